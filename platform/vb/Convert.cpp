@@ -1,0 +1,718 @@
+#include "platform/vb/Convert.h"
+
+#include "platform/vb/Locale.h"
+#include "platform/vb/Text.h"
+
+#include <QDate>
+#include <QLocale>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace vb {
+
+namespace {
+
+bool isValBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+// Hex or octal digits after "&H" / "&O": VB gives an Integer when the value fits in
+// 16 bits (so "&HFFFF" is -1), a Long when it fits in 32 bits.
+bool radixValue(const QString& digits, int radix, double* out)
+{
+    if (digits.isEmpty())
+        return false;
+    bool ok = false;
+    const quint64 v = digits.toULongLong(&ok, radix);
+    if (!ok)
+        return false;
+    if (v <= 0xFFFF)
+        *out = double(qint16(quint16(v)));
+    else if (v <= 0xFFFFFFFFull)
+        *out = double(qint32(quint32(v)));
+    else
+        *out = double(v);
+    return true;
+}
+
+double parseAsciiNumber(const QString& s)
+{
+    const QByteArray b = s.toLatin1();
+    return std::strtod(b.constData(), nullptr);
+}
+
+QString withLocaleDecimal(QString s)
+{
+    const QString& dec = locale().decimalSeparator;
+    if (dec != QLatin1String("."))
+        s.replace(QLatin1Char('.'), dec);
+    return s;
+}
+
+// Significant digits and decimal exponent of d rounded to `digits` places.
+void decompose(double d, int digits, QString* mantissa, int* exponent)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(d));
+    const QString s = QString::fromLatin1(buf);
+    const qsizetype e = s.indexOf(QLatin1Char('e'));
+    QString m = s.left(e);
+    m.remove(QLatin1Char('.'));
+    while (m.size() > 1 && m.endsWith(QLatin1Char('0')))
+        m.chop(1);
+    *mantissa = m;
+    *exponent = s.mid(e + 1).toInt();
+}
+
+QString floatText(double d, int digits)
+{
+    if (d == 0)
+        return QStringLiteral("0");
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("1.#INF") : QStringLiteral("-1.#INF");
+    QString m;
+    int exp = 0;
+    decompose(d, digits, &m, &exp);
+    QString out;
+    if (d < 0)
+        out += QLatin1Char('-');
+    if (exp >= digits || exp < -4) {
+        out += m.left(1);
+        if (m.size() > 1)
+            out += QLatin1Char('.') + m.mid(1);
+        out += QLatin1Char('E') + QLatin1Char(exp < 0 ? '-' : '+');
+        out += QString::number(std::abs(exp)).rightJustified(2, QLatin1Char('0'));
+    } else if (exp < 0) {
+        out += QLatin1String("0.") + QString(-exp - 1, QLatin1Char('0')) + m;
+    } else if (m.size() <= exp + 1) {
+        out += m + QString(exp + 1 - m.size(), QLatin1Char('0'));
+    } else {
+        out += m.left(exp + 1) + QLatin1Char('.') + m.mid(exp + 1);
+    }
+    return withLocaleDecimal(out);
+}
+
+const QDate& epoch()
+{
+    static const QDate d(1899, 12, 30);
+    return d;
+}
+
+QString localePattern(const QString& pattern)
+{
+    QString p = pattern;
+    p.replace(QLatin1Char('/'), locale().dateSeparator);
+    p.replace(QLatin1Char(':'), locale().timeSeparator);
+    return p;
+}
+
+QString formatTime(const QTime& t)
+{
+    QString s = QLocale::c().toString(t, localePattern(locale().longTimePattern));
+    if (locale().amDesignator != QLatin1String("AM"))
+        s.replace(QLatin1String("AM"), locale().amDesignator);
+    if (locale().pmDesignator != QLatin1String("PM"))
+        s.replace(QLatin1String("PM"), locale().pmDesignator);
+    return s;
+}
+
+Variant defaultValue(const Variant& v)
+{
+    Object& o = v.object().require();
+    return o.invoke(QString(), CallType::PropertyGet, {});
+}
+
+[[noreturn]] void raise(int number)
+{
+    throw Error::runtime(number);
+}
+
+} // namespace
+
+double val(const QString& text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skip = [&] {
+        while (i < n && isValBlank(text.at(i)))
+            ++i;
+    };
+    skip();
+    if (i + 1 < n && text.at(i) == QLatin1Char('&')) {
+        const QChar r = text.at(i + 1).toUpper();
+        int radix = r == QLatin1Char('H') ? 16 : (r == QLatin1Char('O') ? 8 : 0);
+        if (radix) {
+            i += 2;
+            QString digits;
+            for (; i < n; ++i) {
+                const QChar c = text.at(i);
+                if (isValBlank(c))
+                    continue;
+                const int dv = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+                if (dv < 0 || dv >= radix)
+                    break;
+                digits += c;
+            }
+            double out = 0;
+            return radixValue(digits, radix, &out) ? out : 0;
+        }
+    }
+    QString num;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        num += text.at(i);
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (isValBlank(c))
+            continue;
+        if (c.isDigit() && c.unicode() < 0x80) {
+            num += c;
+            digits = true;
+        } else if (c == QLatin1Char('.') && !point) {
+            num += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0;
+    // Exponent: E or D, optional sign, digits.
+    if (i < n && (text.at(i).toUpper() == QLatin1Char('E') || text.at(i).toUpper() == QLatin1Char('D'))) {
+        qsizetype j = i + 1;
+        QString e = QStringLiteral("e");
+        while (j < n && isValBlank(text.at(j)))
+            ++j;
+        if (j < n && (text.at(j) == QLatin1Char('-') || text.at(j) == QLatin1Char('+')))
+            e += text.at(j++);
+        bool expDigits = false;
+        for (; j < n; ++j) {
+            const QChar c = text.at(j);
+            if (isValBlank(c))
+                continue;
+            if (!(c.isDigit() && c.unicode() < 0x80))
+                break;
+            e += c;
+            expDigits = true;
+        }
+        if (expDigits)
+            num += e;
+    }
+    return parseAsciiNumber(num);
+}
+
+bool parseNumber(const QString& text, double* out)
+{
+    const Locale& loc = locale();
+    QString s = text;
+    // Blanks and tabs around the number are allowed.
+    qsizetype a = 0, b = s.size();
+    while (a < b && (s.at(a) == QLatin1Char(' ') || s.at(a) == QLatin1Char('\t')))
+        ++a;
+    while (b > a && (s.at(b - 1) == QLatin1Char(' ') || s.at(b - 1) == QLatin1Char('\t')))
+        --b;
+    s = s.mid(a, b - a);
+    if (s.isEmpty())
+        return false;
+
+    if (s.size() > 2 && s.at(0) == QLatin1Char('&')) {
+        const QChar r = s.at(1).toUpper();
+        const int radix = r == QLatin1Char('H') ? 16 : (r == QLatin1Char('O') ? 8 : 0);
+        if (radix) {
+            double v = 0;
+            if (!radixValue(s.mid(2), radix, &v))
+                return false;
+            if (out)
+                *out = v;
+            return true;
+        }
+    }
+
+    bool negative = false;
+    if (s.startsWith(QLatin1Char('(')) && s.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        s = s.mid(1, s.size() - 2).trimmed();
+    }
+    auto stripCurrency = [&] {
+        const QString& cur = loc.currencySymbol;
+        if (cur.isEmpty())
+            return;
+        if (s.startsWith(cur))
+            s = s.mid(cur.size()).trimmed();
+        else if (s.endsWith(cur))
+            s = s.left(s.size() - cur.size()).trimmed();
+    };
+    stripCurrency();
+    if (!s.isEmpty() && (s.at(0) == QLatin1Char('-') || s.at(0) == QLatin1Char('+'))) {
+        if (s.at(0) == QLatin1Char('-'))
+            negative = !negative;
+        s = s.mid(1).trimmed();
+    } else if (!s.isEmpty() && (s.endsWith(QLatin1Char('-')) || s.endsWith(QLatin1Char('+')))) {
+        if (s.endsWith(QLatin1Char('-')))
+            negative = !negative;
+        s.chop(1);
+        s = s.trimmed();
+    }
+    stripCurrency();
+
+    QString num;
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    bool digits = false;
+    bool point = false;
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c.isDigit() && c.unicode() < 0x80) {
+            num += c;
+            digits = true;
+            ++i;
+        } else if (!point && !loc.decimalSeparator.isEmpty() &&
+                   QStringView(s).mid(i).startsWith(loc.decimalSeparator)) {
+            num += QLatin1Char('.');
+            point = true;
+            i += loc.decimalSeparator.size();
+        } else if (!point && digits && !loc.thousandSeparator.isEmpty() &&
+                   QStringView(s).mid(i).startsWith(loc.thousandSeparator)) {
+            i += loc.thousandSeparator.size();
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return false;
+    if (i < n && (s.at(i).toUpper() == QLatin1Char('E') || s.at(i).toUpper() == QLatin1Char('D'))) {
+        ++i;
+        num += QLatin1Char('e');
+        if (i < n && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+')))
+            num += s.at(i++);
+        bool expDigits = false;
+        while (i < n && s.at(i).isDigit() && s.at(i).unicode() < 0x80) {
+            num += s.at(i++);
+            expDigits = true;
+        }
+        if (!expDigits)
+            return false;
+    }
+    if (i != n)
+        return false;
+    double v = parseAsciiNumber(num);
+    if (std::isinf(v))
+        return false;
+    if (out)
+        *out = negative ? -v : v;
+    return true;
+}
+
+bool isNumeric(const Variant& v)
+{
+    switch (v.type()) {
+    case VarType::Empty:
+    case VarType::Boolean:
+    case VarType::Byte:
+    case VarType::Integer:
+    case VarType::Long:
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+        return true;
+    case VarType::String:
+        return parseNumber(v.string(), nullptr);
+    case VarType::Object: {
+        try {
+            const Variant d = defaultValue(v);
+            return !d.isObject() && isNumeric(d);
+        } catch (const Error&) {
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+double roundHalfEven(double d)
+{
+    return std::nearbyint(d); // the default rounding mode rounds halves to even
+}
+
+double toDouble(const Variant& v)
+{
+    const auto& s = v.storage();
+    switch (v.type()) {
+    case VarType::Empty:
+        return 0;
+    case VarType::Null:
+        raise(err::InvalidUseOfNull);
+    case VarType::Boolean:
+        return std::get<bool>(s) ? -1 : 0;
+    case VarType::Byte:
+        return std::get<quint8>(s);
+    case VarType::Integer:
+        return std::get<qint16>(s);
+    case VarType::Long:
+        return std::get<qint32>(s);
+    case VarType::Single:
+        return std::get<float>(s);
+    case VarType::Double:
+        return std::get<double>(s);
+    case VarType::Currency:
+        return std::get<Currency>(s).toDouble();
+    case VarType::Date:
+        return std::get<Date>(s).serial;
+    case VarType::String: {
+        double d = 0;
+        if (!parseNumber(v.string(), &d))
+            raise(err::TypeMismatch);
+        return d;
+    }
+    case VarType::Object: {
+        const Variant d = defaultValue(v);
+        if (d.isObject())
+            raise(err::TypeMismatch);
+        return toDouble(d);
+    }
+    default:
+        raise(err::TypeMismatch);
+    }
+}
+
+float toSingle(const Variant& v)
+{
+    const double d = toDouble(v);
+    if (std::fabs(d) > double(std::numeric_limits<float>::max()))
+        raise(err::Overflow);
+    return float(d);
+}
+
+namespace {
+template <typename T>
+T wholeNumber(const Variant& v)
+{
+    double d;
+    if (v.type() == VarType::Long)
+        d = std::get<qint32>(v.storage());
+    else
+        d = roundHalfEven(toDouble(v));
+    if (std::isnan(d) || d < double(std::numeric_limits<T>::min()) ||
+        d > double(std::numeric_limits<T>::max()))
+        raise(err::Overflow);
+    return T(d);
+}
+} // namespace
+
+qint32 toLong(const Variant& v)
+{
+    return wholeNumber<qint32>(v);
+}
+
+qint16 toInteger(const Variant& v)
+{
+    return wholeNumber<qint16>(v);
+}
+
+quint8 toByte(const Variant& v)
+{
+    return wholeNumber<quint8>(v);
+}
+
+Currency toCurrency(const Variant& v)
+{
+    if (v.type() == VarType::Currency)
+        return std::get<Currency>(v.storage());
+    const double scaled = roundHalfEven(toDouble(v) * Currency::Scale);
+    if (std::isnan(scaled) || std::fabs(scaled) >= 9.2233720368547758e18)
+        raise(err::Overflow);
+    return Currency{qint64(scaled)};
+}
+
+bool toBool(const Variant& v)
+{
+    switch (v.type()) {
+    case VarType::Boolean:
+        return std::get<bool>(v.storage());
+    case VarType::String: {
+        const QString t = v.string().trimmed();
+        if (equalsText(t, QStringLiteral("True")) || equalsText(t, QStringLiteral("#TRUE#")))
+            return true;
+        if (equalsText(t, QStringLiteral("False")) || equalsText(t, QStringLiteral("#FALSE#")))
+            return false;
+        double d = 0;
+        if (!parseNumber(t, &d))
+            raise(err::TypeMismatch);
+        return d != 0;
+    }
+    case VarType::Object: {
+        const Variant d = defaultValue(v);
+        if (d.isObject())
+            raise(err::TypeMismatch);
+        return toBool(d);
+    }
+    default:
+        return toDouble(v) != 0;
+    }
+}
+
+QString toString(const Variant& v)
+{
+    const auto& s = v.storage();
+    switch (v.type()) {
+    case VarType::Empty:
+        return QString();
+    case VarType::Null:
+        raise(err::InvalidUseOfNull);
+    case VarType::Boolean:
+        return std::get<bool>(s) ? QStringLiteral("True") : QStringLiteral("False");
+    case VarType::Byte:
+        return QString::number(std::get<quint8>(s));
+    case VarType::Integer:
+        return QString::number(std::get<qint16>(s));
+    case VarType::Long:
+        return QString::number(std::get<qint32>(s));
+    case VarType::Single:
+        return singleText(std::get<float>(s));
+    case VarType::Double:
+        return doubleText(std::get<double>(s));
+    case VarType::Currency:
+        return currencyText(std::get<Currency>(s));
+    case VarType::Date:
+        return dateText(std::get<Date>(s));
+    case VarType::String:
+        return v.string();
+    case VarType::Error:
+        return QStringLiteral("Error %1").arg(std::get<ErrorValue>(s).code);
+    case VarType::Object: {
+        const Variant d = defaultValue(v);
+        if (d.isObject())
+            raise(err::TypeMismatch);
+        return toString(d);
+    }
+    default:
+        raise(err::TypeMismatch);
+    }
+}
+
+QString toText(const Variant& v)
+{
+    if (v.isNull() || v.isEmpty())
+        return QString();
+    return toString(v);
+}
+
+QString doubleText(double d)
+{
+    return floatText(d, 15);
+}
+
+QString singleText(float f)
+{
+    return floatText(double(f), 7);
+}
+
+QString currencyText(Currency c)
+{
+    const bool negative = c.scaled < 0;
+    const quint64 a = negative ? quint64(0) - quint64(c.scaled) : quint64(c.scaled);
+    QString s = QString::number(a / 10000);
+    QString frac = QString::number(a % 10000).rightJustified(4, QLatin1Char('0'));
+    while (frac.endsWith(QLatin1Char('0')))
+        frac.chop(1);
+    if (!frac.isEmpty())
+        s += locale().decimalSeparator + frac;
+    return negative ? QLatin1Char('-') + s : s;
+}
+
+Date dateFromParts(int year, int month, int day, int hour, int minute, int second)
+{
+    const qint64 days = epoch().daysTo(QDate(year, month, day));
+    const double frac = (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+    return Date{days < 0 ? double(days) - frac : double(days) + frac};
+}
+
+Date dateFromDateTime(const QDateTime& dt)
+{
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    return dateFromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+}
+
+QDateTime dateToDateTime(Date d)
+{
+    const double whole = std::trunc(d.serial);
+    const double frac = std::fabs(d.serial - whole);
+    qint64 secs = qint64(roundHalfEven(frac * 86400.0));
+    qint64 days = qint64(whole);
+    if (secs >= 86400) {
+        secs -= 86400;
+        days += d.serial < 0 ? -1 : 1;
+    }
+    return QDateTime(epoch().addDays(days), QTime(0, 0).addSecs(int(secs)));
+}
+
+QString dateText(Date d)
+{
+    const QDateTime dt = dateToDateTime(d);
+    const double whole = std::trunc(d.serial);
+    const bool hasTime = dt.time() != QTime(0, 0);
+    if (whole == 0 && hasTime)
+        return formatTime(dt.time());
+    QString s = QLocale::c().toString(dt.date(), localePattern(locale().shortDatePattern));
+    if (hasTime)
+        s += QLatin1Char(' ') + formatTime(dt.time());
+    return s;
+}
+
+bool parseDate(const QString& text, Date* out)
+{
+    const Locale& loc = locale();
+    QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    if (s.startsWith(QLatin1Char('#')) && s.endsWith(QLatin1Char('#')) && s.size() > 2)
+        s = s.mid(1, s.size() - 2).trimmed();
+
+    // Split into the date part and the time part: the time is the run holding ":".
+    QList<int> dateNums;
+    QList<int> timeNums;
+    int ampm = 0; // 1 am, 2 pm
+    bool firstIsYear = false;
+    QString cur;
+    QList<QString> tokens;
+    for (QChar c : s) {
+        if (c.isDigit() || c.isLetter()) {
+            if (!cur.isEmpty() && cur.at(0).isDigit() != c.isDigit()) {
+                tokens << cur;
+                cur.clear();
+            }
+            cur += c;
+        } else {
+            if (!cur.isEmpty())
+                tokens << cur;
+            cur.clear();
+            if (c == QLatin1Char(':') || loc.timeSeparator.contains(c))
+                tokens << QStringLiteral(":");
+        }
+    }
+    if (!cur.isEmpty())
+        tokens << cur;
+
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString& t = tokens.at(i);
+        if (t == QLatin1String(":"))
+            continue;
+        if (t.at(0).isLetter()) {
+            if (equalsText(t, QStringLiteral("AM")) || equalsText(t, QStringLiteral("A")) ||
+                equalsText(t, loc.amDesignator))
+                ampm = 1;
+            else if (equalsText(t, QStringLiteral("PM")) || equalsText(t, QStringLiteral("P")) ||
+                     equalsText(t, loc.pmDesignator))
+                ampm = 2;
+            else
+                return false;
+            continue;
+        }
+        const bool timePart = (i + 1 < tokens.size() && tokens.at(i + 1) == QLatin1String(":")) ||
+                              (i > 0 && tokens.at(i - 1) == QLatin1String(":"));
+        if (timePart) {
+            timeNums << t.toInt();
+        } else {
+            if (dateNums.isEmpty() && t.size() >= 3)
+                firstIsYear = true;
+            dateNums << t.toInt();
+        }
+    }
+    if (dateNums.size() > 3 || timeNums.size() > 3 || (dateNums.isEmpty() && timeNums.isEmpty()))
+        return false;
+    if (dateNums.size() == 1 && timeNums.isEmpty())
+        return false;
+
+    int year = 1899, month = 12, day = 30;
+    if (!dateNums.isEmpty()) {
+        const QString& p = loc.shortDatePattern;
+        const qsizetype di = p.indexOf(QLatin1Char('d')), mi = p.indexOf(QLatin1Char('M')),
+                        yi = p.indexOf(QLatin1Char('y'));
+        int a, b, c = QDate::currentDate().year();
+        if (dateNums.size() == 2) {
+            a = dateNums[0];
+            b = dateNums[1];
+        } else {
+            a = dateNums[0];
+            b = dateNums[1];
+            c = dateNums[2];
+        }
+        if (firstIsYear && dateNums.size() == 3) {
+            year = a;
+            month = b;
+            day = c;
+        } else if (yi < mi && yi < di && dateNums.size() == 3) {
+            year = a;
+            month = b;
+            day = c;
+        } else if (di < mi) {
+            day = a;
+            month = b;
+            year = c;
+        } else {
+            month = a;
+            day = b;
+            year = c;
+        }
+        if (month > 12 && day <= 12)
+            std::swap(month, day);
+        if (year < 30)
+            year += 2000;
+        else if (year < 100)
+            year += 1900;
+        if (!QDate::isValid(year, month, day))
+            return false;
+    }
+    int hour = timeNums.value(0), minute = timeNums.value(1), second = timeNums.value(2);
+    if (ampm) {
+        if (hour < 1 || hour > 12)
+            return false;
+        if (ampm == 1 && hour == 12)
+            hour = 0;
+        else if (ampm == 2 && hour != 12)
+            hour += 12;
+    }
+    if (hour > 23 || minute > 59 || second > 59)
+        return false;
+    if (out)
+        *out = dateFromParts(year, month, day, hour, minute, second);
+    return true;
+}
+
+Date toDate(const Variant& v)
+{
+    switch (v.type()) {
+    case VarType::Date:
+        return std::get<Date>(v.storage());
+    case VarType::Null:
+        raise(err::InvalidUseOfNull);
+    case VarType::String: {
+        Date d;
+        if (parseDate(v.string(), &d))
+            return d;
+        double n = 0;
+        if (parseNumber(v.string(), &n))
+            return Date{n};
+        raise(err::TypeMismatch);
+    }
+    case VarType::Object: {
+        const Variant d = defaultValue(v);
+        if (d.isObject())
+            raise(err::TypeMismatch);
+        return toDate(d);
+    }
+    default:
+        return Date{toDouble(v)};
+    }
+}
+
+} // namespace vb

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace vb {
+
+// Val(): the leading number of a text, read with "." as the decimal point. Blanks,
+// tabs and line feeds are skipped wherever they stand; "&H" and "&O" prefixes are
+// read as hexadecimal and octal. A text that does not start with a number gives 0.
+double val(const QString& text);
+
+// Reads a whole text as a number the way CDbl and IsNumeric do under the current
+// locale: blanks around, a sign or parentheses, the currency symbol, thousands
+// separators, the locale's decimal separator, an exponent, or "&H"/"&O".
+// Returns false when the text is not a number.
+bool parseNumber(const QString& text, double* out);
+
+// IsNumeric(): numbers, Booleans and Empty are numeric; text when parseNumber reads it.
+bool isNumeric(const Variant& v);
+
+// Rounds halves to the even neighbour (12.5 -> 12, 13.5 -> 14).
+double roundHalfEven(double d);
+
+// The conversions of CDbl, CSng, CLng, CInt, CByte, CCur, CBool, CStr, CDate.
+// Null raises 94, a text that is not a number raises 13, a value outside the
+// target's range raises 6. Whole-number targets round halves to even.
+double toDouble(const Variant& v);
+float toSingle(const Variant& v);
+qint32 toLong(const Variant& v);
+qint16 toInteger(const Variant& v);
+quint8 toByte(const Variant& v);
+Currency toCurrency(const Variant& v);
+bool toBool(const Variant& v);
+QString toString(const Variant& v);
+Date toDate(const Variant& v);
+
+// Like toString, but Null and Empty give the empty text instead of raising.
+QString toText(const Variant& v);
+
+// The text forms CStr gives: 15 significant digits for Double, 7 for Single,
+// exponent form outside the plain range, the locale's decimal separator.
+QString doubleText(double d);
+QString singleText(float f);
+QString currencyText(Currency c);
+// CStr of a date: the short date, the long time, or both; midnight shows no time and
+// a date of day 0 shows only the time.
+QString dateText(Date d);
+
+// Dates: the serial day number and Qt's date-time, in local wall-clock terms.
+Date dateFromDateTime(const QDateTime& dt);
+Date dateFromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+QDateTime dateToDateTime(Date d);
+// Reads a date text as CDate does under the current locale; false when it is none.
+bool parseDate(const QString& text, Date* out);
+
+} // namespace vb
