@@ -49,10 +49,10 @@ QChar lowerOf(QChar c)
     return isLatinLetter(c) ? c.toLower() : c;
 }
 
-const char16_t* const kUnits[] = {u"", u"bir", u"iki", u"üç", u"dört", u"beş",
-                                  u"altı", u"yedi", u"sekiz", u"dokuz"};
-const char16_t* const kTens[] = {u"", u"on", u"yirmi", u"otuz", u"kırk", u"elli",
-                                 u"altmış", u"yetmiş", u"seksen", u"doksan"};
+const char16_t* const kUnits[] = {u"",    u"bir",  u"iki",  u"üç",    u"dört",
+                                  u"beş", u"altı", u"yedi", u"sekiz", u"dokuz"};
+const char16_t* const kTens[] = {u"",     u"on",     u"yirmi",  u"otuz",   u"kırk",
+                                 u"elli", u"altmış", u"yetmiş", u"seksen", u"doksan"};
 const char16_t* const kScales[] = {u"", u"bin", u"milyon", u"milyar", u"trilyon", u"katrilyon"};
 
 // Words of a group of three digits ("123" -> "yüzyirmiüç").
@@ -173,7 +173,8 @@ QString NumberToTurkishWords(const vb::Variant& value, bool ordinal)
     const qsizetype groups = qMin<qsizetype>((digits.size() + 2) / 3, 6);
     for (qsizetype g = groups - 1; g >= 0; --g) {
         const qsizetype end = digits.size() - 3 * g;
-        const QString part = digits.mid(qMax<qsizetype>(0, end - 3), end - qMax<qsizetype>(0, end - 3));
+        const QString part =
+            digits.mid(qMax<qsizetype>(0, end - 3), end - qMax<qsizetype>(0, end - 3));
         const QString w = groupWords(part);
         if (w.isEmpty())
             continue;

@@ -124,16 +124,23 @@ Decimal decimalOfWhole(quint64 magnitude, int scale)
 // ---------------------------------------------------------------------------------
 // The value to format, sorted into the kinds the patterns know.
 
-enum class Kind { Null, Empty, Number, Date, Text };
+enum class Kind
+{
+    Null,
+    Empty,
+    Number,
+    Date,
+    Text
+};
 
 struct Value
 {
     Kind kind = Kind::Empty;
     bool negative = false;
-    Decimal magnitude; // numbers (and dates used as numbers)
-    double number = 0; // numbers and dates: the value as a Double (a date's serial)
-    QString text;      // the value's own text
-    Variant source;    // the value itself (objects replaced by their default value)
+    Decimal magnitude;       // numbers (and dates used as numbers)
+    double number = 0;       // numbers and dates: the value as a Double (a date's serial)
+    QString text;            // the value's own text
+    Variant source;          // the value itself (objects replaced by their default value)
     bool numberText = false; // a number read from text, or a Boolean: its text is no number
 };
 
@@ -223,7 +230,6 @@ Value classify(const Variant& raw)
         out.number = std::get<Date>(v.storage()).serial;
         out.negative = out.number < 0;
         out.magnitude = decimalOfDouble(out.number, 15);
-        out.text = dateText(Date{out.number});
         return out;
     case VarType::String: {
         out.text = v.string();
@@ -260,49 +266,70 @@ Value classify(const Variant& raw)
         return out;
     default:
         setNumber(&out, v);
-        out.text = toString(v);
         return out;
     }
+}
+
+// The value's own text, as CStr gives it (made only when a pattern needs it).
+QString textOf(const Value& v)
+{
+    if (v.kind == Kind::Text || v.source.isString())
+        return v.text;
+    return toText(v.source);
 }
 
 // ---------------------------------------------------------------------------------
 // Patterns.
 
-enum class PatternType { Unknown, Number, Date, Text };
+enum class PatternType
+{
+    Unknown,
+    Number,
+    Date,
+    Text
+};
 
-enum class Tok {
+enum class Tok
+{
     Literal,
     // numbers
-    DigitZero,  // 0
-    DigitHash,  // #
-    Decimal,    // the first "."
-    Comma,      // ","
-    Percent,    // "%" (also shown)
-    Exponent,   // E+ E- e+ e-
+    DigitZero, // 0
+    DigitHash, // #
+    Decimal,   // the first "."
+    Comma,     // ","
+    Percent,   // "%" (also shown)
+    Exponent,  // E+ E- e+ e-
     // dates
     DateSep,
     TimeSep,
-    General,    // c
-    Day,        // d … dddddd (count 1-6)
-    WeekDay,    // w
-    Week,       // ww
-    Month,      // m … mmmm (count 1-4)
-    Minute,     // n nn, or m mm after an hour
-    Quarter,    // q
-    Year,       // y (day of year), yy, yyyy (count 1, 2, 4)
-    Hour,       // h hh
-    Second,     // s ss
-    LongTime,   // ttttt
-    AmPm,       // AM/PM am/pm A/P a/p AMPM (style below)
+    General,  // c
+    Day,      // d … dddddd (count 1-6)
+    WeekDay,  // w
+    Week,     // ww
+    Month,    // m … mmmm (count 1-4)
+    Minute,   // n nn, or m mm after an hour
+    Quarter,  // q
+    Year,     // y (day of year), yy, yyyy (count 1, 2, 4)
+    Hour,     // h hh
+    Second,   // s ss
+    LongTime, // ttttt
+    AmPm,     // AM/PM am/pm A/P a/p AMPM (style below)
     // text
-    CharOrSpace,  // @
+    CharOrSpace,   // @
     CharOrNothing, // &
     Lower,         // <
     Upper,         // >
     LeftToRight,   // !
 };
 
-enum AmPmStyle { AmPmUpper, AmPmLower, APUpper, APLower, AmPmLocale };
+enum AmPmStyle
+{
+    AmPmUpper,
+    AmPmLower,
+    APUpper,
+    APLower,
+    AmPmLocale
+};
 
 struct Token
 {
@@ -310,8 +337,8 @@ struct Token
     int count = 0;     // repeat count, AmPm style, exponent: zeros after the sign
     bool flag = false; // exponent: "+" shown; exponent: upper-case E; comma: scales
     bool upper = false;
-    int hashes = 0;    // exponent: "#" placeholders after the sign
-    QString text;      // literal text
+    int hashes = 0; // exponent: "#" placeholders after the sign
+    QString text;   // literal text
 };
 
 struct Section
@@ -319,10 +346,10 @@ struct Section
     QList<Token> tokens;
     bool hour12 = false;
     // numbers
-    int intPlaces = 0;       // digit placeholders before the point
-    int intZeroFrom = -1;    // index of the first "0" among them, -1 when none
-    int fracPlaces = 0;      // digit placeholders after the point
-    int fracLastZero = -1;   // index of the last "0" among them, -1 when none
+    int intPlaces = 0;     // digit placeholders before the point
+    int intZeroFrom = -1;  // index of the first "0" among them, -1 when none
+    int fracPlaces = 0;    // digit placeholders after the point
+    int fracLastZero = -1; // index of the last "0" among them, -1 when none
     bool hasDecimal = false;
     bool grouping = false;
     int scaleCommas = 0;
@@ -447,9 +474,7 @@ Pattern parsePattern(const QString& p)
     bool seenDecimal = false;
     bool lastWasHour = false; // the last date token was an hour: "m" means minutes
 
-    auto couldBe = [&](PatternType t) {
-        return pat.type == PatternType::Unknown || pat.type == t;
-    };
+    auto couldBe = [&](PatternType t) { return pat.type == PatternType::Unknown || pat.type == t; };
     auto startsWithCi = [&](qsizetype i, QLatin1StringView what) {
         return QStringView(p).mid(i).startsWith(what, Qt::CaseInsensitive);
     };
@@ -482,7 +507,8 @@ Pattern parsePattern(const QString& p)
             const qsizetype stop = end < 0 ? n : end;
             addLiteral(*sec, p.mid(i + 1, stop - i - 1));
             i = stop + 1;
-        } else if ((c == QLatin1Char('0') || c == QLatin1Char('#')) && couldBe(PatternType::Number)) {
+        } else if ((c == QLatin1Char('0') || c == QLatin1Char('#')) &&
+                   couldBe(PatternType::Number)) {
             pat.type = PatternType::Number;
             addToken(*sec, c == QLatin1Char('0') ? Tok::DigitZero : Tok::DigitHash);
             ++i;
@@ -746,14 +772,14 @@ QString formatNumberValue(const Pattern& pat, const Value& v)
             return renderNumber(*neg, v.magnitude, false);
     }
     if (first.isEmpty())
-        return v.kind == Kind::Date ? doubleText(v.number) : v.text;
+        return v.kind == Kind::Date ? doubleText(v.number) : textOf(v);
     return renderNumber(first, v.magnitude, v.negative);
 }
 
 // ---------------------------------------------------------------------------------
 // Dates.
 
-constexpr double MinDate = -657434.0;         // 1 January 100
+constexpr double MinDate = -657434.0;        // 1 January 100
 constexpr double MaxDate = 2958465.99999999; // 31 December 9999, 23:59:59
 
 QDateTime dateTimeOf(double serial)
@@ -806,7 +832,8 @@ QString two(int n)
 
 QString monthName(int month, bool abbreviated)
 {
-    return locale().names.monthName(month, abbreviated ? QLocale::ShortFormat : QLocale::LongFormat);
+    return locale().names.monthName(month,
+                                    abbreviated ? QLocale::ShortFormat : QLocale::LongFormat);
 }
 
 QString dayName(const QDate& d, bool abbreviated)
@@ -962,12 +989,24 @@ QString renderDate(const Section& s, double serial, int firstDay, int firstWeek)
             break;
         case Tok::Day:
             switch (tok.count) {
-            case 1: out += QString::number(d.day()); break;
-            case 2: out += two(d.day()); break;
-            case 3: out += dayName(d, true); break;
-            case 4: out += dayName(d, false); break;
-            case 5: out += shortDate(dt); break;
-            default: out += longDate(dt); break;
+            case 1:
+                out += QString::number(d.day());
+                break;
+            case 2:
+                out += two(d.day());
+                break;
+            case 3:
+                out += dayName(d, true);
+                break;
+            case 4:
+                out += dayName(d, false);
+                break;
+            case 5:
+                out += shortDate(dt);
+                break;
+            default:
+                out += longDate(dt);
+                break;
             }
             break;
         case Tok::WeekDay:
@@ -978,10 +1017,18 @@ QString renderDate(const Section& s, double serial, int firstDay, int firstWeek)
             break;
         case Tok::Month:
             switch (tok.count) {
-            case 1: out += QString::number(d.month()); break;
-            case 2: out += two(d.month()); break;
-            case 3: out += monthName(d.month(), true); break;
-            default: out += monthName(d.month(), false); break;
+            case 1:
+                out += QString::number(d.month());
+                break;
+            case 2:
+                out += two(d.month());
+                break;
+            case 3:
+                out += monthName(d.month(), true);
+                break;
+            default:
+                out += monthName(d.month(), false);
+                break;
             }
             break;
         case Tok::Minute:
@@ -1017,11 +1064,21 @@ QString renderDate(const Section& s, double serial, int firstDay, int firstWeek)
         case Tok::AmPm: {
             const bool pm = t.hour() >= 12;
             switch (tok.count) {
-            case AmPmUpper: out += pm ? QStringLiteral("PM") : QStringLiteral("AM"); break;
-            case AmPmLower: out += pm ? QStringLiteral("pm") : QStringLiteral("am"); break;
-            case APUpper: out += QLatin1Char(pm ? 'P' : 'A'); break;
-            case APLower: out += QLatin1Char(pm ? 'p' : 'a'); break;
-            default: out += amPm(t, true); break;
+            case AmPmUpper:
+                out += pm ? QStringLiteral("PM") : QStringLiteral("AM");
+                break;
+            case AmPmLower:
+                out += pm ? QStringLiteral("pm") : QStringLiteral("am");
+                break;
+            case APUpper:
+                out += QLatin1Char(pm ? 'P' : 'A');
+                break;
+            case APLower:
+                out += QLatin1Char(pm ? 'p' : 'a');
+                break;
+            default:
+                out += amPm(t, true);
+                break;
             }
             break;
         }
@@ -1072,19 +1129,24 @@ QString renderText(const Section& s, QString text)
 
 QString formatTextValue(const Pattern& pat, const Value& v)
 {
-    const bool nothing = v.kind == Kind::Null || v.kind == Kind::Empty ||
-                         (v.kind == Kind::Text && v.text.isEmpty());
+    const bool nothing =
+        v.kind == Kind::Null || v.kind == Kind::Empty || (v.source.isString() && v.text.isEmpty());
     if (nothing && pat.count > 1 && !pat.sections[1].isEmpty())
         return renderText(pat.sections[1], QString());
     if (v.kind == Kind::Null)
         return QString();
-    return renderText(pat.sections[0], v.text);
+    return renderText(pat.sections[0], textOf(v));
 }
 
 // ---------------------------------------------------------------------------------
 // FormatNumber, FormatCurrency, FormatPercent.
 
-enum class NumberStyle { Plain, Currency, Percent };
+enum class NumberStyle
+{
+    Plain,
+    Currency,
+    Percent
+};
 
 bool tristate(int value, bool byDefault)
 {
@@ -1205,12 +1267,11 @@ bool namedFormat(const QString& name, const Value& v, int firstDay, int firstWee
         else if (v.kind == Kind::Date || v.numberText)
             *out = doubleText(v.number);
         else
-            *out = v.text;
+            *out = textOf(v);
         return true;
     }
     if (is("Currency")) {
-        *out = blank ? v.text
-                     : formatNumberStyle(v.source, -1, -2, -2, -2, NumberStyle::Currency);
+        *out = blank ? v.text : formatNumberStyle(v.source, -1, -2, -2, -2, NumberStyle::Currency);
         return true;
     }
     if (is("Fixed"))
@@ -1232,7 +1293,7 @@ bool namedFormat(const QString& name, const Value& v, int firstDay, int firstWee
             return true;
         }
     }
-    const char* const dates[] = {"General Date", "Long Date", "Medium Date", "Short Date",
+    const char* const dates[] = {"General Date", "Long Date",   "Medium Date", "Short Date",
                                  "Long Time",    "Medium Time", "Short Time"};
     for (int i = 0; i < 7; ++i) {
         if (!is(dates[i]))
@@ -1244,13 +1305,25 @@ bool namedFormat(const QString& name, const Value& v, int firstDay, int firstWee
         const double serial = v.kind == Kind::Empty ? 0 : v.number;
         const QDateTime dt = dateTimeOf(serial);
         switch (i) {
-        case 0: *out = dateText(Date{serial}); break;
-        case 1: *out = longDate(dt); break;
-        case 2: return viaPattern("dd-mmm-yy");
-        case 3: *out = shortDate(dt); break;
-        case 4: *out = longTime(dt); break;
-        case 5: return viaPattern("hh:mm AMPM");
-        default: *out = shortTime(dt); break;
+        case 0:
+            *out = dateText(Date{serial});
+            break;
+        case 1:
+            *out = longDate(dt);
+            break;
+        case 2:
+            return viaPattern("dd-mmm-yy");
+        case 3:
+            *out = shortDate(dt);
+            break;
+        case 4:
+            *out = longTime(dt);
+            break;
+        case 5:
+            return viaPattern("hh:mm AMPM");
+        default:
+            *out = shortTime(dt);
+            break;
         }
         return true;
     }
@@ -1296,12 +1369,9 @@ QString Format(const Variant& value, const QString& pattern, int firstDayOfWeek,
     if (firstWeekOfYear == 0)
         firstWeekOfYear = 1;
 
+    if (pattern.isEmpty())
+        return toText(resolveObject(value));
     const Value v = classify(value);
-    if (pattern.isEmpty()) {
-        if (v.kind == Kind::Null || v.kind == Kind::Empty)
-            return QString();
-        return v.text;
-    }
     QString out;
     if (namedFormat(pattern, v, firstDayOfWeek, firstWeekOfYear, &out))
         return out;
@@ -1333,11 +1403,16 @@ QString FormatDateTime(const Variant& raw, int namedFormat)
     const Date d = toDate(v);
     const QDateTime dt = dateTimeOf(d.serial);
     switch (namedFormat) {
-    case 1: return longDate(dt);
-    case 2: return shortDate(dt);
-    case 3: return longTime(dt);
-    case 4: return shortTime(dt);
-    default: return dateText(d);
+    case 1:
+        return longDate(dt);
+    case 2:
+        return shortDate(dt);
+    case 3:
+        return longTime(dt);
+    case 4:
+        return shortTime(dt);
+    default:
+        return dateText(d);
     }
 }
 

@@ -181,9 +181,10 @@ void TestTurkishText::dateToWords_data()
 {
     QTest::addColumn<vb::Variant>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("date") << vb::Variant(vb::dateFromParts(2026, 2, 7)) << u(u"Yedi Şubat İkibinyirmialtı");
-    QTest::newRow("date with time") << vb::Variant(vb::dateFromParts(2003, 12, 31, 10, 30))
-                                    << u(u"Otuzbir Aralık İkibinüç");
+    QTest::newRow("date") << vb::Variant(vb::dateFromParts(2026, 2, 7))
+                          << u(u"Yedi Şubat İkibinyirmialtı");
+    QTest::newRow("date with time")
+        << vb::Variant(vb::dateFromParts(2003, 12, 31, 10, 30)) << u(u"Otuzbir Aralık İkibinüç");
     QTest::newRow("date text") << vb::Variant(u"14.12.2026") << u(u"Ondört Aralık İkibinyirmialtı");
     QTest::newRow("not a date") << vb::Variant(u"yarın") << u(u"yarın");
     QTest::newRow("number") << vb::Variant(12.5) << u(u"12,5");

@@ -69,6 +69,7 @@ private Q_SLOTS:
     void weeks_data();
     void weeks();
     void errors();
+    void localeFromQt();
 };
 
 // Columns shared by the pattern tables: locale, value, pattern, expected text.
@@ -165,7 +166,7 @@ void TestFormat::dates_data()
                   const char16_t* e) {
         QTest::newRow(tag) << loc << v << QString::fromUtf16(p) << QString::fromUtf16(e);
     };
-    const vb::Variant d = date(2026, 2, 7, 17, 4, 9); // a Saturday
+    const vb::Variant d = date(2026, 2, 7, 17, 4, 9);      // a Saturday
     const vb::Variant noon = vb::Variant::fromDate(2.525); // 1 Jan 1900 12:36
     row("designer dd/mm/yy", en, d, u"dd/mm/yy", u"07/02/26");
     row("designer dd/mm/yyyy tr", tr, d, u"dd/mm/yyyy", u"07.02.2026");
@@ -362,8 +363,8 @@ void TestFormat::formatNumberFamily_data()
     QTest::addColumn<int>("group");
     QTest::addColumn<QString>("expected");
     const QString en = QStringLiteral("en"), tr = QStringLiteral("tr");
-    auto row = [](const char* tag, const QString& loc, int kind, const vb::Variant& v, int d,
-                  int l, int p, int g, const char16_t* e) {
+    auto row = [](const char* tag, const QString& loc, int kind, const vb::Variant& v, int d, int l,
+                  int p, int g, const char16_t* e) {
         QTest::newRow(tag) << loc << kind << v << d << l << p << g << QString::fromUtf16(e);
     };
     row("number default", en, 0, dbl(1234.5), -1, -2, -2, -2, u"1,234.50");
@@ -480,9 +481,9 @@ void TestFormat::weeks()
     QFETCH(int, firstDay);
     QFETCH(int, firstWeek);
     QFETCH(QString, expected);
-    const QString pattern =
-        QTest::currentDataTag() == QLatin1String("weekday monday first") ? QStringLiteral("w")
-                                                                          : QStringLiteral("ww");
+    const QString pattern = QTest::currentDataTag() == QLatin1String("weekday monday first")
+                                ? QStringLiteral("w")
+                                : QStringLiteral("ww");
     QCOMPARE(vb::Format(value, pattern, firstDay, firstWeek), expected);
 }
 
@@ -500,6 +501,18 @@ void TestFormat::errors()
     // firstDayOfWeek 0 takes the locale's: Monday under Turkish conventions.
     vb::setLocale(vb::Locale::turkish());
     QCOMPARE(vb::Format(date(2026, 2, 7), QStringLiteral("w"), 0), QStringLiteral("6"));
+}
+
+void TestFormat::localeFromQt()
+{
+    // A locale taken from Qt brings its names, long date and currency layout along.
+    vb::setLocale(vb::Locale::fromQLocale(QLocale(QLocale::German, QLocale::Germany)));
+    const vb::Variant d = date(2026, 2, 7);
+    QCOMPARE(vb::Format(d, QStringLiteral("Long Date")), QStringLiteral("Samstag, 7. Februar 2026"));
+    QCOMPARE(vb::Format(d, QStringLiteral("mmm")), QStringLiteral("Feb."));
+    QCOMPARE(vb::FormatCurrency(dbl(1234.5)), QString::fromUtf16(u"1.234,50\u00a0€"));
+    QCOMPARE(vb::FormatCurrency(dbl(-1234.5)), QString::fromUtf16(u"-1.234,50\u00a0€"));
+    QCOMPARE(vb::Format(d, QStringLiteral("w"), 0), QStringLiteral("6"));
 }
 
 QTEST_GUILESS_MAIN(TestFormat)
