@@ -189,13 +189,13 @@ void setNumber(Value* out, const Variant& v)
     }
 }
 
-// True when the thousands separators of a number text stand every three digits.
-// "07.02.2026" reads as a number under a locale whose thousands separator is "."
-// (the reading skips separators wherever they are), but it is a date.
+// Where the thousands separator is also the date separator, "07.02.2026" reads as a
+// number (the reading skips thousands separators wherever they stand) although it is
+// a date. False when the separators do not stand every three digits.
 bool regularGrouping(const QString& text)
 {
     const QString& sep = locale().thousandSeparator;
-    if (sep.isEmpty() || !text.contains(sep))
+    if (sep.isEmpty() || sep != locale().dateSeparator || !text.contains(sep))
         return true;
     QString integer = text;
     const qsizetype point = integer.indexOf(locale().decimalSeparator);
@@ -212,6 +212,14 @@ bool regularGrouping(const QString& text)
     return true;
 }
 
+void setSerial(Value* out, Kind kind, double d)
+{
+    out->kind = kind;
+    out->number = d;
+    out->negative = d < 0;
+    out->magnitude = decimalOfDouble(d, 15);
+}
+
 Value classify(const Variant& raw)
 {
     const Variant v = resolveObject(raw);
@@ -226,38 +234,21 @@ Value classify(const Variant& raw)
         out.kind = Kind::Empty;
         return out;
     case VarType::Date:
-        out.kind = Kind::Date;
-        out.number = std::get<Date>(v.storage()).serial;
-        out.negative = out.number < 0;
-        out.magnitude = decimalOfDouble(out.number, 15);
+        setSerial(&out, Kind::Date, std::get<Date>(v.storage()).serial);
         return out;
     case VarType::String: {
         out.text = v.string();
         double d = 0;
         Date date;
         const bool number = parseNumber(out.text, &d);
-        if (number && !regularGrouping(out.text) && parseDate(out.text, &date)) {
-            out.kind = Kind::Date;
-            out.number = date.serial;
-            out.negative = date.serial < 0;
-            out.magnitude = decimalOfDouble(date.serial, 15);
-            return out;
-        }
-        if (number) {
-            out.kind = Kind::Number;
-            out.negative = d < 0;
-            out.number = d;
-            out.magnitude = decimalOfDouble(d, 15);
-            return out;
-        }
-        if (parseDate(out.text, &date)) {
-            out.kind = Kind::Date;
-            out.number = date.serial;
-            out.negative = date.serial < 0;
-            out.magnitude = decimalOfDouble(date.serial, 15);
-            return out;
-        }
-        out.kind = Kind::Text;
+        if (number && !regularGrouping(out.text) && parseDate(out.text, &date))
+            setSerial(&out, Kind::Date, date.serial);
+        else if (number)
+            setSerial(&out, Kind::Number, d);
+        else if (parseDate(out.text, &date))
+            setSerial(&out, Kind::Date, date.serial);
+        else
+            out.kind = Kind::Text;
         return out;
     }
     case VarType::Error:

@@ -211,6 +211,8 @@ void TestFormat::dates_data()
     row("date text", en, str(u"2/7/2026"), u"dd mmmm yyyy", u"07 February 2026");
     row("date text tr", tr, str(u"07.02.2026"), u"d mmmm yyyy dddd", u"7 Şubat 2026 Cumartesi");
     row("text not a date", en, str(u"hello"), u"dd/mm/yyyy", u"hello");
+    row("tr grouped text is a number", tr, str(u"40.000"), u"dd/mm/yyyy", u"06.07.2009");
+    row("en commas stay a number", en, str(u"4,0,0"), u"0", u"400");
     row("time only", en, vb::Variant::fromDate(0.75), u"dd/mm/yyyy hh:nn", u"30/12/1899 18:00");
     row("before 1899", en, vb::Variant::fromDate(-1.25), u"dd/mm/yyyy hh:nn", u"29/12/1899 06:00");
 }
@@ -508,7 +510,8 @@ void TestFormat::localeFromQt()
     // A locale taken from Qt brings its names, long date and currency layout along.
     vb::setLocale(vb::Locale::fromQLocale(QLocale(QLocale::German, QLocale::Germany)));
     const vb::Variant d = date(2026, 2, 7);
-    QCOMPARE(vb::Format(d, QStringLiteral("Long Date")), QStringLiteral("Samstag, 7. Februar 2026"));
+    QCOMPARE(vb::Format(d, QStringLiteral("Long Date")),
+             QStringLiteral("Samstag, 7. Februar 2026"));
     QCOMPARE(vb::Format(d, QStringLiteral("mmm")), QStringLiteral("Feb."));
     QCOMPARE(vb::FormatCurrency(dbl(1234.5)), QString::fromUtf16(u"1.234,50\u00a0€"));
     QCOMPARE(vb::FormatCurrency(dbl(-1234.5)), QString::fromUtf16(u"-1.234,50\u00a0€"));
