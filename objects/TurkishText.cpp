@@ -5,6 +5,8 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Text.h"
 
+#include <iterator>
+
 namespace {
 
 // The Turkish letter pairs, upper then lower.
@@ -173,9 +175,8 @@ QString NumberToTurkishWords(const vb::Variant& value, bool ordinal)
     const qsizetype groups = qMin<qsizetype>((digits.size() + 2) / 3, 6);
     for (qsizetype g = groups - 1; g >= 0; --g) {
         const qsizetype end = digits.size() - 3 * g;
-        const QString part =
-            digits.mid(qMax<qsizetype>(0, end - 3), end - qMax<qsizetype>(0, end - 3));
-        const QString w = groupWords(part);
+        const qsizetype start = qMax<qsizetype>(0, end - 3);
+        const QString w = groupWords(digits.mid(start, end - start));
         if (w.isEmpty())
             continue;
         if (g == 1 && w == QLatin1String("bir"))
