@@ -117,14 +117,15 @@ QString TurkishUpperCase(const QString& text)
 
 QString TurkishToDosCodePage(const QString& text)
 {
-    // Code page 857 bytes of the Turkish letters.
+    // Code page 857 bytes of the Turkish letters. The capital C-cedilla goes out as a
+    // plain "C": text printers already in the field expect it that way.
     static constexpr struct
     {
         char16_t letter;
         unsigned char byte;
     } kMap[] = {
         {u'Ğ', 166}, {u'ğ', 167}, {u'Ü', 154}, {u'ü', 129}, {u'Ş', 158}, {u'ş', 159},
-        {u'Ö', 153}, {u'ö', 148}, {u'Ç', 128}, {u'ç', 135}, {u'İ', 152}, {u'ı', 141},
+        {u'Ö', 153}, {u'ö', 148}, {u'Ç', 'C'}, {u'ç', 135}, {u'İ', 152}, {u'ı', 141},
     };
     QString r(text);
     for (QChar& c : r) {

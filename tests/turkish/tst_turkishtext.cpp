@@ -222,10 +222,10 @@ void TestTurkishText::joinLines()
 void TestTurkishText::dosCodePage()
 {
     // Each letter becomes the character whose windows-1254 byte is its code page 857
-    // byte; other characters stay.
+    // byte, except the capital C-cedilla, which stays a plain C; other characters stay.
     const QString out = TurkishToDosCodePage(u(u"ĞğÜüŞşÖöÇçİı aZ"));
     QCOMPARE(out.size(), 15);
-    QCOMPARE(vb::encode1254(out), QByteArray::fromHex("a6a79a819e9f99948087988d") + " aZ");
+    QCOMPARE(vb::encode1254(out), QByteArray::fromHex("a6a79a819e9f999443" "87988d") + " aZ");
 }
 
 QTEST_GUILESS_MAIN(TestTurkishText)
