@@ -13,9 +13,16 @@ struct DocumentData
 
 namespace {
 
+// The parser keeps text as C strings, so a NUL character in text, which our own
+// writer can produce, travels through it as this noncharacter and is put back when
+// the text is read.
+constexpr char16_t kNulStandIn = 0xFDD0;
+
 QString fromUtf8(const char* s)
 {
-    return QString::fromUtf8(s);
+    QString t = QString::fromUtf8(s);
+    t.replace(QChar(kNulStandIn), QChar(u'\0'));
+    return t;
 }
 
 bool isNameStart(QChar c)
@@ -220,7 +227,7 @@ QString Node::text() const
         return fromUtf8(n.value());
     QByteArray out;
     appendText(n, &out);
-    return QString::fromUtf8(out);
+    return fromUtf8(out.constData());
 }
 
 QString Node::xml() const
@@ -229,7 +236,7 @@ QString Node::xml() const
         return QString();
     StringWriter w;
     handle().print(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return QString::fromUtf8(w.bytes);
+    return fromUtf8(w.bytes.constData());
 }
 
 QString Node::attribute(const QString& name) const
@@ -256,6 +263,7 @@ bool Document::loadXML(const QString& text)
     // that a lone CR stays. Character references (&#13;) are not touched, as XML wants.
     QString normalised = text;
     normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QChar(u'\0'), QChar(kNulStandIn));
     const QByteArray utf8 = normalised.toUtf8();
 
     const unsigned options =

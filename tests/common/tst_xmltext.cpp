@@ -249,7 +249,8 @@ void TestXmlText::localeStrings()
 void TestXmlText::reportFileRoundTrip()
 {
     // What our writer produces must always load back, whatever the characters.
-    const QString value = QString::fromUtf8("Çığ & <ok> \u4E2D\U0001F600 \u00D0 \x01\x1f end");
+    const QString value = QString::fromUtf8("Çığ & <ok> \u4E2D\U0001F600 \u00D0 \x01\x1f end") +
+                          QChar(u'\0') + QStringLiteral("after nul");
     const QString script = QStringLiteral("a = 1\r\nb = 2\rc");
     const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\"?>\r\n") +
                          XmlElement(QStringLiteral("REPORT"), vb::Variant(QString()), false) +

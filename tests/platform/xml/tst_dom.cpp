@@ -127,6 +127,14 @@ void TestDom::controlCharactersAccepted()
     const xml::Document doc = load("controls.xml");
     QCOMPARE(doc.documentElement().selectSingleNode(QStringLiteral("V")).text(),
              QStringLiteral("bell\x07tab\tesc\x1b unit\x1f ref\x01"));
+    // Even a NUL character, which XML does not allow, comes back.
+    xml::Document nul;
+    const QString withNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    QVERIFY(nul.loadXML(QStringLiteral("<R a=\"") + withNul + QStringLiteral("\"><V>") + withNul +
+                        QStringLiteral("</V><W>c</W></R>")));
+    QCOMPARE(nul.documentElement().selectSingleNode(QStringLiteral("V")).text(), withNul);
+    QCOMPARE(nul.documentElement().selectSingleNode(QStringLiteral("W")).text(), QStringLiteral("c"));
+    QCOMPARE(nul.documentElement().attribute(QStringLiteral("a")), withNul);
 }
 
 void TestDom::selection_data()
