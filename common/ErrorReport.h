@@ -14,7 +14,8 @@ QString ReportError(const QString& message, const QString& caption, bool show,
 
 // Shows a message: text, message-box style, caption. The program's message box
 // installs itself here; until then messages go to the diagnostic output.
-using MessagePresenter = std::function<void(const QString& text, int style, const QString& caption)>;
+using MessagePresenter =
+    std::function<void(const QString& text, int style, const QString& caption)>;
 void setMessagePresenter(MessagePresenter presenter);
 
 // The user's thousands and decimal separators, as read once at start-up

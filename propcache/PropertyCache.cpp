@@ -152,7 +152,8 @@ void PropertyCache::LoadNew(const xml::Node& dNode, bool fpClearItems)
     for (const xml::Node& itemNode : dNode.selectNodes(QStringLiteral("ITEM"))) {
         const vb::Variant name = XmlNodeText(itemNode, QStringLiteral("NAME"), empty);
         const vb::Variant value = XmlNodeText(itemNode, QStringLiteral("VALUE"), empty);
-        const vb::Variant type = XmlNodeText(itemNode, QStringLiteral("DATATYPE"), vb::Variant(QStringLiteral("T")));
+        const vb::Variant type =
+            XmlNodeText(itemNode, QStringLiteral("DATATYPE"), vb::Variant(QStringLiteral("T")));
         Add(vb::toText(name), value, vb::toText(type));
     }
 }
@@ -212,7 +213,8 @@ QVector<vb::Variant> PropertyCache::enumerate()
     return out;
 }
 
-vb::Variant PropertyCache::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+vb::Variant PropertyCache::invoke(const QString& name, vb::CallType type,
+                                  std::span<vb::Variant> args)
 {
     const QString member = vb::foldCase(name);
     auto need = [&](std::size_t min, std::size_t max) {

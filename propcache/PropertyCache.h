@@ -5,8 +5,8 @@
 #include "propcache/PropertyItem.h"
 
 #include <QHash>
-#include <QStringList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -54,7 +54,8 @@ public:
     const std::vector<ItemPtr>& items() const { return m_items; }
 
     QString typeName() const override { return QStringLiteral("PropertyCache"); }
-    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args) override;
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
     QVector<vb::Variant> enumerate() override;
 
 private:

@@ -13,7 +13,8 @@ void PropertyItem::setDataType(const QString& type)
         m_dataType = QStringLiteral("T");
 }
 
-vb::Variant PropertyItem::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+vb::Variant PropertyItem::invoke(const QString& name, vb::CallType type,
+                                 std::span<vb::Variant> args)
 {
     const QString member = vb::foldCase(name);
     const bool get = type == vb::CallType::PropertyGet || type == vb::CallType::Method;

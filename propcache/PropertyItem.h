@@ -32,7 +32,8 @@ public:
     void setIndex(int index) { m_index = index; }
 
     QString typeName() const override { return QStringLiteral("PropertyItem"); }
-    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args) override;
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
 
 private:
     QString m_caption;

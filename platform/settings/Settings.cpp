@@ -76,7 +76,8 @@ void setRoots(const QString& userDir, const QString& machineDir)
     machineDirOverride() = machineDir;
 }
 
-QString GetSetting(const QString& app, const QString& section, const QString& key, const QString& def)
+QString GetSetting(const QString& app, const QString& section, const QString& key,
+                   const QString& def)
 {
     const auto s = userFile(app);
     s->beginGroup(groupPath(section));
@@ -84,7 +85,8 @@ QString GetSetting(const QString& app, const QString& section, const QString& ke
     return v.isValid() ? v.toString() : def;
 }
 
-void SaveSetting(const QString& app, const QString& section, const QString& key, const QString& value)
+void SaveSetting(const QString& app, const QString& section, const QString& key,
+                 const QString& value)
 {
     QDir().mkpath(userRoot());
     const auto s = userFile(app);

@@ -5,9 +5,9 @@
 
 #include <QDate>
 #include <QLocale>
-#include <cmath>
 #include <charconv>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -191,7 +191,8 @@ double val(const QString& text)
     if (!digits)
         return 0;
     // Exponent: E or D, optional sign, digits.
-    if (i < n && (text.at(i).toUpper() == QLatin1Char('E') || text.at(i).toUpper() == QLatin1Char('D'))) {
+    if (i < n &&
+        (text.at(i).toUpper() == QLatin1Char('E') || text.at(i).toUpper() == QLatin1Char('D'))) {
         qsizetype j = i + 1;
         QString e = QStringLiteral("e");
         while (j < n && isValBlank(text.at(j)))
@@ -401,8 +402,7 @@ float toSingle(const Variant& v)
 }
 
 namespace {
-template <typename T>
-T wholeNumber(const Variant& v)
+template <typename T> T wholeNumber(const Variant& v)
 {
     double d;
     if (v.type() == VarType::Long)

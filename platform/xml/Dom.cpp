@@ -126,8 +126,7 @@ struct StringWriter : pugi::xml_writer
 
 Node::Node(std::shared_ptr<const DocumentData> doc, pugi::xml_node_struct* node)
     : m_doc(node ? std::move(doc) : nullptr), m_node(node)
-{
-}
+{}
 
 pugi::xml_node Node::handle() const
 {
@@ -266,16 +265,14 @@ bool Document::loadXML(const QString& text)
     normalised.replace(QChar(u'\0'), QChar(kNulStandIn));
     const QByteArray utf8 = normalised.toUtf8();
 
-    const unsigned options =
-        (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_doctype;
+    const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_doctype;
     auto fail = [&](const QString& why) {
         m_doc = std::make_shared<DocumentData>();
         m_error = why;
         return false;
     };
-    const pugi::xml_parse_result r =
-        m_doc->doc.load_buffer(utf8.constData(), std::size_t(utf8.size()), options,
-                               pugi::encoding_utf8);
+    const pugi::xml_parse_result r = m_doc->doc.load_buffer(
+        utf8.constData(), std::size_t(utf8.size()), options, pugi::encoding_utf8);
     if (!r) {
         const QByteArray before = utf8.left(qsizetype(r.offset));
         const qsizetype line = before.count('\n') + 1;

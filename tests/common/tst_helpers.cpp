@@ -24,22 +24,43 @@ void TestHelpers::validateName_data()
     QTest::addColumn<QString>("extra");
     QTest::addColumn<QString>("message");
     const QString begin = QStringLiteral("Name must begin with a letter or underscore");
-    QTest::newRow("letters underscore digit") << "Name_1" << "" << "";
-    QTest::newRow("underscore first") << "_x" << "" << "";
-    QTest::newRow("capitals") << "ABC" << "" << "";
-    QTest::newRow("blank") << "" << "" << "Name cannot be blank";
-    QTest::newRow("digit first") << "1abc" << "" << begin;
-    QTest::newRow("extra not for first") << ".ab" << "." << begin;
-    QTest::newRow("two words") << "two words" << "" << "Name contains illegal character ( )";
-    QTest::newRow("point not allowed") << "a.b" << "" << "Name contains illegal character (.)";
-    QTest::newRow("point allowed") << "a.b" << "." << "";
+    QTest::newRow("letters underscore digit") << "Name_1"
+                                              << ""
+                                              << "";
+    QTest::newRow("underscore first") << "_x"
+                                      << ""
+                                      << "";
+    QTest::newRow("capitals") << "ABC"
+                              << ""
+                              << "";
+    QTest::newRow("blank") << ""
+                           << ""
+                           << "Name cannot be blank";
+    QTest::newRow("digit first") << "1abc"
+                                 << "" << begin;
+    QTest::newRow("extra not for first") << ".ab"
+                                         << "." << begin;
+    QTest::newRow("two words") << "two words"
+                               << ""
+                               << "Name contains illegal character ( )";
+    QTest::newRow("point not allowed") << "a.b"
+                                       << ""
+                                       << "Name contains illegal character (.)";
+    QTest::newRow("point allowed") << "a.b"
+                                   << "."
+                                   << "";
     QTest::newRow("turkish letter") << QString::fromUtf8("aş") << ""
                                     << QString::fromUtf8("Name contains illegal character (ş)");
-    QTest::newRow("turkish letter allowed") << QString::fromUtf8("aş") << QString::fromUtf8("ş") << "";
-    QTest::newRow("reported in lower case") << QString::fromUtf8("aÇ") << ""
-                                            << QString::fromUtf8("Name contains illegal character (ç)");
-    QTest::newRow("capital matches lower extra") << QString::fromUtf8("aŞ") << QString::fromUtf8("ş") << "";
-    QTest::newRow("first bad one reported") << "ab-c d" << "" << "Name contains illegal character (-)";
+    QTest::newRow("turkish letter allowed")
+        << QString::fromUtf8("aş") << QString::fromUtf8("ş") << "";
+    QTest::newRow("reported in lower case")
+        << QString::fromUtf8("aÇ") << ""
+        << QString::fromUtf8("Name contains illegal character (ç)");
+    QTest::newRow("capital matches lower extra")
+        << QString::fromUtf8("aŞ") << QString::fromUtf8("ş") << "";
+    QTest::newRow("first bad one reported") << "ab-c d"
+                                            << ""
+                                            << "Name contains illegal character (-)";
 }
 
 void TestHelpers::validateName()
@@ -54,11 +75,16 @@ void TestHelpers::trimAll_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("tab and crlf") << "\tabc\r\n" << "abc";
-    QTest::newRow("mixed controls") << "  \x01 a b \x1f " << "a b";
-    QTest::newRow("only controls") << "\t\r\n \x02" << "";
-    QTest::newRow("inner kept") << "a\tb" << "a\tb";
-    QTest::newRow("nbsp is not a control") << QString::fromUtf8("\u00A0x") << QString::fromUtf8("\u00A0x");
+    QTest::newRow("tab and crlf") << "\tabc\r\n"
+                                  << "abc";
+    QTest::newRow("mixed controls") << "  \x01 a b \x1f "
+                                    << "a b";
+    QTest::newRow("only controls") << "\t\r\n \x02"
+                                   << "";
+    QTest::newRow("inner kept") << "a\tb"
+                                << "a\tb";
+    QTest::newRow("nbsp is not a control")
+        << QString::fromUtf8("\u00A0x") << QString::fromUtf8("\u00A0x");
 }
 
 void TestHelpers::trimAll()

@@ -63,21 +63,21 @@ void TestXmlText::xmlElement_data()
     const vb::Variant date = vb::Variant(vb::dateFromParts(2003, 2, 1, 13, 5, 9));
     QTest::newRow("escapes") << "NAME" << vb::Variant(QStringLiteral("a<b>&c")) << true << false
                              << "<NAME>a&lt;b&gt;&amp;c</NAME>\r\n";
-    QTest::newRow("tilde amp becomes amp") << "V" << vb::Variant(QStringLiteral("x~amp;y")) << true
-                                           << false << "<V>x&amp;y</V>\r\n";
-    QTest::newRow("entity text escaped again") << "V" << vb::Variant(QStringLiteral("&lt;"))
-                                               << true << false << "<V>&amp;lt;</V>\r\n";
-    QTest::newRow("quotes and controls stay")
-        << "V" << vb::Variant(QStringLiteral("\"'\x01\r\n")) << true << false
-        << "<V>\"'\x01\r\n</V>\r\n";
+    QTest::newRow("tilde amp becomes amp")
+        << "V" << vb::Variant(QStringLiteral("x~amp;y")) << true << false << "<V>x&amp;y</V>\r\n";
+    QTest::newRow("entity text escaped again")
+        << "V" << vb::Variant(QStringLiteral("&lt;")) << true << false << "<V>&amp;lt;</V>\r\n";
+    QTest::newRow("quotes and controls stay") << "V" << vb::Variant(QStringLiteral("\"'\x01\r\n"))
+                                              << true << false << "<V>\"'\x01\r\n</V>\r\n";
     QTest::newRow("true") << "B" << vb::Variant(true) << true << false << "<B>1</B>\r\n";
     QTest::newRow("false") << "B" << vb::Variant(false) << true << false << "<B>0</B>\r\n";
-    QTest::newRow("empty closed") << "T" << vb::Variant(QString()) << true << false << "<T></T>\r\n";
+    QTest::newRow("empty closed") << "T" << vb::Variant(QString()) << true << false
+                                  << "<T></T>\r\n";
     QTest::newRow("Empty value") << "T" << vb::Variant() << true << false << "<T></T>\r\n";
-    QTest::newRow("container open") << "REPORT" << vb::Variant(QString()) << false << false
-                                    << "<REPORT>\r\n";
-    QTest::newRow("container close") << "/REPORT" << vb::Variant(QString()) << false << false
-                                     << "</REPORT>\r\n";
+    QTest::newRow("container open")
+        << "REPORT" << vb::Variant(QString()) << false << false << "<REPORT>\r\n";
+    QTest::newRow("container close")
+        << "/REPORT" << vb::Variant(QString()) << false << false << "</REPORT>\r\n";
     QTest::newRow("long") << "N" << vb::Variant(qint32(42)) << true << false << "<N>42</N>\r\n";
     QTest::newRow("double") << "N" << vb::Variant(1.5) << true << false << "<N>1.5</N>\r\n";
     QTest::newRow("double tr") << "N" << vb::Variant(1.5) << true << true << "<N>1,5</N>\r\n";
@@ -119,8 +119,8 @@ void TestXmlText::nodeTextRoundTrip_data()
     QTest::newRow("crlf with flag") << "a\r\nb\r\nc" << true << "a\r\nb\r\nc";
     QTest::newRow("lone cr stays") << "a\rb\r\nc" << true << "a\rb\r\nc";
     QTest::newRow("controls") << "\x01\x02\x1f" << false << "\x01\x02\x1f";
-    QTest::newRow("turkish letters") << QString::fromUtf8("İıĞğŞş") << false
-                                     << QString::fromUtf8("İıĞğŞş");
+    QTest::newRow("turkish letters")
+        << QString::fromUtf8("İıĞğŞş") << false << QString::fromUtf8("İıĞğŞş");
 }
 
 void TestXmlText::nodeTextRoundTrip()
@@ -147,13 +147,14 @@ void TestXmlText::nodeTextDefaults()
     QVERIFY(isDefault(XmlNodeText(root, QStringLiteral("E"), def)));
     QVERIFY(isDefault(XmlNodeText(root, QStringLiteral("E["), def)));
     QVERIFY(isDefault(XmlNodeText(xml::Node(), QStringLiteral("E"), def)));
-    QVERIFY(XmlNodeText(xml::Node(), QStringLiteral("E"), def, true) == vb::Variant(QStringLiteral("7")));
+    QVERIFY(XmlNodeText(xml::Node(), QStringLiteral("E"), def, true) ==
+            vb::Variant(QStringLiteral("7")));
     // The first child is an element: its value is Null, and the flag cannot change it.
     QVERIFY(XmlNodeText(root, QStringLiteral("X"), def).isNull());
     QVERIFY(XmlNodeText(root, QStringLiteral("X"), def, true).isNull());
     // The default is turned into text when the flag is set.
-    QVERIFY(XmlNodeText(root, QStringLiteral("MISSING"), vb::Variant(QStringLiteral("a\nb")), true) ==
-            vb::Variant(QStringLiteral("a\r\nb")));
+    QVERIFY(XmlNodeText(root, QStringLiteral("MISSING"), vb::Variant(QStringLiteral("a\nb")),
+                        true) == vb::Variant(QStringLiteral("a\r\nb")));
     QVERIFY(XmlNodeText(root, QStringLiteral("X/Y"), def) == vb::Variant(QStringLiteral("1")));
 }
 
@@ -177,19 +178,29 @@ void TestXmlText::parseNumber_data()
     QTest::addColumn<double>("expected");
     const vb::Variant trText(QStringLiteral("1.234,5"));
     const vb::Variant enText(QStringLiteral("1,234.5"));
-    QTest::newRow("tr text") << "." << "," << trText << 1234.5;
-    QTest::newRow("en text") << "," << "." << enText << 1234.5;
-    QTest::newRow("en text under tr") << "." << "," << enText << 1.2345;
-    QTest::newRow("tr text under en") << "," << "." << trText << 1.2345;
-    QTest::newRow("tr millions") << "." << "," << vb::Variant(QStringLiteral("-1.000.000,25"))
+    QTest::newRow("tr text") << "."
+                             << "," << trText << 1234.5;
+    QTest::newRow("en text") << ","
+                             << "." << enText << 1234.5;
+    QTest::newRow("en text under tr") << "."
+                                      << "," << enText << 1.2345;
+    QTest::newRow("tr text under en") << ","
+                                      << "." << trText << 1.2345;
+    QTest::newRow("tr millions") << "."
+                                 << "," << vb::Variant(QStringLiteral("-1.000.000,25"))
                                  << -1000000.25;
-    QTest::newRow("tr exponent") << "." << "," << vb::Variant(QStringLiteral("1,5e3")) << 1500.0;
-    QTest::newRow("leading number only") << "," << "." << vb::Variant(QStringLiteral(" 12abc"))
-                                         << 12.0;
-    QTest::newRow("no number") << "." << "," << vb::Variant(QStringLiteral("abc")) << 0.0;
-    QTest::newRow("separators unset") << "" << "" << enText << 1.0;
-    QTest::newRow("number value") << "," << "." << vb::Variant(2.25) << 2.25;
-    QTest::newRow("Boolean value") << "," << "." << vb::Variant(true) << 0.0;
+    QTest::newRow("tr exponent") << "."
+                                 << "," << vb::Variant(QStringLiteral("1,5e3")) << 1500.0;
+    QTest::newRow("leading number only") << ","
+                                         << "." << vb::Variant(QStringLiteral(" 12abc")) << 12.0;
+    QTest::newRow("no number") << "."
+                               << "," << vb::Variant(QStringLiteral("abc")) << 0.0;
+    QTest::newRow("separators unset") << ""
+                                      << "" << enText << 1.0;
+    QTest::newRow("number value") << ","
+                                  << "." << vb::Variant(2.25) << 2.25;
+    QTest::newRow("Boolean value") << ","
+                                   << "." << vb::Variant(true) << 0.0;
 }
 
 void TestXmlText::parseNumber()
@@ -205,12 +216,14 @@ void TestXmlText::parseNumber()
 
 void TestXmlText::reportError()
 {
-    const vb::Error typeMismatch(13, QStringLiteral("Vorbook.SaveNew"), QStringLiteral("Type mismatch"));
+    const vb::Error typeMismatch(13, QStringLiteral("Vorbook.SaveNew"),
+                                 QStringLiteral("Type mismatch"));
     QCOMPARE(ReportError(QStringLiteral("  Error Saving Report  "), QStringLiteral("Report.Save"),
                          false, typeMismatch),
              QStringLiteral("Error Saving Report\r\nError # 13 was generated by Vorbook.SaveNew\r"
                             "Type mismatch"));
-    const vb::Error own(int(0x80040000u), QStringLiteral("Vorbook.PrintToPages"), QStringLiteral("No"));
+    const vb::Error own(int(0x80040000u), QStringLiteral("Vorbook.PrintToPages"),
+                        QStringLiteral("No"));
     QCOMPARE(ReportError(QString(), QString(), false, own),
              QStringLiteral("Error # -2147221504 was generated by Vorbook.PrintToPages\rNo"));
 
@@ -225,7 +238,8 @@ void TestXmlText::reportError()
     });
     ReportError(QStringLiteral("m"), QStringLiteral("c"), false, typeMismatch);
     QCOMPARE(calls, 0);
-    const QString t = ReportError(QStringLiteral("m"), QStringLiteral("Report.Save"), true, typeMismatch);
+    const QString t =
+        ReportError(QStringLiteral("m"), QStringLiteral("Report.Save"), true, typeMismatch);
     QCOMPARE(calls, 1);
     QCOMPARE(shownText, t);
     QCOMPARE(shownStyle, 48);
@@ -266,22 +280,24 @@ void TestXmlText::reportFileRoundTrip()
     QVERIFY2(doc.loadXML(decoded), qPrintable(doc.parseError()));
     const xml::Node root = doc.selectSingleNode(QStringLiteral("REPORT"));
     QCOMPARE(vb::toString(XmlNodeText(root, QStringLiteral("Name"), vb::Variant())), value);
-    QCOMPARE(vb::toString(XmlNodeText(root, QStringLiteral("Script"), vb::Variant(), true)), script);
+    QCOMPARE(vb::toString(XmlNodeText(root, QStringLiteral("Script"), vb::Variant(), true)),
+             script);
 }
 
 void TestXmlText::reportFileDeclaredEncoding_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no declaration is 1254") << QByteArray("<A>\xD0\xFD</A>") << QString::fromUtf8("<A>Ğı</A>");
+    QTest::newRow("no declaration is 1254")
+        << QByteArray("<A>\xD0\xFD</A>") << QString::fromUtf8("<A>Ğı</A>");
     QTest::newRow("declared 1254")
         << QByteArray("<?xml version=\"1.0\" encoding=\"windows-1254\"?><A>\xDE</A>")
         << QString::fromUtf8("<?xml version=\"1.0\" encoding=\"windows-1254\"?><A>Ş</A>");
     QTest::newRow("declared utf-8")
         << QByteArray("<?xml version='1.0' encoding='UTF-8'?><A>\xC5\x9E</A>")
         << QString::fromUtf8("<?xml version='1.0' encoding='UTF-8'?><A>Ş</A>");
-    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF<A>\xC5\x9E</A>")
-                                     << QString::fromUtf8("<A>Ş</A>");
+    QTest::newRow("byte order mark")
+        << QByteArray("\xEF\xBB\xBF<A>\xC5\x9E</A>") << QString::fromUtf8("<A>Ş</A>");
     QTest::newRow("declared latin-1")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A>\xD0</A>")
         << QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A>Ð</A>");

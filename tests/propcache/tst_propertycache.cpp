@@ -49,8 +49,7 @@ class FakeField : public vb::Object
 public:
     FakeField(QString name, vb::Variant value, bool failing = false)
         : m_name(std::move(name)), m_value(std::move(value)), m_failing(failing)
-    {
-    }
+    {}
     QString typeName() const override { return QStringLiteral("Field"); }
     vb::Variant invoke(const QString& name, vb::CallType, std::span<vb::Variant>) override
     {
@@ -58,7 +57,8 @@ public:
             return vb::Variant(m_name);
         if (vb::equalsText(name, QStringLiteral("Value")) || name.isEmpty()) {
             if (m_failing)
-                throw vb::Error(3021, QStringLiteral("Field.Value"), QStringLiteral("No current record"));
+                throw vb::Error(3021, QStringLiteral("Field.Value"),
+                                QStringLiteral("No current record"));
             return m_value;
         }
         throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
@@ -161,8 +161,8 @@ void TestPropertyCache::addUpdatesInPlace()
 {
     PropertyCache c;
     const ItemPtr first = c.Add(QStringLiteral("Total"), vb::Variant(qint32(1)));
-    const ItemPtr second = c.Add(QStringLiteral("TOTAL"), vb::Variant(qint32(2)), QStringLiteral("N"),
-                                 QStringLiteral("Sum"));
+    const ItemPtr second = c.Add(QStringLiteral("TOTAL"), vb::Variant(qint32(2)),
+                                 QStringLiteral("N"), QStringLiteral("Sum"));
     QCOMPARE(first.get(), second.get());
     QCOMPARE(c.Count(), 1);
     QCOMPARE(second->Name(), QStringLiteral("Total"));
@@ -180,14 +180,22 @@ void TestPropertyCache::dataType_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("number") << "number" << "N";
-    QTest::newRow("x") << "x" << "T";
-    QTest::newRow("empty") << "" << "T";
-    QTest::newRow("blank then d") << " d" << "D";
-    QTest::newRow("b") << "b" << "B";
-    QTest::newRow("Text") << "Text" << "T";
-    QTest::newRow("blanks only") << "   " << "T";
-    QTest::newRow("tab first") << "\tN" << "T";
+    QTest::newRow("number") << "number"
+                            << "N";
+    QTest::newRow("x") << "x"
+                       << "T";
+    QTest::newRow("empty") << ""
+                           << "T";
+    QTest::newRow("blank then d") << " d"
+                                  << "D";
+    QTest::newRow("b") << "b"
+                       << "B";
+    QTest::newRow("Text") << "Text"
+                          << "T";
+    QTest::newRow("blanks only") << "   "
+                                 << "T";
+    QTest::newRow("tab first") << "\tN"
+                               << "T";
 }
 
 void TestPropertyCache::dataType()
@@ -326,7 +334,8 @@ void TestPropertyCache::remove_data()
     QTest::newRow("Byte is a key") << vb::Variant::fromByte(3) << QStringList{"a", "2", "c"};
     QTest::newRow("name any case") << text("C") << QStringList{"a", "2", "3"};
     QTest::newRow("missing name") << text("zz") << QStringList{"a", "2", "3", "c"};
-    QTest::newRow("position beyond count") << vb::Variant(qint32(9)) << QStringList{"a", "2", "3", "c"};
+    QTest::newRow("position beyond count")
+        << vb::Variant(qint32(9)) << QStringList{"a", "2", "3", "c"};
     QTest::newRow("Null") << vb::Variant::null() << QStringList{"a", "2", "3", "c"};
 }
 
@@ -356,14 +365,16 @@ void TestPropertyCache::saveNewExactText()
 {
     PropertyCache c;
     QCOMPARE(c.SaveNew(), QString());
-    c.Add(QStringLiteral("Name"), text("a&b<c>~amp;"), QStringLiteral("T"), QStringLiteral("not saved"));
+    c.Add(QStringLiteral("Name"), text("a&b<c>~amp;"), QStringLiteral("T"),
+          QStringLiteral("not saved"));
     c.Add(QStringLiteral("Flag"), vb::Variant(true), QStringLiteral("B"));
     c.Add(QStringLiteral("Num"), vb::Variant(1.5), QStringLiteral("N"));
     const QString expected = QStringLiteral(
         "<ITEM>\r\n<NAME>Name</NAME>\r\n<VALUE>a&amp;b&lt;c&gt;&amp;</VALUE>\r\n"
         "<DATATYPE>T</DATATYPE>\r\n</ITEM>\r\n"
         "<ITEM>\r\n<NAME>Flag</NAME>\r\n<VALUE>1</VALUE>\r\n<DATATYPE>B</DATATYPE>\r\n</ITEM>\r\n"
-        "<ITEM>\r\n<NAME>Num</NAME>\r\n<VALUE>1.5</VALUE>\r\n<DATATYPE>N</DATATYPE>\r\n</ITEM>\r\n");
+        "<ITEM>\r\n<NAME>Num</NAME>\r\n<VALUE>1.5</VALUE>\r\n<DATATYPE>N</DATATYPE>\r\n</"
+        "ITEM>\r\n");
     QCOMPARE(c.SaveNew(), expected);
     // Numbers follow the locale.
     vb::setLocale(vb::Locale::turkish());
@@ -386,7 +397,8 @@ void TestPropertyCache::loadNew()
 {
     xml::Document doc;
     QVERIFY(doc.loadXML(fixture("extended.xml")));
-    const xml::Node ext = doc.documentElement().selectSingleNode(QStringLiteral("ExtentedProperties"));
+    const xml::Node ext =
+        doc.documentElement().selectSingleNode(QStringLiteral("ExtentedProperties"));
     PropertyCache c;
     c.Add(QStringLiteral("old"), vb::Variant(qint32(1)));
     c.LoadNew(ext);
@@ -440,7 +452,8 @@ void TestPropertyCache::saveLoadRoundTripGivesText()
     c.Add(QStringLiteral("Flag"), vb::Variant(true), QStringLiteral("B"));
     c.Add(QStringLiteral("Markup"), text("<&>~amp;"), QStringLiteral("T"));
     c.Add(QStringLiteral("Lines"), text("a\r\nb"), QStringLiteral("T"));
-    c.Add(QStringLiteral("When"), vb::Variant(vb::dateFromParts(2003, 2, 1, 13, 5, 9)), QStringLiteral("D"));
+    c.Add(QStringLiteral("When"), vb::Variant(vb::dateFromParts(2003, 2, 1, 13, 5, 9)),
+          QStringLiteral("D"));
     c.Add(QStringLiteral("Empty"), text(""), QStringLiteral("N"));
     xml::Document doc;
     QVERIFY(doc.loadXML(QLatin1String("<ExtentedProperties>\r\n") + c.SaveNew() +
@@ -461,11 +474,13 @@ void TestPropertyCache::copyFrom()
 {
     auto shared = std::make_shared<Plain>();
     PropertyCache src;
-    src.Add(QStringLiteral("Obj"), vb::Variant::fromObject(shared), QStringLiteral("T"), QStringLiteral("Cap"));
+    src.Add(QStringLiteral("Obj"), vb::Variant::fromObject(shared), QStringLiteral("T"),
+            QStringLiteral("Cap"));
     src.Add(QStringLiteral("n"), vb::Variant(qint32(2)), QStringLiteral("N"));
 
     PropertyCache dst;
-    const ItemPtr keep = dst.Add(QStringLiteral("N"), vb::Variant(qint32(9)), QStringLiteral("B"), QStringLiteral("Old"));
+    const ItemPtr keep = dst.Add(QStringLiteral("N"), vb::Variant(qint32(9)), QStringLiteral("B"),
+                                 QStringLiteral("Old"));
     dst.Add(QStringLiteral("z"), vb::Variant(qint32(0)));
     dst.CopyFrom(&src, false);
     QCOMPARE(namesOf(dst), QStringList({"N", "z", "Obj"}));
@@ -486,7 +501,8 @@ void TestPropertyCache::copyFrom()
 void TestPropertyCache::copyFromItself()
 {
     PropertyCache c;
-    const ItemPtr a = c.Add(QStringLiteral("a"), vb::Variant(qint32(1)), QStringLiteral("N"), QStringLiteral("A"));
+    const ItemPtr a = c.Add(QStringLiteral("a"), vb::Variant(qint32(1)), QStringLiteral("N"),
+                            QStringLiteral("A"));
     c.Add(QStringLiteral("b"), text("x"));
     const QString before = c.SaveNew();
     c.CopyFrom(&c);
@@ -511,7 +527,8 @@ void TestPropertyCache::copyFromNothing()
 void TestPropertyCache::cacheResultSet()
 {
     FakeRecordset rs;
-    rs.setRow({{"ID", vb::Variant(qint32(1))}, {"Name", text("Ayşe")}, {"Price", vb::Variant(2.5)}});
+    rs.setRow(
+        {{"ID", vb::Variant(qint32(1))}, {"Name", text("Ayşe")}, {"Price", vb::Variant(2.5)}});
     PropertyCache c;
     c.Add(QStringLiteral("Keep"), vb::Variant(qint32(0)), QStringLiteral("N"));
     c.CacheResultSet(rs);
@@ -522,7 +539,8 @@ void TestPropertyCache::cacheResultSet()
     const ItemPtr name = c.Item(text("NAME"));
 
     // The next row overwrites the values in place; new fields are appended.
-    rs.setRow({{"name", text("Mehmet")}, {"ID", vb::Variant(qint32(2))}, {"Extra", vb::Variant::null()}});
+    rs.setRow(
+        {{"name", text("Mehmet")}, {"ID", vb::Variant(qint32(2))}, {"Extra", vb::Variant::null()}});
     rs.fields->enumerable = false; // Count and 0-based Item only
     c.CacheResultSet(rs);
     QCOMPARE(namesOf(c), QStringList({"Keep", "ID", "Name", "Price", "Extra"}));
@@ -545,7 +563,8 @@ void TestPropertyCache::cacheResultSetFailures()
     }
     FakeRecordset rs;
     rs.setRow({{"a", vb::Variant(qint32(1))}, {"b", vb::Variant(qint32(2))}});
-    rs.fields->fields.push_back(std::make_shared<FakeField>(QStringLiteral("c"), vb::Variant(), true));
+    rs.fields->fields.push_back(
+        std::make_shared<FakeField>(QStringLiteral("c"), vb::Variant(), true));
     try {
         c.CacheResultSet(rs);
         QFAIL("no error");
@@ -564,8 +583,9 @@ void TestPropertyCache::lateBound()
         return o.invoke(QString::fromLatin1(name), type, std::span<vb::Variant>(args));
     };
     const vb::ErrorValue missing{qint32(0x80020004u)};
-    const vb::Variant item = call(*cache, "add", vb::CallType::Method,
-                                  {text("Total"), vb::Variant(qint32(5)), vb::Variant(missing), text("Cap")});
+    const vb::Variant item =
+        call(*cache, "add", vb::CallType::Method,
+             {text("Total"), vb::Variant(qint32(5)), vb::Variant(missing), text("Cap")});
     QVERIFY(item.object().isOwning());
     auto* p = static_cast<PropertyItem*>(item.object().get());
     QCOMPARE(p->DataType(), QStringLiteral("T"));
@@ -587,7 +607,8 @@ void TestPropertyCache::lateBound()
     QVERIFY(call(*cache, "SaveNew", vb::CallType::Method).isString());
 
     auto other = std::make_shared<PropertyCache>();
-    call(*other, "CopyFrom", vb::CallType::Method, {vb::Variant::fromObject(cache), vb::Variant(missing)});
+    call(*other, "CopyFrom", vb::CallType::Method,
+         {vb::Variant::fromObject(cache), vb::Variant(missing)});
     QCOMPARE(other->Count(), 1);
     call(*other, "CopyFrom", vb::CallType::Method, {vb::Variant::nothing()});
     QCOMPARE(other->Count(), 0);
@@ -615,7 +636,8 @@ void TestPropertyCache::lateBound()
     expectError(*p, "Index", vb::CallType::PropertyLet, {vb::Variant(qint32(3))}, 438);
     expectError(*cache, "NoSuchMember", vb::CallType::Method, {}, 438);
     expectError(*cache, "Add", vb::CallType::Method, {text("only name")}, 450);
-    expectError(*cache, "CopyFrom", vb::CallType::Method, {vb::Variant::fromObject(std::make_shared<Plain>())}, 13);
+    expectError(*cache, "CopyFrom", vb::CallType::Method,
+                {vb::Variant::fromObject(std::make_shared<Plain>())}, 13);
     QCOMPARE(cache->typeName(), QStringLiteral("PropertyCache"));
     QCOMPARE(p->typeName(), QStringLiteral("PropertyItem"));
 }

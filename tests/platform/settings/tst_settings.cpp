@@ -32,15 +32,19 @@ void TestSettings::init()
 void TestSettings::userValues()
 {
     using namespace settings;
-    QCOMPARE(GetSetting("VorlaneDesigner", "AppSettings", "WinWidth", "10333"), QStringLiteral("10333"));
+    QCOMPARE(GetSetting("VorlaneDesigner", "AppSettings", "WinWidth", "10333"),
+             QStringLiteral("10333"));
     SaveSetting("VorlaneDesigner", "AppSettings", "WinWidth", "12000");
     SaveSetting("VorlaneDesigner", "AppSettings", "Recent0", "/home/u/a, b.vor");
     SaveSetting("VorlaneDesigner", "VorOptions", "Df0W", "30");
-    QCOMPARE(GetSetting("VorlaneDesigner", "AppSettings", "WinWidth", "10333"), QStringLiteral("12000"));
+    QCOMPARE(GetSetting("VorlaneDesigner", "AppSettings", "WinWidth", "10333"),
+             QStringLiteral("12000"));
     // Commas, blanks and non-ASCII text come back unchanged.
-    QCOMPARE(GetSetting("VorlaneDesigner", "AppSettings", "Recent0"), QStringLiteral("/home/u/a, b.vor"));
+    QCOMPARE(GetSetting("VorlaneDesigner", "AppSettings", "Recent0"),
+             QStringLiteral("/home/u/a, b.vor"));
     SaveSetting("VorlaneDesigner", "AppSettings", "Recent1", QString::fromUtf8("Çizelge İş.vor"));
-    QCOMPARE(GetSetting("VorlaneDesigner", "AppSettings", "Recent1"), QString::fromUtf8("Çizelge İş.vor"));
+    QCOMPARE(GetSetting("VorlaneDesigner", "AppSettings", "Recent1"),
+             QString::fromUtf8("Çizelge İş.vor"));
     const QList<NameValue> all = GetAllSettings("VorlaneDesigner", "VorOptions");
     QCOMPARE(all.size(), 1);
     QCOMPARE(all.first(), NameValue("Df0W", "30"));
@@ -87,8 +91,10 @@ void TestSettings::machineValues()
     QVERIFY(values.contains(settings::NameValue("Acme.Totals", "Running totals")));
     QVERIFY(values.contains(settings::NameValue("Zed.Stamp", "Stamp, sign and date")));
     QVERIFY(values.contains(settings::NameValue("Bare.Comma", "one, two")));
-    QCOMPARE(settings::machineValue("SOFTWARE\\Vorlane\\Addins", "acme.totals"), QStringLiteral("Running totals"));
-    QCOMPARE(settings::machineValue("SOFTWARE\\Vorlane\\Addins", "None", "def"), QStringLiteral("def"));
+    QCOMPARE(settings::machineValue("SOFTWARE\\Vorlane\\Addins", "acme.totals"),
+             QStringLiteral("Running totals"));
+    QCOMPARE(settings::machineValue("SOFTWARE\\Vorlane\\Addins", "None", "def"),
+             QStringLiteral("def"));
     QCOMPARE(settings::machineValue("SOFTWARE\\Other", "X"), QStringLiteral("1"));
 }
 

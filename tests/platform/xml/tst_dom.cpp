@@ -68,8 +68,7 @@ void TestDom::entityReferencesGiveOneTextNode()
     const QList<xml::Node> children = v.childNodes();
     QCOMPARE(children.size(), 1);
     QVERIFY(children.first().isText());
-    QCOMPARE(vb::toString(children.first().nodeValue()),
-             QString::fromUtf8("a & b <c> Ğı \"q\""));
+    QCOMPARE(vb::toString(children.first().nodeValue()), QString::fromUtf8("a & b <c> Ğı \"q\""));
 }
 
 void TestDom::lineEnds()
@@ -133,7 +132,8 @@ void TestDom::controlCharactersAccepted()
     QVERIFY(nul.loadXML(QStringLiteral("<R a=\"") + withNul + QStringLiteral("\"><V>") + withNul +
                         QStringLiteral("</V><W>c</W></R>")));
     QCOMPARE(nul.documentElement().selectSingleNode(QStringLiteral("V")).text(), withNul);
-    QCOMPARE(nul.documentElement().selectSingleNode(QStringLiteral("W")).text(), QStringLiteral("c"));
+    QCOMPARE(nul.documentElement().selectSingleNode(QStringLiteral("W")).text(),
+             QStringLiteral("c"));
     QCOMPARE(nul.documentElement().attribute(QStringLiteral("a")), withNul);
 }
 
