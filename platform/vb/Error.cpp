@@ -16,10 +16,7 @@ Error Error::runtime(int number, const QString& source)
 Error Error::reraisedFrom(const QString& source) const
 {
     Error e(*this);
-    if (e.m_source.isEmpty())
-        e.m_source = source;
-    else if (!source.isEmpty())
-        e.m_source = source + QLatin1Char('\n') + e.m_source;
+    e.m_source = source + e.m_source;
     return e;
 }
 

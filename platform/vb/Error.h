@@ -49,7 +49,8 @@ public:
     void setSource(const QString& source) { m_source = source; }
     void setDescription(const QString& description) { m_description = description; }
 
-    // Re-raise keeps the number and puts the caller's source in front of the old one.
+    // Re-raise keeps the number and puts the caller's source in front of the old one,
+    // as it is: the caller writes its own separator ("Vorlane.PrintPages->").
     [[nodiscard]] Error reraisedFrom(const QString& source) const;
 
     const char* what() const noexcept override;
