@@ -87,7 +87,7 @@ std::optional<QPageSize> defaultPaper(const PrinterInfo& printer)
     if (isBrokenPrinter(printer.deviceName))
         return std::nullopt;
     if (printer.pdf) {
-        return QPageSize(QLocale::system().measurementSystem() == QLocale::ImperialUSSystem
+        return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem
                              ? QPageSize::Letter
                              : QPageSize::A4);
     }
