@@ -542,6 +542,11 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, const QRect* c
     rop2 = saved;
 }
 
+void DeviceContext::drawWith(const QRect& bounds, const std::function<void(QPainter&)>& draw)
+{
+    paint(bounds, [&](QPainter& p, auto) { draw(p); });
+}
+
 void DeviceContext::stretchFrom(const QRect& dest, const QImage& source, const QRect& src,
                                 quint32 rop)
 {

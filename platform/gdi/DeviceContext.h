@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QImage>
+#include <functional>
 #include <memory>
 
 class QPainter;
@@ -150,6 +151,10 @@ public:
     void drawTextAt(int x, int y, const QString& text, const QRect* clip, bool underlineAt = false,
                     int underlinePos = -1);
     void stretchFrom(const QRect& dest, const QImage& source, const QRect& src, quint32 rop);
+    // Draws with QPainter through the surface and the mix mode, for callers that lay
+    // out their own content (rich text). bounds limits the pixels a mix mode changes.
+    // Nothing is drawn on a printer without an open document.
+    void drawWith(const QRect& bounds, const std::function<void(QPainter&)>& draw);
 
 private:
     friend HDC CreateCompatibleDC(HDC);

@@ -99,6 +99,7 @@ private Q_SLOTS:
     void printLines();
     void lineColour();
     void killDocDiscardsTheFile();
+    void documentNameIsData();
     void picturesOfAnyFormatPrint();
     void blankFirstPage();
     void collatedCopiesOnPaper();
@@ -433,6 +434,20 @@ void TestGdiPrinter::killDocDiscardsTheFile()
     p.KillDoc();
     QVERIFY(!p.documentOpen());
     QVERIFY(!QFile::exists(m_pdf));
+}
+
+void TestGdiPrinter::documentNameIsData()
+{
+    const QString marker = m_dir.filePath(QStringLiteral("pwned"));
+    const QString name = QStringLiteral("Report \"; touch %1; echo $(touch %1) `touch %1`").arg(marker);
+    GDIPrinter p;
+    p.setDocumentName(name);
+    p.Line_(0, 0, 100, 100);
+    p.EndDoc();
+    const QString info = run(QStringLiteral("pdfinfo"), {m_pdf});
+    const auto title = QRegularExpression(QStringLiteral("Title:\\s+([^\\n]*)")).match(info);
+    QCOMPARE(title.captured(1), name);
+    QVERIFY(!QFile::exists(marker));
 }
 
 void TestGdiPrinter::picturesOfAnyFormatPrint()

@@ -1,6 +1,7 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Gdi.h"
 
+#include <QPainter>
 #include <QTest>
 
 using namespace gdi;
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void deviceCaps();
     void memoryContextAndStretchBlt();
     void deleteObjectRefusesSelected();
+    void drawWithHonoursMixMode();
 };
 
 void TestGdi::penStyles_data()
@@ -686,6 +688,17 @@ void TestGdi::deleteObjectRefusesSelected()
     QVERIFY(!DeleteObject(GetStockObject(BLACK_PEN)));
     SelectObject(&c.dc, old);
     QVERIFY(DeleteObject(pen));
+}
+
+void TestGdi::drawWithHonoursMixMode()
+{
+    Canvas c;
+    const auto draw = [](QPainter& p) { p.fillRect(QRect(5, 5, 10, 10), Qt::black); };
+    c.dc.drawWith(QRect(0, 0, 60, 40), draw);
+    QCOMPARE(c.ink(), QRect(5, 5, 10, 10));
+    SetROP2(&c.dc, R2_NOT);
+    c.dc.drawWith(QRect(0, 0, 60, 40), draw);
+    QCOMPARE(c.ink(), QRect());
 }
 
 QTEST_MAIN(TestGdi)
