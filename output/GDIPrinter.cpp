@@ -38,30 +38,48 @@ int displayDpi(bool horizontal)
 double fromTwipAt(double v, qint32 toScale, bool horizontal, int dpi)
 {
     switch (toScale) {
-    case 1: return v;
-    case 2: return v * 72.0 / 1440.0;
-    case 3: return v * dpi / 1440.0;
-    case 4: return horizontal ? v / 120.0 : v / 240.0;
-    case 5: return v / 1440.0;
-    case 6: return v * 25.40002 / 1440.0;
-    case 7: return v * 2.540002 / 1440.0;
-    case 8: return v * 2540.002 / 1440.0;
-    default: return 0;
+    case 1:
+        return v;
+    case 2:
+        return v * 72.0 / 1440.0;
+    case 3:
+        return v * dpi / 1440.0;
+    case 4:
+        return horizontal ? v / 120.0 : v / 240.0;
+    case 5:
+        return v / 1440.0;
+    case 6:
+        return v * 25.40002 / 1440.0;
+    case 7:
+        return v * 2.540002 / 1440.0;
+    case 8:
+        return v * 2540.002 / 1440.0;
+    default:
+        return 0;
     }
 }
 
 double toTwipAt(double v, qint32 fromScale, bool horizontal, int dpi)
 {
     switch (fromScale) {
-    case 1: return v;
-    case 2: return v * 1440.0 / 72.0;
-    case 3: return dpi > 0 ? v * 1440.0 / dpi : 0;
-    case 4: return horizontal ? v * 120.0 : v * 240.0;
-    case 5: return v * 1440.0;
-    case 6: return v * 1440.0 / 25.40002;
-    case 7: return v * 1440.0 / 2.540002;
-    case 8: return v * 1440.0 / 2540.002;
-    default: return 0;
+    case 1:
+        return v;
+    case 2:
+        return v * 1440.0 / 72.0;
+    case 3:
+        return dpi > 0 ? v * 1440.0 / dpi : 0;
+    case 4:
+        return horizontal ? v * 120.0 : v * 240.0;
+    case 5:
+        return v * 1440.0;
+    case 6:
+        return v * 1440.0 / 25.40002;
+    case 7:
+        return v * 1440.0 / 2.540002;
+    case 8:
+        return v * 1440.0 / 2540.002;
+    default:
+        return 0;
     }
 }
 
@@ -112,8 +130,8 @@ void GDIPrinter::CreatePrnDC(const std::optional<gdi::PrinterInfo>& printer)
     auto surface = std::make_unique<gdi::PrinterSurface>(*printer);
     if (!surface->isValid())
         raise(QStringLiteral("GDIPrinter.CreatePrnDC"),
-              QStringLiteral("Can't connect to the printer ") + printer->deviceName
-                  + QStringLiteral(" !"));
+              QStringLiteral("Can't connect to the printer ") + printer->deviceName +
+                  QStringLiteral(" !"));
     // The printer's own settings.
     const QPageLayout layout = surface->pageLayout();
     DevMode dm;
@@ -223,14 +241,15 @@ void GDIPrinter::ResetPrnDC()
 void GDIPrinter::GetMargins()
 {
     if (!m_dc)
-        raise(QStringLiteral("GDIPrinter.GetMargins"), QStringLiteral("No valid printer DC found !"));
+        raise(QStringLiteral("GDIPrinter.GetMargins"),
+              QStringLiteral("No valid printer DC found !"));
     gdi::HDC dc = m_dc.get();
     m_margins[0] = gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETX);
     m_margins[1] = gdi::GetDeviceCaps(dc, gdi::PHYSICALOFFSETY);
-    m_margins[2] = gdi::GetDeviceCaps(dc, gdi::PHYSICALWIDTH) - gdi::GetDeviceCaps(dc, gdi::HORZRES)
-                   - m_margins[0];
-    m_margins[3] = gdi::GetDeviceCaps(dc, gdi::PHYSICALHEIGHT) - gdi::GetDeviceCaps(dc, gdi::VERTRES)
-                   - m_margins[1];
+    m_margins[2] = gdi::GetDeviceCaps(dc, gdi::PHYSICALWIDTH) -
+                   gdi::GetDeviceCaps(dc, gdi::HORZRES) - m_margins[0];
+    m_margins[3] = gdi::GetDeviceCaps(dc, gdi::PHYSICALHEIGHT) -
+                   gdi::GetDeviceCaps(dc, gdi::VERTRES) - m_margins[1];
 }
 
 // Device-mode changes take effect at a page boundary.
@@ -260,8 +279,8 @@ void GDIPrinter::rebuildBrush()
 {
     if (!m_dc)
         return;
-    gdi::HBRUSH brush = gdi::createFillBrush(m_fillStyle <= 0 ? 0 : m_fillStyle,
-                                             gdi::COLORREF(m_fillColor));
+    gdi::HBRUSH brush =
+        gdi::createFillBrush(m_fillStyle <= 0 ? 0 : m_fillStyle, gdi::COLORREF(m_fillColor));
     gdi::SelectObject(m_dc.get(), brush);
     gdi::DeleteObject(m_brush);
     m_brush = brush;
@@ -400,26 +419,41 @@ void GDIPrinter::setDeviceName(const QString& name)
             return;
         }
     }
-    throw vb::Error::runtime(vb::err::TypeMismatch, QStringLiteral("Property Let GDIPrinter.DeviceName"));
+    throw vb::Error::runtime(vb::err::TypeMismatch,
+                             QStringLiteral("Property Let GDIPrinter.DeviceName"));
 }
 
-float GDIPrinter::MarginLeft() const { return ScaleX(float(m_margins[0]), 3, m_scaleMode); }
-float GDIPrinter::MarginTop() const { return ScaleY(float(m_margins[1]), 3, m_scaleMode); }
-float GDIPrinter::MarginRight() const { return ScaleX(float(m_margins[2]), 3, m_scaleMode); }
-float GDIPrinter::MarginBottom() const { return ScaleY(float(m_margins[3]), 3, m_scaleMode); }
+float GDIPrinter::MarginLeft() const
+{
+    return ScaleX(float(m_margins[0]), 3, m_scaleMode);
+}
+float GDIPrinter::MarginTop() const
+{
+    return ScaleY(float(m_margins[1]), 3, m_scaleMode);
+}
+float GDIPrinter::MarginRight() const
+{
+    return ScaleX(float(m_margins[2]), 3, m_scaleMode);
+}
+float GDIPrinter::MarginBottom() const
+{
+    return ScaleY(float(m_margins[3]), 3, m_scaleMode);
+}
 
 qint32 GDIPrinter::Width() const
 {
     if (!m_dc)
         raise(QStringLiteral("Property Get GDIPrinter.Width"), kNotInitialized);
-    return roundToInt(ScaleX(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALWIDTH)), 3, m_scaleMode));
+    return roundToInt(
+        ScaleX(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALWIDTH)), 3, m_scaleMode));
 }
 
 qint32 GDIPrinter::Height() const
 {
     if (!m_dc)
         raise(QStringLiteral("Property Get GDIPrinter.Height"), kNotInitialized);
-    return roundToInt(ScaleY(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALHEIGHT)), 3, m_scaleMode));
+    return roundToInt(
+        ScaleY(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALHEIGHT)), 3, m_scaleMode));
 }
 
 void GDIPrinter::setWidth(qint32 w)
@@ -520,7 +554,8 @@ void GDIPrinter::StartDocument(const QString& spDocName)
     if (!spDocName.isEmpty())
         m_documentName = spDocName;
     if (!m_surface || !m_surface->startDoc(m_documentName))
-        raise(QStringLiteral("GDIPrinter.StartDocument"), QStringLiteral("StartDoc returns error !"));
+        raise(QStringLiteral("GDIPrinter.StartDocument"),
+              QStringLiteral("StartDoc returns error !"));
     m_page = 1;
     m_docOpen = true;
 }
@@ -571,8 +606,8 @@ void GDIPrinter::Print_(const QString& text)
     gdi::MoveToEx(m_dc.get(), 0, y + m_lineHeight);
 }
 
-void GDIPrinter::Line_(float x1, float y1, float x2, float y2, const vb::Variant& color,
-                       bool fpBox, bool fpFill)
+void GDIPrinter::Line_(float x1, float y1, float x2, float y2, const vb::Variant& color, bool fpBox,
+                       bool fpFill)
 {
     StartDocument(QString());
     const bool withColor = !gdi::isMissing(color);
@@ -651,8 +686,8 @@ void GDIPrinter::PaintPicture(const gdi::Picture& picture, float x1, float y1,
     // Source coordinates are display pixels.
     const int dpiX = displayDpi(true), dpiY = displayDpi(false);
     auto srcPx = [&](double v, bool h) {
-        return roundToInt(fromTwipAt(toTwipAt(v, m_scaleMode, h, h ? dpiX : dpiY), 3, h,
-                                     h ? dpiX : dpiY));
+        return roundToInt(
+            fromTwipAt(toTwipAt(v, m_scaleMode, h, h ? dpiX : dpiY), 3, h, h ? dpiX : dpiY));
     };
     const int srcX = sx ? srcPx(*sx, true) : 0;
     const int srcY = sy ? srcPx(*sy, false) : 0;
@@ -673,8 +708,8 @@ void GDIPrinter::PaintPicture(const gdi::Picture& picture, float x1, float y1,
     const double ownH = picture.himetricHeight() * dpiY / 2540.0;
     const double fx = ownW > 0 ? img.width() / ownW : 1.0;
     const double fy = ownH > 0 ? img.height() / ownH : 1.0;
-    const QRect src(roundToInt(srcX * fx), roundToInt(srcY * fy), std::max(1, roundToInt(srcW * fx)),
-                    std::max(1, roundToInt(srcH * fy)));
+    const QRect src(roundToInt(srcX * fx), roundToInt(srcY * fy),
+                    std::max(1, roundToInt(srcW * fx)), std::max(1, roundToInt(srcH * fy)));
     m_dc->stretchFrom(QRect(destX, destY, destW, destH), img, src, rop);
 }
 

@@ -99,8 +99,10 @@ public:
                       const vb::Variant& width2 = {}, const vb::Variant& height2 = {},
                       const vb::Variant& opcode = {}) override;
     void StartDocument(const QString& spDocName = QString());
-    float FromTwip(float ipTwips, qint32 ipToScale, bool fpHorizantal, gdi::HDC ipForhDC = nullptr) const;
-    float ToTwip(float ipUnits, qint32 ipFromScale, bool fpHorizantal, gdi::HDC ipForhDC = nullptr) const;
+    float FromTwip(float ipTwips, qint32 ipToScale, bool fpHorizantal,
+                   gdi::HDC ipForhDC = nullptr) const;
+    float ToTwip(float ipUnits, qint32 ipFromScale, bool fpHorizantal,
+                 gdi::HDC ipForhDC = nullptr) const;
     float ScaleX(float value, qint32 fromScale, qint32 toScale) const;
     float ScaleY(float value, qint32 fromScale, qint32 toScale) const;
     float ScaleWidth() const;

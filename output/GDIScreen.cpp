@@ -63,42 +63,150 @@ float GDIScreen::TwipsPerPixelY() const
     return displayTwipsPerPixel(false);
 }
 
-bool GDIScreen::AutoRedraw() const { return box().AutoRedraw; }
-void GDIScreen::setAutoRedraw(bool v) { box().AutoRedraw = v; }
-bool GDIScreen::Visible() const { return box().Visible; }
-void GDIScreen::setVisible(bool v) { box().Visible = v; }
-qint32 GDIScreen::ScaleMode() const { return box().ScaleMode(); }
-void GDIScreen::setScaleMode(qint32 mode) { box().setScaleMode(mode); }
-float GDIScreen::Left() const { return box().Left; }
-void GDIScreen::setLeft(float v) { box().Left = v; }
-float GDIScreen::Top() const { return box().Top; }
-void GDIScreen::setTop(float v) { box().Top = v; }
-float GDIScreen::Width() const { return box().Width(); }
-void GDIScreen::setWidth(float v) { box().setWidth(v); }
-float GDIScreen::Height() const { return box().Height(); }
-void GDIScreen::setHeight(float v) { box().setHeight(v); }
-float GDIScreen::ScaleHeight() const { return box().ScaleHeight(); }
-float GDIScreen::ScaleWidth() const { return box().ScaleWidth(); }
-const gdi::LOGFONT& GDIScreen::Font() const { return box().Font(); }
-void GDIScreen::setFont(const gdi::LOGFONT& f) { box().setFont(f); }
-qint32 GDIScreen::DrawMode() const { return box().DrawMode(); }
-void GDIScreen::setDrawMode(qint32 v) { box().setDrawMode(v); }
-qint32 GDIScreen::DrawStyle() const { return box().DrawStyle(); }
-void GDIScreen::setDrawStyle(qint32 v) { box().setDrawStyle(v); }
-qint32 GDIScreen::DrawWidth() const { return box().DrawWidth(); }
-void GDIScreen::setDrawWidth(qint32 v) { box().setDrawWidth(v); }
-qint32 GDIScreen::FillStyle() const { return box().FillStyle(); }
-void GDIScreen::setFillStyle(qint32 v) { box().setFillStyle(v); }
-qint32 GDIScreen::MousePointer() const { return box().MousePointer; }
-void GDIScreen::setMousePointer(qint32 v) { box().MousePointer = v; }
-qint32 GDIScreen::ForeColor() const { return box().ForeColor(); }
-void GDIScreen::setForeColor(qint32 v) { box().setForeColor(v); }
-qint32 GDIScreen::BackColor() const { return box().BackColor(); }
-void GDIScreen::setBackColor(qint32 v) { box().setBackColor(v); }
-qint32 GDIScreen::FillColor() const { return box().FillColor(); }
-void GDIScreen::setFillColor(qint32 v) { box().setFillColor(v); }
-void GDIScreen::Cls() { box().Cls(); }
-void GDIScreen::Refresh() { box().Refresh(); }
+bool GDIScreen::AutoRedraw() const
+{
+    return box().AutoRedraw;
+}
+void GDIScreen::setAutoRedraw(bool v)
+{
+    box().AutoRedraw = v;
+}
+bool GDIScreen::Visible() const
+{
+    return box().Visible;
+}
+void GDIScreen::setVisible(bool v)
+{
+    box().Visible = v;
+}
+qint32 GDIScreen::ScaleMode() const
+{
+    return box().ScaleMode();
+}
+void GDIScreen::setScaleMode(qint32 mode)
+{
+    box().setScaleMode(mode);
+}
+float GDIScreen::Left() const
+{
+    return box().Left;
+}
+void GDIScreen::setLeft(float v)
+{
+    box().Left = v;
+}
+float GDIScreen::Top() const
+{
+    return box().Top;
+}
+void GDIScreen::setTop(float v)
+{
+    box().Top = v;
+}
+float GDIScreen::Width() const
+{
+    return box().Width();
+}
+void GDIScreen::setWidth(float v)
+{
+    box().setWidth(v);
+}
+float GDIScreen::Height() const
+{
+    return box().Height();
+}
+void GDIScreen::setHeight(float v)
+{
+    box().setHeight(v);
+}
+float GDIScreen::ScaleHeight() const
+{
+    return box().ScaleHeight();
+}
+float GDIScreen::ScaleWidth() const
+{
+    return box().ScaleWidth();
+}
+const gdi::LOGFONT& GDIScreen::Font() const
+{
+    return box().Font();
+}
+void GDIScreen::setFont(const gdi::LOGFONT& f)
+{
+    box().setFont(f);
+}
+qint32 GDIScreen::DrawMode() const
+{
+    return box().DrawMode();
+}
+void GDIScreen::setDrawMode(qint32 v)
+{
+    box().setDrawMode(v);
+}
+qint32 GDIScreen::DrawStyle() const
+{
+    return box().DrawStyle();
+}
+void GDIScreen::setDrawStyle(qint32 v)
+{
+    box().setDrawStyle(v);
+}
+qint32 GDIScreen::DrawWidth() const
+{
+    return box().DrawWidth();
+}
+void GDIScreen::setDrawWidth(qint32 v)
+{
+    box().setDrawWidth(v);
+}
+qint32 GDIScreen::FillStyle() const
+{
+    return box().FillStyle();
+}
+void GDIScreen::setFillStyle(qint32 v)
+{
+    box().setFillStyle(v);
+}
+qint32 GDIScreen::MousePointer() const
+{
+    return box().MousePointer;
+}
+void GDIScreen::setMousePointer(qint32 v)
+{
+    box().MousePointer = v;
+}
+qint32 GDIScreen::ForeColor() const
+{
+    return box().ForeColor();
+}
+void GDIScreen::setForeColor(qint32 v)
+{
+    box().setForeColor(v);
+}
+qint32 GDIScreen::BackColor() const
+{
+    return box().BackColor();
+}
+void GDIScreen::setBackColor(qint32 v)
+{
+    box().setBackColor(v);
+}
+qint32 GDIScreen::FillColor() const
+{
+    return box().FillColor();
+}
+void GDIScreen::setFillColor(qint32 v)
+{
+    box().setFillColor(v);
+}
+void GDIScreen::Cls()
+{
+    box().Cls();
+}
+void GDIScreen::Refresh()
+{
+    box().Refresh();
+}
 
 void GDIScreen::SetFocus()
 {
@@ -143,13 +251,13 @@ void GDIScreen::PaintPicture(const gdi::Picture& picture, float x1, float y1,
     const auto sx = optionalNumber(x2), sy = optionalNumber(y2);
     const auto w2 = optionalNumber(width2), h2 = optionalNumber(height2);
     const auto op = optionalNumber(opcode);
-    b.PaintPicture(picture, x1, y1, w1 ? &*w1 : nullptr, h1 ? &*h1 : nullptr,
-                   sx ? &*sx : nullptr, sy ? &*sy : nullptr, w2 ? &*w2 : nullptr,
-                   h2 ? &*h2 : nullptr, op ? quint32(vb::toLong(opcode)) : gdi::SRCCOPY);
+    b.PaintPicture(picture, x1, y1, w1 ? &*w1 : nullptr, h1 ? &*h1 : nullptr, sx ? &*sx : nullptr,
+                   sy ? &*sy : nullptr, w2 ? &*w2 : nullptr, h2 ? &*h2 : nullptr,
+                   op ? quint32(vb::toLong(opcode)) : gdi::SRCCOPY);
 }
 
-void GDIScreen::Line_(float x1, float y1, float x2, float y2, const vb::Variant& iColor,
-                      bool fpBox, bool fpFill)
+void GDIScreen::Line_(float x1, float y1, float x2, float y2, const vb::Variant& iColor, bool fpBox,
+                      bool fpFill)
 {
     gdi::PictureBox& b = box();
     const qint32 oldColor = b.ForeColor();

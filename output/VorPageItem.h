@@ -14,7 +14,12 @@ class DrawingDevice;
 class VorPageItem
 {
 public:
-    enum class Kind { Field, Shape, RTF };
+    enum class Kind
+    {
+        Field,
+        Shape,
+        RTF
+    };
 
     virtual ~VorPageItem();
     virtual Kind itemKind() const = 0;

@@ -8,9 +8,7 @@
 
 VorPageItem::~VorPageItem() = default;
 
-VorPage::VorPage(const VorPageItemFactory* factory) : m_factory(factory)
-{
-}
+VorPage::VorPage(const VorPageItemFactory* factory) : m_factory(factory) {}
 
 VorPage::~VorPage()
 {
@@ -204,8 +202,8 @@ void VorPages::Destroy()
     m_current = nullptr;
 }
 
-void VorPages::OutputPages(gdi::DrawingDevice& device, qint16& copyCounter, qint32 from,
-                           qint32 to, qint16 copies, bool collate)
+void VorPages::OutputPages(gdi::DrawingDevice& device, qint16& copyCounter, qint32 from, qint32 to,
+                           qint16 copies, bool collate)
 {
     if (m_pages.empty())
         return;

@@ -14,8 +14,7 @@ GdiObject::~GdiObject() = default;
 
 ImageSurface::ImageSurface(QImage* image, int dpiX, int dpiY)
     : m_image(image), m_dpiX(dpiX), m_dpiY(dpiY)
-{
-}
+{}
 
 QPaintDevice* ImageSurface::paintDevice()
 {
@@ -48,12 +47,9 @@ Pen::Pen(int style_, int width_, COLORREF color_)
 
 Brush::Brush(unsigned style_, COLORREF color_, int hatch_)
     : GdiObject(Kind::Brush), style(style_), color(color_), hatch(hatch_)
-{
-}
+{}
 
-Font::Font(const LOGFONT& lf) : GdiObject(Kind::Font), logFont(lf)
-{
-}
+Font::Font(const LOGFONT& lf) : GdiObject(Kind::Font), logFont(lf) {}
 
 QFont Font::qfont(QPaintDevice* device) const
 {
@@ -75,7 +71,8 @@ QFont Font::qfont(QPaintDevice* device) const
         if (cell > 0 && cell != h)
             f.setPixelSize(std::max(1, int(std::lround(double(h) * h / cell))));
     }
-    f.setWeight(QFont::Weight(std::clamp(logFont.lfWeight == 0 ? FW_NORMAL : logFont.lfWeight, 1, 1000)));
+    f.setWeight(
+        QFont::Weight(std::clamp(logFont.lfWeight == 0 ? FW_NORMAL : logFont.lfWeight, 1, 1000)));
     f.setItalic(logFont.lfItalic != 0);
     f.setUnderline(logFont.lfUnderline != 0);
     f.setStrikeOut(logFont.lfStrikeOut != 0);
@@ -91,9 +88,7 @@ Bitmap::Bitmap(int width, int height, bool monochrome) : GdiObject(Kind::Bitmap)
     image.fill(0);
 }
 
-Bitmap::Bitmap(QImage img) : GdiObject(Kind::Bitmap), image(std::move(img))
-{
-}
+Bitmap::Bitmap(QImage img) : GdiObject(Kind::Bitmap), image(std::move(img)) {}
 
 namespace {
 
@@ -101,22 +96,38 @@ namespace {
 quint32 mix(int rop, quint32 p, quint32 d)
 {
     switch (rop) {
-    case R2_BLACK: return 0;
-    case R2_NOTMERGEPEN: return ~(p | d);
-    case R2_MASKNOTPEN: return ~p & d;
-    case R2_NOTCOPYPEN: return ~p;
-    case R2_MASKPENNOT: return p & ~d;
-    case R2_NOT: return ~d;
-    case R2_XORPEN: return p ^ d;
-    case R2_NOTMASKPEN: return ~(p & d);
-    case R2_MASKPEN: return p & d;
-    case R2_NOTXORPEN: return ~(p ^ d);
-    case R2_NOP: return d;
-    case R2_MERGENOTPEN: return ~p | d;
-    case R2_MERGEPENNOT: return p | ~d;
-    case R2_MERGEPEN: return p | d;
-    case R2_WHITE: return 0xFFFFFF;
-    default: return p;
+    case R2_BLACK:
+        return 0;
+    case R2_NOTMERGEPEN:
+        return ~(p | d);
+    case R2_MASKNOTPEN:
+        return ~p & d;
+    case R2_NOTCOPYPEN:
+        return ~p;
+    case R2_MASKPENNOT:
+        return p & ~d;
+    case R2_NOT:
+        return ~d;
+    case R2_XORPEN:
+        return p ^ d;
+    case R2_NOTMASKPEN:
+        return ~(p & d);
+    case R2_MASKPEN:
+        return p & d;
+    case R2_NOTXORPEN:
+        return ~(p ^ d);
+    case R2_NOP:
+        return d;
+    case R2_MERGENOTPEN:
+        return ~p | d;
+    case R2_MERGEPENNOT:
+        return p | ~d;
+    case R2_MERGEPEN:
+        return p | d;
+    case R2_WHITE:
+        return 0xFFFFFF;
+    default:
+        return p;
     }
 }
 
@@ -124,15 +135,32 @@ quint32 mix(int rop, quint32 p, quint32 d)
 bool blitMix(quint32 rop, quint32 s, quint32 d, quint32* out)
 {
     switch (rop) {
-    case SRCCOPY: *out = s; return true;
-    case SRCPAINT: *out = s | d; return true;
-    case SRCAND: *out = s & d; return true;
-    case SRCINVERT: *out = s ^ d; return true;
-    case NOTSRCCOPY: *out = ~s; return true;
-    case DSTINVERT: *out = ~d; return true;
-    case BLACKNESS: *out = 0; return true;
-    case WHITENESS: *out = 0xFFFFFF; return true;
-    default: return false;
+    case SRCCOPY:
+        *out = s;
+        return true;
+    case SRCPAINT:
+        *out = s | d;
+        return true;
+    case SRCAND:
+        *out = s & d;
+        return true;
+    case SRCINVERT:
+        *out = s ^ d;
+        return true;
+    case NOTSRCCOPY:
+        *out = ~s;
+        return true;
+    case DSTINVERT:
+        *out = ~d;
+        return true;
+    case BLACKNESS:
+        *out = 0;
+        return true;
+    case WHITENESS:
+        *out = 0xFFFFFF;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -190,10 +218,14 @@ void DeviceContext::setSurface(Surface* surface, bool owns)
 HGDIOBJ DeviceContext::current(GdiObject::Kind kind) const
 {
     switch (kind) {
-    case GdiObject::Kind::Pen: return m_pen;
-    case GdiObject::Kind::Brush: return m_brush;
-    case GdiObject::Kind::Font: return m_font;
-    case GdiObject::Kind::Bitmap: return m_bitmap;
+    case GdiObject::Kind::Pen:
+        return m_pen;
+    case GdiObject::Kind::Brush:
+        return m_brush;
+    case GdiObject::Kind::Font:
+        return m_font;
+    case GdiObject::Kind::Bitmap:
+        return m_bitmap;
     }
     return nullptr;
 }
@@ -211,9 +243,12 @@ HGDIOBJ DeviceContext::select(HGDIOBJ object)
         return old;
     };
     switch (object->kind()) {
-    case GdiObject::Kind::Pen: return swap(m_pen, static_cast<Pen*>(object));
-    case GdiObject::Kind::Brush: return swap(m_brush, static_cast<Brush*>(object));
-    case GdiObject::Kind::Font: return swap(m_font, static_cast<Font*>(object));
+    case GdiObject::Kind::Pen:
+        return swap(m_pen, static_cast<Pen*>(object));
+    case GdiObject::Kind::Brush:
+        return swap(m_brush, static_cast<Brush*>(object));
+    case GdiObject::Kind::Font:
+        return swap(m_font, static_cast<Font*>(object));
     case GdiObject::Kind::Bitmap: {
         if (!m_memory)
             return nullptr;
@@ -237,21 +272,36 @@ int DeviceContext::deviceCaps(int index) const
     const QPoint offset = m_surface->physicalOffset();
     auto mm = [](int px, int dpi) { return dpi > 0 ? int(std::lround(px * 25.4 / dpi)) : 0; };
     switch (index) {
-    case TECHNOLOGY: return m_surface->isPrinter() ? DT_RASPRINTER : DT_RASDISPLAY;
-    case HORZSIZE: return mm(printable.width(), m_surface->dpiX());
-    case VERTSIZE: return mm(printable.height(), m_surface->dpiY());
-    case HORZRES: return printable.width();
-    case VERTRES: return printable.height();
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
-    case RASTERCAPS: return 0x0001 | 0x0800; // bit blits and stretching
-    case LOGPIXELSX: return m_surface->dpiX();
-    case LOGPIXELSY: return m_surface->dpiY();
-    case PHYSICALWIDTH: return m_surface->isPrinter() ? physical.width() : 0;
-    case PHYSICALHEIGHT: return m_surface->isPrinter() ? physical.height() : 0;
-    case PHYSICALOFFSETX: return m_surface->isPrinter() ? offset.x() : 0;
-    case PHYSICALOFFSETY: return m_surface->isPrinter() ? offset.y() : 0;
-    default: return 0;
+    case TECHNOLOGY:
+        return m_surface->isPrinter() ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZSIZE:
+        return mm(printable.width(), m_surface->dpiX());
+    case VERTSIZE:
+        return mm(printable.height(), m_surface->dpiY());
+    case HORZRES:
+        return printable.width();
+    case VERTRES:
+        return printable.height();
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case RASTERCAPS:
+        return 0x0001 | 0x0800; // bit blits and stretching
+    case LOGPIXELSX:
+        return m_surface->dpiX();
+    case LOGPIXELSY:
+        return m_surface->dpiY();
+    case PHYSICALWIDTH:
+        return m_surface->isPrinter() ? physical.width() : 0;
+    case PHYSICALHEIGHT:
+        return m_surface->isPrinter() ? physical.height() : 0;
+    case PHYSICALOFFSETX:
+        return m_surface->isPrinter() ? offset.x() : 0;
+    case PHYSICALOFFSETY:
+        return m_surface->isPrinter() ? offset.y() : 0;
+    default:
+        return 0;
     }
 }
 
@@ -264,8 +314,7 @@ QFont DeviceContext::qfont() const
 // figure goes straight through QPainter. Any other mix mode on a raster surface is
 // drawn into a transparent layer first, and every pixel the figure touched is then
 // combined with the destination once, so inverting twice gives back the old pixels.
-template <typename Paint>
-void DeviceContext::paint(const QRect& bounds, Paint&& draw)
+template <typename Paint> void DeviceContext::paint(const QRect& bounds, Paint&& draw)
 {
     if (!m_surface || rop2 == R2_NOP)
         return;
@@ -282,10 +331,14 @@ void DeviceContext::paint(const QRect& bounds, Paint&& draw)
         const int rop = rop2;
         draw(*p, [rop](COLORREF c) {
             switch (rop) {
-            case R2_BLACK: return QColor(Qt::black);
-            case R2_WHITE: return QColor(Qt::white);
-            case R2_NOTCOPYPEN: return toQColor(~c & 0xFFFFFF);
-            default: return toQColor(c);
+            case R2_BLACK:
+                return QColor(Qt::black);
+            case R2_WHITE:
+                return QColor(Qt::white);
+            case R2_NOTCOPYPEN:
+                return toQColor(~c & 0xFFFFFF);
+            default:
+                return toQColor(c);
             }
         });
         p->restore();
@@ -325,11 +378,16 @@ namespace {
 QVector<qreal> dashPattern(int style)
 {
     switch (style) {
-    case PS_DASH: return {18, 6};
-    case PS_DOT: return {3, 3};
-    case PS_DASHDOT: return {9, 6, 3, 6};
-    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
-    default: return {};
+    case PS_DASH:
+        return {18, 6};
+    case PS_DOT:
+        return {3, 3};
+    case PS_DASHDOT:
+        return {9, 6, 3, 6};
+    case PS_DASHDOTDOT:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
     }
 }
 
@@ -490,7 +548,8 @@ void DeviceContext::fillRect(const RECT& r, const Brush& brush)
     rop2 = R2_COPYPEN;
     const int mode = bkMode;
     const COLORREF bk = bkColor;
-    paint(rect, [&](QPainter& p, auto color) { p.fillRect(rect, makeBrush(brush, mode, bk, color)); });
+    paint(rect,
+          [&](QPainter& p, auto color) { p.fillRect(rect, makeBrush(brush, mode, bk, color)); });
     rop2 = saved;
 }
 
@@ -562,7 +621,8 @@ void DeviceContext::stretchFrom(const QRect& dest, const QImage& source, const Q
         const double fy = double(dest.height()) / src.height();
         const QRect clipped(dest.left() + int(std::lround((have.left() - src.left()) * fx)),
                             dest.top() + int(std::lround((have.top() - src.top()) * fy)),
-                            int(std::lround(have.width() * fx)), int(std::lround(have.height() * fy)));
+                            int(std::lround(have.width() * fx)),
+                            int(std::lround(have.height() * fy)));
         stretchFrom(clipped, source, have, rop);
         return;
     }

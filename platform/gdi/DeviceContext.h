@@ -58,7 +58,13 @@ private:
 class GdiObject
 {
 public:
-    enum class Kind { Pen = 1, Brush = 2, Font = 6, Bitmap = 7 };
+    enum class Kind
+    {
+        Pen = 1,
+        Brush = 2,
+        Font = 6,
+        Bitmap = 7
+    };
     explicit GdiObject(Kind kind) : m_kind(kind) {}
     virtual ~GdiObject();
     Kind kind() const { return m_kind; }
@@ -158,8 +164,7 @@ public:
 
 private:
     friend HDC CreateCompatibleDC(HDC);
-    template <typename Paint>
-    void paint(const QRect& bounds, Paint&& draw);
+    template <typename Paint> void paint(const QRect& bounds, Paint&& draw);
 
     Surface* m_surface = nullptr;
     bool m_ownsSurface = false;

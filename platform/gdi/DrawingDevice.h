@@ -15,7 +15,13 @@ class Picture;
 class DrawingDevice
 {
 public:
-    enum class Kind { Screen, Printer, Canvas, Other };
+    enum class Kind
+    {
+        Screen,
+        Printer,
+        Canvas,
+        Other
+    };
 
     virtual ~DrawingDevice();
 

@@ -27,10 +27,14 @@ HBRUSH CreateHatchBrush(int hatch, COLORREF color)
 HBRUSH CreateBrushIndirect(const LOGBRUSH& lb)
 {
     switch (lb.lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb.lbColor);
-    case BS_NULL: return new Brush(BS_NULL, 0, 0);
-    case BS_HATCHED: return CreateHatchBrush(lb.lbHatch, lb.lbColor);
-    default: return nullptr;
+    case BS_SOLID:
+        return CreateSolidBrush(lb.lbColor);
+    case BS_NULL:
+        return new Brush(BS_NULL, 0, 0);
+    case BS_HATCHED:
+        return CreateHatchBrush(lb.lbHatch, lb.lbColor);
+    default:
+        return nullptr;
     }
 }
 
@@ -75,18 +79,30 @@ HGDIOBJ GetStockObject(int index)
         return new Font(lf);
     }());
     switch (index) {
-    case WHITE_BRUSH: return whiteBrush;
-    case LTGRAY_BRUSH: return ltgrayBrush;
-    case GRAY_BRUSH: return grayBrush;
-    case DKGRAY_BRUSH: return dkgrayBrush;
-    case BLACK_BRUSH: return blackBrush;
-    case NULL_BRUSH: return nullBrush;
-    case WHITE_PEN: return whitePen;
-    case BLACK_PEN: return blackPen;
-    case NULL_PEN: return nullPen;
-    case SYSTEM_FONT: return systemFont;
-    case DEFAULT_GUI_FONT: return guiFont;
-    default: return nullptr;
+    case WHITE_BRUSH:
+        return whiteBrush;
+    case LTGRAY_BRUSH:
+        return ltgrayBrush;
+    case GRAY_BRUSH:
+        return grayBrush;
+    case DKGRAY_BRUSH:
+        return dkgrayBrush;
+    case BLACK_BRUSH:
+        return blackBrush;
+    case NULL_BRUSH:
+        return nullBrush;
+    case WHITE_PEN:
+        return whitePen;
+    case BLACK_PEN:
+        return blackPen;
+    case NULL_PEN:
+        return nullPen;
+    case SYSTEM_FONT:
+        return systemFont;
+    case DEFAULT_GUI_FONT:
+        return guiFont;
+    default:
+        return nullptr;
     }
 }
 
@@ -303,8 +319,7 @@ class Layout
 public:
     Layout(const QFontMetrics& fm, bool expandTabs, int tabWidth)
         : m_fm(fm), m_tabs(expandTabs), m_tabWidth(std::max(1, tabWidth))
-    {
-    }
+    {}
 
     // Width of a line with tabs at every tab stop from the line's start.
     int width(const QString& s) const
@@ -428,8 +443,7 @@ int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format)
 
     QList<TextLine> lines;
     for (const QString& para : paragraphs) {
-        const TextLine stripped =
-            (format & DT_NOPREFIX) ? TextLine{para, -1} : stripPrefix(para);
+        const TextLine stripped = (format & DT_NOPREFIX) ? TextLine{para, -1} : stripPrefix(para);
         if (!wordBreak) {
             lines.append(stripped);
             continue;
@@ -438,8 +452,8 @@ int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format)
         for (const QString& l : wrap(stripped.text, layout, maxWidth, expandTabs)) {
             TextLine tl{l, -1};
             const int at = int(stripped.text.indexOf(l, consumed));
-            if (stripped.underline >= 0 && at >= 0 && stripped.underline >= at
-                && stripped.underline < at + l.size())
+            if (stripped.underline >= 0 && at >= 0 && stripped.underline >= at &&
+                stripped.underline < at + l.size())
                 tl.underline = stripped.underline - at;
             if (at >= 0)
                 consumed = at + int(l.size());
@@ -495,14 +509,15 @@ bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int 
     return StretchBlt(dest, x, y, width, height, src, sx, sy, width, height, rop);
 }
 
-bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy,
-                int swidth, int sheight, quint32 rop)
+bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int swidth,
+                int sheight, quint32 rop)
 {
     if (!dest || width <= 0 || height <= 0)
         return false;
     if (rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT) {
         QImage none(1, 1, QImage::Format_RGB32);
-        dest->stretchFrom(QRect(x, y, width, height), none.scaled(width, height), QRect(0, 0, width, height), rop);
+        dest->stretchFrom(QRect(x, y, width, height), none.scaled(width, height),
+                          QRect(0, 0, width, height), rop);
         return true;
     }
     if (!src || !src->surface() || !src->surface()->image() || swidth <= 0 || sheight <= 0)

@@ -251,7 +251,7 @@ bool GetTextExtentPoint32(HDC hdc, const QString& text, SIZE* size);
 // the rectangle's top to the bottom of the text; 0 on failure.
 int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format);
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, quint32 rop);
-bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy,
-                int swidth, int sheight, quint32 rop);
+bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int swidth,
+                int sheight, quint32 rop);
 
 } // namespace gdi

@@ -4,9 +4,7 @@
 
 namespace gdi {
 
-Picture::Picture(QImage image) : m_image(std::move(image))
-{
-}
+Picture::Picture(QImage image) : m_image(std::move(image)) {}
 
 std::shared_ptr<Picture> Picture::load(const QString& path)
 {

@@ -170,14 +170,22 @@ void PictureBox::SetFocus()
 double PictureBox::twipsPerUnit(qint32 mode, bool horizontal) const
 {
     switch (mode) {
-    case 2: return 20.0;
-    case 3: return twipsPerPixel();
-    case 4: return horizontal ? 120.0 : 240.0;
-    case 5: return 1440.0;
-    case 6: return 1440.0 / 25.4;
-    case 7: return 14400.0 / 25.4;
-    case 8: return 1440.0 / 2540.0;
-    default: return 1.0; // twips; the user scale is not used here
+    case 2:
+        return 20.0;
+    case 3:
+        return twipsPerPixel();
+    case 4:
+        return horizontal ? 120.0 : 240.0;
+    case 5:
+        return 1440.0;
+    case 6:
+        return 1440.0 / 25.4;
+    case 7:
+        return 14400.0 / 25.4;
+    case 8:
+        return 1440.0 / 2540.0;
+    default:
+        return 1.0; // twips; the user scale is not used here
     }
 }
 

@@ -75,8 +75,8 @@ public:
     // Draws a picture; coordinates in the current ScaleMode, missing sizes take the
     // picture's own size, opcode is a bit-block raster operation (default copy).
     void PaintPicture(const Picture& picture, float x1, float y1, const float* width1,
-                      const float* height1, const float* x2, const float* y2,
-                      const float* width2, const float* height2, quint32 opcode);
+                      const float* height1, const float* x2, const float* y2, const float* width2,
+                      const float* height2, quint32 opcode);
 
     std::function<void()> onRefresh;
     std::function<void()> onFocus;

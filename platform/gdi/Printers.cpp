@@ -214,9 +214,7 @@ QPainter* PrinterSurface::beginPaint()
     return m_painter;
 }
 
-void PrinterSurface::endPaint(QPainter*)
-{
-}
+void PrinterSurface::endPaint(QPainter*) {}
 
 int PrinterSurface::dpiX() const
 {

@@ -23,20 +23,25 @@ QString run(const QString& program, const QStringList& args)
 
 int pageCount(const QString& pdf)
 {
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(run(QStringLiteral("pdfinfo"), {pdf}));
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                       .match(run(QStringLiteral("pdfinfo"), {pdf}));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // Page sizes in whole points, "w x h" per page.
 QStringList pageSizes(const QString& pdf)
 {
-    const QString out = run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                                       QStringLiteral("-l"), QStringLiteral("99"), pdf});
+    const QString out =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("99"), pdf});
     QStringList sizes;
-    auto it = QRegularExpression(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)")).globalMatch(out);
+    auto it = QRegularExpression(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"))
+                  .globalMatch(out);
     while (it.hasNext()) {
         const auto m = it.next();
-        sizes << QStringLiteral("%1 x %2").arg(qRound(m.captured(1).toDouble())).arg(qRound(m.captured(2).toDouble()));
+        sizes << QStringLiteral("%1 x %2")
+                     .arg(qRound(m.captured(1).toDouble()))
+                     .arg(qRound(m.captured(2).toDouble()));
     }
     return sizes;
 }
@@ -82,6 +87,7 @@ private Q_SLOTS:
     void initTestCase();
     void init();
     void cleanup();
+    void printerList();
     void freshDevice();
     void documentStates();
     void pageSizeAndCount();
@@ -134,6 +140,23 @@ void TestGdiPrinter::cleanup()
 {
     gdi::setPrinterSource(std::nullopt);
     QLocale::setDefault(QLocale::c());
+}
+
+void TestGdiPrinter::printerList()
+{
+    gdi::setPrinterSource(std::nullopt);
+    // The platform's printers, then always the PDF-file printer.
+    const QList<gdi::PrinterInfo> all = gdi::installedPrinters();
+    QVERIFY(!all.isEmpty());
+    QVERIFY(all.last().pdf);
+    QCOMPARE(all.last().deviceName, gdi::pdfPrinterName());
+    for (int i = 0; i + 1 < all.size(); ++i)
+        QVERIFY(!all[i].pdf);
+    const auto def = gdi::defaultPrinter();
+    QVERIFY(def);
+    QVERIFY(std::any_of(all.begin(), all.end(), [&](const gdi::PrinterInfo& p) {
+        return p.deviceName == def->deviceName;
+    }));
 }
 
 void TestGdiPrinter::freshDevice()
@@ -249,8 +272,9 @@ void TestGdiPrinter::paperChangesAtPageBoundary()
     QCOMPARE(p.Width(), 210);
     p.Line_(0, 0, 10, 10);
     p.EndDoc();
-    QCOMPARE(pageSizes(m_pdf), (QStringList{QStringLiteral("595 x 842"), QStringLiteral("420 x 595"),
-                                            QStringLiteral("595 x 420")}));
+    QCOMPARE(pageSizes(m_pdf),
+             (QStringList{QStringLiteral("595 x 842"), QStringLiteral("420 x 595"),
+                          QStringLiteral("595 x 420")}));
 }
 
 void TestGdiPrinter::widthNeedsUserPaper()
@@ -308,7 +332,10 @@ void TestGdiPrinter::scaleModeOutOfRangeIsIgnored()
 void TestGdiPrinter::deviceName()
 {
     gdi::setPrinterSource(gdi::PrinterSource{
-        [] { return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false}, pdfPrinter()}; },
+        [] {
+            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false},
+                                           pdfPrinter()};
+        },
         [] { return gdi::pdfPrinterName(); },
         {QStringLiteral("Gone")}});
     GDIPrinter p;
@@ -338,7 +365,10 @@ void TestGdiPrinter::deviceName()
 void TestGdiPrinter::brokenDefaultPrinter()
 {
     gdi::setPrinterSource(gdi::PrinterSource{
-        [] { return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false}, pdfPrinter()}; },
+        [] {
+            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false},
+                                           pdfPrinter()};
+        },
         [] { return QStringLiteral("Gone"); },
         {QStringLiteral("Gone")}});
     GDIPrinter p;
@@ -363,7 +393,9 @@ void TestGdiPrinter::fontHeightAndAngle()
 {
     GDIPrinter p;
     auto font = [&] {
-        return static_cast<gdi::HFONT>(gdi::GetCurrentObject(p.hdc(), int(gdi::GdiObject::Kind::Font)))->logFont;
+        return static_cast<gdi::HFONT>(
+                   gdi::GetCurrentObject(p.hdc(), int(gdi::GdiObject::Kind::Font)))
+            ->logFont;
     };
     // 10 points on a 600 dots-per-inch printer.
     QCOMPARE(font().lfHeight, -83);
@@ -422,7 +454,8 @@ void TestGdiPrinter::lineColour()
     QVERIFY_THROWS_EXCEPTION(vb::Error, p.Circle_(0, 0, 10, 10, vb::Variant(2.0)));
     p.Line_(0, 0, 1000, 1000, vb::Variant(qint32(0xFF)));
     QCOMPARE(p.ForeColor(), 0x123456);
-    QCOMPARE(static_cast<gdi::HPEN>(gdi::GetCurrentObject(p.hdc(), int(gdi::GdiObject::Kind::Pen)))->color,
+    QCOMPARE(static_cast<gdi::HPEN>(gdi::GetCurrentObject(p.hdc(), int(gdi::GdiObject::Kind::Pen)))
+                 ->color,
              gdi::COLORREF(0x123456));
     p.KillDoc();
 }
@@ -439,7 +472,8 @@ void TestGdiPrinter::killDocDiscardsTheFile()
 void TestGdiPrinter::documentNameIsData()
 {
     const QString marker = m_dir.filePath(QStringLiteral("pwned"));
-    const QString name = QStringLiteral("Report \"; touch %1; echo $(touch %1) `touch %1`").arg(marker);
+    const QString name =
+        QStringLiteral("Report \"; touch %1; echo $(touch %1) `touch %1`").arg(marker);
     GDIPrinter p;
     p.setDocumentName(name);
     p.Line_(0, 0, 100, 100);
@@ -462,8 +496,10 @@ void TestGdiPrinter::picturesOfAnyFormatPrint()
     GDIPrinter p;
     p.setScaleMode(6);
     p.PaintPicture(*picture, 10, 10);
-    p.PaintPicture(*picture, 10, 50, vb::Variant(80.0), vb::Variant(40.0), vb::Variant(0.0), vb::Variant(0.0));
-    QVERIFY_THROWS_EXCEPTION(vb::Error, p.PaintPicture(*picture, 1, 1, vb::Variant(QStringLiteral("x"))));
+    p.PaintPicture(*picture, 10, 50, vb::Variant(80.0), vb::Variant(40.0), vb::Variant(0.0),
+                   vb::Variant(0.0));
+    QVERIFY_THROWS_EXCEPTION(vb::Error,
+                             p.PaintPicture(*picture, 1, 1, vb::Variant(QStringLiteral("x"))));
     p.EndDoc();
     const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_pdf});
     QVERIFY2(list.count(QStringLiteral("image")) >= 2, qPrintable(list));
@@ -491,7 +527,8 @@ void TestGdiPrinter::collatedCopiesOnPaper()
         VorPages store;
         for (int i = 1; i <= 2; ++i) {
             store.NewPage();
-            store.CurrentPage()->append(std::make_unique<TextItem>(QStringLiteral("Page %1").arg(i), &counter));
+            store.CurrentPage()->append(
+                std::make_unique<TextItem>(QStringLiteral("Page %1").arg(i), &counter));
         }
         GDIPrinter p;
         store.OutputPages(p, counter, 1, 0, 2, collate);
@@ -502,9 +539,10 @@ void TestGdiPrinter::collatedCopiesOnPaper()
         for (const QString& page : pages)
             if (!page.trimmed().isEmpty())
                 seen << page.trimmed();
-        const QStringList expected = collate
-            ? QStringList{"Page 1 copy 1", "Page 1 copy 2", "Page 2 copy 1", "Page 2 copy 2"}
-            : QStringList{"Page 1 copy 1", "Page 2 copy 1", "Page 1 copy 2", "Page 2 copy 2"};
+        const QStringList expected =
+            collate
+                ? QStringList{"Page 1 copy 1", "Page 1 copy 2", "Page 2 copy 1", "Page 2 copy 2"}
+                : QStringList{"Page 1 copy 1", "Page 2 copy 1", "Page 1 copy 2", "Page 2 copy 2"};
         QCOMPARE(seen, expected);
     }
 }

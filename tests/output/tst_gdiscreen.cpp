@@ -76,7 +76,7 @@ void TestGdiScreen::needsSurface()
     GDIScreen bare;
     QVERIFY_THROWS_EXCEPTION(vb::Error, bare.Line_(0, 0, 1, 1));
     QVERIFY_THROWS_EXCEPTION(vb::Error, bare.hdc());
-    bare.SetFocus(); // ignores every failure
+    bare.SetFocus();                                     // ignores every failure
     QVERIFY_THROWS_EXCEPTION(vb::Error, bare.NewPage()); // a printer member
 }
 
@@ -131,7 +131,8 @@ void TestGdiScreen::colourMustBeNumeric()
     } catch (const vb::Error& e) {
         QCOMPARE(e.number(), 13);
     }
-    QVERIFY_THROWS_EXCEPTION(vb::Error, screen->Circle_(5, 5, 50, 50, vb::Variant(QStringLiteral("x"))));
+    QVERIFY_THROWS_EXCEPTION(vb::Error,
+                             screen->Circle_(5, 5, 50, 50, vb::Variant(QStringLiteral("x"))));
     QCOMPARE(ink(box->image()), QRect());
     screen->Line_(5, 5, 50, 5, vb::Variant(QStringLiteral("255"))); // numeric text is a colour
     QCOMPARE(box->image().pixel(20, 5), qRgb(255, 0, 0));
@@ -180,7 +181,8 @@ void TestGdiScreen::paintPicture()
     QCOMPARE(box->image().pixel(59, 51), qRgb(255, 0, 0));
     QCOMPARE(box->image().pixel(41, 41), qRgb(0, 0, 255));
     QCOMPARE(box->image().pixel(60, 40), Grey);
-    QVERIFY_THROWS_EXCEPTION(vb::Error, screen->PaintPicture(pic, 0, 0, vb::Variant(QStringLiteral("wide"))));
+    QVERIFY_THROWS_EXCEPTION(vb::Error,
+                             screen->PaintPicture(pic, 0, 0, vb::Variant(QStringLiteral("wide"))));
 }
 
 void TestGdiScreen::displayResolution()

@@ -78,7 +78,9 @@ void TestPaperSize::printerPaperOfDefaultPrinter()
 {
     // The PDF-file printer takes the locale's paper: A4 here, Letter in the US.
     gdi::setPrinterSource(gdi::PrinterSource{
-        [] { return QList<gdi::PrinterInfo>{{gdi::pdfPrinterName(), QStringLiteral("PDF"), true}}; },
+        [] {
+            return QList<gdi::PrinterInfo>{{gdi::pdfPrinterName(), QStringLiteral("PDF"), true}};
+        },
         [] { return gdi::pdfPrinterName(); },
         {}});
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -96,7 +98,9 @@ void TestPaperSize::printerPaperOfDefaultPrinter()
 void TestPaperSize::brokenPrinterLeavesValues()
 {
     gdi::setPrinterSource(gdi::PrinterSource{
-        [] { return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false}}; },
+        [] {
+            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false}};
+        },
         [] { return QStringLiteral("Gone"); },
         {QStringLiteral("Gone")}});
     qint32 w = 7, h = 8;

@@ -41,15 +41,15 @@ class TestItem : public VorPageItem
 public:
     TestItem(QString tag, const qint16* copy, QStringList* destroyed = nullptr, bool fail = false)
         : m_tag(std::move(tag)), m_copy(copy), m_destroyed(destroyed), m_fail(fail)
-    {
-    }
+    {}
     Kind itemKind() const override { return Kind::Field; }
     void PrintTo(gdi::DrawingDevice& destination, qint32& x, qint32& y) override
     {
         QCOMPARE(x, 0);
         QCOMPARE(y, 0);
         if (m_fail)
-            throw vb::Error(vb::err::AutomationBase, QStringLiteral("TestItem"), QStringLiteral("boom"));
+            throw vb::Error(vb::err::AutomationBase, QStringLiteral("TestItem"),
+                            QStringLiteral("boom"));
         auto& device = static_cast<RecordingDevice&>(destination);
         device.log << (m_copy ? QStringLiteral("%1c%2").arg(m_tag).arg(*m_copy) : m_tag);
     }
@@ -260,7 +260,8 @@ void TestVorPages::newObjectsThroughFactory()
     VorPageItem* a = page->NewShape();
     VorPageItem* b = page->NewRTF();
     VorPageItem* c = page->NewField();
-    QCOMPARE(made, (QStringList{QStringLiteral("shape"), QStringLiteral("rtf"), QStringLiteral("field")}));
+    QCOMPARE(made, (QStringList{QStringLiteral("shape"), QStringLiteral("rtf"),
+                                QStringLiteral("field")}));
     QCOMPARE(page->objectCount(), 3);
     QCOMPARE(page->VorObjects()[0].get(), a);
     QCOMPARE(page->VorObjects()[1].get(), b);
@@ -298,17 +299,23 @@ void TestVorPages::outputPages_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("counterAfter");
     QTest::newRow("screen draws one page") << false << 9 << 4 << 9 << 3 << true << "p4c1" << 2;
-    QTest::newRow("collated") << true << 2 << 1 << 2 << 2 << true << "p1c1 N p1c2 N p2c1 N p2c2 E" << 3;
-    QTest::newRow("uncollated") << true << 2 << 1 << 2 << 2 << false << "p1c1 N p2c1 N p1c2 N p2c2 E" << 3;
-    QTest::newRow("one copy never collates") << true << 2 << 1 << 2 << 1 << true << "p1c1 N p2c1 E" << 2;
+    QTest::newRow("collated") << true << 2 << 1 << 2 << 2 << true << "p1c1 N p1c2 N p2c1 N p2c2 E"
+                              << 3;
+    QTest::newRow("uncollated") << true << 2 << 1 << 2 << 2 << false
+                                << "p1c1 N p2c1 N p1c2 N p2c2 E" << 3;
+    QTest::newRow("one copy never collates")
+        << true << 2 << 1 << 2 << 1 << true << "p1c1 N p2c1 E" << 2;
     QTest::newRow("copies 0 print once") << true << 1 << 1 << 1 << 0 << false << "p1c1 E" << 2;
-    QTest::newRow("to 0 is the last page") << true << 3 << 2 << 0 << 1 << false << "p2c1 N p3c1 E" << 2;
+    QTest::newRow("to 0 is the last page")
+        << true << 3 << 2 << 0 << 1 << false << "p2c1 N p3c1 E" << 2;
     QTest::newRow("from past the end") << true << 5 << 7 << 9 << 1 << false << "p5c1 E" << 2;
     QTest::newRow("to before from") << true << 5 << 3 << 2 << 1 << false << "p3c1 E" << 2;
     QTest::newRow("from below 1") << true << 2 << -4 << 1 << 1 << false << "p1c1 E" << 2;
     QString ten;
     for (int c = 1; c <= 10; ++c)
-        ten += QStringLiteral("p1c%1 %2").arg(c).arg(c < 10 ? QStringLiteral("N ") : QStringLiteral("E"));
+        ten += QStringLiteral("p1c%1 %2")
+                   .arg(c)
+                   .arg(c < 10 ? QStringLiteral("N ") : QStringLiteral("E"));
     QTest::newRow("15 copies print as 10") << true << 1 << 1 << 1 << 15 << true << ten << 11;
 }
 
@@ -325,7 +332,8 @@ void TestVorPages::outputPages()
     qint16 counter = 0;
     VorPages s;
     fill(s, pages, &counter);
-    RecordingDevice device(printer ? gdi::DrawingDevice::Kind::Printer : gdi::DrawingDevice::Kind::Screen);
+    RecordingDevice device(printer ? gdi::DrawingDevice::Kind::Printer
+                                   : gdi::DrawingDevice::Kind::Screen);
     s.OutputPages(device, counter, from, to, qint16(copies), collate);
     QCOMPARE(device.log.join(u' '), expected);
     QCOMPARE(int(counter), counterAfter);
@@ -357,7 +365,8 @@ void TestVorPages::outputRestoresCurrentPageOnError()
     VorPages s;
     fill(s, 2, &counter);
     s.NewPage();
-    s.CurrentPage()->append(std::make_unique<TestItem>(QStringLiteral("bad"), &counter, nullptr, true));
+    s.CurrentPage()->append(
+        std::make_unique<TestItem>(QStringLiteral("bad"), &counter, nullptr, true));
     s.FirstPage();
     RecordingDevice device(gdi::DrawingDevice::Kind::Printer);
     QVERIFY_THROWS_EXCEPTION(vb::Error, s.OutputPages(device, counter, 1, 3, 2, true));

@@ -372,8 +372,12 @@ void TestGdi::invertTwiceRestores()
     Selected brush(&c.dc, CreateHatchBrush(HS_DIAGCROSS, RGB(10, 20, 30)));
     for (int pass = 0; pass < 2; ++pass) {
         switch (figure) {
-        case 0: Rectangle(&c.dc, 5, 5, 40, 30); break;
-        case 1: Ellipse(&c.dc, 5, 5, 40, 30); break;
+        case 0:
+            Rectangle(&c.dc, 5, 5, 40, 30);
+            break;
+        case 1:
+            Ellipse(&c.dc, 5, 5, 40, 30);
+            break;
         case 2:
             MoveToEx(&c.dc, 3, 30);
             LineTo(&c.dc, 50, 4);
@@ -488,13 +492,14 @@ void TestGdi::drawTextWordBreak()
     QCOMPARE(h, 2 * tm.tmHeight);
     QCOMPARE(calc.bottom, 2 * tm.tmHeight);
     QCOMPARE(calc.right, word.cx); // the widest line, not the rectangle
-    QCOMPARE(c.ink(), QRect()); // measuring draws nothing
+    QCOMPARE(c.ink(), QRect());    // measuring draws nothing
 
     // Line breaks in the text count, and an empty line takes its height too.
     RECT r2{0, 0, 300, 0};
     QCOMPARE(DrawText(&c.dc, QStringLiteral("a\r\n\r\nb"), &r2, DT_CALCRECT), 3 * tm.tmHeight);
     RECT r3{0, 0, 300, 0};
-    QCOMPARE(DrawText(&c.dc, QStringLiteral("a\r\nb"), &r3, DT_CALCRECT | DT_SINGLELINE), tm.tmHeight);
+    QCOMPARE(DrawText(&c.dc, QStringLiteral("a\r\nb"), &r3, DT_CALCRECT | DT_SINGLELINE),
+             tm.tmHeight);
 
     // Drawn, the second line starts at the left edge one line height down.
     RECT d{10, 10, 10 + word.cx + 5, 190};
@@ -514,8 +519,8 @@ void TestGdi::drawTextLongWordIsNotBroken()
     SIZE size;
     GetTextExtentPoint32(&c.dc, QStringLiteral("Extraordinarily"), &size);
     RECT r{0, 0, 30, 0};
-    const int h = DrawText(&c.dc, QStringLiteral("Extraordinarily long"), &r,
-                           DT_WORDBREAK | DT_CALCRECT);
+    const int h =
+        DrawText(&c.dc, QStringLiteral("Extraordinarily long"), &r, DT_WORDBREAK | DT_CALCRECT);
     QCOMPARE(h, 2 * tm.tmHeight);
     QCOMPARE(r.right, size.cx); // the word stays whole and widens the rectangle
 }
@@ -543,7 +548,8 @@ void TestGdi::drawTextTabs()
     RECT d{0, 0, 400, 40};
     DrawText(&c.dc, QStringLiteral("\tI"), &d, DT_EXPANDTABS | DT_SINGLELINE | DT_NOPREFIX);
     const QRect ink = c.ink();
-    QVERIFY2(ink.left() >= stop && ink.left() < stop + b.cx, qPrintable(QString::number(ink.left())));
+    QVERIFY2(ink.left() >= stop && ink.left() < stop + b.cx,
+             qPrintable(QString::number(ink.left())));
 }
 
 void TestGdi::drawTextPrefix()
