@@ -100,6 +100,14 @@ std::optional<QPageSize> defaultPaper(const PrinterInfo& printer)
     return size;
 }
 
+std::unique_ptr<DeviceContext> createPrinterDC(const PrinterInfo& printer)
+{
+    auto surface = std::make_unique<PrinterSurface>(printer);
+    if (!surface->isValid())
+        return nullptr;
+    return std::make_unique<DeviceContext>(surface.release(), true);
+}
+
 PrinterSurface::PrinterSurface(const PrinterInfo& info) : m_info(info)
 {
     if (isBrokenPrinter(info.deviceName))

@@ -39,6 +39,10 @@ std::optional<PrinterInfo> defaultPrinter();
 // The paper of a printer's default settings, or nothing when the printer cannot say.
 std::optional<QPageSize> defaultPaper(const PrinterInfo& printer);
 
+// A device context for a printer, to measure and list fonts against it; null when the
+// printer cannot be used. Nothing can be drawn on it.
+std::unique_ptr<DeviceContext> createPrinterDC(const PrinterInfo& printer);
+
 // Replaces the platform's printer list (tests simulate no printer or a broken one).
 // A null list restores the platform's.
 struct PrinterSource

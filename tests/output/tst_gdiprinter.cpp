@@ -154,6 +154,13 @@ void TestGdiPrinter::printerList()
         QVERIFY(!all[i].pdf);
     const auto def = gdi::defaultPrinter();
     QVERIFY(def);
+    const auto dc = gdi::createPrinterDC(all.last());
+    QVERIFY(dc);
+    QCOMPARE(gdi::GetDeviceCaps(dc.get(), gdi::LOGPIXELSX), 600);
+    QCOMPARE(gdi::GetDeviceCaps(dc.get(), gdi::TECHNOLOGY), gdi::DT_RASPRINTER);
+    gdi::TEXTMETRIC tm;
+    QVERIFY(gdi::GetTextMetrics(dc.get(), &tm));
+    QVERIFY(!gdi::createPrinterDC({QStringLiteral("No such printer"), QString(), false}));
     QVERIFY(std::any_of(all.begin(), all.end(), [&](const gdi::PrinterInfo& p) {
         return p.deviceName == def->deviceName;
     }));
