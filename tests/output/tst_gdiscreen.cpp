@@ -181,6 +181,13 @@ void TestGdiScreen::paintPicture()
     QCOMPARE(box->image().pixel(59, 51), qRgb(255, 0, 0));
     QCOMPARE(box->image().pixel(41, 41), qRgb(0, 0, 255));
     QCOMPARE(box->image().pixel(60, 40), Grey);
+    // A source part larger than the picture draws what the picture has, unscaled, and
+    // leaves the rest of the box alone.
+    screen->PaintPicture(pic, 5, 50, vb::Variant(20.0), vb::Variant(12.0), vb::Variant(0.0),
+                         vb::Variant(0.0), vb::Variant(20.0), vb::Variant(12.0));
+    QCOMPARE(box->image().pixel(14, 55), qRgb(255, 0, 0));
+    QCOMPARE(box->image().pixel(15, 55), Grey);
+    QCOMPARE(box->image().pixel(5, 56), Grey);
     QVERIFY_THROWS_EXCEPTION(vb::Error,
                              screen->PaintPicture(pic, 0, 0, vb::Variant(QStringLiteral("wide"))));
 }
