@@ -545,10 +545,8 @@ QTextCharFormat Reader::charFormat() const
     if (it != m_fonts.constEnd()) {
         if (!it->name.isEmpty())
             f.setFontFamilies(QStringList{it->name});
-        int charset = it->charset;
-        if (charset < 0 || charset == 0 || charset == 1)
-            charset = charsetForCodePage(m_ansiCodePage);
-        f.setProperty(CharsetProperty, charset);
+        // Kept as written; 0 and 1 go with the document's code page, here and when written.
+        f.setProperty(CharsetProperty, std::max(0, it->charset));
         f.setProperty(FontKindProperty, it->kind);
         f.setProperty(FontPitchProperty, it->pitch);
         switch (it->kind) {

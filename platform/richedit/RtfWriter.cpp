@@ -288,6 +288,7 @@ QString Writer::write(int first, int last)
                         m_out += QLatin1String("\\tqdec");
                     m_out += QStringLiteral("\\tx%1").arg(twips);
                 }
+                m_out += QLatin1Char(' ');
                 para = p;
                 firstBlock = false;
             }
@@ -322,7 +323,7 @@ QString Writer::write(int first, int last)
                   codePageForCharset(m_fonts[r.font].charset, m_options.ansiCodePage));
     }
     if (firstBlock)
-        m_out += QLatin1String("\\pard");
+        m_out += QLatin1String("\\pard ");
     m_out += QLatin1String("\\par\r\n}\r\n");
     return m_out;
 }
