@@ -13,16 +13,20 @@
 
 namespace richedit {
 
-std::unique_ptr<QTextDocument> copyRange(const QTextDocument* doc, int first, int last)
+std::unique_ptr<QTextDocument> copyRange(const QTextDocument* doc, int first, int last,
+                                         double width)
 {
+    // Filled before it gets a layout, so it is laid out once, when first asked.
     auto copy = std::make_unique<QTextDocument>();
-    prepareDocument(copy.get(), doc->defaultFont());
+    configureDocument(copy.get(), doc->defaultFont());
     copy->setDefaultTextOption(doc->defaultTextOption());
     copy->setUndoRedoEnabled(false);
     QTextCursor cursor(copy.get());
     QTextBlock block = doc->findBlock(first);
-    if (!block.isValid())
+    if (!block.isValid()) {
+        copy->documentLayout()->setPaintDevice(twipsDevice());
         return copy;
+    }
     cursor.setBlockFormat(block.blockFormat());
     cursor.setBlockCharFormat(block.charFormat());
     for (;;) {
@@ -41,6 +45,10 @@ std::unique_ptr<QTextDocument> copyRange(const QTextDocument* doc, int first, in
             break;
         cursor.insertBlock(block.blockFormat(), block.charFormat());
     }
+    addParagraphSpacing(copy.get());
+    copy->documentLayout()->setPaintDevice(twipsDevice());
+    if (width > 0)
+        copy->setTextWidth(width);
     return copy;
 }
 
@@ -57,17 +65,17 @@ FormatRangeResult formatRange(QTextDocument* doc, QPainter* painter, double dpiX
     if (painter && (!(dpiX > 0) || !(dpiY > 0)))
         throw vb::Error::runtime(vb::err::DivisionByZero, QStringLiteral("formatRange"));
 
-    std::unique_ptr<QTextDocument> part;
-    QTextDocument* layoutDoc = doc;
-    if (first > 0 || last < length) {
-        part = copyRange(doc, first, last);
-        layoutDoc = part.get();
-    }
     const double width = std::max(1, rect.right - rect.left);
     const double height = double(rect.bottom) - rect.top;
-    layoutDoc->setTextWidth(width);
+    std::unique_ptr<QTextDocument> part;
+    QTextDocument* layoutDoc = doc;
+    if (first > 0 || last < length || hasParagraphSpacing(doc)) {
+        part = copyRange(doc, first, last, width);
+        layoutDoc = part.get();
+    } else {
+        doc->setTextWidth(width);
+    }
     QAbstractTextDocumentLayout* layout = layoutDoc->documentLayout();
-    layout->documentSize(); // lays the document out
 
     // A line fits when its bottom lies within the rectangle; a tiny tolerance keeps a
     // height measured earlier (and rounded up to whole twips) from losing a line.
@@ -77,6 +85,7 @@ FormatRangeResult formatRange(QTextDocument* doc, QPainter* painter, double dpiX
     bool stopped = false;
     for (QTextBlock block = layoutDoc->begin(); block.isValid() && !stopped;
          block = block.next()) {
+        layout->blockBoundingRect(block); // lays the document out as far as this block
         const QTextLayout* tl = block.layout();
         const double top = tl->position().y();
         for (int i = 0; i < tl->lineCount(); ++i) {
@@ -94,15 +103,18 @@ FormatRangeResult formatRange(QTextDocument* doc, QPainter* painter, double dpiX
     result.bottom = rect.top + int(std::ceil(placed - tolerance));
 
     if (painter && placed > 0) {
+        // Only the lines that fit are drawn: when the range was cut, a copy of the part
+        // that fits is drawn (clipping would cut accents reaching above a line's ascent).
+        if (result.nextChar < last) {
+            part = copyRange(doc, first, result.nextChar, width);
+            layout = part->documentLayout();
+        }
         const double sx = dpiX / TwipsPerInch;
         const double sy = dpiY / TwipsPerInch;
         painter->save();
         painter->translate(rect.left * sx, rect.top * sy);
         painter->scale(sx, sy);
-        const QRectF clip(0, 0, width, placed);
-        painter->setClipRect(clip, Qt::IntersectClip);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
         context.palette.setColor(QPalette::Text, Qt::black);
         layout->draw(painter, context);
         painter->restore();

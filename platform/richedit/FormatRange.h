@@ -31,7 +31,9 @@ struct FormatRangeResult
 FormatRangeResult formatRange(QTextDocument* doc, QPainter* painter, double dpiX, double dpiY,
                               const TwipsRect& rect, int first = 0, int last = -1);
 
-// A new document holding the characters [first, last) with their formats.
-std::unique_ptr<QTextDocument> copyRange(const QTextDocument* doc, int first, int last);
+// A new document holding the characters [first, last) with their formats, made for
+// layout at the given width (none when width <= 0).
+std::unique_ptr<QTextDocument> copyRange(const QTextDocument* doc, int first, int last,
+                                         double width = 0);
 
 } // namespace richedit

@@ -246,7 +246,7 @@ void Reader::run()
             m_cur.setBlockCharFormat(charFormat());
         if (m_defTab > 0) {
             QTextOption option = m_cur.document()->defaultTextOption();
-            option.setTabStopDistance(tabUnitsFromTwips(m_defTab));
+            option.setTabStopDistance(screenUnitsFromTwips(m_defTab));
             m_cur.document()->setDefaultTextOption(option);
         }
     }
@@ -593,12 +593,12 @@ QTextBlockFormat Reader::blockFormat() const
     case 3: f.setAlignment(Qt::AlignJustify); break;
     default: f.setAlignment(Qt::AlignLeft); break;
     }
-    // Margins are in layout units, which are twips.
+    // Indents are in layout units, which are twips.
     f.setLeftMargin(p.li);
     f.setRightMargin(p.ri);
     f.setTextIndent(p.fi);
-    f.setTopMargin(p.sb);
-    f.setBottomMargin(p.sa);
+    f.setTopMargin(screenUnitsFromTwips(p.sb));
+    f.setBottomMargin(screenUnitsFromTwips(p.sa));
     if (!p.tabs.empty()) {
         QList<QTextOption::Tab> tabs;
         QList<QVariant> twips;
@@ -607,7 +607,7 @@ QTextBlockFormat Reader::blockFormat() const
             // Qt counts tab stops from the start of the line, we from the left edge.
             const int fromIndent = t.twips - p.li;
             if (fromIndent > 0)
-                tabs.append(QTextOption::Tab(tabUnitsFromTwips(fromIndent), t.type,
+                tabs.append(QTextOption::Tab(screenUnitsFromTwips(fromIndent), t.type,
                                              t.type == QTextOption::DelimiterTab ? QChar(u'.')
                                                                                  : QChar()));
         }

@@ -69,8 +69,8 @@ ParaFormat paraFormat(const QTextBlockFormat& f)
     p.li = whole(f.leftMargin());
     p.ri = whole(f.rightMargin());
     p.fi = whole(f.textIndent());
-    p.sb = whole(f.topMargin());
-    p.sa = whole(f.bottomMargin());
+    p.sb = whole(twipsFromScreenUnits(f.topMargin()));
+    p.sa = whole(twipsFromScreenUnits(f.bottomMargin()));
     const QVariant twips = f.property(TabsTwipsProperty);
     if (twips.isValid()) {
         for (const QVariant& v : twips.toList()) {
@@ -79,7 +79,7 @@ ParaFormat paraFormat(const QTextBlockFormat& f)
         }
     } else {
         for (const QTextOption::Tab& tab : f.tabPositions())
-            p.tabs.emplace_back(whole(twipsFromTabUnits(tab.position)) + p.li, int(tab.type));
+            p.tabs.emplace_back(whole(twipsFromScreenUnits(tab.position)) + p.li, int(tab.type));
     }
     return p;
 }
@@ -226,7 +226,7 @@ QString Writer::write(int first, int last)
         fontIndex(QTextCharFormat());
 
     m_out = QStringLiteral("{\\rtf1\\ansi\\ansicpg%1\\deff0").arg(m_options.ansiCodePage);
-    const int defTab = whole(twipsFromTabUnits(m_doc->defaultTextOption().tabStopDistance()));
+    const int defTab = whole(twipsFromScreenUnits(m_doc->defaultTextOption().tabStopDistance()));
     if (defTab != 720 && defTab > 0)
         m_out += QStringLiteral("\\deftab%1").arg(defTab);
     m_out += QLatin1String("{\\fonttbl");

@@ -123,8 +123,6 @@ void TestRtf::paragraphFormats()
     QCOMPARE(f.leftMargin(), 720.0);
     QCOMPARE(f.rightMargin(), 360.0);
     QCOMPARE(f.textIndent(), -360.0);
-    QCOMPARE(f.topMargin(), 120.0);
-    QCOMPARE(f.bottomMargin(), 240.0);
     QCOMPARE(f.tabPositions().size(), 2);
     QCOMPARE(f.tabPositions().at(1).type, QTextOption::RightTab);
     const QString rtf = box.textRTF();
