@@ -43,24 +43,42 @@ int byte1252(char16_t u)
 const char* codePageName(int codePage)
 {
     switch (codePage) {
-    case 437: return "IBM437";
-    case 850: return "IBM850";
-    case 857: return "IBM857";
-    case 874: return "windows-874";
-    case 932: return "Shift_JIS";
-    case 936: return "GBK";
-    case 949: return "windows-949";
-    case 950: return "Big5";
-    case 1250: return "windows-1250";
-    case 1251: return "windows-1251";
-    case 1253: return "windows-1253";
-    case 1255: return "windows-1255";
-    case 1256: return "windows-1256";
-    case 1257: return "windows-1257";
-    case 1258: return "windows-1258";
-    case 10000: return "macintosh";
-    case 65001: return "UTF-8";
-    default: return nullptr;
+    case 437:
+        return "IBM437";
+    case 850:
+        return "IBM850";
+    case 857:
+        return "IBM857";
+    case 874:
+        return "windows-874";
+    case 932:
+        return "Shift_JIS";
+    case 936:
+        return "GBK";
+    case 949:
+        return "windows-949";
+    case 950:
+        return "Big5";
+    case 1250:
+        return "windows-1250";
+    case 1251:
+        return "windows-1251";
+    case 1253:
+        return "windows-1253";
+    case 1255:
+        return "windows-1255";
+    case 1256:
+        return "windows-1256";
+    case 1257:
+        return "windows-1257";
+    case 1258:
+        return "windows-1258";
+    case 10000:
+        return "macintosh";
+    case 65001:
+        return "UTF-8";
+    default:
+        return nullptr;
     }
 }
 
@@ -70,45 +88,78 @@ int codePageForCharset(int charset, int ansiCodePage)
 {
     switch (charset) {
     case 0:
-    case 1: return ansiCodePage;
-    case 2: return 0;
-    case 77: return 10000;
-    case 128: return 932;
-    case 129: return 949;
-    case 134: return 936;
-    case 136: return 950;
-    case 161: return 1253;
-    case 162: return 1254;
-    case 163: return 1258;
-    case 177: return 1255;
-    case 178: return 1256;
-    case 186: return 1257;
-    case 204: return 1251;
-    case 222: return 874;
-    case 238: return 1250;
-    case 254: return 437;
-    case 255: return 437;
-    default: return ansiCodePage;
+    case 1:
+        return ansiCodePage;
+    case 2:
+        return 0;
+    case 77:
+        return 10000;
+    case 128:
+        return 932;
+    case 129:
+        return 949;
+    case 134:
+        return 936;
+    case 136:
+        return 950;
+    case 161:
+        return 1253;
+    case 162:
+        return 1254;
+    case 163:
+        return 1258;
+    case 177:
+        return 1255;
+    case 178:
+        return 1256;
+    case 186:
+        return 1257;
+    case 204:
+        return 1251;
+    case 222:
+        return 874;
+    case 238:
+        return 1250;
+    case 254:
+        return 437;
+    case 255:
+        return 437;
+    default:
+        return ansiCodePage;
     }
 }
 
 int charsetForCodePage(int codePage)
 {
     switch (codePage) {
-    case 1254: return 162;
-    case 1250: return 238;
-    case 1251: return 204;
-    case 1253: return 161;
-    case 1255: return 177;
-    case 1256: return 178;
-    case 1257: return 186;
-    case 1258: return 163;
-    case 874: return 222;
-    case 932: return 128;
-    case 936: return 134;
-    case 949: return 129;
-    case 950: return 136;
-    default: return 0;
+    case 1254:
+        return 162;
+    case 1250:
+        return 238;
+    case 1251:
+        return 204;
+    case 1253:
+        return 161;
+    case 1255:
+        return 177;
+    case 1256:
+        return 178;
+    case 1257:
+        return 186;
+    case 1258:
+        return 163;
+    case 874:
+        return 222;
+    case 932:
+        return 128;
+    case 936:
+        return 134;
+    case 949:
+        return 129;
+    case 950:
+        return 136;
+    default:
+        return 0;
     }
 }
 
@@ -133,10 +184,13 @@ int encodeCodePageByte(QChar c, int codePage)
         if (!vb::in1254(c))
             return -1;
         return static_cast<unsigned char>(vb::encode1254(QStringView(&c, 1)).at(0));
-    case 1252: return byte1252(c.unicode());
+    case 1252:
+        return byte1252(c.unicode());
     case 0:
-    case 28591: return c.unicode() <= 0xFF ? c.unicode() : -1;
-    default: return c.unicode() < 0x80 ? c.unicode() : -1;
+    case 28591:
+        return c.unicode() <= 0xFF ? c.unicode() : -1;
+    default:
+        return c.unicode() < 0x80 ? c.unicode() : -1;
     }
 }
 

@@ -83,8 +83,7 @@ FormatRangeResult formatRange(QTextDocument* doc, QPainter* painter, double dpiX
     double placed = 0;
     int next = last - first;
     bool stopped = false;
-    for (QTextBlock block = layoutDoc->begin(); block.isValid() && !stopped;
-         block = block.next()) {
+    for (QTextBlock block = layoutDoc->begin(); block.isValid() && !stopped; block = block.next()) {
         layout->blockBoundingRect(block); // lays the document out as far as this block
         const QTextLayout* tl = block.layout();
         const double top = tl->position().y();

@@ -284,8 +284,7 @@ void RichTextBox::setSelRTF(const QString& rtf)
     select(cursor.position(), 0);
 }
 
-template <typename T, typename Get>
-std::optional<T> RichTextBox::uniform(Get get) const
+template <typename T, typename Get> std::optional<T> RichTextBox::uniform(Get get) const
 {
     if (selLength() == 0)
         return get(insertionFormat());
@@ -323,7 +322,8 @@ void RichTextBox::mergeSelectionFormat(const QTextCharFormat& change)
 
 std::optional<bool> RichTextBox::selBold() const
 {
-    return uniform<bool>([](const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; });
+    return uniform<bool>(
+        [](const QTextCharFormat& f) { return f.fontWeight() >= QFont::DemiBold; });
 }
 
 void RichTextBox::setSelBold(bool on)
@@ -445,10 +445,18 @@ void RichTextBox::setSelAlignment(Alignment alignment)
 {
     QTextBlockFormat f;
     switch (alignment) {
-    case Alignment::Right: f.setAlignment(Qt::AlignRight); break;
-    case Alignment::Center: f.setAlignment(Qt::AlignHCenter); break;
-    case Alignment::Justify: f.setAlignment(Qt::AlignJustify); break;
-    case Alignment::Left: f.setAlignment(Qt::AlignLeft); break;
+    case Alignment::Right:
+        f.setAlignment(Qt::AlignRight);
+        break;
+    case Alignment::Center:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case Alignment::Justify:
+        f.setAlignment(Qt::AlignJustify);
+        break;
+    case Alignment::Left:
+        f.setAlignment(Qt::AlignLeft);
+        break;
     }
     selectionCursor().mergeBlockFormat(f);
 }

@@ -15,7 +15,13 @@ class QTextDocument;
 namespace richedit {
 
 // Paragraph alignment, numbered as the rich-text box's SelAlignment counts.
-enum class Alignment { Left = 0, Right = 1, Center = 2, Justify = 3 };
+enum class Alignment
+{
+    Left = 0,
+    Right = 1,
+    Center = 2,
+    Justify = 3
+};
 
 // Find options; they add up.
 namespace FindOption {
@@ -38,7 +44,11 @@ qint32 colorToLong(const QColor& color);
 class RichTextBox
 {
 public:
-    enum class FileType { Rtf = 0, Text = 1 };
+    enum class FileType
+    {
+        Rtf = 0,
+        Text = 1
+    };
 
     RichTextBox();
     ~RichTextBox();
@@ -89,7 +99,7 @@ public:
     std::optional<QString> selFontName() const;
     void setSelFontName(const QString& name);
     std::optional<double> selFontSize() const; // points
-    void setSelFontSize(double points);         // raises 380 outside 1..1638
+    void setSelFontSize(double points);        // raises 380 outside 1..1638
     // Alignment of the paragraphs the selection touches.
     std::optional<Alignment> selAlignment() const;
     void setSelAlignment(Alignment alignment);
@@ -128,8 +138,7 @@ private:
     QTextCharFormat formatAt(int position) const;
     QTextCharFormat insertionFormat() const;
     QTextCursor selectionCursor() const;
-    template <typename T, typename Get>
-    std::optional<T> uniform(Get get) const;
+    template <typename T, typename Get> std::optional<T> uniform(Get get) const;
     void mergeSelectionFormat(const QTextCharFormat& change);
     void resetDocument();
     const QString& cachedText() const;

@@ -15,28 +15,103 @@ namespace richedit {
 
 namespace {
 
-constexpr int MaxDepth = 256;      // saved group states; deeper groups are skipped
-constexpr int MaxFonts = 4096;     // font table entries
-constexpr int MaxColors = 4096;    // colour table entries
-constexpr int MaxTabs = 32;        // tab stops per paragraph
-constexpr int MaxFontName = 256;   // characters of a font name
-constexpr int MaxWordLength = 32;  // letters of a control word kept
-constexpr int MaxIndent = 31680;   // 22 inches, in twips
+constexpr int MaxDepth = 256;     // saved group states; deeper groups are skipped
+constexpr int MaxFonts = 4096;    // font table entries
+constexpr int MaxColors = 4096;   // colour table entries
+constexpr int MaxTabs = 32;       // tab stops per paragraph
+constexpr int MaxFontName = 256;  // characters of a font name
+constexpr int MaxWordLength = 32; // letters of a control word kept
+constexpr int MaxIndent = 31680;  // 22 inches, in twips
 constexpr int MaxHalfPoints = 3276;
 
-enum class Dest { Text, Skip, FontTable, ColorTable };
+enum class Dest
+{
+    Text,
+    Skip,
+    FontTable,
+    ColorTable
+};
 
-enum class Word {
+enum class Word
+{
     Unknown,
-    Rtf, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, DefTab,
-    FontTbl, ColorTbl, SkipDest, FldInst,
-    Par, Line, Tab, Page, Cell, Row,
-    Pard, Ql, Qc, Qr, Qj, Li, Ri, Fi, Sb, Sa, Tx, Tb, Tqr, Tqc, Tqdec,
-    Plain, F, Fs, B, I, Ul, UlNone, Strike, Cf, Highlight, Super, Sub, NoSuperSub,
-    FCharset, FPrq, FNil, FRoman, FSwiss, FModern, FScript, FDecor, FTech, FBidi, Cpg,
-    Red, Green, Blue, U, Uc, Bin,
-    Emdash, Endash, Emspace, Enspace, Qmspace, Bullet, Lquote, Rquote, Ldblquote, Rdblquote,
-    Zwj, Zwnj, LtrMark, RtlMark,
+    Rtf,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCpg,
+    Deff,
+    DefTab,
+    FontTbl,
+    ColorTbl,
+    SkipDest,
+    FldInst,
+    Par,
+    Line,
+    Tab,
+    Page,
+    Cell,
+    Row,
+    Pard,
+    Ql,
+    Qc,
+    Qr,
+    Qj,
+    Li,
+    Ri,
+    Fi,
+    Sb,
+    Sa,
+    Tx,
+    Tb,
+    Tqr,
+    Tqc,
+    Tqdec,
+    Plain,
+    F,
+    Fs,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    Cf,
+    Highlight,
+    Super,
+    Sub,
+    NoSuperSub,
+    FCharset,
+    FPrq,
+    FNil,
+    FRoman,
+    FSwiss,
+    FModern,
+    FScript,
+    FDecor,
+    FTech,
+    FBidi,
+    Cpg,
+    Red,
+    Green,
+    Blue,
+    U,
+    Uc,
+    Bin,
+    Emdash,
+    Endash,
+    Emspace,
+    Enspace,
+    Qmspace,
+    Bullet,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Zwj,
+    Zwnj,
+    LtrMark,
+    RtlMark,
 };
 
 const QHash<QString, Word>& words()
@@ -44,48 +119,141 @@ const QHash<QString, Word>& words()
     static const QHash<QString, Word> table = [] {
         QHash<QString, Word> t;
         auto add = [&t](const char* name, Word w) { t.insert(QString::fromLatin1(name), w); };
-        add("rtf", Word::Rtf); add("ansi", Word::Ansi); add("mac", Word::Mac);
-        add("pc", Word::Pc); add("pca", Word::Pca); add("ansicpg", Word::AnsiCpg);
-        add("deff", Word::Deff); add("deftab", Word::DefTab);
-        add("fonttbl", Word::FontTbl); add("colortbl", Word::ColorTbl);
+        add("rtf", Word::Rtf);
+        add("ansi", Word::Ansi);
+        add("mac", Word::Mac);
+        add("pc", Word::Pc);
+        add("pca", Word::Pca);
+        add("ansicpg", Word::AnsiCpg);
+        add("deff", Word::Deff);
+        add("deftab", Word::DefTab);
+        add("fonttbl", Word::FontTbl);
+        add("colortbl", Word::ColorTbl);
         add("fldinst", Word::FldInst);
-        for (const char* d : {"stylesheet", "info", "pict", "object", "header", "headerl", "headerr",
-                              "headerf", "footer", "footerl", "footerr", "footerf", "footnote",
-                              "annotation", "xe", "tc", "listtable", "listoverridetable",
-                              "revtbl", "rsidtbl", "generator", "themedata", "colorschememapping",
-                              "latentstyles", "datastore", "xmlnstbl", "filetbl", "pn", "pntext",
-                              "pntxta", "pntxtb", "shp", "shpinst", "shppict", "nonshppict",
-                              "userprops", "docvar", "template", "objdata", "result", "bkmkstart",
-                              "bkmkend", "atnid", "atnauthor", "private", "macpict", "wmetafile",
-                              "dibitmap", "wbitmap", "pgdsctbl", "listtext"})
+        for (const char* d : {"stylesheet",
+                              "info",
+                              "pict",
+                              "object",
+                              "header",
+                              "headerl",
+                              "headerr",
+                              "headerf",
+                              "footer",
+                              "footerl",
+                              "footerr",
+                              "footerf",
+                              "footnote",
+                              "annotation",
+                              "xe",
+                              "tc",
+                              "listtable",
+                              "listoverridetable",
+                              "revtbl",
+                              "rsidtbl",
+                              "generator",
+                              "themedata",
+                              "colorschememapping",
+                              "latentstyles",
+                              "datastore",
+                              "xmlnstbl",
+                              "filetbl",
+                              "pn",
+                              "pntext",
+                              "pntxta",
+                              "pntxtb",
+                              "shp",
+                              "shpinst",
+                              "shppict",
+                              "nonshppict",
+                              "userprops",
+                              "docvar",
+                              "template",
+                              "objdata",
+                              "result",
+                              "bkmkstart",
+                              "bkmkend",
+                              "atnid",
+                              "atnauthor",
+                              "private",
+                              "macpict",
+                              "wmetafile",
+                              "dibitmap",
+                              "wbitmap",
+                              "pgdsctbl",
+                              "listtext"})
             add(d, Word::SkipDest);
-        add("par", Word::Par); add("line", Word::Line); add("tab", Word::Tab);
-        add("page", Word::Page); add("sect", Word::Page); add("cell", Word::Cell);
-        add("nestcell", Word::Cell); add("row", Word::Row); add("nestrow", Word::Row);
-        add("pard", Word::Pard); add("ql", Word::Ql); add("qc", Word::Qc); add("qr", Word::Qr);
-        add("qj", Word::Qj); add("li", Word::Li); add("ri", Word::Ri); add("fi", Word::Fi);
-        add("sb", Word::Sb); add("sa", Word::Sa); add("tx", Word::Tx); add("tb", Word::Tb);
-        add("tqr", Word::Tqr); add("tqc", Word::Tqc); add("tqdec", Word::Tqdec);
-        add("plain", Word::Plain); add("f", Word::F); add("fs", Word::Fs); add("b", Word::B);
-        add("i", Word::I); add("ul", Word::Ul); add("ulnone", Word::UlNone);
-        for (const char* d : {"uld", "uldb", "uldash", "uldashd", "uldashdd", "ulhwave", "ulth",
-                              "ulw", "ulwave", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd",
-                              "ulldash", "ululdbwave", "ulthldash"})
+        add("par", Word::Par);
+        add("line", Word::Line);
+        add("tab", Word::Tab);
+        add("page", Word::Page);
+        add("sect", Word::Page);
+        add("cell", Word::Cell);
+        add("nestcell", Word::Cell);
+        add("row", Word::Row);
+        add("nestrow", Word::Row);
+        add("pard", Word::Pard);
+        add("ql", Word::Ql);
+        add("qc", Word::Qc);
+        add("qr", Word::Qr);
+        add("qj", Word::Qj);
+        add("li", Word::Li);
+        add("ri", Word::Ri);
+        add("fi", Word::Fi);
+        add("sb", Word::Sb);
+        add("sa", Word::Sa);
+        add("tx", Word::Tx);
+        add("tb", Word::Tb);
+        add("tqr", Word::Tqr);
+        add("tqc", Word::Tqc);
+        add("tqdec", Word::Tqdec);
+        add("plain", Word::Plain);
+        add("f", Word::F);
+        add("fs", Word::Fs);
+        add("b", Word::B);
+        add("i", Word::I);
+        add("ul", Word::Ul);
+        add("ulnone", Word::UlNone);
+        for (const char* d :
+             {"uld", "uldb", "uldash", "uldashd", "uldashdd", "ulhwave", "ulth", "ulw", "ulwave",
+              "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulldash", "ululdbwave", "ulthldash"})
             add(d, Word::Ul);
-        add("strike", Word::Strike); add("striked", Word::Strike); add("cf", Word::Cf);
-        add("highlight", Word::Highlight); add("super", Word::Super); add("sub", Word::Sub);
+        add("strike", Word::Strike);
+        add("striked", Word::Strike);
+        add("cf", Word::Cf);
+        add("highlight", Word::Highlight);
+        add("super", Word::Super);
+        add("sub", Word::Sub);
         add("nosupersub", Word::NoSuperSub);
-        add("fcharset", Word::FCharset); add("fprq", Word::FPrq); add("fnil", Word::FNil);
-        add("froman", Word::FRoman); add("fswiss", Word::FSwiss); add("fmodern", Word::FModern);
-        add("fscript", Word::FScript); add("fdecor", Word::FDecor); add("ftech", Word::FTech);
-        add("fbidi", Word::FBidi); add("cpg", Word::Cpg);
-        add("red", Word::Red); add("green", Word::Green); add("blue", Word::Blue);
-        add("u", Word::U); add("uc", Word::Uc); add("bin", Word::Bin);
-        add("emdash", Word::Emdash); add("endash", Word::Endash); add("emspace", Word::Emspace);
-        add("enspace", Word::Enspace); add("qmspace", Word::Qmspace); add("bullet", Word::Bullet);
-        add("lquote", Word::Lquote); add("rquote", Word::Rquote);
-        add("ldblquote", Word::Ldblquote); add("rdblquote", Word::Rdblquote);
-        add("zwj", Word::Zwj); add("zwnj", Word::Zwnj); add("ltrmark", Word::LtrMark);
+        add("fcharset", Word::FCharset);
+        add("fprq", Word::FPrq);
+        add("fnil", Word::FNil);
+        add("froman", Word::FRoman);
+        add("fswiss", Word::FSwiss);
+        add("fmodern", Word::FModern);
+        add("fscript", Word::FScript);
+        add("fdecor", Word::FDecor);
+        add("ftech", Word::FTech);
+        add("fbidi", Word::FBidi);
+        add("cpg", Word::Cpg);
+        add("red", Word::Red);
+        add("green", Word::Green);
+        add("blue", Word::Blue);
+        add("u", Word::U);
+        add("uc", Word::Uc);
+        add("bin", Word::Bin);
+        add("emdash", Word::Emdash);
+        add("endash", Word::Endash);
+        add("emspace", Word::Emspace);
+        add("enspace", Word::Enspace);
+        add("qmspace", Word::Qmspace);
+        add("bullet", Word::Bullet);
+        add("lquote", Word::Lquote);
+        add("rquote", Word::Rquote);
+        add("ldblquote", Word::Ldblquote);
+        add("rdblquote", Word::Rdblquote);
+        add("zwj", Word::Zwj);
+        add("zwnj", Word::Zwnj);
+        add("ltrmark", Word::LtrMark);
         add("rtlmark", Word::RtlMark);
         return t;
     }();
@@ -136,8 +304,14 @@ struct FontDef
     int codePage = 0;
 };
 
-bool isHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool isHighSurrogate(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t u)
+{
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 int clampInt(long long v, int lo, int hi)
 {
@@ -149,8 +323,7 @@ class Reader
 public:
     Reader(QTextCursor& cursor, QStringView in, bool rawBytes, const RtfReadOptions& options)
         : m_cur(cursor), m_in(in), m_rawBytes(rawBytes), m_options(options)
-    {
-    }
+    {}
 
     void run();
 
@@ -376,14 +549,31 @@ void Reader::handleSymbol(QChar c)
     switch (c.unicode()) {
     case u'\\':
     case u'{':
-    case u'}': handleText(c); break;
-    case u'~': flushBytes(); appendKnown(0x00A0); break;
-    case u'_': flushBytes(); appendKnown(0x2011); break;
-    case u'-': flushBytes(); appendKnown(0x00AD); break;
+    case u'}':
+        handleText(c);
+        break;
+    case u'~':
+        flushBytes();
+        appendKnown(0x00A0);
+        break;
+    case u'_':
+        flushBytes();
+        appendKnown(0x2011);
+        break;
+    case u'-':
+        flushBytes();
+        appendKnown(0x00AD);
+        break;
     case u'\r':
-    case u'\n': endParagraph(); break;
-    case u'\t': flushBytes(); appendKnown(u'\t'); break;
-    default: break; // \: \| and the like
+    case u'\n':
+        endParagraph();
+        break;
+    case u'\t':
+        flushBytes();
+        appendKnown(u'\t');
+        break;
+    default:
+        break; // \: \| and the like
     }
 }
 
@@ -403,7 +593,8 @@ void Reader::handleByte(unsigned char b)
 void Reader::handleText(QChar c)
 {
     switch (m_st.dest) {
-    case Dest::Skip: return;
+    case Dest::Skip:
+        return;
     case Dest::ColorTable:
         if (c == u';') {
             if (int(m_colors.size()) < MaxColors)
@@ -426,7 +617,8 @@ void Reader::handleText(QChar c)
             }
         }
         return;
-    case Dest::Text: break;
+    case Dest::Text:
+        break;
     }
     if (skippingFallback())
         return;
@@ -550,11 +742,21 @@ QTextCharFormat Reader::charFormat() const
         f.setProperty(FontKindProperty, it->kind);
         f.setProperty(FontPitchProperty, it->pitch);
         switch (it->kind) {
-        case FontRoman: f.setFontStyleHint(QFont::Serif); break;
-        case FontSwiss: f.setFontStyleHint(QFont::SansSerif); break;
-        case FontModern: f.setFontStyleHint(QFont::TypeWriter); break;
-        case FontScript: f.setFontStyleHint(QFont::Cursive); break;
-        case FontDecor: f.setFontStyleHint(QFont::Decorative); break;
+        case FontRoman:
+            f.setFontStyleHint(QFont::Serif);
+            break;
+        case FontSwiss:
+            f.setFontStyleHint(QFont::SansSerif);
+            break;
+        case FontModern:
+            f.setFontStyleHint(QFont::TypeWriter);
+            break;
+        case FontScript:
+            f.setFontStyleHint(QFont::Cursive);
+            break;
+        case FontDecor:
+            f.setFontStyleHint(QFont::Decorative);
+            break;
         default:
             if (it->pitch == 1)
                 f.setFontStyleHint(QFont::TypeWriter);
@@ -571,8 +773,7 @@ QTextCharFormat Reader::charFormat() const
         f.setForeground(m_colors[ch.color]);
     else
         f.clearForeground();
-    if (ch.highlight > 0 && ch.highlight < int(m_colors.size()) &&
-        m_colors[ch.highlight].isValid())
+    if (ch.highlight > 0 && ch.highlight < int(m_colors.size()) && m_colors[ch.highlight].isValid())
         f.setBackground(m_colors[ch.highlight]);
     else
         f.clearBackground();
@@ -588,10 +789,18 @@ QTextBlockFormat Reader::blockFormat() const
     const ParaState& p = m_st.para;
     QTextBlockFormat f;
     switch (p.align) {
-    case 1: f.setAlignment(Qt::AlignRight); break;
-    case 2: f.setAlignment(Qt::AlignHCenter); break;
-    case 3: f.setAlignment(Qt::AlignJustify); break;
-    default: f.setAlignment(Qt::AlignLeft); break;
+    case 1:
+        f.setAlignment(Qt::AlignRight);
+        break;
+    case 2:
+        f.setAlignment(Qt::AlignHCenter);
+        break;
+    case 3:
+        f.setAlignment(Qt::AlignJustify);
+        break;
+    default:
+        f.setAlignment(Qt::AlignLeft);
+        break;
     }
     // Indents are in layout units, which are twips.
     f.setLeftMargin(p.li);
@@ -607,9 +816,9 @@ QTextBlockFormat Reader::blockFormat() const
             // Qt counts tab stops from the start of the line, we from the left edge.
             const int fromIndent = t.twips - p.li;
             if (fromIndent > 0)
-                tabs.append(QTextOption::Tab(screenUnitsFromTwips(fromIndent), t.type,
-                                             t.type == QTextOption::DelimiterTab ? QChar(u'.')
-                                                                                 : QChar()));
+                tabs.append(
+                    QTextOption::Tab(screenUnitsFromTwips(fromIndent), t.type,
+                                     t.type == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
         }
         f.setTabPositions(tabs);
         f.setProperty(TabsTwipsProperty, twips);
@@ -631,7 +840,8 @@ void Reader::handleWord(QStringView wordText, bool hasParam, long long param)
     }
 
     switch (m_st.dest) {
-    case Dest::Skip: return;
+    case Dest::Skip:
+        return;
     case Dest::FontTable:
         switch (word) {
         case Word::F:
@@ -668,16 +878,28 @@ void Reader::handleWord(QStringView wordText, bool hasParam, long long param)
         case Word::SkipDest:
             m_st.dest = Dest::Skip;
             return;
-        default: return;
+        default:
+            return;
         }
     case Dest::ColorTable:
         switch (word) {
-        case Word::Red: m_red = clampInt(param, 0, 255); m_colorSet = true; return;
-        case Word::Green: m_green = clampInt(param, 0, 255); m_colorSet = true; return;
-        case Word::Blue: m_blue = clampInt(param, 0, 255); m_colorSet = true; return;
-        default: return;
+        case Word::Red:
+            m_red = clampInt(param, 0, 255);
+            m_colorSet = true;
+            return;
+        case Word::Green:
+            m_green = clampInt(param, 0, 255);
+            m_colorSet = true;
+            return;
+        case Word::Blue:
+            m_blue = clampInt(param, 0, 255);
+            m_colorSet = true;
+            return;
+        default:
+            return;
         }
-    case Dest::Text: break;
+    case Dest::Text:
+        break;
     }
 
     if (word == Word::U) {
@@ -698,22 +920,39 @@ void Reader::handleWord(QStringView wordText, bool hasParam, long long param)
     ParaState& para = m_st.para;
     const bool on = !hasParam || param != 0;
     switch (word) {
-    case Word::Unknown: break;
-    case Word::Rtf: break;
-    case Word::Ansi: m_ansiCodePage = 1252; break;
-    case Word::Mac: m_ansiCodePage = 10000; break;
-    case Word::Pc: m_ansiCodePage = 437; break;
-    case Word::Pca: m_ansiCodePage = 850; break;
+    case Word::Unknown:
+        break;
+    case Word::Rtf:
+        break;
+    case Word::Ansi:
+        m_ansiCodePage = 1252;
+        break;
+    case Word::Mac:
+        m_ansiCodePage = 10000;
+        break;
+    case Word::Pc:
+        m_ansiCodePage = 437;
+        break;
+    case Word::Pca:
+        m_ansiCodePage = 850;
+        break;
     case Word::AnsiCpg:
         if (param > 0 && param < 65536)
             m_ansiCodePage = int(param);
         break;
-    case Word::Deff: flushRun(); m_deff = clampInt(param, 0, 1 << 30); break;
+    case Word::Deff:
+        flushRun();
+        m_deff = clampInt(param, 0, 1 << 30);
+        break;
     case Word::DefTab:
         if (param > 0)
             m_defTab = clampInt(param, 1, MaxIndent);
         break;
-    case Word::FontTbl: flushRun(); m_st.dest = Dest::FontTable; m_fontEntry = -1; break;
+    case Word::FontTbl:
+        flushRun();
+        m_st.dest = Dest::FontTable;
+        m_fontEntry = -1;
+        break;
     case Word::ColorTbl:
         flushRun();
         m_st.dest = Dest::ColorTable;
@@ -721,73 +960,191 @@ void Reader::handleWord(QStringView wordText, bool hasParam, long long param)
         m_red = m_green = m_blue = 0;
         break;
     case Word::SkipDest:
-    case Word::FldInst: flushRun(); m_st.dest = Dest::Skip; break;
+    case Word::FldInst:
+        flushRun();
+        m_st.dest = Dest::Skip;
+        break;
     case Word::Par:
     case Word::Page:
-    case Word::Row: endParagraph(); break;
-    case Word::Line: flushBytes(); appendKnown(QChar::LineSeparator); break;
+    case Word::Row:
+        endParagraph();
+        break;
+    case Word::Line:
+        flushBytes();
+        appendKnown(QChar::LineSeparator);
+        break;
     case Word::Tab:
-    case Word::Cell: flushBytes(); appendKnown(u'\t'); break;
-    case Word::Pard: flushBytes(); para = ParaState{}; break;
-    case Word::Ql: para.align = 0; break;
-    case Word::Qr: para.align = 1; break;
-    case Word::Qc: para.align = 2; break;
-    case Word::Qj: para.align = 3; break;
-    case Word::Li: para.li = clampInt(param, 0, MaxIndent); break;
-    case Word::Ri: para.ri = clampInt(param, 0, MaxIndent); break;
-    case Word::Fi: para.fi = clampInt(param, -MaxIndent, MaxIndent); break;
-    case Word::Sb: para.sb = clampInt(param, 0, MaxIndent); break;
-    case Word::Sa: para.sa = clampInt(param, 0, MaxIndent); break;
-    case Word::Tqr: para.nextTabType = QTextOption::RightTab; break;
-    case Word::Tqc: para.nextTabType = QTextOption::CenterTab; break;
-    case Word::Tqdec: para.nextTabType = QTextOption::DelimiterTab; break;
+    case Word::Cell:
+        flushBytes();
+        appendKnown(u'\t');
+        break;
+    case Word::Pard:
+        flushBytes();
+        para = ParaState{};
+        break;
+    case Word::Ql:
+        para.align = 0;
+        break;
+    case Word::Qr:
+        para.align = 1;
+        break;
+    case Word::Qc:
+        para.align = 2;
+        break;
+    case Word::Qj:
+        para.align = 3;
+        break;
+    case Word::Li:
+        para.li = clampInt(param, 0, MaxIndent);
+        break;
+    case Word::Ri:
+        para.ri = clampInt(param, 0, MaxIndent);
+        break;
+    case Word::Fi:
+        para.fi = clampInt(param, -MaxIndent, MaxIndent);
+        break;
+    case Word::Sb:
+        para.sb = clampInt(param, 0, MaxIndent);
+        break;
+    case Word::Sa:
+        para.sa = clampInt(param, 0, MaxIndent);
+        break;
+    case Word::Tqr:
+        para.nextTabType = QTextOption::RightTab;
+        break;
+    case Word::Tqc:
+        para.nextTabType = QTextOption::CenterTab;
+        break;
+    case Word::Tqdec:
+        para.nextTabType = QTextOption::DelimiterTab;
+        break;
     case Word::Tx:
     case Word::Tb:
         if (int(para.tabs.size()) < MaxTabs && hasParam)
             para.tabs.push_back({clampInt(param, 0, MaxIndent), para.nextTabType});
         para.nextTabType = QTextOption::LeftTab;
         break;
-    case Word::Plain: flushRun(); ch = CharState{}; break;
-    case Word::F: flushRun(); ch.font = clampInt(param, 0, 1 << 30); break;
+    case Word::Plain:
+        flushRun();
+        ch = CharState{};
+        break;
+    case Word::F:
+        flushRun();
+        ch.font = clampInt(param, 0, 1 << 30);
+        break;
     case Word::Fs:
         flushRun();
         ch.halfPoints = (hasParam && param > 0) ? clampInt(param, 2, MaxHalfPoints) : 24;
         break;
-    case Word::B: flushRun(); ch.bold = on; break;
-    case Word::I: flushRun(); ch.italic = on; break;
-    case Word::Ul: flushRun(); ch.underline = on; break;
-    case Word::UlNone: flushRun(); ch.underline = false; break;
-    case Word::Strike: flushRun(); ch.strike = on; break;
-    case Word::Cf: flushRun(); ch.color = clampInt(param, 0, MaxColors); break;
-    case Word::Highlight: flushRun(); ch.highlight = clampInt(param, 0, MaxColors); break;
-    case Word::Super: flushRun(); ch.vertical = 1; break;
-    case Word::Sub: flushRun(); ch.vertical = 2; break;
-    case Word::NoSuperSub: flushRun(); ch.vertical = 0; break;
-    case Word::Uc: m_st.uc = clampInt(param, 0, 16); break;
-    case Word::Emdash: flushBytes(); appendKnown(0x2014); break;
-    case Word::Endash: flushBytes(); appendKnown(0x2013); break;
-    case Word::Emspace: flushBytes(); appendKnown(0x2003); break;
-    case Word::Enspace: flushBytes(); appendKnown(0x2002); break;
-    case Word::Qmspace: flushBytes(); appendKnown(0x2005); break;
-    case Word::Bullet: flushBytes(); appendKnown(0x2022); break;
-    case Word::Lquote: flushBytes(); appendKnown(0x2018); break;
-    case Word::Rquote: flushBytes(); appendKnown(0x2019); break;
-    case Word::Ldblquote: flushBytes(); appendKnown(0x201C); break;
-    case Word::Rdblquote: flushBytes(); appendKnown(0x201D); break;
-    case Word::Zwj: flushBytes(); appendKnown(0x200D); break;
-    case Word::Zwnj: flushBytes(); appendKnown(0x200C); break;
-    case Word::LtrMark: flushBytes(); appendKnown(0x200E); break;
-    case Word::RtlMark: flushBytes(); appendKnown(0x200F); break;
-    default: break;
+    case Word::B:
+        flushRun();
+        ch.bold = on;
+        break;
+    case Word::I:
+        flushRun();
+        ch.italic = on;
+        break;
+    case Word::Ul:
+        flushRun();
+        ch.underline = on;
+        break;
+    case Word::UlNone:
+        flushRun();
+        ch.underline = false;
+        break;
+    case Word::Strike:
+        flushRun();
+        ch.strike = on;
+        break;
+    case Word::Cf:
+        flushRun();
+        ch.color = clampInt(param, 0, MaxColors);
+        break;
+    case Word::Highlight:
+        flushRun();
+        ch.highlight = clampInt(param, 0, MaxColors);
+        break;
+    case Word::Super:
+        flushRun();
+        ch.vertical = 1;
+        break;
+    case Word::Sub:
+        flushRun();
+        ch.vertical = 2;
+        break;
+    case Word::NoSuperSub:
+        flushRun();
+        ch.vertical = 0;
+        break;
+    case Word::Uc:
+        m_st.uc = clampInt(param, 0, 16);
+        break;
+    case Word::Emdash:
+        flushBytes();
+        appendKnown(0x2014);
+        break;
+    case Word::Endash:
+        flushBytes();
+        appendKnown(0x2013);
+        break;
+    case Word::Emspace:
+        flushBytes();
+        appendKnown(0x2003);
+        break;
+    case Word::Enspace:
+        flushBytes();
+        appendKnown(0x2002);
+        break;
+    case Word::Qmspace:
+        flushBytes();
+        appendKnown(0x2005);
+        break;
+    case Word::Bullet:
+        flushBytes();
+        appendKnown(0x2022);
+        break;
+    case Word::Lquote:
+        flushBytes();
+        appendKnown(0x2018);
+        break;
+    case Word::Rquote:
+        flushBytes();
+        appendKnown(0x2019);
+        break;
+    case Word::Ldblquote:
+        flushBytes();
+        appendKnown(0x201C);
+        break;
+    case Word::Rdblquote:
+        flushBytes();
+        appendKnown(0x201D);
+        break;
+    case Word::Zwj:
+        flushBytes();
+        appendKnown(0x200D);
+        break;
+    case Word::Zwnj:
+        flushBytes();
+        appendKnown(0x200C);
+        break;
+    case Word::LtrMark:
+        flushBytes();
+        appendKnown(0x200E);
+        break;
+    case Word::RtlMark:
+        flushBytes();
+        appendKnown(0x200F);
+        break;
+    default:
+        break;
     }
 }
 
-template <typename View>
-bool startsAsRtf(View text)
+template <typename View> bool startsAsRtf(View text)
 {
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' ||
-                               text[i] == '\n'))
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
         ++i;
     const char prefix[] = "{\\rtf";
     for (int k = 0; k < 5; ++k, ++i)

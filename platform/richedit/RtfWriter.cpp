@@ -45,7 +45,12 @@ struct ParaFormat
 
 struct Item
 {
-    enum Kind { Block, Run, Par } kind;
+    enum Kind
+    {
+        Block,
+        Run,
+        Par
+    } kind;
     QString text;
     QTextCharFormat charFormat;
     QTextBlockFormat blockFormat;
@@ -89,8 +94,7 @@ class Writer
 public:
     Writer(const QTextDocument* doc, const RtfWriteOptions& options)
         : m_doc(doc), m_options(options)
-    {
-    }
+    {}
     QString write(int first, int last);
 
 private:
@@ -190,15 +194,32 @@ void Writer::writeText(const QString& text, int codePage)
     for (QChar c : text) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'\\': m_out += QLatin1String("\\\\"); continue;
-        case u'{': m_out += QLatin1String("\\{"); continue;
-        case u'}': m_out += QLatin1String("\\}"); continue;
-        case u'\t': m_out += QLatin1String("\\tab "); continue;
-        case QChar::LineSeparator: m_out += QLatin1String("\\line "); continue;
-        case 0x00A0: m_out += QLatin1String("\\~"); continue;
-        case 0x00AD: m_out += QLatin1String("\\-"); continue;
-        case 0x2011: m_out += QLatin1String("\\_"); continue;
-        default: break;
+        case u'\\':
+            m_out += QLatin1String("\\\\");
+            continue;
+        case u'{':
+            m_out += QLatin1String("\\{");
+            continue;
+        case u'}':
+            m_out += QLatin1String("\\}");
+            continue;
+        case u'\t':
+            m_out += QLatin1String("\\tab ");
+            continue;
+        case QChar::LineSeparator:
+            m_out += QLatin1String("\\line ");
+            continue;
+        case 0x00A0:
+            m_out += QLatin1String("\\~");
+            continue;
+        case 0x00AD:
+            m_out += QLatin1String("\\-");
+            continue;
+        case 0x2011:
+            m_out += QLatin1String("\\_");
+            continue;
+        default:
+            break;
         }
         if (u < 0x20)
             continue;
@@ -230,8 +251,8 @@ QString Writer::write(int first, int last)
     if (defTab != 720 && defTab > 0)
         m_out += QStringLiteral("\\deftab%1").arg(defTab);
     m_out += QLatin1String("{\\fonttbl");
-    static const char* const kinds[] = {"fnil", "froman", "fswiss", "fmodern",
-                                        "fscript", "fdecor", "ftech", "fbidi"};
+    static const char* const kinds[] = {"fnil",    "froman", "fswiss", "fmodern",
+                                        "fscript", "fdecor", "ftech",  "fbidi"};
     for (std::size_t i = 0; i < m_fonts.size(); ++i) {
         const FontKey& f = m_fonts[i];
         const int kind = (f.kind >= 0 && f.kind < 8) ? f.kind : 0;
@@ -319,8 +340,7 @@ QString Writer::write(int first, int last)
         if (m_out.size() != before)
             m_out += QLatin1Char(' ');
         cur = r;
-        writeText(item.text,
-                  codePageForCharset(m_fonts[r.font].charset, m_options.ansiCodePage));
+        writeText(item.text, codePageForCharset(m_fonts[r.font].charset, m_options.ansiCodePage));
     }
     if (firstBlock)
         m_out += QLatin1String("\\pard ");

@@ -8,7 +8,7 @@ namespace richedit {
 
 struct RtfWriteOptions
 {
-    int ansiCodePage = 1254; // written as \ansicpgN
+    int ansiCodePage = 1254;  // written as \ansicpgN
     int defaultCharset = 162; // for runs whose font carries no character set
 };
 

@@ -10,14 +10,25 @@ namespace richedit {
 
 // Properties of our own kept in the document's formats, so that what the RTF said
 // about a font and about tab stops comes back out unchanged.
-enum Property : int {
+enum Property : int
+{
     CharsetProperty = QTextFormat::UserProperty + 0x5200, // int: \fcharsetN of the run's font
     FontKindProperty,  // int: FontKind of the run's font (\froman, \fswiss, ...)
     FontPitchProperty, // int: \fprqN of the run's font
     TabsTwipsProperty, // QList<QVariant> of QTextOption::Tab, positions in twips
 };
 
-enum FontKind : int { FontNil = 0, FontRoman, FontSwiss, FontModern, FontScript, FontDecor, FontTech, FontBidi };
+enum FontKind : int
+{
+    FontNil = 0,
+    FontRoman,
+    FontSwiss,
+    FontModern,
+    FontScript,
+    FontDecor,
+    FontTech,
+    FontBidi
+};
 
 // Documents are laid out in twips: the layout device reports 1440 dots per inch, so
 // one layout unit is one twip whatever device the text is drawn on later.

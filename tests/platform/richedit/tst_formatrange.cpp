@@ -115,7 +115,8 @@ void TestFormatRange::measure()
     const FormatRangeResult one = box.formatRange(nullptr, 96, 96, {100, 500, 5000, 100500});
     QCOMPARE(one.nextChar, 3);
     // A 10 point line is a little over 200 twips high; the bottom is on the rectangle's scale.
-    QVERIFY2(one.bottom > 500 + 200 && one.bottom < 500 + 300, qPrintable(QString::number(one.bottom)));
+    QVERIFY2(one.bottom > 500 + 200 && one.bottom < 500 + 300,
+             qPrintable(QString::number(one.bottom)));
 
     box.setTextRTF(QStringLiteral("{\\rtf1\\fs20 one\\par two\\par three}"));
     const FormatRangeResult three = box.formatRange(nullptr, 96, 96, {0, 0, 5000, 100000});
@@ -181,7 +182,8 @@ void TestFormatRange::rangeFromTheMiddle()
     QCOMPARE(r.nextChar - first, alone.nextChar);
     QCOMPARE(r.bottom, alone.bottom);
     // The range end is respected when it all fits.
-    const FormatRangeResult tall = box.formatRange(nullptr, 96, 96, {0, 0, 4000, 100000}, first, last);
+    const FormatRangeResult tall =
+        box.formatRange(nullptr, 96, 96, {0, 0, 4000, 100000}, first, last);
     QCOMPARE(tall.nextChar, last);
     QCOMPARE(box.textLength(), n);
 }
@@ -297,7 +299,8 @@ void TestFormatRange::drawsOnlyWhatFits()
     QVERIFY(r.nextChar < box.textLength());
     const QRect dark = darkBox(image);
     QVERIFY(!dark.isNull());
-    QVERIFY2(dark.bottom() <= r.bottom * dpi / 1440.0 + 1, qPrintable(QString::number(dark.bottom())));
+    QVERIFY2(dark.bottom() <= r.bottom * dpi / 1440.0 + 1,
+             qPrintable(QString::number(dark.bottom())));
 
     // The rest drawn lower down continues where the first part stopped.
     QImage second = whiteImage(800, 600, dpi);

@@ -37,11 +37,16 @@ void TestRichTextBox::plainTextLineEnds_data()
 {
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("text");
-    QTest::newRow("crlf") << "a\r\nb" << "a\rb";
-    QTest::newRow("cr") << "a\rb" << "a\rb";
-    QTest::newRow("lf") << "a\nb" << "a\rb";
-    QTest::newRow("blank lines") << "a\r\n\r\nb\r\n" << "a\r\rb\r";
-    QTest::newRow("vertical tab") << "a\vb" << "a\vb";
+    QTest::newRow("crlf") << "a\r\nb"
+                          << "a\rb";
+    QTest::newRow("cr") << "a\rb"
+                        << "a\rb";
+    QTest::newRow("lf") << "a\nb"
+                        << "a\rb";
+    QTest::newRow("blank lines") << "a\r\n\r\nb\r\n"
+                                 << "a\r\rb\r";
+    QTest::newRow("vertical tab") << "a\vb"
+                                  << "a\vb";
     QTest::newRow("controls dropped") << QStringLiteral("a\x01\tb") << "a\tb";
 }
 
@@ -63,7 +68,8 @@ void TestRichTextBox::positionsAgree()
                                   "\\'c7ay\\par\\b kahve\\b0\\line \\'fe\\'fd\\par son}"));
     const QString text = box.text();
     QCOMPARE(text, QStringLiteral("Çay\rkahve\vşı\rson"));
-    for (const QString& word : {QStringLiteral("kahve"), QStringLiteral("şı"), QStringLiteral("son")}) {
+    for (const QString& word :
+         {QStringLiteral("kahve"), QStringLiteral("şı"), QStringLiteral("son")}) {
         const int p = box.find(word, 0);
         QCOMPARE(p, int(text.indexOf(word)));
         QCOMPARE(box.selStart(), p);
@@ -105,9 +111,9 @@ void TestRichTextBox::replaceTakesFirstCharFormat()
     QFETCH(bool, bold);
     QFETCH(QString, colour);
     RichTextBox box;
-    box.setTextRTF(QStringLiteral(
-        "{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-        "plain \\b\\cf1 BOLD\\b0\\cf2  tail\\par\\cf0 next}"));
+    box.setTextRTF(
+        QStringLiteral("{\\rtf1{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                       "plain \\b\\cf1 BOLD\\b0\\cf2  tail\\par\\cf0 next}"));
     QCOMPARE(box.text(), QStringLiteral("plain BOLD tail\rnext"));
     const QString before = box.text();
     box.select(start, length);
@@ -275,7 +281,8 @@ void TestRichTextBox::placeholderPasses()
         return name == QStringLiteral("pagenumber") ? QStringLiteral("@pagenumber@") : name;
     });
     pass(u'[', u']', [](const QString& name) {
-        return name == QStringLiteral("Name") ? QStringLiteral("[Ayşe]") : QStringLiteral("<%1>").arg(name);
+        return name == QStringLiteral("Name") ? QStringLiteral("[Ayşe]")
+                                              : QStringLiteral("<%1>").arg(name);
     });
     pass(u'{', u'}', [](const QString&) { return QStringLiteral("F"); });
     QCOMPARE(box.text(), QStringLiteral("Name: [Ayşe], page @pagenumber@ @@ <a\rb> F [open}"));
@@ -309,7 +316,8 @@ void TestRichTextBox::find_data()
     QTest::newRow("not found") << t << "dog" << 0 << -1 << 0 << -1;
     QTest::newRow("empty") << t << "" << 0 << -1 << 0 << -1;
     QTest::newRow("start past end") << t << "cat" << 99 << -1 << 0 << -1;
-    QTest::newRow("across a paragraph") << "ab\rcd" << "b\rc" << 0 << -1 << 0 << 1;
+    QTest::newRow("across a paragraph") << "ab\rcd"
+                                        << "b\rc" << 0 << -1 << 0 << 1;
 }
 
 void TestRichTextBox::find()
@@ -348,7 +356,8 @@ void TestRichTextBox::loadFile()
     {
         QFile f(rtfPath);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\f0\\fcharset162 Arial;}}\\f0 \xfe\xf0\xdd \\'fd}");
+        f.write("{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\f0\\fcharset162 Arial;}}\\f0 \xfe\xf0\xdd "
+                "\\'fd}");
     }
     RichTextBox box;
     box.loadFile(rtfPath);
@@ -358,7 +367,8 @@ void TestRichTextBox::loadFile()
     {
         QFile f(textPath);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("\xc7" "ay\r\nsu");
+        f.write("\xc7"
+                "ay\r\nsu");
     }
     box.loadFile(textPath, RichTextBox::FileType::Text);
     QCOMPARE(box.text(), QStringLiteral("Çay\rsu"));

@@ -126,13 +126,14 @@ void TestRtf::paragraphFormats()
     QCOMPARE(f.tabPositions().size(), 2);
     QCOMPARE(f.tabPositions().at(1).type, QTextOption::RightTab);
     const QString rtf = box.textRTF();
-    QVERIFY2(rtf.contains(QStringLiteral("\\li720\\ri360\\fi-360\\sb120\\sa240\\tx1440\\tqr\\tx4320")),
-             qPrintable(rtf));
+    QVERIFY2(
+        rtf.contains(QStringLiteral("\\li720\\ri360\\fi-360\\sb120\\sa240\\tx1440\\tqr\\tx4320")),
+        qPrintable(rtf));
     QVERIFY(rtf.contains(QStringLiteral("\\line ")));
     QVERIFY(rtf.contains(QStringLiteral("\\pard\\qr Right")));
     const QList<richedit::Alignment> expected = {
-        richedit::Alignment::Left, richedit::Alignment::Right, richedit::Alignment::Center,
-        richedit::Alignment::Justify, richedit::Alignment::Left, richedit::Alignment::Left};
+        richedit::Alignment::Left,    richedit::Alignment::Right, richedit::Alignment::Center,
+        richedit::Alignment::Justify, richedit::Alignment::Left,  richedit::Alignment::Left};
     int line = 0;
     for (QTextBlock b = box.document()->begin(); b.isValid(); b = b.next(), ++line) {
         box.select(b.position(), 0);
@@ -154,14 +155,22 @@ void TestRtf::finalParagraphMark_data()
 {
     QTest::addColumn<QString>("rtf");
     QTest::addColumn<QString>("text");
-    QTest::newRow("none") << "{\\rtf1 A}" << "A";
-    QTest::newRow("one") << "{\\rtf1 A\\par}" << "A";
-    QTest::newRow("one, formatting after") << "{\\rtf1 A\\par\\pard\\b }" << "A";
-    QTest::newRow("two") << "{\\rtf1 A\\par\\par}" << "A\r";
-    QTest::newRow("empty") << "{\\rtf1 \\par}" << "";
-    QTest::newRow("only empty paragraph") << "{\\rtf1 \\par\\par}" << "\r";
-    QTest::newRow("text after") << "{\\rtf1 A\\par B}" << "A\rB";
-    QTest::newRow("backslash newline") << "{\\rtf1 A\\\nB}" << "A\rB";
+    QTest::newRow("none") << "{\\rtf1 A}"
+                          << "A";
+    QTest::newRow("one") << "{\\rtf1 A\\par}"
+                         << "A";
+    QTest::newRow("one, formatting after") << "{\\rtf1 A\\par\\pard\\b }"
+                                           << "A";
+    QTest::newRow("two") << "{\\rtf1 A\\par\\par}"
+                         << "A\r";
+    QTest::newRow("empty") << "{\\rtf1 \\par}"
+                           << "";
+    QTest::newRow("only empty paragraph") << "{\\rtf1 \\par\\par}"
+                                          << "\r";
+    QTest::newRow("text after") << "{\\rtf1 A\\par B}"
+                                << "A\rB";
+    QTest::newRow("backslash newline") << "{\\rtf1 A\\\nB}"
+                                       << "A\rB";
 }
 
 // A \par that ends the document is its final paragraph mark; the writer writes one after
@@ -192,38 +201,55 @@ void TestRtf::malformed_data()
 {
     QTest::addColumn<QString>("rtf");
     QTest::addColumn<QString>("contains");
-    QTest::newRow("unclosed groups") << "{\\rtf1 {\\b {{ abc" << "abc";
-    QTest::newRow("extra closing braces") << "{\\rtf1 a}}}} b" << "a";
-    QTest::newRow("truncated bin") << "{\\rtf1 a\\bin999999999 xyz" << "a";
-    QTest::newRow("negative bin") << "{\\rtf1 a\\bin-5 xyz}" << "axyz";
-    QTest::newRow("bin in text") << "{\\rtf1 a\\bin3 {{{b}" << "ab";
-    QTest::newRow("u without number") << "{\\rtf1 a\\u b}" << "a";
-    QTest::newRow("u too large") << "{\\rtf1 a\\u99999999999999 b}" << "a";
-    QTest::newRow("u too small") << "{\\rtf1 a\\u-99999 b}" << "a";
-    QTest::newRow("lone surrogates") << "{\\rtf1 a\\u-10179?x\\u-8704?y}" << "a\uFFFDx\uFFFDy";
-    QTest::newRow("structure characters") << "{\\rtf1 a\\u65532?\\u8233?\\u64976?b}" << "a";
-    QTest::newRow("hex at end") << "{\\rtf1 a\\'" << "a";
-    QTest::newRow("bad hex") << "{\\rtf1 a\\'zzb}" << "zzb";
-    QTest::newRow("backslash at end") << "{\\rtf1 a\\" << "a";
+    QTest::newRow("unclosed groups") << "{\\rtf1 {\\b {{ abc"
+                                     << "abc";
+    QTest::newRow("extra closing braces") << "{\\rtf1 a}}}} b"
+                                          << "a";
+    QTest::newRow("truncated bin") << "{\\rtf1 a\\bin999999999 xyz"
+                                   << "a";
+    QTest::newRow("negative bin") << "{\\rtf1 a\\bin-5 xyz}"
+                                  << "axyz";
+    QTest::newRow("bin in text") << "{\\rtf1 a\\bin3 {{{b}"
+                                 << "ab";
+    QTest::newRow("u without number") << "{\\rtf1 a\\u b}"
+                                      << "a";
+    QTest::newRow("u too large") << "{\\rtf1 a\\u99999999999999 b}"
+                                 << "a";
+    QTest::newRow("u too small") << "{\\rtf1 a\\u-99999 b}"
+                                 << "a";
+    QTest::newRow("lone surrogates") << "{\\rtf1 a\\u-10179?x\\u-8704?y}"
+                                     << "a\uFFFDx\uFFFDy";
+    QTest::newRow("structure characters") << "{\\rtf1 a\\u65532?\\u8233?\\u64976?b}"
+                                          << "a";
+    QTest::newRow("hex at end") << "{\\rtf1 a\\'"
+                                << "a";
+    QTest::newRow("bad hex") << "{\\rtf1 a\\'zzb}"
+                             << "zzb";
+    QTest::newRow("backslash at end") << "{\\rtf1 a\\"
+                                      << "a";
     QTest::newRow("huge numbers")
-        << "{\\rtf1\\fs999999999999\\li-99999999999\\fi99999999999\\sa9999999999\\tx-5\\tx999999999999 a}"
+        << "{\\rtf1\\fs999999999999\\li-99999999999\\fi99999999999\\sa9999999999\\tx-"
+           "5\\tx999999999999 a}"
         << "a";
-    QTest::newRow("huge uc") << "{\\rtf1\\uc99999999\\u351 abcdefghijklmnopqrstuvwxyz}" << "ş";
+    QTest::newRow("huge uc") << "{\\rtf1\\uc99999999\\u351 abcdefghijklmnopqrstuvwxyz}"
+                             << "ş";
     QTest::newRow("colour out of range") << "{\\rtf1{\\colortbl;\\red1;}\\cf99999\\highlight-3 a}"
                                          << "a";
     QTest::newRow("font out of range") << "{\\rtf1{\\fonttbl{\\f5 X;}}\\f99999999999 a\\f5 b}"
                                        << "ab";
     QTest::newRow("font table without groups")
-        << "{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman Times;}\\f1 a}" << "a";
-    QTest::newRow("unterminated font table") << "{\\rtf1{\\fonttbl{\\f0 Arial" << "";
+        << "{\\rtf1{\\fonttbl\\f0\\fswiss Arial;\\f1\\froman Times;}\\f1 a}"
+        << "a";
+    QTest::newRow("unterminated font table") << "{\\rtf1{\\fonttbl{\\f0 Arial"
+                                             << "";
     QTest::newRow("long control word")
         << QStringLiteral("{\\rtf1 a\\") + QString(5000, u'x') + QStringLiteral(" b}") << "ab";
     QTest::newRow("many digits") << QStringLiteral("{\\rtf1 a\\b") + QString(5000, u'9') + " b}"
                                  << "ab";
-    QTest::newRow("pict never closed") << "{\\rtf1 a{\\pict 0102\\bin2 }}" << "a";
-    QTest::newRow("nul and controls") << QStringLiteral("{\\rtf1 a") + QChar(0) +
-                                             QStringLiteral("\x01\x1b\\'0d\\'0ab}")
-                                      << "ab";
+    QTest::newRow("pict never closed") << "{\\rtf1 a{\\pict 0102\\bin2 }}"
+                                       << "a";
+    QTest::newRow("nul and controls")
+        << QStringLiteral("{\\rtf1 a") + QChar(0) + QStringLiteral("\x01\x1b\\'0d\\'0ab}") << "ab";
 }
 
 // Broken input loads without crashing, keeps what it can, and what it keeps round-trips.
@@ -273,7 +299,7 @@ void TestRtf::randomGarbage()
         const int length = int(random.bounded(1, 400));
         for (int i = 0; i < length; ++i) {
             static const char16_t specials[] = {0xD800, 0xDC00, 0xFFFC, 0xFDD0, 0x2029,
-                                                 0x2028, 0xFEFF, 0x00A0, 0x015F, 0x0130};
+                                                0x2028, 0xFEFF, 0x00A0, 0x015F, 0x0130};
             if (random.bounded(10) == 0)
                 rtf += QChar(specials[random.bounded(int(std::size(specials)))]);
             else
