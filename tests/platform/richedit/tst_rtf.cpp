@@ -23,6 +23,8 @@ private Q_SLOTS:
     void finalParagraphMark_data();
     void finalParagraphMark();
     void plainTextIsNotRtf();
+    void codePages_data();
+    void codePages();
     void malformed_data();
     void malformed();
     void deepNesting();
@@ -195,6 +197,53 @@ void TestRtf::plainTextIsNotRtf()
     box.select(0, 4);
     QCOMPARE(box.selFontName(), std::optional<QString>(QStringLiteral("Courier New")));
     QCOMPARE(box.selFontSize(), std::optional<double>(9.75));
+}
+
+void TestRtf::codePages_data()
+{
+    QTest::addColumn<QString>("rtf");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1254 from the character set")
+        << "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset162 A;}}\\f0 \\'d0\\'dd}"
+        << "Ğİ";
+    QTest::newRow("1252 from ansicpg")
+        << "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fcharset0 A;}}"
+           "\\f0 \\'d0\\'dd\\'80}"
+        << "ÐÝ€";
+    QTest::newRow("1254 from ansicpg")
+        << "{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\f0\\fcharset0 A;}}\\f0 \\'d0\\'dd}"
+        << "Ğİ";
+    QTest::newRow("no font table") << "{\\rtf1\\ansi\\ansicpg1254 \\'fe\\'f0}"
+                                   << "şğ";
+    QTest::newRow("no code page: 1252") << "{\\rtf1\\ansi \\'e9}"
+                                        << "é";
+    QTest::newRow("cyrillic") << "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 A;}}\\f0 \\'c0\\'e1}"
+                              << "Аб";
+    QTest::newRow("greek") << "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset161 A;}}\\f0 \\'e1}"
+                           << "α";
+    QTest::newRow("japanese, two bytes")
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset128 A;}}\\f0 \\'82\\'a0x}"
+        << "あx";
+    QTest::newRow("font switch between bytes") << "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset162 "
+                                                  "A;}{\\f1\\fcharset204 B;}}\\f0 \\'fe\\f1 \\'fe}"
+                                               << "şю";
+    QTest::newRow("font name in its code page")
+        << "{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset162 \\'dd\\'fe;}}\\f0 x}"
+        << "x";
+}
+
+// \'hh escapes are read in the code page of the font's character set, or the document's.
+void TestRtf::codePages()
+{
+    QFETCH(QString, rtf);
+    QFETCH(QString, text);
+    RichTextBox box;
+    box.setTextRTF(rtf);
+    QCOMPARE(box.text(), text);
+    RichTextBox back;
+    back.setTextRTF(box.textRTF());
+    QCOMPARE(back.text(), text);
+    QCOMPARE(describe(back.document()), describe(box.document()));
 }
 
 void TestRtf::malformed_data()
