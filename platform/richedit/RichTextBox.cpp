@@ -49,8 +49,13 @@ QString toDocumentText(const QString& text)
             out += QChar(QChar::LineSeparator);
         } else if (u < 0x20 && u != u'\t') {
             continue;
-        } else if (u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC || u == 0xFFFE || u == 0xFFFF) {
-            out += QChar(0xFFFD);
+        } else if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+                   text[i + 1].isLowSurrogate()) {
+            out += text[i];
+            out += text[++i];
+        } else if (QChar::isSurrogate(u) || u == 0xFDD0 || u == 0xFDD1 || u == 0xFFFC ||
+                   u == 0xFFFE || u == 0xFFFF) {
+            out += QChar(0xFFFD); // a lone surrogate, or a character the document reserves
         } else {
             out += QChar(u);
         }

@@ -48,6 +48,8 @@ void TestRichTextBox::plainTextLineEnds_data()
     QTest::newRow("vertical tab") << "a\vb"
                                   << "a\vb";
     QTest::newRow("controls dropped") << QStringLiteral("a\x01\tb") << "a\tb";
+    QTest::newRow("surrogates") << QStringLiteral("\U0001F600") + QChar(0xD800) + u'x'
+                                << QStringLiteral("\U0001F600\uFFFDx");
 }
 
 void TestRichTextBox::plainTextLineEnds()
@@ -195,6 +197,10 @@ void TestRichTextBox::selectionFormatting()
     QVERIFY(fresh.textRTF().contains(QStringLiteral("\\fs20 x")));
 
     QVERIFY_THROWS_EXCEPTION(vb::Error, box.setSelFontSize(0));
+
+    // Colours as Long values: red + green * 256 + blue * 65536.
+    QCOMPARE(richedit::colorToLong(QColor(0, 128, 255)), 0xFF8000);
+    QCOMPARE(richedit::colorFromLong(0xFF0000), QColor(0, 0, 255));
 }
 
 void TestRichTextBox::selectionLimits()
