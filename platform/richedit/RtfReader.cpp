@@ -727,6 +727,8 @@ void Reader::endParagraph()
     ensureParagraph();
     flushRun();
     m_cur.setBlockFormat(blockFormat());
+    if (m_cur.block().length() == 1)
+        m_cur.setBlockCharFormat(charFormat()); // an empty paragraph takes the mark's format
     m_pendingPar = true;
 }
 

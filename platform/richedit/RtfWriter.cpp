@@ -132,6 +132,9 @@ void Writer::collect(int first, int last)
                 continue;
             m_items.push_back({Item::Run, frag.text().mid(s - fs, e - s), frag.charFormat(), {}});
         }
+        // An empty paragraph keeps its character format (its line height) on the mark.
+        if (block.length() == 1)
+            m_items.push_back({Item::Run, QString(), block.charFormat(), {}});
         if (separator >= last)
             break;
         m_items.push_back({Item::Par, {}, {}, {}});

@@ -64,6 +64,8 @@ inline QStringList describe(const QTextDocument* doc)
     QStringList out;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         out << QStringLiteral("P ") + blockKey(block.blockFormat());
+        if (block.length() == 1)
+            out << QStringLiteral("E ") + formatKey(block.charFormat());
         QString runText, runKey;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QString key = formatKey(it.fragment().charFormat());

@@ -98,6 +98,7 @@ class TestFormatRange : public QObject
 private Q_SLOTS:
     void measure();
     void paragraphSpacing();
+    void emptyParagraphHeight();
     void nothingFits();
     void rangeFromTheMiddle();
     void splitLosesNothing_data();
@@ -148,6 +149,22 @@ void TestFormatRange::paragraphSpacing()
     QCOMPARE(height(QStringLiteral("\\sb400 a\\par\\pard b")), plain + 400);
     // Space after the last paragraph is below the text, not part of it.
     QCOMPARE(height(QStringLiteral("a\\par\\pard\\sa700 b")), plain);
+}
+
+// An empty paragraph is as high as its mark's font, also after a round trip.
+void TestFormatRange::emptyParagraphHeight()
+{
+    RichTextBox box;
+    const TwipsRect rect{0, 0, 5000, 100000};
+    box.setTextRTF(QStringLiteral("{\\rtf1\\fs20 a\\par\\par b}"));
+    const int small = box.formatRange(nullptr, 96, 96, rect).bottom;
+    box.setTextRTF(QStringLiteral("{\\rtf1\\fs20 a\\par\\fs60\\par\\fs20 b}"));
+    const int large = box.formatRange(nullptr, 96, 96, rect).bottom;
+    QVERIFY(large > small + 300);
+    RichTextBox back;
+    back.setTextRTF(box.textRTF());
+    QCOMPARE(back.text(), QStringLiteral("a\r\rb"));
+    QCOMPARE(back.formatRange(nullptr, 96, 96, rect).bottom, large);
 }
 
 void TestFormatRange::nothingFits()
