@@ -69,6 +69,7 @@ enum class Word
     Tqc,
     Tqdec,
     Plain,
+    Hidden,
     F,
     Fs,
     B,
@@ -207,6 +208,7 @@ const QHash<QString, Word>& words()
         add("tqc", Word::Tqc);
         add("tqdec", Word::Tqdec);
         add("plain", Word::Plain);
+        add("v", Word::Hidden);
         add("f", Word::F);
         add("fs", Word::Fs);
         add("b", Word::B);
@@ -271,6 +273,7 @@ struct CharState
     int color = 0;     // colour table index; 0 is the automatic colour
     int highlight = 0; // colour table index; 0 is none
     int vertical = 0;  // 0 normal, 1 superscript, 2 subscript
+    bool hidden = false;
 };
 
 struct TabStop
@@ -708,6 +711,10 @@ void Reader::flushRun()
     }
     if (m_run.isEmpty())
         return;
+    if (m_st.ch.hidden) {
+        m_run.clear(); // hidden text (\v) is not shown, so it is not kept
+        return;
+    }
     m_cur.insertText(m_run, charFormat());
     m_run.clear();
 }
@@ -1029,6 +1036,10 @@ void Reader::handleWord(QStringView wordText, bool hasParam, long long param)
     case Word::Plain:
         flushRun();
         ch = CharState{};
+        break;
+    case Word::Hidden:
+        flushRun();
+        ch.hidden = on;
         break;
     case Word::F:
         flushRun();

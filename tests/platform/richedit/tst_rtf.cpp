@@ -169,6 +169,8 @@ void TestRtf::finalParagraphMark_data()
                            << "";
     QTest::newRow("only empty paragraph") << "{\\rtf1 \\par\\par}"
                                           << "\r";
+    QTest::newRow("hidden text") << "{\\rtf1 A{\\v hidden\\tab}\\v x\\v0 B}"
+                                 << "AB";
     QTest::newRow("text after") << "{\\rtf1 A\\par B}"
                                 << "A\rB";
     QTest::newRow("backslash newline") << "{\\rtf1 A\\\nB}"
