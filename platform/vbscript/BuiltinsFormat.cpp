@@ -17,8 +17,6 @@ vb::Variant numberFormat(Args a, QString (*format)(const vb::Variant&, int, int,
                 fail(vb::err::InvalidProcedureCall);
         }
     }
-    if (a[0].isNull())
-        fail(vb::err::TypeMismatch);
     return format(a[0], opts[0], opts[1], opts[2], opts[3]);
 }
 
@@ -47,8 +45,6 @@ vb::Variant fnFormatDateTime(Args a)
         if (named < 0 || named > 4)
             fail(vb::err::InvalidProcedureCall);
     }
-    if (a[0].isNull())
-        fail(vb::err::TypeMismatch);
     return standin::FormatDateTime(a[0], named);
 }
 

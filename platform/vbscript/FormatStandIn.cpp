@@ -44,6 +44,8 @@ QString sign(const QString& body, bool negative, int parens)
 
 QString FormatNumber(const vb::Variant& v, int digits, int leadingDigit, int parens, int group)
 {
+    if (v.isNull())
+        return QString();
     bool negative = false;
     const QString body = plain(vb::toDouble(v), digits, leadingDigit, parens, group, &negative);
     return sign(body, negative, parens);
@@ -51,6 +53,8 @@ QString FormatNumber(const vb::Variant& v, int digits, int leadingDigit, int par
 
 QString FormatCurrency(const vb::Variant& v, int digits, int leadingDigit, int parens, int group)
 {
+    if (v.isNull())
+        return QString();
     bool negative = false;
     const QString body = plain(vb::toDouble(v), digits, leadingDigit, parens, group, &negative);
     return sign(vb::locale().currencySymbol + body, negative, parens);
@@ -58,6 +62,8 @@ QString FormatCurrency(const vb::Variant& v, int digits, int leadingDigit, int p
 
 QString FormatPercent(const vb::Variant& v, int digits, int leadingDigit, int parens, int group)
 {
+    if (v.isNull())
+        return QString();
     bool negative = false;
     const QString body =
         plain(vb::toDouble(v) * 100, digits, leadingDigit, parens, group, &negative);
@@ -66,6 +72,8 @@ QString FormatPercent(const vb::Variant& v, int digits, int leadingDigit, int pa
 
 QString FormatDateTime(const vb::Variant& v, int namedFormat)
 {
+    if (v.isNull())
+        return QString();
     const vb::Date d = vb::toDate(v);
     const QDateTime dt = vb::dateToDateTime(d);
     switch (namedFormat) {

@@ -291,4 +291,9 @@ void registerRegExpClass()
                                                         [] { return std::make_shared<RegExp>(); });
 }
 
+namespace {
+// Linked in with the built-in functions, so "New RegExp" works without a set-up call.
+[[maybe_unused]] const bool registeredAtStart = (registerRegExpClass(), true);
+} // namespace
+
 } // namespace vbs

@@ -530,7 +530,10 @@ void TestBuiltins::functions_data()
        S(u"1234.5"));
     ok("FormatNumber parens", "FormatNumber", {D(-5), L(0), Missing(), L(-1)}, S(u"(5)"));
     ok("FormatPercent", "FormatPercent", {D(0.256), L(1)}, S(u"25.6%"));
-    err("FormatNumber Null", "FormatNumber", {Null()}, 13);
+    ok("FormatNumber Null", "FormatNumber", {Null()}, S(u""));
+    err("FormatNumber bad digits", "FormatNumber", {D(1), L(-2)}, 5);
+    err("FormatDateTime bad format", "FormatDateTime", {Dt(2024, 3, 15), L(5)}, 5);
+    ok("FormatDateTime short time", "FormatDateTime", {Dt(2024, 3, 15, 13, 5), L(4)}, S(u"13:05"));
     err("FormatNumber text", "FormatNumber", {S(u"x")}, 13);
 }
 
@@ -568,6 +571,8 @@ void TestBuiltins::lookup()
     QVERIFY(!vbs::findBuiltin(QStringLiteral("GetRef")));
     QVERIFY(!vbs::findBuiltin(QStringLiteral("Shell")));
     QVERIFY(vbs::builtins().size() > 80);
+    // The script classes are creatable without any set-up call.
+    QVERIFY(automation::ClassRegistry::instance().contains(QStringLiteral("VBScript.RegExp")));
 }
 
 void TestBuiltins::constants()
