@@ -104,17 +104,34 @@ const MemberEntry* MemberTable::find(const QString& name, vb::CallType type) con
 vb::Variant MemberTable::invoke(void* self, const QString& name, vb::CallType type,
                                 std::span<vb::Variant> args) const
 {
+    const bool assigns = type == vb::CallType::PropertyLet || type == vb::CallType::PropertySet;
     const MemberEntry* e = find(name, type);
+    if (!e && assigns && args.size() >= 2) {
+        // obj.Prop(index) = v where Prop gives an object: the assignment goes to that
+        // object's default member (rs("col") = 5 sets Fields.Item("col").Value).
+        const MemberEntry* g = find(name, vb::CallType::PropertyGet);
+        if (g && g->info.params.isEmpty() && !g->info.paramArray) {
+            const vb::Variant inner = g->call(self, g->info, {});
+            if (inner.isObject())
+                return inner.object().require().invoke(QString(), type, args);
+        }
+    }
     if (!e)
         throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
     const MemberInfo& info = e->info;
     if (info.paramArray)
         return e->call(self, info, args);
     const std::size_t n = std::size_t(info.params.size());
-    if (args.size() > n)
+    if (args.size() > n) {
+        // Arguments given to a property that takes none go to the default member of the
+        // object it gives: rs("col") reads Fields.Item("col").
+        if (n == 0 && info.kind == MemberKind::PropertyGet) {
+            const vb::Variant inner = e->call(self, info, {});
+            if (inner.isObject())
+                return inner.object().require().invoke(QString(), type, args);
+        }
         throw vb::Error::runtime(vb::err::WrongArgumentCount);
-    const bool assigns =
-        info.kind == MemberKind::PropertyLet || info.kind == MemberKind::PropertySet;
+    }
     if (assigns && args.size() < n) {
         // The value is always the last argument; index arguments left out sit between.
         if (args.empty())

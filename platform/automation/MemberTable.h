@@ -111,8 +111,11 @@ public:
     // property get and the other way round; Let and Set stand in for each other.
     const MemberEntry* find(const QString& name, vb::CallType type) const;
 
-    // Dispatches a call; "" is the default member. Raises 438 for an unknown member,
-    // 450 for too many arguments, 449 for a required one left out.
+    // Dispatches a call; "" is the default member. Arguments given to a member that
+    // takes none go on to the default member of the object it returns, for reading
+    // and for assigning (rs("col") and rs("col") = 5 reach Fields.Item("col")).
+    // Raises 438 for an unknown member, 450 for too many arguments, 449 for a
+    // required one left out.
     vb::Variant invoke(void* self, const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) const;
 

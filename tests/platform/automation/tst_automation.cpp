@@ -113,6 +113,22 @@ const automation::MemberTable& Account::members()
     return table;
 }
 
+// Its default member is a property without arguments that gives an Account, as a
+// recordset's default member is its Fields collection.
+class Sheet : public automation::Dispatch<Sheet>
+{
+public:
+    static const automation::MemberTable& members()
+    {
+        using M = automation::Members<Sheet>;
+        static const automation::MemberTable table(
+            QStringLiteral("Sheet"), {M::get<&Sheet::cells>("Cells")}, QStringLiteral("Cells"));
+        return table;
+    }
+    Account* cells() { return &m_cells; }
+    Account m_cells;
+};
+
 // An object without a member table, written by hand.
 class Plain : public vb::Object
 {
@@ -271,6 +287,21 @@ void TestAutomation::defaultMemberAndIndexedLet()
     QCOMPARE(vb::toLong(automation::defaultValue(vb::Variant::fromBorrowed(&a))), 7);
     QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Item"), vb::CallType::PropertyLet, {}); }),
              450);
+
+    // sheet("k") and sheet("k") = 9: the arguments go on to the Account's default Item.
+    Sheet sheet;
+    std::vector<vb::Variant> put{S(u"k"), vb::Variant::fromLong(9)};
+    sheet.invoke(QString(), vb::CallType::PropertyLet, put);
+    QCOMPARE(vb::toLong(sheet.m_cells.m_items.value(QStringLiteral("k"))), 9);
+    std::vector<vb::Variant> read{S(u"k")};
+    QCOMPARE(vb::toLong(sheet.invoke(QString(), vb::CallType::PropertyGet, read)), 9);
+    QCOMPARE(vb::toLong(sheet.invoke(QStringLiteral("Cells"), vb::CallType::Method, read)), 9);
+    // A value property given arguments is still an error.
+    QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, read); }),
+             450);
+    std::vector<vb::Variant> put2{S(u"k"), S(u"v")};
+    QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Balance"), vb::CallType::PropertyLet, put2); }),
+             438);
 
     // A default member that gives an object is followed to its value.
     const vb::Variant outer = vb::Variant::fromObject(std::make_shared<Outer>());
