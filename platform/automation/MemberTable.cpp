@@ -4,6 +4,19 @@
 
 namespace automation {
 
+namespace {
+// FNV-1a over the folded characters: the same for names differing only in case.
+std::size_t foldedHash(const QString& name)
+{
+    std::size_t h = 1469598103934665603ull;
+    for (QChar c : name) {
+        h ^= vb::foldChar(c).unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+} // namespace
+
 namespace detail {
 void raise(int number)
 {
@@ -40,12 +53,12 @@ MemberTable::MemberTable(QString typeName, std::initializer_list<MemberEntry> me
     : m_typeName(std::move(typeName)), m_defaultMember(std::move(defaultMember)),
       m_enumerate(enumerate), m_members(members)
 {
-    const QString defaultKey = vb::foldCase(m_defaultMember);
     for (std::size_t i = 0; i < m_members.size(); ++i) {
         MemberInfo& info = m_members[i].info;
-        const QString key = vb::foldCase(info.name);
-        info.isDefault = !defaultKey.isEmpty() && key == defaultKey;
-        Slot& s = m_slots[key];
+        info.isDefault = !m_defaultMember.isEmpty() && vb::equalsText(info.name, m_defaultMember);
+        if (!slot(info.name))
+            m_slots.push_back(Slot{foldedHash(info.name), info.name});
+        Slot& s = m_slots[std::size_t(slot(info.name) - m_slots.data())];
         switch (info.kind) {
         case MemberKind::Method:
             s.method = int(i);
@@ -72,17 +85,26 @@ QList<MemberInfo> MemberTable::memberInfos() const
     return list;
 }
 
+const MemberTable::Slot* MemberTable::slot(const QString& name) const
+{
+    const std::size_t h = foldedHash(name);
+    for (const Slot& s : m_slots)
+        if (s.hash == h && vb::equalsText(s.name, name))
+            return &s;
+    return nullptr;
+}
+
 bool MemberTable::hasMember(const QString& name) const
 {
-    return m_slots.contains(vb::foldCase(name));
+    return slot(name) != nullptr;
 }
 
 const MemberEntry* MemberTable::find(const QString& name, vb::CallType type) const
 {
-    auto it = m_slots.constFind(vb::foldCase(name.isEmpty() ? m_defaultMember : name));
-    if (it == m_slots.cend())
+    const Slot* found = slot(name.isEmpty() ? m_defaultMember : name);
+    if (!found)
         return nullptr;
-    const Slot& s = *it;
+    const Slot& s = *found;
     int index = -1;
     switch (type) {
     case vb::CallType::Method:

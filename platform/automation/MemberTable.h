@@ -3,7 +3,6 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Variant.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -123,15 +122,20 @@ public:
     QVector<vb::Variant> enumerate(void* self) const;
 
 private:
+    // One name with the entries of each kind; found by a hash of the folded name, so a
+    // call by name allocates nothing.
     struct Slot
     {
+        std::size_t hash = 0;
+        QString name;
         int method = -1, get = -1, let = -1, set = -1;
     };
+    const Slot* slot(const QString& name) const;
     QString m_typeName;
     QString m_defaultMember;
     EnumThunk m_enumerate = nullptr;
     std::vector<MemberEntry> m_members;
-    QHash<QString, Slot> m_slots; // by folded name
+    std::vector<Slot> m_slots;
 };
 
 // Classes built on a member table say so, so the script editor and the type inspector
