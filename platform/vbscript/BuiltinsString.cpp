@@ -28,20 +28,32 @@ QString fromCode1254(qint32 code)
     return vb::decode1254(QByteArrayView(&byte, 1));
 }
 
-vb::Variant nonNegativeLength(const vb::Variant& v, qint32* out)
+// A length or count argument: Null raises 94, a negative number 5.
+qint32 lengthArg(const vb::Variant& v)
 {
-    *out = longArg(v);
-    if (*out < 0)
+    const qint32 n = longArg(v);
+    if (n < 0)
         fail(vb::err::InvalidProcedureCall);
-    return {};
+    return n;
+}
+
+// Texts built from a count stop here with "Out of string space" rather than
+// exhausting memory on a script's say-so.
+constexpr qint32 MaxBuiltLength = 64 * 1024 * 1024;
+
+qint32 builtLengthArg(const vb::Variant& v)
+{
+    const qint32 n = lengthArg(v);
+    if (n > MaxBuiltLength)
+        fail(vb::err::OutOfStringSpace);
+    return n;
 }
 
 } // namespace
 
 vb::Variant fnLeft(Args a)
 {
-    qint32 n;
-    nonNegativeLength(a[1], &n);
+    const qint32 n = lengthArg(a[1]);
     if (a[0].isNull())
         return vb::Variant::null();
     return textArg(a[0]).left(n);
@@ -49,8 +61,7 @@ vb::Variant fnLeft(Args a)
 
 vb::Variant fnRight(Args a)
 {
-    qint32 n;
-    nonNegativeLength(a[1], &n);
+    const qint32 n = lengthArg(a[1]);
     if (a[0].isNull())
         return vb::Variant::null();
     return textArg(a[0]).right(n);
@@ -61,9 +72,7 @@ vb::Variant fnMid(Args a)
     const qint32 start = longArg(a[1]);
     if (start < 1)
         fail(vb::err::InvalidProcedureCall);
-    qint32 length = -1;
-    if (given(a, 2))
-        nonNegativeLength(a[2], &length);
+    const qint32 length = given(a, 2) ? lengthArg(a[2]) : -1;
     if (a[0].isNull())
         return vb::Variant::null();
     return textArg(a[0]).mid(start - 1, length);
@@ -272,8 +281,7 @@ vb::Variant fnLCase(Args a)
 
 vb::Variant fnSpace(Args a)
 {
-    qint32 n;
-    nonNegativeLength(a[0], &n);
+    const qint32 n = builtLengthArg(a[0]);
     return QString(n, QLatin1Char(' '));
 }
 
@@ -281,8 +289,7 @@ vb::Variant fnString(Args a)
 {
     if (a[0].isNull() || a[1].isNull())
         return vb::Variant::null();
-    qint32 n;
-    nonNegativeLength(a[0], &n);
+    const qint32 n = builtLengthArg(a[0]);
     QChar c;
     if (a[1].isString()) {
         if (a[1].string().isEmpty())

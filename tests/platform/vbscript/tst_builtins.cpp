@@ -258,6 +258,8 @@ void TestBuiltins::functions_data()
     ok("UCase number", "UCase", {D(1.5)}, S(u"1.5"));
     ok("Space", "Space", {L(3)}, S(u"   "));
     err("Space negative", "Space", {L(-1)}, 5);
+    err("Space huge", "Space", {L(2147483647)}, 14);
+    err("String huge", "String", {L(2000000000), S(u"x")}, 14);
     ok("String", "String", {L(3), S(u"ab")}, S(u"aaa"));
     ok("String code", "String", {L(2), L(65)}, S(u"AA"));
     ok("String Null", "String", {L(2), Null()}, Null());
