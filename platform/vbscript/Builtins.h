@@ -3,6 +3,7 @@
 #include "platform/vb/Variant.h"
 
 #include <QString>
+#include <QStringList>
 #include <span>
 
 namespace vbs {
