@@ -332,7 +332,7 @@ template <class R, class... A> struct Signature
     static constexpr bool paramArray =
         std::is_same_v<std::tuple<std::remove_cvref_t<A>...>, std::tuple<std::span<vb::Variant>>>;
 
-    static void describe(MemberInfo& info, std::initializer_list<Param> specs, bool assigns)
+    static void describe(MemberInfo& info, std::initializer_list<Param> listed, bool assigns)
     {
         info.paramArray = paramArray;
         info.returnType =
@@ -345,8 +345,8 @@ template <class R, class... A> struct Signature
                 ParamInfo p;
                 p.type = QString::fromLatin1(types[i]);
                 p.byRef = refs[i];
-                if (i < specs.size()) {
-                    const Param& s = specs.begin()[i];
+                if (i < listed.size()) {
+                    const Param& s = listed.begin()[i];
                     p.name = QString::fromLatin1(s.name);
                     p.optional = s.optional;
                     p.hasDefault = s.hasDefault;
