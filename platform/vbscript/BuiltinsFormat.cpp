@@ -1,5 +1,5 @@
 #include "platform/vbscript/BuiltinsPrivate.h"
-#include "platform/vbscript/FormatStandIn.h"
+#include "platform/vbscript/BuiltinsFormatStandIn.h"
 
 namespace vbs::detail {
 

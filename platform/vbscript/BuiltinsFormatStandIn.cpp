@@ -1,4 +1,4 @@
-#include "platform/vbscript/FormatStandIn.h"
+#include "platform/vbscript/BuiltinsFormatStandIn.h"
 
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
