@@ -19,7 +19,7 @@ vb::Variant fnArray(Args a)
     arr->bounds.append(vb::Array::Bound{0, qint32(a.size()) - 1});
     arr->data.assign(a.begin(), a.end());
     for (vb::Variant& v : arr->data)
-        if (isMissing(v))
+        if (isMissingArgument(v))
             fail(vb::err::InvalidProcedureCall);
     return vb::Variant(std::move(arr));
 }

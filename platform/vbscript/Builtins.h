@@ -36,7 +36,7 @@ inline vb::Variant missingArgument()
 {
     return vb::Variant(vb::ErrorValue{MissingCode});
 }
-inline bool isMissing(const vb::Variant& v)
+inline bool isMissingArgument(const vb::Variant& v)
 {
     const auto* e = std::get_if<vb::ErrorValue>(&v.storage());
     return e && e->code == MissingCode;

@@ -18,7 +18,7 @@ using Args = std::span<vb::Variant>;
 
 inline bool given(Args a, std::size_t i)
 {
-    return i < a.size() && !isMissing(a[i]);
+    return i < a.size() && !isMissingArgument(a[i]);
 }
 
 // A whole-number argument (CLng rules); Null raises 94.
