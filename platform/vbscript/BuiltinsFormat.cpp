@@ -1,5 +1,5 @@
-#include "platform/vbscript/BuiltinsPrivate.h"
 #include "platform/vbscript/BuiltinsFormatStandIn.h"
+#include "platform/vbscript/BuiltinsPrivate.h"
 
 namespace vbs::detail {
 
