@@ -1,4 +1,4 @@
-#include "platform/vbscript/BuiltinsFormatStandIn.h"
+#include "platform/vb/Format.h"
 #include "platform/vbscript/BuiltinsPrivate.h"
 
 namespace vbs::detail {
@@ -24,17 +24,17 @@ vb::Variant numberFormat(Args a, QString (*format)(const vb::Variant&, int, int,
 
 vb::Variant fnFormatNumber(Args a)
 {
-    return numberFormat(a, standin::FormatNumber);
+    return numberFormat(a, vb::FormatNumber);
 }
 
 vb::Variant fnFormatCurrency(Args a)
 {
-    return numberFormat(a, standin::FormatCurrency);
+    return numberFormat(a, vb::FormatCurrency);
 }
 
 vb::Variant fnFormatPercent(Args a)
 {
-    return numberFormat(a, standin::FormatPercent);
+    return numberFormat(a, vb::FormatPercent);
 }
 
 vb::Variant fnFormatDateTime(Args a)
@@ -45,7 +45,7 @@ vb::Variant fnFormatDateTime(Args a)
         if (named < 0 || named > 4)
             fail(vb::err::InvalidProcedureCall);
     }
-    return standin::FormatDateTime(a[0], named);
+    return vb::FormatDateTime(a[0], named);
 }
 
 } // namespace vbs::detail
