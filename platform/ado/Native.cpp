@@ -18,7 +18,8 @@ namespace {
 template <typename T>
 T handleOf(const QVariant& v, const char* typeName)
 {
-    if (!v.isValid() || qstrcmp(v.typeName(), typeName) != 0)
+    // QODBC hands out its SQLHANDLEs as plain void*.
+    if (!v.isValid() || (qstrcmp(v.typeName(), typeName) != 0 && qstrcmp(v.typeName(), "void*") != 0))
         return nullptr;
     return *static_cast<T const*>(v.constData());
 }
