@@ -32,7 +32,7 @@ public:
     void setConnectionTimeout(int seconds);
     int commandTimeout() const { return m_commandTimeout; }
     void setCommandTimeout(int seconds);
-    // The Provider value of the string, "MSDASQL" when it names none (as ADO does).
+    // The Provider value of the string; when it names none, the family it resolves to.
     QString provider() const;
     void setProvider(const QString& provider);
     int state() const;
