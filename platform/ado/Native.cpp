@@ -156,6 +156,12 @@ bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* e
     return true;
 }
 
+void odbcCloseCursor(const QSqlQuery& query)
+{
+    if (SQLHANDLE stmt = odbcStatement(query))
+        SQLFreeStmt(stmt, SQL_CLOSE);
+}
+
 void odbcSetQueryTimeout(const QSqlQuery& query, int seconds)
 {
     if (SQLHANDLE stmt = odbcStatement(query))

@@ -36,6 +36,8 @@ struct TableRow
 bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns);
 // ODBC: the columns of a prepared statement, without executing it.
 bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error);
+// ODBC: closes the statement's cursor and pending results.
+void odbcCloseCursor(const QSqlQuery& query);
 // ODBC: the query time-out of a prepared statement.
 void odbcSetQueryTimeout(const QSqlQuery& query, int seconds);
 

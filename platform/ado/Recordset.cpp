@@ -516,8 +516,13 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
             throw error(err::CommandError, where, session->scrub(problem));
     }
     if (!described) {
-        if (!query->exec())
-            throw error(err::CommandError, where, queryError(*query, *session));
+        if (!query->exec()) {
+            const QString text = queryError(*query, *session);
+            // The PostgreSQL driver keeps the failed result until its cursor is closed.
+            if (!session->isSQLite())
+                native::odbcCloseCursor(*query);
+            throw error(err::CommandError, where, text);
+        }
         QString problem;
         if (session->isSQLite())
             native::sqliteDescribe(*query, &columns);
@@ -543,6 +548,9 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     m_rowNumber = 0;
 
     if (described) {
+        // Described, never run: the driver still holds what it learnt until closed.
+        if (!session->isSQLite())
+            native::odbcCloseCursor(*query);
         m_mode = Mode::Client;
         m_cursorType = forward ? adOpenForwardOnly : adOpenStatic;
         return;
