@@ -52,8 +52,7 @@ struct Phase
 
 volatile qint64 g_sink = 0;
 
-template <typename F>
-Phase measure(const char* name, F&& body)
+template <typename F> Phase measure(const char* name, F&& body)
 {
     Phase p;
     p.name = name;
@@ -92,7 +91,8 @@ qint64 bareLoop(const QString& connection)
 qint64 recordsetLoop(ado::Connection& c, int cursorType)
 {
     ado::Recordset rs;
-    rs.open(QStringLiteral("SELECT id, name, amount, qty, note FROM t"), c, cursorType, ado::adLockReadOnly);
+    rs.open(QStringLiteral("SELECT id, name, amount, qty, note FROM t"), c, cursorType,
+            ado::adLockReadOnly);
     ado::Fields& fields = rs.fields();
     ado::Field* f[5];
     for (int i = 0; i < 5; ++i)
@@ -114,12 +114,14 @@ qint64 recordsetLoop(ado::Connection& c, int cursorType)
 void print(const Phase& p, const Phase* bare)
 {
     const double rate = p.rows / p.seconds;
-    std::printf("%-22s %9lld rows %8.3f s %12.0f rows/s", p.name, static_cast<long long>(p.rows), p.seconds, rate);
+    std::printf("%-22s %9lld rows %8.3f s %12.0f rows/s", p.name, static_cast<long long>(p.rows),
+                p.seconds, rate);
     if (bare)
         std::printf("  ratio %.2fx", p.seconds / bare->seconds);
     else
         std::printf("              ");
-    std::printf("  RSS +%7.1f MB  peak +%7.1f MB\n", p.rssGrowthKb / 1024.0, p.peakGrowthKb / 1024.0);
+    std::printf("  RSS +%7.1f MB  peak +%7.1f MB\n", p.rssGrowthKb / 1024.0,
+                p.peakGrowthKb / 1024.0);
 }
 
 } // namespace
@@ -131,16 +133,19 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("bench.db"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bare"));
         db.setDatabaseName(file);
         if (!db.open())
             return 1;
         QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, "
-                              "qty INTEGER, note TEXT)"));
-        q.exec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-                              "INSERT INTO t SELECT x, 'name ' || x, x * 0.5, x % 100, "
-                              "'a note about row ' || x FROM c")
+        q.exec(
+            QStringLiteral("CREATE TABLE t (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, "
+                           "qty INTEGER, note TEXT)"));
+        q.exec(QStringLiteral(
+                   "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                   "INSERT INTO t SELECT x, 'name ' || x, x * 0.5, x % 100, "
+                   "'a note about row ' || x FROM c")
                    .arg(count));
     }
     ado::Connection c;
@@ -152,9 +157,11 @@ int main(int argc, char** argv)
     recordsetLoop(c, ado::adOpenForwardOnly);
 
     const Phase bare1 = measure("bare QSqlQuery", [&] { return bareLoop(QStringLiteral("bare")); });
-    const Phase fwd = measure("Recordset forward-only", [&] { return recordsetLoop(c, ado::adOpenForwardOnly); });
+    const Phase fwd =
+        measure("Recordset forward-only", [&] { return recordsetLoop(c, ado::adOpenForwardOnly); });
     const Phase bare2 = measure("bare QSqlQuery", [&] { return bareLoop(QStringLiteral("bare")); });
-    const Phase stat = measure("Recordset static", [&] { return recordsetLoop(c, ado::adOpenStatic); });
+    const Phase stat =
+        measure("Recordset static", [&] { return recordsetLoop(c, ado::adOpenStatic); });
     print(bare1, nullptr);
     print(fwd, &bare1);
     print(bare2, nullptr);

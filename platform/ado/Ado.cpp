@@ -150,6 +150,7 @@ bool isKnownType(int type)
     case adChar:
     case adWChar:
     case adNumeric:
+    case adUserDefined:
     case adDBDate:
     case adDBTime:
     case adDBTimeStamp:

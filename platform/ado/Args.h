@@ -57,7 +57,8 @@ inline bool isLet(vb::CallType t)
 class NamedValue : public vb::Object
 {
 public:
-    NamedValue(QString name, vb::Variant value) : m_name(std::move(name)), m_value(std::move(value)) {}
+    NamedValue(QString name, vb::Variant value) : m_name(std::move(name)), m_value(std::move(value))
+    {}
     QString typeName() const override { return QStringLiteral("Property"); }
     vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a) override
     {

@@ -21,7 +21,9 @@ namespace {
 class PropertiesObject : public vb::Object
 {
 public:
-    explicit PropertiesObject(QList<std::pair<QString, vb::Variant>> items) : m_items(std::move(items)) {}
+    explicit PropertiesObject(QList<std::pair<QString, vb::Variant>> items)
+        : m_items(std::move(items))
+    {}
     QString typeName() const override { return QStringLiteral("Properties"); }
     vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a) override
     {
@@ -89,7 +91,9 @@ private:
 class ErrorsObject : public vb::Object
 {
 public:
-    explicit ErrorsObject(Connection* c) : m_errors(c->errors()), m_connection(vb::ObjectRef::borrowed(c)) {}
+    explicit ErrorsObject(Connection* c)
+        : m_errors(c->errors()), m_connection(vb::ObjectRef::borrowed(c))
+    {}
     QString typeName() const override { return QStringLiteral("Errors"); }
     vb::Variant invoke(const QString& name, vb::CallType, std::span<vb::Variant> a) override
     {
@@ -194,7 +198,8 @@ void Connection::recordError(const vb::Error& e)
     m_errors = {e};
 }
 
-void Connection::open(const QString& connectionString, const QString& userId, const QString& password)
+void Connection::open(const QString& connectionString, const QString& userId,
+                      const QString& password)
 {
     const QString source = QStringLiteral("Connection.Open");
     if (m_session)
@@ -224,8 +229,9 @@ void Connection::close()
 
 QStringList Connection::propertyNames() const
 {
-    return {QStringLiteral("DBMS Name"), QStringLiteral("DBMS Version"), QStringLiteral("User Name"),
-            QStringLiteral("Data Source"), QStringLiteral("Provider Name")};
+    return {QStringLiteral("DBMS Name"), QStringLiteral("DBMS Version"),
+            QStringLiteral("User Name"), QStringLiteral("Data Source"),
+            QStringLiteral("Provider Name")};
 }
 
 vb::Variant Connection::property(const QString& name) const
@@ -271,7 +277,8 @@ std::shared_ptr<Recordset> Connection::openSchema(int schema, const QStringList&
             q.setForwardOnly(true);
             if (!q.exec(QStringLiteral("SELECT name, type FROM sqlite_master "
                                        "WHERE type IN ('table', 'view')"))) {
-                const vb::Error e = error(err::ProviderError, source, m_session->scrub(q.lastError().text()));
+                const vb::Error e =
+                    error(err::ProviderError, source, m_session->scrub(q.lastError().text()));
                 recordError(e);
                 throw e;
             }
@@ -283,15 +290,18 @@ std::shared_ptr<Recordset> Connection::openSchema(int schema, const QStringList&
                 if (r.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
                     r.type = QStringLiteral("SYSTEM TABLE");
                 else
-                    r.type = q.value(1).toString() == QLatin1String("view") ? QStringLiteral("VIEW")
-                                                                            : QStringLiteral("TABLE");
+                    r.type = q.value(1).toString() == QLatin1String("view")
+                                 ? QStringLiteral("VIEW")
+                                 : QStringLiteral("TABLE");
                 rows.append(r);
             }
         }
         rows.erase(std::remove_if(rows.begin(), rows.end(),
                                   [&](const native::TableRow& r) {
-                                      return (!catalog.isEmpty() && !vb::equalsText(catalog, QStringLiteral("main"))) ||
-                                             (!tableName.isEmpty() && !vb::equalsText(r.name, tableName)) ||
+                                      return (!catalog.isEmpty() &&
+                                              !vb::equalsText(catalog, QStringLiteral("main"))) ||
+                                             (!tableName.isEmpty() &&
+                                              !vb::equalsText(r.name, tableName)) ||
                                              (!tableType.isEmpty() && r.type != tableType);
                                   }),
                    rows.end());
@@ -299,22 +309,24 @@ std::shared_ptr<Recordset> Connection::openSchema(int schema, const QStringList&
         QString problem;
         if (!native::odbcTables(m_session->database(), catalog, schemaName, tableName, tableType,
                                 &rows, &problem)) {
-            const vb::Error e = problem.isEmpty() ? error(err::NotCapable, source)
-                                                  : error(err::ProviderError, source, m_session->scrub(problem));
+            const vb::Error e = problem.isEmpty()
+                                    ? error(err::NotCapable, source)
+                                    : error(err::ProviderError, source, m_session->scrub(problem));
             recordError(e);
             throw e;
         }
     }
     // Ordered by type, catalog, schema and name, as the tables rowset is.
-    std::stable_sort(rows.begin(), rows.end(), [](const native::TableRow& a, const native::TableRow& b) {
-        if (a.type != b.type)
-            return a.type < b.type;
-        if (a.catalog != b.catalog)
-            return a.catalog < b.catalog;
-        if (a.schema != b.schema)
-            return a.schema < b.schema;
-        return a.name < b.name;
-    });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const native::TableRow& a, const native::TableRow& b) {
+                         if (a.type != b.type)
+                             return a.type < b.type;
+                         if (a.catalog != b.catalog)
+                             return a.catalog < b.catalog;
+                         if (a.schema != b.schema)
+                             return a.schema < b.schema;
+                         return a.name < b.name;
+                     });
 
     std::vector<FieldInfo> fields = {schemaField("TABLE_CATALOG"), schemaField("TABLE_SCHEMA"),
                                      schemaField("TABLE_NAME"), schemaField("TABLE_TYPE"),
@@ -377,7 +389,8 @@ vb::Variant Connection::invoke(const QString& name, vb::CallType type, std::span
     if (is(name, "Properties")) {
         if (!missing(a, 0)) {
             const vb::Variant& key = a[0];
-            const QString n = key.isNumber() ? propertyNames().value(vb::toLong(key)) : vb::toText(key);
+            const QString n =
+                key.isNumber() ? propertyNames().value(vb::toLong(key)) : vb::toText(key);
             if (n.isEmpty())
                 throw error(err::ItemNotFound, QStringLiteral("Connection.Properties"));
             return vb::Variant::fromObject(std::make_shared<NamedValue>(n, property(n)));

@@ -23,7 +23,8 @@ public:
     ~Connection() override;
 
     QString typeName() const override { return QStringLiteral("Connection"); }
-    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args) override;
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
 
     QString connectionString() const { return m_connectionString; }
     // Only while closed (3705 otherwise).

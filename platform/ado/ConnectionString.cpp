@@ -81,13 +81,15 @@ ConnectionString ConnectionString::parse(const QString& text, QString* error)
                 value += text[i++];
             }
             if (!closed) {
-                setError(error, QStringLiteral("Unterminated quote in the value of \"%1\"").arg(key));
+                setError(error,
+                         QStringLiteral("Unterminated quote in the value of \"%1\"").arg(key));
                 ok = false;
             }
             while (i < n && isBlank(text[i]))
                 ++i;
             if (i < n && text[i] != QLatin1Char(';')) {
-                setError(error, QStringLiteral("Unexpected text after the value of \"%1\"").arg(key));
+                setError(error,
+                         QStringLiteral("Unexpected text after the value of \"%1\"").arg(key));
                 ok = false;
                 while (i < n && text[i] != QLatin1Char(';'))
                     ++i;
@@ -179,7 +181,8 @@ void ConnectionString::remove(const QString& key)
 bool ConnectionString::isPasswordKey(const QString& key)
 {
     const QString k = key.trimmed();
-    return vb::equalsText(k, QStringLiteral("Password")) || vb::equalsText(k, QStringLiteral("PWD")) ||
+    return vb::equalsText(k, QStringLiteral("Password")) ||
+           vb::equalsText(k, QStringLiteral("PWD")) ||
            vb::equalsText(k, QStringLiteral("Jet OLEDB:Database Password"));
 }
 

@@ -6,20 +6,20 @@
 #include <QSqlResult>
 #include <QVariant>
 
-#include <sqlite3.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 #include <sqlucode.h>
 
 namespace ado::native {
 
 namespace {
 
-template <typename T>
-T handleOf(const QVariant& v, const char* typeName)
+template <typename T> T handleOf(const QVariant& v, const char* typeName)
 {
     // QODBC hands out its SQLHANDLEs as plain void*.
-    if (!v.isValid() || (qstrcmp(v.typeName(), typeName) != 0 && qstrcmp(v.typeName(), "void*") != 0))
+    if (!v.isValid() ||
+        (qstrcmp(v.typeName(), typeName) != 0 && qstrcmp(v.typeName(), "void*") != 0))
         return nullptr;
     return *static_cast<T const*>(v.constData());
 }
@@ -32,8 +32,7 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
 
 SQLHANDLE odbcStatement(const QSqlQuery& query)
 {
-    return handleOf<SQLHANDLE>(query.result() ? query.result()->handle() : QVariant(),
-                               "SQLHANDLE");
+    return handleOf<SQLHANDLE>(query.result() ? query.result()->handle() : QVariant(), "SQLHANDLE");
 }
 
 SQLHANDLE odbcConnection(const QSqlDatabase& db)
@@ -71,7 +70,8 @@ QString getWideText(SQLHANDLE stmt, SQLUSMALLINT column, bool* isNull)
     SQLWCHAR buffer[512];
     for (;;) {
         SQLLEN indicator = 0;
-        const SQLRETURN r = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
+        const SQLRETURN r =
+            SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
         if (r == SQL_NO_DATA)
             break;
         if (!SQL_SUCCEEDED(r))
@@ -111,8 +111,8 @@ bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns)
         if (table && origin) {
             int notNull = 0;
             int primaryKey = 0;
-            if (sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr,
-                                              &notNull, &primaryKey, nullptr) == SQLITE_OK)
+            if (sqlite3_table_column_metadata(db, dbName, table, origin, nullptr, nullptr, &notNull,
+                                              &primaryKey, nullptr) == SQLITE_OK)
                 c.nullable = notNull ? 0 : 1;
         }
         if (sqlite3_data_count(stmt) > 0)
@@ -140,8 +140,8 @@ bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* e
         SQLULEN size = 0;
         SQLSMALLINT digits = 0;
         SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, i, name, SQLSMALLINT(std::size(name)),
-                                           &nameLength, &type, &size, &digits, &nullable))) {
+        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, i, name, SQLSMALLINT(std::size(name)), &nameLength,
+                                           &type, &size, &digits, &nullable))) {
             *error = diagnostics(SQL_HANDLE_STMT, stmt);
             return false;
         }
@@ -183,8 +183,8 @@ QString odbcInfo(const QSqlDatabase& db, Info info)
     SQLSMALLINT length = 0;
     if (!SQL_SUCCEEDED(SQLGetInfoW(dbc, code, buffer, sizeof(buffer), &length)))
         return {};
-    return fromWide(buffer, qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)),
-                                            std::size(buffer) - 1));
+    return fromWide(buffer,
+                    qMin<qsizetype>(length / qsizetype(sizeof(SQLWCHAR)), std::size(buffer) - 1));
 }
 
 bool odbcTables(const QSqlDatabase& db, const QString& catalog, const QString& schema,
@@ -203,7 +203,9 @@ bool odbcTables(const QSqlDatabase& db, const QString& catalog, const QString& s
         return s.isEmpty() ? nullptr
                            : const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(s.utf16()));
     };
-    auto len = [](const QString& s) -> SQLSMALLINT { return s.isEmpty() ? 0 : SQLSMALLINT(s.size()); };
+    auto len = [](const QString& s) -> SQLSMALLINT {
+        return s.isEmpty() ? 0 : SQLSMALLINT(s.size());
+    };
     const SQLRETURN r = SQLTablesW(stmt, arg(catalog), len(catalog), arg(schema), len(schema),
                                    arg(table), len(table), arg(type), len(type));
     bool ok = SQL_SUCCEEDED(r);

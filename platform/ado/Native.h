@@ -15,11 +15,11 @@ namespace ado::native {
 struct ColumnDesc
 {
     QString name;
-    QString declType;    // SQLite: the declared type text ("VARCHAR(40)"), may be empty
-    int odbcType = 0;    // ODBC: the SQL type code
-    qint64 size = 0;     // ODBC: column size
-    int digits = 0;      // ODBC: decimal digits
-    int nullable = 2;    // 0 no, 1 yes, 2 unknown
+    QString declType;        // SQLite: the declared type text ("VARCHAR(40)"), may be empty
+    int odbcType = 0;        // ODBC: the SQL type code
+    qint64 size = 0;         // ODBC: column size
+    int digits = 0;          // ODBC: decimal digits
+    int nullable = 2;        // 0 no, 1 yes, 2 unknown
     int sqliteValueType = 0; // SQLite: storage class of the current row's value, 0 none
 };
 
@@ -42,13 +42,17 @@ void odbcCloseCursor(const QSqlQuery& query);
 void odbcSetQueryTimeout(const QSqlQuery& query, int seconds);
 
 // ODBC: SQLGetInfo text (SQL_DBMS_NAME, SQL_DBMS_VER, SQL_USER_NAME).
-enum class Info { DbmsName, DbmsVersion, UserName };
+enum class Info
+{
+    DbmsName,
+    DbmsVersion,
+    UserName
+};
 QString odbcInfo(const QSqlDatabase& db, Info info);
 
 // ODBC: SQLTables with the given restrictions (an empty text is no restriction).
 bool odbcTables(const QSqlDatabase& db, const QString& catalog, const QString& schema,
-                const QString& table, const QString& type, QList<TableRow>* rows,
-                QString* error);
+                const QString& table, const QString& type, QList<TableRow>* rows, QString* error);
 
 // The drivers registered with the driver manager.
 QStringList odbcDrivers();

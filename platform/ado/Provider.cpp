@@ -44,9 +44,9 @@ QString existingFile(const QString& dataSource, const QString& provider)
 {
     const QString path = dataSource.trimmed();
     if (path.isEmpty())
-        throw error(err::ProviderError, Source,
-                    QStringLiteral("%1: no database file is given (Data Source is empty).")
-                        .arg(provider));
+        throw error(
+            err::ProviderError, Source,
+            QStringLiteral("%1: no database file is given (Data Source is empty).").arg(provider));
     const QFileInfo info(path);
     if (!info.exists())
         throw error(err::ProviderError, Source,
@@ -84,7 +84,10 @@ QString checkedDriver(const QString& value)
 struct OdbcBuilder
 {
     QStringList parts;
-    void add(const QString& key, const QString& value) { parts << key + QLatin1Char('=') + odbcQuote(value); }
+    void add(const QString& key, const QString& value)
+    {
+        parts << key + QLatin1Char('=') + odbcQuote(value);
+    }
     QString text() const { return parts.join(QLatin1Char(';')); }
 };
 
@@ -182,12 +185,14 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
         throw error(err::ProviderNotFound, Source);
 
     // Login: Open's arguments win over the string's.
-    QString user = userId.isNull() ? cs.value(QStringLiteral("User ID"), cs.value(QStringLiteral("UID")))
-                                   : userId;
+    QString user = userId.isNull()
+                       ? cs.value(QStringLiteral("User ID"), cs.value(QStringLiteral("UID")))
+                       : userId;
     bool havePassword = !password.isNull() || cs.contains(QStringLiteral("Password")) ||
                         cs.contains(QStringLiteral("PWD"));
-    QString pass = !password.isNull() ? password
-                                      : cs.value(QStringLiteral("Password"), cs.value(QStringLiteral("PWD")));
+    QString pass = !password.isNull()
+                       ? password
+                       : cs.value(QStringLiteral("Password"), cs.value(QStringLiteral("PWD")));
     if (!pass.isEmpty())
         setup.secrets << pass;
     for (const auto& p : cs.pairs()) {
@@ -196,8 +201,8 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
     }
     const QString dataSource = cs.value(QStringLiteral("Data Source"));
     const QString catalog = cs.value(QStringLiteral("Initial Catalog"));
-    const bool integrated = vb::equalsText(cs.value(QStringLiteral("Integrated Security")),
-                                           QStringLiteral("SSPI"));
+    const bool integrated =
+        vb::equalsText(cs.value(QStringLiteral("Integrated Security")), QStringLiteral("SSPI"));
 
     if (setup.provider == QLatin1String("SQLite")) {
         setup.backend = DriverSetup::Backend::SQLite;
@@ -207,7 +212,8 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
                          QStringLiteral("?mode=rw");
         setup.options = QStringLiteral("QSQLITE_OPEN_URI");
         if (connectionTimeout > 0)
-            setup.options += QStringLiteral(";QSQLITE_BUSY_TIMEOUT=%1").arg(connectionTimeout * 1000);
+            setup.options +=
+                QStringLiteral(";QSQLITE_BUSY_TIMEOUT=%1").arg(connectionTimeout * 1000);
         setup.dbmsName = QStringLiteral("SQLite");
         setup.userName = user;
         return setup;
@@ -258,7 +264,8 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
             }
         }
         if (!driver.isEmpty())
-            b.parts << QStringLiteral("DRIVER={%1}").arg(QString(driver).replace(QLatin1Char('}'), QStringLiteral("}}")));
+            b.parts << QStringLiteral("DRIVER={%1}")
+                           .arg(QString(driver).replace(QLatin1Char('}'), QStringLiteral("}}")));
         else if (!dsn.isEmpty())
             b.add(QStringLiteral("DSN"), dsn);
         else

@@ -11,14 +11,18 @@ namespace ado {
 // How a connection string reaches a database: which QtSql driver, with what.
 struct DriverSetup
 {
-    enum class Backend { SQLite, Odbc };
+    enum class Backend
+    {
+        SQLite,
+        Odbc
+    };
     Backend backend = Backend::SQLite;
-    QString provider;   // the provider family: "SQLite", "MSDASQL", "SQLOLEDB", ...
-    QString database;   // SQLite: the file as an SQLite URI; ODBC: the driver manager's string
-    QString options;    // QSqlDatabase connect options
-    QString file;       // SQLite and Jet: the database file
-    QString dbmsName;   // set when the provider decides the DBMS name ("MS Jet", "SQLite")
-    QString userName;   // the user name given, for "User Name" when the driver has none
+    QString provider;    // the provider family: "SQLite", "MSDASQL", "SQLOLEDB", ...
+    QString database;    // SQLite: the file as an SQLite URI; ODBC: the driver manager's string
+    QString options;     // QSqlDatabase connect options
+    QString file;        // SQLite and Jet: the database file
+    QString dbmsName;    // set when the provider decides the DBMS name ("MS Jet", "SQLite")
+    QString userName;    // the user name given, for "User Name" when the driver has none
     QStringList secrets; // texts that must never appear in a message
     bool readOnly = false;
 };

@@ -52,7 +52,8 @@ bool balanced(const QString& s)
 bool isEmptyResultQuery(const QString& sql)
 {
     static const QRegularExpression re(
-        QStringLiteral(R"(^\s*select\b(.*)\bwhere\s+1\s*=\s*2\s*((?:group\s+by\b|order\s+by\b).*)?;?\s*$)"),
+        QStringLiteral(
+            R"(^\s*select\b(.*)\bwhere\s+1\s*=\s*2\s*((?:group\s+by\b|order\s+by\b).*)?;?\s*$)"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch m = re.match(sql);
     if (!m.hasMatch())
@@ -384,7 +385,8 @@ qint64 Recordset::currentRow() const
 vb::Variant Recordset::cell(int column) const
 {
     if (m_mode == Mode::Forward)
-        return valueFromDatabase(m_query->value(column), m_fields->m_fields[std::size_t(column)]->m_info.type);
+        return valueFromDatabase(m_query->value(column),
+                                 m_fields->m_fields[std::size_t(column)]->m_info.type);
     return m_cells[std::size_t(m_pos * m_fields->count() + column)];
 }
 
@@ -691,7 +693,8 @@ vb::Variant Recordset::invoke(const QString& name, vb::CallType type, std::span<
     }
     if (is(name, "Collect")) {
         if (a.empty())
-            throw vb::Error::runtime(vb::err::WrongArgumentCount, QStringLiteral("Recordset.Collect"));
+            throw vb::Error::runtime(vb::err::WrongArgumentCount,
+                                     QStringLiteral("Recordset.Collect"));
         return m_fields->itemRef(a[0])->value();
     }
     if (is(name, "BOF"))

@@ -26,7 +26,8 @@ class Field : public vb::Object
 {
 public:
     QString typeName() const override { return QStringLiteral("Field"); }
-    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args) override;
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
 
     const FieldInfo& info() const { return m_info; }
     QString name() const { return m_info.name; }
@@ -67,7 +68,8 @@ class Fields : public vb::Object
 {
 public:
     QString typeName() const override { return QStringLiteral("Fields"); }
-    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args) override;
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
     QVector<vb::Variant> enumerate() override;
 
     int count() const { return int(m_fields.size()); }
@@ -105,7 +107,8 @@ public:
     ~Recordset() override;
 
     QString typeName() const override { return QStringLiteral("Recordset"); }
-    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args) override;
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
 
     // Opens `source` (an SQL text) on a Connection or a connection string. A cursor
     // type of forward-only (the default) streams; static and keyset read every row.
@@ -149,7 +152,12 @@ public:
 private:
     friend class Field;
     friend class Fields;
-    enum class Mode { Closed, Client, Forward };
+    enum class Mode
+    {
+        Closed,
+        Client,
+        Forward
+    };
 
     void openOn(const std::shared_ptr<Session>& session, Connection* connection,
                 const QString& source, int cursorType, int lockType);
@@ -161,7 +169,7 @@ private:
     vb::Variant cell(int column) const;
     void setCell(int column, const vb::Variant& value);
 
-    std::shared_ptr<Session> m_session;    // before m_query: the query goes first
+    std::shared_ptr<Session> m_session; // before m_query: the query goes first
     std::unique_ptr<QSqlQuery> m_query;
     std::shared_ptr<Fields> m_fields;
     Mode m_mode = Mode::Closed;

@@ -33,7 +33,8 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
         QSqlDatabase db = QSqlDatabase::addDatabase(
             isSQLite() ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), m_name);
         if (!db.isValid()) {
-            failure = QStringLiteral("The database driver for %1 is not installed.").arg(m_setup.provider);
+            failure = QStringLiteral("The database driver for %1 is not installed.")
+                          .arg(m_setup.provider);
         } else {
             db.setDatabaseName(m_setup.database);
             db.setConnectOptions(m_setup.options);

@@ -301,8 +301,8 @@ FieldInfo fieldFromSqlite(const native::ColumnDesc& column)
         f.type = adDBTimeStamp;
     } else if (oneOf(base, {"VARCHAR", "CHARACTER VARYING", "VARYING CHARACTER", "VARCHAR2"})) {
         sized(adVarChar, adLongVarChar);
-    } else if (oneOf(base, {"NVARCHAR", "NATIONAL VARCHAR", "NATIONAL CHARACTER VARYING",
-                            "NVARCHAR2"})) {
+    } else if (oneOf(base,
+                     {"NVARCHAR", "NATIONAL VARCHAR", "NATIONAL CHARACTER VARYING", "NVARCHAR2"})) {
         sized(adVarWChar, adLongVarWChar);
     } else if (oneOf(base, {"CHAR", "CHARACTER"})) {
         f.type = adChar;
@@ -362,7 +362,7 @@ FieldInfo fieldFromOdbc(const native::ColumnDesc& column)
     case 12: // SQL_VARCHAR
         sized(adVarChar, adLongVarChar);
         break;
-    case -1: // SQL_LONGVARCHAR
+    case -1:   // SQL_LONGVARCHAR
     case -152: // SQL Server xml
         f.type = adLongVarChar;
         break;
@@ -444,9 +444,9 @@ FieldInfo fieldFromOdbc(const QSqlField& field)
     c.odbcType = field.typeID();
     c.size = field.length();
     c.digits = qMax(0, field.precision());
-    c.nullable = field.requiredStatus() == QSqlField::Required ? 0
+    c.nullable = field.requiredStatus() == QSqlField::Required   ? 0
                  : field.requiredStatus() == QSqlField::Optional ? 1
-                                                                  : 2;
+                                                                 : 2;
     return fieldFromOdbc(c);
 }
 
@@ -581,8 +581,8 @@ vb::Variant valueForField(const vb::Variant& value, const FieldInfo& field)
     case adUnsignedInt:
         return vb::Variant::fromDouble(ranged(vb::toDouble(value), 0, 4294967295.0));
     case adBigInt:
-        return vb::Variant::fromDouble(ranged(vb::toDouble(value), -9.2233720368547758e18,
-                                              9.2233720368547758e18));
+        return vb::Variant::fromDouble(
+            ranged(vb::toDouble(value), -9.2233720368547758e18, 9.2233720368547758e18));
     case adUnsignedBigInt:
         return vb::Variant::fromDouble(ranged(vb::toDouble(value), 0, 1.8446744073709552e19));
     case adSingle:

@@ -41,31 +41,32 @@ void TestConnectionString::parse_data()
     QTest::newRow("blanks around keys and values are trimmed")
         << "  Provider = SQLOLEDB.1 ;  Initial Catalog= Sales ;"
         << QStringList{"Provider|SQLOLEDB.1", "Initial Catalog|Sales"};
-    QTest::newRow("inner blanks of a plain value stay") << "Data Source=My Server  Name"
-                                                        << QStringList{"Data Source|My Server  Name"};
+    QTest::newRow("inner blanks of a plain value stay")
+        << "Data Source=My Server  Name" << QStringList{"Data Source|My Server  Name"};
     QTest::newRow("double-quoted value holds ; and =")
         << "Password=\"a;b=c\";User ID=sa" << QStringList{"Password|a;b=c", "User ID|sa"};
-    QTest::newRow("doubled double quote inside") << "Password=\"say \"\"hi\"\"\""
-                                                 << QStringList{"Password|say \"hi\""};
-    QTest::newRow("single-quoted value holds double quotes") << "Password='x\"y';A=1"
-                                                             << QStringList{"Password|x\"y", "A|1"};
-    QTest::newRow("doubled single quote inside") << "Password='it''s'"
-                                                 << QStringList{"Password|it's"};
-    QTest::newRow("quoted edge blanks are kept") << "Password=\"  pw  \""
-                                                 << QStringList{"Password|  pw  "};
-    QTest::newRow("empty quoted value") << "Password=\"\";User ID=u"
-                                        << QStringList{"Password|", "User ID|u"};
-    QTest::newRow("empty plain value") << "Password=;User ID=u"
-                                       << QStringList{"Password|", "User ID|u"};
+    QTest::newRow("doubled double quote inside")
+        << "Password=\"say \"\"hi\"\"\"" << QStringList{"Password|say \"hi\""};
+    QTest::newRow("single-quoted value holds double quotes")
+        << "Password='x\"y';A=1" << QStringList{"Password|x\"y", "A|1"};
+    QTest::newRow("doubled single quote inside")
+        << "Password='it''s'" << QStringList{"Password|it's"};
+    QTest::newRow("quoted edge blanks are kept")
+        << "Password=\"  pw  \"" << QStringList{"Password|  pw  "};
+    QTest::newRow("empty quoted value")
+        << "Password=\"\";User ID=u" << QStringList{"Password|", "User ID|u"};
+    QTest::newRow("empty plain value")
+        << "Password=;User ID=u" << QStringList{"Password|", "User ID|u"};
     QTest::newRow("== in a key") << "a==b=1" << QStringList{"a=b|1"};
-    QTest::newRow("value may hold = unquoted") << "Extended Properties=DSN=x"
-                                               << QStringList{"Extended Properties|DSN=x"};
-    QTest::newRow("empty pieces are skipped") << ";;Provider=SQLite;;;" << QStringList{"Provider|SQLite"};
+    QTest::newRow("value may hold = unquoted")
+        << "Extended Properties=DSN=x" << QStringList{"Extended Properties|DSN=x"};
+    QTest::newRow("empty pieces are skipped")
+        << ";;Provider=SQLite;;;" << QStringList{"Provider|SQLite"};
     QTest::newRow("repeated key keeps its last value in its first place")
         << "Provider=A;User ID=u;provider=B" << QStringList{"Provider|B", "User ID|u"};
     QTest::newRow("empty text") << "" << QStringList{};
-    QTest::newRow("braces are plain text to this grammar") << "Driver={PostgreSQL Unicode}"
-                                                           << QStringList{"Driver|{PostgreSQL Unicode}"};
+    QTest::newRow("braces are plain text to this grammar")
+        << "Driver={PostgreSQL Unicode}" << QStringList{"Driver|{PostgreSQL Unicode}"};
 }
 
 void TestConnectionString::parse()
@@ -84,15 +85,33 @@ void TestConnectionString::write_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("plain") << "Data Source" << "/tmp/a.db" << "Data Source=/tmp/a.db";
-    QTest::newRow("semicolon") << "Password" << "a;b" << "Password=\"a;b\"";
-    QTest::newRow("double quote") << "Password" << "a\"b" << "Password='a\"b'";
-    QTest::newRow("both quotes") << "Password" << "a\"b'c" << "Password=\"a\"\"b'c\"";
-    QTest::newRow("single quote") << "Password" << "it's" << "Password=\"it's\"";
-    QTest::newRow("leading blank") << "Password" << " x" << "Password=\" x\"";
-    QTest::newRow("trailing blank") << "Password" << "x " << "Password=\"x \"";
-    QTest::newRow("empty") << "Password" << "" << "Password=\"\"";
-    QTest::newRow("equals in key") << "a=b" << "1" << "a==b=1";
+    QTest::newRow("plain") << "Data Source"
+                           << "/tmp/a.db"
+                           << "Data Source=/tmp/a.db";
+    QTest::newRow("semicolon") << "Password"
+                               << "a;b"
+                               << "Password=\"a;b\"";
+    QTest::newRow("double quote") << "Password"
+                                  << "a\"b"
+                                  << "Password='a\"b'";
+    QTest::newRow("both quotes") << "Password"
+                                 << "a\"b'c"
+                                 << "Password=\"a\"\"b'c\"";
+    QTest::newRow("single quote") << "Password"
+                                  << "it's"
+                                  << "Password=\"it's\"";
+    QTest::newRow("leading blank") << "Password"
+                                   << " x"
+                                   << "Password=\" x\"";
+    QTest::newRow("trailing blank") << "Password"
+                                    << "x "
+                                    << "Password=\"x \"";
+    QTest::newRow("empty") << "Password"
+                           << ""
+                           << "Password=\"\"";
+    QTest::newRow("equals in key") << "a=b"
+                                   << "1"
+                                   << "a==b=1";
 }
 
 void TestConnectionString::write()
@@ -141,7 +160,8 @@ void TestConnectionString::keysIgnoreCase()
 
 void TestConnectionString::emptyPasswordIsNotNoPassword()
 {
-    const ConnectionString with = ConnectionString::parse(QStringLiteral("User ID=sa;Password=\"\""));
+    const ConnectionString with =
+        ConnectionString::parse(QStringLiteral("User ID=sa;Password=\"\""));
     QVERIFY(with.contains(QStringLiteral("Password")));
     QCOMPARE(with.value(QStringLiteral("Password"), QStringLiteral("<none>")), QString());
     QCOMPARE(with.toString(), QStringLiteral("User ID=sa;Password=\"\""));
@@ -153,8 +173,8 @@ void TestConnectionString::malformedPiecesAreReported_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("pairs");
-    QTest::newRow("token without =") << "Provider=SQLite;junk;A=1"
-                                     << QStringList{"Provider|SQLite", "A|1"};
+    QTest::newRow("token without =")
+        << "Provider=SQLite;junk;A=1" << QStringList{"Provider|SQLite", "A|1"};
     QTest::newRow("unterminated quote") << "A=1;Password=\"abc" << QStringList{"A|1"};
     QTest::newRow("text after quote") << "Password=\"a\"b;A=1" << QStringList{"A|1"};
     QTest::newRow("empty key") << "=x;A=1" << QStringList{"A|1"};

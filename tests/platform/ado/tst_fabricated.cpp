@@ -60,24 +60,38 @@ void TestFabricated::assignmentConverts_data()
 
     const int nullable = adFldIsNullable;
     const vb::Variant none;
-    QTest::newRow("text into integer") << int(adInteger) << 0 << vb::Variant(QStringLiteral("12")) << vb::Variant::fromLong(12) << 0;
-    QTest::newRow("halves go to even") << int(adInteger) << 0 << vb::Variant(QStringLiteral("12.5")) << vb::Variant::fromLong(12) << 0;
-    QTest::newRow("empty text into integer") << int(adInteger) << nullable << vb::Variant(QString()) << none << int(vb::err::TypeMismatch);
-    QTest::newRow("word into integer") << int(adInteger) << 0 << vb::Variant(QStringLiteral("abc")) << none << int(vb::err::TypeMismatch);
-    QTest::newRow("smallint overflow") << int(adSmallInt) << 0 << vb::Variant(QStringLiteral("40000")) << none << int(vb::err::Overflow);
-    QTest::newRow("tinyint overflow") << int(adTinyInt) << 0 << vb::Variant::fromLong(200) << none << int(vb::err::Overflow);
-    QTest::newRow("text into double") << int(adDouble) << 0 << vb::Variant(QStringLiteral("1.5")) << vb::Variant::fromDouble(1.5) << 0;
-    QTest::newRow("text into currency") << int(adCurrency) << 0 << vb::Variant(QStringLiteral("1.23456"))
-                                        << vb::Variant(vb::Currency{12346}) << 0;
+    QTest::newRow("text into integer") << int(adInteger) << 0 << vb::Variant(QStringLiteral("12"))
+                                       << vb::Variant::fromLong(12) << 0;
+    QTest::newRow("halves go to even") << int(adInteger) << 0 << vb::Variant(QStringLiteral("12.5"))
+                                       << vb::Variant::fromLong(12) << 0;
+    QTest::newRow("empty text into integer") << int(adInteger) << nullable << vb::Variant(QString())
+                                             << none << int(vb::err::TypeMismatch);
+    QTest::newRow("word into integer") << int(adInteger) << 0 << vb::Variant(QStringLiteral("abc"))
+                                       << none << int(vb::err::TypeMismatch);
+    QTest::newRow("smallint overflow")
+        << int(adSmallInt) << 0 << vb::Variant(QStringLiteral("40000")) << none
+        << int(vb::err::Overflow);
+    QTest::newRow("tinyint overflow")
+        << int(adTinyInt) << 0 << vb::Variant::fromLong(200) << none << int(vb::err::Overflow);
+    QTest::newRow("text into double") << int(adDouble) << 0 << vb::Variant(QStringLiteral("1.5"))
+                                      << vb::Variant::fromDouble(1.5) << 0;
+    QTest::newRow("text into currency")
+        << int(adCurrency) << 0 << vb::Variant(QStringLiteral("1.23456"))
+        << vb::Variant(vb::Currency{12346}) << 0;
     QTest::newRow("text into date") << int(adDate) << 0 << vb::Variant(QStringLiteral("2024-01-31"))
                                     << vb::Variant(vb::dateFromParts(2024, 1, 31)) << 0;
-    QTest::newRow("empty text into date") << int(adDate) << nullable << vb::Variant(QString()) << none << int(vb::err::TypeMismatch);
-    QTest::newRow("text into boolean") << int(adBoolean) << 0 << vb::Variant(QStringLiteral("True")) << vb::Variant(true) << 0;
-    QTest::newRow("number into text") << int(adVarChar) << 0 << vb::Variant::fromLong(12) << vb::Variant(QStringLiteral("12")) << 0;
-    QTest::newRow("empty text stays text") << int(adVarWChar) << 0 << vb::Variant(QString()) << vb::Variant(QString()) << 0;
-    QTest::newRow("Null into a nullable field") << int(adInteger) << nullable << vb::Variant::null() << vb::Variant::null() << 0;
-    QTest::newRow("Null into a field that takes none") << int(adInteger) << 0 << vb::Variant::null() << none
-                                                       << err::MultipleStepError;
+    QTest::newRow("empty text into date")
+        << int(adDate) << nullable << vb::Variant(QString()) << none << int(vb::err::TypeMismatch);
+    QTest::newRow("text into boolean")
+        << int(adBoolean) << 0 << vb::Variant(QStringLiteral("True")) << vb::Variant(true) << 0;
+    QTest::newRow("number into text") << int(adVarChar) << 0 << vb::Variant::fromLong(12)
+                                      << vb::Variant(QStringLiteral("12")) << 0;
+    QTest::newRow("empty text stays text")
+        << int(adVarWChar) << 0 << vb::Variant(QString()) << vb::Variant(QString()) << 0;
+    QTest::newRow("Null into a nullable field")
+        << int(adInteger) << nullable << vb::Variant::null() << vb::Variant::null() << 0;
+    QTest::newRow("Null into a field that takes none")
+        << int(adInteger) << 0 << vb::Variant::null() << none << err::MultipleStepError;
 }
 
 void TestFabricated::assignmentConverts()
@@ -132,7 +146,8 @@ void TestFabricated::emptyFabricatedRecordset()
     QVERIFY(rs.bof());
     QVERIFY(rs.eof());
     QCOMPARE(errorNumber([&] { rs.moveFirst(); }), err::NoCurrentRecord);
-    QCOMPARE(errorNumber([&] { rs.fields().item(0).setValue(QStringLiteral("x")); }), err::NoCurrentRecord);
+    QCOMPARE(errorNumber([&] { rs.fields().item(0).setValue(QStringLiteral("x")); }),
+             err::NoCurrentRecord);
 }
 
 void TestFabricated::copyOfACurrentRecord()
@@ -142,12 +157,15 @@ void TestFabricated::copyOfACurrentRecord()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("c.db"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
         db.setDatabaseName(file);
         QVERIFY(db.open());
         QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (a VARCHAR(30), b INTEGER, c DATETIME, d NUMERIC(8,3), e TEXT)")));
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES ('x', 5, '2020-05-06 07:08:09', 1.25, NULL)")));
+        QVERIFY(q.exec(QStringLiteral(
+            "CREATE TABLE t (a VARCHAR(30), b INTEGER, c DATETIME, d NUMERIC(8,3), e TEXT)")));
+        QVERIFY(q.exec(
+            QStringLiteral("INSERT INTO t VALUES ('x', 5, '2020-05-06 07:08:09', 1.25, NULL)")));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
 
@@ -183,27 +201,38 @@ void TestFabricated::builtByMemberName()
     auto rs = std::make_shared<Recordset>();
     vb::Variant fields = call(*rs, "Fields", {}, vb::CallType::PropertyGet);
     vb::Object& f = fields.object().require();
-    call(f, "Append", {QStringLiteral("Expression"), vb::Variant::fromLong(adVarChar), vb::Variant::fromLong(50)});
-    call(f, "append", {QStringLiteral("When"), vb::Variant::fromLong(adDate), vb::Variant::fromLong(0), Missing});
+    call(f, "Append",
+         {QStringLiteral("Expression"), vb::Variant::fromLong(adVarChar),
+          vb::Variant::fromLong(50)});
+    call(
+        f, "append",
+        {QStringLiteral("When"), vb::Variant::fromLong(adDate), vb::Variant::fromLong(0), Missing});
     call(*rs, "Open");
     for (int i = 0; i < 2; ++i) {
         call(*rs, "AddNew");
         vb::Variant field = call(f, "Item", {vb::Variant::fromLong(0)});
-        call(field.object().require(), "Value", {QStringLiteral("v%1").arg(i)}, vb::CallType::PropertyLet);
+        call(field.object().require(), "Value", {QStringLiteral("v%1").arg(i)},
+             vb::CallType::PropertyLet);
         vb::Variant when = call(*rs, "", {QStringLiteral("WHEN")});
-        call(when.object().require(), "", {vb::Variant(vb::dateFromParts(2001, 2, 3 + i))}, vb::CallType::PropertyLet);
+        call(when.object().require(), "", {vb::Variant(vb::dateFromParts(2001, 2, 3 + i))},
+             vb::CallType::PropertyLet);
         call(*rs, "Update");
     }
     call(*rs, "MoveFirst");
-    QCOMPARE_V(call(*rs, "Collect", {QStringLiteral("expression")}), vb::Variant(QStringLiteral("v0")));
-    QCOMPARE_V(call(*rs, "Collect", {vb::Variant::fromLong(1)}), vb::Variant(vb::dateFromParts(2001, 2, 3)));
+    QCOMPARE_V(call(*rs, "Collect", {QStringLiteral("expression")}),
+               vb::Variant(QStringLiteral("v0")));
+    QCOMPARE_V(call(*rs, "Collect", {vb::Variant::fromLong(1)}),
+               vb::Variant(vb::dateFromParts(2001, 2, 3)));
     QCOMPARE(vb::toLong(call(f, "Count", {}, vb::CallType::PropertyGet)), 2);
     QCOMPARE(vb::toLong(call(*rs, "RecordCount", {}, vb::CallType::PropertyGet)), 2);
     const QVector<vb::Variant> items = f.enumerate();
     QCOMPARE(items.size(), 2);
-    QCOMPARE_V(call(items[1].object().require(), "Name", {}, vb::CallType::PropertyGet), vb::Variant(QStringLiteral("When")));
-    QCOMPARE_V(call(items[1].object().require(), "Type", {}, vb::CallType::PropertyGet), vb::Variant::fromLong(adDate));
-    QCOMPARE_V(call(items[0].object().require(), "DefinedSize", {}, vb::CallType::PropertyGet), vb::Variant::fromLong(50));
+    QCOMPARE_V(call(items[1].object().require(), "Name", {}, vb::CallType::PropertyGet),
+               vb::Variant(QStringLiteral("When")));
+    QCOMPARE_V(call(items[1].object().require(), "Type", {}, vb::CallType::PropertyGet),
+               vb::Variant::fromLong(adDate));
+    QCOMPARE_V(call(items[0].object().require(), "DefinedSize", {}, vb::CallType::PropertyGet),
+               vb::Variant::fromLong(50));
 }
 
 void TestFabricated::refusals()
@@ -211,17 +240,21 @@ void TestFabricated::refusals()
     Recordset rs;
     QCOMPARE(errorNumber([&] { rs.open(); }), err::NotAllowedInContext);
     rs.fields().append(QStringLiteral("a"), adInteger);
-    QCOMPARE(errorNumber([&] { rs.fields().append(QStringLiteral("A"), adInteger); }), err::AlreadyInCollection);
-    QCOMPARE(errorNumber([&] { rs.fields().append(QStringLiteral("b"), 999); }), err::ArgumentsWrong);
+    QCOMPARE(errorNumber([&] { rs.fields().append(QStringLiteral("A"), adInteger); }),
+             err::AlreadyInCollection);
+    QCOMPARE(errorNumber([&] { rs.fields().append(QStringLiteral("b"), 999); }),
+             err::ArgumentsWrong);
     rs.open();
-    QCOMPARE(errorNumber([&] { rs.fields().append(QStringLiteral("c"), adInteger); }), err::NotAllowedInContext);
+    QCOMPARE(errorNumber([&] { rs.fields().append(QStringLiteral("c"), adInteger); }),
+             err::NotAllowedInContext);
     QCOMPARE(errorNumber([&] { rs.open(); }), err::ObjectOpen);
 
     // Rows read from a database are not written to.
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("r.db"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
         db.setDatabaseName(file);
         QVERIFY(db.open());
         QSqlQuery q(db);
@@ -230,9 +263,10 @@ void TestFabricated::refusals()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
     Recordset q;
-    q.open(QStringLiteral("SELECT a FROM t"), QStringLiteral("Provider=SQLite;Data Source=") + file, adOpenStatic,
-           adLockOptimistic);
-    QCOMPARE(errorNumber([&] { q.fields().item(0).setValue(vb::Variant::fromLong(2)); }), err::NotCapable);
+    q.open(QStringLiteral("SELECT a FROM t"), QStringLiteral("Provider=SQLite;Data Source=") + file,
+           adOpenStatic, adLockOptimistic);
+    QCOMPARE(errorNumber([&] { q.fields().item(0).setValue(vb::Variant::fromLong(2)); }),
+             err::NotCapable);
     QCOMPARE(errorNumber([&] { q.addNew(); }), err::NotCapable);
     QCOMPARE_V(q.value(0), vb::Variant::fromLong(1));
 }

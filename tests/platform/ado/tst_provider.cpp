@@ -74,34 +74,47 @@ void TestProvider::mapping_data()
     QTest::addColumn<QString>("database");
     QTest::addColumn<bool>("readOnly");
 
-    QTest::newRow("embedded SQLite") << "Provider=SQLite;Data Source=@DB@" << "" << "SQLite" << false
-                                     << "@DBURL@?mode=rw" << false;
-    QTest::newRow("no provider and a file is SQLite") << "Data Source=@DB@" << "" << "SQLite" << false
-                                                      << "@DBURL@?mode=rw" << false;
-    QTest::newRow("ODBC by DSN") << "Provider=MSDASQL;DSN=sales;UID=u;PWD=p" << "" << "MSDASQL" << true
-                                 << "DSN=sales;UID=u;PWD=p" << false;
+    QTest::newRow("embedded SQLite") << "Provider=SQLite;Data Source=@DB@"
+                                     << ""
+                                     << "SQLite" << false << "@DBURL@?mode=rw" << false;
+    QTest::newRow("no provider and a file is SQLite")
+        << "Data Source=@DB@"
+        << ""
+        << "SQLite" << false << "@DBURL@?mode=rw" << false;
+    QTest::newRow("ODBC by DSN") << "Provider=MSDASQL;DSN=sales;UID=u;PWD=p"
+                                 << ""
+                                 << "MSDASQL" << true << "DSN=sales;UID=u;PWD=p" << false;
     QTest::newRow("ODBC data source is the DSN; OLE DB login keys")
-        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=sales;User ID=u;Password=\"a;b\""
-        << "" << "MSDASQL" << true << "DSN=sales;UID=u;PWD={a;b}" << false;
+        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=sales;User "
+           "ID=u;Password=\"a;b\""
+        << ""
+        << "MSDASQL" << true << "DSN=sales;UID=u;PWD={a;b}" << false;
     QTest::newRow("ODBC by registered driver, other keys passed on")
-        << "Driver={PostgreSQL Unicode};Server=db.example;Port=5433;Initial Catalog=acc" << ""
-        << "MSDASQL" << true << "DRIVER={PostgreSQL Unicode};Server=db.example;Port=5433;DATABASE=acc"
-        << false;
-    QTest::newRow("driver names compare without case") << "Provider=MSDASQL;Driver=postgresql ansi" << ""
-                                                       << "MSDASQL" << true << "DRIVER={PostgreSQL ANSI}"
-                                                       << false;
+        << "Driver={PostgreSQL Unicode};Server=db.example;Port=5433;Initial Catalog=acc"
+        << ""
+        << "MSDASQL" << true
+        << "DRIVER={PostgreSQL Unicode};Server=db.example;Port=5433;DATABASE=acc" << false;
+    QTest::newRow("driver names compare without case")
+        << "Provider=MSDASQL;Driver=postgresql ansi"
+        << ""
+        << "MSDASQL" << true << "DRIVER={PostgreSQL ANSI}" << false;
     QTest::newRow("SQL Server with Windows login")
         << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=Sales;Data Source=(local);"
            "Persist Security Info=False"
-        << "" << "SQLOLEDB" << true << "DRIVER={FreeTDS};SERVER=localhost;DATABASE=Sales" << false;
+        << ""
+        << "SQLOLEDB" << true << "DRIVER={FreeTDS};SERVER=localhost;DATABASE=Sales" << false;
     QTest::newRow("SQL Server with port and blank password")
-        << "Provider=sqloledb;Password=\"\";User ID=sa;Initial Catalog=X;Data Source=srv,1433" << ""
-        << "SQLOLEDB" << true << "DRIVER={FreeTDS};SERVER=srv;PORT=1433;DATABASE=X;UID=sa;PWD=" << false;
-    QTest::newRow("Access file, read only") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=@MDB@" << ""
-                                            << "Microsoft.Jet.OLEDB" << true << "DRIVER={MDBTools};DBQ=@MDB@"
-                                            << true;
+        << "Provider=sqloledb;Password=\"\";User ID=sa;Initial Catalog=X;Data Source=srv,1433"
+        << ""
+        << "SQLOLEDB" << true
+        << "DRIVER={FreeTDS};SERVER=srv;PORT=1433;DATABASE=X;UID=sa;PWD=" << false;
+    QTest::newRow("Access file, read only")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=@MDB@"
+        << ""
+        << "Microsoft.Jet.OLEDB" << true << "DRIVER={MDBTools};DBQ=@MDB@" << true;
     QTest::newRow("Oracle through the configured driver")
-        << "Provider=MSDAORA.1;Password=tiger;User ID=scott;Data Source=ORCL" << "PostgreSQL ANSI"
+        << "Provider=MSDAORA.1;Password=tiger;User ID=scott;Data Source=ORCL"
+        << "PostgreSQL ANSI"
         << "MSDAORA" << true << "DRIVER={PostgreSQL ANSI};DBQ=ORCL;UID=scott;PWD=tiger" << false;
 }
 
@@ -114,7 +127,8 @@ void TestProvider::mapping()
     QFETCH(QString, database);
     QFETCH(bool, readOnly);
     setOracleOdbcDriverLookup([=] { return oracleDriver; });
-    const DriverSetup s = resolveProvider(ConnectionString::parse(expand(text)), QString(), QString(), 0);
+    const DriverSetup s =
+        resolveProvider(ConnectionString::parse(expand(text)), QString(), QString(), 0);
     QCOMPARE(s.provider, provider);
     QCOMPARE(s.backend == DriverSetup::Backend::Odbc, odbc);
     QCOMPARE(s.database, expand(database));
@@ -132,29 +146,34 @@ void TestProvider::refused_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("says");
 
-    QTest::newRow("unknown provider") << "Provider=SQLNCLI11;Data Source=x" << "" << err::ProviderNotFound
-                                      << "Provider cannot be found";
+    QTest::newRow("unknown provider") << "Provider=SQLNCLI11;Data Source=x"
+                                      << "" << err::ProviderNotFound << "Provider cannot be found";
     QTest::newRow("driver given as a library path")
-        << "Provider=MSDASQL;Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so" << "" << err::ProviderError
-        << "registered name";
-    QTest::newRow("driver given as a library file") << "Driver={libevil.so}" << "" << err::ProviderError
-                                                    << "registered name";
-    QTest::newRow("unknown driver name") << "Provider=MSDASQL;Driver={No Such Driver};PWD=pw-123" << ""
-                                         << err::ProviderError << "\"No Such Driver\" is not registered";
-    QTest::newRow("file DSN") << "Provider=MSDASQL;FILEDSN=/tmp/x.dsn" << "" << err::ProviderError
-                              << "File data sources";
-    QTest::newRow("ODBC without DSN or driver") << "Provider=MSDASQL;Server=x" << "" << err::ProviderError
-                                                << "Data source name not found";
-    QTest::newRow("missing SQLite file") << "Provider=SQLite;Data Source=@MISSING@;Password=pw-123" << ""
-                                         << err::ProviderError << "does not exist";
-    QTest::newRow("no SQLite file given") << "Provider=SQLite" << "" << err::ProviderError
-                                          << "no database file";
-    QTest::newRow("missing Access file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=@MISSING@" << ""
-                                         << err::ProviderError << "does not exist";
-    QTest::newRow("no Oracle driver configured") << "Provider=MSDAORA;Data Source=ORCL" << ""
-                                                 << err::ProviderError << "No Oracle ODBC driver";
-    QTest::newRow("Oracle driver not registered") << "Provider=MSDAORA;Data Source=ORCL" << "Oracle 99 ODBC"
-                                                  << err::ProviderError << "not registered";
+        << "Provider=MSDASQL;Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
+        << "" << err::ProviderError << "registered name";
+    QTest::newRow("driver given as a library file")
+        << "Driver={libevil.so}"
+        << "" << err::ProviderError << "registered name";
+    QTest::newRow("unknown driver name")
+        << "Provider=MSDASQL;Driver={No Such Driver};PWD=pw-123"
+        << "" << err::ProviderError << "\"No Such Driver\" is not registered";
+    QTest::newRow("file DSN") << "Provider=MSDASQL;FILEDSN=/tmp/x.dsn"
+                              << "" << err::ProviderError << "File data sources";
+    QTest::newRow("ODBC without DSN or driver")
+        << "Provider=MSDASQL;Server=x"
+        << "" << err::ProviderError << "Data source name not found";
+    QTest::newRow("missing SQLite file") << "Provider=SQLite;Data Source=@MISSING@;Password=pw-123"
+                                         << "" << err::ProviderError << "does not exist";
+    QTest::newRow("no SQLite file given") << "Provider=SQLite"
+                                          << "" << err::ProviderError << "no database file";
+    QTest::newRow("missing Access file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=@MISSING@"
+                                         << "" << err::ProviderError << "does not exist";
+    QTest::newRow("no Oracle driver configured")
+        << "Provider=MSDAORA;Data Source=ORCL"
+        << "" << err::ProviderError << "No Oracle ODBC driver";
+    QTest::newRow("Oracle driver not registered")
+        << "Provider=MSDAORA;Data Source=ORCL"
+        << "Oracle 99 ODBC" << err::ProviderError << "not registered";
 }
 
 void TestProvider::refused()
@@ -183,7 +202,8 @@ void TestProvider::missingSQLiteFileIsAnErrorAndStaysMissing()
     const QString missing = m_dir.filePath(QStringLiteral("missing.db"));
     Recordset rs;
     try {
-        rs.open(QStringLiteral("SELECT 1"), QStringLiteral("Provider=SQLite;Data Source=") + missing);
+        rs.open(QStringLiteral("SELECT 1"),
+                QStringLiteral("Provider=SQLite;Data Source=") + missing);
         QFAIL("opened a missing file");
     } catch (const vb::Error& e) {
         QCOMPARE(e.number(), err::ProviderError);
@@ -199,7 +219,8 @@ void TestProvider::fileThatIsNoDatabase()
         QFAIL("opened a file that is no database");
     } catch (const vb::Error& e) {
         QCOMPARE(e.number(), err::ProviderError);
-        QVERIFY2(e.description().contains(QLatin1String("not a database")), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(QLatin1String("not a database")),
+                 qPrintable(e.description()));
     }
 }
 
@@ -226,7 +247,8 @@ void TestProvider::loginArgumentsWinOverTheString()
 
 void TestProvider::scrubbing()
 {
-    QCOMPARE(scrubSecrets(QStringLiteral("login failed for PWD=hunter2 (hunter2)"), {QStringLiteral("hunter2")}),
+    QCOMPARE(scrubSecrets(QStringLiteral("login failed for PWD=hunter2 (hunter2)"),
+                          {QStringLiteral("hunter2")}),
              QStringLiteral("login failed for PWD=******** (********)"));
     QCOMPARE(scrubSecrets(QStringLiteral("nothing"), {QString()}), QStringLiteral("nothing"));
 }

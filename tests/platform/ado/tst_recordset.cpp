@@ -1,9 +1,9 @@
 // The same recordset table on a SQLite file made here and on the PostgreSQL server of
 // the test run (through its ODBC driver, Provider=MSDASQL).
+#include "VariantPrint.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
-#include "VariantPrint.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -129,7 +129,8 @@ void TestRecordset::backends()
 QString TestRecordset::connectionString(const QString& backend)
 {
     if (backend == QLatin1String("sqlite"))
-        return QStringLiteral("Provider=SQLite;Data Source=%1;Password=sqlite-secret").arg(m_sqliteFile);
+        return QStringLiteral("Provider=SQLite;Data Source=%1;Password=sqlite-secret")
+            .arg(m_sqliteFile);
     return postgresString(env("VOR_TEST_PG_PASSWORD"));
 }
 
@@ -156,7 +157,8 @@ static void createTable(QSqlDatabase db, bool sqlite)
                  sqlite ? QStringLiteral("BLOB") : QStringLiteral("BYTEA")),
         QStringLiteral("INSERT INTO ado_t VALUES (1, 'Ayşe', 12.5, 1234.56, '2024-02-29', "
                        "'2024-02-29 13:45:10', true, '%1', 7, 5000000000, %2)")
-            .arg(LongText, sqlite ? QStringLiteral("X'0102FF'") : QStringLiteral("'\\x0102ff'::bytea")),
+            .arg(LongText,
+                 sqlite ? QStringLiteral("X'0102FF'") : QStringLiteral("'\\x0102ff'::bytea")),
         QStringLiteral("INSERT INTO ado_t (id, name) VALUES (2, '')"),
         QStringLiteral("INSERT INTO ado_t VALUES (3, 'Zed', -0.25, 0, '1999-12-31', "
                        "'1999-12-31 23:59:59', false, 'short', -3, -1, NULL)"),
@@ -171,7 +173,8 @@ void TestRecordset::initTestCase()
     QVERIFY(m_dir.isValid());
     m_sqliteFile = m_dir.filePath(QStringLiteral("test.db"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
         db.setDatabaseName(m_sqliteFile);
         QVERIFY(db.open());
         createTable(db, true);
@@ -179,10 +182,13 @@ void TestRecordset::initTestCase()
     QSqlDatabase::removeDatabase(QStringLiteral("setup"));
     if (havePostgres()) {
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("setup"));
-            db.setDatabaseName(QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
-                                   .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-                                        env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("setup"));
+            db.setDatabaseName(
+                QStringLiteral(
+                    "DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+                    .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
+                         env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
             QVERIFY2(db.open(), qPrintable(db.lastError().text()));
             createTable(db, false);
         }
@@ -205,12 +211,12 @@ void TestRecordset::fieldsDescribeColumns()
             const Field& f = rs.fields().item(i);
             const Column& col = Columns[i];
             QCOMPARE(f.name(), QLatin1String(col.name));
-            QVERIFY2(f.type() == col.type, qPrintable(QStringLiteral("%1: type %2").arg(f.name()).arg(f.type())));
+            QVERIFY2(f.type() == col.type,
+                     qPrintable(QStringLiteral("%1: type %2").arg(f.name()).arg(f.type())));
             QVERIFY2(f.definedSize() == col.definedSize,
                      qPrintable(QStringLiteral("%1: size %2").arg(f.name()).arg(f.definedSize())));
             QCOMPARE(bool(f.attributes() & adFldLong), isLongType(col.type));
-            if (col.nullable)
-                QVERIFY(f.attributes() & adFldIsNullable);
+            QCOMPARE(bool(f.attributes() & adFldIsNullable), col.nullable);
         }
         QCOMPARE(rs.fields().item(QStringLiteral("price")).precision(), 10);
         QCOMPARE(rs.fields().item(QStringLiteral("price")).numericScale(), 2);
@@ -233,7 +239,8 @@ void TestRecordset::staticValuesAndNulls()
     QCOMPARE_V(rs.value(QStringLiteral("amount")), vb::Variant::fromDouble(12.5));
     QCOMPARE(vb::toDouble(rs.value(QStringLiteral("price"))), 1234.56);
     QCOMPARE_V(rs.value(QStringLiteral("born")), vb::Variant(vb::dateFromParts(2024, 2, 29)));
-    QCOMPARE_V(rs.value(QStringLiteral("stamp")), vb::Variant(vb::dateFromParts(2024, 2, 29, 13, 45, 10)));
+    QCOMPARE_V(rs.value(QStringLiteral("stamp")),
+               vb::Variant(vb::dateFromParts(2024, 2, 29, 13, 45, 10)));
     QCOMPARE_V(rs.value(QStringLiteral("flag")), vb::Variant(true));
     QCOMPARE_V(rs.value(QStringLiteral("notes")), vb::Variant(LongText));
     QCOMPARE_V(rs.value(QStringLiteral("small")), vb::Variant::fromInteger(7));
@@ -246,7 +253,8 @@ void TestRecordset::staticValuesAndNulls()
     // The empty text and Null stay apart.
     QCOMPARE_V(rs.value(QStringLiteral("name")), vb::Variant(QString()));
     QVERIFY(rs.value(QStringLiteral("name")).isString());
-    for (const char* n : {"amount", "price", "born", "stamp", "flag", "notes", "small", "big", "data"})
+    for (const char* n :
+         {"amount", "price", "born", "stamp", "flag", "notes", "small", "big", "data"})
         QVERIFY2(rs.value(QLatin1String(n)).isNull(), n);
     QCOMPARE(rs.fields().item(QStringLiteral("notes")).actualSize(), 0);
 
@@ -254,7 +262,8 @@ void TestRecordset::staticValuesAndNulls()
     QCOMPARE_V(rs.value(QStringLiteral("flag")), vb::Variant(false));
     QCOMPARE_V(rs.value(QStringLiteral("small")), vb::Variant::fromInteger(-3));
     QCOMPARE_V(rs.value(QStringLiteral("big")), vb::Variant::fromLong(-1));
-    QCOMPARE_V(rs.value(QStringLiteral("stamp")), vb::Variant(vb::dateFromParts(1999, 12, 31, 23, 59, 59)));
+    QCOMPARE_V(rs.value(QStringLiteral("stamp")),
+               vb::Variant(vb::dateFromParts(1999, 12, 31, 23, 59, 59)));
 }
 
 void TestRecordset::staticNavigationBothWays()
@@ -289,7 +298,8 @@ void TestRecordset::staticNavigationBothWays()
     QCOMPARE_V(rs.value(0), vb::Variant::fromLong(1));
 
     Recordset empty;
-    empty.open(QStringLiteral("SELECT id FROM ado_t WHERE id > 100"), c, adOpenStatic, adLockReadOnly);
+    empty.open(QStringLiteral("SELECT id FROM ado_t WHERE id > 100"), c, adOpenStatic,
+               adLockReadOnly);
     QVERIFY(empty.bof());
     QVERIFY(empty.eof());
     QCOMPARE(errorNumber([&] { empty.moveFirst(); }), err::NoCurrentRecord);
@@ -327,8 +337,9 @@ void TestRecordset::schemaOnlyOpen()
     Connection c;
     if (!openConnection(c))
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
-    for (const QString& sql : {QStringLiteral("SELECT * FROM ado_t WHERE 1=2"),
-                               QStringLiteral("SELECT id, name FROM ado_t WHERE  1=2  ORDER BY name")}) {
+    for (const QString& sql :
+         {QStringLiteral("SELECT * FROM ado_t WHERE 1=2"),
+          QStringLiteral("SELECT id, name FROM ado_t WHERE  1=2  ORDER BY name")}) {
         Recordset rs;
         rs.open(sql, c, adOpenKeyset, adLockReadOnly);
         QVERIFY(rs.bof() && rs.eof());
@@ -345,7 +356,8 @@ void TestRecordset::aggregateOverNoRowsStillReturnsARow()
     if (!openConnection(c))
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     Recordset rs;
-    rs.open(QStringLiteral("SELECT count(*) FROM ado_t WHERE 1=2"), c, adOpenStatic, adLockReadOnly);
+    rs.open(QStringLiteral("SELECT count(*) FROM ado_t WHERE 1=2"), c, adOpenStatic,
+            adLockReadOnly);
     QVERIFY(!rs.eof());
     QCOMPARE(vb::toLong(rs.value(0)), 0);
 }
@@ -356,7 +368,8 @@ void TestRecordset::longTextByChunks()
     if (!openConnection(c))
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     Recordset rs;
-    rs.open(QStringLiteral("SELECT notes FROM ado_t WHERE id = 1"), c, adOpenStatic, adLockReadOnly);
+    rs.open(QStringLiteral("SELECT notes FROM ado_t WHERE id = 1"), c, adOpenStatic,
+            adLockReadOnly);
     Field& notes = rs.fields().item(0);
     QVERIFY(notes.attributes() & adFldLong);
     QCOMPARE(notes.actualSize(), qint32(LongText.size()));
@@ -370,7 +383,8 @@ void TestRecordset::longTextByChunks()
     QCOMPARE(joined, LongText);
     // The query-field way: its actual size at once, on a fresh record position.
     Recordset again;
-    again.open(QStringLiteral("SELECT notes FROM ado_t WHERE id = 1"), c, adOpenStatic, adLockReadOnly);
+    again.open(QStringLiteral("SELECT notes FROM ado_t WHERE id = 1"), c, adOpenStatic,
+               adLockReadOnly);
     Field& f = again.fields().item(0);
     QCOMPARE_V(f.getChunk(f.actualSize()), vb::Variant(LongText));
 }
@@ -403,7 +417,8 @@ void TestRecordset::tablesRowset()
         QCOMPARE_V(schema, vb::Variant(QStringLiteral("public")));
 
     // Restricted to one table name.
-    auto one = c.openSchema(adSchemaTables, {QString(), QString(), QStringLiteral("ado_v"), QString()});
+    auto one =
+        c.openSchema(adSchemaTables, {QString(), QString(), QStringLiteral("ado_v"), QString()});
     QCOMPARE(one->recordCount(), qint64(1));
     QCOMPARE_V(one->value(QStringLiteral("TABLE_TYPE")), vb::Variant(QStringLiteral("VIEW")));
     QCOMPARE(errorNumber([&] { c.openSchema(4); }), err::NotCapable);
@@ -420,11 +435,13 @@ void TestRecordset::connectionProperties()
         QCOMPARE_V(c.property(QStringLiteral("DBMS Name")), vb::Variant(QStringLiteral("SQLite")));
         QCOMPARE(c.provider(), QStringLiteral("SQLite"));
     } else {
-        QCOMPARE_V(c.property(QStringLiteral("dbms name")), vb::Variant(QStringLiteral("PostgreSQL")));
+        QCOMPARE_V(c.property(QStringLiteral("dbms name")),
+                   vb::Variant(QStringLiteral("PostgreSQL")));
         QCOMPARE_V(c.property(QStringLiteral("User Name")), vb::Variant(env("VOR_TEST_PG_USER")));
         QCOMPARE(c.provider(), QStringLiteral("MSDASQL"));
     }
-    QCOMPARE(errorNumber([&] { c.property(QStringLiteral("No Such Property")); }), err::ItemNotFound);
+    QCOMPARE(errorNumber([&] { c.property(QStringLiteral("No Such Property")); }),
+             err::ItemNotFound);
     c.close();
     QCOMPARE(c.state(), int(adStateClosed));
 }
@@ -474,19 +491,24 @@ void TestRecordset::reachedByMemberName()
     vb::Variant rsv = vb::Variant::fromObject(rs);
     vb::Variant cv = vb::Variant::fromBorrowed(&c);
     std::array<vb::Variant, 3> loc{vb::Variant::fromLong(adUseClient)};
-    rs->invoke(QStringLiteral("CursorLocation"), vb::CallType::PropertyLet, std::span(loc.data(), 1));
-    std::array<vb::Variant, 4> openArgs{QStringLiteral("SELECT id, name FROM ado_t ORDER BY id"), cv,
-                                        vb::Variant::fromLong(adOpenStatic), vb::Variant::fromLong(adLockReadOnly)};
+    rs->invoke(QStringLiteral("CursorLocation"), vb::CallType::PropertyLet,
+               std::span(loc.data(), 1));
+    std::array<vb::Variant, 4> openArgs{QStringLiteral("SELECT id, name FROM ado_t ORDER BY id"),
+                                        cv, vb::Variant::fromLong(adOpenStatic),
+                                        vb::Variant::fromLong(adLockReadOnly)};
     rs->invoke(QStringLiteral("open"), vb::CallType::Method, openArgs);
 
     // What the property cache does with a recordset: Fields by name, each field's Name
     // and Value.
     vb::Variant fields = rs->invoke(QStringLiteral("Fields"), vb::CallType::PropertyGet, {});
-    QCOMPARE(vb::toLong(fields.object().require().invoke(QStringLiteral("count"), vb::CallType::PropertyGet, {})), 2);
+    QCOMPARE(vb::toLong(fields.object().require().invoke(QStringLiteral("count"),
+                                                         vb::CallType::PropertyGet, {})),
+             2);
     QStringList pairs;
     for (const vb::Variant& f : fields.object().require().enumerate()) {
         vb::Object& field = f.object().require();
-        pairs << vb::toText(field.invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, {})) + QLatin1Char('=') +
+        pairs << vb::toText(field.invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, {})) +
+                     QLatin1Char('=') +
                      vb::toText(field.invoke(QString(), vb::CallType::PropertyGet, {}));
     }
     QCOMPARE(pairs, (QStringList{"id=1", "name=Ayşe"}));
@@ -494,21 +516,27 @@ void TestRecordset::reachedByMemberName()
     // rs("name") is the field; its default member the value.
     std::array<vb::Variant, 1> key{QStringLiteral("NAME")};
     vb::Variant field = rs->invoke(QString(), vb::CallType::Method, key);
-    QCOMPARE_V(field.object().require().invoke(QStringLiteral("Value"), vb::CallType::PropertyGet, {}),
-             vb::Variant(QStringLiteral("Ayşe")));
+    QCOMPARE_V(
+        field.object().require().invoke(QStringLiteral("Value"), vb::CallType::PropertyGet, {}),
+        vb::Variant(QStringLiteral("Ayşe")));
     rs->invoke(QStringLiteral("MoveNext"), vb::CallType::Method, {});
-    QCOMPARE_V(field.object().require().invoke(QString(), vb::CallType::PropertyGet, {}), vb::Variant(QString()));
-    QCOMPARE_V(rs->invoke(QStringLiteral("EOF"), vb::CallType::PropertyGet, {}), vb::Variant(false));
+    QCOMPARE_V(field.object().require().invoke(QString(), vb::CallType::PropertyGet, {}),
+               vb::Variant(QString()));
+    QCOMPARE_V(rs->invoke(QStringLiteral("EOF"), vb::CallType::PropertyGet, {}),
+               vb::Variant(false));
 
     // Properties("User Name") through the connection's members.
     std::array<vb::Variant, 1> prop{QStringLiteral("DBMS Name")};
     vb::Variant p = c.invoke(QStringLiteral("Properties"), vb::CallType::PropertyGet, prop);
-    QVERIFY(!vb::toText(p.object().require().invoke(QString(), vb::CallType::PropertyGet, {})).isEmpty());
+    QVERIFY(!vb::toText(p.object().require().invoke(QString(), vb::CallType::PropertyGet, {}))
+                 .isEmpty());
 
     // A field held after its recordset is gone answers "closed", never touches freed memory.
     rs.reset();
     rsv = vb::Variant();
-    QCOMPARE(errorNumber([&] { field.object().require().invoke(QString(), vb::CallType::PropertyGet, {}); }),
+    QCOMPARE(errorNumber([&] {
+                 field.object().require().invoke(QString(), vb::CallType::PropertyGet, {});
+             }),
              err::ObjectClosed);
 }
 
@@ -534,7 +562,8 @@ void TestRecordset::wrongPasswordFailsWithoutShowingIt()
     // server answers to; the password in the argument is never shown either.
     Connection d;
     try {
-        d.open(postgresString(env("VOR_TEST_PG_PASSWORD")), QStringLiteral("s3cr3t-user"), QStringLiteral("s3cr3t-user"));
+        d.open(postgresString(env("VOR_TEST_PG_PASSWORD")), QStringLiteral("s3cr3t-user"),
+               QStringLiteral("s3cr3t-user"));
         QFAIL("opened with a wrong login");
     } catch (const vb::Error& e) {
         QVERIFY2(!e.description().contains(QLatin1String("s3cr3t")), qPrintable(e.description()));
@@ -545,9 +574,11 @@ void TestRecordset::sqliteOwnTablesAreSystemTables()
 {
     Connection c;
     c.open(QStringLiteral("Provider=SQLite;Data Source=") + m_sqliteFile);
-    auto rs = c.openSchema(adSchemaTables, {QString(), QString(), QStringLiteral("sqlite_master"), QString()});
+    auto rs = c.openSchema(adSchemaTables,
+                           {QString(), QString(), QStringLiteral("sqlite_master"), QString()});
     QCOMPARE(rs->recordCount(), qint64(1));
-    QCOMPARE_V(rs->value(QStringLiteral("TABLE_TYPE")), vb::Variant(QStringLiteral("SYSTEM TABLE")));
+    QCOMPARE_V(rs->value(QStringLiteral("TABLE_TYPE")),
+               vb::Variant(QStringLiteral("SYSTEM TABLE")));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)
