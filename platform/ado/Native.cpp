@@ -15,11 +15,11 @@ namespace ado::native {
 
 namespace {
 
-template <typename T> T handleOf(const QVariant& v, const char* typeName)
+// QODBC hands out its SQLHANDLEs as plain void*; QSQLITE names its types.
+template <typename T> T handleOf(const QVariant& v, const char* typeName, bool orVoid = false)
 {
-    // QODBC hands out its SQLHANDLEs as plain void*.
     if (!v.isValid() ||
-        (qstrcmp(v.typeName(), typeName) != 0 && qstrcmp(v.typeName(), "void*") != 0))
+        (qstrcmp(v.typeName(), typeName) != 0 && !(orVoid && qstrcmp(v.typeName(), "void*") == 0)))
         return nullptr;
     return *static_cast<T const*>(v.constData());
 }
@@ -32,12 +32,13 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& query)
 
 SQLHANDLE odbcStatement(const QSqlQuery& query)
 {
-    return handleOf<SQLHANDLE>(query.result() ? query.result()->handle() : QVariant(), "SQLHANDLE");
+    return handleOf<SQLHANDLE>(query.result() ? query.result()->handle() : QVariant(), "SQLHANDLE",
+                               true);
 }
 
 SQLHANDLE odbcConnection(const QSqlDatabase& db)
 {
-    return db.driver() ? handleOf<SQLHANDLE>(db.driver()->handle(), "SQLHANDLE") : nullptr;
+    return db.driver() ? handleOf<SQLHANDLE>(db.driver()->handle(), "SQLHANDLE", true) : nullptr;
 }
 
 QString fromWide(const SQLWCHAR* text, qsizetype chars)
@@ -120,6 +121,27 @@ bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns)
         columns->append(c);
     }
     return true;
+}
+
+namespace {
+int sqliteProgress(void* deadline)
+{
+    return static_cast<QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+}
+} // namespace
+
+SqliteDeadline::SqliteDeadline(const QSqlDatabase& db, int seconds)
+    : m_deadline(std::chrono::seconds(seconds))
+{
+    m_db = db.driver() ? handleOf<sqlite3*>(db.driver()->handle(), "sqlite3*") : nullptr;
+    if (m_db)
+        sqlite3_progress_handler(static_cast<sqlite3*>(m_db), 1000, sqliteProgress, &m_deadline);
+}
+
+SqliteDeadline::~SqliteDeadline()
+{
+    if (m_db)
+        sqlite3_progress_handler(static_cast<sqlite3*>(m_db), 0, nullptr, nullptr);
 }
 
 bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,22 @@ struct TableRow
 
 // SQLite: the columns of a prepared (possibly executed) statement.
 bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns);
+// SQLite: while alive, interrupts a statement of the connection that runs past the
+// given number of seconds.
+class SqliteDeadline
+{
+public:
+    SqliteDeadline(const QSqlDatabase& db, int seconds);
+    ~SqliteDeadline();
+    SqliteDeadline(const SqliteDeadline&) = delete;
+    SqliteDeadline& operator=(const SqliteDeadline&) = delete;
+    bool expired() const { return m_deadline.hasExpired(); }
+
+private:
+    void* m_db = nullptr;
+    QDeadlineTimer m_deadline;
+};
+
 // ODBC: the columns of a prepared statement, without executing it.
 bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error);
 // ODBC: closes the statement's cursor and pending results.

@@ -121,9 +121,10 @@ vb::Variant Field::getChunk(qint32 size)
     const vb::Variant v = rs.cell(m_index);
     if (v.isNull())
         return v;
-    const qint64 row = rs.currentRow();
-    if (row != m_chunkRow) {
-        m_chunkRow = row;
+    // A move (even back to the same record) starts the value from its beginning again.
+    const quint64 serial = rs.moveSerial();
+    if (serial != m_chunkSerial) {
+        m_chunkSerial = serial;
         m_chunkOffset = 0;
     }
     if (v.isArray()) {
@@ -377,9 +378,9 @@ bool Recordset::eof() const
     return m_rowCount == 0 || m_pos >= m_rowCount;
 }
 
-qint64 Recordset::currentRow() const
+quint64 Recordset::moveSerial() const
 {
-    return m_mode == Mode::Forward ? m_rowNumber : m_pos;
+    return m_moves;
 }
 
 vb::Variant Recordset::cell(int column) const
@@ -465,6 +466,7 @@ void Recordset::open()
         throw error(err::ObjectOpen, QStringLiteral("Recordset.Open"));
     if (!m_fabricated || m_fields->count() == 0)
         throw error(err::NotAllowedInContext, QStringLiteral("Recordset.Open"));
+    ++m_moves;
     m_mode = Mode::Client;
     m_editable = true;
     m_cursorLocation = adUseClient;
@@ -480,6 +482,7 @@ void Recordset::openRows(const std::vector<FieldInfo>& fields, std::vector<vb::V
 {
     if (m_mode != Mode::Closed)
         throw error(err::ObjectOpen, QStringLiteral("Recordset.Open"));
+    ++m_moves;
     m_fabricated = false;
     m_fields->reset(fields);
     m_cells.assign(std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
@@ -498,6 +501,7 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     const QString where = QStringLiteral("Recordset.Open");
     if (source.trimmed().isEmpty())
         throw error(err::ArgumentsWrong, where);
+    ++m_moves;
     const bool forward = cursorType == adOpenForwardOnly || cursorType == adOpenUnspecified;
 
     auto query = std::make_unique<QSqlQuery>(session->database());
@@ -518,7 +522,18 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
             throw error(err::CommandError, where, session->scrub(problem));
     }
     if (!described) {
-        if (!query->exec()) {
+        bool ran = false;
+        bool timedOut = false;
+        if (session->isSQLite() && connection && connection->commandTimeout() > 0) {
+            native::SqliteDeadline deadline(session->database(), connection->commandTimeout());
+            ran = query->exec();
+            timedOut = !ran && deadline.expired();
+        } else {
+            ran = query->exec();
+        }
+        if (timedOut)
+            throw error(err::CommandError, where, QStringLiteral("Query timeout expired"));
+        if (!ran) {
             const QString text = queryError(*query, *session);
             // The PostgreSQL driver keeps the failed result until its cursor is closed.
             if (!session->isSQLite())
@@ -585,6 +600,7 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
         const QString text = queryError(*query, *session);
         m_cells.clear();
         m_rowCount = 0;
+        m_fields->reset({});
         throw error(err::CommandError, where, text);
     }
     m_cursorType = adOpenStatic;
@@ -595,6 +611,7 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
 void Recordset::close()
 {
     checkOpen("Recordset.Close");
+    ++m_moves;
     m_query.reset();
     m_session.reset();
     m_cells.clear();
@@ -612,6 +629,7 @@ void Recordset::close()
 void Recordset::moveFirst()
 {
     checkOpen("Recordset.MoveFirst");
+    ++m_moves;
     if (bof() && eof())
         throw error(err::NoCurrentRecord, QStringLiteral("Recordset.MoveFirst"));
     if (m_mode == Mode::Forward) {
@@ -626,6 +644,7 @@ void Recordset::moveFirst()
 void Recordset::moveNext()
 {
     checkOpen("Recordset.MoveNext");
+    ++m_moves;
     if (eof())
         throw error(err::NoCurrentRecord, QStringLiteral("Recordset.MoveNext"));
     if (m_mode == Mode::Forward) {
@@ -638,6 +657,7 @@ void Recordset::moveNext()
 void Recordset::movePrevious()
 {
     checkOpen("Recordset.MovePrevious");
+    ++m_moves;
     if (m_mode == Mode::Forward)
         throw error(err::NoBackwardFetch, QStringLiteral("Recordset.MovePrevious"));
     if (bof())
@@ -648,6 +668,7 @@ void Recordset::movePrevious()
 void Recordset::moveLast()
 {
     checkOpen("Recordset.MoveLast");
+    ++m_moves;
     if (m_mode == Mode::Forward)
         throw error(err::NoBackwardFetch, QStringLiteral("Recordset.MoveLast"));
     if (m_rowCount == 0)
@@ -664,6 +685,7 @@ qint64 Recordset::recordCount() const
 void Recordset::addNew()
 {
     checkOpen("Recordset.AddNew");
+    ++m_moves;
     if (!m_editable)
         throw error(err::NotCapable, QStringLiteral("Recordset.AddNew"),
                     QStringLiteral("Current Recordset does not support updating. This may be a "

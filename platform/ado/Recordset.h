@@ -59,7 +59,7 @@ private:
     FieldInfo m_info;
     int m_index = 0;
     Recordset* m_recordset = nullptr;
-    qint64 m_chunkRow = -1;
+    quint64 m_chunkSerial = ~quint64(0);
     qint64 m_chunkOffset = 0;
 };
 
@@ -165,7 +165,7 @@ private:
     void checkCurrent(const char* member) const;
     void fetchForward();
     void execForward(const char* member);
-    qint64 currentRow() const;
+    quint64 moveSerial() const;
     vb::Variant cell(int column) const;
     void setCell(int column, const vb::Variant& value);
 
@@ -188,6 +188,9 @@ private:
     // Forward-only cursor.
     bool m_onRow = false;
     qint64 m_rowNumber = 0;
+
+    // Counts moves, so GetChunk knows when to start a value over.
+    quint64 m_moves = 0;
 };
 
 } // namespace ado

@@ -2,6 +2,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Provider.h"
 #include "platform/ado/Recordset.h"
+#include "platform/vb/Convert.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void malformedStringIsRefused();
     void loginArgumentsWinOverTheString();
     void scrubbing();
+    void commandTimeoutStopsALongStatement();
+    void recordsetNeedsAnOpenConnection();
 
 private:
     QString expand(QString text) const;
@@ -251,6 +254,39 @@ void TestProvider::scrubbing()
                           {QStringLiteral("hunter2")}),
              QStringLiteral("login failed for PWD=******** (********)"));
     QCOMPARE(scrubSecrets(QStringLiteral("nothing"), {QString()}), QStringLiteral("nothing"));
+}
+
+void TestProvider::commandTimeoutStopsALongStatement()
+{
+    Connection c;
+    c.open(QStringLiteral("Provider=SQLite;Data Source=") + m_db);
+    c.setCommandTimeout(1);
+    Recordset rs;
+    try {
+        rs.open(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                               "SELECT count(*) FROM n"),
+                c, adOpenStatic);
+        QFAIL("an endless statement returned");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::CommandError);
+        QCOMPARE(e.description(), QStringLiteral("Query timeout expired"));
+    }
+    // The connection goes on working afterwards, without a deadline left behind.
+    c.setCommandTimeout(0);
+    rs.open(QStringLiteral("SELECT 1"), c);
+    QCOMPARE(vb::toLong(rs.value(0)), 1);
+}
+
+void TestProvider::recordsetNeedsAnOpenConnection()
+{
+    Connection c;
+    Recordset rs;
+    try {
+        rs.open(QStringLiteral("SELECT 1"), c);
+        QFAIL("opened on a closed connection");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::ConnectionInvalid);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProvider)

@@ -381,6 +381,12 @@ void TestRecordset::longTextByChunks()
         joined += chunk.string();
     }
     QCOMPARE(joined, LongText);
+    // Moving, even back to the same record, starts the value over.
+    rs.moveFirst();
+    QCOMPARE_V(notes.getChunk(10), vb::Variant(LongText.left(10)));
+    QCOMPARE_V(notes.getChunk(5), vb::Variant(LongText.mid(10, 5)));
+    rs.moveFirst();
+    QCOMPARE_V(notes.getChunk(10), vb::Variant(LongText.left(10)));
     // The query-field way: its actual size at once, on a fresh record position.
     Recordset again;
     again.open(QStringLiteral("SELECT notes FROM ado_t WHERE id = 1"), c, adOpenStatic,
