@@ -34,7 +34,7 @@ QString standardText(int number)
                               "either closed or invalid in this context.");
     case err::BadInitString:
         return QStringLiteral("Format of the initialization string does not conform to the "
-                              "OLE DB specification.");
+                              "OLE DB connection string grammar.");
     case err::NoBackwardFetch:
         return QStringLiteral("Rowset does not support fetching backward.");
     case err::MultipleStepError:

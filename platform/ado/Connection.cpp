@@ -211,7 +211,11 @@ void Connection::open(const QString& connectionString, const QString& userId,
         const ConnectionString cs = ConnectionString::parse(m_connectionString, &problem);
         if (!problem.isEmpty())
             throw error(err::BadInitString, source);
-        DriverSetup setup = resolveProvider(cs, userId, password, m_connectionTimeout);
+        // Empty login arguments count as not given: callers pass "" and keep the
+        // login of the string.
+        DriverSetup setup = resolveProvider(cs, userId.isEmpty() ? QString() : userId,
+                                            password.isEmpty() ? QString() : password,
+                                            m_connectionTimeout);
         m_session = std::make_shared<Session>(std::move(setup));
         m_errors.clear();
     } catch (const vb::Error& e) {

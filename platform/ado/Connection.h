@@ -39,7 +39,7 @@ public:
     int state() const;
 
     // Opens with the given string (or the stored one); a user id or password given
-    // here (not null) wins over the string's. Errors rise as vb::Error and are kept
+    // here (not empty) wins over the string's. Errors rise as vb::Error and are kept
     // in errors().
     void open(const QString& connectionString = QString(), const QString& userId = QString(),
               const QString& password = QString());

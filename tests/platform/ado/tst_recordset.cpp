@@ -437,6 +437,10 @@ void TestRecordset::connectionProperties()
     if (!openConnection(c))
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     QCOMPARE(c.state(), int(adStateOpen));
+    // Empty login arguments keep the login of the string.
+    Connection again;
+    again.open(connectionString(backend), QStringLiteral(""), QStringLiteral(""));
+    QCOMPARE(again.state(), int(adStateOpen));
     if (backend == QLatin1String("sqlite")) {
         QCOMPARE_V(c.property(QStringLiteral("DBMS Name")), vb::Variant(QStringLiteral("SQLite")));
         QCOMPARE(c.provider(), QStringLiteral("SQLite"));
