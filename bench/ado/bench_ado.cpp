@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -151,17 +152,38 @@ int main(int argc, char** argv)
     ado::Connection c;
     c.open(QStringLiteral("Provider=SQLite;Data Source=") + file);
 
-    std::printf("%lld rows of 5 columns (SQLite file)\n", static_cast<long long>(count));
+    std::printf("%lld rows of 5 columns (SQLite file of %.1f MB)\n", static_cast<long long>(count),
+                QFileInfo(file).size() / 1048576.0);
     // Warm the page cache and both code paths once.
     bareLoop(QStringLiteral("bare"));
     recordsetLoop(c, ado::adOpenForwardOnly);
 
-    const Phase bare1 = measure("bare QSqlQuery", [&] { return bareLoop(QStringLiteral("bare")); });
-    const Phase fwd =
-        measure("Recordset forward-only", [&] { return recordsetLoop(c, ado::adOpenForwardOnly); });
-    const Phase bare2 = measure("bare QSqlQuery", [&] { return bareLoop(QStringLiteral("bare")); });
-    const Phase stat =
-        measure("Recordset static", [&] { return recordsetLoop(c, ado::adOpenStatic); });
+    // Each phase runs three times, alternating with the bare loop, and keeps its
+    // fastest run, so the load of a shared machine weighs on both sides alike.
+    auto best = [](Phase a, const Phase& b) {
+        if (b.seconds < a.seconds) {
+            a.seconds = b.seconds;
+            a.rows = b.rows;
+        }
+        a.rssGrowthKb = qMax(a.rssGrowthKb, b.rssGrowthKb);
+        a.peakGrowthKb = qMax(a.peakGrowthKb, b.peakGrowthKb);
+        return a;
+    };
+    Phase bare1, fwd, bare2, stat;
+    for (int run = 0; run < 3; ++run) {
+        const Phase b = measure("bare QSqlQuery", [&] { return bareLoop(QStringLiteral("bare")); });
+        const Phase f = measure("Recordset forward-only",
+                                [&] { return recordsetLoop(c, ado::adOpenForwardOnly); });
+        bare1 = run == 0 ? b : best(bare1, b);
+        fwd = run == 0 ? f : best(fwd, f);
+    }
+    for (int run = 0; run < 3; ++run) {
+        const Phase b = measure("bare QSqlQuery", [&] { return bareLoop(QStringLiteral("bare")); });
+        const Phase s =
+            measure("Recordset static", [&] { return recordsetLoop(c, ado::adOpenStatic); });
+        bare2 = run == 0 ? b : best(bare2, b);
+        stat = run == 0 ? s : best(stat, s);
+    }
     print(bare1, nullptr);
     print(fwd, &bare1);
     print(bare2, nullptr);

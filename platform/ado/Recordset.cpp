@@ -78,6 +78,13 @@ Recordset& Field::recordset(const char* member) const
 
 vb::Variant Field::value() const
 {
+    // The path of reading loops: on a current record, read it straight.
+    if (const Recordset* r = m_recordset) {
+        if (r->m_mode == Recordset::Mode::Forward && r->m_onRow)
+            return valueFromDatabase(r->m_query->value(m_index), m_info.type);
+        if (r->m_mode == Recordset::Mode::Client && r->m_pos >= 0 && r->m_pos < r->m_rowCount)
+            return r->cell(m_index);
+    }
     Recordset& rs = recordset("Field.Value");
     rs.checkCurrent("Field.Value");
     return rs.cell(m_index);
@@ -485,7 +492,9 @@ void Recordset::openRows(const std::vector<FieldInfo>& fields, std::vector<vb::V
     ++m_moves;
     m_fabricated = false;
     m_fields->reset(fields);
-    m_cells.assign(std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
+    m_cells.clear();
+    for (vb::Variant& v : cells)
+        m_cells.push_back(std::move(v));
     m_rowCount = fields.empty() ? 0 : qint64(m_cells.size() / fields.size());
     m_pos = m_rowCount > 0 ? 0 : -1;
     m_mode = Mode::Client;
@@ -615,7 +624,6 @@ void Recordset::close()
     m_query.reset();
     m_session.reset();
     m_cells.clear();
-    m_cells.shrink_to_fit();
     m_rowCount = 0;
     m_pos = -1;
     m_onRow = false;

@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QString>
-#include <deque>
 #include <memory>
 #include <vector>
 
@@ -18,6 +17,41 @@ class Connection;
 class Fields;
 class Recordset;
 class Session;
+
+// The values of a client cursor, row after row, kept in chunks so that growing
+// never moves what is stored and a small recordset stays small.
+class CellStore
+{
+public:
+    void push_back(vb::Variant v)
+    {
+        if (m_chunks.empty() || m_chunks.back().size() == ChunkSize)
+            m_chunks.emplace_back();
+        m_chunks.back().push_back(std::move(v));
+        ++m_size;
+    }
+    vb::Variant& operator[](std::size_t i)
+    {
+        return m_chunks[i >> ChunkShift][i & (ChunkSize - 1)];
+    }
+    const vb::Variant& operator[](std::size_t i) const
+    {
+        return m_chunks[i >> ChunkShift][i & (ChunkSize - 1)];
+    }
+    std::size_t size() const { return m_size; }
+    void clear()
+    {
+        m_chunks.clear();
+        m_chunks.shrink_to_fit();
+        m_size = 0;
+    }
+
+private:
+    static constexpr std::size_t ChunkShift = 14;
+    static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkShift;
+    std::vector<std::vector<vb::Variant>> m_chunks;
+    std::size_t m_size = 0;
+};
 
 // One column of a recordset. Its Value is the column of the current record; Value is
 // the default member. A Field may be held longer than its recordset: it then answers
@@ -181,7 +215,7 @@ private:
     QString m_source;
 
     // Client cursor: the rows, column after column, and the position (-1 BOF, count EOF).
-    std::deque<vb::Variant> m_cells;
+    CellStore m_cells;
     qint64 m_rowCount = 0;
     qint64 m_pos = -1;
 

@@ -454,6 +454,20 @@ vb::Variant valueFromDatabase(const QVariant& v, int type)
 {
     if (!v.isValid() || v.isNull())
         return vb::Variant::null();
+    // The common cases first, without Qt's conversion machinery: text in a text
+    // column, whole numbers in an integer column, doubles in a double column.
+    const int id = v.typeId();
+    if (id == QMetaType::QString && isTextType(type))
+        return vb::Variant(*static_cast<const QString*>(v.constData()));
+    if (id == QMetaType::LongLong && type == adInteger) {
+        const qlonglong x = *static_cast<const qlonglong*>(v.constData());
+        if (x >= std::numeric_limits<qint32>::min() && x <= std::numeric_limits<qint32>::max())
+            return vb::Variant::fromLong(qint32(x));
+    }
+    if (id == QMetaType::Int && type == adInteger)
+        return vb::Variant::fromLong(*static_cast<const int*>(v.constData()));
+    if (id == QMetaType::Double && type == adDouble)
+        return vb::Variant::fromDouble(*static_cast<const double*>(v.constData()));
     switch (type) {
     case adChar:
     case adWChar:
