@@ -4,6 +4,9 @@
 // took (resident set growth and the peak, VmHWM).
 //
 //   bench_ado [rows]
+//
+// Times are processor times of the process (best of five runs); rows/s and ratios
+// come from them.
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -42,11 +46,20 @@ void resetPeak()
         f.write("5");
 }
 
+// Processor time, which other work on a shared machine disturbs less than wall time.
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 struct Phase
 {
     const char* name;
     qint64 rows = 0;
-    double seconds = 0;
+    double seconds = 0; // processor time of the process
+    double wallSeconds = 0;
     qint64 rssGrowthKb = 0;
     qint64 peakGrowthKb = 0;
 };
@@ -61,8 +74,10 @@ template <typename F> Phase measure(const char* name, F&& body)
     const qint64 rss0 = statusKb("VmRSS");
     QElapsedTimer t;
     t.start();
+    const double cpu0 = cpuSeconds();
     p.rows = body();
-    p.seconds = t.nsecsElapsed() / 1e9;
+    p.seconds = cpuSeconds() - cpu0;
+    p.wallSeconds = t.nsecsElapsed() / 1e9;
     p.rssGrowthKb = statusKb("VmRSS") - rss0;
     p.peakGrowthKb = statusKb("VmHWM") - rss0;
     return p;
@@ -115,8 +130,8 @@ qint64 recordsetLoop(ado::Connection& c, int cursorType)
 void print(const Phase& p, const Phase* bare)
 {
     const double rate = p.rows / p.seconds;
-    std::printf("%-22s %9lld rows %8.3f s %12.0f rows/s", p.name, static_cast<long long>(p.rows),
-                p.seconds, rate);
+    std::printf("%-22s %9lld rows %7.3f s cpu %7.3f s wall %10.0f rows/s", p.name,
+                static_cast<long long>(p.rows), p.seconds, p.wallSeconds, rate);
     if (bare)
         std::printf("  ratio %.2fx", p.seconds / bare->seconds);
     else
@@ -158,11 +173,13 @@ int main(int argc, char** argv)
     bareLoop(QStringLiteral("bare"));
     recordsetLoop(c, ado::adOpenForwardOnly);
 
-    // Each phase runs three times, alternating with the bare loop, and keeps its
+    constexpr int Runs = 5;
+    // Each phase runs five times, alternating with the bare loop, and keeps its
     // fastest run, so the load of a shared machine weighs on both sides alike.
     auto best = [](Phase a, const Phase& b) {
         if (b.seconds < a.seconds) {
             a.seconds = b.seconds;
+            a.wallSeconds = b.wallSeconds;
             a.rows = b.rows;
         }
         a.rssGrowthKb = qMax(a.rssGrowthKb, b.rssGrowthKb);
@@ -170,14 +187,14 @@ int main(int argc, char** argv)
         return a;
     };
     Phase bare1, fwd, bare2, stat;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < Runs; ++run) {
         const Phase b = measure("bare QSqlQuery", [&] { return bareLoop(QStringLiteral("bare")); });
         const Phase f = measure("Recordset forward-only",
                                 [&] { return recordsetLoop(c, ado::adOpenForwardOnly); });
         bare1 = run == 0 ? b : best(bare1, b);
         fwd = run == 0 ? f : best(fwd, f);
     }
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < Runs; ++run) {
         const Phase b = measure("bare QSqlQuery", [&] { return bareLoop(QStringLiteral("bare")); });
         const Phase s =
             measure("Recordset static", [&] { return recordsetLoop(c, ado::adOpenStatic); });

@@ -25,8 +25,12 @@ class CellStore
 public:
     void push_back(vb::Variant v)
     {
-        if (m_chunks.empty() || m_chunks.back().size() == ChunkSize)
+        if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
+            // Past the first chunk the recordset is a big one: take whole chunks.
             m_chunks.emplace_back();
+            if (m_chunks.size() > 1)
+                m_chunks.back().reserve(ChunkSize);
+        }
         m_chunks.back().push_back(std::move(v));
         ++m_size;
     }
