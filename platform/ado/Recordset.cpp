@@ -47,8 +47,8 @@ bool balanced(const QString& s)
 
 // A query whose only condition makes it return no row ("... WHERE 1=2", possibly
 // followed by GROUP BY or ORDER BY) is described without being run. Only plain select
-// lists qualify: an aggregate over no rows still returns one row, and a "1=2" inside
-// a subquery says nothing about the outer query.
+// lists over one query qualify: an aggregate over no rows still returns one row, and
+// a "1=2" inside a subquery or in one part of a UNION says nothing about the whole.
 bool isEmptyResultQuery(const QString& sql)
 {
     static const QRegularExpression re(
@@ -58,9 +58,12 @@ bool isEmptyResultQuery(const QString& sql)
     const QRegularExpressionMatch m = re.match(sql);
     if (!m.hasMatch())
         return false;
+    static const QRegularExpression compound(
+        QStringLiteral(R"(\b(where|union|except|intersect)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QString head = m.captured(1);
     if (head.contains(QLatin1Char('(')) || head.contains(QLatin1Char(')')) ||
-        head.contains(QLatin1String("where"), Qt::CaseInsensitive))
+        head.contains(compound))
         return false;
     return balanced(m.captured(2));
 }

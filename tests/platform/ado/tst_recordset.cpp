@@ -93,8 +93,8 @@ private Q_SLOTS:
     void forwardOnlyStreams();
     void schemaOnlyOpen_data() { backends(); }
     void schemaOnlyOpen();
-    void aggregateOverNoRowsStillReturnsARow_data() { backends(); }
-    void aggregateOverNoRowsStillReturnsARow();
+    void emptyResultFormOnlyWhereItHolds_data() { backends(); }
+    void emptyResultFormOnlyWhereItHolds();
     void longTextByChunks_data() { backends(); }
     void longTextByChunks();
     void tablesRowset_data() { backends(); }
@@ -350,7 +350,7 @@ void TestRecordset::schemaOnlyOpen()
     }
 }
 
-void TestRecordset::aggregateOverNoRowsStillReturnsARow()
+void TestRecordset::emptyResultFormOnlyWhereItHolds()
 {
     Connection c;
     if (!openConnection(c))
@@ -360,6 +360,18 @@ void TestRecordset::aggregateOverNoRowsStillReturnsARow()
             adLockReadOnly);
     QVERIFY(!rs.eof());
     QCOMPARE(vb::toLong(rs.value(0)), 0);
+
+    // Only the second part of a union is empty.
+    Recordset both;
+    both.open(QStringLiteral("SELECT id FROM ado_t UNION SELECT id FROM ado_t WHERE 1=2"), c,
+              adOpenStatic, adLockReadOnly);
+    QCOMPARE(both.recordCount(), qint64(3));
+    Recordset inner;
+    inner.open(
+        QStringLiteral("SELECT id FROM ado_t WHERE id IN (SELECT id FROM ado_t WHERE 1=2) OR "
+                       "id = 3"),
+        c, adOpenStatic, adLockReadOnly);
+    QCOMPARE(inner.recordCount(), qint64(1));
 }
 
 void TestRecordset::longTextByChunks()
