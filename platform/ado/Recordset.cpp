@@ -104,8 +104,11 @@ void Field::setValue(const vb::Variant& value)
     rs.checkCurrent("Field.Value");
     try {
         rs.setCell(m_index, valueForField(value, m_info));
-    } catch (const vb::Error& e) {
-        throw e.reraisedFrom(QStringLiteral("Field.Value"));
+    } catch (vb::Error& e) {
+        // VB's conversion errors carry no source of their own.
+        if (e.source().isEmpty())
+            e.setSource(QStringLiteral("Field.Value"));
+        throw;
     }
 }
 
