@@ -53,22 +53,19 @@ inline bool isLet(vb::CallType t)
     return t == vb::CallType::PropertyLet || t == vb::CallType::PropertySet;
 }
 
-// A snapshot collection of named values (Properties) and its items.
+// One item of a Properties collection: a name and a value taken when asked.
 class NamedValue : public vb::Object
 {
 public:
     NamedValue(QString name, vb::Variant value) : m_name(std::move(name)), m_value(std::move(value))
     {}
     QString typeName() const override { return QStringLiteral("Property"); }
-    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a) override
+    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant>) override
     {
-        if (!isGet(type))
-            throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
-        if (name.isEmpty() || is(name, "Value"))
+        if (isGet(type) && (name.isEmpty() || is(name, "Value")))
             return m_value;
-        if (is(name, "Name"))
+        if (isGet(type) && is(name, "Name"))
             return m_name;
-        (void)a;
         throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
     }
 
