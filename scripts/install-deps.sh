@@ -8,9 +8,9 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
   qt6-declarative-dev libgl-dev
   libpugixml-dev libsodium-dev
-  unixodbc unixodbc-dev odbc-postgresql
+  unixodbc unixodbc-dev odbc-postgresql tdsodbc odbc-mdbtools
   postgresql
-  sqlite3
+  sqlite3 libsqlite3-dev
   poppler-utils
   dbus dbus-x11
   xvfb xauth

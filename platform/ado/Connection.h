@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/ado/ConnectionString.h"
+#include "platform/vb/Variant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace ado {
+
+class Recordset;
+class Session;
+
+// A link to a database, opened from an OLE DB connection string (see Provider.h for
+// how providers reach drivers). Reached by scripts and callers through invoke() by
+// member name, and from C++ through the typed members below.
+class Connection : public vb::Object
+{
+public:
+    Connection();
+    ~Connection() override;
+
+    QString typeName() const override { return QStringLiteral("Connection"); }
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+
+    QString connectionString() const { return m_connectionString; }
+    // Only while closed (3705 otherwise).
+    void setConnectionString(const QString& text);
+    int connectionTimeout() const { return m_connectionTimeout; }
+    void setConnectionTimeout(int seconds);
+    int commandTimeout() const { return m_commandTimeout; }
+    void setCommandTimeout(int seconds);
+    // The Provider value of the string; when it names none, the family it resolves to.
+    QString provider() const;
+    void setProvider(const QString& provider);
+    int state() const;
+
+    // Opens with the given string (or the stored one); a user id or password given
+    // here (not empty) wins over the string's. Errors rise as vb::Error and are kept
+    // in errors().
+    void open(const QString& connectionString = QString(), const QString& userId = QString(),
+              const QString& password = QString());
+    void close();
+
+    // Properties("DBMS Name"), ("DBMS Version"), ("User Name"), ("Data Source"),
+    // ("Provider Name"); 3265 for other names.
+    vb::Variant property(const QString& name) const;
+    QStringList propertyNames() const;
+
+    // OpenSchema(adSchemaTables, [catalog, schema, table, type]): a static recordset of
+    // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE and DESCRIPTION.
+    std::shared_ptr<Recordset> openSchema(int schema, const QStringList& restrictions = {});
+
+    // The errors of the last failed operation (ADO's Errors collection).
+    const QList<vb::Error>& errors() const { return m_errors; }
+    void recordError(const vb::Error& e);
+    void clearErrors() { m_errors.clear(); }
+
+    // For recordsets opened on this connection; null while closed.
+    std::shared_ptr<Session> session() const { return m_session; }
+
+private:
+    QString m_connectionString;
+    int m_connectionTimeout = 15;
+    int m_commandTimeout = 30;
+    std::shared_ptr<Session> m_session;
+    QList<vb::Error> m_errors;
+};
+
+} // namespace ado

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+class QSqlQuery;
+
+// Calls into the SQLite and ODBC libraries below QtSql, through the handles QtSql
+// exposes, for what QtSql does not tell: declared column types, describing a
+// statement without running it, DBMS information and the tables rowset.
+namespace ado::native {
+
+struct ColumnDesc
+{
+    QString name;
+    QString declType;        // SQLite: the declared type text ("VARCHAR(40)"), may be empty
+    int odbcType = 0;        // ODBC: the SQL type code
+    qint64 size = 0;         // ODBC: column size
+    int digits = 0;          // ODBC: decimal digits
+    int nullable = 2;        // 0 no, 1 yes, 2 unknown
+    int sqliteValueType = 0; // SQLite: storage class of the current row's value, 0 none
+};
+
+struct TableRow
+{
+    QString catalog;
+    QString schema;
+    QString name;
+    QString type;
+    QString remarks;
+};
+
+// SQLite: the columns of a prepared (possibly executed) statement.
+bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns);
+// SQLite: while alive, interrupts a statement of the connection that runs past the
+// given number of seconds.
+class SqliteDeadline
+{
+public:
+    SqliteDeadline(const QSqlDatabase& db, int seconds);
+    ~SqliteDeadline();
+    SqliteDeadline(const SqliteDeadline&) = delete;
+    SqliteDeadline& operator=(const SqliteDeadline&) = delete;
+    bool expired() const { return m_deadline.hasExpired(); }
+
+private:
+    void* m_db = nullptr;
+    QDeadlineTimer m_deadline;
+};
+
+// ODBC: the columns of a prepared statement, without executing it.
+bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error);
+// ODBC: closes the statement's cursor and pending results.
+void odbcCloseCursor(const QSqlQuery& query);
+// ODBC: the query time-out of a prepared statement.
+void odbcSetQueryTimeout(const QSqlQuery& query, int seconds);
+
+// ODBC: SQLGetInfo text (SQL_DBMS_NAME, SQL_DBMS_VER, SQL_USER_NAME).
+enum class Info
+{
+    DbmsName,
+    DbmsVersion,
+    UserName
+};
+QString odbcInfo(const QSqlDatabase& db, Info info);
+
+// ODBC: SQLTables with the given restrictions (an empty text is no restriction).
+bool odbcTables(const QSqlDatabase& db, const QString& catalog, const QString& schema,
+                const QString& table, const QString& type, QList<TableRow>* rows, QString* error);
+
+// The drivers registered with the driver manager.
+QStringList odbcDrivers();
+
+} // namespace ado::native

@@ -1,0 +1,324 @@
+#include "platform/ado/Provider.h"
+
+#include "platform/ado/Ado.h"
+#include "platform/ado/Native.h"
+#include "platform/vb/Text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+
+namespace ado {
+
+namespace {
+
+const QString Source = QStringLiteral("Connection.Open");
+
+bool startsWithText(const QString& text, const QString& prefix)
+{
+    return text.size() >= prefix.size() && vb::equalsText(text.left(prefix.size()), prefix);
+}
+
+bool keyIs(const QString& key, const char* name)
+{
+    return vb::equalsText(key, QLatin1String(name));
+}
+
+std::function<QString()>& oracleLookup()
+{
+    static std::function<QString()> lookup;
+    return lookup;
+}
+
+QString stripBraces(const QString& value)
+{
+    const QString v = value.trimmed();
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
+        return v.mid(1, v.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
+    return v;
+}
+
+// The database file of SQLite and Jet: must exist, and is never created.
+QString existingFile(const QString& dataSource, const QString& provider)
+{
+    const QString path = dataSource.trimmed();
+    if (path.isEmpty())
+        throw error(
+            err::ProviderError, Source,
+            QStringLiteral("%1: no database file is given (Data Source is empty).").arg(provider));
+    const QFileInfo info(path);
+    if (!info.exists())
+        throw error(err::ProviderError, Source,
+                    QStringLiteral("%1: the database file \"%2\" does not exist.")
+                        .arg(provider, QDir::toNativeSeparators(path)));
+    if (!info.isFile())
+        throw error(err::ProviderError, Source,
+                    QStringLiteral("%1: \"%2\" is not a database file.")
+                        .arg(provider, QDir::toNativeSeparators(path)));
+    return info.absoluteFilePath();
+}
+
+// A driver must be a name registered with the driver manager: a library path would
+// let a connection string load any code.
+QString checkedDriver(const QString& value)
+{
+    const QString name = stripBraces(value);
+    if (name.isEmpty())
+        throw error(err::ProviderError, Source, QStringLiteral("No ODBC driver is named."));
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.endsWith(QLatin1String(".so"), Qt::CaseInsensitive) ||
+        name.contains(QLatin1String(".so."), Qt::CaseInsensitive))
+        throw error(err::ProviderError, Source,
+                    QStringLiteral("The ODBC driver must be named by its registered name, "
+                                   "not by a library file."));
+    const QStringList drivers = registeredOdbcDrivers();
+    for (const QString& d : drivers) {
+        if (vb::equalsText(d, name))
+            return d;
+    }
+    throw error(err::ProviderError, Source,
+                QStringLiteral("The ODBC driver \"%1\" is not registered.").arg(name));
+}
+
+struct OdbcBuilder
+{
+    QStringList parts;
+    void add(const QString& key, const QString& value)
+    {
+        parts << key + QLatin1Char('=') + odbcQuote(value);
+    }
+    QString text() const { return parts.join(QLatin1Char(';')); }
+};
+
+void addLogin(OdbcBuilder& b, DriverSetup& setup, const QString& user, const QString& password,
+              bool havePassword)
+{
+    if (!user.isEmpty())
+        b.add(QStringLiteral("UID"), user);
+    if (havePassword) {
+        b.add(QStringLiteral("PWD"), password);
+        if (!password.isEmpty())
+            setup.secrets << password;
+    }
+    setup.userName = user;
+}
+
+QString timeoutOptions(int seconds)
+{
+    if (seconds <= 0)
+        return {};
+    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(seconds);
+}
+
+} // namespace
+
+QString providerFamily(const QString& provider, const ConnectionString& cs)
+{
+    const QString p = provider.trimmed();
+    if (p.isEmpty()) {
+        if (cs.contains(QStringLiteral("DSN")) || cs.contains(QStringLiteral("Driver")))
+            return QStringLiteral("MSDASQL");
+        return QStringLiteral("SQLite");
+    }
+    if (startsWithText(p, QStringLiteral("SQLite")))
+        return QStringLiteral("SQLite");
+    if (startsWithText(p, QStringLiteral("MSDASQL")))
+        return QStringLiteral("MSDASQL");
+    if (startsWithText(p, QStringLiteral("SQLOLEDB")))
+        return QStringLiteral("SQLOLEDB");
+    if (startsWithText(p, QStringLiteral("Microsoft.Jet.OLEDB")))
+        return QStringLiteral("Microsoft.Jet.OLEDB");
+    if (startsWithText(p, QStringLiteral("MSDAORA")))
+        return QStringLiteral("MSDAORA");
+    return {};
+}
+
+QString odbcQuote(const QString& value)
+{
+    const bool needs = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
+                       value.contains(QLatin1Char('}')) || value.contains(QLatin1Char('=')) ||
+                       (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+    if (!needs)
+        return value;
+    QString v = value;
+    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + v + QLatin1Char('}');
+}
+
+QStringList registeredOdbcDrivers()
+{
+    return native::odbcDrivers();
+}
+
+QString oracleOdbcDriver()
+{
+    if (oracleLookup())
+        return oracleLookup()();
+    // Kept with the designer's other settings; read through the settings layer once
+    // that exists.
+    QSettings settings(QStringLiteral("Vorlane"), QStringLiteral("VorlaneDesigner"));
+    return settings.value(QStringLiteral("Data/OracleOdbcDriver")).toString().trimmed();
+}
+
+void setOracleOdbcDriverLookup(std::function<QString()> lookup)
+{
+    oracleLookup() = std::move(lookup);
+}
+
+QString scrubSecrets(QString text, const QStringList& secrets)
+{
+    for (const QString& s : secrets) {
+        if (!s.isEmpty())
+            text.replace(s, QStringLiteral("********"));
+    }
+    return text;
+}
+
+DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
+                            const QString& password, int connectionTimeout)
+{
+    DriverSetup setup;
+    const QString providerValue = cs.value(QStringLiteral("Provider"));
+    setup.provider = providerFamily(providerValue, cs);
+    if (setup.provider.isEmpty())
+        throw error(err::ProviderNotFound, Source);
+
+    // Login: Open's arguments win over the string's.
+    QString user = userId.isNull()
+                       ? cs.value(QStringLiteral("User ID"), cs.value(QStringLiteral("UID")))
+                       : userId;
+    bool havePassword = !password.isNull() || cs.contains(QStringLiteral("Password")) ||
+                        cs.contains(QStringLiteral("PWD"));
+    QString pass = !password.isNull()
+                       ? password
+                       : cs.value(QStringLiteral("Password"), cs.value(QStringLiteral("PWD")));
+    if (!pass.isEmpty())
+        setup.secrets << pass;
+    for (const auto& p : cs.pairs()) {
+        if (ConnectionString::isPasswordKey(p.first) && !p.second.isEmpty())
+            setup.secrets << p.second;
+    }
+    const QString dataSource = cs.value(QStringLiteral("Data Source"));
+    const QString catalog = cs.value(QStringLiteral("Initial Catalog"));
+    const bool integrated =
+        vb::equalsText(cs.value(QStringLiteral("Integrated Security")), QStringLiteral("SSPI"));
+
+    if (setup.provider == QLatin1String("SQLite")) {
+        setup.backend = DriverSetup::Backend::SQLite;
+        setup.file = existingFile(dataSource, setup.provider);
+        // mode=rw: SQLite must not create a missing file between our check and the open.
+        setup.database = QUrl::fromLocalFile(setup.file).toString(QUrl::FullyEncoded) +
+                         QStringLiteral("?mode=rw");
+        setup.options = QStringLiteral("QSQLITE_OPEN_URI");
+        if (connectionTimeout > 0)
+            setup.options +=
+                QStringLiteral(";QSQLITE_BUSY_TIMEOUT=%1").arg(connectionTimeout * 1000);
+        setup.dbmsName = QStringLiteral("SQLite");
+        setup.userName = user;
+        return setup;
+    }
+
+    setup.backend = DriverSetup::Backend::Odbc;
+    setup.options = timeoutOptions(connectionTimeout);
+    OdbcBuilder b;
+
+    if (setup.provider == QLatin1String("MSDASQL")) {
+        QList<ConnectionString::Pair> pairs = cs.pairs();
+        // Extended Properties carries a string for the ODBC driver itself.
+        const QString extended = cs.value(QStringLiteral("Extended Properties"));
+        if (!extended.isEmpty()) {
+            for (const QString& token : extended.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                const qsizetype eq = token.indexOf(QLatin1Char('='));
+                if (eq > 0)
+                    pairs.append({token.left(eq).trimmed(), token.mid(eq + 1).trimmed()});
+            }
+        }
+        QString dsn;
+        QString driver;
+        QStringList rest;
+        for (const auto& [key, value] : pairs) {
+            if (keyIs(key, "Provider") || keyIs(key, "Persist Security Info") ||
+                keyIs(key, "User ID") || keyIs(key, "UID") || keyIs(key, "Password") ||
+                keyIs(key, "PWD") || keyIs(key, "Extended Properties") ||
+                keyIs(key, "Connect Timeout") || keyIs(key, "Mode"))
+                continue;
+            if (keyIs(key, "FILEDSN") || keyIs(key, "SAVEFILE"))
+                throw error(err::ProviderError, Source,
+                            QStringLiteral("File data sources are not accepted; name a DSN or a "
+                                           "registered driver."));
+            if (keyIs(key, "DSN")) {
+                dsn = value.trimmed();
+            } else if (keyIs(key, "Data Source")) {
+                if (dsn.isEmpty())
+                    dsn = value.trimmed();
+            } else if (keyIs(key, "Driver")) {
+                driver = checkedDriver(value);
+            } else if (keyIs(key, "Initial Catalog")) {
+                rest << QStringLiteral("DATABASE=") + odbcQuote(value);
+            } else {
+                if (key.contains(QLatin1Char(';')) || key.contains(QLatin1Char('{')) ||
+                    key.contains(QLatin1Char('=')))
+                    continue;
+                rest << key + QLatin1Char('=') + odbcQuote(value);
+            }
+        }
+        if (!driver.isEmpty())
+            b.parts << QStringLiteral("DRIVER={%1}")
+                           .arg(QString(driver).replace(QLatin1Char('}'), QStringLiteral("}}")));
+        else if (!dsn.isEmpty())
+            b.add(QStringLiteral("DSN"), dsn);
+        else
+            throw error(err::ProviderError, Source,
+                        QStringLiteral("Data source name not found and no default driver "
+                                       "specified."));
+        b.parts << rest;
+        addLogin(b, setup, user, pass, havePassword);
+    } else if (setup.provider == QLatin1String("SQLOLEDB")) {
+        // SQL Server through FreeTDS: "server", "server,port" or "server\instance".
+        b.parts << QStringLiteral("DRIVER={%1}").arg(checkedDriver(QStringLiteral("FreeTDS")));
+        QString server = dataSource.trimmed();
+        QString port;
+        const qsizetype comma = server.indexOf(QLatin1Char(','));
+        if (comma >= 0) {
+            port = server.mid(comma + 1).trimmed();
+            server = server.left(comma).trimmed();
+        }
+        if (startsWithText(server, QStringLiteral("(local)")))
+            server = QStringLiteral("localhost") + server.mid(7);
+        if (server.isEmpty())
+            server = QStringLiteral("localhost");
+        b.add(QStringLiteral("SERVER"), server);
+        if (!port.isEmpty())
+            b.add(QStringLiteral("PORT"), port);
+        if (!catalog.isEmpty())
+            b.add(QStringLiteral("DATABASE"), catalog);
+        if (!integrated)
+            addLogin(b, setup, user, pass, havePassword);
+    } else if (setup.provider == QLatin1String("Microsoft.Jet.OLEDB")) {
+        // Access files through MDB Tools, which reads and never writes.
+        setup.file = existingFile(dataSource, setup.provider);
+        b.parts << QStringLiteral("DRIVER={%1}").arg(checkedDriver(QStringLiteral("MDBTools")));
+        b.add(QStringLiteral("DBQ"), setup.file);
+        setup.readOnly = true;
+        setup.dbmsName = QStringLiteral("MS Jet");
+        setup.userName = user.isEmpty() ? QStringLiteral("Admin") : user;
+        if (!setup.options.isEmpty())
+            setup.options += QLatin1Char(';');
+        setup.options += QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
+    } else if (setup.provider == QLatin1String("MSDAORA")) {
+        const QString driver = oracleOdbcDriver();
+        if (driver.isEmpty())
+            throw error(err::ProviderError, Source,
+                        QStringLiteral("No Oracle ODBC driver is configured "
+                                       "(setting Data/OracleOdbcDriver)."));
+        b.parts << QStringLiteral("DRIVER={%1}").arg(checkedDriver(driver));
+        if (!dataSource.trimmed().isEmpty())
+            b.add(QStringLiteral("DBQ"), dataSource.trimmed());
+        addLogin(b, setup, user, pass, havePassword);
+    }
+    setup.database = b.text();
+    return setup;
+}
+
+} // namespace ado

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/ado/ConnectionString.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace ado {
+
+// How a connection string reaches a database: which QtSql driver, with what.
+struct DriverSetup
+{
+    enum class Backend
+    {
+        SQLite,
+        Odbc
+    };
+    Backend backend = Backend::SQLite;
+    QString provider;    // the provider family: "SQLite", "MSDASQL", "SQLOLEDB", ...
+    QString database;    // SQLite: the file as an SQLite URI; ODBC: the driver manager's string
+    QString options;     // QSqlDatabase connect options
+    QString file;        // SQLite and Jet: the database file
+    QString dbmsName;    // set when the provider decides the DBMS name ("MS Jet", "SQLite")
+    QString userName;    // the user name given, for "User Name" when the driver has none
+    QStringList secrets; // texts that must never appear in a message
+    bool readOnly = false;
+};
+
+// The provider family of a Provider value: "SQLite", "MSDASQL", "SQLOLEDB",
+// "Microsoft.Jet.OLEDB" or "MSDAORA"; empty for a provider we do not know. An empty
+// value gives "MSDASQL" when the string names an ODBC data source or driver and the
+// embedded "SQLite" otherwise.
+QString providerFamily(const QString& provider, const ConnectionString& cs = {});
+
+// Maps a connection string to a driver. `userId` and `password` given to Open win over
+// the ones in the string (a null QString means not given). Raises 3706 for an unknown
+// provider and a provider error for a missing file, a driver named by a library path,
+// a driver that is not registered with the ODBC driver manager, or no Oracle driver
+// configured. Messages never contain the password.
+DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
+                            const QString& password, int connectionTimeout);
+
+// Value written for an ODBC connection string: in braces when it needs them.
+QString odbcQuote(const QString& value);
+
+// The drivers registered with the ODBC driver manager (unixODBC's odbcinst.ini).
+QStringList registeredOdbcDrivers();
+
+// The ODBC driver that serves the Oracle provider, from the settings
+// ("Data/OracleOdbcDriver" of the designer's settings). Tests replace the lookup.
+QString oracleOdbcDriver();
+void setOracleOdbcDriverLookup(std::function<QString()> lookup);
+
+// `text` with every secret replaced by "********".
+QString scrubSecrets(QString text, const QStringList& secrets);
+
+} // namespace ado

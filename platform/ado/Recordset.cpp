@@ -1,0 +1,810 @@
+#include "platform/ado/Recordset.h"
+
+#include "platform/ado/Args.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/Native.h"
+#include "platform/ado/Session.h"
+#include "platform/vb/Text.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace ado {
+
+using namespace args;
+
+namespace {
+
+QString src(const char* member)
+{
+    return QLatin1String(member);
+}
+
+QString queryError(const QSqlQuery& q, const Session& session)
+{
+    const QSqlError e = q.lastError();
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unspecified error");
+    return session.scrub(text);
+}
+
+bool balanced(const QString& s)
+{
+    int depth = 0;
+    for (QChar c : s) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+// A query whose only condition makes it return no row ("... WHERE 1=2", possibly
+// followed by GROUP BY or ORDER BY) is described without being run. Only plain select
+// lists over one query qualify: an aggregate over no rows still returns one row, and
+// a "1=2" inside a subquery or in one part of a UNION says nothing about the whole.
+bool isEmptyResultQuery(const QString& sql)
+{
+    static const QRegularExpression re(
+        QStringLiteral(
+            R"(^\s*select\b(.*)\bwhere\s+1\s*=\s*2\s*((?:group\s+by\b|order\s+by\b).*)?;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return false;
+    static const QRegularExpression compound(
+        QStringLiteral(R"(\b(where|union|except|intersect)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString head = m.captured(1);
+    if (head.contains(QLatin1Char('(')) || head.contains(QLatin1Char(')')) ||
+        head.contains(compound))
+        return false;
+    return balanced(m.captured(2));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------- Field
+
+Recordset& Field::recordset(const char* member) const
+{
+    if (!m_recordset)
+        throw error(err::ObjectClosed, src(member));
+    return *m_recordset;
+}
+
+vb::Variant Field::value() const
+{
+    // The path of reading loops: on a current record, read it straight.
+    if (const Recordset* r = m_recordset) {
+        if (r->m_mode == Recordset::Mode::Forward && r->m_onRow)
+            return valueFromDatabase(r->m_query->value(m_index), m_info.type);
+        if (r->m_mode == Recordset::Mode::Client && r->m_pos >= 0 && r->m_pos < r->m_rowCount)
+            return r->cell(m_index);
+    }
+    Recordset& rs = recordset("Field.Value");
+    rs.checkCurrent("Field.Value");
+    return rs.cell(m_index);
+}
+
+void Field::setValue(const vb::Variant& value)
+{
+    Recordset& rs = recordset("Field.Value");
+    rs.checkOpen("Field.Value");
+    if (!rs.m_editable)
+        throw error(err::NotCapable, QStringLiteral("Field.Value"),
+                    QStringLiteral("Current Recordset does not support updating. This may be a "
+                                   "limitation of the provider, or of the selected locktype."));
+    rs.checkCurrent("Field.Value");
+    try {
+        rs.setCell(m_index, valueForField(value, m_info));
+    } catch (vb::Error& e) {
+        // VB's conversion errors carry no source of their own.
+        if (e.source().isEmpty())
+            e.setSource(QStringLiteral("Field.Value"));
+        throw;
+    }
+}
+
+qint32 Field::actualSize() const
+{
+    const vb::Variant v = value();
+    if (v.isNull() || v.isEmpty())
+        return 0;
+    if (v.isString())
+        return qint32(v.string().size());
+    if (v.isArray())
+        return v.array() ? qint32(v.array()->data.size()) : 0;
+    const int fixed = fixedSize(m_info.type);
+    return fixed > 0 ? fixed : qint32(vb::toText(v).size());
+}
+
+vb::Variant Field::getChunk(qint32 size)
+{
+    if (size < 0)
+        throw error(err::ArgumentsWrong, QStringLiteral("Field.GetChunk"));
+    Recordset& rs = recordset("Field.GetChunk");
+    rs.checkCurrent("Field.GetChunk");
+    const vb::Variant v = rs.cell(m_index);
+    if (v.isNull())
+        return v;
+    // A move (even back to the same record) starts the value from its beginning again.
+    const quint64 serial = rs.moveSerial();
+    if (serial != m_chunkSerial) {
+        m_chunkSerial = serial;
+        m_chunkOffset = 0;
+    }
+    if (v.isArray()) {
+        const QByteArray bytes = bytesOf(v);
+        if (m_chunkOffset > 0 && m_chunkOffset >= bytes.size())
+            return vb::Variant::null();
+        const QByteArray piece = bytes.mid(m_chunkOffset, size);
+        m_chunkOffset += piece.size();
+        return byteArray(piece);
+    }
+    if (!v.isString() && !isTextType(m_info.type))
+        throw error(err::ArgumentsWrong, QStringLiteral("Field.GetChunk"));
+    const QString text = vb::toText(v);
+    if (m_chunkOffset > 0 && m_chunkOffset >= text.size())
+        return vb::Variant::null();
+    const QString piece = text.mid(m_chunkOffset, size);
+    m_chunkOffset += piece.size();
+    return vb::Variant(piece);
+}
+
+void Field::setDefinedSize(qint32 size)
+{
+    Recordset& rs = recordset("Field.DefinedSize");
+    if (rs.m_mode != Recordset::Mode::Closed)
+        throw error(err::NotAllowedInContext, QStringLiteral("Field.DefinedSize"));
+    m_info.definedSize = size;
+}
+
+void Field::setPrecision(int precision)
+{
+    Recordset& rs = recordset("Field.Precision");
+    if (rs.m_mode != Recordset::Mode::Closed)
+        throw error(err::NotAllowedInContext, QStringLiteral("Field.Precision"));
+    m_info.precision = precision;
+}
+
+void Field::setNumericScale(int scale)
+{
+    Recordset& rs = recordset("Field.NumericScale");
+    if (rs.m_mode != Recordset::Mode::Closed)
+        throw error(err::NotAllowedInContext, QStringLiteral("Field.NumericScale"));
+    m_info.numericScale = scale;
+}
+
+vb::Variant Field::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a)
+{
+    if (name.isEmpty() || is(name, "Value")) {
+        if (isLet(type)) {
+            setValue(assigned(a, name));
+            return {};
+        }
+        return value();
+    }
+    if (is(name, "Name"))
+        return m_info.name;
+    if (is(name, "Type"))
+        return vb::Variant::fromLong(m_info.type);
+    if (is(name, "DefinedSize")) {
+        if (isLet(type)) {
+            setDefinedSize(vb::toLong(assigned(a, name)));
+            return {};
+        }
+        return vb::Variant::fromLong(m_info.definedSize);
+    }
+    if (is(name, "Precision")) {
+        if (isLet(type)) {
+            setPrecision(vb::toLong(assigned(a, name)));
+            return {};
+        }
+        return vb::Variant::fromByte(quint8(qBound(0, m_info.precision, 255)));
+    }
+    if (is(name, "NumericScale")) {
+        if (isLet(type)) {
+            setNumericScale(vb::toLong(assigned(a, name)));
+            return {};
+        }
+        return vb::Variant::fromByte(quint8(qBound(0, m_info.numericScale, 255)));
+    }
+    if (is(name, "Attributes"))
+        return vb::Variant::fromLong(m_info.attributes);
+    if (is(name, "ActualSize"))
+        return vb::Variant::fromLong(actualSize());
+    if (is(name, "GetChunk"))
+        return getChunk(number(a, 0, 0));
+    if (is(name, "OriginalValue") || is(name, "UnderlyingValue"))
+        return value();
+    return vb::Object::invoke(name, type, a);
+}
+
+// ---------------------------------------------------------------------------- Fields
+
+int Fields::indexOf(const QString& name) const
+{
+    return m_index.value(vb::foldCase(name), -1);
+}
+
+Field& Fields::item(int index) const
+{
+    if (index < 0 || index >= count())
+        throw error(err::ItemNotFound, QStringLiteral("Fields.Item"));
+    return *m_fields[std::size_t(index)];
+}
+
+Field& Fields::item(const QString& name) const
+{
+    const int i = indexOf(name);
+    if (i < 0)
+        throw error(err::ItemNotFound, QStringLiteral("Fields.Item"));
+    return *m_fields[std::size_t(i)];
+}
+
+std::shared_ptr<Field> Fields::itemRef(const vb::Variant& index) const
+{
+    int i = -1;
+    if (index.isNumber())
+        i = vb::toLong(index);
+    else if (index.isString())
+        i = indexOf(index.string());
+    if (i < 0 || i >= count())
+        throw error(err::ItemNotFound, QStringLiteral("Fields.Item"));
+    return m_fields[std::size_t(i)];
+}
+
+Field& Fields::item(const vb::Variant& index) const
+{
+    return *itemRef(index);
+}
+
+void Fields::append(const QString& name, int type, qint32 definedSize, int attributes)
+{
+    const QString source = QStringLiteral("Fields.Append");
+    if (!m_recordset)
+        throw error(err::ObjectClosed, source);
+    if (m_recordset->m_mode != Recordset::Mode::Closed)
+        throw error(err::NotAllowedInContext, source);
+    if (!m_recordset->m_fabricated && count() > 0) {
+        // The columns of an earlier query give way to a recordset built by hand.
+        reset({});
+    }
+    if (!isKnownType(type) || definedSize < 0)
+        throw error(err::ArgumentsWrong, source);
+    if (indexOf(name) >= 0)
+        throw error(err::AlreadyInCollection, source);
+    FieldInfo f;
+    f.name = name;
+    f.type = type;
+    f.definedSize = definedSize;
+    f.attributes = attributes == adFldUnspecified ? 0 : attributes;
+    f = completeField(f);
+    auto field = std::make_shared<Field>();
+    field->m_info = f;
+    field->m_index = count();
+    field->m_recordset = m_recordset;
+    m_index.insert(vb::foldCase(name), count());
+    m_fields.push_back(std::move(field));
+    m_recordset->m_fabricated = true;
+}
+
+void Fields::reset(const std::vector<FieldInfo>& infos)
+{
+    detach();
+    m_fields.clear();
+    m_index.clear();
+    for (const FieldInfo& info : infos) {
+        auto field = std::make_shared<Field>();
+        field->m_info = info;
+        field->m_index = count();
+        field->m_recordset = m_recordset;
+        const QString key = vb::foldCase(info.name);
+        if (!m_index.contains(key))
+            m_index.insert(key, count());
+        m_fields.push_back(std::move(field));
+    }
+}
+
+void Fields::detach()
+{
+    for (auto& f : m_fields)
+        f->m_recordset = nullptr;
+}
+
+QVector<vb::Variant> Fields::enumerate()
+{
+    QVector<vb::Variant> out;
+    out.reserve(count());
+    for (const auto& f : m_fields)
+        out << vb::Variant::fromObject(f);
+    return out;
+}
+
+vb::Variant Fields::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a)
+{
+    if (is(name, "Count"))
+        return vb::Variant::fromLong(count());
+    if (name.isEmpty() || is(name, "Item")) {
+        if (a.empty())
+            throw vb::Error::runtime(vb::err::WrongArgumentCount, QStringLiteral("Fields.Item"));
+        return vb::Variant::fromObject(itemRef(a[0]));
+    }
+    if (is(name, "Append")) {
+        if (a.size() < 2)
+            throw vb::Error::runtime(vb::err::WrongArgumentCount, QStringLiteral("Fields.Append"));
+        append(vb::toText(a[0]), vb::toLong(a[1]), number(a, 2, 0), number(a, 3, adFldUnspecified));
+        return {};
+    }
+    if (is(name, "Refresh"))
+        return {};
+    return vb::Object::invoke(name, type, a);
+}
+
+// ---------------------------------------------------------------------------- Recordset
+
+Recordset::Recordset() : m_fields(std::make_shared<Fields>())
+{
+    m_fields->m_recordset = this;
+}
+
+Recordset::~Recordset()
+{
+    m_fields->detach();
+    m_fields->m_recordset = nullptr;
+    m_query.reset();
+}
+
+void Recordset::checkOpen(const char* member) const
+{
+    if (m_mode == Mode::Closed)
+        throw error(err::ObjectClosed, src(member));
+}
+
+void Recordset::checkCurrent(const char* member) const
+{
+    checkOpen(member);
+    if (bof() || eof())
+        throw error(err::NoCurrentRecord, src(member));
+}
+
+bool Recordset::bof() const
+{
+    checkOpen("Recordset.BOF");
+    if (m_mode == Mode::Forward)
+        return !m_onRow && m_rowNumber == 0;
+    return m_rowCount == 0 || m_pos < 0;
+}
+
+bool Recordset::eof() const
+{
+    checkOpen("Recordset.EOF");
+    if (m_mode == Mode::Forward)
+        return !m_onRow;
+    return m_rowCount == 0 || m_pos >= m_rowCount;
+}
+
+quint64 Recordset::moveSerial() const
+{
+    return m_moves;
+}
+
+vb::Variant Recordset::cell(int column) const
+{
+    if (m_mode == Mode::Forward)
+        return valueFromDatabase(m_query->value(column),
+                                 m_fields->m_fields[std::size_t(column)]->m_info.type);
+    return m_cells[std::size_t(m_pos * m_fields->count() + column)];
+}
+
+void Recordset::setCell(int column, const vb::Variant& value)
+{
+    m_cells[std::size_t(m_pos * m_fields->count() + column)] = value;
+}
+
+vb::Variant Recordset::value(int index) const
+{
+    return m_fields->item(index).value();
+}
+
+vb::Variant Recordset::value(const QString& name) const
+{
+    return m_fields->item(name).value();
+}
+
+void Recordset::setCursorLocation(int location)
+{
+    if (m_mode != Mode::Closed)
+        throw error(err::ObjectOpen, QStringLiteral("Recordset.CursorLocation"));
+    if (location != adUseServer && location != adUseClient)
+        throw error(err::ArgumentsWrong, QStringLiteral("Recordset.CursorLocation"));
+    m_cursorLocation = location;
+}
+
+void Recordset::fetchForward()
+{
+    m_onRow = m_query->next();
+    if (m_onRow) {
+        ++m_rowNumber;
+    } else if (m_query->lastError().isValid()) {
+        const QString text = queryError(*m_query, *m_session);
+        throw error(err::CommandError, QStringLiteral("Recordset.MoveNext"), text);
+    }
+}
+
+void Recordset::execForward(const char* member)
+{
+    if (!m_query->exec())
+        throw error(err::CommandError, src(member), queryError(*m_query, *m_session));
+    m_rowNumber = 0;
+    fetchForward();
+}
+
+void Recordset::open(const QString& source, Connection& connection, int cursorType, int lockType,
+                     int options)
+{
+    Q_UNUSED(options);
+    if (m_mode != Mode::Closed)
+        throw error(err::ObjectOpen, QStringLiteral("Recordset.Open"));
+    if (!connection.session())
+        throw error(err::ConnectionInvalid, QStringLiteral("Recordset.Open"));
+    try {
+        openOn(connection.session(), &connection, source, cursorType, lockType);
+    } catch (const vb::Error& e) {
+        connection.recordError(e);
+        throw;
+    }
+}
+
+void Recordset::open(const QString& source, const QString& connectionString, int cursorType,
+                     int lockType, int options)
+{
+    if (m_mode != Mode::Closed)
+        throw error(err::ObjectOpen, QStringLiteral("Recordset.Open"));
+    Connection connection;
+    connection.open(connectionString);
+    open(source, connection, cursorType, lockType, options);
+}
+
+void Recordset::open()
+{
+    if (m_mode != Mode::Closed)
+        throw error(err::ObjectOpen, QStringLiteral("Recordset.Open"));
+    if (!m_fabricated || m_fields->count() == 0)
+        throw error(err::NotAllowedInContext, QStringLiteral("Recordset.Open"));
+    ++m_moves;
+    m_mode = Mode::Client;
+    m_editable = true;
+    m_cursorLocation = adUseClient;
+    m_cursorType = adOpenStatic;
+    m_lockType = adLockBatchOptimistic;
+    m_source.clear();
+    m_cells.clear();
+    m_rowCount = 0;
+    m_pos = -1;
+}
+
+void Recordset::openRows(const std::vector<FieldInfo>& fields, std::vector<vb::Variant> cells)
+{
+    if (m_mode != Mode::Closed)
+        throw error(err::ObjectOpen, QStringLiteral("Recordset.Open"));
+    ++m_moves;
+    m_fabricated = false;
+    m_fields->reset(fields);
+    m_cells.clear();
+    for (vb::Variant& v : cells)
+        m_cells.push_back(std::move(v));
+    m_rowCount = fields.empty() ? 0 : qint64(m_cells.size() / fields.size());
+    m_pos = m_rowCount > 0 ? 0 : -1;
+    m_mode = Mode::Client;
+    m_editable = false;
+    m_cursorLocation = adUseClient;
+    m_cursorType = adOpenStatic;
+    m_lockType = adLockReadOnly;
+}
+
+void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* connection,
+                       const QString& source, int cursorType, int lockType)
+{
+    const QString where = QStringLiteral("Recordset.Open");
+    if (source.trimmed().isEmpty())
+        throw error(err::ArgumentsWrong, where);
+    ++m_moves;
+    const bool forward = cursorType == adOpenForwardOnly || cursorType == adOpenUnspecified;
+
+    auto query = std::make_unique<QSqlQuery>(session->database());
+    query->setForwardOnly(true);
+    if (!query->prepare(source))
+        throw error(err::CommandError, where, queryError(*query, *session));
+    if (!session->isSQLite() && connection && connection->commandTimeout() > 0)
+        native::odbcSetQueryTimeout(*query, connection->commandTimeout());
+
+    std::vector<FieldInfo> infos;
+    QList<native::ColumnDesc> columns;
+    bool described = false;
+    if (isEmptyResultQuery(source)) {
+        QString problem;
+        described = session->isSQLite() ? native::sqliteDescribe(*query, &columns)
+                                        : native::odbcDescribe(*query, &columns, &problem);
+        if (!problem.isEmpty())
+            throw error(err::CommandError, where, session->scrub(problem));
+    }
+    if (!described) {
+        bool ran = false;
+        bool timedOut = false;
+        if (session->isSQLite() && connection && connection->commandTimeout() > 0) {
+            native::SqliteDeadline deadline(session->database(), connection->commandTimeout());
+            ran = query->exec();
+            timedOut = !ran && deadline.expired();
+        } else {
+            ran = query->exec();
+        }
+        if (timedOut)
+            throw error(err::CommandError, where, QStringLiteral("Query timeout expired"));
+        if (!ran) {
+            const QString text = queryError(*query, *session);
+            // The PostgreSQL driver keeps the failed result until its cursor is closed.
+            if (!session->isSQLite())
+                native::odbcCloseCursor(*query);
+            throw error(err::CommandError, where, text);
+        }
+        QString problem;
+        if (session->isSQLite())
+            native::sqliteDescribe(*query, &columns);
+        else if (!native::odbcDescribe(*query, &columns, &problem) && !problem.isEmpty())
+            throw error(err::CommandError, where, session->scrub(problem));
+    }
+    for (const native::ColumnDesc& c : columns)
+        infos.push_back(session->isSQLite() ? fieldFromSqlite(c) : fieldFromOdbc(c));
+    if (infos.empty()) {
+        // A statement that returns no rowset leaves the recordset closed.
+        return;
+    }
+
+    m_fabricated = false;
+    m_fields->reset(infos);
+    m_source = source;
+    m_lockType = lockType == adLockUnspecified ? adLockReadOnly : lockType;
+    m_editable = false;
+    m_cells.clear();
+    m_rowCount = 0;
+    m_pos = -1;
+    m_onRow = false;
+    m_rowNumber = 0;
+
+    if (described) {
+        // Described, never run: the driver still holds what it learnt until closed.
+        if (!session->isSQLite())
+            native::odbcCloseCursor(*query);
+        m_mode = Mode::Client;
+        m_cursorType = forward ? adOpenForwardOnly : adOpenStatic;
+        return;
+    }
+    if (forward) {
+        m_session = session;
+        m_query = std::move(query);
+        m_cursorType = adOpenForwardOnly;
+        m_mode = Mode::Forward;
+        try {
+            fetchForward();
+        } catch (...) {
+            close();
+            throw;
+        }
+        return;
+    }
+
+    // Client cursor: every row now, converted once.
+    std::vector<int> types;
+    for (const FieldInfo& f : infos)
+        types.push_back(f.type);
+    const int n = int(types.size());
+    while (query->next()) {
+        for (int c = 0; c < n; ++c)
+            m_cells.push_back(valueFromDatabase(query->value(c), types[std::size_t(c)]));
+        ++m_rowCount;
+    }
+    if (query->lastError().isValid()) {
+        const QString text = queryError(*query, *session);
+        m_cells.clear();
+        m_rowCount = 0;
+        m_fields->reset({});
+        throw error(err::CommandError, where, text);
+    }
+    m_cursorType = adOpenStatic;
+    m_pos = m_rowCount > 0 ? 0 : -1;
+    m_mode = Mode::Client;
+}
+
+void Recordset::close()
+{
+    checkOpen("Recordset.Close");
+    ++m_moves;
+    m_query.reset();
+    m_session.reset();
+    m_cells.clear();
+    m_rowCount = 0;
+    m_pos = -1;
+    m_onRow = false;
+    m_rowNumber = 0;
+    m_mode = Mode::Closed;
+    m_editable = false;
+    if (!m_fabricated)
+        m_fields->reset({});
+}
+
+void Recordset::moveFirst()
+{
+    checkOpen("Recordset.MoveFirst");
+    ++m_moves;
+    if (bof() && eof())
+        throw error(err::NoCurrentRecord, QStringLiteral("Recordset.MoveFirst"));
+    if (m_mode == Mode::Forward) {
+        // A forward-only cursor goes back to the start by running its query again.
+        if (!(m_onRow && m_rowNumber == 1))
+            execForward("Recordset.MoveFirst");
+        return;
+    }
+    m_pos = 0;
+}
+
+void Recordset::moveNext()
+{
+    checkOpen("Recordset.MoveNext");
+    ++m_moves;
+    if (eof())
+        throw error(err::NoCurrentRecord, QStringLiteral("Recordset.MoveNext"));
+    if (m_mode == Mode::Forward) {
+        fetchForward();
+        return;
+    }
+    ++m_pos;
+}
+
+void Recordset::movePrevious()
+{
+    checkOpen("Recordset.MovePrevious");
+    ++m_moves;
+    if (m_mode == Mode::Forward)
+        throw error(err::NoBackwardFetch, QStringLiteral("Recordset.MovePrevious"));
+    if (bof())
+        throw error(err::NoCurrentRecord, QStringLiteral("Recordset.MovePrevious"));
+    --m_pos;
+}
+
+void Recordset::moveLast()
+{
+    checkOpen("Recordset.MoveLast");
+    ++m_moves;
+    if (m_mode == Mode::Forward)
+        throw error(err::NoBackwardFetch, QStringLiteral("Recordset.MoveLast"));
+    if (m_rowCount == 0)
+        throw error(err::NoCurrentRecord, QStringLiteral("Recordset.MoveLast"));
+    m_pos = m_rowCount - 1;
+}
+
+qint64 Recordset::recordCount() const
+{
+    checkOpen("Recordset.RecordCount");
+    return m_mode == Mode::Forward ? -1 : m_rowCount;
+}
+
+void Recordset::addNew()
+{
+    checkOpen("Recordset.AddNew");
+    ++m_moves;
+    if (!m_editable)
+        throw error(err::NotCapable, QStringLiteral("Recordset.AddNew"),
+                    QStringLiteral("Current Recordset does not support updating. This may be a "
+                                   "limitation of the provider, or of the selected locktype."));
+    for (int c = 0; c < m_fields->count(); ++c)
+        m_cells.push_back(vb::Variant::null());
+    ++m_rowCount;
+    m_pos = m_rowCount - 1;
+}
+
+void Recordset::update()
+{
+    checkOpen("Recordset.Update");
+    if (!m_editable)
+        throw error(err::NotCapable, QStringLiteral("Recordset.Update"),
+                    QStringLiteral("Current Recordset does not support updating. This may be a "
+                                   "limitation of the provider, or of the selected locktype."));
+    // Values are stored as they are assigned; there is nothing left to write.
+}
+
+vb::Variant Recordset::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a)
+{
+    if (name.isEmpty() || is(name, "Fields")) {
+        if (a.empty())
+            return vb::Variant::fromObject(m_fields);
+        return vb::Variant::fromObject(m_fields->itemRef(a[0]));
+    }
+    if (is(name, "Collect")) {
+        if (a.empty())
+            throw vb::Error::runtime(vb::err::WrongArgumentCount,
+                                     QStringLiteral("Recordset.Collect"));
+        return m_fields->itemRef(a[0])->value();
+    }
+    if (is(name, "BOF"))
+        return bof();
+    if (is(name, "EOF"))
+        return eof();
+    if (is(name, "MoveNext")) {
+        moveNext();
+        return {};
+    }
+    if (is(name, "MovePrevious")) {
+        movePrevious();
+        return {};
+    }
+    if (is(name, "MoveFirst")) {
+        moveFirst();
+        return {};
+    }
+    if (is(name, "MoveLast")) {
+        moveLast();
+        return {};
+    }
+    if (is(name, "State"))
+        return vb::Variant::fromLong(state());
+    if (is(name, "RecordCount"))
+        return vb::Variant::fromLong(qint32(recordCount()));
+    if (is(name, "AddNew")) {
+        addNew();
+        return {};
+    }
+    if (is(name, "Update")) {
+        update();
+        return {};
+    }
+    if (is(name, "Close")) {
+        close();
+        return {};
+    }
+    if (is(name, "CursorLocation")) {
+        if (isLet(type)) {
+            setCursorLocation(vb::toLong(assigned(a, name)));
+            return {};
+        }
+        return vb::Variant::fromLong(m_cursorLocation);
+    }
+    if (is(name, "CursorType"))
+        return vb::Variant::fromLong(m_cursorType);
+    if (is(name, "LockType"))
+        return vb::Variant::fromLong(m_lockType);
+    if (is(name, "Source"))
+        return m_source;
+    if (is(name, "Open")) {
+        if (missing(a, 0) && missing(a, 1)) {
+            open();
+            return {};
+        }
+        const QString sql = text(a, 0);
+        const int cursorType = number(a, 2, adOpenUnspecified);
+        const int lockType = number(a, 3, adLockUnspecified);
+        const int options = number(a, 4, -1);
+        if (missing(a, 1))
+            throw error(err::ConnectionInvalid, QStringLiteral("Recordset.Open"));
+        const vb::Variant& active = a[1];
+        if (active.isObject()) {
+            auto* connection = dynamic_cast<Connection*>(active.object().get());
+            if (!connection)
+                throw error(err::ArgumentsWrong, QStringLiteral("Recordset.Open"));
+            open(sql, *connection, cursorType, lockType, options);
+        } else {
+            open(sql, vb::toText(active), cursorType, lockType, options);
+        }
+        return {};
+    }
+    return vb::Object::invoke(name, type, a);
+}
+
+} // namespace ado

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "platform/ado/Ado.h"
+#include "platform/ado/TypeMap.h"
+#include "platform/vb/Variant.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
+
+namespace ado {
+
+class Connection;
+class Fields;
+class Recordset;
+class Session;
+
+// The values of a client cursor, row after row, kept in chunks so that growing
+// never moves what is stored and a small recordset stays small.
+class CellStore
+{
+public:
+    void push_back(vb::Variant v)
+    {
+        if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
+            // Past the first chunk the recordset is a big one: take whole chunks.
+            m_chunks.emplace_back();
+            if (m_chunks.size() > 1)
+                m_chunks.back().reserve(ChunkSize);
+        }
+        m_chunks.back().push_back(std::move(v));
+        ++m_size;
+    }
+    vb::Variant& operator[](std::size_t i)
+    {
+        return m_chunks[i >> ChunkShift][i & (ChunkSize - 1)];
+    }
+    const vb::Variant& operator[](std::size_t i) const
+    {
+        return m_chunks[i >> ChunkShift][i & (ChunkSize - 1)];
+    }
+    std::size_t size() const { return m_size; }
+    void clear()
+    {
+        m_chunks.clear();
+        m_chunks.shrink_to_fit();
+        m_size = 0;
+    }
+
+private:
+    static constexpr std::size_t ChunkShift = 14;
+    static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkShift;
+    std::vector<std::vector<vb::Variant>> m_chunks;
+    std::size_t m_size = 0;
+};
+
+// One column of a recordset. Its Value is the column of the current record; Value is
+// the default member. A Field may be held longer than its recordset: it then answers
+// 3704 (closed).
+class Field : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("Field"); }
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+
+    const FieldInfo& info() const { return m_info; }
+    QString name() const { return m_info.name; }
+    int type() const { return m_info.type; }
+    qint32 definedSize() const { return m_info.definedSize; }
+    int precision() const { return m_info.precision; }
+    int numericScale() const { return m_info.numericScale; }
+    int attributes() const { return m_info.attributes; }
+    // Size of the current value: characters of text, bytes of binary data, the byte
+    // size of fixed types; 0 for Null.
+    qint32 actualSize() const;
+
+    vb::Variant value() const;
+    // Fabricated recordsets only (3251 otherwise); converted to the field's type.
+    void setValue(const vb::Variant& value);
+    // The next `size` characters (text) or bytes (binary) of a long value, continuing
+    // where the last call on this record stopped; Null when nothing is left.
+    vb::Variant getChunk(qint32 size);
+
+    // Before a fabricated recordset is opened (3219 afterwards).
+    void setDefinedSize(qint32 size);
+    void setPrecision(int precision);
+    void setNumericScale(int scale);
+
+private:
+    friend class Fields;
+    friend class Recordset;
+    Recordset& recordset(const char* member) const;
+    FieldInfo m_info;
+    int m_index = 0;
+    Recordset* m_recordset = nullptr;
+    quint64 m_chunkSerial = ~quint64(0);
+    qint64 m_chunkOffset = 0;
+};
+
+// The columns of a recordset, by 0-based index or by name (without regard to case).
+class Fields : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("Fields"); }
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    QVector<vb::Variant> enumerate() override;
+
+    int count() const { return int(m_fields.size()); }
+    // 3265 for an index or name that is not there.
+    Field& item(int index) const;
+    Field& item(const QString& name) const;
+    Field& item(const vb::Variant& index) const;
+    std::shared_ptr<Field> itemRef(const vb::Variant& index) const;
+    // -1 when there is no such name.
+    int indexOf(const QString& name) const;
+
+    // Adds a column to a recordset that is not yet open (3219 when it is open, 3367
+    // for a name already there, 3001 for an unknown type).
+    void append(const QString& name, int type, qint32 definedSize = 0,
+                int attributes = adFldUnspecified);
+
+private:
+    friend class Recordset;
+    void reset(const std::vector<FieldInfo>& infos);
+    void detach();
+    std::vector<std::shared_ptr<Field>> m_fields;
+    QHash<QString, int> m_index;
+    Recordset* m_recordset = nullptr;
+};
+
+// The rows of a query, a schema rowset or a recordset built by hand.
+//
+// Client cursors (static and keyset, and fabricated recordsets) read every row into
+// memory when opened and move both ways. A forward-only cursor streams: it holds one
+// row at a time, so reading a million rows does not hold them all.
+class Recordset : public vb::Object
+{
+public:
+    Recordset();
+    ~Recordset() override;
+
+    QString typeName() const override { return QStringLiteral("Recordset"); }
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+
+    // Opens `source` (an SQL text) on a Connection or a connection string. A cursor
+    // type of forward-only (the default) streams; static and keyset read every row.
+    void open(const QString& source, Connection& connection, int cursorType = adOpenForwardOnly,
+              int lockType = adLockReadOnly, int options = -1);
+    void open(const QString& source, const QString& connectionString,
+              int cursorType = adOpenForwardOnly, int lockType = adLockReadOnly, int options = -1);
+    // Opens a fabricated recordset over the fields appended so far.
+    void open();
+    void close();
+
+    int state() const { return m_mode == Mode::Closed ? adStateClosed : adStateOpen; }
+    bool bof() const;
+    bool eof() const;
+    void moveFirst();
+    void moveNext();
+    void movePrevious();
+    void moveLast();
+    // -1 for a forward-only cursor.
+    qint64 recordCount() const;
+
+    // Fabricated recordsets: a new row of Nulls becomes the current record.
+    void addNew();
+    void update();
+
+    Fields& fields() { return *m_fields; }
+    std::shared_ptr<Fields> fieldsRef() const { return m_fields; }
+    // Shortcuts for fields().item(...).value().
+    vb::Variant value(int index) const;
+    vb::Variant value(const QString& name) const;
+
+    int cursorLocation() const { return m_cursorLocation; }
+    void setCursorLocation(int location);
+    int cursorType() const { return m_cursorType; }
+    int lockType() const { return m_lockType; }
+    QString source() const { return m_source; }
+
+    // Used by Connection.OpenSchema: a static read-only recordset over given rows.
+    void openRows(const std::vector<FieldInfo>& fields, std::vector<vb::Variant> cells);
+
+private:
+    friend class Field;
+    friend class Fields;
+    enum class Mode
+    {
+        Closed,
+        Client,
+        Forward
+    };
+
+    void openOn(const std::shared_ptr<Session>& session, Connection* connection,
+                const QString& source, int cursorType, int lockType);
+    void checkOpen(const char* member) const;
+    void checkCurrent(const char* member) const;
+    void fetchForward();
+    void execForward(const char* member);
+    quint64 moveSerial() const;
+    vb::Variant cell(int column) const;
+    void setCell(int column, const vb::Variant& value);
+
+    std::shared_ptr<Session> m_session; // before m_query: the query goes first
+    std::unique_ptr<QSqlQuery> m_query;
+    std::shared_ptr<Fields> m_fields;
+    Mode m_mode = Mode::Closed;
+    bool m_fabricated = false;
+    bool m_editable = false;
+    int m_cursorLocation = adUseServer;
+    int m_cursorType = adOpenForwardOnly;
+    int m_lockType = adLockReadOnly;
+    QString m_source;
+
+    // Client cursor: the rows, column after column, and the position (-1 BOF, count EOF).
+    CellStore m_cells;
+    qint64 m_rowCount = 0;
+    qint64 m_pos = -1;
+
+    // Forward-only cursor.
+    bool m_onRow = false;
+    qint64 m_rowNumber = 0;
+
+    // Counts moves, so GetChunk knows when to start a value over.
+    quint64 m_moves = 0;
+};
+
+} // namespace ado

@@ -1,0 +1,98 @@
+#include "platform/ado/Session.h"
+
+#include "platform/ado/Ado.h"
+#include "platform/ado/Native.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <atomic>
+
+namespace ado {
+
+namespace {
+
+QString sqlErrorText(const QSqlError& e)
+{
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unspecified error");
+    return text;
+}
+
+} // namespace
+
+Session::Session(DriverSetup setup) : m_setup(std::move(setup))
+{
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("vorlane-ado-%1").arg(++counter);
+    const QString source = QStringLiteral("Connection.Open");
+    QString failure;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(
+            isSQLite() ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), m_name);
+        if (!db.isValid()) {
+            failure = QStringLiteral("The database driver for %1 is not installed.")
+                          .arg(m_setup.provider);
+        } else {
+            db.setDatabaseName(m_setup.database);
+            db.setConnectOptions(m_setup.options);
+            if (!db.open()) {
+                failure = sqlErrorText(db.lastError());
+            } else if (isSQLite()) {
+                // SQLite opens any file lazily; reading its schema tells a database
+                // from another kind of file.
+                QSqlQuery probe(db);
+                if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+                    failure = sqlErrorText(probe.lastError());
+            }
+        }
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(m_name);
+        throw error(err::ProviderError, source, scrub(failure));
+    }
+}
+
+Session::~Session()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Session::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QString Session::dbmsName() const
+{
+    if (!m_setup.dbmsName.isEmpty())
+        return m_setup.dbmsName;
+    return native::odbcInfo(database(), native::Info::DbmsName);
+}
+
+QString Session::dbmsVersion() const
+{
+    if (isSQLite()) {
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("SELECT sqlite_version()")) && q.next())
+            return q.value(0).toString();
+        return {};
+    }
+    return native::odbcInfo(database(), native::Info::DbmsVersion);
+}
+
+QString Session::userName() const
+{
+    QString user;
+    if (!isSQLite() && m_setup.dbmsName.isEmpty())
+        user = native::odbcInfo(database(), native::Info::UserName);
+    return user.isEmpty() ? m_setup.userName : user;
+}
+
+} // namespace ado

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/ado/Provider.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace ado {
+
+// One open database link, shared by a Connection and the recordsets opened on it, so
+// a recordset stays readable after its Connection is closed or gone. The QtSql
+// connection is removed when the last holder lets go.
+class Session
+{
+public:
+    // Opens the database; raises a provider error (with secrets scrubbed) on failure.
+    explicit Session(DriverSetup setup);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    QSqlDatabase database() const;
+    const DriverSetup& setup() const { return m_setup; }
+    bool isSQLite() const { return m_setup.backend == DriverSetup::Backend::SQLite; }
+
+    QString dbmsName() const;
+    QString dbmsVersion() const;
+    QString userName() const;
+
+    // A driver's message made safe to show: no password in it.
+    QString scrub(const QString& text) const { return scrubSecrets(text, m_setup.secrets); }
+
+private:
+    DriverSetup m_setup;
+    QString m_name;
+};
+
+} // namespace ado

@@ -1,0 +1,293 @@
+#include "platform/ado/Ado.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Provider.h"
+#include "platform/ado/Recordset.h"
+#include "platform/vb/Convert.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+using namespace ado;
+
+class TestProvider : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void mapping_data();
+    void mapping();
+    void refused_data();
+    void refused();
+    void missingSQLiteFileIsAnErrorAndStaysMissing();
+    void fileThatIsNoDatabase();
+    void malformedStringIsRefused();
+    void loginArgumentsWinOverTheString();
+    void scrubbing();
+    void commandTimeoutStopsALongStatement();
+    void recordsetNeedsAnOpenConnection();
+
+private:
+    QString expand(QString text) const;
+    QTemporaryDir m_dir;
+    QString m_db;
+    QString m_mdb;
+};
+
+void TestProvider::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_db = m_dir.filePath(QStringLiteral("with blank.db"));
+    m_mdb = m_dir.filePath(QStringLiteral("old.mdb"));
+    QFile f(m_mdb);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not really an mdb");
+    f.close();
+    {
+        // An empty SQLite database file.
+        QFile db(m_db);
+        QVERIFY(db.open(QIODevice::WriteOnly));
+    }
+}
+
+void TestProvider::cleanup()
+{
+    setOracleOdbcDriverLookup({});
+}
+
+QString TestProvider::expand(QString text) const
+{
+    text.replace(QLatin1String("@DB@"), m_db);
+    text.replace(QLatin1String("@DBURL@"), QUrl::fromLocalFile(m_db).toString(QUrl::FullyEncoded));
+    text.replace(QLatin1String("@MDB@"), m_mdb);
+    text.replace(QLatin1String("@MISSING@"), m_dir.filePath(QStringLiteral("missing.db")));
+    return text;
+}
+
+void TestProvider::mapping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("oracleDriver");
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<bool>("odbc");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("readOnly");
+
+    QTest::newRow("embedded SQLite") << "Provider=SQLite;Data Source=@DB@"
+                                     << ""
+                                     << "SQLite" << false << "@DBURL@?mode=rw" << false;
+    QTest::newRow("no provider and a file is SQLite")
+        << "Data Source=@DB@"
+        << ""
+        << "SQLite" << false << "@DBURL@?mode=rw" << false;
+    QTest::newRow("ODBC by DSN") << "Provider=MSDASQL;DSN=sales;UID=u;PWD=p"
+                                 << ""
+                                 << "MSDASQL" << true << "DSN=sales;UID=u;PWD=p" << false;
+    QTest::newRow("ODBC data source is the DSN; OLE DB login keys")
+        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=sales;User "
+           "ID=u;Password=\"a;b\""
+        << ""
+        << "MSDASQL" << true << "DSN=sales;UID=u;PWD={a;b}" << false;
+    QTest::newRow("ODBC by registered driver, other keys passed on")
+        << "Driver={PostgreSQL Unicode};Server=db.example;Port=5433;Initial Catalog=acc"
+        << ""
+        << "MSDASQL" << true
+        << "DRIVER={PostgreSQL Unicode};Server=db.example;Port=5433;DATABASE=acc" << false;
+    QTest::newRow("driver names compare without case")
+        << "Provider=MSDASQL;Driver=postgresql ansi"
+        << ""
+        << "MSDASQL" << true << "DRIVER={PostgreSQL ANSI}" << false;
+    QTest::newRow("SQL Server with Windows login")
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=Sales;Data Source=(local);"
+           "Persist Security Info=False"
+        << ""
+        << "SQLOLEDB" << true << "DRIVER={FreeTDS};SERVER=localhost;DATABASE=Sales" << false;
+    QTest::newRow("SQL Server with port and blank password")
+        << "Provider=sqloledb;Password=\"\";User ID=sa;Initial Catalog=X;Data Source=srv,1433"
+        << ""
+        << "SQLOLEDB" << true
+        << "DRIVER={FreeTDS};SERVER=srv;PORT=1433;DATABASE=X;UID=sa;PWD=" << false;
+    QTest::newRow("Access file, read only")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=@MDB@"
+        << ""
+        << "Microsoft.Jet.OLEDB" << true << "DRIVER={MDBTools};DBQ=@MDB@" << true;
+    QTest::newRow("Oracle through the configured driver")
+        << "Provider=MSDAORA.1;Password=tiger;User ID=scott;Data Source=ORCL"
+        << "PostgreSQL ANSI"
+        << "MSDAORA" << true << "DRIVER={PostgreSQL ANSI};DBQ=ORCL;UID=scott;PWD=tiger" << false;
+}
+
+void TestProvider::mapping()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, oracleDriver);
+    QFETCH(QString, provider);
+    QFETCH(bool, odbc);
+    QFETCH(QString, database);
+    QFETCH(bool, readOnly);
+    setOracleOdbcDriverLookup([=] { return oracleDriver; });
+    const DriverSetup s =
+        resolveProvider(ConnectionString::parse(expand(text)), QString(), QString(), 0);
+    QCOMPARE(s.provider, provider);
+    QCOMPARE(s.backend == DriverSetup::Backend::Odbc, odbc);
+    QCOMPARE(s.database, expand(database));
+    QCOMPARE(s.readOnly, readOnly);
+    if (readOnly)
+        QVERIFY(s.options.contains(QLatin1String("SQL_MODE_READ_ONLY")));
+    if (provider == QLatin1String("Microsoft.Jet.OLEDB"))
+        QCOMPARE(s.dbmsName, QStringLiteral("MS Jet"));
+}
+
+void TestProvider::refused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("oracleDriver");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("unknown provider") << "Provider=SQLNCLI11;Data Source=x"
+                                      << "" << err::ProviderNotFound << "Provider cannot be found";
+    QTest::newRow("driver given as a library path")
+        << "Provider=MSDASQL;Driver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so"
+        << "" << err::ProviderError << "registered name";
+    QTest::newRow("driver given as a library file")
+        << "Driver={libevil.so}"
+        << "" << err::ProviderError << "registered name";
+    QTest::newRow("unknown driver name")
+        << "Provider=MSDASQL;Driver={No Such Driver};PWD=pw-123"
+        << "" << err::ProviderError << "\"No Such Driver\" is not registered";
+    QTest::newRow("file DSN") << "Provider=MSDASQL;FILEDSN=/tmp/x.dsn"
+                              << "" << err::ProviderError << "File data sources";
+    QTest::newRow("ODBC without DSN or driver")
+        << "Provider=MSDASQL;Server=x"
+        << "" << err::ProviderError << "Data source name not found";
+    QTest::newRow("missing SQLite file") << "Provider=SQLite;Data Source=@MISSING@;Password=pw-123"
+                                         << "" << err::ProviderError << "does not exist";
+    QTest::newRow("no SQLite file given") << "Provider=SQLite"
+                                          << "" << err::ProviderError << "no database file";
+    QTest::newRow("missing Access file") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=@MISSING@"
+                                         << "" << err::ProviderError << "does not exist";
+    QTest::newRow("no Oracle driver configured")
+        << "Provider=MSDAORA;Data Source=ORCL"
+        << "" << err::ProviderError << "No Oracle ODBC driver";
+    QTest::newRow("Oracle driver not registered")
+        << "Provider=MSDAORA;Data Source=ORCL"
+        << "Oracle 99 ODBC" << err::ProviderError << "not registered";
+}
+
+void TestProvider::refused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, oracleDriver);
+    QFETCH(int, number);
+    QFETCH(QString, says);
+    setOracleOdbcDriverLookup([=] { return oracleDriver; });
+    Connection c;
+    try {
+        c.open(expand(text));
+        QFAIL("opened");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), number);
+        QVERIFY2(e.description().contains(says), qPrintable(e.description()));
+        QVERIFY(!e.description().contains(QLatin1String("pw-123")));
+    }
+    QCOMPARE(c.state(), int(adStateClosed));
+    QCOMPARE(c.errors().size(), 1);
+    QCOMPARE(c.errors().first().number(), number);
+}
+
+void TestProvider::missingSQLiteFileIsAnErrorAndStaysMissing()
+{
+    const QString missing = m_dir.filePath(QStringLiteral("missing.db"));
+    Recordset rs;
+    try {
+        rs.open(QStringLiteral("SELECT 1"),
+                QStringLiteral("Provider=SQLite;Data Source=") + missing);
+        QFAIL("opened a missing file");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::ProviderError);
+    }
+    QVERIFY(!QFile::exists(missing));
+}
+
+void TestProvider::fileThatIsNoDatabase()
+{
+    Connection c;
+    try {
+        c.open(QStringLiteral("Provider=SQLite;Data Source=") + m_mdb);
+        QFAIL("opened a file that is no database");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::ProviderError);
+        QVERIFY2(e.description().contains(QLatin1String("not a database")),
+                 qPrintable(e.description()));
+    }
+}
+
+void TestProvider::malformedStringIsRefused()
+{
+    Connection c;
+    try {
+        c.open(QStringLiteral("Provider=SQLite;Data Source=\"") + m_db);
+        QFAIL("opened");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::BadInitString);
+    }
+}
+
+void TestProvider::loginArgumentsWinOverTheString()
+{
+    const DriverSetup s = resolveProvider(
+        ConnectionString::parse(QStringLiteral("Provider=MSDASQL;DSN=x;User ID=a;Password=b")),
+        QStringLiteral("c"), QStringLiteral("d;e"), 0);
+    QCOMPARE(s.database, QStringLiteral("DSN=x;UID=c;PWD={d;e}"));
+    QVERIFY(s.secrets.contains(QStringLiteral("d;e")));
+    QVERIFY(s.secrets.contains(QStringLiteral("b")));
+}
+
+void TestProvider::scrubbing()
+{
+    QCOMPARE(scrubSecrets(QStringLiteral("login failed for PWD=hunter2 (hunter2)"),
+                          {QStringLiteral("hunter2")}),
+             QStringLiteral("login failed for PWD=******** (********)"));
+    QCOMPARE(scrubSecrets(QStringLiteral("nothing"), {QString()}), QStringLiteral("nothing"));
+}
+
+void TestProvider::commandTimeoutStopsALongStatement()
+{
+    Connection c;
+    c.open(QStringLiteral("Provider=SQLite;Data Source=") + m_db);
+    c.setCommandTimeout(1);
+    Recordset rs;
+    try {
+        rs.open(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+                               "SELECT count(*) FROM n"),
+                c, adOpenStatic);
+        QFAIL("an endless statement returned");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::CommandError);
+        QCOMPARE(e.description(), QStringLiteral("Query timeout expired"));
+    }
+    // The connection goes on working afterwards, without a deadline left behind.
+    c.setCommandTimeout(0);
+    rs.open(QStringLiteral("SELECT 1"), c);
+    QCOMPARE(vb::toLong(rs.value(0)), 1);
+}
+
+void TestProvider::recordsetNeedsAnOpenConnection()
+{
+    Connection c;
+    Recordset rs;
+    try {
+        rs.open(QStringLiteral("SELECT 1"), c);
+        QFAIL("opened on a closed connection");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::ConnectionInvalid);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestProvider)
+#include "tst_provider.moc"
