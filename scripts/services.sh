@@ -16,8 +16,9 @@ start_test_services() {
   runuser -u postgres -- "$pgbin/initdb" -D "$VOR_TEST_PG_DIR/data" --auth-local=trust --auth-host=scram-sha-256 -U postgres >/dev/null
   runuser -u postgres -- "$pgbin/pg_ctl" -D "$VOR_TEST_PG_DIR/data" -l "$VOR_TEST_PG_DIR/log" -w \
     -o "-p $VOR_TEST_PG_PORT -k $VOR_TEST_PG_DIR -c listen_addresses=127.0.0.1" start >/dev/null
-  runuser -u postgres -- psql -h "$VOR_TEST_PG_DIR" -p "$VOR_TEST_PG_PORT" -U postgres -q -c \
-    "CREATE ROLE $VOR_TEST_PG_USER LOGIN PASSWORD '$VOR_TEST_PG_PASSWORD'; CREATE DATABASE $VOR_TEST_PG_DB OWNER $VOR_TEST_PG_USER;" >/dev/null
+  local psql=(runuser -u postgres -- psql -h "$VOR_TEST_PG_DIR" -p "$VOR_TEST_PG_PORT" -U postgres -q -v ON_ERROR_STOP=1)
+  "${psql[@]}" -c "CREATE ROLE $VOR_TEST_PG_USER LOGIN PASSWORD '$VOR_TEST_PG_PASSWORD'" >/dev/null
+  "${psql[@]}" -c "CREATE DATABASE $VOR_TEST_PG_DB OWNER $VOR_TEST_PG_USER" >/dev/null
 }
 
 stop_test_services() {

@@ -18,8 +18,8 @@ cmake --build build-asan -j "$jobs"
 
 # shellcheck source=scripts/services.sh
 source scripts/services.sh
-start_test_services
 trap stop_test_services EXIT
+start_test_services
 
 export QT_QPA_PLATFORM=offscreen
 status=0

@@ -10,9 +10,10 @@ namespace vb {
 // same value, as Windows does, so every byte survives a round trip.
 QString decode1254(QByteArrayView bytes);
 
-enum class Unmappable {
-    Question,     // write "?" (what the Windows conversion does)
-    XmlCharRef,   // write "&#N;" so XML text loses nothing
+enum class Unmappable
+{
+    Question,   // write "?" (what the Windows conversion does)
+    XmlCharRef, // write "&#N;" so XML text loses nothing
 };
 QByteArray encode1254(QStringView text, Unmappable mode = Unmappable::Question);
 

@@ -13,8 +13,7 @@ namespace vb {
 // A keyed collection with VB's rules: positions are 1-based, keys are optional and
 // compared without regard to case, a duplicate key raises 457 and a missing key or
 // position raises 5. Items stay in the order they were added.
-template <typename T>
-class Collection
+template <typename T> class Collection
 {
 public:
     int count() const { return int(m_items.size()); }

@@ -5,8 +5,10 @@
 
 #include <QDate>
 #include <QLocale>
+#include <charconv>
+#include <clocale>
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace vb {
@@ -37,10 +39,13 @@ bool radixValue(const QString& digits, int radix, double* out)
     return true;
 }
 
+// Reads a number written with "." whatever the process's C locale says (Qt sets
+// LC_NUMERIC from the environment, and a Turkish one would make strtod expect ",").
 double parseAsciiNumber(const QString& s)
 {
+    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
     const QByteArray b = s.toLatin1();
-    return std::strtod(b.constData(), nullptr);
+    return strtod_l(b.constData(), nullptr, cLocale);
 }
 
 QString withLocaleDecimal(QString s)
@@ -55,8 +60,9 @@ QString withLocaleDecimal(QString s)
 void decompose(double d, int digits, QString* mantissa, int* exponent)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(d));
-    const QString s = QString::fromLatin1(buf);
+    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific,
+                                 digits - 1);
+    const QString s = QString::fromLatin1(buf, r.ptr - buf);
     const qsizetype e = s.indexOf(QLatin1Char('e'));
     QString m = s.left(e);
     m.remove(QLatin1Char('.'));
@@ -185,7 +191,8 @@ double val(const QString& text)
     if (!digits)
         return 0;
     // Exponent: E or D, optional sign, digits.
-    if (i < n && (text.at(i).toUpper() == QLatin1Char('E') || text.at(i).toUpper() == QLatin1Char('D'))) {
+    if (i < n &&
+        (text.at(i).toUpper() == QLatin1Char('E') || text.at(i).toUpper() == QLatin1Char('D'))) {
         qsizetype j = i + 1;
         QString e = QStringLiteral("e");
         while (j < n && isValBlank(text.at(j)))
@@ -205,7 +212,10 @@ double val(const QString& text)
         if (expDigits)
             num += e;
     }
-    return parseAsciiNumber(num);
+    const double result = parseAsciiNumber(num);
+    if (std::isinf(result))
+        raise(err::Overflow);
+    return result;
 }
 
 bool parseNumber(const QString& text, double* out)
@@ -392,8 +402,7 @@ float toSingle(const Variant& v)
 }
 
 namespace {
-template <typename T>
-T wholeNumber(const Variant& v)
+template <typename T> T wholeNumber(const Variant& v)
 {
     double d;
     if (v.type() == VarType::Long)
@@ -549,8 +558,10 @@ QDateTime dateToDateTime(Date d)
     qint64 secs = qint64(roundHalfEven(frac * 86400.0));
     qint64 days = qint64(whole);
     if (secs >= 86400) {
+        // The time rounded up to midnight: the next calendar day, also before 1899
+        // where the serial's whole part counts backwards but the time runs forwards.
         secs -= 86400;
-        days += d.serial < 0 ? -1 : 1;
+        days += 1;
     }
     return QDateTime(epoch().addDays(days), QTime(0, 0).addSecs(int(secs)));
 }

@@ -6,8 +6,7 @@ namespace vb {
 
 Error::Error(int number, QString source, QString description)
     : m_number(number), m_source(std::move(source)), m_description(std::move(description))
-{
-}
+{}
 
 Error Error::runtime(int number, const QString& source)
 {
@@ -17,16 +16,16 @@ Error Error::runtime(int number, const QString& source)
 Error Error::reraisedFrom(const QString& source) const
 {
     Error e(*this);
-    if (e.m_source.isEmpty())
-        e.m_source = source;
-    else if (!source.isEmpty())
-        e.m_source = source + QLatin1Char('\n') + e.m_source;
+    e.m_source = source + e.m_source;
     return e;
 }
 
 const char* Error::what() const noexcept
 {
-    m_what = QStringLiteral("Error %1 (%2): %3").arg(m_number).arg(m_source, m_description).toStdString();
+    m_what = QStringLiteral("Error %1 (%2): %3")
+                 .arg(m_number)
+                 .arg(m_source, m_description)
+                 .toStdString();
     return m_what.c_str();
 }
 
@@ -130,12 +129,14 @@ QString Error::standardDescription(int number)
         {1048, QStringLiteral("Must be defined inside a Class")},
         {1049, QStringLiteral("Expected Let or Set or Get in property declaration")},
         {1050, QStringLiteral("Expected 'Property'")},
-        {1051, QStringLiteral("Number of arguments must be consistent across properties specification")},
+        {1051,
+         QStringLiteral("Number of arguments must be consistent across properties specification")},
         {1052, QStringLiteral("Cannot have multiple default property/method in a Class")},
         {1053, QStringLiteral("Class initialize or terminate do not have arguments")},
         {1054, QStringLiteral("Property set or let must have at least one argument")},
         {1055, QStringLiteral("Unexpected 'Next'")},
-        {1056, QStringLiteral("'Default' can be specified only on 'Property' or 'Function' or 'Sub'")},
+        {1056,
+         QStringLiteral("'Default' can be specified only on 'Property' or 'Function' or 'Sub'")},
         {1057, QStringLiteral("'Default' specification must also specify 'Public'")},
         {1058, QStringLiteral("'Default' specification can only be on Property Get")},
         {5017, QStringLiteral("Syntax error in regular expression")},

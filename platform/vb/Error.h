@@ -24,7 +24,8 @@ constexpr int InvalidPropertyAssignment = 450;
 constexpr int VariableUndefined = 500;
 constexpr int ObjectNotCollection = 451;
 constexpr int ObjectVariableNotSet = 91;
-constexpr int ElementNotFound = 5; // the keyed collection raises "Invalid procedure call or argument"
+constexpr int ElementNotFound =
+    5; // the keyed collection raises "Invalid procedure call or argument"
 constexpr int KeyAlreadyAssociated = 457;
 // The program's own errors start at the automation error base.
 constexpr int AutomationBase = static_cast<int>(0x80040000u);
@@ -48,7 +49,8 @@ public:
     void setSource(const QString& source) { m_source = source; }
     void setDescription(const QString& description) { m_description = description; }
 
-    // Re-raise keeps the number and puts the caller's source in front of the old one.
+    // Re-raise keeps the number and puts the caller's source in front of the old one,
+    // as it is: the caller writes its own separator ("Vorlane.PrintPages->").
     [[nodiscard]] Error reraisedFrom(const QString& source) const;
 
     const char* what() const noexcept override;

@@ -37,6 +37,13 @@ Locale Locale::fromQLocale(const QLocale& q)
     time.remove(QLatin1Char('t')).replace(QLatin1String("  "), QLatin1String(" "));
     l.longTimePattern = time.trimmed();
     l.timeSeparator = QStringLiteral(":");
+    l.longDatePattern = q.dateFormat(QLocale::LongFormat);
+    // Where the symbol and the number stand, read off a sample amount.
+    const QString sign = QStringLiteral("¤");
+    const QString one = q.toString(1.0, 'f', 2);
+    l.currencyFormat = q.toCurrencyString(1.0, sign, 2).replace(one, QStringLiteral("n"));
+    l.currencyNegativeFormat = q.toCurrencyString(-1.0, sign, 2).replace(one, QStringLiteral("n"));
+    l.names = q;
     return l;
 }
 
@@ -57,6 +64,10 @@ Locale Locale::turkish()
     l.longTimePattern = QStringLiteral("HH:mm:ss");
     l.amDesignator = QStringLiteral("ÖÖ");
     l.pmDesignator = QStringLiteral("ÖS");
+    l.longDatePattern = QStringLiteral("d MMMM yyyy dddd");
+    l.currencyFormat = QStringLiteral("n ¤");
+    l.currencyNegativeFormat = QStringLiteral("-n ¤");
+    l.names = QLocale(QLocale::Turkish, QLocale::Turkey);
     return l;
 }
 

@@ -20,6 +20,13 @@ struct Locale
     QString longTimePattern = QStringLiteral("h:mm:ss AP");
     QString amDesignator = QStringLiteral("AM");
     QString pmDesignator = QStringLiteral("PM");
+    // Long date as a Qt pattern, for the long date formats.
+    QString longDatePattern = QStringLiteral("dddd, MMMM d, yyyy");
+    // Currency layouts: "¤" stands for the symbol, "n" for the number.
+    QString currencyFormat = QStringLiteral("¤n");
+    QString currencyNegativeFormat = QStringLiteral("(¤n)");
+    // Month and day names, and the first day of the week, come from this locale.
+    QLocale names = QLocale(QLocale::English, QLocale::UnitedStates);
 
     static Locale fromQLocale(const QLocale& locale);
     // English (United States) conventions, fixed.

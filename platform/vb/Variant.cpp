@@ -65,9 +65,9 @@ std::size_t Array::offset(std::span<const qint32> indexes) const
 VarType Variant::type() const
 {
     static constexpr VarType types[] = {
-        VarType::Empty, VarType::Null,   VarType::Integer, VarType::Long,   VarType::Single,
-        VarType::Double, VarType::Currency, VarType::Date, VarType::String, VarType::Object,
-        VarType::Error, VarType::Boolean, VarType::Byte,   VarType::Array,
+        VarType::Empty,  VarType::Null,     VarType::Integer, VarType::Long,   VarType::Single,
+        VarType::Double, VarType::Currency, VarType::Date,    VarType::String, VarType::Object,
+        VarType::Error,  VarType::Boolean,  VarType::Byte,    VarType::Array,
     };
     return types[m_v.index()];
 }

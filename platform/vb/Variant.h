@@ -15,7 +15,8 @@ class Object;
 class Variant;
 
 // VarType numbers, as VarType() returns them.
-enum class VarType : quint16 {
+enum class VarType : quint16
+{
     Empty = 0,
     Null = 1,
     Integer = 2,
@@ -149,7 +150,10 @@ public:
     static Variant fromSingle(float f) { return Variant(Storage(f)); }
     static Variant fromDouble(double d) { return Variant(Storage(d)); }
     static Variant fromDate(double serial) { return Variant(Storage(Date{serial})); }
-    static Variant fromObject(std::shared_ptr<Object> o) { return Variant(ObjectRef::owning(std::move(o))); }
+    static Variant fromObject(std::shared_ptr<Object> o)
+    {
+        return Variant(ObjectRef::owning(std::move(o)));
+    }
     static Variant fromBorrowed(Object* o) { return Variant(ObjectRef::borrowed(o)); }
     static Variant nothing() { return Variant(ObjectRef()); }
 
@@ -188,7 +192,8 @@ private:
 };
 
 // How a member is reached by late binding.
-enum class CallType : quint8 {
+enum class CallType : quint8
+{
     Method = 1,
     PropertyGet = 2,
     PropertyLet = 4,

@@ -1,0 +1,83 @@
+#include "common/XmlText.h"
+
+#include "common/ErrorReport.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Locale.h"
+
+namespace {
+
+QString dateValueText(vb::Date d)
+{
+    const QDateTime dt = vb::dateToDateTime(d);
+    QString pattern = QStringLiteral("dd/MM/yyyy HH:mm:ss");
+    pattern.replace(QLatin1Char('/'), vb::locale().dateSeparator);
+    pattern.replace(QLatin1Char(':'), vb::locale().timeSeparator);
+    return QLocale::c().toString(dt, pattern);
+}
+
+} // namespace
+
+QString XmlElement(const QString& tag, const vb::Variant& value, bool fClose)
+{
+    QString text;
+    if (value.isBool()) {
+        text = std::get<bool>(value.storage()) ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (value.isDate()) {
+        text = dateValueText(std::get<vb::Date>(value.storage()));
+    } else {
+        text = vb::toString(value);
+        // The order matters: a "~amp;" already in the text ends up as "&amp;" too.
+        text.replace(QLatin1String("&"), QLatin1String("~amp;"));
+        text.replace(QLatin1String("<"), QLatin1String("&lt;"));
+        text.replace(QLatin1String(">"), QLatin1String("&gt;"));
+        text.replace(QLatin1String("~amp;"), QLatin1String("&amp;"));
+    }
+    QString line = QLatin1Char('<') + tag + QLatin1Char('>') + text;
+    if (fClose)
+        line += QLatin1String("</") + tag + QLatin1Char('>');
+    line += QLatin1String("\r\n");
+    return line;
+}
+
+vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Variant& def,
+                        bool lfToCrLf)
+{
+    vb::Variant result = def;
+    try {
+        const xml::Node found = node.selectSingleNode(path);
+        if (!found.isNull()) {
+            const xml::Node child = found.firstChild();
+            if (!child.isNull())
+                result = child.nodeValue();
+        }
+    } catch (const vb::Error&) {
+    }
+    if (lfToCrLf) {
+        try {
+            QString s = vb::toString(result);
+            s.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+            result = vb::Variant(s);
+        } catch (const vb::Error&) {
+        }
+    }
+    return result;
+}
+
+bool XmlNodeExists(const xml::Node& node, const QString& path)
+{
+    try {
+        return !node.selectSingleNode(path).isNull();
+    } catch (const vb::Error&) {
+        return false;
+    }
+}
+
+double ParseNumber(const vb::Variant& value)
+{
+    QString s = vb::toString(value);
+    if (!ThousandSep().isEmpty())
+        s.remove(ThousandSep());
+    if (!DecimalSep().isEmpty() && DecimalSep() != QLatin1String("."))
+        s.replace(DecimalSep(), QLatin1String("."));
+    return vb::val(s);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+#include "platform/xml/Dom.h"
+
+#include <QString>
+
+// One line of XML: "<tag>", the value as escaped text, "</tag>" when fClose, then CR LF.
+// Booleans are written "1"/"0", dates as dd/mm/yyyy hh:nn:ss with the locale's
+// separators. The value is turned into text first, so Null raises 94.
+QString XmlElement(const QString& tag, const vb::Variant& value, bool fClose);
+
+// The value of the first child of the node that `path` selects below `node`, or `def`
+// when nothing is selected, the element is empty or anything fails. With lfToCrLf
+// every LF of the result becomes CR LF. Never raises.
+vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Variant& def,
+                        bool lfToCrLf = false);
+
+// True when `path` selects a node below `node`; never raises.
+bool XmlNodeExists(const xml::Node& node, const QString& path);
+
+// The number in a text written with the locale's separators (ThousandSep/DecimalSep):
+// thousands separators removed, the decimal separator read as ".", then the leading
+// number of the text; 0 when it does not start with one.
+double ParseNumber(const vb::Variant& value);

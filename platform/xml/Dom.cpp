@@ -1,0 +1,318 @@
+#include "platform/xml/Dom.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
+namespace xml {
+
+struct DocumentData
+{
+    pugi::xml_document doc;
+};
+
+namespace {
+
+// The parser keeps text as C strings, so a NUL character in text, which our own
+// writer can produce, travels through it as this noncharacter and is put back when
+// the text is read.
+constexpr char16_t kNulStandIn = 0xFDD0;
+
+QString fromUtf8(const char* s)
+{
+    QString t = QString::fromUtf8(s);
+    t.replace(QChar(kNulStandIn), QChar(u'\0'));
+    return t;
+}
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('-') ||
+           c == QLatin1Char('.');
+}
+
+// A path made only of element names separated by "/": the common case, answered
+// without compiling an XPath query.
+bool plainNamePath(const QString& path, QList<QByteArray>* steps)
+{
+    if (path.isEmpty())
+        return false;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    for (const QString& p : parts) {
+        if (p.isEmpty() || !isNameStart(p.at(0)))
+            return false;
+        for (QChar c : p)
+            if (!isNameChar(c))
+                return false;
+        steps->append(p.toUtf8());
+    }
+    return true;
+}
+
+void collect(pugi::xml_node from, const QList<QByteArray>& steps, qsizetype step,
+             QList<pugi::xml_node>* out, bool firstOnly)
+{
+    for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || steps.at(step) != c.name())
+            continue;
+        if (step + 1 == steps.size())
+            out->append(c);
+        else
+            collect(c, steps, step + 1, out, firstOnly);
+        if (firstOnly && !out->isEmpty())
+            return;
+    }
+}
+
+[[noreturn]] void raiseXPath(const QString& path, const char* what)
+{
+    throw vb::Error(static_cast<int>(0x80004005u), QStringLiteral("selectNodes"),
+                    QStringLiteral("Invalid XPath \"%1\": %2").arg(path, fromUtf8(what)));
+}
+
+QList<pugi::xml_node> select(pugi::xml_node from, const QString& path, bool firstOnly)
+{
+    QList<pugi::xml_node> out;
+    if (!from)
+        return out;
+    QList<QByteArray> steps;
+    if (plainNamePath(path, &steps)) {
+        collect(from, steps, 0, &out, firstOnly);
+        return out;
+    }
+    try {
+        const QByteArray q = path.toUtf8();
+        pugi::xpath_query query(q.constData());
+        pugi::xpath_node_set set = query.evaluate_node_set(from);
+        set.sort();
+        for (const pugi::xpath_node& n : set) {
+            if (n.node()) {
+                out.append(n.node());
+                if (firstOnly)
+                    break;
+            }
+        }
+    } catch (const pugi::xpath_exception& e) {
+        raiseXPath(path, e.what());
+    }
+    return out;
+}
+
+void appendText(pugi::xml_node n, QByteArray* out)
+{
+    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
+            out->append(c.value());
+        else if (c.type() == pugi::node_element)
+            appendText(c, out);
+    }
+}
+
+struct StringWriter : pugi::xml_writer
+{
+    QByteArray bytes;
+    void write(const void* data, size_t size) override
+    {
+        bytes.append(static_cast<const char*>(data), qsizetype(size));
+    }
+};
+
+} // namespace
+
+Node::Node(std::shared_ptr<const DocumentData> doc, pugi::xml_node_struct* node)
+    : m_doc(node ? std::move(doc) : nullptr), m_node(node)
+{}
+
+pugi::xml_node Node::handle() const
+{
+    return pugi::xml_node(m_node);
+}
+
+bool Node::isElement() const
+{
+    return handle().type() == pugi::node_element;
+}
+
+bool Node::isText() const
+{
+    const auto t = handle().type();
+    return t == pugi::node_pcdata || t == pugi::node_cdata;
+}
+
+bool Node::isDocument() const
+{
+    return handle().type() == pugi::node_document;
+}
+
+Node Node::selectSingleNode(const QString& path) const
+{
+    const QList<pugi::xml_node> found = select(handle(), path, true);
+    return found.isEmpty() ? Node() : Node(m_doc, found.first().internal_object());
+}
+
+QList<Node> Node::selectNodes(const QString& path) const
+{
+    QList<Node> out;
+    for (const pugi::xml_node& n : select(handle(), path, false))
+        out.append(Node(m_doc, n.internal_object()));
+    return out;
+}
+
+Node Node::firstChild() const
+{
+    return Node(m_doc, handle().first_child().internal_object());
+}
+
+Node Node::nextSibling() const
+{
+    return Node(m_doc, handle().next_sibling().internal_object());
+}
+
+Node Node::parentNode() const
+{
+    return Node(m_doc, handle().parent().internal_object());
+}
+
+QList<Node> Node::childNodes() const
+{
+    QList<Node> out;
+    for (pugi::xml_node c = handle().first_child(); c; c = c.next_sibling())
+        out.append(Node(m_doc, c.internal_object()));
+    return out;
+}
+
+QString Node::nodeName() const
+{
+    switch (handle().type()) {
+    case pugi::node_element:
+        return fromUtf8(handle().name());
+    case pugi::node_pcdata:
+        return QStringLiteral("#text");
+    case pugi::node_cdata:
+        return QStringLiteral("#cdata-section");
+    case pugi::node_document:
+        return QStringLiteral("#document");
+    case pugi::node_comment:
+        return QStringLiteral("#comment");
+    case pugi::node_pi:
+        return fromUtf8(handle().name());
+    default:
+        return QString();
+    }
+}
+
+vb::Variant Node::nodeValue() const
+{
+    switch (handle().type()) {
+    case pugi::node_pcdata:
+    case pugi::node_cdata:
+    case pugi::node_comment:
+    case pugi::node_pi:
+        return vb::Variant(fromUtf8(handle().value()));
+    default:
+        return vb::Variant::null();
+    }
+}
+
+QString Node::text() const
+{
+    const pugi::xml_node n = handle();
+    if (n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata)
+        return fromUtf8(n.value());
+    QByteArray out;
+    appendText(n, &out);
+    return fromUtf8(out.constData());
+}
+
+QString Node::xml() const
+{
+    if (isNull())
+        return QString();
+    StringWriter w;
+    handle().print(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return fromUtf8(w.bytes.constData());
+}
+
+QString Node::attribute(const QString& name) const
+{
+    const QByteArray n = name.toUtf8();
+    return fromUtf8(handle().attribute(n.constData()).value());
+}
+
+bool Node::hasAttribute(const QString& name) const
+{
+    const QByteArray n = name.toUtf8();
+    return bool(handle().attribute(n.constData()));
+}
+
+Document::Document() : m_doc(std::make_shared<DocumentData>()) {}
+
+bool Document::loadXML(const QString& text)
+{
+    // A fresh store each time: nodes handed out earlier keep the old one alive.
+    m_doc = std::make_shared<DocumentData>();
+    m_error.clear();
+
+    // CR LF becomes LF before parsing; the parser's own line-end handling is off so
+    // that a lone CR stays. Character references (&#13;) are not touched, as XML wants.
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QChar(u'\0'), QChar(kNulStandIn));
+    const QByteArray utf8 = normalised.toUtf8();
+
+    const unsigned options = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_doctype;
+    auto fail = [&](const QString& why) {
+        m_doc = std::make_shared<DocumentData>();
+        m_error = why;
+        return false;
+    };
+    const pugi::xml_parse_result r = m_doc->doc.load_buffer(
+        utf8.constData(), std::size_t(utf8.size()), options, pugi::encoding_utf8);
+    if (!r) {
+        const QByteArray before = utf8.left(qsizetype(r.offset));
+        const qsizetype line = before.count('\n') + 1;
+        const qsizetype column = before.size() - (before.lastIndexOf('\n') + 1) + 1;
+        return fail(QStringLiteral("%1 (line %2, column %3)")
+                        .arg(fromUtf8(r.description()))
+                        .arg(line)
+                        .arg(column));
+    }
+    int elements = 0;
+    for (pugi::xml_node c = m_doc->doc.first_child(); c; c = c.next_sibling()) {
+        switch (c.type()) {
+        case pugi::node_doctype:
+            // Document type declarations are refused: no entity expansion, no DTD.
+            return fail(QStringLiteral("DTD is prohibited."));
+        case pugi::node_element:
+            ++elements;
+            break;
+        case pugi::node_pcdata:
+        case pugi::node_cdata:
+            return fail(QStringLiteral("Invalid at the top level of the document."));
+        default:
+            break;
+        }
+    }
+    if (elements == 0)
+        return fail(QStringLiteral("XML document must have a top level element."));
+    if (elements > 1)
+        return fail(QStringLiteral("Only one top level element is allowed in an XML document."));
+    return true;
+}
+
+Node Document::documentElement() const
+{
+    return Node(m_doc, m_doc->doc.document_element().internal_object());
+}
+
+Node Document::node() const
+{
+    return Node(m_doc, m_doc->doc.internal_object());
+}
+
+} // namespace xml

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace pugi {
+class xml_node;
+struct xml_node_struct;
+} // namespace pugi
+
+namespace xml {
+
+struct DocumentData;
+
+// A node of a parsed document: a light handle that keeps its document alive, so a
+// node stays valid after the Document it came from is reloaded or destroyed.
+class Node
+{
+public:
+    Node() = default; // the null node
+
+    bool isNull() const { return !m_node; }
+    bool isElement() const;
+    bool isText() const; // text or CDATA
+    bool isDocument() const;
+
+    // Child-element selection. A path of plain element names ("ITEM", "A/B") walks the
+    // children directly; anything else is evaluated as XPath relative to this node.
+    // A malformed XPath raises vb::Error.
+    Node selectSingleNode(const QString& path) const;
+    QList<Node> selectNodes(const QString& path) const;
+
+    Node firstChild() const;
+    Node nextSibling() const;
+    Node parentNode() const;
+    QList<Node> childNodes() const;
+
+    // The element's name; "#text", "#cdata-section", "#document" for the others.
+    QString nodeName() const;
+    // The text of a text node; Null for elements and the document.
+    vb::Variant nodeValue() const;
+    // The text of the node and all its descendants.
+    QString text() const;
+    // The node written as XML text.
+    QString xml() const;
+    // The value of an attribute of an element; empty when absent.
+    QString attribute(const QString& name) const;
+    bool hasAttribute(const QString& name) const;
+
+    friend bool operator==(const Node& a, const Node& b) { return a.m_node == b.m_node; }
+
+private:
+    friend class Document;
+    Node(std::shared_ptr<const DocumentData> doc, pugi::xml_node_struct* node);
+    pugi::xml_node handle() const;
+
+    std::shared_ptr<const DocumentData> m_doc;
+    pugi::xml_node_struct* m_node = nullptr;
+};
+
+// A parsed XML document. Parsing never reads a DTD, never resolves an external
+// entity and never goes to the network. Line ends: CR LF becomes LF, a lone CR stays.
+// Text nodes made only of white space are dropped.
+class Document
+{
+public:
+    Document();
+
+    // Parses the text. On failure returns false and the document has no content.
+    bool loadXML(const QString& text);
+    // Why the last loadXML failed; empty after a success.
+    QString parseError() const { return m_error; }
+
+    Node documentElement() const;
+    // The document node itself: selection from here starts above the root element,
+    // so selectSingleNode("REPORT") finds a root element named REPORT.
+    Node node() const;
+    Node selectSingleNode(const QString& path) const { return node().selectSingleNode(path); }
+    QList<Node> selectNodes(const QString& path) const { return node().selectNodes(path); }
+
+private:
+    std::shared_ptr<DocumentData> m_doc;
+    QString m_error;
+};
+
+} // namespace xml

@@ -1,0 +1,294 @@
+#include "propcache/PropertyCache.h"
+
+#include "common/XmlText.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Text.h"
+
+namespace {
+
+QString keyOf(const QString& name)
+{
+    return vb::foldCase(vb::ucase(name));
+}
+
+// A missing optional argument, as the script engine passes it.
+bool isMissing(const vb::Variant& v)
+{
+    return v.type() == vb::VarType::Error &&
+           std::get<vb::ErrorValue>(v.storage()).code == qint32(0x80020004u);
+}
+
+bool optionalBool(std::span<vb::Variant> args, std::size_t i, bool def)
+{
+    if (i >= args.size() || isMissing(args[i]))
+        return def;
+    return vb::toBool(args[i]);
+}
+
+QString optionalText(std::span<vb::Variant> args, std::size_t i)
+{
+    if (i >= args.size() || isMissing(args[i]))
+        return QString();
+    return vb::toString(args[i]);
+}
+
+} // namespace
+
+PropertyCache::ItemPtr PropertyCache::Add(const QString& spName, const vb::Variant& spValue,
+                                          const QString& spType, const QString& spCaption)
+{
+    const QString key = keyOf(spName);
+    ItemPtr item;
+    const auto it = m_keys.constFind(key);
+    if (it != m_keys.cend()) {
+        item = m_items[std::size_t(*it)];
+    } else {
+        item = std::make_shared<PropertyItem>();
+        item->setName(spName);
+    }
+    item->setCaption(spCaption);
+    item->setDataType(spType);
+    item->setValue(spValue);
+    if (it == m_keys.cend()) {
+        m_items.push_back(item);
+        m_itemKeys.append(key);
+        m_keys.insert(key, int(m_items.size()) - 1);
+        item->setIndex(int(m_items.size()));
+    }
+    return item;
+}
+
+PropertyCache::ItemPtr PropertyCache::lookup(const vb::Variant& vpIndex) const
+{
+    try {
+        if (vb::isNumeric(vpIndex)) {
+            const qint32 pos = vb::toLong(vpIndex);
+            if (pos >= 1 && pos <= Count())
+                return m_items[std::size_t(pos - 1)];
+            return nullptr;
+        }
+        const auto it = m_keys.constFind(keyOf(vb::toString(vpIndex)));
+        if (it != m_keys.cend())
+            return m_items[std::size_t(*it)];
+    } catch (const vb::Error&) {
+    }
+    return nullptr;
+}
+
+PropertyCache::ItemPtr PropertyCache::Item(const vb::Variant& vpIndex) const
+{
+    if (ItemPtr found = lookup(vpIndex))
+        return found;
+    auto detached = std::make_shared<PropertyItem>();
+    detached->setIndex(-1);
+    return detached;
+}
+
+bool PropertyCache::ItemExists(const vb::Variant& vpIndex) const
+{
+    return lookup(vpIndex) != nullptr;
+}
+
+void PropertyCache::Clear()
+{
+    m_items.clear();
+    m_itemKeys.clear();
+    m_keys.clear();
+}
+
+void PropertyCache::Remove(const vb::Variant& vpIndex)
+{
+    try {
+        const vb::VarType t = vpIndex.type();
+        if (t == vb::VarType::Integer || t == vb::VarType::Long) {
+            const qint32 pos = vb::toLong(vpIndex);
+            if (pos >= 1 && pos <= Count()) {
+                m_items.erase(m_items.begin() + (pos - 1));
+                m_itemKeys.removeAt(pos - 1);
+            }
+        } else {
+            const auto it = m_keys.constFind(keyOf(vb::toString(vpIndex)));
+            if (it != m_keys.cend()) {
+                const int pos = *it;
+                m_items.erase(m_items.begin() + pos);
+                m_itemKeys.removeAt(pos);
+            }
+        }
+    } catch (const vb::Error&) {
+    }
+    renumber();
+}
+
+void PropertyCache::renumber()
+{
+    m_keys.clear();
+    for (std::size_t i = 0; i < m_items.size(); ++i) {
+        m_items[i]->setIndex(int(i) + 1);
+        // A renamed item keeps the key it was stored under.
+        m_keys.insert(m_itemKeys.at(qsizetype(i)), int(i));
+    }
+}
+
+QString PropertyCache::SaveNew() const
+{
+    QString out;
+    for (const ItemPtr& item : m_items) {
+        out += XmlElement(QStringLiteral("ITEM"), vb::Variant(QString()), false);
+        out += XmlElement(QStringLiteral("NAME"), vb::Variant(item->Name()), true);
+        out += XmlElement(QStringLiteral("VALUE"), item->Value(), true);
+        out += XmlElement(QStringLiteral("DATATYPE"), vb::Variant(item->DataType()), true);
+        out += XmlElement(QStringLiteral("/ITEM"), vb::Variant(QString()), false);
+    }
+    return out;
+}
+
+void PropertyCache::LoadNew(const xml::Node& dNode, bool fpClearItems)
+{
+    if (fpClearItems)
+        Clear();
+    if (dNode.isNull())
+        return;
+    const vb::Variant empty{QString()};
+    for (const xml::Node& itemNode : dNode.selectNodes(QStringLiteral("ITEM"))) {
+        const vb::Variant name = XmlNodeText(itemNode, QStringLiteral("NAME"), empty);
+        const vb::Variant value = XmlNodeText(itemNode, QStringLiteral("VALUE"), empty);
+        const vb::Variant type =
+            XmlNodeText(itemNode, QStringLiteral("DATATYPE"), vb::Variant(QStringLiteral("T")));
+        Add(vb::toText(name), value, vb::toText(type));
+    }
+}
+
+void PropertyCache::CopyFrom(const PropertyCache* src, bool fpClearItems)
+{
+    if (src == this)
+        return; // its own items, added again, would change nothing
+    // Taken before clearing, so the source's items stay alive through the copy.
+    const std::vector<ItemPtr> source = src ? src->m_items : std::vector<ItemPtr>();
+    if (fpClearItems)
+        Clear();
+    for (const ItemPtr& item : source)
+        Add(item->Name(), item->Value(), item->DataType(), item->Caption());
+}
+
+void PropertyCache::CacheResultSet(vb::Object& rs)
+{
+    const vb::Variant fields = rs.invoke(QStringLiteral("Fields"), vb::CallType::PropertyGet, {});
+    vb::Object& fieldsObject = fields.object().require();
+    auto addField = [this](const vb::Variant& field) {
+        vb::Object& f = field.object().require();
+        const vb::Variant name = f.invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, {});
+        const vb::Variant value = f.invoke(QStringLiteral("Value"), vb::CallType::PropertyGet, {});
+        Add(vb::toString(name), value);
+    };
+    QVector<vb::Variant> list;
+    bool enumerable = true;
+    try {
+        list = fieldsObject.enumerate();
+    } catch (const vb::Error& e) {
+        if (e.number() != vb::err::ObjectNotCollection)
+            throw;
+        enumerable = false;
+    }
+    if (enumerable) {
+        for (const vb::Variant& field : list)
+            addField(field);
+        return;
+    }
+    // A Fields object without For Each: Count and the 0-based Item, as ADO numbers them.
+    const qint32 count =
+        vb::toLong(fieldsObject.invoke(QStringLiteral("Count"), vb::CallType::PropertyGet, {}));
+    for (qint32 i = 0; i < count; ++i) {
+        vb::Variant index = vb::Variant(i);
+        addField(fieldsObject.invoke(QStringLiteral("Item"), vb::CallType::PropertyGet,
+                                     std::span<vb::Variant>(&index, 1)));
+    }
+}
+
+QVector<vb::Variant> PropertyCache::enumerate()
+{
+    QVector<vb::Variant> out;
+    out.reserve(qsizetype(m_items.size()));
+    for (const ItemPtr& item : m_items)
+        out.append(vb::Variant::fromObject(item));
+    return out;
+}
+
+vb::Variant PropertyCache::invoke(const QString& name, vb::CallType type,
+                                  std::span<vb::Variant> args)
+{
+    const QString member = vb::foldCase(name);
+    auto need = [&](std::size_t min, std::size_t max) {
+        if (args.size() < min || args.size() > max)
+            throw vb::Error::runtime(vb::err::WrongArgumentCount);
+        for (std::size_t i = 0; i < min; ++i)
+            if (isMissing(args[i]))
+                throw vb::Error::runtime(449);
+    };
+    const bool put = type == vb::CallType::PropertyLet || type == vb::CallType::PropertySet;
+    if (put)
+        throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+
+    if (member.isEmpty() || member == QLatin1String("ITEM")) {
+        need(1, 1);
+        return vb::Variant::fromObject(Item(args[0]));
+    }
+    if (member == QLatin1String("ADD")) {
+        need(2, 4);
+        return vb::Variant::fromObject(
+            Add(vb::toString(args[0]), args[1], optionalText(args, 2), optionalText(args, 3)));
+    }
+    if (member == QLatin1String("COUNT")) {
+        need(0, 0);
+        return vb::Variant(qint32(Count()));
+    }
+    if (member == QLatin1String("CLEAR")) {
+        need(0, 0);
+        Clear();
+        return {};
+    }
+    if (member == QLatin1String("REMOVE")) {
+        need(1, 1);
+        Remove(args[0]);
+        return {};
+    }
+    if (member == QLatin1String("ITEMEXISTS")) {
+        need(1, 1);
+        return vb::Variant(ItemExists(args[0]));
+    }
+    if (member == QLatin1String("SAVENEW")) {
+        need(0, 0);
+        return vb::Variant(SaveNew());
+    }
+    if (member == QLatin1String("LOADNEW")) {
+        need(1, 2);
+        const bool clear = optionalBool(args, 1, true);
+        // Only Nothing can be given from outside: DOM nodes are not script objects.
+        if (!args[0].isObject() || !args[0].object().isNothing())
+            throw vb::Error::runtime(vb::err::TypeMismatch);
+        LoadNew(xml::Node(), clear);
+        return {};
+    }
+    if (member == QLatin1String("COPYFROM")) {
+        need(1, 2);
+        const bool clear = optionalBool(args, 1, true);
+        if (!args[0].isObject())
+            throw vb::Error::runtime(vb::err::TypeMismatch);
+        const vb::ObjectRef& ref = args[0].object();
+        const PropertyCache* src = nullptr;
+        if (!ref.isNothing()) {
+            src = dynamic_cast<const PropertyCache*>(ref.get());
+            if (!src)
+                throw vb::Error::runtime(vb::err::TypeMismatch);
+        }
+        CopyFrom(src, clear);
+        return {};
+    }
+    if (member == QLatin1String("CACHERESULTSET")) {
+        need(1, 1);
+        if (!args[0].isObject())
+            throw vb::Error::runtime(vb::err::ObjectRequired);
+        CacheResultSet(args[0].object().require());
+        return {};
+    }
+    throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+}

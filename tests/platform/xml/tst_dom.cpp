@@ -1,0 +1,222 @@
+#include "platform/vb/Convert.h"
+#include "platform/xml/Dom.h"
+
+#include <QtTest>
+
+namespace {
+
+QString fixture(const char* name)
+{
+    QFile f(QStringLiteral(VOR_TEST_DATA_DIR "/xml/") + QLatin1String(name));
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return QString::fromUtf8(f.readAll());
+}
+
+xml::Document load(const char* name)
+{
+    xml::Document doc;
+    if (!doc.loadXML(fixture(name)))
+        qFatal("fixture %s does not parse: %s", name, qPrintable(doc.parseError()));
+    return doc;
+}
+
+QStringList names(const QList<xml::Node>& nodes)
+{
+    QStringList out;
+    for (const xml::Node& n : nodes)
+        out << n.nodeName();
+    return out;
+}
+
+} // namespace
+
+class TestDom : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void whitespaceOnlyTextDropped();
+    void entityReferencesGiveOneTextNode();
+    void lineEnds();
+    void dtdRefused();
+    void brokenTextLeavesNoRoot();
+    void failedReloadKeepsOldNodesAlive();
+    void controlCharactersAccepted();
+    void selection_data();
+    void selection();
+    void malformedXPathRaises();
+    void nodeProperties();
+    void documentSelection();
+};
+
+void TestDom::whitespaceOnlyTextDropped()
+{
+    const xml::Document doc = load("whitespace.xml");
+    const xml::Node root = doc.documentElement();
+    QCOMPARE(names(root.childNodes()), QStringList({"A", "B", "C"}));
+    QVERIFY(root.selectSingleNode(QStringLiteral("B")).firstChild().isNull());
+    // Text with something besides blanks keeps its blanks.
+    QVERIFY(root.selectSingleNode(QStringLiteral("C")).firstChild().nodeValue() ==
+            vb::Variant(QStringLiteral(" y ")));
+}
+
+void TestDom::entityReferencesGiveOneTextNode()
+{
+    const xml::Document doc = load("entities.xml");
+    const xml::Node v = doc.documentElement().selectSingleNode(QStringLiteral("V"));
+    const QList<xml::Node> children = v.childNodes();
+    QCOMPARE(children.size(), 1);
+    QVERIFY(children.first().isText());
+    QCOMPARE(vb::toString(children.first().nodeValue()), QString::fromUtf8("a & b <c> Ğı \"q\""));
+}
+
+void TestDom::lineEnds()
+{
+    const xml::Document doc = load("lineends.xml");
+    const xml::Node root = doc.documentElement();
+    // CR LF becomes LF, a lone CR stays, character references stay as written.
+    QCOMPARE(vb::toString(root.selectSingleNode(QStringLiteral("Script")).firstChild().nodeValue()),
+             QStringLiteral("line1\nline2\rstill2\nline3\r\nline4"));
+    QCOMPARE(root.selectSingleNode(QStringLiteral("Attr")).attribute(QStringLiteral("v")),
+             QStringLiteral("a b"));
+}
+
+void TestDom::dtdRefused()
+{
+    xml::Document doc;
+    QVERIFY(!doc.loadXML(fixture("doctype.xml")));
+    QVERIFY(doc.documentElement().isNull());
+    QCOMPARE(doc.parseError(), QStringLiteral("DTD is prohibited."));
+}
+
+void TestDom::brokenTextLeavesNoRoot()
+{
+    xml::Document doc;
+    QVERIFY(doc.loadXML(QStringLiteral("<ROOT/>")));
+    QVERIFY(!doc.documentElement().isNull());
+    QVERIFY(!doc.loadXML(fixture("broken.xml")));
+    QVERIFY(doc.documentElement().isNull());
+    QVERIFY(doc.selectSingleNode(QStringLiteral("ROOT")).isNull());
+    QVERIFY(doc.parseError().contains(QLatin1String("line 1")));
+
+    const char* bad[] = {"", "   ", "just text", "<A/><B/>", "<A>", "<A></B>"};
+    for (const char* text : bad) {
+        QVERIFY2(!doc.loadXML(QString::fromLatin1(text)), text);
+        QVERIFY2(doc.documentElement().isNull(), text);
+    }
+    QVERIFY(doc.loadXML(QStringLiteral("<A/>")));
+    QVERIFY(doc.parseError().isEmpty());
+}
+
+void TestDom::failedReloadKeepsOldNodesAlive()
+{
+    xml::Node v;
+    {
+        xml::Document doc = load("entities.xml");
+        v = doc.documentElement().selectSingleNode(QStringLiteral("V"));
+        QVERIFY(!doc.loadXML(QStringLiteral("<broken")));
+    }
+    // The document object is gone; the node still reads its text.
+    QCOMPARE(v.text(), QString::fromUtf8("a & b <c> Ğı \"q\""));
+}
+
+void TestDom::controlCharactersAccepted()
+{
+    const xml::Document doc = load("controls.xml");
+    QCOMPARE(doc.documentElement().selectSingleNode(QStringLiteral("V")).text(),
+             QStringLiteral("bell\x07tab\tesc\x1b unit\x1f ref\x01"));
+    // Even a NUL character, which XML does not allow, comes back.
+    xml::Document nul;
+    const QString withNul = QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b");
+    QVERIFY(nul.loadXML(QStringLiteral("<R a=\"") + withNul + QStringLiteral("\"><V>") + withNul +
+                        QStringLiteral("</V><W>c</W></R>")));
+    QCOMPARE(nul.documentElement().selectSingleNode(QStringLiteral("V")).text(), withNul);
+    QCOMPARE(nul.documentElement().selectSingleNode(QStringLiteral("W")).text(),
+             QStringLiteral("c"));
+    QCOMPARE(nul.documentElement().attribute(QStringLiteral("a")), withNul);
+}
+
+void TestDom::selection_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("names"); // NAME texts of the selected ITEMs
+    QTest::newRow("children only, in order") << "ITEM" << QStringList{"one", "two", "three"};
+    QTest::newRow("two steps") << "GROUP/ITEM" << QStringList{"nested"};
+    QTest::newRow("absent") << "NOPE" << QStringList{};
+    QTest::newRow("case matters") << "item" << QStringList{};
+    QTest::newRow("xpath predicate") << "ITEM[NAME='two']" << QStringList{"two"};
+    QTest::newRow("xpath attribute test") << "ITEM[@kind]" << QStringList{"two"};
+    QTest::newRow("xpath descendants") << ".//ITEM" << QStringList{"one", "nested", "two", "three"};
+    QTest::newRow("xpath position") << "ITEM[3]" << QStringList{"three"};
+}
+
+void TestDom::selection()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, names);
+    const xml::Document doc = load("items.xml");
+    const xml::Node root = doc.documentElement();
+    QStringList got;
+    for (const xml::Node& n : root.selectNodes(path))
+        got << n.selectSingleNode(QStringLiteral("NAME")).text();
+    QCOMPARE(got, names);
+    const xml::Node first = root.selectSingleNode(path);
+    QCOMPARE(first.isNull(), names.isEmpty());
+    if (!first.isNull())
+        QCOMPARE(first.selectSingleNode(QStringLiteral("NAME")).text(), names.first());
+}
+
+void TestDom::malformedXPathRaises()
+{
+    const xml::Document doc = load("items.xml");
+    try {
+        doc.documentElement().selectSingleNode(QStringLiteral("ITEM[@"));
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QVERIFY(!e.description().isEmpty());
+    }
+}
+
+void TestDom::nodeProperties()
+{
+    const xml::Document doc = load("items.xml");
+    const xml::Node root = doc.documentElement();
+    QVERIFY(root.isElement());
+    QCOMPARE(root.nodeName(), QStringLiteral("REPORT"));
+    QVERIFY(root.nodeValue().isNull());
+    const xml::Node item = root.firstChild();
+    QCOMPARE(item.nodeName(), QStringLiteral("ITEM"));
+    QCOMPARE(item.nextSibling().nodeName(), QStringLiteral("GROUP"));
+    QCOMPARE(item.text(), QStringLiteral("one1"));
+    const xml::Node text = item.firstChild().firstChild();
+    QVERIFY(text.isText());
+    QCOMPARE(text.nodeName(), QStringLiteral("#text"));
+    QVERIFY(text.nodeValue() == vb::Variant(QStringLiteral("one")));
+    QVERIFY(text.firstChild().isNull());
+    QCOMPARE(item.xml(), QStringLiteral("<ITEM><NAME>one</NAME><VALUE>1</VALUE></ITEM>"));
+    const xml::Node two = root.selectSingleNode(QStringLiteral("ITEM[@kind]"));
+    QCOMPARE(two.attribute(QStringLiteral("kind")), QStringLiteral("x"));
+    QVERIFY(two.hasAttribute(QStringLiteral("kind")));
+    QVERIFY(!two.hasAttribute(QStringLiteral("other")));
+    QCOMPARE(root.selectSingleNode(QStringLiteral("ITEM[3]/VALUE")).childNodes().size(), 0);
+    QVERIFY(item.parentNode() == root);
+
+    const xml::Node none;
+    QVERIFY(none.isNull());
+    QVERIFY(none.selectSingleNode(QStringLiteral("A")).isNull());
+    QVERIFY(none.selectNodes(QStringLiteral("A")).isEmpty());
+    QVERIFY(none.firstChild().isNull());
+    QCOMPARE(none.xml(), QString());
+}
+
+void TestDom::documentSelection()
+{
+    const xml::Document doc = load("items.xml");
+    QVERIFY(doc.selectSingleNode(QStringLiteral("REPORT")) == doc.documentElement());
+    QVERIFY(doc.selectSingleNode(QStringLiteral("ITEM")).isNull());
+    QCOMPARE(doc.node().nodeName(), QStringLiteral("#document"));
+}
+
+QTEST_GUILESS_MAIN(TestDom)
+#include "tst_dom.moc"
