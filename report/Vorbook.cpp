@@ -247,7 +247,7 @@ QString Vorbook::saveAddins() const
     QString s = XmlElement(QStringLiteral("ADDINS"), QString(), false);
     for (int i = 1; i <= m_addins->count(); ++i) {
         s += XmlElement(QStringLiteral("ADDIN"), QString(), false);
-        s += XmlElement(QStringLiteral("NAME"), m_addins->item(i)->Item(QStringLiteral("NAME"))->Value, true);
+        s += XmlElement(QStringLiteral("NAME"), m_addins->item(i)->Item(QStringLiteral("NAME"))->Value(), true);
         s += XmlElement(QStringLiteral("/ADDIN"), QString(), false);
     }
     s += XmlElement(QStringLiteral("/ADDINS"), QString(), false);

@@ -73,7 +73,7 @@ private Q_SLOTS:
         QVERIFY(r.Addins());
         QCOMPARE(r.Addins()->count(), 1);
         auto* addin = dynamic_cast<FakeAddin*>(
-            r.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value.object().get());
+            r.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value().object().get());
         QVERIFY(addin && addin->connected);
 
         VorGroup* outer = r.FirstGroup();
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QCOMPARE(r.Addins()->count(), 1);
         r.ClearReport();
         QCOMPARE(r.Addins()->count(), 1);
-        QVERIFY(r.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value.object().isNothing());
+        QVERIFY(r.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value().object().isNothing());
     }
 
     void passwordsStoredProtected()

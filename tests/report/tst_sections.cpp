@@ -196,7 +196,7 @@ private Q_SLOTS:
         QVERIFY(f.outer->FieldSums);
         QCOMPARE(f.outer->FieldSums->Count(), 1);
         QVERIFY(f.outer->FieldSums->ItemExists(QStringLiteral("amount")));
-        QCOMPARE(f.outer->FieldSums->Item(QStringLiteral("amount"))->Name, QStringLiteral("amount"));
+        QCOMPARE(f.outer->FieldSums->Item(QStringLiteral("amount"))->Name(), QStringLiteral("amount"));
     }
 
     void namesAndCounts()
