@@ -197,6 +197,10 @@ private Q_SLOTS:
         QVERIFY(a.LoadNew(QStringLiteral("<REPORT><Name>X</Name></REPORT>")));
         QVERIFY(b.LoadNew(wrapReport(QStringLiteral("<Name>X</Name>\r\n"))));
         QCOMPARE(a.SaveNew(), b.SaveNew());
+        // A declaration ended by a bare line feed is left to the parser.
+        Vorbook c;
+        QVERIFY(c.LoadNew(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\n<REPORT><Name>X</Name></REPORT>")));
+        QCOMPARE(c.SaveNew(), a.SaveNew());
     }
 
     void notAReport()
