@@ -1,0 +1,94 @@
+#pragma once
+
+#include "output/VorPageItem.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace gdi {
+class DrawingDevice;
+}
+
+class VorPages;
+
+// One stored page: the copies placed on it, in placing order (also drawing order).
+class VorPage
+{
+public:
+    explicit VorPage(const VorPageItemFactory* factory = nullptr);
+    ~VorPage();
+    VorPage(const VorPage&) = delete;
+    VorPage& operator=(const VorPage&) = delete;
+
+    qint32 PageNumber = 0;
+
+    std::vector<std::unique_ptr<VorPageItem>>& VorObjects() { return m_objects; }
+    const std::vector<std::unique_ptr<VorPageItem>>& VorObjects() const { return m_objects; }
+    int objectCount() const { return int(m_objects.size()); }
+
+    // A new empty copy of that kind, appended to the page. Raises 429 when no
+    // factory makes that kind.
+    VorPageItem* NewField();
+    VorPageItem* NewShape();
+    VorPageItem* NewRTF();
+    // Appends a copy made elsewhere.
+    VorPageItem* append(std::unique_ptr<VorPageItem> item);
+
+    // Destroys every copy, in order, and drops them.
+    void Destroy();
+    // Draws every copy on a printer or screen device; any other device gets nothing.
+    void RenderPage(gdi::DrawingDevice& device);
+
+private:
+    VorPageItem* make(const std::function<std::unique_ptr<VorPageItem>()>& make, const char* what);
+
+    const VorPageItemFactory* m_factory;
+    std::vector<std::unique_ptr<VorPageItem>> m_objects;
+};
+
+// The page store a print run fills and the preview and printer draw from: pages with
+// a cursor (current page, before-first and after-last flags) and the output loop.
+class VorPages
+{
+public:
+    VorPages();
+    ~VorPages();
+    VorPages(const VorPages&) = delete;
+    VorPages& operator=(const VorPages&) = delete;
+
+    void setItemFactory(VorPageItemFactory factory) { m_factory = std::move(factory); }
+
+    // The current page; with none, page 1 becomes current (the flags stay).
+    VorPage* CurrentPage();
+    qint32 Count() const { return qint32(m_pages.size()); }
+    bool BOP() const { return m_bop; }
+    bool EOP() const { return m_eop; }
+    float TwipsPerPixelX() const;
+    float TwipsPerPixelY() const;
+
+    void NewPage();
+    // Drops pages without copies from the end, stopping at the first that has one.
+    void RemoveTrailingBlanks();
+    bool FirstPage();
+    bool PrevPage();
+    bool NextPage();
+    bool LastPage();
+    // The page at a 1-based position; raises 5 outside 1 to Count.
+    VorPage* Item(qint32 position) const;
+    void Destroy();
+
+    // Draws pages from..to on a device: on a printer with copies (1 to 10), collated
+    // (1, 1, 2, 2) or not (1, 2, 1, 2), NewPage between sheets and EndDoc at the end;
+    // on any other device the first page of the range once. copyCounter holds the copy
+    // being drawn. The current page is put back on every way out, errors included.
+    void OutputPages(gdi::DrawingDevice& device, qint16& copyCounter, qint32 from, qint32 to,
+                     qint16 copies, bool collate);
+
+private:
+    VorPageItemFactory m_factory;
+    std::vector<std::unique_ptr<VorPage>> m_pages;
+    VorPage* m_current = nullptr;
+    bool m_bop = true;
+    bool m_eop = true;
+};

@@ -1,0 +1,665 @@
+#include "platform/gdi/DeviceContext.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QtMath>
+#include <cmath>
+
+namespace gdi {
+
+Surface::~Surface() = default;
+GdiObject::~GdiObject() = default;
+
+ImageSurface::ImageSurface(QImage* image, int dpiX, int dpiY)
+    : m_image(image), m_dpiX(dpiX), m_dpiY(dpiY)
+{}
+
+QPaintDevice* ImageSurface::paintDevice()
+{
+    return m_image;
+}
+
+QPainter* ImageSurface::beginPaint()
+{
+    if (!m_image || m_image->isNull() || m_image->format() == QImage::Format_Mono)
+        return nullptr;
+    return new QPainter(m_image);
+}
+
+void ImageSurface::endPaint(QPainter* painter)
+{
+    delete painter;
+}
+
+Pen::Pen(int style_, int width_, COLORREF color_)
+    : GdiObject(Kind::Pen), style(style_), width(width_), color(color_)
+{
+    if (style < PS_SOLID || style > PS_INSIDEFRAME)
+        style = PS_SOLID;
+    if (width < 0)
+        width = 0;
+    // Styled pens exist only one pixel wide; wider ones draw solid.
+    if (width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT)
+        style = PS_SOLID;
+}
+
+Brush::Brush(unsigned style_, COLORREF color_, int hatch_)
+    : GdiObject(Kind::Brush), style(style_), color(color_), hatch(hatch_)
+{}
+
+Font::Font(const LOGFONT& lf) : GdiObject(Kind::Font), logFont(lf) {}
+
+QFont Font::qfont(QPaintDevice* device) const
+{
+    QFont f(logFont.lfFaceName.left(31));
+    if (logFont.lfFaceName.isEmpty())
+        f.setFamily(QStringLiteral("DejaVu Sans"));
+    f.setKerning(false);
+    f.setStyleHint(QFont::AnyStyle, QFont::PreferMatch);
+    const int dpi = device ? device->logicalDpiY() : 96;
+    int h = logFont.lfHeight;
+    if (h == 0)
+        h = -int(std::lround(12.0 * dpi / 72.0));
+    if (h < 0) {
+        f.setPixelSize(-h);
+    } else {
+        // A positive height is the whole cell: scale the em size down to fit it.
+        f.setPixelSize(h);
+        const int cell = device ? QFontMetrics(f, device).height() : h;
+        if (cell > 0 && cell != h)
+            f.setPixelSize(std::max(1, int(std::lround(double(h) * h / cell))));
+    }
+    f.setWeight(
+        QFont::Weight(std::clamp(logFont.lfWeight == 0 ? FW_NORMAL : logFont.lfWeight, 1, 1000)));
+    f.setItalic(logFont.lfItalic != 0);
+    f.setUnderline(logFont.lfUnderline != 0);
+    f.setStrikeOut(logFont.lfStrikeOut != 0);
+    if (logFont.lfQuality == NONANTIALIASED_QUALITY)
+        f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+Bitmap::Bitmap(int width, int height, bool monochrome) : GdiObject(Kind::Bitmap)
+{
+    image = QImage(std::max(1, width), std::max(1, height),
+                   monochrome ? QImage::Format_Mono : QImage::Format_RGB32);
+    image.fill(0);
+}
+
+Bitmap::Bitmap(QImage img) : GdiObject(Kind::Bitmap), image(std::move(img)) {}
+
+namespace {
+
+// The result of a mix mode for one pixel: pen P over destination D.
+quint32 mix(int rop, quint32 p, quint32 d)
+{
+    switch (rop) {
+    case R2_BLACK:
+        return 0;
+    case R2_NOTMERGEPEN:
+        return ~(p | d);
+    case R2_MASKNOTPEN:
+        return ~p & d;
+    case R2_NOTCOPYPEN:
+        return ~p;
+    case R2_MASKPENNOT:
+        return p & ~d;
+    case R2_NOT:
+        return ~d;
+    case R2_XORPEN:
+        return p ^ d;
+    case R2_NOTMASKPEN:
+        return ~(p & d);
+    case R2_MASKPEN:
+        return p & d;
+    case R2_NOTXORPEN:
+        return ~(p ^ d);
+    case R2_NOP:
+        return d;
+    case R2_MERGENOTPEN:
+        return ~p | d;
+    case R2_MERGEPENNOT:
+        return p | ~d;
+    case R2_MERGEPEN:
+        return p | d;
+    case R2_WHITE:
+        return 0xFFFFFF;
+    default:
+        return p;
+    }
+}
+
+// The result of a ternary raster operation, for the ones bitmaps are drawn with.
+bool blitMix(quint32 rop, quint32 s, quint32 d, quint32* out)
+{
+    switch (rop) {
+    case SRCCOPY:
+        *out = s;
+        return true;
+    case SRCPAINT:
+        *out = s | d;
+        return true;
+    case SRCAND:
+        *out = s & d;
+        return true;
+    case SRCINVERT:
+        *out = s ^ d;
+        return true;
+    case NOTSRCCOPY:
+        *out = ~s;
+        return true;
+    case DSTINVERT:
+        *out = ~d;
+        return true;
+    case BLACKNESS:
+        *out = 0;
+        return true;
+    case WHITENESS:
+        *out = 0xFFFFFF;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The 8 x 8 hatch patterns, one byte per row, the high bit leftmost; aligned to the
+// surface's origin.
+const quint8 kHatch[6][8] = {
+    {0x00, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00}, // horizontal
+    {0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08, 0x08}, // vertical
+    {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01}, // falling "\"
+    {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80}, // rising "/"
+    {0x08, 0x08, 0x08, 0x08, 0xFF, 0x08, 0x08, 0x08}, // cross
+    {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81}, // diagonal cross
+};
+
+bool hatchBit(int hatch, int x, int y)
+{
+    if (hatch < 0 || hatch > 5)
+        return false;
+    return (kHatch[hatch][y & 7] >> (7 - (x & 7))) & 1;
+}
+
+} // namespace
+
+DeviceContext::DeviceContext(Surface* surface, bool ownsSurface)
+    : m_surface(surface), m_ownsSurface(ownsSurface)
+{
+    select(GetStockObject(BLACK_PEN));
+    select(GetStockObject(WHITE_BRUSH));
+    select(GetStockObject(SYSTEM_FONT));
+}
+
+DeviceContext::~DeviceContext()
+{
+    if (m_pen)
+        --m_pen->m_selections;
+    if (m_brush)
+        --m_brush->m_selections;
+    if (m_font)
+        --m_font->m_selections;
+    if (m_bitmap)
+        --m_bitmap->m_selections;
+    delete m_initialBitmap;
+    if (m_ownsSurface)
+        delete m_surface;
+}
+
+void DeviceContext::setSurface(Surface* surface, bool owns)
+{
+    if (m_ownsSurface && surface != m_surface)
+        delete m_surface;
+    m_surface = surface;
+    m_ownsSurface = owns;
+}
+
+HGDIOBJ DeviceContext::current(GdiObject::Kind kind) const
+{
+    switch (kind) {
+    case GdiObject::Kind::Pen:
+        return m_pen;
+    case GdiObject::Kind::Brush:
+        return m_brush;
+    case GdiObject::Kind::Font:
+        return m_font;
+    case GdiObject::Kind::Bitmap:
+        return m_bitmap;
+    }
+    return nullptr;
+}
+
+HGDIOBJ DeviceContext::select(HGDIOBJ object)
+{
+    if (!object)
+        return nullptr;
+    auto swap = [&](auto*& slot, auto* value) -> HGDIOBJ {
+        HGDIOBJ old = slot;
+        if (slot)
+            --slot->m_selections;
+        slot = value;
+        ++slot->m_selections;
+        return old;
+    };
+    switch (object->kind()) {
+    case GdiObject::Kind::Pen:
+        return swap(m_pen, static_cast<Pen*>(object));
+    case GdiObject::Kind::Brush:
+        return swap(m_brush, static_cast<Brush*>(object));
+    case GdiObject::Kind::Font:
+        return swap(m_font, static_cast<Font*>(object));
+    case GdiObject::Kind::Bitmap: {
+        if (!m_memory)
+            return nullptr;
+        auto* bmp = static_cast<Bitmap*>(object);
+        if (bmp->m_selections > 0 && bmp != m_bitmap)
+            return nullptr; // a bitmap lives in one context at a time
+        HGDIOBJ old = swap(m_bitmap, bmp);
+        m_memorySurface->setImage(&bmp->image);
+        return old;
+    }
+    }
+    return nullptr;
+}
+
+int DeviceContext::deviceCaps(int index) const
+{
+    if (!m_surface)
+        return 0;
+    const QSize printable = m_surface->printableSize();
+    const QSize physical = m_surface->physicalSize();
+    const QPoint offset = m_surface->physicalOffset();
+    auto mm = [](int px, int dpi) { return dpi > 0 ? int(std::lround(px * 25.4 / dpi)) : 0; };
+    switch (index) {
+    case TECHNOLOGY:
+        return m_surface->isPrinter() ? DT_RASPRINTER : DT_RASDISPLAY;
+    case HORZSIZE:
+        return mm(printable.width(), m_surface->dpiX());
+    case VERTSIZE:
+        return mm(printable.height(), m_surface->dpiY());
+    case HORZRES:
+        return printable.width();
+    case VERTRES:
+        return printable.height();
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
+    case RASTERCAPS:
+        return 0x0001 | 0x0800; // bit blits and stretching
+    case LOGPIXELSX:
+        return m_surface->dpiX();
+    case LOGPIXELSY:
+        return m_surface->dpiY();
+    case PHYSICALWIDTH:
+        return m_surface->isPrinter() ? physical.width() : 0;
+    case PHYSICALHEIGHT:
+        return m_surface->isPrinter() ? physical.height() : 0;
+    case PHYSICALOFFSETX:
+        return m_surface->isPrinter() ? offset.x() : 0;
+    case PHYSICALOFFSETY:
+        return m_surface->isPrinter() ? offset.y() : 0;
+    default:
+        return 0;
+    }
+}
+
+QFont DeviceContext::qfont() const
+{
+    return m_font->qfont(m_surface ? m_surface->paintDevice() : nullptr);
+}
+
+// Draws one figure. With copy-pen, or on a surface without pixels of its own, the
+// figure goes straight through QPainter. Any other mix mode on a raster surface is
+// drawn into a transparent layer first, and every pixel the figure touched is then
+// combined with the destination once, so inverting twice gives back the old pixels.
+template <typename Paint> void DeviceContext::paint(const QRect& bounds, Paint&& draw)
+{
+    if (!m_surface || rop2 == R2_NOP)
+        return;
+    QImage* img = m_surface->image();
+    if (!img || rop2 == R2_COPYPEN) {
+        QPainter* p = m_surface->beginPaint();
+        if (!p)
+            return;
+        p->save();
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // Vector surfaces cannot combine with what is below: the modes that do not
+        // depend on the destination keep their colour, the others draw the pen.
+        const int rop = rop2;
+        draw(*p, [rop](COLORREF c) {
+            switch (rop) {
+            case R2_BLACK:
+                return QColor(Qt::black);
+            case R2_WHITE:
+                return QColor(Qt::white);
+            case R2_NOTCOPYPEN:
+                return toQColor(~c & 0xFFFFFF);
+            default:
+                return toQColor(c);
+            }
+        });
+        p->restore();
+        m_surface->endPaint(p);
+        return;
+    }
+    if (img->format() == QImage::Format_Mono)
+        return;
+    const QRect b = bounds.intersected(img->rect());
+    if (b.isEmpty())
+        return;
+    QImage layer(b.size(), QImage::Format_ARGB32);
+    layer.fill(Qt::transparent);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::Antialiasing, false);
+        lp.translate(-b.topLeft());
+        draw(lp, [](COLORREF c) { return toQColor(c); });
+    }
+    if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32)
+        *img = img->convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < b.height(); ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(layer.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(img->scanLine(b.top() + y)) + b.left();
+        for (int x = 0; x < b.width(); ++x) {
+            if (qAlpha(src[x]) < 128)
+                continue;
+            // Bitwise mixing does not care about the order of the channels.
+            dst[x] = 0xFF000000u | (mix(rop2, src[x] & 0xFFFFFF, dst[x] & 0xFFFFFF) & 0xFFFFFF);
+        }
+    }
+}
+
+namespace {
+
+// The dash pattern of a one-pixel styled pen, in pixels: on, off, on, off ...
+QVector<qreal> dashPattern(int style)
+{
+    switch (style) {
+    case PS_DASH:
+        return {18, 6};
+    case PS_DOT:
+        return {3, 3};
+    case PS_DASHDOT:
+        return {9, 6, 3, 6};
+    case PS_DASHDOTDOT:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
+    }
+}
+
+template <typename ColorFn>
+QBrush makeBrush(const Brush& brush, int bkMode, COLORREF bkColor, ColorFn color)
+{
+    if (brush.style == BS_NULL)
+        return Qt::NoBrush;
+    if (brush.style == BS_HATCHED && brush.hatch >= HS_HORIZONTAL && brush.hatch <= HS_DIAGCROSS) {
+        QImage tile(8, 8, QImage::Format_ARGB32);
+        const QRgb fg = color(brush.color).rgba();
+        const QRgb bg = bkMode == OPAQUE ? color(bkColor).rgba() : qRgba(0, 0, 0, 0);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                tile.setPixel(x, y, hatchBit(brush.hatch, x, y) ? fg : bg);
+        return QBrush(tile);
+    }
+    return QBrush(color(brush.color));
+}
+
+} // namespace
+
+void DeviceContext::lineTo(int x, int y)
+{
+    const QPoint from = currentPosition;
+    const QPoint to(x, y);
+    currentPosition = to;
+    const Pen& pen = *m_pen;
+    if (pen.style == PS_NULL || from == to)
+        return;
+    const int w = std::max(1, pen.width);
+    const QRect bounds = QRect(from, to).normalized().adjusted(-w - 1, -w - 1, w + 1, w + 1);
+    const int mode = bkMode;
+    const COLORREF bk = bkColor;
+    paint(bounds, [&](QPainter& p, auto color) {
+        if (w == 1) {
+            // A one-pixel line leaves its end point out.
+            p.setClipRegion(QRegion(bounds) - QRegion(to.x(), to.y(), 1, 1));
+            QPen qp(color(pen.color), 1, Qt::SolidLine, Qt::SquareCap);
+            const QVector<qreal> dashes = dashPattern(pen.style);
+            if (!dashes.isEmpty()) {
+                if (mode == OPAQUE) {
+                    QPen gap(color(bk), 1, Qt::SolidLine, Qt::SquareCap);
+                    p.setPen(gap);
+                    p.drawLine(from, to);
+                }
+                qp.setCapStyle(Qt::FlatCap);
+                qp.setDashPattern(dashes);
+            }
+            p.setPen(qp);
+            p.drawLine(from, to);
+        } else {
+            p.setPen(QPen(color(pen.color), w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawLine(QPointF(from) + QPointF(0.5, 0.5), QPointF(to) + QPointF(0.5, 0.5));
+        }
+    });
+}
+
+void DeviceContext::rectangle(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    const Pen& pen = *m_pen;
+    const Brush& brush = *m_brush;
+    const int w = pen.style == PS_NULL ? 0 : std::max(1, pen.width);
+    const QRect bounds = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-w, -w, w, w);
+    const int mode = bkMode;
+    const COLORREF bk = bkColor;
+    paint(bounds, [&](QPainter& p, auto color) {
+        // The figure covers left .. right - 1; without a pen one pixel less each way.
+        QRect inner = w == 0 ? QRect(QPoint(left, top), QPoint(right - 2, bottom - 2))
+                             : QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+        const QBrush qb = makeBrush(brush, mode, bk, color);
+        if (qb.style() != Qt::NoBrush && inner.isValid())
+            p.fillRect(inner, qb);
+        if (w == 0)
+            return;
+        if (w == 1) {
+            const QVector<qreal> dashes = dashPattern(pen.style);
+            QPen qp(color(pen.color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+            if (!dashes.isEmpty()) {
+                if (mode == OPAQUE) {
+                    p.setPen(QPen(color(bk), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+                    p.setBrush(Qt::NoBrush);
+                    p.drawRect(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
+                }
+                qp.setCapStyle(Qt::FlatCap);
+                qp.setDashPattern(dashes);
+            }
+            p.setPen(qp);
+            p.setBrush(Qt::NoBrush);
+            // QPainter's aliased outline of a w x h rectangle covers w + 1 pixels.
+            p.drawRect(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
+            return;
+        }
+        QRectF path(QPointF(left, top), QPointF(right, bottom));
+        if (pen.style == PS_INSIDEFRAME)
+            path.adjust(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
+        p.setPen(QPen(color(pen.color), w, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(path);
+    });
+}
+
+void DeviceContext::ellipse(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    const Pen& pen = *m_pen;
+    const Brush& brush = *m_brush;
+    const int w = pen.style == PS_NULL ? 0 : std::max(1, pen.width);
+    const QRect bounds = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-w, -w, w, w);
+    const int mode = bkMode;
+    const COLORREF bk = bkColor;
+    paint(bounds, [&](QPainter& p, auto color) {
+        const QBrush qb = makeBrush(brush, mode, bk, color);
+        p.setBrush(qb);
+        if (w == 0) {
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+            return;
+        }
+        if (w == 1) {
+            QPen qp(color(pen.color), 1);
+            const QVector<qreal> dashes = dashPattern(pen.style);
+            if (!dashes.isEmpty()) {
+                if (mode == OPAQUE) {
+                    p.setPen(QPen(color(bk), 1));
+                    p.drawEllipse(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
+                    p.setBrush(Qt::NoBrush);
+                }
+                qp.setCapStyle(Qt::FlatCap);
+                qp.setDashPattern(dashes);
+            }
+            p.setPen(qp);
+            p.drawEllipse(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
+            return;
+        }
+        QRectF path(QPointF(left, top), QPointF(right, bottom));
+        if (pen.style == PS_INSIDEFRAME)
+            path.adjust(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
+        p.setPen(QPen(color(pen.color), w));
+        p.drawEllipse(path);
+    });
+}
+
+void DeviceContext::fillRect(const RECT& r, const Brush& brush)
+{
+    const QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    if (!rect.isValid())
+        return;
+    // FillRect ignores the mix mode.
+    const int saved = rop2;
+    rop2 = R2_COPYPEN;
+    const int mode = bkMode;
+    const COLORREF bk = bkColor;
+    paint(rect,
+          [&](QPainter& p, auto color) { p.fillRect(rect, makeBrush(brush, mode, bk, color)); });
+    rop2 = saved;
+}
+
+void DeviceContext::textOut(int x, int y, const QString& text)
+{
+    drawTextAt(x, y, text, nullptr);
+}
+
+void DeviceContext::drawTextAt(int x, int y, const QString& text, const QRect* clip,
+                               bool underlineAt, int underlinePos)
+{
+    if (text.isEmpty() || !m_surface)
+        return;
+    const QFont f = qfont();
+    const QFontMetrics fm(f, m_surface->paintDevice());
+    const int width = fm.horizontalAdvance(text);
+    const int height = fm.ascent() + fm.descent();
+    const double angle = m_font->logFont.lfEscapement / 10.0;
+    QTransform t;
+    t.translate(x, y);
+    t.rotate(-angle);
+    QRect bounds = t.mapRect(QRect(0, 0, width, height)).adjusted(-2, -2, 2, 2);
+    if (clip)
+        bounds = bounds.intersected(*clip);
+    if (bounds.isEmpty())
+        return;
+    const int mode = bkMode;
+    const COLORREF bk = bkColor;
+    const COLORREF fg = textColor;
+    // Text is drawn with copy-pen whatever the mix mode, as GDI does.
+    const int saved = rop2;
+    rop2 = R2_COPYPEN;
+    paint(bounds, [&](QPainter& p, auto color) {
+        if (clip)
+            p.setClipRect(*clip);
+        p.setTransform(t, true);
+        p.setFont(f);
+        if (mode == OPAQUE)
+            p.fillRect(QRect(0, 0, width, height), color(bk));
+        p.setPen(color(fg));
+        p.drawText(QPoint(0, fm.ascent()), text);
+        if (underlineAt && underlinePos >= 0 && underlinePos < text.size()) {
+            const int ux = fm.horizontalAdvance(text.left(underlinePos));
+            const int uw = fm.horizontalAdvance(text.mid(underlinePos, 1));
+            const int uy = fm.ascent() + std::max(1, fm.underlinePos());
+            p.fillRect(QRect(ux, uy, uw, std::max(1, fm.lineWidth())), color(fg));
+        }
+    });
+    rop2 = saved;
+}
+
+void DeviceContext::drawWith(const QRect& bounds, const std::function<void(QPainter&)>& draw)
+{
+    paint(bounds, [&](QPainter& p, auto) { draw(p); });
+}
+
+void DeviceContext::stretchFrom(const QRect& dest, const QImage& source, const QRect& src,
+                                quint32 rop)
+{
+    if (!m_surface || dest.isEmpty() || src.isEmpty())
+        return;
+    // A source part reaching past the picture draws only what the picture has, on the
+    // same scale.
+    const QRect have = src.intersected(source.rect());
+    if (have.isEmpty())
+        return;
+    if (have != src) {
+        const double fx = double(dest.width()) / src.width();
+        const double fy = double(dest.height()) / src.height();
+        const QRect clipped(dest.left() + int(std::lround((have.left() - src.left()) * fx)),
+                            dest.top() + int(std::lround((have.top() - src.top()) * fy)),
+                            int(std::lround(have.width() * fx)),
+                            int(std::lround(have.height() * fy)));
+        stretchFrom(clipped, source, have, rop);
+        return;
+    }
+    QImage part = source.copy(src).convertToFormat(QImage::Format_RGB32);
+    QImage* img = m_surface->image();
+    if (!img || rop == SRCCOPY || rop == NOTSRCCOPY || rop == BLACKNESS || rop == WHITENESS) {
+        if (rop == NOTSRCCOPY)
+            part.invertPixels();
+        QPainter* p = m_surface->beginPaint();
+        if (!p)
+            return;
+        p->save();
+        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        if (rop == BLACKNESS || rop == WHITENESS)
+            p->fillRect(dest, rop == BLACKNESS ? Qt::black : Qt::white);
+        else
+            p->drawImage(dest, part);
+        p->restore();
+        m_surface->endPaint(p);
+        return;
+    }
+    quint32 probe = 0;
+    if (!blitMix(rop, 0, 0, &probe))
+        return;
+    const QImage scaled = part.scaled(dest.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (img->format() != QImage::Format_RGB32 && img->format() != QImage::Format_ARGB32)
+        *img = img->convertToFormat(QImage::Format_RGB32);
+    const QRect b = dest.intersected(img->rect());
+    for (int y = b.top(); y <= b.bottom(); ++y) {
+        const QRgb* s = reinterpret_cast<const QRgb*>(scaled.constScanLine(y - dest.top()));
+        QRgb* d = reinterpret_cast<QRgb*>(img->scanLine(y));
+        for (int x = b.left(); x <= b.right(); ++x) {
+            quint32 out = 0;
+            blitMix(rop, s[x - dest.left()] & 0xFFFFFF, d[x] & 0xFFFFFF, &out);
+            d[x] = 0xFF000000u | (out & 0xFFFFFF);
+        }
+    }
+}
+
+} // namespace gdi

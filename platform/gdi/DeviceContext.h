@@ -1,0 +1,180 @@
+#pragma once
+
+#include "platform/gdi/Gdi.h"
+
+#include <QFont>
+#include <QImage>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QPaintDevice;
+
+namespace gdi {
+
+// What a device context draws on: an image, or the pages of a printer document.
+class Surface
+{
+public:
+    virtual ~Surface();
+    // The device fonts are measured against.
+    virtual QPaintDevice* paintDevice() = 0;
+    // The pixels of a raster surface (raster operations are exact there), else null.
+    virtual QImage* image() { return nullptr; }
+    // A painter for one drawing call, or null when nothing can be drawn now (a printer
+    // without an open document). Every successful beginPaint is paired with endPaint.
+    virtual QPainter* beginPaint() = 0;
+    virtual void endPaint(QPainter* painter) = 0;
+    virtual bool isPrinter() const { return false; }
+    virtual int dpiX() const = 0;
+    virtual int dpiY() const = 0;
+    // Printable area in device pixels (the context's origin is its top-left corner).
+    virtual QSize printableSize() const = 0;
+    // The whole sheet and the printable area's offset on it; the image itself on screens.
+    virtual QSize physicalSize() const { return printableSize(); }
+    virtual QPoint physicalOffset() const { return {}; }
+};
+
+// A surface over an image the caller owns (a picture box's retained image).
+class ImageSurface : public Surface
+{
+public:
+    explicit ImageSurface(QImage* image, int dpiX = 96, int dpiY = 96);
+    QPaintDevice* paintDevice() override;
+    QImage* image() override { return m_image; }
+    QPainter* beginPaint() override;
+    void endPaint(QPainter* painter) override;
+    int dpiX() const override { return m_dpiX; }
+    int dpiY() const override { return m_dpiY; }
+    QSize printableSize() const override { return m_image->size(); }
+    void setImage(QImage* image) { m_image = image; }
+
+private:
+    QImage* m_image;
+    int m_dpiX;
+    int m_dpiY;
+};
+
+class GdiObject
+{
+public:
+    enum class Kind
+    {
+        Pen = 1,
+        Brush = 2,
+        Font = 6,
+        Bitmap = 7
+    };
+    explicit GdiObject(Kind kind) : m_kind(kind) {}
+    virtual ~GdiObject();
+    Kind kind() const { return m_kind; }
+    bool isStock() const { return m_stock; }
+    int selections() const { return m_selections; }
+
+private:
+    friend class DeviceContext;
+    friend HGDIOBJ GetStockObject(int);
+    Kind m_kind;
+    bool m_stock = false;
+    int m_selections = 0;
+};
+
+class Pen : public GdiObject
+{
+public:
+    Pen(int style, int width, COLORREF color);
+    int style;
+    int width;
+    COLORREF color;
+};
+
+class Brush : public GdiObject
+{
+public:
+    Brush(unsigned style, COLORREF color, int hatch);
+    unsigned style;
+    COLORREF color;
+    int hatch;
+};
+
+class Font : public GdiObject
+{
+public:
+    explicit Font(const LOGFONT& lf);
+    LOGFONT logFont;
+    // The Qt font for a device of the given vertical resolution.
+    QFont qfont(QPaintDevice* device) const;
+};
+
+class Bitmap : public GdiObject
+{
+public:
+    Bitmap(int width, int height, bool monochrome = false);
+    explicit Bitmap(QImage image);
+    QImage image;
+};
+
+// A device context: the drawing state (pen, brush, font, colours, modes, current
+// position) and a surface. MM_TEXT only: logical units are device pixels.
+class DeviceContext
+{
+public:
+    explicit DeviceContext(Surface* surface, bool ownsSurface = false);
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    Surface* surface() const { return m_surface; }
+    // Replaces the surface (a printer re-created for a new paper size, say).
+    void setSurface(Surface* surface, bool owns);
+
+    HGDIOBJ select(HGDIOBJ object);
+    HGDIOBJ current(GdiObject::Kind kind) const;
+    Pen* pen() const { return m_pen; }
+    Brush* brush() const { return m_brush; }
+    Font* font() const { return m_font; }
+
+    int bkMode = OPAQUE;
+    COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF textColor = 0;
+    int rop2 = R2_COPYPEN;
+    QPoint currentPosition;
+
+    // A memory context draws on its selected bitmap.
+    bool isMemory() const { return m_memory; }
+
+    int deviceCaps(int index) const;
+    QFont qfont() const;
+
+    // The drawing primitives; all honour the raster operation on raster surfaces.
+    void lineTo(int x, int y);
+    void rectangle(int left, int top, int right, int bottom);
+    void ellipse(int left, int top, int right, int bottom);
+    void fillRect(const RECT& r, const Brush& brush);
+    void textOut(int x, int y, const QString& text);
+    // Draws text with its top-left cell corner at (x, y), turned by the font's
+    // escapement, clipped to clip when given.
+    void drawTextAt(int x, int y, const QString& text, const QRect* clip, bool underlineAt = false,
+                    int underlinePos = -1);
+    void stretchFrom(const QRect& dest, const QImage& source, const QRect& src, quint32 rop);
+    // Draws with QPainter through the surface and the mix mode, for callers that lay
+    // out their own content (rich text). bounds limits the pixels a mix mode changes.
+    // Nothing is drawn on a printer without an open document.
+    void drawWith(const QRect& bounds, const std::function<void(QPainter&)>& draw);
+
+private:
+    friend HDC CreateCompatibleDC(HDC);
+    template <typename Paint> void paint(const QRect& bounds, Paint&& draw);
+
+    Surface* m_surface = nullptr;
+    bool m_ownsSurface = false;
+    bool m_memory = false;
+    std::unique_ptr<ImageSurface> m_memorySurface;
+    Pen* m_pen = nullptr;
+    Brush* m_brush = nullptr;
+    Font* m_font = nullptr;
+    Bitmap* m_bitmap = nullptr;
+    Bitmap* m_initialBitmap = nullptr; // a memory context's own 1 x 1 bitmap
+};
+
+} // namespace gdi

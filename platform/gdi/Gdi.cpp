@@ -1,0 +1,532 @@
+#include "platform/gdi/Gdi.h"
+
+#include "platform/gdi/DeviceContext.h"
+
+#include <QFontMetrics>
+#include <QRegularExpression>
+
+namespace gdi {
+
+HPEN CreatePen(int style, int width, COLORREF color)
+{
+    return new Pen(style, width, color & 0xFFFFFF);
+}
+
+HBRUSH CreateSolidBrush(COLORREF color)
+{
+    return new Brush(BS_SOLID, color & 0xFFFFFF, 0);
+}
+
+HBRUSH CreateHatchBrush(int hatch, COLORREF color)
+{
+    if (hatch < HS_HORIZONTAL || hatch > HS_DIAGCROSS)
+        return nullptr;
+    return new Brush(BS_HATCHED, color & 0xFFFFFF, hatch);
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH& lb)
+{
+    switch (lb.lbStyle) {
+    case BS_SOLID:
+        return CreateSolidBrush(lb.lbColor);
+    case BS_NULL:
+        return new Brush(BS_NULL, 0, 0);
+    case BS_HATCHED:
+        return CreateHatchBrush(lb.lbHatch, lb.lbColor);
+    default:
+        return nullptr;
+    }
+}
+
+HFONT CreateFontIndirect(const LOGFONT& lf)
+{
+    return new Font(lf);
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
+{
+    if (!hdc || width <= 0 || height <= 0)
+        return nullptr;
+    return new Bitmap(width, height);
+}
+
+HGDIOBJ GetStockObject(int index)
+{
+    auto stock = [](GdiObject* o) {
+        o->m_stock = true;
+        return o;
+    };
+    static GdiObject* const whiteBrush = stock(new Brush(BS_SOLID, RGB(255, 255, 255), 0));
+    static GdiObject* const ltgrayBrush = stock(new Brush(BS_SOLID, RGB(192, 192, 192), 0));
+    static GdiObject* const grayBrush = stock(new Brush(BS_SOLID, RGB(128, 128, 128), 0));
+    static GdiObject* const dkgrayBrush = stock(new Brush(BS_SOLID, RGB(64, 64, 64), 0));
+    static GdiObject* const blackBrush = stock(new Brush(BS_SOLID, 0, 0));
+    static GdiObject* const nullBrush = stock(new Brush(BS_NULL, 0, 0));
+    static GdiObject* const whitePen = stock(new Pen(PS_SOLID, 0, RGB(255, 255, 255)));
+    static GdiObject* const blackPen = stock(new Pen(PS_SOLID, 0, 0));
+    static GdiObject* const nullPen = stock(new Pen(PS_NULL, 0, 0));
+    static GdiObject* const systemFont = stock([] {
+        LOGFONT lf;
+        lf.lfHeight = 16;
+        lf.lfWeight = FW_BOLD;
+        lf.lfFaceName = QStringLiteral("DejaVu Sans");
+        return new Font(lf);
+    }());
+    static GdiObject* const guiFont = stock([] {
+        LOGFONT lf;
+        lf.lfHeight = -11;
+        lf.lfFaceName = QStringLiteral("DejaVu Sans");
+        return new Font(lf);
+    }());
+    switch (index) {
+    case WHITE_BRUSH:
+        return whiteBrush;
+    case LTGRAY_BRUSH:
+        return ltgrayBrush;
+    case GRAY_BRUSH:
+        return grayBrush;
+    case DKGRAY_BRUSH:
+        return dkgrayBrush;
+    case BLACK_BRUSH:
+        return blackBrush;
+    case NULL_BRUSH:
+        return nullBrush;
+    case WHITE_PEN:
+        return whitePen;
+    case BLACK_PEN:
+        return blackPen;
+    case NULL_PEN:
+        return nullPen;
+    case SYSTEM_FONT:
+        return systemFont;
+    case DEFAULT_GUI_FONT:
+        return guiFont;
+    default:
+        return nullptr;
+    }
+}
+
+bool DeleteObject(HGDIOBJ object)
+{
+    if (!object || object->isStock() || object->selections() > 0)
+        return false;
+    delete object;
+    return true;
+}
+
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
+{
+    if (!hdc || !object)
+        return nullptr;
+    return hdc->select(object);
+}
+
+HGDIOBJ GetCurrentObject(HDC hdc, int kind)
+{
+    return hdc ? hdc->current(GdiObject::Kind(kind)) : nullptr;
+}
+
+HDC CreateCompatibleDC(HDC hdc)
+{
+    const int dx = hdc && hdc->surface() ? hdc->surface()->dpiX() : 96;
+    const int dy = hdc && hdc->surface() ? hdc->surface()->dpiY() : 96;
+    auto* initial = new Bitmap(1, 1, true);
+    auto surface = std::make_unique<ImageSurface>(&initial->image, dx, dy);
+    auto* dc = new DeviceContext(surface.get(), false);
+    dc->m_memory = true;
+    dc->m_memorySurface = std::move(surface);
+    dc->m_initialBitmap = initial;
+    dc->select(initial);
+    return dc;
+}
+
+bool DeleteDC(HDC hdc)
+{
+    if (!hdc)
+        return false;
+    delete hdc;
+    return true;
+}
+
+int SetBkMode(HDC hdc, int mode)
+{
+    if (!hdc || (mode != TRANSPARENT && mode != OPAQUE))
+        return 0;
+    return std::exchange(hdc->bkMode, mode);
+}
+
+int GetBkMode(HDC hdc)
+{
+    return hdc ? hdc->bkMode : 0;
+}
+
+COLORREF SetBkColor(HDC hdc, COLORREF color)
+{
+    return hdc ? std::exchange(hdc->bkColor, color & 0xFFFFFF) : 0xFFFFFFFF;
+}
+
+COLORREF GetBkColor(HDC hdc)
+{
+    return hdc ? hdc->bkColor : 0xFFFFFFFF;
+}
+
+COLORREF SetTextColor(HDC hdc, COLORREF color)
+{
+    return hdc ? std::exchange(hdc->textColor, color & 0xFFFFFF) : 0xFFFFFFFF;
+}
+
+COLORREF GetTextColor(HDC hdc)
+{
+    return hdc ? hdc->textColor : 0xFFFFFFFF;
+}
+
+int SetROP2(HDC hdc, int mode)
+{
+    if (!hdc || mode < R2_BLACK || mode > R2_WHITE)
+        return 0;
+    return std::exchange(hdc->rop2, mode);
+}
+
+int GetROP2(HDC hdc)
+{
+    return hdc ? hdc->rop2 : 0;
+}
+
+int GetDeviceCaps(HDC hdc, int index)
+{
+    return hdc ? hdc->deviceCaps(index) : 0;
+}
+
+bool MoveToEx(HDC hdc, int x, int y, POINT* previous)
+{
+    if (!hdc)
+        return false;
+    if (previous)
+        *previous = {hdc->currentPosition.x(), hdc->currentPosition.y()};
+    hdc->currentPosition = QPoint(x, y);
+    return true;
+}
+
+bool GetCurrentPositionEx(HDC hdc, POINT* point)
+{
+    if (!hdc || !point)
+        return false;
+    *point = {hdc->currentPosition.x(), hdc->currentPosition.y()};
+    return true;
+}
+
+bool LineTo(HDC hdc, int x, int y)
+{
+    if (!hdc)
+        return false;
+    hdc->lineTo(x, y);
+    return true;
+}
+
+bool Rectangle(HDC hdc, int left, int top, int right, int bottom)
+{
+    if (!hdc)
+        return false;
+    hdc->rectangle(left, top, right, bottom);
+    return true;
+}
+
+bool Ellipse(HDC hdc, int left, int top, int right, int bottom)
+{
+    if (!hdc)
+        return false;
+    hdc->ellipse(left, top, right, bottom);
+    return true;
+}
+
+int FillRect(HDC hdc, const RECT& rect, HBRUSH brush)
+{
+    if (!hdc || !brush)
+        return 0;
+    hdc->fillRect(rect, *brush);
+    return 1;
+}
+
+bool TextOut(HDC hdc, int x, int y, const QString& text)
+{
+    if (!hdc)
+        return false;
+    hdc->textOut(x, y, text);
+    return true;
+}
+
+bool GetTextMetrics(HDC hdc, TEXTMETRIC* tm)
+{
+    if (!hdc || !tm || !hdc->surface())
+        return false;
+    const QFont f = hdc->qfont();
+    const QFontMetrics fm(f, hdc->surface()->paintDevice());
+    const LOGFONT& lf = hdc->font()->logFont;
+    tm->tmAscent = fm.ascent();
+    tm->tmDescent = fm.descent();
+    tm->tmHeight = fm.ascent() + fm.descent();
+    tm->tmInternalLeading = std::max(0, tm->tmHeight - f.pixelSize());
+    tm->tmExternalLeading = std::max(0, fm.leading());
+    tm->tmAveCharWidth = fm.averageCharWidth();
+    tm->tmMaxCharWidth = fm.maxWidth();
+    tm->tmWeight = lf.lfWeight == 0 ? FW_NORMAL : lf.lfWeight;
+    tm->tmItalic = lf.lfItalic;
+    tm->tmUnderlined = lf.lfUnderline;
+    tm->tmStruckOut = lf.lfStrikeOut;
+    tm->tmCharSet = lf.lfCharSet;
+    return true;
+}
+
+bool GetTextExtentPoint32(HDC hdc, const QString& text, SIZE* size)
+{
+    if (!hdc || !size || !hdc->surface())
+        return false;
+    const QFontMetrics fm(hdc->qfont(), hdc->surface()->paintDevice());
+    size->cx = fm.horizontalAdvance(text);
+    size->cy = fm.ascent() + fm.descent();
+    return true;
+}
+
+namespace {
+
+struct TextLine
+{
+    QString text;
+    int underline = -1; // position of the character an "&" marked
+};
+
+// Removes the "&" prefixes: "&&" shows one "&", "&x" underlines x.
+TextLine stripPrefix(const QString& s)
+{
+    TextLine line;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == u'&') {
+            if (i + 1 < s.size() && s[i + 1] == u'&') {
+                line.text += u'&';
+                ++i;
+            } else if (i + 1 < s.size()) {
+                line.underline = int(line.text.size());
+            }
+            continue;
+        }
+        line.text += s[i];
+    }
+    return line;
+}
+
+class Layout
+{
+public:
+    Layout(const QFontMetrics& fm, bool expandTabs, int tabWidth)
+        : m_fm(fm), m_tabs(expandTabs), m_tabWidth(std::max(1, tabWidth))
+    {}
+
+    // Width of a line with tabs at every tab stop from the line's start.
+    int width(const QString& s) const
+    {
+        if (!m_tabs || !s.contains(u'\t'))
+            return m_fm.horizontalAdvance(s);
+        int x = 0;
+        const QStringList parts = s.split(u'\t');
+        for (int i = 0; i < parts.size(); ++i) {
+            x += m_fm.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size())
+                x = (x / m_tabWidth + 1) * m_tabWidth;
+        }
+        return x;
+    }
+
+    // Segments of a line and where each begins, tabs expanded.
+    QList<QPair<int, QString>> segments(const QString& s) const
+    {
+        QList<QPair<int, QString>> out;
+        if (!m_tabs) {
+            out.append({0, s});
+            return out;
+        }
+        int x = 0;
+        const QStringList parts = s.split(u'\t');
+        for (int i = 0; i < parts.size(); ++i) {
+            out.append({x, parts[i]});
+            x += m_fm.horizontalAdvance(parts[i]);
+            if (i + 1 < parts.size())
+                x = (x / m_tabWidth + 1) * m_tabWidth;
+        }
+        return out;
+    }
+
+private:
+    const QFontMetrics& m_fm;
+    bool m_tabs;
+    int m_tabWidth;
+};
+
+bool isBreakSpace(QChar c, bool expandTabs)
+{
+    return c == u' ' || (expandTabs && c == u'\t');
+}
+
+// Breaks one paragraph into lines no wider than maxWidth, between words only: a word
+// wider than the line stays whole on its own line.
+QStringList wrap(const QString& para, const Layout& layout, int maxWidth, bool expandTabs)
+{
+    QStringList lines;
+    QString line;
+    int i = 0;
+    const int n = int(para.size());
+    while (i < n) {
+        // One word with the blanks that follow it.
+        int j = i;
+        while (j < n && !isBreakSpace(para[j], expandTabs))
+            ++j;
+        const QString word = para.mid(i, j - i);
+        int k = j;
+        while (k < n && isBreakSpace(para[k], expandTabs))
+            ++k;
+        const QString blanks = para.mid(j, k - j);
+        if (!line.isEmpty() && layout.width(line + word) > maxWidth) {
+            lines.append(line);
+            line.clear();
+        }
+        if (line.isEmpty() && word.isEmpty() && !lines.isEmpty()) {
+            // Blanks at the start of a continued line are dropped.
+            i = k;
+            continue;
+        }
+        line += word;
+        // Blanks stay on the line only while they fit; a break eats them.
+        if (layout.width(line + blanks) > maxWidth && !line.isEmpty()) {
+            lines.append(line);
+            line.clear();
+        } else {
+            line += blanks;
+        }
+        i = k;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines.append(line);
+    // Trailing blanks take no width in alignment.
+    for (QString& l : lines) {
+        while (!l.isEmpty() && isBreakSpace(l.back(), expandTabs) && l.back() != u'\t')
+            l.chop(1);
+    }
+    return lines;
+}
+
+} // namespace
+
+int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format)
+{
+    if (!hdc || !rect || !hdc->surface())
+        return 0;
+    const QFont f = hdc->qfont();
+    const QFontMetrics fm(f, hdc->surface()->paintDevice());
+    const bool single = format & DT_SINGLELINE;
+    const bool expandTabs = format & DT_EXPANDTABS;
+    const bool wordBreak = (format & DT_WORDBREAK) && !single;
+    int lineHeight = fm.ascent() + fm.descent();
+    if (format & DT_EXTERNALLEADING)
+        lineHeight += std::max(0, fm.leading());
+    const Layout layout(fm, expandTabs, 8 * fm.averageCharWidth());
+    const int maxWidth = rect->right - rect->left;
+
+    QString body = text;
+    const qsizetype nul = body.indexOf(QChar(0));
+    if (nul >= 0)
+        body.truncate(nul);
+
+    QStringList paragraphs;
+    if (single)
+        paragraphs.append(QString(body).remove(u'\r').remove(u'\n'));
+    else
+        paragraphs = body.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+
+    QList<TextLine> lines;
+    for (const QString& para : paragraphs) {
+        const TextLine stripped = (format & DT_NOPREFIX) ? TextLine{para, -1} : stripPrefix(para);
+        if (!wordBreak) {
+            lines.append(stripped);
+            continue;
+        }
+        int consumed = 0;
+        for (const QString& l : wrap(stripped.text, layout, maxWidth, expandTabs)) {
+            TextLine tl{l, -1};
+            const int at = int(stripped.text.indexOf(l, consumed));
+            if (stripped.underline >= 0 && at >= 0 && stripped.underline >= at &&
+                stripped.underline < at + l.size())
+                tl.underline = stripped.underline - at;
+            if (at >= 0)
+                consumed = at + int(l.size());
+            lines.append(tl);
+        }
+    }
+
+    int widest = 0;
+    for (const TextLine& l : lines)
+        widest = std::max(widest, layout.width(l.text));
+    const int height = int(lines.size()) * lineHeight;
+
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + height;
+        return height;
+    }
+
+    int y0 = rect->top;
+    if (single && (format & DT_VCENTER))
+        y0 = (rect->top + rect->bottom - lineHeight) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y0 = rect->bottom - lineHeight;
+
+    const QRect clip(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
+    const bool clipped = !(format & DT_NOCLIP);
+    if (clipped && clip.isEmpty())
+        return single && (format & (DT_VCENTER | DT_BOTTOM)) ? y0 - rect->top + lineHeight : height;
+    int y = y0;
+    for (const TextLine& l : lines) {
+        const int w = layout.width(l.text);
+        int x = rect->left;
+        if (format & DT_CENTER)
+            x = rect->left + (maxWidth - w) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - w;
+        int offset = 0;
+        for (const auto& [sx, seg] : layout.segments(l.text)) {
+            const int under = l.underline - offset;
+            hdc->drawTextAt(x + sx, y, seg, clipped ? &clip : nullptr,
+                            under >= 0 && under < seg.size(), under);
+            offset += int(seg.size()) + 1;
+        }
+        y += lineHeight;
+    }
+    if (single && (format & (DT_VCENTER | DT_BOTTOM)))
+        return y0 - rect->top + lineHeight;
+    return height;
+}
+
+bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, quint32 rop)
+{
+    return StretchBlt(dest, x, y, width, height, src, sx, sy, width, height, rop);
+}
+
+bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int swidth,
+                int sheight, quint32 rop)
+{
+    if (!dest || width <= 0 || height <= 0)
+        return false;
+    if (rop == BLACKNESS || rop == WHITENESS || rop == DSTINVERT) {
+        QImage none(1, 1, QImage::Format_RGB32);
+        dest->stretchFrom(QRect(x, y, width, height), none.scaled(width, height),
+                          QRect(0, 0, width, height), rop);
+        return true;
+    }
+    if (!src || !src->surface() || !src->surface()->image() || swidth <= 0 || sheight <= 0)
+        return false;
+    QImage source = *src->surface()->image();
+    if (source.format() == QImage::Format_Mono)
+        source = source.convertToFormat(QImage::Format_RGB32);
+    dest->stretchFrom(QRect(x, y, width, height), source, QRect(sx, sy, swidth, sheight), rop);
+    return true;
+}
+
+} // namespace gdi

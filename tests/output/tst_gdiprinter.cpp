@@ -1,0 +1,558 @@
+#include "output/GDIPrinter.h"
+#include "output/VorPages.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Picture.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int pageCount(const QString& pdf)
+{
+    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                       .match(run(QStringLiteral("pdfinfo"), {pdf}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Page sizes in whole points, "w x h" per page.
+QStringList pageSizes(const QString& pdf)
+{
+    const QString out =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
+                                        QStringLiteral("-l"), QStringLiteral("99"), pdf});
+    QStringList sizes;
+    auto it = QRegularExpression(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"))
+                  .globalMatch(out);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        sizes << QStringLiteral("%1 x %2")
+                     .arg(qRound(m.captured(1).toDouble()))
+                     .arg(qRound(m.captured(2).toDouble()));
+    }
+    return sizes;
+}
+
+QString pdfText(const QString& pdf)
+{
+    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
+gdi::PrinterInfo pdfPrinter()
+{
+    return {gdi::pdfPrinterName(), QStringLiteral("PDF"), true};
+}
+
+// A placed copy that prints its page number as text on the printer.
+class TextItem : public VorPageItem
+{
+public:
+    TextItem(QString text, const qint16* copy) : m_text(std::move(text)), m_copy(copy) {}
+    Kind itemKind() const override { return Kind::Field; }
+    void PrintTo(gdi::DrawingDevice& device, qint32&, qint32&) override
+    {
+        auto& printer = static_cast<GDIPrinter&>(device);
+        printer.setScaleMode(6);
+        printer.setCurrentX(20);
+        printer.setCurrentY(20);
+        printer.Print_(QStringLiteral("%1 copy %2").arg(m_text).arg(*m_copy));
+    }
+    void Destroy() override {}
+
+private:
+    QString m_text;
+    const qint16* m_copy;
+};
+
+} // namespace
+
+class TestGdiPrinter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void printerList();
+    void freshDevice();
+    void documentStates();
+    void pageSizeAndCount();
+    void landscape();
+    void userPaperSize();
+    void paperChangesAtPageBoundary();
+    void widthNeedsUserPaper();
+    void units_data();
+    void units();
+    void scaleModeOutOfRangeIsIgnored();
+    void deviceName();
+    void brokenDefaultPrinter();
+    void noPrinterAtAll();
+    void fontHeightAndAngle();
+    void printLines();
+    void lineColour();
+    void killDocDiscardsTheFile();
+    void documentNameIsData();
+    void picturesOfAnyFormatPrint();
+    void blankFirstPage();
+    void collatedCopiesOnPaper();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_pdf;
+};
+
+void TestGdiPrinter::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    qputenv("HOME", QFile::encodeName(m_dir.path()));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("poppler-utils are not installed");
+}
+
+void TestGdiPrinter::init()
+{
+    static int n = 0;
+    m_pdf = m_dir.filePath(QStringLiteral("out%1.pdf").arg(++n));
+    gdi::setPdfOutputFile(m_pdf);
+    QCOMPARE(gdi::pdfOutputFile(), m_pdf);
+    gdi::setPrinterSource(gdi::PrinterSource{[] { return QList<gdi::PrinterInfo>{pdfPrinter()}; },
+                                             [] { return gdi::pdfPrinterName(); },
+                                             {}});
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // A4 paper
+}
+
+void TestGdiPrinter::cleanup()
+{
+    gdi::setPrinterSource(std::nullopt);
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestGdiPrinter::printerList()
+{
+    gdi::setPrinterSource(std::nullopt);
+    // The platform's printers, then always the PDF-file printer.
+    const QList<gdi::PrinterInfo> all = gdi::installedPrinters();
+    QVERIFY(!all.isEmpty());
+    QVERIFY(all.last().pdf);
+    QCOMPARE(all.last().deviceName, gdi::pdfPrinterName());
+    for (int i = 0; i + 1 < all.size(); ++i)
+        QVERIFY(!all[i].pdf);
+    const auto def = gdi::defaultPrinter();
+    QVERIFY(def);
+    const auto dc = gdi::createPrinterDC(all.last());
+    QVERIFY(dc);
+    QCOMPARE(gdi::GetDeviceCaps(dc.get(), gdi::LOGPIXELSX), 600);
+    QCOMPARE(gdi::GetDeviceCaps(dc.get(), gdi::TECHNOLOGY), gdi::DT_RASPRINTER);
+    gdi::TEXTMETRIC tm;
+    QVERIFY(gdi::GetTextMetrics(dc.get(), &tm));
+    QVERIFY(!gdi::createPrinterDC({QStringLiteral("No such printer"), QString(), false}));
+    QVERIFY(std::any_of(all.begin(), all.end(), [&](const gdi::PrinterInfo& p) {
+        return p.deviceName == def->deviceName;
+    }));
+}
+
+void TestGdiPrinter::freshDevice()
+{
+    GDIPrinter p;
+    QCOMPARE(p.Page(), 0);
+    QVERIFY(!p.documentOpen());
+    QCOMPARE(p.DeviceName(), gdi::pdfPrinterName());
+    QCOMPARE(p.DocumentName(), QStringLiteral("GDIPrinter Output"));
+    QCOMPARE(p.PaperSize(), qint16(9));
+    QCOMPARE(p.Orientation(), 1);
+    QCOMPARE(p.ScaleMode(), 1);
+    QVERIFY(p.hdc());
+    QCOMPARE(gdi::GetDeviceCaps(p.hdc(), gdi::LOGPIXELSY), 600);
+    QCOMPARE(p.TwipsPerPixelY(), 2.4f);
+    p.setScaleMode(6);
+    QCOMPARE(p.Width(), 210);
+    QCOMPARE(p.Height(), 297);
+    QCOMPARE(p.MarginLeft(), 0.0f);
+    QCOMPARE(p.MarginBottom(), 0.0f);
+    QCOMPARE(gdi::GetDeviceCaps(p.hdc(), gdi::HORZSIZE), 210);
+    QCOMPARE(gdi::GetDeviceCaps(p.hdc(), gdi::TECHNOLOGY), gdi::DT_RASPRINTER);
+    QVERIFY(!QFile::exists(m_pdf));
+}
+
+void TestGdiPrinter::documentStates()
+{
+    GDIPrinter p;
+    p.EndDoc(); // nothing open: nothing happens
+    p.KillDoc();
+    QCOMPARE(p.Page(), 0);
+    p.setScaleMode(6);
+    p.Line_(10, 10, 100, 10);
+    QVERIFY(p.documentOpen());
+    QCOMPARE(p.Page(), 1);
+    p.NewPage();
+    QCOMPARE(p.Page(), 2);
+    p.Line_(10, 10, 100, 100, vb::Variant(), true, false);
+    p.EndDoc();
+    QVERIFY(!p.documentOpen());
+    QCOMPARE(p.Page(), 2);
+    QCOMPARE(pageCount(m_pdf), 2);
+
+    // NewPage without a document opens it on page 1.
+    GDIPrinter q;
+    gdi::setPdfOutputFile(m_pdf + QStringLiteral("2"));
+    q.StartDocument(QStringLiteral("Named"));
+    QCOMPARE(q.DocumentName(), QStringLiteral("Named"));
+    q.StartDocument(QStringLiteral("Ignored"));
+    QCOMPARE(q.DocumentName(), QStringLiteral("Named"));
+    q.EndDoc();
+    GDIPrinter r;
+    r.NewPage();
+    QCOMPARE(r.Page(), 1);
+    r.KillDoc();
+}
+
+void TestGdiPrinter::pageSizeAndCount()
+{
+    GDIPrinter p;
+    p.setScaleMode(6);
+    for (int i = 0; i < 3; ++i) {
+        if (i)
+            p.NewPage();
+        p.Line_(10, 10, 50, 50);
+    }
+    p.EndDoc();
+    QCOMPARE(pageCount(m_pdf), 3);
+    QCOMPARE(pageSizes(m_pdf), QStringList(3, QStringLiteral("595 x 842")));
+}
+
+void TestGdiPrinter::landscape()
+{
+    GDIPrinter p;
+    p.setOrientation(2);
+    p.setScaleMode(6);
+    QCOMPARE(p.Width(), 297);
+    QCOMPARE(p.Height(), 210);
+    p.Line_(0, 0, 10, 10);
+    p.EndDoc();
+    QCOMPARE(pageSizes(m_pdf), QStringList{QStringLiteral("842 x 595")});
+}
+
+void TestGdiPrinter::userPaperSize()
+{
+    GDIPrinter p;
+    p.setScaleMode(6);
+    p.SetUserPaperSize(100, 150);
+    QCOMPARE(p.PaperSize(), qint16(256));
+    QCOMPARE(p.Width(), 100);
+    QCOMPARE(p.Height(), 150);
+    p.setWidth(120);
+    QCOMPARE(p.Width(), 120);
+    QCOMPARE(p.Height(), 150);
+    p.Line_(0, 0, 10, 10);
+    p.EndDoc();
+    QCOMPARE(pageSizes(m_pdf), QStringList{QStringLiteral("340 x 425")});
+    // The printer's former code takes effect again.
+    p.setPaperSize(9);
+    QCOMPARE(p.Width(), 210);
+}
+
+void TestGdiPrinter::paperChangesAtPageBoundary()
+{
+    GDIPrinter p;
+    p.setScaleMode(6);
+    p.Line_(0, 0, 10, 10);
+    p.setPaperSize(11); // A5, from the next sheet on
+    QCOMPARE(p.Page(), 2);
+    p.Line_(0, 0, 10, 10);
+    p.setOrientation(2);
+    QCOMPARE(p.Page(), 3);
+    QCOMPARE(p.Width(), 210);
+    p.Line_(0, 0, 10, 10);
+    p.EndDoc();
+    QCOMPARE(pageSizes(m_pdf),
+             (QStringList{QStringLiteral("595 x 842"), QStringLiteral("420 x 595"),
+                          QStringLiteral("595 x 420")}));
+}
+
+void TestGdiPrinter::widthNeedsUserPaper()
+{
+    GDIPrinter p;
+    p.setScaleMode(6);
+    try {
+        p.setWidth(100);
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), int(0x80040000));
+        QCOMPARE(e.source(), QStringLiteral("Property Let GDIPrinter.Width"));
+        QCOMPARE(e.description(), QStringLiteral("Papersize is not vbPRPSUser !"));
+    }
+    QCOMPARE(p.Width(), 210);
+    QCOMPARE(p.PaperSize(), qint16(9));
+}
+
+void TestGdiPrinter::units_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<float>("fromTwips"); // 1440 twips in that unit
+    QTest::newRow("twips") << 1 << 1440.0f;
+    QTest::newRow("points") << 2 << 72.0f;
+    QTest::newRow("pixels") << 3 << 600.0f;
+    QTest::newRow("characters") << 4 << 12.0f;
+    QTest::newRow("inches") << 5 << 1.0f;
+    QTest::newRow("millimetres") << 6 << 25.40002f;
+    QTest::newRow("centimetres") << 7 << 2.540002f;
+    QTest::newRow("himetric") << 8 << 2540.002f;
+    QTest::newRow("user") << 0 << 0.0f;
+}
+
+void TestGdiPrinter::units()
+{
+    QFETCH(int, scale);
+    QFETCH(float, fromTwips);
+    GDIPrinter p;
+    QCOMPARE(p.FromTwip(1440, scale, true), fromTwips);
+    if (scale != 0)
+        QCOMPARE(p.ToTwip(fromTwips, scale, true), 1440.0f);
+    else
+        QCOMPARE(p.ToTwip(5, scale, true), 0.0f);
+}
+
+void TestGdiPrinter::scaleModeOutOfRangeIsIgnored()
+{
+    GDIPrinter p;
+    p.setScaleMode(6);
+    p.setScaleMode(9);
+    p.setScaleMode(-1);
+    QCOMPARE(p.ScaleMode(), 6);
+}
+
+void TestGdiPrinter::deviceName()
+{
+    gdi::setPrinterSource(gdi::PrinterSource{
+        [] {
+            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false},
+                                           pdfPrinter()};
+        },
+        [] { return gdi::pdfPrinterName(); },
+        {QStringLiteral("Gone")}});
+    GDIPrinter p;
+    p.setDeviceName(gdi::pdfPrinterName()); // the same name: nothing happens
+    p.setScaleMode(6);
+    p.setDeviceName(gdi::pdfPrinterName());
+    QCOMPARE(p.ScaleMode(), 6);
+    try {
+        p.setDeviceName(gdi::pdfPrinterName().toUpper());
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), 13);
+    }
+    try {
+        p.setDeviceName(QStringLiteral("Gone"));
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.description(), QStringLiteral("Can't connect to the printer Gone !"));
+        QCOMPARE(e.source(), QStringLiteral("GDIPrinter.CreatePrnDC"));
+    }
+    // The device keeps its printer after a failed rebinding.
+    QCOMPARE(p.DeviceName(), gdi::pdfPrinterName());
+    QVERIFY(p.hdc());
+    QCOMPARE(p.ScaleMode(), 6);
+}
+
+void TestGdiPrinter::brokenDefaultPrinter()
+{
+    gdi::setPrinterSource(gdi::PrinterSource{
+        [] {
+            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false},
+                                           pdfPrinter()};
+        },
+        [] { return QStringLiteral("Gone"); },
+        {QStringLiteral("Gone")}});
+    GDIPrinter p;
+    QCOMPARE(p.DeviceName(), gdi::pdfPrinterName());
+    p.Line_(0, 0, 100, 100);
+    p.EndDoc();
+    QCOMPARE(pageCount(m_pdf), 1);
+}
+
+void TestGdiPrinter::noPrinterAtAll()
+{
+    gdi::setPrinterSource(gdi::PrinterSource{[] { return QList<gdi::PrinterInfo>(); }, {}, {}});
+    try {
+        GDIPrinter p;
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.description(), QStringLiteral("Parameter 'opPrinter' cannot be nothing !"));
+    }
+}
+
+void TestGdiPrinter::fontHeightAndAngle()
+{
+    GDIPrinter p;
+    auto font = [&] {
+        return static_cast<gdi::HFONT>(
+                   gdi::GetCurrentObject(p.hdc(), int(gdi::GdiObject::Kind::Font)))
+            ->logFont;
+    };
+    // 10 points on a 600 dots-per-inch printer.
+    QCOMPARE(font().lfHeight, -83);
+    p.setFontAngle(900);
+    QCOMPARE(font().lfEscapement, 900);
+    QCOMPARE(font().lfOrientation, 900);
+    p.changeFont([](PrinterFont& f) {
+        f.Size = 12;
+        f.Bold = true;
+        f.Name = QStringLiteral("DejaVu Serif");
+    });
+    QCOMPARE(font().lfHeight, -100);
+    QCOMPARE(font().lfWeight, 700);
+    QCOMPARE(font().lfFaceName, QStringLiteral("DejaVu Serif"));
+    try {
+        p.setFont(nullptr);
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.source(), QStringLiteral("Property Set GDIPrinter.Font"));
+        QCOMPARE(e.description(), QStringLiteral("Font cannot be set to nothing !"));
+    }
+    QCOMPARE(font().lfHeight, -100);
+}
+
+void TestGdiPrinter::printLines()
+{
+    GDIPrinter p;
+    p.setScaleMode(6);
+    p.setCurrentX(30);
+    p.setCurrentY(40);
+    p.Print_(QStringLiteral("First line"));
+    QCOMPARE(p.CurrentX(), 0.0f);
+    const float afterOne = p.CurrentY();
+    QVERIFY(afterOne > 40);
+    p.Print_(QStringLiteral("Second line"));
+    QVERIFY(qAbs((p.CurrentY() - afterOne) - (afterOne - 40)) < 0.1f);
+    p.EndDoc();
+    const QStringList lines = pdfText(m_pdf).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() >= 2);
+    QVERIFY(lines[0].contains(QStringLiteral("First line")));
+    QVERIFY(lines[1].contains(QStringLiteral("Second line")));
+    // The second line starts at the left edge, not below the first line's start.
+    QVERIFY(lines[1].indexOf(QStringLiteral("Second")) < lines[0].indexOf(QStringLiteral("First")));
+}
+
+void TestGdiPrinter::lineColour()
+{
+    GDIPrinter p;
+    p.setForeColor(0x123456);
+    try {
+        p.Line_(0, 0, 10, 10, vb::Variant::fromInteger(255));
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), 13);
+    }
+    QVERIFY_THROWS_EXCEPTION(vb::Error, p.Circle_(0, 0, 10, 10, vb::Variant(2.0)));
+    p.Line_(0, 0, 1000, 1000, vb::Variant(qint32(0xFF)));
+    QCOMPARE(p.ForeColor(), 0x123456);
+    QCOMPARE(static_cast<gdi::HPEN>(gdi::GetCurrentObject(p.hdc(), int(gdi::GdiObject::Kind::Pen)))
+                 ->color,
+             gdi::COLORREF(0x123456));
+    p.KillDoc();
+}
+
+void TestGdiPrinter::killDocDiscardsTheFile()
+{
+    GDIPrinter p;
+    p.Line_(0, 0, 1000, 1000);
+    p.KillDoc();
+    QVERIFY(!p.documentOpen());
+    QVERIFY(!QFile::exists(m_pdf));
+}
+
+void TestGdiPrinter::documentNameIsData()
+{
+    const QString marker = m_dir.filePath(QStringLiteral("pwned"));
+    const QString name =
+        QStringLiteral("Report \"; touch %1; echo $(touch %1) `touch %1`").arg(marker);
+    GDIPrinter p;
+    p.setDocumentName(name);
+    p.Line_(0, 0, 100, 100);
+    p.EndDoc();
+    const QString info = run(QStringLiteral("pdfinfo"), {m_pdf});
+    const auto title = QRegularExpression(QStringLiteral("Title:\\s+([^\\n]*)")).match(info);
+    QCOMPARE(title.captured(1), name);
+    QVERIFY(!QFile::exists(marker));
+}
+
+void TestGdiPrinter::picturesOfAnyFormatPrint()
+{
+    QImage img(40, 20, QImage::Format_ARGB32);
+    img.fill(qRgb(200, 30, 30));
+    const QString png = m_dir.filePath(QStringLiteral("pic.png"));
+    QVERIFY(img.save(png));
+    const auto picture = gdi::Picture::load(png);
+    QVERIFY(picture);
+    QVERIFY(!gdi::Picture::load(m_dir.filePath(QStringLiteral("missing.png"))));
+    GDIPrinter p;
+    p.setScaleMode(6);
+    p.PaintPicture(*picture, 10, 10);
+    p.PaintPicture(*picture, 10, 50, vb::Variant(80.0), vb::Variant(40.0), vb::Variant(0.0),
+                   vb::Variant(0.0));
+    QVERIFY_THROWS_EXCEPTION(vb::Error,
+                             p.PaintPicture(*picture, 1, 1, vb::Variant(QStringLiteral("x"))));
+    p.EndDoc();
+    const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_pdf});
+    QVERIFY2(list.count(QStringLiteral("image")) >= 2, qPrintable(list));
+}
+
+void TestGdiPrinter::blankFirstPage()
+{
+    qint16 counter = 0;
+    VorPages store;
+    store.NewPage();
+    store.NewPage();
+    store.CurrentPage()->append(std::make_unique<TextItem>(QStringLiteral("Second"), &counter));
+    GDIPrinter p;
+    store.OutputPages(p, counter, 1, 2, 1, false);
+    // The empty first page leaves no sheet: the NewPage opens the document.
+    QCOMPARE(pageCount(m_pdf), 1);
+}
+
+void TestGdiPrinter::collatedCopiesOnPaper()
+{
+    for (bool collate : {true, false}) {
+        gdi::setPdfOutputFile(m_pdf);
+        QFile::remove(m_pdf);
+        qint16 counter = 0;
+        VorPages store;
+        for (int i = 1; i <= 2; ++i) {
+            store.NewPage();
+            store.CurrentPage()->append(
+                std::make_unique<TextItem>(QStringLiteral("Page %1").arg(i), &counter));
+        }
+        GDIPrinter p;
+        store.OutputPages(p, counter, 1, 0, 2, collate);
+        QVERIFY(!p.documentOpen());
+        QCOMPARE(pageCount(m_pdf), 4);
+        const QStringList pages = pdfText(m_pdf).split(u'\f', Qt::SkipEmptyParts);
+        QStringList seen;
+        for (const QString& page : pages)
+            if (!page.trimmed().isEmpty())
+                seen << page.trimmed();
+        const QStringList expected =
+            collate
+                ? QStringList{"Page 1 copy 1", "Page 1 copy 2", "Page 2 copy 1", "Page 2 copy 2"}
+                : QStringList{"Page 1 copy 1", "Page 2 copy 1", "Page 1 copy 2", "Page 2 copy 2"};
+        QCOMPARE(seen, expected);
+    }
+}
+
+QTEST_MAIN(TestGdiPrinter)
+#include "tst_gdiprinter.moc"

@@ -1,0 +1,711 @@
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Gdi.h"
+
+#include <QPainter>
+#include <QTest>
+
+using namespace gdi;
+
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+constexpr QRgb Black = 0xFF000000;
+
+// An image with its own context, white unless said otherwise.
+struct Canvas
+{
+    explicit Canvas(int w = 60, int h = 40, QRgb fill = White)
+        : image(w, h, QImage::Format_RGB32), surface(&image), dc(&surface)
+    {
+        image.fill(fill);
+    }
+    bool set(int x, int y, QRgb c = Black) const { return image.pixel(x, y) == c; }
+    // The inked (non-background) pixels' bounding box.
+    QRect ink(QRgb background = White) const
+    {
+        QRect r;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != background)
+                    r = r.united(QRect(x, y, 1, 1));
+        return r;
+    }
+    QImage image;
+    ImageSurface surface;
+    DeviceContext dc;
+};
+
+// Selects an object for the life of the scope and deletes it afterwards.
+struct Selected
+{
+    Selected(HDC hdc, HGDIOBJ object) : dc(hdc), obj(object), old(SelectObject(hdc, object)) {}
+    ~Selected()
+    {
+        SelectObject(dc, old);
+        DeleteObject(obj);
+    }
+    HDC dc;
+    HGDIOBJ obj;
+    HGDIOBJ old;
+};
+
+QString runs(const QImage& img, int y, int from, int to, QRgb on = Black, QRgb off = White)
+{
+    QString s;
+    for (int x = from; x < to; ++x) {
+        const QRgb c = img.pixel(x, y);
+        s += c == on ? u'#' : c == off ? u'.' : u'o';
+    }
+    return s;
+}
+
+QString pattern(std::initializer_list<int> onOff, int length)
+{
+    QString s;
+    while (s.size() < length) {
+        bool on = true;
+        for (int n : onOff) {
+            s += QString(n, on ? u'#' : u'.');
+            on = !on;
+        }
+    }
+    return s.left(length);
+}
+
+LOGFONT dejavu(int height, int escapement = 0)
+{
+    LOGFONT lf;
+    lf.lfHeight = height;
+    lf.lfEscapement = escapement;
+    lf.lfFaceName = QStringLiteral("DejaVu Sans");
+    lf.lfQuality = NONANTIALIASED_QUALITY;
+    return lf;
+}
+
+} // namespace
+
+class TestGdi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void penStyles_data();
+    void penStyles();
+    void styledPenGapsOpaque();
+    void widePensAreSolidAndInsideFrameStaysInside();
+    void hatches_data();
+    void hatches();
+    void hatchBackground();
+    void solidAndHollowBrush();
+    void rectangleEdges();
+    void ellipseEdges();
+    void lineLeavesEndPoint();
+    void invertTwiceRestores_data();
+    void invertTwiceRestores();
+    void mixModeColours_data();
+    void mixModeColours();
+    void fontHeights();
+    void drawTextAlignment_data();
+    void drawTextAlignment();
+    void drawTextWordBreak();
+    void drawTextLongWordIsNotBroken();
+    void drawTextTabs();
+    void drawTextPrefix();
+    void drawTextExternalLeading();
+    void drawTextVerticalOnlyWithSingleLine();
+    void drawTextClips();
+    void rotatedText();
+    void deviceCaps();
+    void memoryContextAndStretchBlt();
+    void deleteObjectRefusesSelected();
+    void drawWithHonoursMixMode();
+};
+
+void TestGdi::penStyles_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("expected");
+    // A line from x 0 to x 50 leaves x 50 out; dashes restart at the line's start.
+    QTest::newRow("solid") << PS_SOLID << QString(50, u'#') + u'.';
+    QTest::newRow("dash") << PS_DASH << pattern({18, 6}, 50) + u'.';
+    QTest::newRow("dot") << PS_DOT << pattern({3, 3}, 50) + u'.';
+    QTest::newRow("dashdot") << PS_DASHDOT << pattern({9, 6, 3, 6}, 50) + u'.';
+    QTest::newRow("dashdotdot") << PS_DASHDOTDOT << pattern({9, 3, 3, 3, 3, 3}, 50) + u'.';
+    QTest::newRow("null") << PS_NULL << QString(51, u'.');
+    QTest::newRow("insideframe") << PS_INSIDEFRAME << QString(50, u'#') + u'.';
+}
+
+void TestGdi::penStyles()
+{
+    QFETCH(int, style);
+    QFETCH(QString, expected);
+    Canvas c;
+    SetBkMode(&c.dc, TRANSPARENT);
+    Selected pen(&c.dc, CreatePen(style, 1, 0));
+    MoveToEx(&c.dc, 0, 5);
+    LineTo(&c.dc, 50, 5);
+    QCOMPARE(runs(c.image, 5, 0, 51), expected);
+    QCOMPARE(c.ink().united(QRect(0, 5, 1, 1)).height(), 1); // nothing off the line
+}
+
+void TestGdi::styledPenGapsOpaque()
+{
+    Canvas c;
+    SetBkMode(&c.dc, OPAQUE);
+    SetBkColor(&c.dc, RGB(255, 0, 0));
+    Selected pen(&c.dc, CreatePen(PS_DOT, 1, 0));
+    MoveToEx(&c.dc, 0, 5);
+    LineTo(&c.dc, 12, 5);
+    QCOMPARE(runs(c.image, 5, 0, 13, Black, qRgb(255, 0, 0)), QStringLiteral("###...###...o"));
+    QCOMPARE(c.image.pixel(12, 5), White); // the end point stays undrawn
+}
+
+void TestGdi::widePensAreSolidAndInsideFrameStaysInside()
+{
+    {
+        Canvas c;
+        Selected pen(&c.dc, CreatePen(PS_DASH, 3, 0));
+        MoveToEx(&c.dc, 5, 10);
+        LineTo(&c.dc, 55, 10);
+        // A styled pen wider than one pixel draws solid.
+        QCOMPARE(runs(c.image, 10, 8, 52), QString(44, u'#'));
+    }
+    for (int style : {PS_SOLID, PS_INSIDEFRAME}) {
+        Canvas c;
+        Selected brush(&c.dc, CreateBrushIndirect({BS_NULL, 0, 0}));
+        Selected pen(&c.dc, CreatePen(style, 4, 0));
+        Rectangle(&c.dc, 10, 10, 30, 30);
+        const QRect ink = c.ink();
+        if (style == PS_INSIDEFRAME) {
+            QCOMPARE(ink, QRect(QPoint(10, 10), QPoint(29, 29)));
+        } else {
+            QVERIFY2(ink.left() < 10 && ink.right() >= 30, qPrintable(QString::number(ink.left())));
+        }
+        QVERIFY(c.set(20, 20, White)); // hollow inside
+    }
+}
+
+void TestGdi::hatches_data()
+{
+    QTest::addColumn<int>("hatch");
+    QTest::newRow("horizontal") << HS_HORIZONTAL;
+    QTest::newRow("vertical") << HS_VERTICAL;
+    QTest::newRow("falling") << HS_FDIAGONAL;
+    QTest::newRow("rising") << HS_BDIAGONAL;
+    QTest::newRow("cross") << HS_CROSS;
+    QTest::newRow("diagcross") << HS_DIAGCROSS;
+}
+
+void TestGdi::hatches()
+{
+    QFETCH(int, hatch);
+    Canvas c(40, 40);
+    SetBkMode(&c.dc, TRANSPARENT);
+    Selected brush(&c.dc, CreateHatchBrush(hatch, RGB(0, 0, 255)));
+    Selected pen(&c.dc, GetStockObject(NULL_PEN));
+    Rectangle(&c.dc, 0, 0, 34, 34); // without a pen the fill covers 0 .. 32
+    const QRgb blue = qRgb(0, 0, 255);
+    auto on = [&](int x, int y) { return c.image.pixel(x, y) == blue; };
+    QVERIFY(c.set(33, 10, White) && c.set(10, 33, White));
+    int fullRows = 0, fullCols = 0, falling = 0, rising = 0, inked = 0;
+    for (int i = 0; i < 32; ++i) {
+        bool row = true, col = true;
+        for (int j = 0; j < 32; ++j) {
+            row = row && on(j, i);
+            col = col && on(i, j);
+        }
+        fullRows += row;
+        fullCols += col;
+    }
+    for (int y = 1; y < 31; ++y)
+        for (int x = 1; x < 31; ++x) {
+            if (!on(x, y))
+                continue;
+            ++inked;
+            falling += on(x + 1, y + 1) && on(x - 1, y - 1);
+            rising += on(x + 1, y - 1) && on(x - 1, y + 1);
+        }
+    // The pattern repeats every 8 pixels in both directions.
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            QCOMPARE(on(x, y), on(x + 8, y + 8));
+    switch (hatch) {
+    case HS_HORIZONTAL:
+        QCOMPARE(fullRows, 4);
+        QCOMPARE(fullCols, 0);
+        QCOMPARE(inked, 30 * 4);
+        break;
+    case HS_VERTICAL:
+        QCOMPARE(fullCols, 4);
+        QCOMPARE(fullRows, 0);
+        break;
+    case HS_FDIAGONAL:
+        QVERIFY(falling > 0);
+        QCOMPARE(rising, 0);
+        QCOMPARE(fullRows + fullCols, 0);
+        break;
+    case HS_BDIAGONAL:
+        QVERIFY(rising > 0);
+        QCOMPARE(falling, 0);
+        break;
+    case HS_CROSS:
+        QCOMPARE(fullRows, 4);
+        QCOMPARE(fullCols, 4);
+        break;
+    case HS_DIAGCROSS:
+        QVERIFY(rising > 0 && falling > 0);
+        QCOMPARE(fullRows + fullCols, 0);
+        break;
+    }
+}
+
+void TestGdi::hatchBackground()
+{
+    const QRgb green = qRgb(0, 255, 0);
+    for (int mode : {TRANSPARENT, OPAQUE}) {
+        Canvas c(20, 20, green);
+        SetBkMode(&c.dc, mode);
+        SetBkColor(&c.dc, RGB(255, 255, 0));
+        Selected brush(&c.dc, CreateHatchBrush(HS_HORIZONTAL, 0));
+        Selected pen(&c.dc, GetStockObject(NULL_PEN));
+        Rectangle(&c.dc, 0, 0, 17, 17);
+        int black = 0, yellow = 0, kept = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const QRgb p = c.image.pixel(x, y);
+                black += p == Black;
+                yellow += p == qRgb(255, 255, 0);
+                kept += p == green;
+            }
+        QCOMPARE(black, 2 * 16);
+        QCOMPARE(yellow, mode == OPAQUE ? 14 * 16 : 0);
+        QCOMPARE(kept, mode == OPAQUE ? 0 : 14 * 16);
+    }
+}
+
+void TestGdi::solidAndHollowBrush()
+{
+    Canvas c;
+    {
+        Selected brush(&c.dc, CreateSolidBrush(RGB(255, 0, 0)));
+        Rectangle(&c.dc, 10, 10, 20, 20);
+    }
+    QVERIFY(c.set(15, 15, qRgb(255, 0, 0)));
+    QVERIFY(c.set(10, 15) && c.set(19, 15));
+    {
+        Selected brush(&c.dc, CreateBrushIndirect({BS_HOLLOW, 0, 0}));
+        Rectangle(&c.dc, 30, 10, 40, 20);
+    }
+    QVERIFY(c.set(35, 15, White));
+    QVERIFY(c.set(30, 15) && c.set(39, 15));
+}
+
+void TestGdi::rectangleEdges()
+{
+    Canvas c;
+    Selected brush(&c.dc, CreateSolidBrush(RGB(0, 0, 255)));
+    Rectangle(&c.dc, 10, 10, 20, 20);
+    QCOMPARE(c.ink(), QRect(QPoint(10, 10), QPoint(19, 19)));
+    QVERIFY(c.set(19, 19) && c.set(10, 10) && c.set(11, 11, qRgb(0, 0, 255)));
+
+    // Without a pen the fill is one pixel smaller to the right and bottom.
+    Canvas d;
+    Selected brush2(&d.dc, CreateSolidBrush(RGB(0, 0, 255)));
+    Selected pen(&d.dc, GetStockObject(NULL_PEN));
+    Rectangle(&d.dc, 10, 10, 20, 20);
+    QCOMPARE(d.ink(), QRect(QPoint(10, 10), QPoint(18, 18)));
+
+    // FillRect covers left .. right - 1.
+    Canvas e;
+    Selected brush3(&e.dc, CreateSolidBrush(0));
+    FillRect(&e.dc, RECT{5, 5, 9, 7}, static_cast<HBRUSH>(brush3.obj));
+    QCOMPARE(e.ink(), QRect(5, 5, 4, 2));
+}
+
+void TestGdi::ellipseEdges()
+{
+    Canvas c;
+    Selected brush(&c.dc, CreateBrushIndirect({BS_NULL, 0, 0}));
+    Ellipse(&c.dc, 10, 10, 20, 20);
+    QCOMPARE(c.ink(), QRect(QPoint(10, 10), QPoint(19, 19)));
+    QVERIFY(c.set(15, 15, White));
+}
+
+void TestGdi::lineLeavesEndPoint()
+{
+    Canvas c;
+    MoveToEx(&c.dc, 5, 5);
+    LineTo(&c.dc, 15, 10);
+    QVERIFY(c.set(5, 5));
+    QVERIFY(c.set(15, 10, White));
+    POINT p;
+    GetCurrentPositionEx(&c.dc, &p);
+    QCOMPARE(p.x, 15);
+    QCOMPARE(p.y, 10);
+    // A polyline of two segments: the joint is drawn once, by the second segment.
+    LineTo(&c.dc, 25, 10);
+    QVERIFY(c.set(15, 10));
+    QVERIFY(c.set(25, 10, White));
+}
+
+void TestGdi::invertTwiceRestores_data()
+{
+    QTest::addColumn<int>("rop");
+    QTest::addColumn<int>("figure");
+    for (int rop : {R2_NOT, R2_XORPEN})
+        for (int figure = 0; figure < 3; ++figure)
+            QTest::addRow("rop%d-figure%d", rop, figure) << rop << figure;
+}
+
+void TestGdi::invertTwiceRestores()
+{
+    QFETCH(int, rop);
+    QFETCH(int, figure);
+    Canvas c;
+    // A busy background: every pixel different.
+    for (int y = 0; y < c.image.height(); ++y)
+        for (int x = 0; x < c.image.width(); ++x)
+            c.image.setPixel(x, y, qRgb(x * 4, y * 6, (x * y) & 0xFF));
+    const QImage before = c.image;
+    SetROP2(&c.dc, rop);
+    Selected pen(&c.dc, CreatePen(PS_DOT, 1, RGB(200, 100, 50)));
+    Selected brush(&c.dc, CreateHatchBrush(HS_DIAGCROSS, RGB(10, 20, 30)));
+    for (int pass = 0; pass < 2; ++pass) {
+        switch (figure) {
+        case 0:
+            Rectangle(&c.dc, 5, 5, 40, 30);
+            break;
+        case 1:
+            Ellipse(&c.dc, 5, 5, 40, 30);
+            break;
+        case 2:
+            MoveToEx(&c.dc, 3, 30);
+            LineTo(&c.dc, 50, 4);
+            break;
+        }
+        if (pass == 0)
+            QVERIFY(c.image != before);
+    }
+    QCOMPARE(c.image, before);
+}
+
+void TestGdi::mixModeColours_data()
+{
+    QTest::addColumn<int>("rop");
+    QTest::addColumn<QRgb>("expected"); // red pen over a blue-grey destination
+    QTest::newRow("copy") << R2_COPYPEN << qRgb(0xFF, 0, 0);
+    QTest::newRow("not") << R2_NOT << qRgb(0xCF, 0x9F, 0x0F);
+    QTest::newRow("xor") << R2_XORPEN << qRgb(0xCF, 0x60, 0xF0);
+    QTest::newRow("black") << R2_BLACK << qRgb(0, 0, 0);
+    QTest::newRow("white") << R2_WHITE << qRgb(0xFF, 0xFF, 0xFF);
+    QTest::newRow("nop") << R2_NOP << qRgb(0x30, 0x60, 0xF0);
+    QTest::newRow("merge") << R2_MERGEPEN << qRgb(0xFF, 0x60, 0xF0);
+    QTest::newRow("mask") << R2_MASKPEN << qRgb(0x30, 0, 0);
+}
+
+void TestGdi::mixModeColours()
+{
+    QFETCH(int, rop);
+    QFETCH(QRgb, expected);
+    Canvas c(30, 10, qRgb(0x30, 0x60, 0xF0));
+    SetROP2(&c.dc, rop);
+    Selected pen(&c.dc, CreatePen(PS_SOLID, 1, RGB(255, 0, 0)));
+    MoveToEx(&c.dc, 2, 5);
+    LineTo(&c.dc, 20, 5);
+    QCOMPARE(c.image.pixel(10, 5), expected);
+    QCOMPARE(c.image.pixel(20, 5), qRgb(0x30, 0x60, 0xF0));
+}
+
+void TestGdi::fontHeights()
+{
+    Canvas c;
+    {
+        Selected f(&c.dc, CreateFontIndirect(dejavu(-20)));
+        TEXTMETRIC tm;
+        QVERIFY(GetTextMetrics(&c.dc, &tm));
+        // A negative height asks for the character height, without internal leading.
+        QCOMPARE(tm.tmHeight - tm.tmInternalLeading, 20);
+        QVERIFY(tm.tmHeight > 20);
+        QCOMPARE(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+        QVERIFY(tm.tmAveCharWidth > 0);
+    }
+    {
+        Selected f(&c.dc, CreateFontIndirect(dejavu(24)));
+        TEXTMETRIC tm;
+        QVERIFY(GetTextMetrics(&c.dc, &tm));
+        // A positive height is the whole cell.
+        QVERIFY2(qAbs(tm.tmHeight - 24) <= 1, qPrintable(QString::number(tm.tmHeight)));
+    }
+}
+
+void TestGdi::drawTextAlignment_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("hpos"); // 0 left, 1 centre, 2 right
+    QTest::addColumn<int>("vpos"); // 0 top, 1 middle, 2 bottom
+    QTest::newRow("left-top") << (DT_SINGLELINE) << 0 << 0;
+    QTest::newRow("center") << (DT_SINGLELINE | DT_CENTER) << 1 << 0;
+    QTest::newRow("right") << (DT_SINGLELINE | DT_RIGHT) << 2 << 0;
+    QTest::newRow("vcenter") << (DT_SINGLELINE | DT_VCENTER) << 0 << 1;
+    QTest::newRow("bottom-right") << (DT_SINGLELINE | DT_BOTTOM | DT_RIGHT) << 2 << 2;
+    QTest::newRow("multiline-center") << (DT_CENTER) << 1 << 0;
+}
+
+void TestGdi::drawTextAlignment()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(int, hpos);
+    QFETCH(int, vpos);
+    Canvas c(300, 120);
+    SetBkMode(&c.dc, TRANSPARENT);
+    Selected f(&c.dc, CreateFontIndirect(dejavu(-16)));
+    const QString text = QStringLiteral("Mmm");
+    SIZE size;
+    GetTextExtentPoint32(&c.dc, text, &size);
+    RECT r{20, 10, 280, 110};
+    const int ret = DrawText(&c.dc, text, &r, flags);
+    const QRect ink = c.ink();
+    QVERIFY(!ink.isEmpty());
+    const int cellLeft = hpos == 0 ? 20 : hpos == 1 ? 20 + (260 - size.cx) / 2 : 280 - size.cx;
+    QVERIFY2(ink.left() >= cellLeft && ink.left() <= cellLeft + 3,
+             qPrintable(QStringLiteral("%1 vs %2").arg(ink.left()).arg(cellLeft)));
+    QVERIFY(ink.right() < cellLeft + size.cx);
+    const int cellTop = vpos == 0 ? 10 : vpos == 1 ? (10 + 110 - size.cy) / 2 : 110 - size.cy;
+    QVERIFY2(ink.top() >= cellTop && ink.bottom() < cellTop + size.cy,
+             qPrintable(QStringLiteral("%1 vs %2").arg(ink.top()).arg(cellTop)));
+    QCOMPARE(ret, vpos == 0 ? size.cy : cellTop - 10 + size.cy);
+}
+
+void TestGdi::drawTextWordBreak()
+{
+    Canvas c(300, 200);
+    Selected f(&c.dc, CreateFontIndirect(dejavu(-16)));
+    TEXTMETRIC tm;
+    GetTextMetrics(&c.dc, &tm);
+    SIZE word;
+    GetTextExtentPoint32(&c.dc, QStringLiteral("alpha beta"), &word);
+    // Room for "alpha beta" but not for a third word.
+    RECT r{0, 0, word.cx + 5, 0};
+    const QString text = QStringLiteral("alpha beta alpha beta");
+    RECT calc = r;
+    const int h = DrawText(&c.dc, text, &calc, DT_WORDBREAK | DT_CALCRECT | DT_NOPREFIX);
+    QCOMPARE(h, 2 * tm.tmHeight);
+    QCOMPARE(calc.bottom, 2 * tm.tmHeight);
+    QCOMPARE(calc.right, word.cx); // the widest line, not the rectangle
+    QCOMPARE(c.ink(), QRect());    // measuring draws nothing
+
+    // Line breaks in the text count, and an empty line takes its height too.
+    RECT r2{0, 0, 300, 0};
+    QCOMPARE(DrawText(&c.dc, QStringLiteral("a\r\n\r\nb"), &r2, DT_CALCRECT), 3 * tm.tmHeight);
+    RECT r3{0, 0, 300, 0};
+    QCOMPARE(DrawText(&c.dc, QStringLiteral("a\r\nb"), &r3, DT_CALCRECT | DT_SINGLELINE),
+             tm.tmHeight);
+
+    // Drawn, the second line starts at the left edge one line height down.
+    RECT d{10, 10, 10 + word.cx + 5, 190};
+    SetBkMode(&c.dc, TRANSPARENT);
+    DrawText(&c.dc, text, &d, DT_WORDBREAK | DT_NOPREFIX);
+    const QRect ink = c.ink();
+    QVERIFY(ink.top() >= 10 && ink.bottom() < 10 + 2 * tm.tmHeight);
+    QVERIFY(ink.bottom() >= 10 + tm.tmHeight);
+}
+
+void TestGdi::drawTextLongWordIsNotBroken()
+{
+    Canvas c;
+    Selected f(&c.dc, CreateFontIndirect(dejavu(-16)));
+    TEXTMETRIC tm;
+    GetTextMetrics(&c.dc, &tm);
+    SIZE size;
+    GetTextExtentPoint32(&c.dc, QStringLiteral("Extraordinarily"), &size);
+    RECT r{0, 0, 30, 0};
+    const int h =
+        DrawText(&c.dc, QStringLiteral("Extraordinarily long"), &r, DT_WORDBREAK | DT_CALCRECT);
+    QCOMPARE(h, 2 * tm.tmHeight);
+    QCOMPARE(r.right, size.cx); // the word stays whole and widens the rectangle
+}
+
+void TestGdi::drawTextTabs()
+{
+    Canvas c(400, 40);
+    Selected f(&c.dc, CreateFontIndirect(dejavu(-16)));
+    TEXTMETRIC tm;
+    GetTextMetrics(&c.dc, &tm);
+    const int stop = 8 * tm.tmAveCharWidth;
+    SIZE b;
+    GetTextExtentPoint32(&c.dc, QStringLiteral("b"), &b);
+    RECT r{0, 0, 400, 40};
+    DrawText(&c.dc, QStringLiteral("a\tb"), &r, DT_EXPANDTABS | DT_CALCRECT | DT_SINGLELINE);
+    QCOMPARE(r.right, stop + b.cx);
+    RECT r2{0, 0, 400, 40};
+    DrawText(&c.dc, QStringLiteral("a\tb\tc"), &r2, DT_EXPANDTABS | DT_CALCRECT | DT_SINGLELINE);
+    SIZE cc;
+    GetTextExtentPoint32(&c.dc, QStringLiteral("c"), &cc);
+    QCOMPARE(r2.right, 2 * stop + cc.cx);
+
+    // Drawn: the "b" begins at the first tab stop.
+    SetBkMode(&c.dc, TRANSPARENT);
+    RECT d{0, 0, 400, 40};
+    DrawText(&c.dc, QStringLiteral("\tI"), &d, DT_EXPANDTABS | DT_SINGLELINE | DT_NOPREFIX);
+    const QRect ink = c.ink();
+    QVERIFY2(ink.left() >= stop && ink.left() < stop + b.cx,
+             qPrintable(QString::number(ink.left())));
+}
+
+void TestGdi::drawTextPrefix()
+{
+    Canvas c;
+    Selected f(&c.dc, CreateFontIndirect(dejavu(-16)));
+    SIZE amp, plain;
+    GetTextExtentPoint32(&c.dc, QStringLiteral("A&B"), &amp);
+    GetTextExtentPoint32(&c.dc, QStringLiteral("AB"), &plain);
+    RECT r{0, 0, 200, 0};
+    DrawText(&c.dc, QStringLiteral("A&B"), &r, DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+    QCOMPARE(r.right, amp.cx); // printed as is
+    RECT r2{0, 0, 200, 0};
+    DrawText(&c.dc, QStringLiteral("A&B"), &r2, DT_CALCRECT | DT_SINGLELINE);
+    QCOMPARE(r2.right, plain.cx); // the prefix marks B
+    RECT r3{0, 0, 200, 0};
+    DrawText(&c.dc, QStringLiteral("A&&B"), &r3, DT_CALCRECT | DT_SINGLELINE);
+    QCOMPARE(r3.right, amp.cx);
+}
+
+void TestGdi::drawTextExternalLeading()
+{
+    Canvas c;
+    Selected f(&c.dc, CreateFontIndirect(dejavu(-16)));
+    TEXTMETRIC tm;
+    GetTextMetrics(&c.dc, &tm);
+    RECT r{0, 0, 200, 0};
+    QCOMPARE(DrawText(&c.dc, QStringLiteral("a\nb"), &r, DT_CALCRECT | DT_EXTERNALLEADING),
+             2 * (tm.tmHeight + tm.tmExternalLeading));
+}
+
+void TestGdi::drawTextVerticalOnlyWithSingleLine()
+{
+    Canvas a(200, 100), b(200, 100);
+    for (Canvas* c : {&a, &b}) {
+        SelectObject(&c->dc, CreateFontIndirect(dejavu(-16)));
+        SetBkMode(&c->dc, TRANSPARENT);
+    }
+    RECT r{0, 0, 200, 100};
+    DrawText(&a.dc, QStringLiteral("Hi"), &r, DT_VCENTER | DT_BOTTOM);
+    DrawText(&b.dc, QStringLiteral("Hi"), &r, 0);
+    QCOMPARE(a.image, b.image);
+    for (Canvas* c : {&a, &b}) {
+        HGDIOBJ f = SelectObject(&c->dc, GetStockObject(SYSTEM_FONT));
+        DeleteObject(f);
+    }
+}
+
+void TestGdi::drawTextClips()
+{
+    Canvas c(200, 60);
+    Selected f(&c.dc, CreateFontIndirect(dejavu(-30)));
+    SetBkMode(&c.dc, TRANSPARENT);
+    RECT r{10, 10, 40, 25};
+    DrawText(&c.dc, QStringLiteral("WWWW"), &r, DT_SINGLELINE);
+    QVERIFY(QRect(10, 10, 30, 15).contains(c.ink()));
+    Canvas d(200, 60);
+    Selected f2(&d.dc, CreateFontIndirect(dejavu(-30)));
+    SetBkMode(&d.dc, TRANSPARENT);
+    DrawText(&d.dc, QStringLiteral("WWWW"), &r, DT_SINGLELINE | DT_NOCLIP);
+    QVERIFY(d.ink().right() > 40 && d.ink().bottom() >= 25);
+}
+
+void TestGdi::rotatedText()
+{
+    const QString text = QStringLiteral("Rotated");
+    Canvas flat(300, 300);
+    SetBkMode(&flat.dc, TRANSPARENT);
+    Selected f0(&flat.dc, CreateFontIndirect(dejavu(-20)));
+    TextOut(&flat.dc, 150, 150, text);
+    const QRect a = flat.ink();
+    QVERIFY(a.width() > a.height());
+
+    // 90 degrees counter-clockwise: the text runs upwards from the reference point.
+    Canvas up(300, 300);
+    SetBkMode(&up.dc, TRANSPARENT);
+    Selected f1(&up.dc, CreateFontIndirect(dejavu(-20, 900)));
+    TextOut(&up.dc, 150, 150, text);
+    const QRect b = up.ink();
+    QVERIFY(b.height() > b.width());
+    QVERIFY(b.bottom() <= 152 && b.top() < 150 - a.width() + 10);
+    QVERIFY(b.left() >= 148 && b.right() <= 150 + 30);
+    QVERIFY(qAbs(b.height() - a.width()) <= 2);
+
+    // 180 degrees: upside down, left of and above the reference point.
+    Canvas down(300, 300);
+    SetBkMode(&down.dc, TRANSPARENT);
+    Selected f2(&down.dc, CreateFontIndirect(dejavu(-20, 1800)));
+    TextOut(&down.dc, 150, 150, text);
+    const QRect d = down.ink();
+    QVERIFY(d.right() <= 152 && d.bottom() <= 152);
+    QVERIFY(qAbs(d.width() - a.width()) <= 2);
+}
+
+void TestGdi::deviceCaps()
+{
+    Canvas c(120, 80);
+    QCOMPARE(GetDeviceCaps(&c.dc, LOGPIXELSX), 96);
+    QCOMPARE(GetDeviceCaps(&c.dc, LOGPIXELSY), 96);
+    QCOMPARE(GetDeviceCaps(&c.dc, HORZRES), 120);
+    QCOMPARE(GetDeviceCaps(&c.dc, VERTRES), 80);
+    QCOMPARE(GetDeviceCaps(&c.dc, HORZSIZE), 32); // 120 px at 96 dpi
+    QCOMPARE(GetDeviceCaps(&c.dc, TECHNOLOGY), DT_RASDISPLAY);
+    QCOMPARE(GetDeviceCaps(&c.dc, PHYSICALWIDTH), 0);
+}
+
+void TestGdi::memoryContextAndStretchBlt()
+{
+    Canvas screen(60, 40);
+    HDC mem = CreateCompatibleDC(&screen.dc);
+    QCOMPARE(GetDeviceCaps(mem, LOGPIXELSX), 96);
+    HBITMAP bmp = CreateCompatibleBitmap(&screen.dc, 10, 5);
+    HGDIOBJ old = SelectObject(mem, bmp);
+    QVERIFY(old);
+    HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    FillRect(mem, RECT{0, 0, 10, 5}, white);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(mem, RECT{0, 0, 5, 5}, red);
+    QVERIFY(StretchBlt(&screen.dc, 10, 10, 20, 10, mem, 0, 0, 10, 5, SRCCOPY));
+    QCOMPARE(screen.image.pixel(10, 10), qRgb(255, 0, 0));
+    QCOMPARE(screen.image.pixel(19, 19), qRgb(255, 0, 0));
+    QCOMPARE(screen.image.pixel(20, 10), White);
+    QCOMPARE(screen.image.pixel(30, 10), White); // outside the destination
+    QCOMPARE(screen.image.pixel(9, 10), White);
+    const QImage after = screen.image;
+    StretchBlt(&screen.dc, 0, 0, 60, 40, mem, 0, 0, 10, 5, SRCINVERT);
+    QVERIFY(screen.image != after);
+    StretchBlt(&screen.dc, 0, 0, 60, 40, mem, 0, 0, 10, 5, SRCINVERT);
+    QCOMPARE(screen.image, after);
+    SelectObject(mem, old);
+    QVERIFY(DeleteObject(bmp));
+    DeleteObject(red);
+    QVERIFY(DeleteDC(mem));
+}
+
+void TestGdi::deleteObjectRefusesSelected()
+{
+    Canvas c;
+    HPEN pen = CreatePen(PS_SOLID, 1, 0);
+    HGDIOBJ old = SelectObject(&c.dc, pen);
+    QVERIFY(!DeleteObject(pen));
+    QVERIFY(!DeleteObject(GetStockObject(BLACK_PEN)));
+    SelectObject(&c.dc, old);
+    QVERIFY(DeleteObject(pen));
+}
+
+void TestGdi::drawWithHonoursMixMode()
+{
+    Canvas c;
+    const auto draw = [](QPainter& p) { p.fillRect(QRect(5, 5, 10, 10), Qt::black); };
+    c.dc.drawWith(QRect(0, 0, 60, 40), draw);
+    QCOMPARE(c.ink(), QRect(5, 5, 10, 10));
+    SetROP2(&c.dc, R2_NOT);
+    c.dc.drawWith(QRect(0, 0, 60, 40), draw);
+    QCOMPARE(c.ink(), QRect());
+}
+
+QTEST_MAIN(TestGdi)
+#include "tst_gdi.moc"
