@@ -1,6 +1,7 @@
 #include "objects/VorObject.h"
 
 #include "common/XmlText.h"
+#include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
@@ -199,6 +200,44 @@ void VorObject::PlaceCopy(VorObject& copy, qint32& PrintX, qint32& PrintY) const
     copy.setTop(PrintY);
 }
 
+void VorObject::ApplyPen(gdi::DrawingDevice& device)
+{
+    if (DrawWidth == 0) {
+        DrawWidth = 1;
+        DrawStyle = 5;
+    }
+    device.setForeColor(ForeColor);
+    device.setDrawMode(13);
+    device.setDrawStyle(DrawStyle);
+    const double f = report() ? report()->ScaleFactor : 1.0;
+    if (DrawStyle != 5 && f != 1.0) {
+        const qint32 w = vb::toLong(vb::Variant(double(DrawWidth) * f));
+        device.setDrawWidth(w >= 1 ? w : 1);
+    } else {
+        device.setDrawWidth(DrawWidth);
+    }
+    device.setFillColor(FillColor);
+    device.setFillStyle(FillStyle);
+    device.setScaleMode(6);
+}
+
+void VorObject::PrintTo(gdi::DrawingDevice& device, qint32& PrintX, qint32& PrintY)
+{
+    ApplyPen(device);
+    PrintX = Left();
+    PrintY = Top();
+    const Vorbook* r = report();
+    if (!r)
+        return;
+    if (r->UsePrinterMargins == 1 && device.isScreen()) {
+        PrintX = checkedLong(qint64(PrintX) + r->Margins.Left);
+        PrintY = checkedLong(qint64(PrintY) + r->Margins.Top);
+    } else if (r->UsePrinterMargins == 0 && device.isPrinter()) {
+        PrintX = checkedLong(qint64(PrintX) - r->Margins.Left);
+        PrintY = checkedLong(qint64(PrintY) - r->Margins.Top);
+    }
+}
+
 void VorObject::LoadNew(const xml::Node& dNode, bool /*fpRestoreState*/)
 {
     Name = vb::toText(XmlNodeText(dNode, QStringLiteral("Name"), QString()));
@@ -285,6 +324,24 @@ void VorObject::Destroy()
 bool IVorObject::IsPointIn(qint32 X, qint32 Y, bool /*fpIsShape*/)
 {
     return VorObj().IsPointIn(X, Y, kind() == Kind::Shape);
+}
+
+void IVorObject::PrintTo(gdi::DrawingDevice& destination, qint32& printX, qint32& printY)
+{
+    VorObj().PrintTo(destination, printX, printY);
+}
+
+VorPageItem::Kind IVorObject::itemKind() const
+{
+    switch (kind()) {
+    case Kind::Field:
+        return VorPageItem::Kind::Field;
+    case Kind::RTF:
+        return VorPageItem::Kind::RTF;
+    case Kind::Shape:
+        break;
+    }
+    return VorPageItem::Kind::Shape;
 }
 
 quint8 IVorObject::Visible() const { return vb::toByte(vb::Variant::fromLong(VorObj().Visible)); }

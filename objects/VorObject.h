@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/VorPageItem.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 
@@ -11,7 +12,7 @@ class VorSection;
 class Vorbook;
 
 namespace gdi {
-class DrawingDevice; // drawing contract of the output devices
+class DrawingDevice;
 }
 
 // The state every report object shares: geometry in whole millimetres, pen and
@@ -83,6 +84,12 @@ public:
     // Places a page copy: stamps the section and its run-time id on the copy and moves
     // it to its page position; PrintX/PrintY get that position.
     void PlaceCopy(VorObject& copy, qint32& PrintX, qint32& PrintY) const;
+    // The common part of printing on a device: sets the pen and brush and gives the
+    // position to print at, corrected for the printer's margins where the report asks.
+    void PrintTo(gdi::DrawingDevice& device, qint32& PrintX, qint32& PrintY);
+    // Sets the object's pen and brush on a device (a pen width scaled by the report's
+    // zoom unless the pen draws nothing).
+    void ApplyPen(gdi::DrawingDevice& device);
 
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
     QString SaveNew(const VorObject& opDefObj, bool fpDefaults);
@@ -95,7 +102,9 @@ private:
 };
 
 // The interface every report object implements by forwarding to its inner VorObject.
-class IVorObject : public vb::Object
+// Copies placed on pages are report objects too, so the page store holds them as
+// page items.
+class IVorObject : public vb::Object, public VorPageItem
 {
 public:
     enum class Kind { Field, RTF, Shape };
@@ -110,13 +119,16 @@ public:
     virtual QString SaveNew(const IVorObject& opDefObj, bool fpDefaults) = 0;
     // Raises 13 when the target is of another class (after copying the common state).
     virtual void DupplicateTo(IVorObject& target, bool fpCopyName) = 0;
-    virtual void Destroy() = 0;
+    void Destroy() override = 0;
     // A fresh object of the same class (the copy a page takes, or a defaults reference).
     virtual std::shared_ptr<IVorObject> create() const = 0;
 
-    // Drawing on the designer canvas and on devices comes with the output layer;
-    // gdi::DrawingDevice is its contract.
+    // Drawing on the designer canvas comes with the designer.
     virtual void Draw(bool /*fpDrawSelection*/, bool /*fpRefreshCanvas*/) {}
+    // Draws the object on a device at its position. This common part sets the pen and
+    // brush; shapes draw themselves, fields and rich text come with their layout.
+    void PrintTo(gdi::DrawingDevice& destination, qint32& printX, qint32& printY) override;
+    VorPageItem::Kind itemKind() const override;
 
     // Forwarders used throughout.
     QString Name() const { return VorObj().Name; }

@@ -37,6 +37,15 @@ qint16 add16(qint16 v)
 
 } // namespace
 
+VorPageItemFactory ReportObjectPageItems()
+{
+    VorPageItemFactory f;
+    f.field = [] { return std::unique_ptr<VorPageItem>(std::make_unique<VorField>()); };
+    f.shape = [] { return std::unique_ptr<VorPageItem>(std::make_unique<VorShape>()); };
+    f.rtf = [] { return std::unique_ptr<VorPageItem>(std::make_unique<VorRTF>()); };
+    return f;
+}
+
 VorObjects::~VorObjects() { DestroyAll(); }
 
 Vorbook* VorObjects::ParentReport() const { return ParentSection ? ParentSection->ParentReport : nullptr; }

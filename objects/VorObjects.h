@@ -11,6 +11,9 @@ class VorSection;
 class Vorbook;
 class VorCanvas; // the designer's drawing surface
 
+// The empty page copies a page store hands out: a field, a shape, a rich-text object.
+VorPageItemFactory ReportObjectPageItems();
+
 // The objects of one section in drawing order, with their selection, lookups, hit
 // tests, naming, heights and the OBJECTS element.
 class VorObjects : public vb::Object

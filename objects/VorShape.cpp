@@ -1,6 +1,7 @@
 #include "objects/VorShape.h"
 
 #include "common/XmlText.h"
+#include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -131,6 +132,41 @@ void VorShape::PrintToCopy(VorShape& copy, qint32& PrintX, qint32& PrintY)
         c.Y1 = PrintY;
         c.Y2 = report->PrintablePageHeight();
         break;
+    default:
+        break;
+    }
+}
+
+void VorShape::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY)
+{
+    VorObject& o = VorObj();
+    if (o.Visible == 0)
+        return;
+    o.PrintTo(destination, PrintX, PrintY);
+    const double f = o.report() ? o.report()->ScaleFactor : 1.0;
+    const auto scaled = [f](qint64 v) { return vb::toLong(vb::Variant(double(v) * f)); };
+    const qint32 x1 = scaled(PrintX);
+    const qint32 y1 = scaled(PrintY);
+    const qint32 x2 = scaled(qint64(PrintX) + o.Width());
+    const qint32 y2 = scaled(qint64(PrintY) + o.Height());
+    const vb::Variant pen = vb::Variant::fromLong(o.ForeColor);
+    switch (ShapeType) {
+    case 1:
+        destination.Line_(float(x1), float(y1), float(x2), float(y2), pen, true, o.FillStyle != 1);
+        break;
+    case 2:
+        destination.Circle_(float(x1), float(y1), float(x2), float(y2), pen);
+        break;
+    case 0: {
+        // The line runs between the corners that match its end points, so a line that
+        // rises to the right prints rising.
+        const qint32 sx = o.X1 <= o.X2 ? x1 : x2;
+        const qint32 ex = o.X1 <= o.X2 ? x2 : x1;
+        const qint32 sy = o.Y1 <= o.Y2 ? y1 : y2;
+        const qint32 ey = o.Y1 <= o.Y2 ? y2 : y1;
+        destination.Line_(float(sx), float(sy), float(ex), float(ey), pen);
+        break;
+    }
     default:
         break;
     }

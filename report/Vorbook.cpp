@@ -5,6 +5,7 @@
 #include "objects/VorField.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "output/PaperSize.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
@@ -20,12 +21,6 @@ Vorbook::AddinFactory& addinFactory()
     return f;
 }
 
-Vorbook::PaperSizeLookup& paperSizeLookup()
-{
-    static Vorbook::PaperSizeLookup f;
-    return f;
-}
-
 std::function<QString()>& textFormatProvider()
 {
     static std::function<QString()> f;
@@ -37,7 +32,6 @@ const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"wi
 } // namespace
 
 void Vorbook::setAddinFactory(AddinFactory factory) { addinFactory() = std::move(factory); }
-void Vorbook::setPaperSizeLookup(PaperSizeLookup lookup) { paperSizeLookup() = std::move(lookup); }
 void Vorbook::setNewFieldTextFormat(std::function<QString()> provider)
 {
     textFormatProvider() = std::move(provider);
@@ -403,12 +397,8 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload)
     if (PaperSize == 256) {
         m_pageWidth = number("PageWidth", m_pageWidth);
         m_pageHeight = number("PageHeight", m_pageHeight);
-    } else if (paperSizeLookup()) {
-        qint32 w = m_pageWidth, h = m_pageHeight;
-        if (paperSizeLookup()(PaperSize, w, h)) {
-            m_pageWidth = w;
-            m_pageHeight = h;
-        }
+    } else {
+        GetPaperSize(PaperSize, m_pageWidth, m_pageHeight);
     }
     UserMarginLeft = number("UserMarginLeft", UserMarginLeft);
     UserMarginTop = number("UserMarginTop", UserMarginTop);

@@ -128,10 +128,6 @@ public:
     // no add-in can be created, so add-ins named in files are dropped.
     using AddinFactory = std::function<std::shared_ptr<vb::Object>(const QString& className)>;
     static void setAddinFactory(AddinFactory factory);
-    // Page size in millimetres of a paper code other than 256; the output layer
-    // installs it. Without one the sizes stay as they are.
-    using PaperSizeLookup = std::function<bool(qint32 paperCode, qint32& width, qint32& height)>;
-    static void setPaperSizeLookup(PaperSizeLookup lookup);
     // The text format new fields start with (the designer's defaults).
     static void setNewFieldTextFormat(std::function<QString()> provider);
     static QString newFieldTextFormat();

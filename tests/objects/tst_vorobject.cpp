@@ -9,9 +9,52 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
+#include "platform/gdi/DrawingDevice.h"
+
 #include <QTest>
 
 namespace {
+// Records the pen set on it and the shapes drawn, as a device of a chosen kind.
+class RecordingDevice : public gdi::DrawingDevice
+{
+public:
+    explicit RecordingDevice(Kind kind) : m_kind(kind) {}
+    Kind deviceKind() const override { return m_kind; }
+    gdi::HDC hdc() const override { return nullptr; }
+    qint32 ScaleMode() const override { return scaleMode; }
+    void setScaleMode(qint32 v) override { scaleMode = v; }
+    qint32 DrawMode() const override { return drawMode; }
+    void setDrawMode(qint32 v) override { drawMode = v; }
+    qint32 DrawStyle() const override { return drawStyle; }
+    void setDrawStyle(qint32 v) override { drawStyle = v; }
+    qint32 DrawWidth() const override { return drawWidth; }
+    void setDrawWidth(qint32 v) override { drawWidth = v; }
+    qint32 ForeColor() const override { return foreColor; }
+    void setForeColor(qint32 v) override { foreColor = v; }
+    qint32 FillColor() const override { return fillColor; }
+    void setFillColor(qint32 v) override { fillColor = v; }
+    qint32 FillStyle() const override { return fillStyle; }
+    void setFillStyle(qint32 v) override { fillStyle = v; }
+    void Line_(float x1, float y1, float x2, float y2, const vb::Variant&, bool box,
+               bool fill) override
+    {
+        calls << QStringLiteral("Line %1,%2,%3,%4%5%6").arg(x1).arg(y1).arg(x2).arg(y2)
+                     .arg(box ? QStringLiteral(" box") : QString())
+                     .arg(fill ? QStringLiteral(" fill") : QString());
+    }
+    void Circle_(float x1, float y1, float x2, float y2, const vb::Variant&) override
+    {
+        calls << QStringLiteral("Circle %1,%2,%3,%4").arg(x1).arg(y1).arg(x2).arg(y2);
+    }
+
+    qint32 scaleMode = 1, drawMode = 0, drawStyle = 0, drawWidth = 0, foreColor = -1,
+           fillColor = -1, fillStyle = -1;
+    QStringList calls;
+
+private:
+    Kind m_kind;
+};
+
 xml::Node parse(xml::Document& doc, const QString& text)
 {
     doc.loadXML(text);
@@ -404,6 +447,128 @@ private Q_SLOTS:
         s->LoadNew(parse(doc, QStringLiteral("<OBJECT><ObjectType>1</ObjectType><ShapeType>1</ShapeType></OBJECT>")), true);
         QCOMPARE(s->VorObj().ForeColor, 255);
         QCOMPARE(s->ShapeType, 2); // not read on a restore
+    }
+
+    void penOnDevice_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("1.5 widens") << 1.5 << 0 << 1 << 2;
+        QTest::newRow("0.4 stays 1") << 0.4 << 0 << 1 << 1;
+        QTest::newRow("2.5 half to even") << 2.5 << 0 << 1 << 2;
+        QTest::newRow("no line not scaled") << 3.0 << 5 << 1 << 1;
+    }
+    void penOnDevice()
+    {
+        QFETCH(double, scale);
+        QFETCH(int, style);
+        QFETCH(int, width);
+        QFETCH(int, expected);
+        Vorbook report;
+        report.ScaleFactor = scale;
+        VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto s = g->Body()->VorObjs().AddNewShape(1, 0, 0, 10, 10, false);
+        s->VorObj().DrawStyle = style;
+        s->VorObj().DrawWidth = quint8(width);
+        s->VorObj().ForeColor = 0x123456;
+        RecordingDevice dev(gdi::DrawingDevice::Kind::Printer);
+        qint32 x = 0, y = 0;
+        s->VorObj().PrintTo(dev, x, y);
+        QCOMPARE(dev.drawWidth, expected);
+        QCOMPARE(dev.drawMode, 13);
+        QCOMPARE(dev.scaleMode, 6);
+        QCOMPARE(dev.foreColor, 0x123456);
+    }
+
+    void zeroWidthPenBecomesNoLine()
+    {
+        VorShape s;
+        s.VorObj().DrawWidth = 0;
+        s.VorObj().DrawStyle = 0;
+        RecordingDevice dev(gdi::DrawingDevice::Kind::Screen);
+        qint32 x = 0, y = 0;
+        s.VorObj().PrintTo(dev, x, y);
+        QCOMPARE(s.VorObj().DrawWidth, quint8(1));
+        QCOMPARE(s.VorObj().DrawStyle, 5);
+    }
+
+    void printerMarginCorrection()
+    {
+        Vorbook report;
+        report.Margins.Left = 6;
+        report.Margins.Top = 4;
+        VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto f = g->Body()->VorObjs().AddNewField(12, 48, 20, 50, false);
+        qint32 x = 0, y = 0;
+        RecordingDevice screen(gdi::DrawingDevice::Kind::Screen);
+        RecordingDevice printer(gdi::DrawingDevice::Kind::Printer);
+        f->PrintTo(screen, x, y);
+        QCOMPARE(QPoint(x, y), QPoint(18, 52));
+        f->PrintTo(printer, x, y);
+        QCOMPARE(QPoint(x, y), QPoint(12, 48));
+        report.UsePrinterMargins = 0;
+        f->PrintTo(printer, x, y);
+        QCOMPARE(QPoint(x, y), QPoint(6, 44));
+        f->PrintTo(screen, x, y);
+        QCOMPARE(QPoint(x, y), QPoint(12, 48));
+    }
+
+    void shapesOnDevice_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QRect>("corners"); // X1, Y1, X2, Y2 as left, top, right, bottom
+        QTest::addColumn<int>("fillStyle");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("rising line") << 0 << QRect(QPoint(10, 30), QPoint(50, 10)) << 0 << 1.0 << "Line 10,30,50,10";
+        QTest::newRow("falling line") << 0 << QRect(QPoint(10, 10), QPoint(50, 30)) << 0 << 1.0 << "Line 10,10,50,30";
+        QTest::newRow("outlined box") << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 1 << 1.0 << "Line 10,20,40,25 box";
+        QTest::newRow("filled box") << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 0 << 1.0 << "Line 10,20,40,25 box fill";
+        QTest::newRow("zoomed box") << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 1 << 2.0 << "Line 20,40,80,50 box";
+        QTest::newRow("circle") << 2 << QRect(QPoint(0, 0), QPoint(8, 6)) << 0 << 1.0 << "Circle 0,0,8,6";
+    }
+    void shapesOnDevice()
+    {
+        QFETCH(int, type);
+        QFETCH(QRect, corners);
+        QFETCH(int, fillStyle);
+        QFETCH(double, scale);
+        QFETCH(QString, call);
+        Vorbook report;
+        report.ScaleFactor = scale;
+        report.UsePrinterMargins = 0;
+        VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto s = g->Body()->VorObjs().AddNewShape(type, corners.left(), corners.top(), corners.right(),
+                                                  corners.bottom(), false);
+        s->VorObj().FillStyle = fillStyle;
+        RecordingDevice dev(gdi::DrawingDevice::Kind::Screen);
+        qint32 x = 0, y = 0;
+        s->PrintTo(dev, x, y);
+        QCOMPARE(dev.calls, QStringList{call});
+        s->setVisible(0);
+        dev.calls.clear();
+        s->PrintTo(dev, x, y);
+        QVERIFY(dev.calls.isEmpty());
+    }
+
+    void pageItemKinds()
+    {
+        std::unique_ptr<VorPageItem> f = std::make_unique<VorField>();
+        std::unique_ptr<VorPageItem> r = std::make_unique<VorRTF>();
+        std::unique_ptr<VorPageItem> s = std::make_unique<VorShape>();
+        QCOMPARE(f->itemKind(), VorPageItem::Kind::Field);
+        QCOMPARE(r->itemKind(), VorPageItem::Kind::RTF);
+        QCOMPARE(s->itemKind(), VorPageItem::Kind::Shape);
+        s->Destroy();
+        const VorPageItemFactory make = ReportObjectPageItems();
+        QVERIFY(dynamic_cast<VorField*>(make.field().get()));
+        QVERIFY(dynamic_cast<VorShape*>(make.shape().get()));
+        QVERIFY(dynamic_cast<VorRTF*>(make.rtf().get()));
     }
 
     void pageCopyPlacementAndExtend()

@@ -156,7 +156,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("expected");
         QTest::newRow("paper 0 is user size") << "<PaperSize>0</PaperSize><PageWidth>100</PageWidth>" << "PageWidth" << 100;
         QTest::newRow("paper 0 code") << "<PaperSize>0</PaperSize>" << "PaperSize" << 256;
-        QTest::newRow("size ignored for paper 9") << "<PaperSize>9</PaperSize><PageWidth>100</PageWidth>" << "PageWidth" << 216;
+        QTest::newRow("A4 from the table") << "<PaperSize>9</PaperSize><PageWidth>100</PageWidth>" << "PageWidth" << 210;
         QTest::newRow("collate needs copies") << "<NumberOfCopies>1</NumberOfCopies><CollateCopies>1</CollateCopies>" << "CollateCopies" << 0;
         QTest::newRow("collate with copies") << "<NumberOfCopies>3</NumberOfCopies><CollateCopies>7</CollateCopies>" << "CollateCopies" << 1;
         QTest::newRow("copies below 1") << "<NumberOfCopies>-4</NumberOfCopies>" << "NumberOfCopies" << 1;
