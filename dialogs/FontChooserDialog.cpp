@@ -11,16 +11,22 @@
 #include <QVBoxLayout>
 
 namespace {
-QColor fromRgb(qint32 rgb) { return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF); }
-qint32 toRgb(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+QColor fromRgb(qint32 rgb)
+{
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+qint32 toRgb(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 } // namespace
 
 FontChooserDialog::FontChooserDialog(QWidget* parent)
     : QDialog(parent), m_family(new QFontComboBox(this)), m_size(new QDoubleSpinBox(this)),
       m_bold(new QCheckBox(tr("&Bold"), this)), m_italic(new QCheckBox(tr("&Italic"), this)),
       m_underline(new QCheckBox(tr("&Underline"), this)),
-      m_strikeOut(new QCheckBox(tr("Stri&keout"), this)),
-      m_colorButton(new QPushButton(this)), m_sample(new QLabel(tr("AaBbÇçĞğİıÖöŞşÜü"), this))
+      m_strikeOut(new QCheckBox(tr("Stri&keout"), this)), m_colorButton(new QPushButton(this)),
+      m_sample(new QLabel(tr("AaBbÇçĞğİıÖöŞşÜü"), this))
 {
     setWindowTitle(tr("Font"));
     m_size->setDecimals(1);
@@ -76,7 +82,10 @@ void FontChooserDialog::apply(KelFont& font) const
     font.Strikethrough = m_strikeOut->isChecked();
 }
 
-qint32 FontChooserDialog::color() const { return toRgb(m_color); }
+qint32 FontChooserDialog::color() const
+{
+    return toRgb(m_color);
+}
 
 void FontChooserDialog::setColor(qint32 rgb)
 {

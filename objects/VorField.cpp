@@ -15,8 +15,14 @@ qint32 leading(const xml::Node& n, const char* tag, qint32 def)
     return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
 }
 
-qint32 clamp(qint32 v, qint32 lo, qint32 hi, qint32 out) { return v < lo || v > hi ? out : v; }
-qint32 flag(qint32 v) { return v != 0 ? 1 : 0; }
+qint32 clamp(qint32 v, qint32 lo, qint32 hi, qint32 out)
+{
+    return v < lo || v > hi ? out : v;
+}
+qint32 flag(qint32 v)
+{
+    return v != 0 ? 1 : 0;
+}
 
 } // namespace
 
@@ -82,7 +88,10 @@ void VorField::Reset()
     IsPrintingComplete = false;
 }
 
-void VorField::setHeightMeasurer(HeightMeasurer m) { g_measurer = m; }
+void VorField::setHeightMeasurer(HeightMeasurer m)
+{
+    g_measurer = m;
+}
 
 qint32 VorField::CalcHeight()
 {
@@ -199,7 +208,8 @@ QString VorField::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
 
 void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
 {
-    if (VorSection* sec = VorObj().ParentSection; sec && sec->ParentReport && sec->ParentReport->FieldDefaults)
+    if (VorSection* sec = VorObj().ParentSection;
+        sec && sec->ParentReport && sec->ParentReport->FieldDefaults)
         sec->ParentReport->FieldDefaults->DupplicateTo(*this, false);
     Reset();
     setValue(vb::toText(XmlNodeText(dNode, QStringLiteral("Value"), m_value, true)));
@@ -216,9 +226,11 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     FieldType = clamp(leading(dNode, "FieldType", FieldType), 0, 4, 0);
     CaseFormat = clamp(leading(dNode, "CaseFormat", CaseFormat), 0, 5, 0);
     TextFormat = text("TextFormat", TextFormat);
-    TextColor = vb::toLong(XmlNodeText(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor)));
+    TextColor = vb::toLong(
+        XmlNodeText(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor)));
     m_font.Name = text("FontName", m_font.Name);
-    m_font.Size = float(ParseNumber(XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size))));
+    m_font.Size = float(ParseNumber(
+        XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size))));
     m_font.Bold = boolean("FontBold", m_font.Bold);
     m_font.Italic = boolean("FontItalic", m_font.Italic);
     m_font.Underline = boolean("FontUnderline", m_font.Underline);
@@ -233,7 +245,8 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     ExpandTabs = flag(leading(dNode, "ExpandTabs", ExpandTabs));
     CrossTabRole = clamp(leading(dNode, "CrossTabRole", CrossTabRole), 0, 3, 0);
     CrossTabValues = text("CrossTabValues", CrossTabValues, true);
-    ExcelCol = vb::toLong(XmlNodeText(dNode, QStringLiteral("ExcelCol"), vb::Variant::fromLong(ExcelCol)));
+    ExcelCol =
+        vb::toLong(XmlNodeText(dNode, QStringLiteral("ExcelCol"), vb::Variant::fromLong(ExcelCol)));
     RaisePostEvent = flag(leading(dNode, "RaisePostEvent", RaisePostEvent));
     RaisePostEventParameter = text("RaisePostEventParameter", RaisePostEventParameter);
 }

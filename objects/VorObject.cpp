@@ -20,7 +20,10 @@ qint32 checkedLong(qint64 v)
 }
 
 // A number element: the leading number, rounded halves to even.
-double leadingNumber(const vb::Variant& v) { return vb::roundHalfEven(vb::val(vb::toText(v))); }
+double leadingNumber(const vb::Variant& v)
+{
+    return vb::roundHalfEven(vb::val(vb::toText(v)));
+}
 
 qint32 readLong(const xml::Node& n, const char* tag, qint32 def)
 {
@@ -41,8 +44,14 @@ void VorObject::setSelected(qint32 v)
         DrawSelection();
 }
 
-qint32 VorObject::Width() const { return checkedLong(qAbs(qint64(X2) - X1)); }
-qint32 VorObject::Height() const { return checkedLong(qAbs(qint64(Y2) - Y1)); }
+qint32 VorObject::Width() const
+{
+    return checkedLong(qAbs(qint64(X2) - X1));
+}
+qint32 VorObject::Height() const
+{
+    return checkedLong(qAbs(qint64(Y2) - Y1));
+}
 
 void VorObject::setLeft(qint32 v)
 {
@@ -96,10 +105,22 @@ void VorObject::setBottom(qint32 v)
     }
 }
 
-void VorObject::setLeftX(qint32 v) { (X1 > X2 ? X2 : X1) = v; }
-void VorObject::setRightX(qint32 v) { (X2 < X1 ? X1 : X2) = v; }
-void VorObject::setTopX(qint32 v) { (Y1 > Y2 ? Y2 : Y1) = v; }
-void VorObject::setBottomX(qint32 v) { (Y2 < Y1 ? Y1 : Y2) = v; }
+void VorObject::setLeftX(qint32 v)
+{
+    (X1 > X2 ? X2 : X1) = v;
+}
+void VorObject::setRightX(qint32 v)
+{
+    (X2 < X1 ? X1 : X2) = v;
+}
+void VorObject::setTopX(qint32 v)
+{
+    (Y1 > Y2 ? Y2 : Y1) = v;
+}
+void VorObject::setBottomX(qint32 v)
+{
+    (Y2 < Y1 ? Y1 : Y2) = v;
+}
 
 void VorObject::setWidth(qint32 w)
 {
@@ -123,8 +144,14 @@ void VorObject::setHeight(qint32 h)
         Y2 = checkedLong(qint64(Y1) + h);
 }
 
-void VorObject::setCenter(double c) { setLeft(vb::toLong(vb::Variant(c - Width() / 2.0))); }
-void VorObject::setMiddle(double m) { setTop(vb::toLong(vb::Variant(m - Height() / 2.0))); }
+void VorObject::setCenter(double c)
+{
+    setLeft(vb::toLong(vb::Variant(c - Width() / 2.0)));
+}
+void VorObject::setMiddle(double m)
+{
+    setTop(vb::toLong(vb::Variant(m - Height() / 2.0)));
+}
 
 void VorObject::Move(qint32 left, qint32 top, qint32 width, qint32 height)
 {
@@ -181,7 +208,10 @@ bool VorObject::IsPointInSizeIcon(double X, double Y, QString& code) const
     return true;
 }
 
-Vorbook* VorObject::report() const { return ParentSection ? ParentSection->ParentReport : nullptr; }
+Vorbook* VorObject::report() const
+{
+    return ParentSection ? ParentSection->ParentReport : nullptr;
+}
 
 void VorObject::PlaceCopy(VorObject& copy, qint32& PrintX, qint32& PrintY) const
 {
@@ -250,9 +280,10 @@ void VorObject::LoadNew(const xml::Node& dNode, bool /*fpRestoreState*/)
     FillColor = readLong(dNode, "FillColor", FillColor);
     DrawStyle = readLong(dNode, "DrawStyle", DrawStyle);
     FillStyle = readLong(dNode, "FillStyle", FillStyle);
-    DrawWidth = vb::toByte(vb::Variant(
-        leadingNumber(XmlNodeText(dNode, QStringLiteral("DrawWidth"), vb::Variant::fromLong(DrawWidth)))));
-    const xml::Node ext = dNode.isNull() ? xml::Node() : dNode.selectSingleNode(QStringLiteral("ExtentedProperties"));
+    DrawWidth = vb::toByte(vb::Variant(leadingNumber(
+        XmlNodeText(dNode, QStringLiteral("DrawWidth"), vb::Variant::fromLong(DrawWidth)))));
+    const xml::Node ext =
+        dNode.isNull() ? xml::Node() : dNode.selectSingleNode(QStringLiteral("ExtentedProperties"));
     if (ext.isNull()) {
         ExtentedProperties.reset();
     } else {
@@ -344,7 +375,10 @@ VorPageItem::Kind IVorObject::itemKind() const
     return VorPageItem::Kind::Shape;
 }
 
-quint8 IVorObject::Visible() const { return vb::toByte(vb::Variant::fromLong(VorObj().Visible)); }
+quint8 IVorObject::Visible() const
+{
+    return vb::toByte(vb::Variant::fromLong(VorObj().Visible));
+}
 
 Vorbook* IVorObject::ParentReport() const
 {

@@ -107,7 +107,12 @@ private:
 class IVorObject : public vb::Object, public VorPageItem
 {
 public:
-    enum class Kind { Field, RTF, Shape };
+    enum class Kind
+    {
+        Field,
+        RTF,
+        Shape
+    };
 
     virtual Kind kind() const = 0;
     // The inner object, made on first use (also after Destroy).

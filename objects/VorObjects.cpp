@@ -46,9 +46,15 @@ VorPageItemFactory ReportObjectPageItems()
     return f;
 }
 
-VorObjects::~VorObjects() { DestroyAll(); }
+VorObjects::~VorObjects()
+{
+    DestroyAll();
+}
 
-Vorbook* VorObjects::ParentReport() const { return ParentSection ? ParentSection->ParentReport : nullptr; }
+Vorbook* VorObjects::ParentReport() const
+{
+    return ParentSection ? ParentSection->ParentReport : nullptr;
+}
 
 Vorbook* VorObjects::requireReport() const
 {
@@ -61,7 +67,8 @@ Vorbook* VorObjects::requireReport() const
 IVorObjectPtr VorObjects::Objects(int ipIndex) const
 {
     if (ipIndex < 1 || ipIndex > Count())
-        throw vb::Error::runtime(vb::err::SubscriptOutOfRange, QStringLiteral("VorObjects.Objects"));
+        throw vb::Error::runtime(vb::err::SubscriptOutOfRange,
+                                 QStringLiteral("VorObjects.Objects"));
     return m_objects[size_t(ipIndex - 1)];
 }
 
@@ -133,7 +140,7 @@ struct SelCounts
 };
 } // namespace
 
-#define VOR_SEL_COUNTS(counts)                                                                      \
+#define VOR_SEL_COUNTS(counts)                                                                     \
     SelCounts counts;                                                                              \
     CountSelObjects(counts.f, counts.r, counts.l, counts.rc, counts.c)
 
@@ -331,10 +338,22 @@ IVorObjectPtr VorObjects::nearest(IVorObjectPtr r, Dir dir) const
     return best;
 }
 
-IVorObjectPtr VorObjects::NearestLeft(IVorObjectPtr r) const { return nearest(std::move(r), Dir::Left); }
-IVorObjectPtr VorObjects::NearestRight(IVorObjectPtr r) const { return nearest(std::move(r), Dir::Right); }
-IVorObjectPtr VorObjects::NearestUp(IVorObjectPtr r) const { return nearest(std::move(r), Dir::Up); }
-IVorObjectPtr VorObjects::NearestDown(IVorObjectPtr r) const { return nearest(std::move(r), Dir::Down); }
+IVorObjectPtr VorObjects::NearestLeft(IVorObjectPtr r) const
+{
+    return nearest(std::move(r), Dir::Left);
+}
+IVorObjectPtr VorObjects::NearestRight(IVorObjectPtr r) const
+{
+    return nearest(std::move(r), Dir::Right);
+}
+IVorObjectPtr VorObjects::NearestUp(IVorObjectPtr r) const
+{
+    return nearest(std::move(r), Dir::Up);
+}
+IVorObjectPtr VorObjects::NearestDown(IVorObjectPtr r) const
+{
+    return nearest(std::move(r), Dir::Down);
+}
 
 void VorObjects::CalcHeight(qint32& ipMinHeight, qint32& ipMaxHeight)
 {
@@ -457,8 +476,8 @@ void VorObjects::MakeUniqueName(IVorObject& obj, bool fpKeepBlank)
         }
     } else {
         const auto legal = [](QChar c) {
-            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                   c == u'_';
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                   (c >= u'0' && c <= u'9') || c == u'_';
         };
         const auto letter = [](QChar c) {
             return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
@@ -573,7 +592,8 @@ void VorObjects::LoadObjectNode(const xml::Node& node, int position, bool fpRest
     if (fpRestoreState) {
         obj = Objects(position);
     } else {
-        const double t = vb::val(vb::toText(XmlNodeText(node, QStringLiteral("ObjectType"), QString())));
+        const double t =
+            vb::val(vb::toText(XmlNodeText(node, QStringLiteral("ObjectType"), QString())));
         if (t == 1)
             obj = AddNewShape(0, 0, 0, 0, 0, false);
         else if (t == 2)

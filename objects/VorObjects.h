@@ -90,7 +90,13 @@ private:
     Vorbook* requireReport() const;
     template <typename T>
     std::shared_ptr<T> lookup(const vb::Variant& vpIndex, IVorObject::Kind kind) const;
-    enum class Dir { Left, Right, Up, Down };
+    enum class Dir
+    {
+        Left,
+        Right,
+        Up,
+        Down
+    };
     IVorObjectPtr nearest(IVorObjectPtr ref, Dir dir) const;
 
     std::vector<IVorObjectPtr> m_objects;

@@ -34,7 +34,8 @@ VorObject& VorRTF::VorObj()
 void VorRTF::ApplyRTFDefaults()
 {
     VorObject& o = VorObj();
-    if (o.ParentSection && o.ParentSection->ParentReport && o.ParentSection->ParentReport->RTFDefaults) {
+    if (o.ParentSection && o.ParentSection->ParentReport &&
+        o.ParentSection->ParentReport->RTFDefaults) {
         const VorObject& d = o.ParentSection->ParentReport->RTFDefaults->VorObj();
         o.ForeColor = d.ForeColor;
         o.FillColor = d.FillColor;
@@ -63,7 +64,10 @@ QString VorRTF::CalculateValue()
     return m_calcText;
 }
 
-void VorRTF::setHeightMeasurer(HeightMeasurer m) { g_measurer = m; }
+void VorRTF::setHeightMeasurer(HeightMeasurer m)
+{
+    g_measurer = m;
+}
 
 qint32 VorRTF::CalcHeight()
 {
@@ -103,7 +107,8 @@ qint32 VorRTF::CalcHeight()
 
 void VorRTF::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 {
-    if (VorSection* s = VorObj().ParentSection; s && s->ParentReport && s->ParentReport->RTFDefaults)
+    if (VorSection* s = VorObj().ParentSection;
+        s && s->ParentReport && s->ParentReport->RTFDefaults)
         s->ParentReport->RTFDefaults->DupplicateTo(*this, false);
     Value = vb::toText(XmlNodeText(dNode, QStringLiteral("Value"), Value, true));
     if (fpRestoreState)

@@ -83,7 +83,8 @@ QString mapPasswords(const QString& cs, const std::function<QString(const QStrin
                 while (e > b && rawValue.at(e - 1).isSpace())
                     --e;
                 const QString value = rawValue.mid(b, e - b);
-                out += cs.mid(start, eq + 1 - start) + rawValue.left(b) + map(value) + rawValue.mid(e);
+                out +=
+                    cs.mid(start, eq + 1 - start) + rawValue.left(b) + map(value) + rawValue.mid(e);
             } else {
                 out += segment;
             }

@@ -42,7 +42,10 @@ void KelFont::CopyTo(KelFont& opDest) const
     opDest.Strikethrough = Strikethrough;
 }
 
-void KelFont::setChooser(Chooser c) { chooser() = std::move(c); }
+void KelFont::setChooser(Chooser c)
+{
+    chooser() = std::move(c);
+}
 
 bool KelFont::Choose(qint32& PrinterDC, qint32& /*Owner*/, qint32& Color, qint32& MinSize,
                      qint32& MaxSize, qint32& flags)

@@ -31,8 +31,8 @@ public:
     // `flags` the dialog's flags; returns true. PrinterDC -1 becomes 0 (we have no
     // device contexts to hand to the dialog). Cancel changes nothing but the adjusted
     // PrinterDC and flags.
-    bool Choose(qint32& PrinterDC, qint32& Owner, qint32& Color, qint32& MinSize,
-                qint32& MaxSize, qint32& flags);
+    bool Choose(qint32& PrinterDC, qint32& Owner, qint32& Color, qint32& MinSize, qint32& MaxSize,
+                qint32& flags);
 
     // The dialog itself lives in a widgets library; it registers itself here.
     // It gets the font to edit and the colour, size limits and flags, and answers

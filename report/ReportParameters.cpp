@@ -11,7 +11,10 @@
 namespace {
 const int kDuplicate = 50000;
 
-QString trimmed(const QString& s) { return vb::trimBlanks(s); }
+QString trimmed(const QString& s)
+{
+    return vb::trimBlanks(s);
+}
 
 bool isDateText(const QString& s)
 {
@@ -73,7 +76,10 @@ QString ReportParameterDef::Values() const
     return m_values;
 }
 
-void ReportParameterDef::setValues(const QString& value) { m_values = TrimAll(value); }
+void ReportParameterDef::setValues(const QString& value)
+{
+    m_values = TrimAll(value);
+}
 
 ReportParameterDefPtr ReportParameterDef::PrevParam() const
 {
@@ -91,7 +97,10 @@ ReportParameterDefPtr ReportParameterDef::NextParam() const
     return i >= 0 && i + 1 < m_list->Count() ? m_list->m_params[i + 1] : nullptr;
 }
 
-ReportParameters::~ReportParameters() { Clear(); }
+ReportParameters::~ReportParameters()
+{
+    Clear();
+}
 
 int ReportParameters::indexOf(const ReportParameterDef* p) const
 {

@@ -4,7 +4,10 @@
 #include "platform/vb/Convert.h"
 #include "report/VorGroup.h"
 
-VorDataSet::~VorDataSet() { Destroy(); }
+VorDataSet::~VorDataSet()
+{
+    Destroy();
+}
 
 Vorbook* VorDataSet::ParentReport() const
 {
@@ -46,7 +49,8 @@ VorDataPtr VorDataSet::GetData(const vb::Variant& vpIndex) const
 
 void VorDataSet::RemoveData(const vb::Variant& vpIndex)
 {
-    const int pos = vpIndex.isNumber() ? vb::toLong(vpIndex) : m_items.positionOf(vb::toText(vpIndex));
+    const int pos =
+        vpIndex.isNumber() ? vb::toLong(vpIndex) : m_items.positionOf(vb::toText(vpIndex));
     m_items.item(pos)->Destroy();
     m_items.remove(pos);
 }

@@ -59,7 +59,10 @@ VorGroup* VorGroup::ParentGroup() const
     return nullptr;
 }
 
-qint32 VorGroup::SubGroupCount() const { return m_subGroup ? m_subGroup->GroupCounter() : 0; }
+qint32 VorGroup::SubGroupCount() const
+{
+    return m_subGroup ? m_subGroup->GroupCounter() : 0;
+}
 
 QString VorGroup::QueryString(const vb::Variant& index) const
 {
@@ -99,9 +102,18 @@ void VorGroup::setSection(std::unique_ptr<VorSection>& slot, std::unique_ptr<Vor
     slot = std::move(s);
 }
 
-void VorGroup::setHeader(std::unique_ptr<VorSection> s) { setSection(m_header, std::move(s), 0); }
-void VorGroup::setBody(std::unique_ptr<VorSection> s) { setSection(m_body, std::move(s), 1); }
-void VorGroup::setFooter(std::unique_ptr<VorSection> s) { setSection(m_footer, std::move(s), 2); }
+void VorGroup::setHeader(std::unique_ptr<VorSection> s)
+{
+    setSection(m_header, std::move(s), 0);
+}
+void VorGroup::setBody(std::unique_ptr<VorSection> s)
+{
+    setSection(m_body, std::move(s), 1);
+}
+void VorGroup::setFooter(std::unique_ptr<VorSection> s)
+{
+    setSection(m_footer, std::move(s), 2);
+}
 
 PropertyCache& VorGroup::GroupByValues()
 {
@@ -237,15 +249,18 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     } else if (has("DataCount")) {
         const qint32 n = number("DataCount");
         for (qint32 i = 1; i <= n; ++i) {
-            const QString entry = text(QStringLiteral("Data%1").arg(i).toLatin1().constData(), QString(), true);
+            const QString entry =
+                text(QStringLiteral("Data%1").arg(i).toLatin1().constData(), QString(), true);
             const qsizetype dash = entry.indexOf(QLatin1Char('-'));
             if (dash < 0)
-                throw vb::Error::runtime(vb::err::InvalidProcedureCall, QStringLiteral("VorGroup.LoadNew"));
+                throw vb::Error::runtime(vb::err::InvalidProcedureCall,
+                                         QStringLiteral("VorGroup.LoadNew"));
             m_dataSet->AddData(entry.left(dash), entry.mid(dash + 1));
         }
     } else {
         for (const xml::Node& d : dNode.selectNodes(QStringLiteral("Data"))) {
-            const QString sql = vb::toText(XmlNodeText(d, QStringLiteral("Query"), QString(), true));
+            const QString sql =
+                vb::toText(XmlNodeText(d, QStringLiteral("Query"), QString(), true));
             const QString name = vb::toText(XmlNodeText(d, QStringLiteral("Name"), QString()));
             m_dataSet->AddData(name, sql);
         }

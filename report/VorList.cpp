@@ -34,7 +34,10 @@ void VorListItem::ResetItem()
     m_prev.reset();
 }
 
-VorList::~VorList() { Clear(); }
+VorList::~VorList()
+{
+    Clear();
+}
 
 void VorList::append(const VorListItemPtr& item)
 {

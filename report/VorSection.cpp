@@ -13,7 +13,10 @@
 
 namespace {
 // Yes/no flags hold 1 or 0; a script's True (-1) is a yes.
-qint32 yesNo(qint32 v) { return v != 0 ? 1 : 0; }
+qint32 yesNo(qint32 v)
+{
+    return v != 0 ? 1 : 0;
+}
 } // namespace
 
 VorSection::VorSection()
@@ -22,7 +25,10 @@ VorSection::VorSection()
     resetForReload();
 }
 
-VorSection::~VorSection() { Destroy(); }
+VorSection::~VorSection()
+{
+    Destroy();
+}
 
 VorObjects& VorSection::VorObjs()
 {
@@ -113,7 +119,10 @@ qint32 VorSection::KeepTogether()
     return m_keepTogether;
 }
 
-void VorSection::setKeepTogether(qint32 v) { m_keepTogether = SectionType == 0 ? yesNo(v) : 0; }
+void VorSection::setKeepTogether(qint32 v)
+{
+    m_keepTogether = SectionType == 0 ? yesNo(v) : 0;
+}
 
 void VorSection::setRepeatCount(qint32 v)
 {
@@ -198,9 +207,18 @@ qint16 VorSection::ShapeCount()
     return vb::toInteger(vb::Variant::fromLong(qint32(l) + rc + c));
 }
 
-std::shared_ptr<VorField> VorSection::Fields(const vb::Variant& vpIndex) { return VorObjs().Fields(vpIndex); }
-std::shared_ptr<VorShape> VorSection::Shapes(const vb::Variant& vpIndex) { return VorObjs().Shapes(vpIndex); }
-std::shared_ptr<VorRTF> VorSection::RTFs(const vb::Variant& vpIndex) { return VorObjs().RTFs(vpIndex); }
+std::shared_ptr<VorField> VorSection::Fields(const vb::Variant& vpIndex)
+{
+    return VorObjs().Fields(vpIndex);
+}
+std::shared_ptr<VorShape> VorSection::Shapes(const vb::Variant& vpIndex)
+{
+    return VorObjs().Shapes(vpIndex);
+}
+std::shared_ptr<VorRTF> VorSection::RTFs(const vb::Variant& vpIndex)
+{
+    return VorObjs().RTFs(vpIndex);
+}
 
 void VorSection::CountObjects(qint16& f, qint16& r, qint16& l, qint16& rc, qint16& c)
 {
@@ -260,7 +278,8 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     };
     Menus().LoadNew(dNode.selectSingleNode(QStringLiteral("MENUS")));
     if (has("Height")) {
-        const double h = vb::roundHalfEven(vb::val(vb::toText(XmlNodeText(dNode, QStringLiteral("Height"), QString()))));
+        const double h = vb::roundHalfEven(
+            vb::val(vb::toText(XmlNodeText(dNode, QStringLiteral("Height"), QString()))));
         if (h > 0)
             Height = vb::toLong(vb::Variant(h));
     }

@@ -5,7 +5,10 @@
 #include "platform/vb/Text.h"
 
 namespace {
-QString keyOf(const QString& type, const QString& name) { return type + QLatin1Char('-') + name; }
+QString keyOf(const QString& type, const QString& name)
+{
+    return type + QLatin1Char('-') + name;
+}
 } // namespace
 
 VorSectionMenuPtr VorSectionMenus::Add(const QString& spMenuType, const QString& spName,
@@ -122,7 +125,8 @@ QString VorSectionMenus::SaveNew() const
         if (!vb::trimBlanks(e->Value).isEmpty())
             s += XmlElement(QStringLiteral("Value"), e->Value, true);
         if (e->ValueFromField != 0)
-            s += XmlElement(QStringLiteral("ValueFromField"), vb::Variant::fromLong(e->ValueFromField), true);
+            s += XmlElement(QStringLiteral("ValueFromField"),
+                            vb::Variant::fromLong(e->ValueFromField), true);
         s += XmlElement(QStringLiteral("/Menu"), QString(), false);
     }
     s += XmlElement(QStringLiteral("/MENUS"), QString(), false);
@@ -139,7 +143,8 @@ void VorSectionMenus::LoadNew(const xml::Node& dNode)
         const QString name = vb::toText(XmlNodeText(m, QStringLiteral("Name"), empty));
         const QString caption = vb::toText(XmlNodeText(m, QStringLiteral("MenuCaption"), empty));
         const QString value = vb::toText(XmlNodeText(m, QStringLiteral("Value"), empty));
-        const qint32 fromField = vb::toLong(XmlNodeText(m, QStringLiteral("ValueFromField"), vb::Variant::fromLong(0)));
+        const qint32 fromField =
+            vb::toLong(XmlNodeText(m, QStringLiteral("ValueFromField"), vb::Variant::fromLong(0)));
         Add(type, name, caption, value, fromField);
     }
 }

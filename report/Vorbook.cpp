@@ -31,7 +31,10 @@ const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"wi
 
 } // namespace
 
-void Vorbook::setAddinFactory(AddinFactory factory) { addinFactory() = std::move(factory); }
+void Vorbook::setAddinFactory(AddinFactory factory)
+{
+    addinFactory() = std::move(factory);
+}
 void Vorbook::setNewFieldTextFormat(std::function<QString()> provider)
 {
     textFormatProvider() = std::move(provider);
@@ -41,7 +44,10 @@ QString Vorbook::newFieldTextFormat()
     return textFormatProvider() ? textFormatProvider()() : QString();
 }
 
-Vorbook::Vorbook() : m_parameters(std::make_unique<ReportParameters>()) { InitNewReport(); }
+Vorbook::Vorbook() : m_parameters(std::make_unique<ReportParameters>())
+{
+    InitNewReport();
+}
 
 Vorbook::~Vorbook()
 {
@@ -241,7 +247,8 @@ QString Vorbook::saveAddins() const
     QString s = XmlElement(QStringLiteral("ADDINS"), QString(), false);
     for (int i = 1; i <= m_addins->count(); ++i) {
         s += XmlElement(QStringLiteral("ADDIN"), QString(), false);
-        s += XmlElement(QStringLiteral("NAME"), m_addins->item(i)->Item(QStringLiteral("NAME"))->Value(), true);
+        s += XmlElement(QStringLiteral("NAME"),
+                        m_addins->item(i)->Item(QStringLiteral("NAME"))->Value(), true);
         s += XmlElement(QStringLiteral("/ADDIN"), QString(), false);
     }
     s += XmlElement(QStringLiteral("/ADDINS"), QString(), false);
@@ -324,7 +331,8 @@ QString Vorbook::buildText()
     if (m_firstGroup)
         s += m_firstGroup->SaveNew();
     s += XmlElement(QStringLiteral("/REPORT"), QString(), false);
-    return kDeclaration + QStringLiteral("\r\n") + XmlElement(QStringLiteral("REPORT"), QString(), false) + s;
+    return kDeclaration + QStringLiteral("\r\n") +
+           XmlElement(QStringLiteral("REPORT"), QString(), false) + s;
 }
 
 QString Vorbook::SaveNew()
@@ -335,7 +343,8 @@ QString Vorbook::SaveNew()
         ReportError(QStringLiteral("Error Saving Report"), QStringLiteral("Report.Save"), true, e);
     } catch (const std::exception& e) {
         ReportError(QStringLiteral("Error Saving Report"), QStringLiteral("Report.Save"), true,
-                    vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.SaveNew"), QString::fromLocal8Bit(e.what())));
+                    vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.SaveNew"),
+                              QString::fromLocal8Bit(e.what())));
     }
     return {};
 }
@@ -365,10 +374,13 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload)
         return vb::toText(XmlNodeText(root, QString::fromLatin1(tag), def, crlf));
     };
     auto number = [&](const char* tag, qint32 def) {
-        const QString t = vb::toText(XmlNodeText(root, QString::fromLatin1(tag), vb::Variant::fromLong(def)));
+        const QString t =
+            vb::toText(XmlNodeText(root, QString::fromLatin1(tag), vb::Variant::fromLong(def)));
         return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(t))));
     };
-    auto script = [&](const char* tag, const QString& def) { return vb::trimBlanks(str(tag, def, true)); };
+    auto script = [&](const char* tag, const QString& def) {
+        return vb::trimBlanks(str(tag, def, true));
+    };
 
     Name = vb::trimBlanks(str("Name", Name));
     p_DBType = vb::trimBlanks(str("DBType", DBType()));

@@ -115,7 +115,8 @@ public:
     VorGroup* InsertNewGroup(const QString& GrpName, VorGroup* opActiveGroup);
     void DeleteGroup(VorGroup* opGrp);
     void RaiseCalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,
-                                  QString& value, std::shared_ptr<PropertyCache>& opExtendedProperties);
+                                  QString& value,
+                                  std::shared_ptr<PropertyCache>& opExtendedProperties);
 
     // The whole report file; empty (and the error reported) on failure.
     QString SaveNew();

@@ -24,10 +24,14 @@ void initSodium()
 {
     static const bool ok = sodium_init() >= 0;
     if (!ok)
-        throw vb::Error(vb::err::AutomationBase, kSource, QStringLiteral("Cannot start the protection library"));
+        throw vb::Error(vb::err::AutomationBase, kSource,
+                        QStringLiteral("Cannot start the protection library"));
 }
 
-QString keyFilePath() { return QDir(keyFolder()).filePath(kKeyFileName); }
+QString keyFilePath()
+{
+    return QDir(keyFolder()).filePath(kKeyFileName);
+}
 
 // Reads the user's key, creating it on first use. The file is written with mode
 // 0600 before the key goes in, so the key is never readable by others.
@@ -40,23 +44,27 @@ QByteArray loadKey(bool create)
         const QByteArray key = file.readAll();
         if (key.size() == crypto_secretbox_KEYBYTES)
             return key;
-        throw vb::Error(vb::err::AutomationBase, kSource, QStringLiteral("The protection key file is damaged"));
+        throw vb::Error(vb::err::AutomationBase, kSource,
+                        QStringLiteral("The protection key file is damaged"));
     }
     if (!create)
         return {};
     const QString folder = keyFolder();
     if (!QDir().mkpath(folder))
-        throw vb::Error(vb::err::AutomationBase, kSource, QStringLiteral("Cannot create the protection key folder"));
+        throw vb::Error(vb::err::AutomationBase, kSource,
+                        QStringLiteral("Cannot create the protection key folder"));
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     randombytes_buf(key.data(), size_t(key.size()));
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        throw vb::Error(vb::err::AutomationBase, kSource, QStringLiteral("Cannot write the protection key"));
+        throw vb::Error(vb::err::AutomationBase, kSource,
+                        QStringLiteral("Cannot write the protection key"));
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     out.write(key);
     if (!out.commit())
-        throw vb::Error(vb::err::AutomationBase, kSource, QStringLiteral("Cannot write the protection key"));
+        throw vb::Error(vb::err::AutomationBase, kSource,
+                        QStringLiteral("Cannot write the protection key"));
     ::chmod(QFile::encodeName(path).constData(), 0600);
     sodium_memzero(key.data(), size_t(key.size()));
     // Read back what is on disk: when two processes raced, both use the winner's key.
@@ -67,9 +75,15 @@ constexpr auto kBase64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailin
 
 } // namespace
 
-QString marker() { return kMarker; }
+QString marker()
+{
+    return kMarker;
+}
 
-void setKeyFolder(const QString& folder) { g_folder = folder; }
+void setKeyFolder(const QString& folder)
+{
+    g_folder = folder;
+}
 
 QString keyFolder()
 {
@@ -79,7 +93,10 @@ QString keyFolder()
     return QDir(base).filePath(QStringLiteral("Vorlane"));
 }
 
-bool isProtected(const QString& value) { return value.startsWith(kMarker); }
+bool isProtected(const QString& value)
+{
+    return value.startsWith(kMarker);
+}
 
 QString protect(const QString& clear)
 {
@@ -110,9 +127,8 @@ QString unprotect(const QString& value, bool* ok)
             *ok = false;
         return value;
     };
-    const auto decoded =
-        QByteArray::fromBase64Encoding(value.mid(kMarker.size()).toLatin1(),
-                                       kBase64 | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded = QByteArray::fromBase64Encoding(
+        value.mid(kMarker.size()).toLatin1(), kBase64 | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return fail();
     const QByteArray& box = *decoded;

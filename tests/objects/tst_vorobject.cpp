@@ -38,7 +38,11 @@ public:
     void Line_(float x1, float y1, float x2, float y2, const vb::Variant&, bool box,
                bool fill) override
     {
-        calls << QStringLiteral("Line %1,%2,%3,%4%5%6").arg(x1).arg(y1).arg(x2).arg(y2)
+        calls << QStringLiteral("Line %1,%2,%3,%4%5%6")
+                     .arg(x1)
+                     .arg(y1)
+                     .arg(x2)
+                     .arg(y2)
                      .arg(box ? QStringLiteral(" box") : QString())
                      .arg(fill ? QStringLiteral(" fill") : QString());
     }
@@ -259,13 +263,19 @@ private Q_SLOTS:
         o.ForeColor = 77;
         o.ExtentedProperties = std::make_shared<PropertyCache>();
         xml::Document doc;
-        o.LoadNew(parse(doc, QStringLiteral("<OBJECT><X1>3.5</X1><Y2>abc</Y2><DrawWidth>7</DrawWidth></OBJECT>")), false);
+        o.LoadNew(
+            parse(doc, QStringLiteral(
+                           "<OBJECT><X1>3.5</X1><Y2>abc</Y2><DrawWidth>7</DrawWidth></OBJECT>")),
+            false);
         QCOMPARE(o.ForeColor, 77);
         QCOMPARE(o.X1, 4);
         QCOMPARE(o.Y2, 0);
         QCOMPARE(o.DrawWidth, quint8(7));
         QVERIFY(!o.ExtentedProperties);
-        QVERIFY_THROWS_EXCEPTION(vb::Error, o.LoadNew(parse(doc, QStringLiteral("<OBJECT><DrawWidth>300</DrawWidth></OBJECT>")), false));
+        QVERIFY_THROWS_EXCEPTION(
+            vb::Error,
+            o.LoadNew(parse(doc, QStringLiteral("<OBJECT><DrawWidth>300</DrawWidth></OBJECT>")),
+                      false));
     }
 
     void duplicateCopiesCommonState()
@@ -322,16 +332,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("children");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("charset -1") << "<FontCharSet>-1</FontCharSet>" << "cs=162";
-        QTest::newRow("charset 300") << "<FontCharSet>300</FontCharSet>" << "cs=162";
-        QTest::newRow("charset 0") << "<FontCharSet>0</FontCharSet>" << "cs=0";
-        QTest::newRow("angle 3600") << "<FontAngle>3600</FontAngle>" << "angle=0";
-        QTest::newRow("multiline 5") << "<MultiLine>5</MultiLine>" << "multi=1";
-        QTest::newRow("postevent 7") << "<RaisePostEvent>7</RaisePostEvent>" << "post=1";
-        QTest::newRow("fieldtype 9") << "<FieldType>9</FieldType>" << "type=0";
-        QTest::newRow("case 6") << "<CaseFormat>6</CaseFormat>" << "case=0";
-        QTest::newRow("bold text") << "<FontBold>yes</FontBold>" << "bold=0";
-        QTest::newRow("size") << "<FontSize>11.5</FontSize>" << "size=11.5";
+        QTest::newRow("charset -1") << "<FontCharSet>-1</FontCharSet>"
+                                    << "cs=162";
+        QTest::newRow("charset 300") << "<FontCharSet>300</FontCharSet>"
+                                     << "cs=162";
+        QTest::newRow("charset 0") << "<FontCharSet>0</FontCharSet>"
+                                   << "cs=0";
+        QTest::newRow("angle 3600") << "<FontAngle>3600</FontAngle>"
+                                    << "angle=0";
+        QTest::newRow("multiline 5") << "<MultiLine>5</MultiLine>"
+                                     << "multi=1";
+        QTest::newRow("postevent 7") << "<RaisePostEvent>7</RaisePostEvent>"
+                                     << "post=1";
+        QTest::newRow("fieldtype 9") << "<FieldType>9</FieldType>"
+                                     << "type=0";
+        QTest::newRow("case 6") << "<CaseFormat>6</CaseFormat>"
+                                << "case=0";
+        QTest::newRow("bold text") << "<FontBold>yes</FontBold>"
+                                   << "bold=0";
+        QTest::newRow("size") << "<FontSize>11.5</FontSize>"
+                              << "size=11.5";
     }
     void fieldReadClamps()
     {
@@ -339,7 +359,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         VorField f;
         xml::Document doc;
-        f.LoadNew(parse(doc, QStringLiteral("<OBJECT>") + children + QStringLiteral("</OBJECT>")), false);
+        f.LoadNew(parse(doc, QStringLiteral("<OBJECT>") + children + QStringLiteral("</OBJECT>")),
+                  false);
         const QHash<QString, QString> got{
             {QStringLiteral("cs"), QString::number(f.TextFont().CharSet)},
             {QStringLiteral("angle"), QString::number(f.FontAngle)},
@@ -358,16 +379,23 @@ private Q_SLOTS:
     {
         VorField f;
         xml::Document doc;
-        QVERIFY_THROWS_EXCEPTION(vb::Error, f.LoadNew(parse(doc, QStringLiteral("<OBJECT><TextColor>red</TextColor></OBJECT>")), false));
-        QVERIFY_THROWS_EXCEPTION(vb::Error, f.LoadNew(parse(doc, QStringLiteral("<OBJECT><ExcelCol>x</ExcelCol></OBJECT>")), false));
+        QVERIFY_THROWS_EXCEPTION(
+            vb::Error,
+            f.LoadNew(parse(doc, QStringLiteral("<OBJECT><TextColor>red</TextColor></OBJECT>")),
+                      false));
+        QVERIFY_THROWS_EXCEPTION(
+            vb::Error,
+            f.LoadNew(parse(doc, QStringLiteral("<OBJECT><ExcelCol>x</ExcelCol></OBJECT>")),
+                      false));
     }
 
     void fieldSavesOnlyDifferences()
     {
         VorField def;
         VorField f;
-        QCOMPARE(f.SaveNew(def, false), QStringLiteral(
-            "<OBJECT>\r\n<ObjectType>0</ObjectType>\r\n<Value></Value>\r\n</OBJECT>\r\n"));
+        QCOMPARE(f.SaveNew(def, false),
+                 QStringLiteral(
+                     "<OBJECT>\r\n<ObjectType>0</ObjectType>\r\n<Value></Value>\r\n</OBJECT>\r\n"));
     }
 
     void rtfDefaultsAndText()
@@ -377,13 +405,16 @@ private Q_SLOTS:
         QCOMPARE(r.CanShrink, 1);
         QCOMPARE(r.EvaluateValue, 0);
         QVERIFY(r.IsPrintingComplete);
-        QCOMPARE(r.SaveNew(def, false), QStringLiteral("<OBJECT>\r\n<ObjectType>2</ObjectType>\r\n</OBJECT>\r\n"));
+        QCOMPARE(r.SaveNew(def, false),
+                 QStringLiteral("<OBJECT>\r\n<ObjectType>2</ObjectType>\r\n</OBJECT>\r\n"));
         const QString d = r.SaveNew(*r.create(), true);
         QVERIFY(d.startsWith(QStringLiteral("<RTFDEFAULTS>\r\n")));
         QVERIFY(d.contains(QStringLiteral("<EvaluateValue>0</EvaluateValue>")));
         QVERIFY(!d.contains(QStringLiteral("Value>{")));
         xml::Document doc;
-        r.LoadNew(parse(doc, QStringLiteral("<OBJECT><CanExpand>0.4</CanExpand><CanSplit>-3</CanSplit><Value>a\nb</Value></OBJECT>")), false);
+        r.LoadNew(parse(doc, QStringLiteral("<OBJECT><CanExpand>0.4</CanExpand><CanSplit>-3</"
+                                            "CanSplit><Value>a\nb</Value></OBJECT>")),
+                  false);
         QCOMPARE(r.CanExpand, 0);
         QCOMPARE(r.CanSplit, 1);
         QCOMPARE(r.Value, QStringLiteral("a\r\nb"));
@@ -419,15 +450,21 @@ private Q_SLOTS:
     {
         VorShape s;
         xml::Document doc;
-        s.LoadNew(parse(doc, QStringLiteral("<OBJECT><ShapeType>5</ShapeType><ExtendTo>7</ExtendTo></OBJECT>")), false);
+        s.LoadNew(
+            parse(doc, QStringLiteral(
+                           "<OBJECT><ShapeType>5</ShapeType><ExtendTo>7</ExtendTo></OBJECT>")),
+            false);
         QCOMPARE(s.ShapeType, 0);
         QCOMPARE(s.ExtendTo, 0);
-        s.LoadNew(parse(doc, QStringLiteral("<OBJECT><ShapeType>2</ShapeType><ExtendWithSection>1</ExtendWithSection><ExtendTo>3</ExtendTo></OBJECT>")), false);
+        s.LoadNew(parse(doc, QStringLiteral("<OBJECT><ShapeType>2</ShapeType><ExtendWithSection>1</"
+                                            "ExtendWithSection><ExtendTo>3</ExtendTo></OBJECT>")),
+                  false);
         QCOMPARE(s.ShapeType, 2);
         QCOMPARE(s.ExtendTo, 1);
         VorShape def;
         VorShape line;
-        QCOMPARE(line.SaveNew(def, false), QStringLiteral("<OBJECT>\r\n<ObjectType>1</ObjectType>\r\n</OBJECT>\r\n"));
+        QCOMPARE(line.SaveNew(def, false),
+                 QStringLiteral("<OBJECT>\r\n<ObjectType>1</ObjectType>\r\n</OBJECT>\r\n"));
         const QString d = def.SaveNew(*def.create(), true);
         QVERIFY(!d.contains(QStringLiteral("ObjectType")));
         QVERIFY(!d.contains(QStringLiteral("ShapeType")));
@@ -444,7 +481,10 @@ private Q_SLOTS:
         s->VorObj().ForeColor = 5; // a script changed it during a run
         s->ShapeType = 2;
         xml::Document doc;
-        s->LoadNew(parse(doc, QStringLiteral("<OBJECT><ObjectType>1</ObjectType><ShapeType>1</ShapeType></OBJECT>")), true);
+        s->LoadNew(
+            parse(doc, QStringLiteral(
+                           "<OBJECT><ObjectType>1</ObjectType><ShapeType>1</ShapeType></OBJECT>")),
+            true);
         QCOMPARE(s->VorObj().ForeColor, 255);
         QCOMPARE(s->ShapeType, 2); // not read on a restore
     }
@@ -524,12 +564,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("fillStyle");
         QTest::addColumn<double>("scale");
         QTest::addColumn<QString>("call");
-        QTest::newRow("rising line") << 0 << QRect(QPoint(10, 30), QPoint(50, 10)) << 0 << 1.0 << "Line 10,30,50,10";
-        QTest::newRow("falling line") << 0 << QRect(QPoint(10, 10), QPoint(50, 30)) << 0 << 1.0 << "Line 10,10,50,30";
-        QTest::newRow("outlined box") << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 1 << 1.0 << "Line 10,20,40,25 box";
-        QTest::newRow("filled box") << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 0 << 1.0 << "Line 10,20,40,25 box fill";
-        QTest::newRow("zoomed box") << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 1 << 2.0 << "Line 20,40,80,50 box";
-        QTest::newRow("circle") << 2 << QRect(QPoint(0, 0), QPoint(8, 6)) << 0 << 1.0 << "Circle 0,0,8,6";
+        QTest::newRow("rising line")
+            << 0 << QRect(QPoint(10, 30), QPoint(50, 10)) << 0 << 1.0 << "Line 10,30,50,10";
+        QTest::newRow("falling line")
+            << 0 << QRect(QPoint(10, 10), QPoint(50, 30)) << 0 << 1.0 << "Line 10,10,50,30";
+        QTest::newRow("outlined box")
+            << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 1 << 1.0 << "Line 10,20,40,25 box";
+        QTest::newRow("filled box") << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 0 << 1.0
+                                    << "Line 10,20,40,25 box fill";
+        QTest::newRow("zoomed box")
+            << 1 << QRect(QPoint(10, 20), QPoint(40, 25)) << 1 << 2.0 << "Line 20,40,80,50 box";
+        QTest::newRow("circle") << 2 << QRect(QPoint(0, 0), QPoint(8, 6)) << 0 << 1.0
+                                << "Circle 0,0,8,6";
     }
     void shapesOnDevice()
     {
@@ -543,8 +589,8 @@ private Q_SLOTS:
         report.UsePrinterMargins = 0;
         VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
         g->setBody(std::make_unique<VorSection>());
-        auto s = g->Body()->VorObjs().AddNewShape(type, corners.left(), corners.top(), corners.right(),
-                                                  corners.bottom(), false);
+        auto s = g->Body()->VorObjs().AddNewShape(type, corners.left(), corners.top(),
+                                                  corners.right(), corners.bottom(), false);
         s->VorObj().FillStyle = fillStyle;
         RecordingDevice dev(gdi::DrawingDevice::Kind::Screen);
         qint32 x = 0, y = 0;

@@ -80,14 +80,22 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("existing");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("Field007 beside Field7") << QStringList{"Field7"} << "Field007" << "Field8";
-        QTest::newRow("Field007 alone") << QStringList{} << "Field007" << "Field7";
-        QTest::newRow("Total beside Total") << QStringList{"total"} << "Total" << "Total2";
-        QTest::newRow("blank inside") << QStringList{} << "Sum 1" << "Sum1";
-        QTest::newRow("leading digit") << QStringList{} << "1st_sum!" << "st_sum";
-        QTest::newRow("all illegal") << QStringList{} << "%%" << "NewField";
-        QTest::newRow("blank") << QStringList{"NewField"} << "  " << "NewField2";
-        QTest::newRow("turkish letters dropped") << QStringList{} << "Toplam İş" << "Toplam";
+        QTest::newRow("Field007 beside Field7") << QStringList{"Field7"} << "Field007"
+                                                << "Field8";
+        QTest::newRow("Field007 alone") << QStringList{} << "Field007"
+                                        << "Field7";
+        QTest::newRow("Total beside Total") << QStringList{"total"} << "Total"
+                                            << "Total2";
+        QTest::newRow("blank inside") << QStringList{} << "Sum 1"
+                                      << "Sum1";
+        QTest::newRow("leading digit") << QStringList{} << "1st_sum!"
+                                       << "st_sum";
+        QTest::newRow("all illegal") << QStringList{} << "%%"
+                                     << "NewField";
+        QTest::newRow("blank") << QStringList{"NewField"} << "  "
+                               << "NewField2";
+        QTest::newRow("turkish letters dropped") << QStringList{} << "Toplam İş"
+                                                 << "Toplam";
     }
     void makeUniqueName()
     {
@@ -194,7 +202,7 @@ private Q_SLOTS:
         QCOMPARE(s.objs().HitTest(5, 5), b);
         auto rect = s.objs().AddNewShape(1, 0, 0, 20, 20, false);
         rect->VorObj().FillStyle = 1;
-        QCOMPARE(s.objs().HitTest(5, 5), b);   // inside a transparent shape: not hit
+        QCOMPARE(s.objs().HitTest(5, 5), b);    // inside a transparent shape: not hit
         QCOMPARE(s.objs().HitTest(0, 5), rect); // its border
         QVERIFY(!s.objs().HitTest(50, 50));
         Q_UNUSED(a);
@@ -296,11 +304,12 @@ private Q_SLOTS:
     {
         Section s;
         xml::Document doc;
-        QVERIFY(doc.loadXML(QStringLiteral(
-            "<OBJECTS><OBJECT><ObjectType>1</ObjectType><Name>L</Name><ShapeType>1</ShapeType></OBJECT>"
-            "<OBJECT><ObjectType>2</ObjectType><Name>R</Name></OBJECT>"
-            "<OBJECT><Name>F</Name><Value>v</Value></OBJECT>"
-            "<OBJECT><ObjectType>5</ObjectType><Name>F</Name></OBJECT></OBJECTS>")));
+        QVERIFY(doc.loadXML(
+            QStringLiteral("<OBJECTS><OBJECT><ObjectType>1</ObjectType><Name>L</Name><ShapeType>1</"
+                           "ShapeType></OBJECT>"
+                           "<OBJECT><ObjectType>2</ObjectType><Name>R</Name></OBJECT>"
+                           "<OBJECT><Name>F</Name><Value>v</Value></OBJECT>"
+                           "<OBJECT><ObjectType>5</ObjectType><Name>F</Name></OBJECT></OBJECTS>")));
         s.objs().LoadNew(doc.documentElement(), false);
         QCOMPARE(s.objs().Count(), 4);
         QCOMPARE(s.objs().Item(1)->kind(), IVorObject::Kind::Shape);
@@ -312,19 +321,24 @@ private Q_SLOTS:
         // A restore reuses the objects in order; fewer elements leave the rest alone.
         std::static_pointer_cast<VorField>(s.objs().Item(3))->setValue(QStringLiteral("changed"));
         std::static_pointer_cast<VorField>(s.objs().Item(4))->setValue(QStringLiteral("kept"));
-        QVERIFY(doc.loadXML(QStringLiteral(
-            "<OBJECTS><OBJECT><ObjectType>1</ObjectType><Name>L</Name></OBJECT>"
-            "<OBJECT><ObjectType>2</ObjectType><Name>R</Name></OBJECT>"
-            "<OBJECT><Name>F</Name><Value>v</Value></OBJECT></OBJECTS>")));
+        QVERIFY(doc.loadXML(
+            QStringLiteral("<OBJECTS><OBJECT><ObjectType>1</ObjectType><Name>L</Name></OBJECT>"
+                           "<OBJECT><ObjectType>2</ObjectType><Name>R</Name></OBJECT>"
+                           "<OBJECT><Name>F</Name><Value>v</Value></OBJECT></OBJECTS>")));
         s.objs().LoadNew(doc.documentElement(), true);
         QCOMPARE(s.objs().Count(), 4);
-        QCOMPARE(std::static_pointer_cast<VorField>(s.objs().Item(3))->Value(), QStringLiteral("v"));
-        QCOMPARE(std::static_pointer_cast<VorField>(s.objs().Item(4))->Value(), QStringLiteral("kept"));
+        QCOMPARE(std::static_pointer_cast<VorField>(s.objs().Item(3))->Value(),
+                 QStringLiteral("v"));
+        QCOMPARE(std::static_pointer_cast<VorField>(s.objs().Item(4))->Value(),
+                 QStringLiteral("kept"));
         std::static_pointer_cast<VorField>(s.objs().Item(4))->setValue(QString());
         QCOMPARE(s.objs().SaveNew(), text);
 
         // More elements than objects on a restore: the invalid-index error.
-        QVERIFY(doc.loadXML(QStringLiteral("<OBJECTS>") + QString(5, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("<OBJECT/>")) + QStringLiteral("</OBJECTS>")));
+        QVERIFY(doc.loadXML(
+            QStringLiteral("<OBJECTS>") +
+            QString(5, QLatin1Char(' ')).replace(QLatin1Char(' '), QStringLiteral("<OBJECT/>")) +
+            QStringLiteral("</OBJECTS>")));
         QVERIFY_THROWS_EXCEPTION(vb::Error, s.objs().LoadNew(doc.documentElement(), true));
     }
 

@@ -17,14 +17,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("assigned");
         QTest::addColumn<QString>("read");
-        QTest::newRow("B text") << "B" << "yes" << "0";
-        QTest::newRow("B 2") << "B" << "2" << "1";
-        QTest::newRow("N text") << "N" << "abc" << "";
-        QTest::newRow("N number") << "N" << " 12.50 " << "12.5";
-        QTest::newRow("N blank") << "N" << "   " << "";
-        QTest::newRow("D date") << "D" << " 1/2/2020 " << "1/2/2020";
-        QTest::newRow("D text") << "D" << "someday" << "";
-        QTest::newRow("T as is") << "T" << " a " << " a ";
+        QTest::newRow("B text") << "B"
+                                << "yes"
+                                << "0";
+        QTest::newRow("B 2") << "B"
+                             << "2"
+                             << "1";
+        QTest::newRow("N text") << "N"
+                                << "abc"
+                                << "";
+        QTest::newRow("N number") << "N"
+                                  << " 12.50 "
+                                  << "12.5";
+        QTest::newRow("N blank") << "N"
+                                 << "   "
+                                 << "";
+        QTest::newRow("D date") << "D"
+                                << " 1/2/2020 "
+                                << "1/2/2020";
+        QTest::newRow("D text") << "D"
+                                << "someday"
+                                << "";
+        QTest::newRow("T as is") << "T"
+                                 << " a "
+                                 << " a ";
     }
     void valueNormalisation()
     {
@@ -41,11 +57,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("assigned");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("number") << "number" << "N";
-        QTest::newRow("blank date") << "  date" << "D";
-        QTest::newRow("bool") << "b" << "B";
-        QTest::newRow("x") << "x" << "T";
-        QTest::newRow("empty") << "" << "T";
+        QTest::newRow("number") << "number"
+                                << "N";
+        QTest::newRow("blank date") << "  date"
+                                    << "D";
+        QTest::newRow("bool") << "b"
+                              << "B";
+        QTest::newRow("x") << "x"
+                           << "T";
+        QTest::newRow("empty") << ""
+                               << "T";
     }
     void typeNormalisation()
     {
@@ -83,7 +104,8 @@ private Q_SLOTS:
         }
         QCOMPARE(list.Count(), 2);
         // A name that reads as a number is looked up as a position.
-        QVERIFY_THROWS_EXCEPTION(vb::Error, list.Add(QStringLiteral("2"), {}, {}, {}, {}, false, true));
+        QVERIFY_THROWS_EXCEPTION(vb::Error,
+                                 list.Add(QStringLiteral("2"), {}, {}, {}, {}, false, true));
         try {
             list.Rename(other, QStringLiteral("total"));
             QFAIL("no error");
@@ -142,17 +164,23 @@ private Q_SLOTS:
     {
         ReportParameters list;
         QCOMPARE(list.SaveNew(), QString());
-        auto n = list.Add(QStringLiteral("N"), QStringLiteral("abc"), QStringLiteral("N"), QStringLiteral("  "), {}, true, true);
-        auto d = list.Add(QStringLiteral("D"), QStringLiteral("1/2/2020"), QStringLiteral("D"), {}, QStringLiteral("x,y"), false, false);
+        auto n = list.Add(QStringLiteral("N"), QStringLiteral("abc"), QStringLiteral("N"),
+                          QStringLiteral("  "), {}, true, true);
+        auto d = list.Add(QStringLiteral("D"), QStringLiteral("1/2/2020"), QStringLiteral("D"), {},
+                          QStringLiteral("x,y"), false, false);
         d->ExtentedProperties = std::make_shared<PropertyCache>();
         d->ExtentedProperties->Add(QStringLiteral("k"), QStringLiteral("v"));
         const QString text = list.SaveNew();
-        QCOMPARE(text, QStringLiteral(
-            "<PARAMS>\r\n<PARAM>\r\n<Order>1</Order>\r\n<Name>N</Name>\r\n<Type>N</Type>\r\n"
-            "<Required>1</Required>\r\n</PARAM>\r\n<PARAM>\r\n<Order>2</Order>\r\n<Name>D</Name>\r\n"
-            "<Value>1/2/2020</Value>\r\n<Type>D</Type>\r\n<Visible>0</Visible>\r\n"
-            "<ExtentedProperties>\r\n") + d->ExtentedProperties->SaveNew() +
-            QStringLiteral("</ExtentedProperties>\r\n</PARAM>\r\n</PARAMS>\r\n"));
+        QCOMPARE(
+            text,
+            QStringLiteral(
+                "<PARAMS>\r\n<PARAM>\r\n<Order>1</Order>\r\n<Name>N</Name>\r\n<Type>N</Type>\r\n"
+                "<Required>1</Required>\r\n</PARAM>\r\n<PARAM>\r\n<Order>2</Order>\r\n<Name>D</"
+                "Name>\r\n"
+                "<Value>1/2/2020</Value>\r\n<Type>D</Type>\r\n<Visible>0</Visible>\r\n"
+                "<ExtentedProperties>\r\n") +
+                d->ExtentedProperties->SaveNew() +
+                QStringLiteral("</ExtentedProperties>\r\n</PARAM>\r\n</PARAMS>\r\n"));
         xml::Document doc;
         QVERIFY(doc.loadXML(text));
         ReportParameters back;
@@ -165,12 +193,13 @@ private Q_SLOTS:
     void loadRules()
     {
         xml::Document doc;
-        QVERIFY(doc.loadXML(QStringLiteral(
-            "<PARAMS>"
-            "<PARAM><Order>2</Order><Name>Second</Name><Visible>abc</Visible><Value>a\nb</Value></PARAM>"
-            "<PARAM><Order>1</Order><Name>First</Name><Visible> </Visible></PARAM>"
-            "<PARAMETER><ParameterName>Old</ParameterName></PARAMETER>"
-            "</PARAMS>")));
+        QVERIFY(doc.loadXML(
+            QStringLiteral("<PARAMS>"
+                           "<PARAM><Order>2</Order><Name>Second</Name><Visible>abc</"
+                           "Visible><Value>a\nb</Value></PARAM>"
+                           "<PARAM><Order>1</Order><Name>First</Name><Visible> </Visible></PARAM>"
+                           "<PARAMETER><ParameterName>Old</ParameterName></PARAMETER>"
+                           "</PARAMS>")));
         ReportParameters list;
         list.LoadNew(doc.documentElement());
         QCOMPARE(list.Count(), 3);
@@ -184,9 +213,9 @@ private Q_SLOTS:
     void duplicateInFileStopsLoad()
     {
         xml::Document doc;
-        QVERIFY(doc.loadXML(QStringLiteral(
-            "<PARAMS><PARAM><Name>A</Name></PARAM><PARAM><Name>a</Name></PARAM>"
-            "<PARAM><Name>C</Name></PARAM></PARAMS>")));
+        QVERIFY(doc.loadXML(
+            QStringLiteral("<PARAMS><PARAM><Name>A</Name></PARAM><PARAM><Name>a</Name></PARAM>"
+                           "<PARAM><Name>C</Name></PARAM></PARAMS>")));
         ReportParameters list;
         QVERIFY_THROWS_EXCEPTION(vb::Error, list.LoadNew(doc.documentElement()));
         QCOMPARE(list.Count(), 1);

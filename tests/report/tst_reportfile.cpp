@@ -67,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(r.UserMarginTop, -2);
         QCOMPARE(r.UsePrinterMargins, 0);
         QVERIFY(r.fObjectsLocked);
-        QCOMPARE(r.PreScript, QStringLiteral("VorT.Variables.Add \"x\", 1\r\nIf a < b && c > d Then x = 2"));
+        QCOMPARE(r.PreScript,
+                 QStringLiteral("VorT.Variables.Add \"x\", 1\r\nIf a < b && c > d Then x = 2"));
         QCOMPARE(r.Parameters().Count(), 2);
         QVERIFY(r.Parameters().Item(QStringLiteral("region"))->ExtentedProperties);
         QVERIFY(r.Addins());
@@ -80,7 +81,8 @@ private Q_SLOTS:
         QVERIFY(outer);
         QCOMPARE(outer->Name(), QStringLiteral("Customers"));
         QCOMPARE(outer->GroupDataSet().Count(), 2);
-        QCOMPARE(outer->QueryString(1), QStringLiteral("SELECT * FROM customers\r\nWHERE name <> ''"));
+        QCOMPARE(outer->QueryString(1),
+                 QStringLiteral("SELECT * FROM customers\r\nWHERE name <> ''"));
         QCOMPARE(outer->QueryString(QStringLiteral("EXTRA")), QStringLiteral("SELECT 1"));
         QCOMPARE(outer->GroupByValues().Count(), 2);
         QVERIFY(outer->Header() && outer->Footer() && !outer->Body());
@@ -154,20 +156,37 @@ private Q_SLOTS:
         QTest::addColumn<QString>("children");
         QTest::addColumn<QString>("member");
         QTest::addColumn<int>("expected");
-        QTest::newRow("paper 0 is user size") << "<PaperSize>0</PaperSize><PageWidth>100</PageWidth>" << "PageWidth" << 100;
-        QTest::newRow("paper 0 code") << "<PaperSize>0</PaperSize>" << "PaperSize" << 256;
-        QTest::newRow("A4 from the table") << "<PaperSize>9</PaperSize><PageWidth>100</PageWidth>" << "PageWidth" << 210;
-        QTest::newRow("collate needs copies") << "<NumberOfCopies>1</NumberOfCopies><CollateCopies>1</CollateCopies>" << "CollateCopies" << 0;
-        QTest::newRow("collate with copies") << "<NumberOfCopies>3</NumberOfCopies><CollateCopies>7</CollateCopies>" << "CollateCopies" << 1;
-        QTest::newRow("copies below 1") << "<NumberOfCopies>-4</NumberOfCopies>" << "NumberOfCopies" << 1;
-        QTest::newRow("orientation 5") << "<Orientation>5</Orientation>" << "Orientation" << 0;
-        QTest::newRow("target -1") << "<TargetDevice>-1</TargetDevice>" << "TargetDevice" << 0;
-        QTest::newRow("printer margins 7") << "<UsePrinterMargins>7</UsePrinterMargins>" << "UsePrinterMargins" << 1;
-        QTest::newRow("locked 0") << "<ObjectsLocked>0</ObjectsLocked>" << "ObjectsLocked" << 0;
-        QTest::newRow("locked 1") << "<ObjectsLocked>1</ObjectsLocked>" << "ObjectsLocked" << 1;
-        QTest::newRow("half to even") << "<CommandTimeout>12.5</CommandTimeout>" << "CommandTimeout" << 12;
-        QTest::newRow("leading number") << "<ConnectionTimeout> 15sec</ConnectionTimeout>" << "ConnectionTimeout" << 15;
-        QTest::newRow("empty keeps reset") << "<CommandTimeout></CommandTimeout>" << "CommandTimeout" << 30;
+        QTest::newRow("paper 0 is user size")
+            << "<PaperSize>0</PaperSize><PageWidth>100</PageWidth>"
+            << "PageWidth" << 100;
+        QTest::newRow("paper 0 code") << "<PaperSize>0</PaperSize>"
+                                      << "PaperSize" << 256;
+        QTest::newRow("A4 from the table") << "<PaperSize>9</PaperSize><PageWidth>100</PageWidth>"
+                                           << "PageWidth" << 210;
+        QTest::newRow("collate needs copies")
+            << "<NumberOfCopies>1</NumberOfCopies><CollateCopies>1</CollateCopies>"
+            << "CollateCopies" << 0;
+        QTest::newRow("collate with copies")
+            << "<NumberOfCopies>3</NumberOfCopies><CollateCopies>7</CollateCopies>"
+            << "CollateCopies" << 1;
+        QTest::newRow("copies below 1") << "<NumberOfCopies>-4</NumberOfCopies>"
+                                        << "NumberOfCopies" << 1;
+        QTest::newRow("orientation 5") << "<Orientation>5</Orientation>"
+                                       << "Orientation" << 0;
+        QTest::newRow("target -1") << "<TargetDevice>-1</TargetDevice>"
+                                   << "TargetDevice" << 0;
+        QTest::newRow("printer margins 7") << "<UsePrinterMargins>7</UsePrinterMargins>"
+                                           << "UsePrinterMargins" << 1;
+        QTest::newRow("locked 0") << "<ObjectsLocked>0</ObjectsLocked>"
+                                  << "ObjectsLocked" << 0;
+        QTest::newRow("locked 1") << "<ObjectsLocked>1</ObjectsLocked>"
+                                  << "ObjectsLocked" << 1;
+        QTest::newRow("half to even") << "<CommandTimeout>12.5</CommandTimeout>"
+                                      << "CommandTimeout" << 12;
+        QTest::newRow("leading number") << "<ConnectionTimeout> 15sec</ConnectionTimeout>"
+                                        << "ConnectionTimeout" << 15;
+        QTest::newRow("empty keeps reset") << "<CommandTimeout></CommandTimeout>"
+                                           << "CommandTimeout" << 30;
     }
     void readRules()
     {
@@ -199,7 +218,8 @@ private Q_SLOTS:
         QCOMPARE(a.SaveNew(), b.SaveNew());
         // A declaration ended by a bare line feed is left to the parser.
         Vorbook c;
-        QVERIFY(c.LoadNew(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\n<REPORT><Name>X</Name></REPORT>")));
+        QVERIFY(c.LoadNew(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" "
+                                         "?>\n<REPORT><Name>X</Name></REPORT>")));
         QCOMPARE(c.SaveNew(), a.SaveNew());
     }
 
@@ -238,34 +258,35 @@ private Q_SLOTS:
         QCOMPARE(r.Parameters().Item(1)->Name, QStringLiteral("Old"));
         QCOMPARE(r.Parameters().Item(1)->DataType(), QStringLiteral("N"));
         VorGroup* g = r.FirstGroup();
-        QCOMPARE(g->DataSourceType, 2);  // UseParentRS
-        QCOMPARE(g->CrossTabType, 2);    // CrossTab 5, taken over CrossTabType
+        QCOMPARE(g->DataSourceType, 2); // UseParentRS
+        QCOMPARE(g->CrossTabType, 2);   // CrossTab 5, taken over CrossTabType
         QCOMPARE(g->GroupDataSet().Count(), 1);
         QCOMPARE(g->QueryString(QStringLiteral("main")), QStringLiteral("SELECT a\r\nFROM t"));
         VorGroup* inner = g->SubGroup();
         QCOMPARE(inner->DataSourceType, 1); // UseQueryString
         QCOMPARE(inner->GroupDataSet().Count(), 2);
         QCOMPARE(inner->QueryString(QStringLiteral("second")), QStringLiteral("SELECT 2 - 1"));
-        QCOMPARE(inner->CrossTabType, 0);    // -1 clamped
+        QCOMPARE(inner->CrossTabType, 0); // -1 clamped
         auto side = inner->Body()->Shapes(QStringLiteral("Side"));
-        QCOMPARE(side->ExtendTo, 1);         // ExtendWithSection wins over ExtendTo
-        QCOMPARE(side->ShapeType, 0);        // 5 is out of range
+        QCOMPARE(side->ExtendTo, 1);  // ExtendWithSection wins over ExtendTo
+        QCOMPARE(side->ShapeType, 0); // 5 is out of range
         auto noType = inner->Body()->Fields(QStringLiteral("NoType"));
-        QVERIFY(noType);                     // no ObjectType: a field
+        QVERIFY(noType); // no ObjectType: a field
         QCOMPARE(noType->TextFont().CharSet, qint16(162));
         QCOMPARE(noType->FontAngle, 0);
         QCOMPARE(noType->MultiLine, 1);
         QCOMPARE(noType->HorzAlign, 0);
         QVERIFY(inner->Body()->Fields(QStringLiteral("Five"))); // unknown ObjectType: a field
         // The legacy file saves in today's form.
-        QCOMPARE(encodeReportFile(r.SaveNew()), readBytes(dataPath(QStringLiteral("legacy.expected.vor"))));
+        QCOMPARE(encodeReportFile(r.SaveNew()),
+                 readBytes(dataPath(QStringLiteral("legacy.expected.vor"))));
     }
 
     void groupWithoutBodyOrSubGroup()
     {
         Vorbook r;
-        QVERIFY(r.LoadNew(wrapReport(QStringLiteral(
-            "<GROUP><Name>A</Name><HEADER><Height>9</Height></HEADER></GROUP>"))));
+        QVERIFY(r.LoadNew(wrapReport(
+            QStringLiteral("<GROUP><Name>A</Name><HEADER><Height>9</Height></HEADER></GROUP>"))));
         VorGroup* g = r.FirstGroup();
         QVERIFY(g);
         QVERIFY(!g->SubGroup());
@@ -280,9 +301,10 @@ private Q_SLOTS:
     void freshLoadStartsWithNoAddins()
     {
         Vorbook r;
-        QVERIFY(r.LoadNew(wrapReport(QStringLiteral("<ADDINS><ADDIN><NAME>Acme.One</NAME></ADDIN>"
-                                                    "<ADDIN><NAME>acme.one</NAME></ADDIN>"
-                                                    "<ADDIN><NAME>Missing.Addin</NAME></ADDIN></ADDINS>"))));
+        QVERIFY(r.LoadNew(
+            wrapReport(QStringLiteral("<ADDINS><ADDIN><NAME>Acme.One</NAME></ADDIN>"
+                                      "<ADDIN><NAME>acme.one</NAME></ADDIN>"
+                                      "<ADDIN><NAME>Missing.Addin</NAME></ADDIN></ADDINS>"))));
         QVERIFY(r.Addins());
         QCOMPARE(r.Addins()->count(), 1); // duplicates once, uncreatable dropped
         QVERIFY(r.SaveNew().contains(QStringLiteral("<NAME>Acme.One</NAME>")));
@@ -304,7 +326,8 @@ private Q_SLOTS:
 
     void passwordsStoredProtected()
     {
-        const QString cs = QStringLiteral("Provider=MSDASQL;DSN=sales;UID=ayse;PWD=s3cr;et x;Mode=Read");
+        const QString cs =
+            QStringLiteral("Provider=MSDASQL;DSN=sales;UID=ayse;PWD=s3cr;et x;Mode=Read");
         // A ";" inside a password needs quoting in a connection string.
         const QString quoted = QStringLiteral("Provider=MSDASQL;Password=\"s3cr;et\";User ID=ayse");
         for (const QString& connection : {cs, quoted}) {

@@ -49,11 +49,13 @@ private Q_SLOTS:
     {
         Fixture f;
         QCOMPARE(f.inner->Body()->SaveNew(),
-                 QStringLiteral("<BODY>\r\n<AutoSize>1</AutoSize>\r\n<KeepTogether>0</KeepTogether>\r\n"
-                                "<RepeatCount>1</RepeatCount>\r\n<OBJECTS>\r\n</OBJECTS>\r\n</BODY>\r\n"));
+                 QStringLiteral(
+                     "<BODY>\r\n<AutoSize>1</AutoSize>\r\n<KeepTogether>0</KeepTogether>\r\n"
+                     "<RepeatCount>1</RepeatCount>\r\n<OBJECTS>\r\n</OBJECTS>\r\n</BODY>\r\n"));
         QCOMPARE(f.outer->Header()->SaveNew(),
-                 QStringLiteral("<HEADER>\r\n<AutoSize>1</AutoSize>\r\n"
-                                "<RepeatCount>1</RepeatCount>\r\n<OBJECTS>\r\n</OBJECTS>\r\n</HEADER>\r\n"));
+                 QStringLiteral(
+                     "<HEADER>\r\n<AutoSize>1</AutoSize>\r\n"
+                     "<RepeatCount>1</RepeatCount>\r\n<OBJECTS>\r\n</OBJECTS>\r\n</HEADER>\r\n"));
         VorSection loose;
         loose.SectionType = 7;
         QVERIFY(!loose.SaveNew().contains(QStringLiteral("BODY")));
@@ -139,12 +141,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("element");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("autosize gap") << "<BODY><AutoSize>4</AutoSize></BODY>" << "auto=1 gap=3 h=25";
-        QTest::newRow("autosize 0") << "<BODY><AutoSize>0</AutoSize></BODY>" << "auto=0 gap=0 h=25";
-        QTest::newRow("autosize absent") << "<BODY><Height>30</Height></BODY>" << "auto=0 gap=0 h=30";
-        QTest::newRow("height 0 kept") << "<BODY><AutoSize>1</AutoSize><Height>0</Height></BODY>" << "auto=1 gap=0 h=25";
-        QTest::newRow("height negative kept") << "<BODY><AutoSize>1</AutoSize><Height>-5</Height></BODY>" << "auto=1 gap=0 h=25";
-        QTest::newRow("height rounded") << "<BODY><AutoSize>1</AutoSize><Height>12.5</Height></BODY>" << "auto=1 gap=0 h=12";
+        QTest::newRow("autosize gap") << "<BODY><AutoSize>4</AutoSize></BODY>"
+                                      << "auto=1 gap=3 h=25";
+        QTest::newRow("autosize 0") << "<BODY><AutoSize>0</AutoSize></BODY>"
+                                    << "auto=0 gap=0 h=25";
+        QTest::newRow("autosize absent") << "<BODY><Height>30</Height></BODY>"
+                                         << "auto=0 gap=0 h=30";
+        QTest::newRow("height 0 kept") << "<BODY><AutoSize>1</AutoSize><Height>0</Height></BODY>"
+                                       << "auto=1 gap=0 h=25";
+        QTest::newRow("height negative kept")
+            << "<BODY><AutoSize>1</AutoSize><Height>-5</Height></BODY>"
+            << "auto=1 gap=0 h=25";
+        QTest::newRow("height rounded")
+            << "<BODY><AutoSize>1</AutoSize><Height>12.5</Height></BODY>"
+            << "auto=1 gap=0 h=12";
     }
     void readRules()
     {
@@ -153,17 +163,28 @@ private Q_SLOTS:
         VorSection s;
         xml::Document doc;
         s.LoadNew(parse(doc, element), false);
-        QCOMPARE(QStringLiteral("auto=%1 gap=%2 h=%3").arg(s.IsAutoSize).arg(s.AutoSizeGap).arg(s.Height), expected);
+        QCOMPARE(QStringLiteral("auto=%1 gap=%2 h=%3")
+                     .arg(s.IsAutoSize)
+                     .arg(s.AutoSizeGap)
+                     .arg(s.Height),
+                 expected);
     }
 
     void bothOfPairInFile()
     {
         Fixture f;
         xml::Document doc;
-        f.outer->Footer()->LoadNew(parse(doc, QStringLiteral("<FOOTER><IsAligned>1</IsAligned><ForceNewPage>1</ForceNewPage></FOOTER>")), false);
+        f.outer->Footer()->LoadNew(
+            parse(doc,
+                  QStringLiteral(
+                      "<FOOTER><IsAligned>1</IsAligned><ForceNewPage>1</ForceNewPage></FOOTER>")),
+            false);
         QCOMPARE(f.outer->Footer()->ForceNewPage(), 1);
         QCOMPARE(f.outer->Footer()->IsAligned(), 0);
-        f.outer->Header()->LoadNew(parse(doc, QStringLiteral("<HEADER><ForceNewPage>1</ForceNewPage><RepeatEveryPage>1</RepeatEveryPage></HEADER>")), false);
+        f.outer->Header()->LoadNew(
+            parse(doc, QStringLiteral("<HEADER><ForceNewPage>1</ForceNewPage><RepeatEveryPage>1</"
+                                      "RepeatEveryPage></HEADER>")),
+            false);
         QCOMPARE(f.outer->Header()->RepeatEveryPage(), 1);
         QCOMPARE(f.outer->Header()->ForceNewPage(), 0);
     }
@@ -172,7 +193,10 @@ private Q_SLOTS:
     {
         VorSection s;
         xml::Document doc;
-        QVERIFY_THROWS_EXCEPTION(vb::Error, s.LoadNew(parse(doc, QStringLiteral("<BODY><IsVisible>abc</IsVisible></BODY>")), false));
+        QVERIFY_THROWS_EXCEPTION(
+            vb::Error,
+            s.LoadNew(parse(doc, QStringLiteral("<BODY><IsVisible>abc</IsVisible></BODY>")),
+                      false));
     }
 
     void restoreStateResetsScripts()
@@ -182,7 +206,8 @@ private Q_SLOTS:
         body->Script = QStringLiteral("changed");
         body->Height = 90;
         xml::Document doc;
-        body->LoadNew(parse(doc, QStringLiteral("<BODY><AutoSize>1</AutoSize><OBJECTS/></BODY>")), true);
+        body->LoadNew(parse(doc, QStringLiteral("<BODY><AutoSize>1</AutoSize><OBJECTS/></BODY>")),
+                      true);
         QCOMPARE(body->Script, QString());
         QCOMPARE(body->Height, 25);
     }
@@ -196,7 +221,8 @@ private Q_SLOTS:
         QVERIFY(f.outer->FieldSums);
         QCOMPARE(f.outer->FieldSums->Count(), 1);
         QVERIFY(f.outer->FieldSums->ItemExists(QStringLiteral("amount")));
-        QCOMPARE(f.outer->FieldSums->Item(QStringLiteral("amount"))->Name(), QStringLiteral("amount"));
+        QCOMPARE(f.outer->FieldSums->Item(QStringLiteral("amount"))->Name(),
+                 QStringLiteral("amount"));
     }
 
     void namesAndCounts()
@@ -251,7 +277,8 @@ private Q_SLOTS:
     {
         Fixture f;
         QCOMPARE(f.inner->SaveNew(), QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n") +
-                                         f.inner->Body()->SaveNew() + QStringLiteral("</GROUP>\r\n"));
+                                         f.inner->Body()->SaveNew() +
+                                         QStringLiteral("</GROUP>\r\n"));
     }
 
     void groupLegacyAndClamps_data()
@@ -260,11 +287,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("source");
         QTest::addColumn<int>("crossTab");
         QTest::newRow("UseParentRS") << "<UseParentRS>1</UseParentRS>" << 2 << 0;
-        QTest::newRow("UseQueryString") << "<UseQueryString>1</UseQueryString><UseParentRS>1</UseParentRS>" << 1 << 0;
-        QTest::newRow("cross values") << "<UseParentCrossTabValues>1</UseParentCrossTabValues>" << 3 << 0;
-        QTest::newRow("type wins") << "<DataSourceType>0</DataSourceType><UseParentRS>1</UseParentRS>" << 0 << 0;
+        QTest::newRow("UseQueryString")
+            << "<UseQueryString>1</UseQueryString><UseParentRS>1</UseParentRS>" << 1 << 0;
+        QTest::newRow("cross values")
+            << "<UseParentCrossTabValues>1</UseParentCrossTabValues>" << 3 << 0;
+        QTest::newRow("type wins")
+            << "<DataSourceType>0</DataSourceType><UseParentRS>1</UseParentRS>" << 0 << 0;
         QTest::newRow("type not clamped") << "<DataSourceType>9</DataSourceType>" << 9 << 0;
-        QTest::newRow("CrossTab first") << "<CrossTab>1</CrossTab><CrossTabType>2</CrossTabType>" << 0 << 1;
+        QTest::newRow("CrossTab first")
+            << "<CrossTab>1</CrossTab><CrossTabType>2</CrossTabType>" << 0 << 1;
         QTest::newRow("crosstab 5") << "<CrossTabType>5</CrossTabType>" << 0 << 2;
         QTest::newRow("crosstab -1") << "<CrossTabType>-1</CrossTabType>" << 0 << 0;
     }
@@ -274,7 +305,8 @@ private Q_SLOTS:
         QFETCH(int, source);
         QFETCH(int, crossTab);
         Vorbook r;
-        QVERIFY(r.LoadNew(testsupport::wrapReport(QStringLiteral("<GROUP>") + children + QStringLiteral("<BODY/></GROUP>"))));
+        QVERIFY(r.LoadNew(testsupport::wrapReport(QStringLiteral("<GROUP>") + children +
+                                                  QStringLiteral("<BODY/></GROUP>"))));
         QCOMPARE(r.FirstGroup()->DataSourceType, source);
         QCOMPARE(r.FirstGroup()->CrossTabType, crossTab);
     }
@@ -282,17 +314,21 @@ private Q_SLOTS:
     void queryForms()
     {
         Vorbook r;
-        QVERIFY(r.LoadNew(testsupport::wrapReport(QStringLiteral(
-            "<GROUP><DataCount>1</DataCount><Data1>q-x</Data1>"
-            "<Data><Name>d</Name><Query>y</Query></Data><BODY/></GROUP>"))));
+        QVERIFY(r.LoadNew(testsupport::wrapReport(
+            QStringLiteral("<GROUP><DataCount>1</DataCount><Data1>q-x</Data1>"
+                           "<Data><Name>d</Name><Query>y</Query></Data><BODY/></GROUP>"))));
         QCOMPARE(r.FirstGroup()->GroupDataSet().Count(), 1);
         QCOMPARE(r.FirstGroup()->QueryString(QStringLiteral("q")), QStringLiteral("x"));
         Vorbook bad;
-        QVERIFY_THROWS_EXCEPTION(vb::Error, bad.LoadNew(testsupport::wrapReport(QStringLiteral(
-            "<GROUP><DataCount>1</DataCount><Data1>nodash</Data1><BODY/></GROUP>"))));
+        QVERIFY_THROWS_EXCEPTION(
+            vb::Error,
+            bad.LoadNew(testsupport::wrapReport(QStringLiteral(
+                "<GROUP><DataCount>1</DataCount><Data1>nodash</Data1><BODY/></GROUP>"))));
         Vorbook dup;
-        QVERIFY_THROWS_EXCEPTION(vb::Error, dup.LoadNew(testsupport::wrapReport(QStringLiteral(
-            "<GROUP><Data><Name>a</Name><Query>1</Query></Data><Data><Name>A</Name><Query>2</Query></Data><BODY/></GROUP>"))));
+        QVERIFY_THROWS_EXCEPTION(
+            vb::Error, dup.LoadNew(testsupport::wrapReport(QStringLiteral(
+                           "<GROUP><Data><Name>a</Name><Query>1</Query></Data><Data><Name>A</"
+                           "Name><Query>2</Query></Data><BODY/></GROUP>"))));
         Vorbook badName;
         try {
             badName.LoadNew(testsupport::wrapReport(QStringLiteral(
@@ -340,7 +376,8 @@ private Q_SLOTS:
     void menuKeys()
     {
         VorSectionMenus m;
-        m.Add(QStringLiteral("Drill"), QStringLiteral("A"), QStringLiteral("c1"), QStringLiteral("v1"), 0);
+        m.Add(QStringLiteral("Drill"), QStringLiteral("A"), QStringLiteral("c1"),
+              QStringLiteral("v1"), 0);
         m.Add(QStringLiteral("Other"), QStringLiteral("B"), {}, {}, 0);
         auto e = m.Add(QStringLiteral("DRILL"), QStringLiteral("a"), QStringLiteral("c2"), {}, 1);
         QCOMPARE(m.Count(), 2);
@@ -373,7 +410,7 @@ private Q_SLOTS:
         VorSectionMenus m;
         m.Add(QStringLiteral("t"), QStringLiteral("a"), {}, {}, 0);
         m.Add(QString(), QStringLiteral("1"), {}, {}, 0); // key "-1"
-        m.Remove(QStringLiteral("1")); // a string is a key, and "1" is none
+        m.Remove(QStringLiteral("1"));                    // a string is a key, and "1" is none
         QCOMPARE(m.Count(), 2);
         m.Remove(vb::Variant::fromLong(1));
         QCOMPARE(m.Count(), 1);
@@ -387,10 +424,15 @@ private Q_SLOTS:
         VorSectionMenus m;
         QCOMPARE(m.SaveNew(), QString());
         m.Add(QStringLiteral("t"), QStringLiteral("a"), QStringLiteral("   "), QString(), 0);
-        QCOMPARE(m.SaveNew(), QStringLiteral("<MENUS>\r\n<Menu>\r\n<MenuType>t</MenuType>\r\n<Name>a</Name>\r\n</Menu>\r\n</MENUS>\r\n"));
+        QCOMPARE(m.SaveNew(),
+                 QStringLiteral("<MENUS>\r\n<Menu>\r\n<MenuType>t</MenuType>\r\n<Name>a</"
+                                "Name>\r\n</Menu>\r\n</MENUS>\r\n"));
         xml::Document doc;
         VorSectionMenus back;
-        QVERIFY_THROWS_EXCEPTION(vb::Error, back.LoadNew(parse(doc, QStringLiteral("<MENUS><Menu><Name>x</Name><ValueFromField>abc</ValueFromField></Menu></MENUS>"))));
+        QVERIFY_THROWS_EXCEPTION(
+            vb::Error, back.LoadNew(parse(
+                           doc, QStringLiteral("<MENUS><Menu><Name>x</Name><ValueFromField>abc</"
+                                               "ValueFromField></Menu></MENUS>"))));
     }
 
     // Fonts
@@ -419,7 +461,8 @@ private Q_SLOTS:
         KelFont::setChooser(nullptr);
         QVERIFY(!font.Choose(dc, owner, color, mn, mx, flags));
         QCOMPARE(dc, 0);
-        QCOMPARE(flags, KelFont::CF_SCREENFONTS | KelFont::CF_EFFECTS | KelFont::CF_INITTOLOGFONTSTRUCT);
+        QCOMPARE(flags,
+                 KelFont::CF_SCREENFONTS | KelFont::CF_EFFECTS | KelFont::CF_INITTOLOGFONTSTRUCT);
         qint32 f2 = KelFont::CF_PRINTERFONTS | KelFont::CF_APPLY | KelFont::CF_ENABLEHOOK;
         mx = 72;
         font.Choose(dc, owner, color, mn, mx, f2);
@@ -470,7 +513,8 @@ private Q_SLOTS:
         } target;
         KelFont font;
         font.CopyTo(target);
-        QCOMPARE(target.order, (QStringList{"CharSet", "Name", "Size", "Bold", "Italic", "Underline", "Strikethrough"}));
+        QCOMPARE(target.order, (QStringList{"CharSet", "Name", "Size", "Bold", "Italic",
+                                            "Underline", "Strikethrough"}));
     }
 };
 

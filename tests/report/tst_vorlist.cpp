@@ -31,10 +31,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty name") << QStringList() << QString() << "NewItem";
-        QTest::newRow("case ignored") << QStringList{"NewItem", "newitem2"} << QString() << "NewItem3";
-        QTest::newRow("X gives X2") << QStringList{"X"} << "x" << "x2";
-        QTest::newRow("free name") << QStringList{"A"} << "B" << "B";
-        QTest::newRow("gap not reused") << QStringList{"A", "A3"} << "A" << "A2";
+        QTest::newRow("case ignored")
+            << QStringList{"NewItem", "newitem2"} << QString() << "NewItem3";
+        QTest::newRow("X gives X2") << QStringList{"X"} << "x"
+                                    << "x2";
+        QTest::newRow("free name") << QStringList{"A"} << "B"
+                                   << "B";
+        QTest::newRow("gap not reused") << QStringList{"A", "A3"} << "A"
+                                        << "A2";
     }
     void uniqueNames()
     {
@@ -137,9 +141,11 @@ private Q_SLOTS:
         VorList l;
         l.AddItem(QStringLiteral("a"));
         l.AddItem(QStringLiteral("B"));
-        QCOMPARE(l.RenameItem(QStringLiteral("a"), QStringLiteral("A"))->Name(), QStringLiteral("A"));
+        QCOMPARE(l.RenameItem(QStringLiteral("a"), QStringLiteral("A"))->Name(),
+                 QStringLiteral("A"));
         QCOMPARE(l.RenameItem(QStringLiteral("a"), QString())->Name(), QStringLiteral("A"));
-        QCOMPARE(l.RenameItem(QStringLiteral("a"), QStringLiteral("b"))->Name(), QStringLiteral("b2"));
+        QCOMPARE(l.RenameItem(QStringLiteral("a"), QStringLiteral("b"))->Name(),
+                 QStringLiteral("b2"));
         QVERIFY(!l.RenameItem(QStringLiteral("none"), QStringLiteral("z")));
     }
 
