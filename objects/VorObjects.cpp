@@ -435,7 +435,7 @@ std::shared_ptr<VorField> VorObjects::AddNewField(qint32 X1, qint32 Y1, qint32 X
     Vorbook* report = requireReport();
     auto f = std::make_shared<VorField>();
     f->TextFormat = report->newFieldTextFormat();
-    report->FieldDefaults->DupplicateTo(*f, false);
+    report->fieldDefaults().DupplicateTo(*f, false);
     MakeUniqueName(*f, false);
     f->setValue(f->Name());
     AddObject(f, X1, Y1, X2, Y2, fpDraw);
@@ -447,7 +447,7 @@ std::shared_ptr<VorRTF> VorObjects::AddNewRTF(qint32 X1, qint32 Y1, qint32 X2, q
 {
     Vorbook* report = requireReport();
     auto r = std::make_shared<VorRTF>();
-    report->RTFDefaults->DupplicateTo(*r, false);
+    report->rtfDefaults().DupplicateTo(*r, false);
     MakeUniqueName(*r, false);
     AddObject(r, X1, Y1, X2, Y2, fpDraw);
     return r;
@@ -458,7 +458,7 @@ std::shared_ptr<VorShape> VorObjects::AddNewShape(qint32 ipShapeType, qint32 X1,
 {
     Vorbook* report = requireReport();
     auto s = std::make_shared<VorShape>();
-    report->ShapeDefaults->DupplicateTo(*s, false);
+    report->shapeDefaults().DupplicateTo(*s, false);
     s->ShapeType = ipShapeType;
     MakeUniqueName(*s, false);
     AddObject(s, X1, Y1, X2, Y2, fpDraw);
@@ -615,13 +615,13 @@ QString VorObjects::SaveNew()
             continue;
         switch (o->kind()) {
         case IVorObject::Kind::Field:
-            s += o->SaveNew(*report->FieldDefaults, false);
+            s += o->SaveNew(report->fieldDefaults(), false);
             break;
         case IVorObject::Kind::RTF:
-            s += o->SaveNew(*report->RTFDefaults, false);
+            s += o->SaveNew(report->rtfDefaults(), false);
             break;
         case IVorObject::Kind::Shape:
-            s += o->SaveNew(*report->ShapeDefaults, false);
+            s += o->SaveNew(report->shapeDefaults(), false);
             break;
         }
     }

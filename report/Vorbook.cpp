@@ -44,6 +44,29 @@ QString Vorbook::newFieldTextFormat()
     return textFormatProvider() ? textFormatProvider()() : QString();
 }
 
+namespace {
+template <typename T> T& required(const std::shared_ptr<T>& p, const char* what)
+{
+    if (!p)
+        throw vb::Error::runtime(vb::err::ObjectVariableNotSet,
+                                 QStringLiteral("Vorbook.") + QLatin1String(what));
+    return *p;
+}
+} // namespace
+
+VorField& Vorbook::fieldDefaults() const
+{
+    return required(FieldDefaults, "FieldDefaults");
+}
+VorShape& Vorbook::shapeDefaults() const
+{
+    return required(ShapeDefaults, "ShapeDefaults");
+}
+VorRTF& Vorbook::rtfDefaults() const
+{
+    return required(RTFDefaults, "RTFDefaults");
+}
+
 Vorbook::Vorbook() : m_parameters(std::make_unique<ReportParameters>())
 {
     InitNewReport();
@@ -324,9 +347,9 @@ QString Vorbook::buildText()
     if (!PagePostScript.isEmpty())
         text("PagePostScript", PagePostScript);
     s += m_parameters->SaveNew();
-    s += FieldDefaults->SaveNew(*FieldDefaults->create(), true);
-    s += ShapeDefaults->SaveNew(*ShapeDefaults->create(), true);
-    s += RTFDefaults->SaveNew(*RTFDefaults->create(), true);
+    s += fieldDefaults().SaveNew(*fieldDefaults().create(), true);
+    s += shapeDefaults().SaveNew(*shapeDefaults().create(), true);
+    s += rtfDefaults().SaveNew(*rtfDefaults().create(), true);
     s += saveAddins();
     if (m_firstGroup)
         s += m_firstGroup->SaveNew();
@@ -441,15 +464,15 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload)
         FieldDefaults = std::make_shared<VorField>();
     }
     if (const xml::Node n = root.selectSingleNode(QStringLiteral("FIELDDEFAULTS")); !n.isNull())
-        FieldDefaults->LoadNew(n, reload);
+        fieldDefaults().LoadNew(n, reload);
     if (!reload)
         ShapeDefaults = std::make_shared<VorShape>();
     if (const xml::Node n = root.selectSingleNode(QStringLiteral("SHAPEDEFAULTS")); !n.isNull())
-        ShapeDefaults->LoadNew(n, reload);
+        shapeDefaults().LoadNew(n, reload);
     if (!reload)
         RTFDefaults = std::make_shared<VorRTF>();
     if (const xml::Node n = root.selectSingleNode(QStringLiteral("RTFDEFAULTS")); !n.isNull())
-        RTFDefaults->LoadNew(n, reload);
+        rtfDefaults().LoadNew(n, reload);
 
     if (const xml::Node g = root.selectSingleNode(QStringLiteral("GROUP")); !g.isNull()) {
         if (!reload)

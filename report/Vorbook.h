@@ -55,6 +55,10 @@ public:
     std::shared_ptr<VorField> FieldDefaults;
     std::shared_ptr<VorShape> ShapeDefaults;
     std::shared_ptr<VorRTF> RTFDefaults;
+    // The default objects; raise 91 when ClearReport has released them.
+    VorField& fieldDefaults() const;
+    VorShape& shapeDefaults() const;
+    VorRTF& rtfDefaults() const;
     qint16 NumberOfCopies = 1;
     qint32 CollateCopies = 0;
     QString sXmlDataSource;

@@ -314,6 +314,21 @@ private Q_SLOTS:
         QVERIFY(!r.SaveNew().contains(QStringLiteral("ADDINS")));
     }
 
+    void clearedReportFailsSafely()
+    {
+        Vorbook r;
+        VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        const QString text = r.SaveNew();
+        r.ClearReport();
+        // The default objects are gone: saving reports the error and gives no text,
+        // and a reload into the emptied report raises instead of crashing.
+        QCOMPARE(r.SaveNew(), QString());
+        QVERIFY_THROWS_EXCEPTION(vb::Error, r.LoadNew(text, nullptr, true));
+        QVERIFY(r.LoadNew(text));
+        QCOMPARE(r.SaveNew(), text);
+    }
+
     void clearReportKeepsAddinEntries()
     {
         Vorbook r;
