@@ -369,6 +369,37 @@ private Q_SLOTS:
         }
     }
 
+    void passwordKeysInConnectionStrings_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("pwd lower case") << "Driver=x;pwd=abc;uid=u"
+                                        << "abc";
+        QTest::newRow("blanks kept") << "Password =  abc ; User=u"
+                                     << "abc";
+        QTest::newRow("single quotes") << "Password='a;b';X=1"
+                                       << "a;b";
+        QTest::newRow("last, no end") << "Data Source=f;Password=zz9"
+                                      << "zz9";
+        QTest::newRow("unterminated quote") << "Password=\"abc;X=1"
+                                            << "abc";
+    }
+    void passwordKeysInConnectionStrings()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, secret);
+        PasswordMemo memo;
+        const QString stored = protectConnectionString(connection, memo);
+        QVERIFY(!stored.contains(secret));
+        QVERIFY(stored.contains(QStringLiteral("vorp1:")));
+        PasswordMemo fresh;
+        QCOMPARE(unprotectConnectionString(stored, fresh), connection);
+        QCOMPARE(protectConnectionString(connection, fresh), stored);
+        // Other keys that merely contain the word are left alone.
+        QCOMPARE(protectConnectionString(QStringLiteral("OldPassword=x;PasswordHint=y"), memo),
+                 QStringLiteral("OldPassword=x;PasswordHint=y"));
+    }
+
     void clearPasswordFromOldFileLoads()
     {
         Vorbook r;

@@ -499,6 +499,16 @@ private Q_SLOTS:
         KelFont::setChooser(nullptr);
     }
 
+    void userCharset()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        QCOMPARE(GetUserCharset(), qint16(162));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(GetUserCharset(), qint16(0));
+        QLocale::setDefault(saved);
+    }
+
     void fontCopyToOrder()
     {
         struct Target : vb::Object
