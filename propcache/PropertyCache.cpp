@@ -1,6 +1,7 @@
 #include "propcache/PropertyCache.h"
 
 #include "common/XmlText.h"
+#include "platform/automation/ClassRegistry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 
@@ -292,3 +293,15 @@ vb::Variant PropertyCache::invoke(const QString& name, vb::CallType type,
     }
     throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
 }
+
+namespace {
+// Scripts and add-ins create the library's two classes by their class names.
+[[maybe_unused]] const bool registeredAtStart = [] {
+    auto& registry = automation::ClassRegistry::instance();
+    registry.registerClass(QStringLiteral("Vorlanelib.PropertyCache"),
+                           [] { return std::make_shared<PropertyCache>(); });
+    registry.registerClass(QStringLiteral("Vorlanelib.PropertyItem"),
+                           [] { return std::make_shared<PropertyItem>(); });
+    return true;
+}();
+} // namespace

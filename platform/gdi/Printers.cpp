@@ -1,12 +1,13 @@
 #include "platform/gdi/Printers.h"
 
+#include "platform/settings/Settings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSettings>
 #include <QStandardPaths>
 
 namespace gdi {
@@ -26,11 +27,12 @@ QString pdfPrinterName()
     return QStringLiteral("PDF file");
 }
 
-// Settings go through these two until the settings layer routes them.
+// The PDF printer writes to the file named in the user's settings.
 QString pdfOutputFile()
 {
-    QSettings s(QStringLiteral("Vorlane"), QStringLiteral("VorlaneDesigner"));
-    const QString path = s.value(QStringLiteral("Printing/PdfOutputFile")).toString();
+    const QString path =
+        settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Printing"),
+                             QStringLiteral("PdfOutputFile"));
     if (!path.isEmpty())
         return path;
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -41,8 +43,8 @@ QString pdfOutputFile()
 
 void setPdfOutputFile(const QString& path)
 {
-    QSettings s(QStringLiteral("Vorlane"), QStringLiteral("VorlaneDesigner"));
-    s.setValue(QStringLiteral("Printing/PdfOutputFile"), path);
+    settings::SaveSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Printing"),
+                          QStringLiteral("PdfOutputFile"), path);
 }
 
 void setPrinterSource(std::optional<PrinterSource> s)

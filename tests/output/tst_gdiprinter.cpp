@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "platform/settings/Settings.h"
 #include <QTest>
 
 namespace {
@@ -120,6 +122,8 @@ void TestGdiPrinter::initTestCase()
     QVERIFY(m_dir.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     qputenv("HOME", QFile::encodeName(m_dir.path()));
+    settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                       m_dir.filePath(QStringLiteral("machine")));
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
         QSKIP("poppler-utils are not installed");
 }

@@ -1,3 +1,4 @@
+#include "platform/automation/ClassRegistry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
@@ -155,6 +156,7 @@ private Q_SLOTS:
     void cacheResultSet();
     void cacheResultSetFailures();
     void lateBound();
+    void creatableByClassName();
 };
 
 void TestPropertyCache::addUpdatesInPlace()
@@ -640,6 +642,17 @@ void TestPropertyCache::lateBound()
                 {vb::Variant::fromObject(std::make_shared<Plain>())}, 13);
     QCOMPARE(cache->typeName(), QStringLiteral("PropertyCache"));
     QCOMPARE(p->typeName(), QStringLiteral("PropertyItem"));
+}
+
+// Scripts create both classes by their class names, in any case.
+void TestPropertyCache::creatableByClassName()
+{
+    const vb::Variant cache = automation::createObject(QStringLiteral("vorlanelib.propertycache"));
+    QVERIFY(dynamic_cast<PropertyCache*>(cache.object().get()));
+    const vb::Variant item = automation::createObject(QStringLiteral("Vorlanelib.PropertyItem"));
+    auto* p = dynamic_cast<PropertyItem*>(item.object().get());
+    QVERIFY(p);
+    QCOMPARE(p->Index(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPropertyCache)

@@ -1,0 +1,320 @@
+#include "platform/vbscript/Builtins.h"
+
+#include "platform/automation/ClassRegistry.h"
+#include "platform/vb/Text.h"
+#include "platform/vbscript/BuiltinsPrivate.h"
+#include "platform/vbscript/RegExp.h"
+
+#include <QHash>
+#include <QStringList>
+
+namespace vbs {
+
+namespace detail {
+namespace {
+
+vb::Variant fnArray(Args a)
+{
+    auto arr = std::make_shared<vb::Array>();
+    arr->bounds.append(vb::Array::Bound{0, qint32(a.size()) - 1});
+    arr->data.assign(a.begin(), a.end());
+    for (vb::Variant& v : arr->data)
+        if (isMissingArgument(v))
+            fail(vb::err::InvalidProcedureCall);
+    return vb::Variant(std::move(arr));
+}
+
+vb::Variant bound(Args a, bool upper)
+{
+    if (!a[0].isArray())
+        fail(vb::err::TypeMismatch);
+    const vb::ArrayPtr& arr = a[0].array();
+    const qint32 dim = given(a, 1) ? longArg(a[1]) : 1;
+    if (!arr || dim < 1 || dim > arr->bounds.size())
+        fail(vb::err::SubscriptOutOfRange);
+    const vb::Array::Bound& b = arr->bounds.at(dim - 1);
+    return vb::Variant::fromLong(upper ? b.upper : b.lower);
+}
+
+vb::Variant fnUBound(Args a)
+{
+    return bound(a, true);
+}
+
+vb::Variant fnLBound(Args a)
+{
+    return bound(a, false);
+}
+
+// Only the classes of this program that scripts may create are known by name; a
+// script cannot reach processes, files or the network this way.
+vb::Variant fnCreateObject(Args a)
+{
+    if (given(a, 1) && !textArg(a[1]).isEmpty())
+        fail(vb::err::CannotCreateObject); // no remote servers
+    registerScriptClasses();
+    return automation::createObject(textArg(a[0]));
+}
+
+constexpr int Any = -1;
+
+const Builtin table[] = {
+    {"Abs", 1, 1, fnAbs},
+    {"Array", 0, Any, fnArray},
+    {"Asc", 1, 1, fnAsc},
+    {"AscW", 1, 1, fnAscW},
+    {"Atn", 1, 1, fnAtn},
+    {"CBool", 1, 1, fnCBool},
+    {"CByte", 1, 1, fnCByte},
+    {"CCur", 1, 1, fnCCur},
+    {"CDate", 1, 1, fnCDate},
+    {"CDbl", 1, 1, fnCDbl},
+    {"Chr", 1, 1, fnChr},
+    {"ChrW", 1, 1, fnChrW},
+    {"CInt", 1, 1, fnCInt},
+    {"CLng", 1, 1, fnCLng},
+    {"Cos", 1, 1, fnCos},
+    {"CreateObject", 1, 2, fnCreateObject},
+    {"CSng", 1, 1, fnCSng},
+    {"CStr", 1, 1, fnCStr},
+    {"Date", 0, 0, fnDate},
+    {"DateAdd", 3, 3, fnDateAdd},
+    {"DateDiff", 3, 5, fnDateDiff},
+    {"DatePart", 2, 4, fnDatePart},
+    {"DateSerial", 3, 3, fnDateSerial},
+    {"DateValue", 1, 1, fnDateValue},
+    {"Day", 1, 1, fnDay},
+    {"Exp", 1, 1, fnExp},
+    {"Filter", 2, 4, fnFilter},
+    {"Fix", 1, 1, fnFix},
+    {"FormatCurrency", 1, 5, fnFormatCurrency},
+    {"FormatDateTime", 1, 2, fnFormatDateTime},
+    {"FormatNumber", 1, 5, fnFormatNumber},
+    {"FormatPercent", 1, 5, fnFormatPercent},
+    {"Hex", 1, 1, fnHex},
+    {"Hour", 1, 1, fnHour},
+    {"InStr", 2, 4, fnInStr},
+    {"InStrRev", 2, 4, fnInStrRev},
+    {"Int", 1, 1, fnInt},
+    {"IsArray", 1, 1, fnIsArray},
+    {"IsDate", 1, 1, fnIsDate},
+    {"IsEmpty", 1, 1, fnIsEmpty},
+    {"IsNull", 1, 1, fnIsNull},
+    {"IsNumeric", 1, 1, fnIsNumeric},
+    {"IsObject", 1, 1, fnIsObject},
+    {"Join", 1, 2, fnJoin},
+    {"LBound", 1, 2, fnLBound},
+    {"LCase", 1, 1, fnLCase},
+    {"Left", 2, 2, fnLeft},
+    {"Len", 1, 1, fnLen},
+    {"Log", 1, 1, fnLog},
+    {"LTrim", 1, 1, fnLTrim},
+    {"Mid", 2, 3, fnMid},
+    {"Minute", 1, 1, fnMinute},
+    {"Month", 1, 1, fnMonth},
+    {"MonthName", 1, 2, fnMonthName},
+    {"Now", 0, 0, fnNow},
+    {"Oct", 1, 1, fnOct},
+    {"Randomize", 0, 1, fnRandomize},
+    {"Replace", 3, 6, fnReplace},
+    {"RGB", 3, 3, fnRGB},
+    {"Right", 2, 2, fnRight},
+    {"Rnd", 0, 1, fnRnd},
+    {"Round", 1, 2, fnRound},
+    {"RTrim", 1, 1, fnRTrim},
+    {"Second", 1, 1, fnSecond},
+    {"Sgn", 1, 1, fnSgn},
+    {"Sin", 1, 1, fnSin},
+    {"Space", 1, 1, fnSpace},
+    {"Split", 1, 4, fnSplit},
+    {"Sqr", 1, 1, fnSqr},
+    {"StrComp", 2, 3, fnStrComp},
+    {"String", 2, 2, fnString},
+    {"StrReverse", 1, 1, fnStrReverse},
+    {"Tan", 1, 1, fnTan},
+    {"Time", 0, 0, fnTime},
+    {"Timer", 0, 0, fnTimer},
+    {"TimeSerial", 3, 3, fnTimeSerial},
+    {"TimeValue", 1, 1, fnTimeValue},
+    {"Trim", 1, 1, fnTrim},
+    {"TypeName", 1, 1, fnTypeName},
+    {"UBound", 1, 2, fnUBound},
+    {"UCase", 1, 1, fnUCase},
+    {"VarType", 1, 1, fnVarType},
+    {"Weekday", 1, 2, fnWeekday},
+    {"WeekdayName", 1, 3, fnWeekdayName},
+    {"Year", 1, 1, fnYear},
+};
+
+const QHash<QString, const Builtin*>& functionIndex()
+{
+    static const QHash<QString, const Builtin*> index = [] {
+        QHash<QString, const Builtin*> h;
+        for (const Builtin& b : table)
+            h.insert(vb::foldCase(QLatin1String(b.name)), &b);
+        return h;
+    }();
+    return index;
+}
+
+struct Constant
+{
+    const char* name;
+    vb::Variant value;
+};
+
+std::vector<Constant> makeConstants()
+{
+    auto l = [](qint32 v) { return vb::Variant::fromLong(v); };
+    auto s = [](const char16_t* text) { return vb::Variant(text); };
+    return {
+        // Text
+        {"vbCr", s(u"\r")},
+        {"vbLf", s(u"\n")},
+        {"vbCrLf", s(u"\r\n")},
+        {"vbNewLine", s(u"\r\n")},
+        {"vbTab", s(u"\t")},
+        {"vbNullString", vb::Variant(QString())},
+        {"vbNullChar", vb::Variant(QString(QChar(0)))},
+        {"vbFormFeed", s(u"\f")},
+        {"vbVerticalTab", s(u"\v")},
+        // Tristate
+        {"vbTrue", l(-1)},
+        {"vbFalse", l(0)},
+        {"vbUseDefault", l(-2)},
+        // Comparison
+        {"vbBinaryCompare", l(0)},
+        {"vbTextCompare", l(1)},
+        // VarType
+        {"vbEmpty", l(0)},
+        {"vbNull", l(1)},
+        {"vbInteger", l(2)},
+        {"vbLong", l(3)},
+        {"vbSingle", l(4)},
+        {"vbDouble", l(5)},
+        {"vbCurrency", l(6)},
+        {"vbDate", l(7)},
+        {"vbString", l(8)},
+        {"vbObject", l(9)},
+        {"vbError", l(10)},
+        {"vbBoolean", l(11)},
+        {"vbVariant", l(12)},
+        {"vbDataObject", l(13)},
+        {"vbDecimal", l(14)},
+        {"vbByte", l(17)},
+        {"vbArray", l(8192)},
+        // Days and weeks
+        {"vbUseSystemDayOfWeek", l(0)},
+        {"vbSunday", l(1)},
+        {"vbMonday", l(2)},
+        {"vbTuesday", l(3)},
+        {"vbWednesday", l(4)},
+        {"vbThursday", l(5)},
+        {"vbFriday", l(6)},
+        {"vbSaturday", l(7)},
+        {"vbUseSystem", l(0)},
+        {"vbFirstJan1", l(1)},
+        {"vbFirstFourDays", l(2)},
+        {"vbFirstFullWeek", l(3)},
+        // Date formats
+        {"vbGeneralDate", l(0)},
+        {"vbLongDate", l(1)},
+        {"vbShortDate", l(2)},
+        {"vbLongTime", l(3)},
+        {"vbShortTime", l(4)},
+        // Errors
+        {"vbObjectError", l(vb::err::AutomationBase)},
+        // Colours
+        {"vbBlack", l(0x000000)},
+        {"vbRed", l(0x0000FF)},
+        {"vbGreen", l(0x00FF00)},
+        {"vbYellow", l(0x00FFFF)},
+        {"vbBlue", l(0xFF0000)},
+        {"vbMagenta", l(0xFF00FF)},
+        {"vbCyan", l(0xFFFF00)},
+        {"vbWhite", l(0xFFFFFF)},
+        // Message box styles and results
+        {"vbOKOnly", l(0)},
+        {"vbOKCancel", l(1)},
+        {"vbAbortRetryIgnore", l(2)},
+        {"vbYesNoCancel", l(3)},
+        {"vbYesNo", l(4)},
+        {"vbRetryCancel", l(5)},
+        {"vbCritical", l(16)},
+        {"vbQuestion", l(32)},
+        {"vbExclamation", l(48)},
+        {"vbInformation", l(64)},
+        {"vbDefaultButton1", l(0)},
+        {"vbDefaultButton2", l(256)},
+        {"vbDefaultButton3", l(512)},
+        {"vbDefaultButton4", l(768)},
+        {"vbApplicationModal", l(0)},
+        {"vbSystemModal", l(4096)},
+        {"vbOK", l(1)},
+        {"vbCancel", l(2)},
+        {"vbAbort", l(3)},
+        {"vbRetry", l(4)},
+        {"vbIgnore", l(5)},
+        {"vbYes", l(6)},
+        {"vbNo", l(7)},
+    };
+}
+
+struct ConstantIndex
+{
+    std::vector<Constant> list = makeConstants();
+    QHash<QString, const vb::Variant*> byName;
+    ConstantIndex()
+    {
+        for (const Constant& c : list)
+            byName.insert(vb::foldCase(QLatin1String(c.name)), &c.value);
+    }
+};
+
+const ConstantIndex& constantIndex()
+{
+    static const ConstantIndex index;
+    return index;
+}
+
+} // namespace
+} // namespace detail
+
+const Builtin* findBuiltin(const QString& name)
+{
+    return detail::functionIndex().value(vb::foldCase(name), nullptr);
+}
+
+bool findConstant(const QString& name, vb::Variant* value)
+{
+    const vb::Variant* v = detail::constantIndex().byName.value(vb::foldCase(name), nullptr);
+    if (!v)
+        return false;
+    if (value)
+        *value = *v;
+    return true;
+}
+
+std::span<const Builtin> builtins()
+{
+    return detail::table;
+}
+
+QStringList constantNames()
+{
+    QStringList names;
+    for (const auto& c : detail::constantIndex().list)
+        names << QLatin1String(c.name);
+    return names;
+}
+
+void registerScriptClasses()
+{
+    static const bool done = [] {
+        registerRegExpClass();
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace vbs

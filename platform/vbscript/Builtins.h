@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+
+#include <QString>
+#include <QStringList>
+#include <span>
+
+namespace vbs {
+
+// One built-in function of the script language. The interpreter checks the argument
+// count against minArgs/maxArgs (maxArgs -1: any number) and raises 450 itself.
+struct Builtin
+{
+    const char* name;
+    int minArgs;
+    int maxArgs;
+    vb::Variant (*call)(std::span<vb::Variant> args);
+};
+
+// The built-in function of that name, compared without regard to case; nullptr when
+// there is none. Eval, Execute, ExecuteGlobal and GetRef belong to the interpreter.
+const Builtin* findBuiltin(const QString& name);
+
+// The value of a built-in constant (vbCrLf, vbTextCompare, vbSunday ...), compared
+// without regard to case; false when there is none.
+bool findConstant(const QString& name, vb::Variant* value);
+
+// Every built-in function and constant name, for the script editor's lists.
+std::span<const Builtin> builtins();
+QStringList constantNames();
+
+// The code an omitted optional argument is passed as (DISP_E_PARAMNOTFOUND).
+constexpr qint32 MissingCode = static_cast<qint32>(0x80020004u);
+inline vb::Variant missingArgument()
+{
+    return vb::Variant(vb::ErrorValue{MissingCode});
+}
+inline bool isMissingArgument(const vb::Variant& v)
+{
+    const auto* e = std::get_if<vb::ErrorValue>(&v.storage());
+    return e && e->code == MissingCode;
+}
+
+// Registers the classes scripts may create by name ("VBScript.RegExp"). Safe to call
+// more than once; the script control calls it before the first run.
+void registerScriptClasses();
+
+} // namespace vbs

@@ -1,0 +1,358 @@
+#include "platform/vbscript/BuiltinsPrivate.h"
+
+#include "platform/vb/Codec1254.h"
+#include "platform/vb/Text.h"
+
+namespace vbs::detail {
+
+namespace {
+
+vb::Variant makeArray(std::vector<vb::Variant> items)
+{
+    auto a = std::make_shared<vb::Array>();
+    a->bounds.append(vb::Array::Bound{0, qint32(items.size()) - 1});
+    a->data = std::move(items);
+    return vb::Variant(std::move(a));
+}
+
+// Text with its case folded when comparing as text; the length stays the same, so
+// positions found in the folded copy hold in the original.
+QString keyed(const QString& s, int compare)
+{
+    return compare == 1 ? vb::foldCase(s) : s;
+}
+
+QString fromCode1254(qint32 code)
+{
+    const char byte = char(quint8(code));
+    return vb::decode1254(QByteArrayView(&byte, 1));
+}
+
+// A length or count argument: Null raises 94, a negative number 5.
+qint32 lengthArg(const vb::Variant& v)
+{
+    const qint32 n = longArg(v);
+    if (n < 0)
+        fail(vb::err::InvalidProcedureCall);
+    return n;
+}
+
+// Texts built from a count stop here with "Out of string space" rather than
+// exhausting memory on a script's say-so.
+constexpr qint32 MaxBuiltLength = 64 * 1024 * 1024;
+
+qint32 builtLengthArg(const vb::Variant& v)
+{
+    const qint32 n = lengthArg(v);
+    if (n > MaxBuiltLength)
+        fail(vb::err::OutOfStringSpace);
+    return n;
+}
+
+} // namespace
+
+vb::Variant fnLeft(Args a)
+{
+    const qint32 n = lengthArg(a[1]);
+    if (a[0].isNull())
+        return vb::Variant::null();
+    return textArg(a[0]).left(n);
+}
+
+vb::Variant fnRight(Args a)
+{
+    const qint32 n = lengthArg(a[1]);
+    if (a[0].isNull())
+        return vb::Variant::null();
+    return textArg(a[0]).right(n);
+}
+
+vb::Variant fnMid(Args a)
+{
+    const qint32 start = longArg(a[1]);
+    if (start < 1)
+        fail(vb::err::InvalidProcedureCall);
+    const qint32 length = given(a, 2) ? lengthArg(a[2]) : -1;
+    if (a[0].isNull())
+        return vb::Variant::null();
+    return textArg(a[0]).mid(start - 1, length);
+}
+
+vb::Variant fnLen(Args a)
+{
+    if (a[0].isNull())
+        return vb::Variant::null();
+    return vb::Variant::fromLong(qint32(textArg(a[0]).size()));
+}
+
+vb::Variant fnInStr(Args a)
+{
+    // InStr(string1, string2) or InStr(start, string1, string2[, compare])
+    qint32 start = 1;
+    std::size_t first = 0;
+    if (a.size() >= 3) {
+        start = longArg(a[0]);
+        if (start < 1)
+            fail(vb::err::InvalidProcedureCall);
+        first = 1;
+    }
+    const int compare = compareArg(a, first + 2);
+    const vb::Variant& v1 = a[first];
+    const vb::Variant& v2 = a[first + 1];
+    if (v1.isNull() || v2.isNull())
+        return vb::Variant::null();
+    const QString s1 = textArg(v1);
+    const QString s2 = textArg(v2);
+    if (s1.isEmpty() || start > s1.size())
+        return vb::Variant::fromLong(0);
+    if (s2.isEmpty())
+        return vb::Variant::fromLong(start);
+    const qsizetype at = keyed(s1, compare).indexOf(keyed(s2, compare), start - 1);
+    return vb::Variant::fromLong(qint32(at + 1));
+}
+
+vb::Variant fnInStrRev(Args a)
+{
+    qint32 start = -1;
+    if (given(a, 2)) {
+        start = longArg(a[2]);
+        if (start == 0 || start < -1)
+            fail(vb::err::InvalidProcedureCall);
+    }
+    const int compare = compareArg(a, 3);
+    if (a[0].isNull() || a[1].isNull())
+        return vb::Variant::null();
+    const QString s1 = textArg(a[0]);
+    const QString s2 = textArg(a[1]);
+    if (s1.isEmpty())
+        return vb::Variant::fromLong(0);
+    if (start == -1)
+        start = qint32(s1.size());
+    if (start > s1.size())
+        return vb::Variant::fromLong(0);
+    if (s2.isEmpty())
+        return vb::Variant::fromLong(start);
+    const qsizetype from = start - s2.size();
+    if (from < 0)
+        return vb::Variant::fromLong(0);
+    const qsizetype at = keyed(s1, compare).lastIndexOf(keyed(s2, compare), from);
+    return vb::Variant::fromLong(qint32(at + 1));
+}
+
+vb::Variant fnReplace(Args a)
+{
+    const QString expr = textArg(a[0]);
+    const QString find = textArg(a[1]);
+    const QString with = textArg(a[2]);
+    qint32 start = 1;
+    if (given(a, 3)) {
+        start = longArg(a[3]);
+        if (start < 1)
+            fail(vb::err::InvalidProcedureCall);
+    }
+    qint32 count = -1;
+    if (given(a, 4)) {
+        count = longArg(a[4]);
+        if (count < -1)
+            fail(vb::err::InvalidProcedureCall);
+    }
+    const int compare = compareArg(a, 5);
+    // The result starts at `start`: what stands before it is dropped, as VB does.
+    if (start > expr.size())
+        return QString();
+    const QString source = expr.mid(start - 1);
+    if (find.isEmpty() || count == 0)
+        return source;
+    const QString hay = keyed(source, compare);
+    const QString needle = keyed(find, compare);
+    QString out;
+    qsizetype pos = 0;
+    while (count != 0) {
+        const qsizetype at = hay.indexOf(needle, pos);
+        if (at < 0)
+            break;
+        out += QStringView(source).mid(pos, at - pos);
+        out += with;
+        pos = at + find.size();
+        if (count > 0)
+            --count;
+    }
+    out += QStringView(source).mid(pos);
+    return out;
+}
+
+vb::Variant fnSplit(Args a)
+{
+    const QString expr = textArg(a[0]);
+    const QString delim = given(a, 1) ? textArg(a[1]) : QStringLiteral(" ");
+    qint32 count = -1;
+    if (given(a, 2)) {
+        count = longArg(a[2]);
+        if (count < -1)
+            fail(vb::err::InvalidProcedureCall);
+    }
+    const int compare = compareArg(a, 3);
+    std::vector<vb::Variant> parts;
+    if (expr.isEmpty() || count == 0)
+        return makeArray(std::move(parts));
+    if (delim.isEmpty())
+        return makeArray({vb::Variant(expr)});
+    const QString hay = keyed(expr, compare);
+    const QString needle = keyed(delim, compare);
+    qsizetype pos = 0;
+    while (count < 0 || qint32(parts.size()) < count - 1) {
+        const qsizetype at = hay.indexOf(needle, pos);
+        if (at < 0)
+            break;
+        parts.emplace_back(expr.mid(pos, at - pos));
+        pos = at + delim.size();
+    }
+    parts.emplace_back(expr.mid(pos));
+    return makeArray(std::move(parts));
+}
+
+vb::Variant fnJoin(Args a)
+{
+    if (!a[0].isArray())
+        fail(vb::err::TypeMismatch);
+    const vb::ArrayPtr& arr = a[0].array();
+    const QString delim = given(a, 1) ? textArg(a[1]) : QStringLiteral(" ");
+    if (!arr || arr->bounds.isEmpty())
+        return QString();
+    if (arr->bounds.size() != 1)
+        fail(vb::err::InvalidProcedureCall);
+    QString out;
+    bool firstItem = true;
+    for (const vb::Variant& item : arr->data) {
+        if (!firstItem)
+            out += delim;
+        firstItem = false;
+        out += vb::toString(item);
+    }
+    return out;
+}
+
+vb::Variant fnFilter(Args a)
+{
+    if (!a[0].isArray())
+        fail(vb::err::TypeMismatch);
+    const vb::ArrayPtr& arr = a[0].array();
+    if (arr && arr->bounds.size() > 1)
+        fail(vb::err::TypeMismatch);
+    const QString value = textArg(a[1]);
+    const bool include = given(a, 2) ? vb::toBool(a[2]) : true;
+    const int compare = compareArg(a, 3);
+    const QString needle = keyed(value, compare);
+    std::vector<vb::Variant> out;
+    if (arr) {
+        for (const vb::Variant& item : arr->data) {
+            const QString s = vb::toString(item);
+            if (keyed(s, compare).contains(needle) == include)
+                out.emplace_back(s);
+        }
+    }
+    return makeArray(std::move(out));
+}
+
+vb::Variant fnTrim(Args a)
+{
+    return a[0].isNull() ? a[0] : vb::Variant(vb::trimBlanks(textArg(a[0])));
+}
+
+vb::Variant fnLTrim(Args a)
+{
+    return a[0].isNull() ? a[0] : vb::Variant(vb::ltrimBlanks(textArg(a[0])));
+}
+
+vb::Variant fnRTrim(Args a)
+{
+    return a[0].isNull() ? a[0] : vb::Variant(vb::rtrimBlanks(textArg(a[0])));
+}
+
+vb::Variant fnUCase(Args a)
+{
+    return a[0].isNull() ? a[0] : vb::Variant(vb::ucase(textArg(a[0])));
+}
+
+vb::Variant fnLCase(Args a)
+{
+    return a[0].isNull() ? a[0] : vb::Variant(vb::lcase(textArg(a[0])));
+}
+
+vb::Variant fnSpace(Args a)
+{
+    const qint32 n = builtLengthArg(a[0]);
+    return QString(n, QLatin1Char(' '));
+}
+
+vb::Variant fnString(Args a)
+{
+    if (a[0].isNull() || a[1].isNull())
+        return vb::Variant::null();
+    const qint32 n = builtLengthArg(a[0]);
+    QChar c;
+    if (a[1].isString()) {
+        if (a[1].string().isEmpty())
+            fail(vb::err::InvalidProcedureCall);
+        c = a[1].string().at(0);
+    } else {
+        const qint32 code = vb::toLong(a[1]);
+        c = fromCode1254(((code % 256) + 256) % 256).at(0);
+    }
+    return QString(n, c);
+}
+
+vb::Variant fnStrComp(Args a)
+{
+    const int compare = compareArg(a, 2);
+    if (a[0].isNull() || a[1].isNull())
+        return vb::Variant::null();
+    const QString s1 = textArg(a[0]);
+    const QString s2 = textArg(a[1]);
+    const int c = compare == 1 ? vb::compareText(s1, s2) : QString::compare(s1, s2);
+    return vb::Variant::fromInteger(qint16(c < 0 ? -1 : (c > 0 ? 1 : 0)));
+}
+
+vb::Variant fnStrReverse(Args a)
+{
+    QString s = textArg(a[0]);
+    std::reverse(s.begin(), s.end());
+    return s;
+}
+
+vb::Variant fnChr(Args a)
+{
+    const qint32 code = longArg(a[0]);
+    if (code < 0 || code > 255)
+        fail(vb::err::InvalidProcedureCall);
+    return fromCode1254(code);
+}
+
+vb::Variant fnChrW(Args a)
+{
+    qint32 code = longArg(a[0]);
+    if (code < -32768 || code > 65535)
+        fail(vb::err::InvalidProcedureCall);
+    if (code < 0)
+        code += 65536;
+    return QString(QChar(char16_t(code)));
+}
+
+vb::Variant fnAsc(Args a)
+{
+    const QString s = textArg(a[0]);
+    if (s.isEmpty())
+        fail(vb::err::InvalidProcedureCall);
+    const QByteArray b = vb::encode1254(QStringView(s).left(1));
+    return vb::Variant::fromInteger(qint16(quint8(b.isEmpty() ? '?' : b.at(0))));
+}
+
+vb::Variant fnAscW(Args a)
+{
+    const QString s = textArg(a[0]);
+    if (s.isEmpty())
+        fail(vb::err::InvalidProcedureCall);
+    return vb::Variant::fromInteger(qint16(s.at(0).unicode()));
+}
+
+} // namespace vbs::detail
