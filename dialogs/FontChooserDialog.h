@@ -1,0 +1,55 @@
+#pragma once
+
+#include "report/KelFont.h"
+
+#include <QColor>
+#include <QDialog>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QLabel;
+class QPushButton;
+
+// The font dialog behind KelFont::Choose: family, size, bold, italic, underline,
+// strike-out and colour, with a sample.
+class FontChooserDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit FontChooserDialog(QWidget* parent = nullptr);
+
+    // Fills the controls from a font and a colour (an RGB value as the report stores
+    // it: red in the low byte). Sizes outside minSize..maxSize are refused when a
+    // limit is given.
+    void setFont(const KelFont& font, qint32 color, qint32 minSize = 0, qint32 maxSize = 0);
+    // The chosen values; the character set is kept from the font given.
+    void apply(KelFont& font) const;
+    qint32 color() const;
+    void setColor(qint32 rgb);
+
+    QFontComboBox* familyBox() const { return m_family; }
+    QDoubleSpinBox* sizeBox() const { return m_size; }
+    QCheckBox* boldBox() const { return m_bold; }
+    QCheckBox* italicBox() const { return m_italic; }
+    QCheckBox* underlineBox() const { return m_underline; }
+    QCheckBox* strikeOutBox() const { return m_strikeOut; }
+    QPushButton* colorButton() const { return m_colorButton; }
+
+    // Makes KelFont::Choose show this dialog.
+    static void install();
+
+private:
+    void chooseColor();
+    void updateSample();
+
+    QFontComboBox* m_family;
+    QDoubleSpinBox* m_size;
+    QCheckBox* m_bold;
+    QCheckBox* m_italic;
+    QCheckBox* m_underline;
+    QCheckBox* m_strikeOut;
+    QPushButton* m_colorButton;
+    QLabel* m_sample;
+    QColor m_color;
+};

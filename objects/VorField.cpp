@@ -1,0 +1,252 @@
+#include "objects/VorField.h"
+
+#include "common/XmlText.h"
+#include "platform/vb/Convert.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+
+namespace {
+
+VorField::HeightMeasurer g_measurer = nullptr;
+
+qint32 leading(const xml::Node& n, const char* tag, qint32 def)
+{
+    const vb::Variant v = XmlNodeText(n, QString::fromLatin1(tag), vb::Variant::fromLong(def));
+    return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
+}
+
+qint32 clamp(qint32 v, qint32 lo, qint32 hi, qint32 out)
+{
+    return v < lo || v > hi ? out : v;
+}
+qint32 flag(qint32 v)
+{
+    return v != 0 ? 1 : 0;
+}
+
+} // namespace
+
+VorField::VorField()
+{
+    VorObj().Name.clear();
+    m_value.clear();
+    FieldType = 0;
+    ApplyFieldDefaults();
+    m_valueState = 0;
+    m_calcValue.clear();
+    IsPrintingComplete = false;
+}
+
+VorObject& VorField::VorObj()
+{
+    if (!m_inner)
+        m_inner = std::make_unique<VorObject>();
+    return *m_inner;
+}
+
+void VorField::ApplyFieldDefaults()
+{
+    const VorField* def = nullptr;
+    if (VorSection* s = VorObj().ParentSection; s && s->ParentReport)
+        def = s->ParentReport->FieldDefaults.get();
+    if (def) {
+        TextColor = def->TextColor;
+        m_font.Name = def->m_font.Name;
+        m_font.Size = def->m_font.Size;
+        m_font.Bold = def->m_font.Bold;
+        m_font.Italic = def->m_font.Italic;
+        m_font.Underline = def->m_font.Underline;
+        m_font.Strikethrough = def->m_font.Strikethrough;
+        FontAngle = def->FontAngle;
+        m_font.CharSet = def->m_font.CharSet;
+        HorzAlign = def->HorzAlign;
+        VertAlign = def->VertAlign;
+        MultiLine = def->MultiLine;
+        NoClip = def->NoClip;
+        WordBreak = def->WordBreak;
+        ExpandTabs = def->ExpandTabs;
+        CaseFormat = def->CaseFormat;
+    } else {
+        TextColor = 0;
+        m_font.Name = QStringLiteral("Courier New");
+        m_font.Size = 10;
+        m_font.Bold = m_font.Italic = m_font.Underline = m_font.Strikethrough = false;
+        FontAngle = 0;
+        m_font.CharSet = 162;
+        HorzAlign = VertAlign = MultiLine = NoClip = WordBreak = ExpandTabs = 0;
+        CaseFormat = 0;
+    }
+    ExcelCol = 0;
+    TextFormat.clear();
+    CrossTabValues.clear();
+    CrossTabRole = 0;
+}
+
+void VorField::Reset()
+{
+    m_valueState = 0;
+    IsPrintingComplete = false;
+}
+
+void VorField::setHeightMeasurer(HeightMeasurer m)
+{
+    g_measurer = m;
+}
+
+qint32 VorField::CalcHeight()
+{
+    m_calculatedHeight = g_measurer ? g_measurer(*this) : VorObj().Height();
+    return m_calculatedHeight;
+}
+
+void VorField::DupplicateTo(IVorObject& target, bool fpCopyName)
+{
+    VorObj().DupplicateTo(target.VorObj(), fpCopyName);
+    auto* f = dynamic_cast<VorField*>(&target);
+    if (!f)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    f->FieldType = FieldType;
+    f->setValue(m_value);
+    f->TextFormat = TextFormat;
+    f->TextColor = TextColor;
+    f->m_font.Name = m_font.Name;
+    f->m_font.Size = m_font.Size;
+    f->m_font.Bold = m_font.Bold;
+    f->m_font.Italic = m_font.Italic;
+    f->m_font.Underline = m_font.Underline;
+    f->m_font.Strikethrough = m_font.Strikethrough;
+    f->FontAngle = FontAngle;
+    f->m_font.CharSet = m_font.CharSet;
+    f->HorzAlign = HorzAlign;
+    f->VertAlign = VertAlign;
+    f->MultiLine = MultiLine;
+    f->NoClip = NoClip;
+    f->WordBreak = WordBreak;
+    f->ExpandTabs = ExpandTabs;
+    f->CaseFormat = CaseFormat;
+    f->CrossTabRole = CrossTabRole;
+    f->CrossTabValues = CrossTabValues;
+    f->ExcelCol = ExcelCol;
+}
+
+void VorField::Destroy()
+{
+    if (m_inner) {
+        m_inner->Destroy();
+        m_inner.reset();
+    }
+}
+
+QString VorField::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
+{
+    const auto* def = dynamic_cast<const VorField*>(&opDefObj);
+    if (!def)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    const QString tag = fpDefaults ? QStringLiteral("FIELDDEFAULTS") : QStringLiteral("OBJECT");
+    QString s = XmlElement(tag, QString(), false);
+    auto put = [&](const char* t, const vb::Variant& v) {
+        s += XmlElement(QString::fromLatin1(t), v, true);
+    };
+    auto num = [&](const char* t, qint32 v) { put(t, vb::Variant::fromLong(v)); };
+    if (fpDefaults) {
+        s += VorObj().SaveNew(def->VorObj(), true);
+    } else {
+        num("ObjectType", 0);
+        if (FieldType != 0)
+            num("FieldType", FieldType);
+        s += VorObj().SaveNew(def->VorObj(), false);
+        put("Value", m_value);
+        if (!TextFormat.isEmpty())
+            put("TextFormat", TextFormat);
+        if (CrossTabRole != 0)
+            num("CrossTabRole", CrossTabRole);
+        if (!CrossTabValues.isEmpty())
+            put("CrossTabValues", CrossTabValues);
+        if (ExcelCol != 0)
+            num("ExcelCol", ExcelCol);
+    }
+    const bool all = fpDefaults;
+    if (all || CaseFormat != def->CaseFormat)
+        num("CaseFormat", CaseFormat);
+    if (all || TextColor != def->TextColor)
+        num("TextColor", TextColor);
+    if (all || m_font.Name != def->m_font.Name)
+        put("FontName", m_font.Name);
+    if (all || m_font.Size != def->m_font.Size)
+        put("FontSize", vb::Variant::fromSingle(m_font.Size));
+    if (all || m_font.Bold != def->m_font.Bold)
+        put("FontBold", m_font.Bold);
+    if (all || m_font.Italic != def->m_font.Italic)
+        put("FontItalic", m_font.Italic);
+    if (all || m_font.Underline != def->m_font.Underline)
+        put("FontUnderline", m_font.Underline);
+    if (all || m_font.Strikethrough != def->m_font.Strikethrough)
+        put("FontStrikethrough", m_font.Strikethrough);
+    if (all || FontAngle != def->FontAngle)
+        num("FontAngle", FontAngle);
+    if (all || m_font.CharSet != def->m_font.CharSet)
+        put("FontCharSet", vb::Variant::fromInteger(m_font.CharSet));
+    if (all || HorzAlign != def->HorzAlign)
+        num("HorzAlign", HorzAlign);
+    if (all || VertAlign != def->VertAlign)
+        num("VertAlign", VertAlign);
+    if (all || MultiLine != def->MultiLine)
+        num("MultiLine", MultiLine);
+    if (all || NoClip != def->NoClip)
+        num("NoClip", NoClip);
+    if (all || WordBreak != def->WordBreak)
+        num("WordBreak", WordBreak);
+    if (all || ExpandTabs != def->ExpandTabs)
+        num("ExpandTabs", ExpandTabs);
+    if (all || RaisePostEvent != def->RaisePostEvent)
+        num("RaisePostEvent", RaisePostEvent);
+    if (all || RaisePostEventParameter != def->RaisePostEventParameter)
+        put("RaisePostEventParameter", RaisePostEventParameter);
+    s += XmlElement(QLatin1Char('/') + tag, QString(), false);
+    return s;
+}
+
+void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
+{
+    if (VorSection* sec = VorObj().ParentSection;
+        sec && sec->ParentReport && sec->ParentReport->FieldDefaults)
+        sec->ParentReport->FieldDefaults->DupplicateTo(*this, false);
+    Reset();
+    setValue(vb::toText(XmlNodeText(dNode, QStringLiteral("Value"), m_value, true)));
+    if (fpDefaults)
+        ApplyFieldDefaults();
+    VorObj().LoadNew(dNode, fpDefaults);
+    auto text = [&](const char* t, const QString& def, bool crlf = false) {
+        return vb::toText(XmlNodeText(dNode, QString::fromLatin1(t), def, crlf));
+    };
+    auto boolean = [&](const char* t, bool def) {
+        const vb::Variant v = XmlNodeText(dNode, QString::fromLatin1(t), vb::Variant());
+        return v.isEmpty() ? def : vb::val(vb::toText(v)) != 0;
+    };
+    FieldType = clamp(leading(dNode, "FieldType", FieldType), 0, 4, 0);
+    CaseFormat = clamp(leading(dNode, "CaseFormat", CaseFormat), 0, 5, 0);
+    TextFormat = text("TextFormat", TextFormat);
+    TextColor = vb::toLong(
+        XmlNodeText(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor)));
+    m_font.Name = text("FontName", m_font.Name);
+    m_font.Size = float(ParseNumber(
+        XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size))));
+    m_font.Bold = boolean("FontBold", m_font.Bold);
+    m_font.Italic = boolean("FontItalic", m_font.Italic);
+    m_font.Underline = boolean("FontUnderline", m_font.Underline);
+    m_font.Strikethrough = boolean("FontStrikethrough", m_font.Strikethrough);
+    m_font.CharSet = qint16(clamp(leading(dNode, "FontCharSet", m_font.CharSet), 0, 255, 162));
+    FontAngle = clamp(leading(dNode, "FontAngle", FontAngle), 0, 3599, 0);
+    HorzAlign = clamp(leading(dNode, "HorzAlign", HorzAlign), 0, 2, 0);
+    VertAlign = clamp(leading(dNode, "VertAlign", VertAlign), 0, 2, 0);
+    MultiLine = flag(leading(dNode, "MultiLine", MultiLine));
+    NoClip = flag(leading(dNode, "NoClip", NoClip));
+    WordBreak = flag(leading(dNode, "WordBreak", WordBreak));
+    ExpandTabs = flag(leading(dNode, "ExpandTabs", ExpandTabs));
+    CrossTabRole = clamp(leading(dNode, "CrossTabRole", CrossTabRole), 0, 3, 0);
+    CrossTabValues = text("CrossTabValues", CrossTabValues, true);
+    ExcelCol =
+        vb::toLong(XmlNodeText(dNode, QStringLiteral("ExcelCol"), vb::Variant::fromLong(ExcelCol)));
+    RaisePostEvent = flag(leading(dNode, "RaisePostEvent", RaisePostEvent));
+    RaisePostEventParameter = text("RaisePostEventParameter", RaisePostEventParameter);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "objects/VorObject.h"
+#include "report/KelFont.h"
+
+// A report object that shows one value: text, SQL, placeholders, an expression or a
+// picture. Value computation, formatting and text layout come with the print engine.
+class VorField : public IVorObject
+{
+public:
+    VorField();
+    QString typeName() const override { return QStringLiteral("VorField"); }
+
+    qint32 FieldType = 0;
+    qint32 TextColor = 0;
+    QString TextFormat;
+    qint32 FontAngle = 0;
+    qint32 HorzAlign = 0;
+    qint32 VertAlign = 0;
+    qint32 MultiLine = 0;
+    qint32 NoClip = 0;
+    qint32 WordBreak = 0;
+    qint32 ExpandTabs = 0;
+    qint32 CaseFormat = 0;
+    qint32 RaisePostEvent = 0;
+    QString RaisePostEventParameter;
+    QString CrossTabValues;
+    qint32 CrossTabRole = 0;
+    qint32 ExcelCol = 0;
+    bool IsPrintingComplete = false;
+    qint32 HeightOfPrintedPart = 0;
+
+    KelFont& TextFont() { return m_font; }
+    const KelFont& TextFont() const { return m_font; }
+
+    const QString& Value() const { return m_value; }
+    void setValue(const QString& v)
+    {
+        m_value = v;
+        m_valueState = 0;
+    }
+    quint8 ValueState() const { return m_valueState; }
+    void setValueState(quint8 s) { m_valueState = s; }
+    // The last computed value (the value engine fills it).
+    const QString& calculatedValue() const { return m_calcValue; }
+    void setCalculatedValue(const QString& v) { m_calcValue = v; }
+    // Forgets the computed value.
+    void Reset();
+
+    // The height the field needs now, in millimetres. Text measurement comes with the
+    // text layout; until a measurer is installed this is the designed height.
+    qint32 CalcHeight();
+    using HeightMeasurer = qint32 (*)(VorField&);
+    static void setHeightMeasurer(HeightMeasurer m);
+
+    Kind kind() const override { return Kind::Field; }
+    VorObject& VorObj() override;
+    using IVorObject::VorObj;
+    void LoadNew(const xml::Node& dNode, bool fpDefaults) override;
+    QString SaveNew(const IVorObject& opDefObj, bool fpDefaults) override;
+    void DupplicateTo(IVorObject& target, bool fpCopyName) override;
+    void Destroy() override;
+    std::shared_ptr<IVorObject> create() const override { return std::make_shared<VorField>(); }
+
+    void ApplyFieldDefaults();
+
+private:
+    std::unique_ptr<VorObject> m_inner;
+    KelFont m_font;
+    QString m_value;
+    QString m_calcValue;
+    quint8 m_valueState = 0;
+    qint32 m_calculatedHeight = 0;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "objects/VorObject.h"
+
+// A block of rich text inside a rectangle. Measuring, splitting, rendering and
+// placeholder replacement come with the rich-text layer.
+class VorRTF : public IVorObject
+{
+public:
+    VorRTF();
+    QString typeName() const override { return QStringLiteral("VorRTF"); }
+
+    QString Value;
+    qint32 CanShrink = 1;
+    qint32 CanExpand = 1;
+    qint32 CanSplit = 1;
+    qint32 EvaluateValue = 0;
+    bool IsPrintingComplete = true;
+    qint32 HeightOfPrintedPart = 0;
+
+    quint8 ValueState() const { return m_valueState; }
+    // The calculated text; without evaluation it is Value.
+    QString CalculateValue();
+    QString CalcValue() { return CalculateValue(); }
+    void setCalcValue(const QString& text)
+    {
+        m_calcText = text;
+        m_valueState = 1;
+    }
+    void Reset()
+    {
+        m_valueState = 0;
+        IsPrintingComplete = false;
+    }
+
+    // The height the object needs now. The text is measured by the rich-text layer
+    // once it installs a measurer (text height in millimetres including the frame);
+    // until then a non-empty text takes the designed height.
+    qint32 CalcHeight();
+    qint32 BoxHeight() const { return m_boxHeight; }
+    struct Measured
+    {
+        qint32 calculatedHeight;
+        qint32 boxHeight;
+    };
+    using HeightMeasurer = Measured (*)(VorRTF&, const QString& text);
+    static void setHeightMeasurer(HeightMeasurer m);
+
+    Kind kind() const override { return Kind::RTF; }
+    VorObject& VorObj() override;
+    using IVorObject::VorObj;
+    void LoadNew(const xml::Node& dNode, bool fpRestoreState) override;
+    QString SaveNew(const IVorObject& opDefObj, bool fpDefaults) override;
+    void DupplicateTo(IVorObject& target, bool fpCopyName) override;
+    void Destroy() override;
+    std::shared_ptr<IVorObject> create() const override { return std::make_shared<VorRTF>(); }
+
+private:
+    void ApplyRTFDefaults();
+    std::unique_ptr<VorObject> m_inner;
+    QString m_calcText;
+    quint8 m_valueState = 0;
+    qint32 m_calculatedHeight = 0;
+    qint32 m_boxHeight = 0;
+};

@@ -1,0 +1,173 @@
+#include "objects/VorShape.h"
+
+#include "common/XmlText.h"
+#include "platform/gdi/DrawingDevice.h"
+#include "platform/vb/Convert.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+
+namespace {
+qint32 readNumber(const xml::Node& n, const char* tag)
+{
+    return vb::toLong(vb::Variant(vb::roundHalfEven(
+        vb::val(vb::toText(XmlNodeText(n, QString::fromLatin1(tag), QString()))))));
+}
+} // namespace
+
+VorShape::VorShape()
+{
+    ShapeType = 0;
+    ApplyShapeDefaults();
+}
+
+VorObject& VorShape::VorObj()
+{
+    if (!m_inner)
+        m_inner = std::make_unique<VorObject>();
+    return *m_inner;
+}
+
+void VorShape::ApplyShapeDefaults()
+{
+    VorObject& o = VorObj();
+    o.DrawStyle = 0;
+    if (o.ParentSection && o.ParentSection->ParentReport) {
+        if (const auto& def = o.ParentSection->ParentReport->ShapeDefaults) {
+            const VorObject& d = def->VorObj();
+            o.ForeColor = d.ForeColor;
+            o.FillColor = d.FillColor;
+            o.DrawStyle = d.DrawStyle;
+            o.FillStyle = d.FillStyle;
+            o.DrawWidth = d.DrawWidth;
+        }
+    }
+    ExtendTo = 0;
+}
+
+void VorShape::LoadNew(const xml::Node& dNode, bool fpRestoreState)
+{
+    if (fpRestoreState) {
+        ApplyShapeDefaults();
+    } else if (XmlNodeExists(dNode, QStringLiteral("ShapeType"))) {
+        ShapeType = readNumber(dNode, "ShapeType");
+        if (ShapeType < 0 || ShapeType > 2)
+            ShapeType = 0;
+    }
+    VorObj().LoadNew(dNode, fpRestoreState);
+    if (XmlNodeExists(dNode, QStringLiteral("ExtendWithSection")))
+        ExtendTo = readNumber(dNode, "ExtendWithSection");
+    else if (XmlNodeExists(dNode, QStringLiteral("ExtendTo")))
+        ExtendTo = readNumber(dNode, "ExtendTo");
+    if (ExtendTo < 0 || ExtendTo > 4)
+        ExtendTo = 0;
+}
+
+QString VorShape::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
+{
+    const QString tag = fpDefaults ? QStringLiteral("SHAPEDEFAULTS") : QStringLiteral("OBJECT");
+    QString s = XmlElement(tag, QString(), false);
+    if (fpDefaults) {
+        s += VorObj().SaveNew(opDefObj.VorObj(), true);
+    } else {
+        s += XmlElement(QStringLiteral("ObjectType"), vb::Variant::fromLong(1), true);
+        s += VorObj().SaveNew(opDefObj.VorObj(), false);
+        if (ShapeType != 0)
+            s += XmlElement(QStringLiteral("ShapeType"), vb::Variant::fromLong(ShapeType), true);
+        if (ExtendTo != 0)
+            s += XmlElement(QStringLiteral("ExtendTo"), vb::Variant::fromLong(ExtendTo), true);
+    }
+    s += XmlElement(QLatin1Char('/') + tag, QString(), false);
+    return s;
+}
+
+void VorShape::DupplicateTo(IVorObject& target, bool fpCopyName)
+{
+    VorObj().DupplicateTo(target.VorObj(), fpCopyName);
+    auto* shape = dynamic_cast<VorShape*>(&target);
+    if (!shape)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    shape->ExtendTo = ExtendTo;
+    shape->ShapeType = ShapeType;
+}
+
+void VorShape::Destroy()
+{
+    if (m_inner) {
+        m_inner->Destroy();
+        m_inner.reset();
+    }
+}
+
+void VorShape::PrintToCopy(VorShape& copy, qint32& PrintX, qint32& PrintY)
+{
+    DupplicateTo(copy, true);
+    VorObj().PlaceCopy(copy.VorObj(), PrintX, PrintY);
+    if (ShapeType != 0 || ExtendTo == 0)
+        return;
+    VorSection* section = ParentSection();
+    Vorbook* report = ParentReport();
+    VorObject& c = copy.VorObj();
+    switch (ExtendTo) {
+    case 1: {
+        qint32 minH = 0, maxH = 0;
+        const qint32 h = section->CalcHeight(minH, maxH);
+        c.Y1 = PrintY;
+        c.Y2 = PrintY + h - VorObj().Y1;
+        if (c.Y2 > report->PrintablePageHeight())
+            c.Y2 = report->PrintablePageHeight();
+        break;
+    }
+    case 2:
+        if (section->RepeatCount() > 0 && section->RepeatWidth() > 0) {
+            c.X1 = PrintX;
+            c.X2 = (section->CurrentHorzRepeat() + 1) * section->RepeatWidth();
+            break;
+        }
+        [[fallthrough]];
+    case 4:
+        c.X1 = PrintX;
+        c.X2 = report->PrintablePageWidth();
+        break;
+    case 3:
+        c.Y1 = PrintY;
+        c.Y2 = report->PrintablePageHeight();
+        break;
+    default:
+        break;
+    }
+}
+
+void VorShape::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY)
+{
+    VorObject& o = VorObj();
+    if (o.Visible == 0)
+        return;
+    o.PrintTo(destination, PrintX, PrintY);
+    const double f = o.report() ? o.report()->ScaleFactor : 1.0;
+    const auto scaled = [f](qint64 v) { return vb::toLong(vb::Variant(double(v) * f)); };
+    const qint32 x1 = scaled(PrintX);
+    const qint32 y1 = scaled(PrintY);
+    const qint32 x2 = scaled(qint64(PrintX) + o.Width());
+    const qint32 y2 = scaled(qint64(PrintY) + o.Height());
+    const vb::Variant pen = vb::Variant::fromLong(o.ForeColor);
+    switch (ShapeType) {
+    case 1:
+        destination.Line_(float(x1), float(y1), float(x2), float(y2), pen, true, o.FillStyle != 1);
+        break;
+    case 2:
+        destination.Circle_(float(x1), float(y1), float(x2), float(y2), pen);
+        break;
+    case 0: {
+        // The line runs between the corners that match its end points, so a line that
+        // rises to the right prints rising.
+        const qint32 sx = o.X1 <= o.X2 ? x1 : x2;
+        const qint32 ex = o.X1 <= o.X2 ? x2 : x1;
+        const qint32 sy = o.Y1 <= o.Y2 ? y1 : y2;
+        const qint32 ey = o.Y1 <= o.Y2 ? y2 : y1;
+        destination.Line_(float(sx), float(sy), float(ex), float(ey), pen);
+        break;
+    }
+    default:
+        break;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "objects/VorObject.h"
+
+// Lines, rectangles and circles.
+class VorShape : public IVorObject
+{
+public:
+    VorShape();
+    QString typeName() const override { return QStringLiteral("VorShape"); }
+
+    // 0 none, 1 section height, 2 section width, 3 page height, 4 page width.
+    qint32 ExtendTo = 0;
+    // 0 line, 1 rectangle, 2 circle.
+    qint32 ShapeType = 0;
+
+    Kind kind() const override { return Kind::Shape; }
+    VorObject& VorObj() override;
+    using IVorObject::VorObj;
+    void LoadNew(const xml::Node& dNode, bool fpRestoreState) override;
+    QString SaveNew(const IVorObject& opDefObj, bool fpDefaults) override;
+    void DupplicateTo(IVorObject& target, bool fpCopyName) override;
+    void Destroy() override;
+    std::shared_ptr<IVorObject> create() const override { return std::make_shared<VorShape>(); }
+
+    // Draws the shape on a device at its (page) position, scaled by the report's zoom.
+    void PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY) override;
+    // Places a page copy of the shape and extends a line as ExtendTo says.
+    void PrintToCopy(VorShape& copy, qint32& PrintX, qint32& PrintY);
+
+private:
+    void ApplyShapeDefaults();
+    std::unique_ptr<VorObject> m_inner;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+
+// Four margins of a page in millimetres.
+class RectClass : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("RectClass"); }
+
+    qint32 Left = 0;
+    qint32 Top = 0;
+    qint32 Right = 0;
+    qint32 Bottom = 0;
+};

@@ -1,0 +1,275 @@
+#include "report/ReportParameters.h"
+
+#include "common/Helpers.h"
+#include "common/XmlText.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Text.h"
+#include "propcache/PropertyCache.h"
+
+#include <algorithm>
+
+namespace {
+const int kDuplicate = 50000;
+
+QString trimmed(const QString& s)
+{
+    return vb::trimBlanks(s);
+}
+
+bool isDateText(const QString& s)
+{
+    vb::Date d;
+    return vb::parseDate(s, &d);
+}
+
+bool isNumberText(const QString& s)
+{
+    double d;
+    return vb::parseNumber(s, &d);
+}
+} // namespace
+
+void ReportParameterDef::setDataType(const QString& value)
+{
+    const QString t = vb::ucase(trimmed(value).left(1));
+    if (t == u"T" || t == u"N" || t == u"D" || t == u"B")
+        m_dataType = t;
+    else
+        m_dataType = QStringLiteral("T");
+}
+
+void ReportParameterDef::setValue(const QString& value)
+{
+    if (m_dataType == u"D") {
+        m_value = isDateText(value) ? trimmed(value) : QString();
+    } else if (m_dataType == u"B") {
+        m_value = vb::val(value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
+    } else if (m_dataType == u"N") {
+        m_value = isNumberText(value) ? trimmed(value) : QString();
+    } else {
+        m_value = value;
+    }
+}
+
+QString ReportParameterDef::Value()
+{
+    if (m_dataType == u"D") {
+        const QString t = trimmed(m_value);
+        return isDateText(t) ? t : QString();
+    }
+    if (m_dataType == u"B")
+        return vb::val(m_value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
+    if (m_dataType == u"N") {
+        if (trimmed(m_value).isEmpty()) {
+            m_value.clear();
+            return {};
+        }
+        return vb::doubleText(vb::val(m_value));
+    }
+    return m_value;
+}
+
+QString ReportParameterDef::Values() const
+{
+    if (m_dataType == u"D" || m_dataType == u"B")
+        return {};
+    return m_values;
+}
+
+void ReportParameterDef::setValues(const QString& value)
+{
+    m_values = TrimAll(value);
+}
+
+ReportParameterDefPtr ReportParameterDef::PrevParam() const
+{
+    if (!m_list)
+        return nullptr;
+    const int i = m_list->indexOf(this);
+    return i > 0 ? m_list->m_params[i - 1] : nullptr;
+}
+
+ReportParameterDefPtr ReportParameterDef::NextParam() const
+{
+    if (!m_list)
+        return nullptr;
+    const int i = m_list->indexOf(this);
+    return i >= 0 && i + 1 < m_list->Count() ? m_list->m_params[i + 1] : nullptr;
+}
+
+ReportParameters::~ReportParameters()
+{
+    Clear();
+}
+
+int ReportParameters::indexOf(const ReportParameterDef* p) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_params[i].get() == p)
+            return i;
+    }
+    return -1;
+}
+
+ReportParameterDefPtr ReportParameters::FirstParam() const
+{
+    return m_params.empty() ? nullptr : m_params.front();
+}
+
+ReportParameterDefPtr ReportParameters::LastParam() const
+{
+    return m_params.empty() ? nullptr : m_params.back();
+}
+
+ReportParameterDefPtr ReportParameters::Item(const vb::Variant& vpIndex) const
+{
+    if (m_params.empty())
+        return nullptr;
+    try {
+        if (vb::isNumeric(vpIndex)) {
+            const qint32 pos = vb::toLong(vpIndex);
+            if (pos < 1 || pos > Count())
+                return nullptr;
+            return m_params[pos - 1];
+        }
+        const QString name = vb::toText(vpIndex);
+        for (const auto& p : m_params) {
+            if (vb::equalsText(p->Name, name))
+                return p;
+        }
+    } catch (const vb::Error&) {
+    }
+    return nullptr;
+}
+
+ReportParameterDefPtr ReportParameters::Add(const QString& spName, const QString& spValue,
+                                            const QString& spDataType, const QString& spCaption,
+                                            const QString& spValues, bool fpRequired,
+                                            bool fpVisible)
+{
+    if (Item(spName))
+        throw vb::Error(kDuplicate, QStringLiteral("Parameters.Add"),
+                        QStringLiteral("Parameter name must be unique!"));
+    auto p = std::make_shared<ReportParameterDef>();
+    p->Name = spName;
+    p->Caption = spCaption;
+    p->setDataType(spDataType);
+    p->setValue(spValue);
+    p->setValues(spValues);
+    p->Required = fpRequired;
+    p->Visible = fpVisible;
+    p->m_list = this;
+    m_params.push_back(p);
+    return p;
+}
+
+void ReportParameters::Rename(const ReportParameterDefPtr& param, const QString& NewName)
+{
+    if (!param || vb::equalsText(NewName, param->Name))
+        return;
+    if (Item(NewName))
+        throw vb::Error(kDuplicate, QStringLiteral("Parameters.Rename"),
+                        QStringLiteral("Duplicate parameter name not allowed !"));
+    param->Name = NewName;
+}
+
+void ReportParameters::Remove(const ReportParameterDefPtr& param)
+{
+    const int i = param ? indexOf(param.get()) : -1;
+    if (i < 0)
+        return;
+    m_params.erase(m_params.begin() + i);
+    param->m_list = nullptr;
+}
+
+void ReportParameters::MoveUp(const ReportParameterDefPtr& param)
+{
+    const int i = param ? indexOf(param.get()) : -1;
+    if (i > 0)
+        std::swap(m_params[i - 1], m_params[i]);
+}
+
+void ReportParameters::MoveDown(const ReportParameterDefPtr& param)
+{
+    const int i = param ? indexOf(param.get()) : -1;
+    if (i >= 0 && i + 1 < Count())
+        std::swap(m_params[i], m_params[i + 1]);
+}
+
+void ReportParameters::Clear()
+{
+    for (auto& p : m_params)
+        p->m_list = nullptr;
+    m_params.clear();
+}
+
+int ReportParameters::CountVisible(bool fpVisible) const
+{
+    return int(std::count_if(m_params.begin(), m_params.end(),
+                             [&](const auto& p) { return p->Visible == fpVisible; }));
+}
+
+QString ReportParameters::SaveNew()
+{
+    if (m_params.empty())
+        return {};
+    QString s = XmlElement(QStringLiteral("PARAMS"), QString(), false);
+    int order = 0;
+    for (const auto& p : m_params) {
+        s += XmlElement(QStringLiteral("PARAM"), QString(), false);
+        s += XmlElement(QStringLiteral("Order"), vb::Variant::fromLong(++order), true);
+        s += XmlElement(QStringLiteral("Name"), p->Name, true);
+        if (!trimmed(p->Caption).isEmpty())
+            s += XmlElement(QStringLiteral("Caption"), p->Caption, true);
+        const QString value = p->Value();
+        if (!trimmed(value).isEmpty())
+            s += XmlElement(QStringLiteral("Value"), value, true);
+        const QString values = p->Values();
+        if (!values.isEmpty())
+            s += XmlElement(QStringLiteral("Values"), values, true);
+        if (p->DataType() != u"T")
+            s += XmlElement(QStringLiteral("Type"), p->DataType(), true);
+        if (p->Required)
+            s += XmlElement(QStringLiteral("Required"), vb::Variant::fromLong(1), true);
+        if (!p->Visible)
+            s += XmlElement(QStringLiteral("Visible"), vb::Variant::fromLong(0), true);
+        if (p->ExtentedProperties) {
+            s += XmlElement(QStringLiteral("ExtentedProperties"), QString(), false);
+            s += p->ExtentedProperties->SaveNew();
+            s += XmlElement(QStringLiteral("/ExtentedProperties"), QString(), false);
+        }
+        s += XmlElement(QStringLiteral("/PARAM"), QString(), false);
+    }
+    s += XmlElement(QStringLiteral("/PARAMS"), QString(), false);
+    return s;
+}
+
+void ReportParameters::LoadNew(const xml::Node& dNode)
+{
+    if (dNode.isNull())
+        return;
+    const QString empty;
+    const QString text = QStringLiteral("T");
+    auto str = [](const xml::Node& n, const char* path, const QString& def, bool crlf = false) {
+        return vb::toText(XmlNodeText(n, QString::fromLatin1(path), def, crlf));
+    };
+    for (const xml::Node& n : dNode.selectNodes(QStringLiteral("PARAMETER"))) {
+        Add(str(n, "ParameterName", empty), str(n, "ParameterValue", empty),
+            str(n, "DataType", text), str(n, "Caption", empty), QString(), false, true);
+    }
+    for (const xml::Node& n : dNode.selectNodes(QStringLiteral("PARAM"))) {
+        const QString required = str(n, "Required", empty);
+        const QString visible = str(n, "Visible", empty);
+        const bool fpVisible = trimmed(visible).isEmpty() || vb::val(visible) != 0;
+        auto p = Add(str(n, "Name", empty), str(n, "Value", empty, true), str(n, "Type", text),
+                     str(n, "Caption", empty, true), str(n, "Values", empty, true),
+                     vb::val(required) != 0, fpVisible);
+        const xml::Node ext = n.selectSingleNode(QStringLiteral("ExtentedProperties"));
+        if (ext.isNull()) {
+            p->ExtentedProperties.reset();
+        } else {
+            p->ExtentedProperties = std::make_shared<PropertyCache>();
+            p->ExtentedProperties->LoadNew(ext, true);
+        }
+    }
+}

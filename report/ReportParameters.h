@@ -1,0 +1,82 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+#include "platform/xml/Dom.h"
+
+#include <memory>
+#include <vector>
+
+class PropertyCache;
+class ReportParameters;
+
+// One report parameter: name, caption, type, value and the prompt's settings.
+class ReportParameterDef : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("ReportParameterDef"); }
+
+    QString Name;
+    QString Caption;
+    bool Required = false;
+    bool Visible = true;
+    std::shared_ptr<PropertyCache> ExtentedProperties;
+
+    // "T" text, "N" number, "D" date, "B" yes/no.
+    const QString& DataType() const { return m_dataType; }
+    void setDataType(const QString& value);
+
+    // Normalised by DataType on assignment and on reading.
+    QString Value();
+    void setValue(const QString& value);
+
+    // The prompt's choices; empty for dates and yes/no.
+    QString Values() const;
+    void setValues(const QString& value);
+
+    std::shared_ptr<ReportParameterDef> PrevParam() const;
+    std::shared_ptr<ReportParameterDef> NextParam() const;
+
+private:
+    friend class ReportParameters;
+    QString m_dataType = QStringLiteral("T");
+    QString m_value;
+    QString m_values;
+    ReportParameters* m_list = nullptr;
+};
+
+using ReportParameterDefPtr = std::shared_ptr<ReportParameterDef>;
+
+// The report's parameters in prompt order.
+class ReportParameters : public vb::Object
+{
+public:
+    ~ReportParameters() override;
+    QString typeName() const override { return QStringLiteral("ReportParameters"); }
+
+    int Count() const { return int(m_params.size()); }
+    ReportParameterDefPtr FirstParam() const;
+    ReportParameterDefPtr LastParam() const;
+
+    // Raises 50000 "Parameter name must be unique!" for a name Item finds.
+    ReportParameterDefPtr Add(const QString& spName, const QString& spValue,
+                              const QString& spDataType, const QString& spCaption,
+                              const QString& spValues, bool fpRequired, bool fpVisible);
+    // Raises 50000 "Duplicate parameter name not allowed !" for a name Item finds.
+    void Rename(const ReportParameterDefPtr& param, const QString& NewName);
+    void Remove(const ReportParameterDefPtr& param);
+    void MoveUp(const ReportParameterDefPtr& param);
+    void MoveDown(const ReportParameterDefPtr& param);
+    void Clear();
+    int CountVisible(bool fpVisible) const;
+    // By 1-based position when the index reads as a number, else by name (case
+    // ignored); null when absent.
+    ReportParameterDefPtr Item(const vb::Variant& vpIndex) const;
+
+    QString SaveNew();
+    void LoadNew(const xml::Node& dNode);
+
+private:
+    friend class ReportParameterDef;
+    int indexOf(const ReportParameterDef* p) const;
+    std::vector<ReportParameterDefPtr> m_params;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+#include "platform/xml/Dom.h"
+
+#include <memory>
+
+class PropertyCache;
+class VorDataSet;
+class VorField;
+class VorSection;
+class Vorbook;
+
+// One level of the report's group chain: a header, its sub-group and a footer, or,
+// for the innermost group, one body.
+class VorGroup : public vb::Object
+{
+public:
+    VorGroup();
+    ~VorGroup() override;
+    QString typeName() const override { return QStringLiteral("VorGroup"); }
+
+    QString PreScript;
+    QString Script;
+    qint32 DataSourceType = 0;
+    std::shared_ptr<PropertyCache> FieldSums;
+    qint32 CrossTabType = 0;
+    QString CrossTabCellsField;
+    QString CrossTabRowsField;
+    QString CrossTabColsField;
+    qint32 CrossTabCurrentRow = 0;
+    std::shared_ptr<PropertyCache> CrossTabRowHeaders;
+    std::shared_ptr<PropertyCache> CrossTabColHeaders;
+
+    const QString& Name() const { return m_name; }
+    void setName(const QString& n) { m_name = n; }
+
+    Vorbook* ParentReport() const { return m_report; }
+    void setParentReport(Vorbook* report);
+    VorGroup* ParentGroup() const;
+
+    VorGroup* SubGroup() const { return m_subGroup.get(); }
+    // Relinks the chain; the report's InsertNewGroup and DeleteGroup use these.
+    void SetSubGroup(std::unique_ptr<VorGroup> group) { m_subGroup = std::move(group); }
+    std::unique_ptr<VorGroup> TakeSubGroup() { return std::move(m_subGroup); }
+    qint32 SubGroupCount() const;
+    qint32 GroupCounter() const { return m_groupCounter; }
+    bool EndOfData() const { return m_endOfData; }
+
+    VorDataSet& GroupDataSet() { return *m_dataSet; }
+    VorDataSet* rsGroup() const { return m_rsGroup; }
+    QString QueryString(const vb::Variant& index) const;
+    void setQueryString(const vb::Variant& index, const QString& sql);
+    bool IsCrossTab() const { return CrossTabType != 0 || DataSourceType == 3; }
+
+    VorSection* Header() const { return m_header.get(); }
+    VorSection* Body() const { return m_body.get(); }
+    VorSection* Footer() const { return m_footer.get(); }
+    // Null destroys the held section; another section is prepared and takes its place.
+    void setHeader(std::unique_ptr<VorSection> s);
+    void setBody(std::unique_ptr<VorSection> s);
+    void setFooter(std::unique_ptr<VorSection> s);
+
+    const QString& GroupByFields() const { return m_groupByFields; }
+    void setGroupByFields(const QString& text);
+    PropertyCache& GroupByValues();
+
+    std::shared_ptr<VorField> Fields(const vb::Variant& FldName) const;
+    void SectionVisibilityChanged(qint32 ipSectionType);
+
+    void InitDefaults();
+    // Returns the former sub-group so the report can tear the chain down.
+    std::unique_ptr<VorGroup> Destroy();
+
+    void LoadNew(const xml::Node& dNode, bool fpRestoreState);
+    QString SaveNew();
+
+private:
+    void setSection(std::unique_ptr<VorSection>& slot, std::unique_ptr<VorSection> s, qint32 type);
+
+    QString m_name;
+    Vorbook* m_report = nullptr;
+    std::unique_ptr<VorGroup> m_subGroup;
+    std::unique_ptr<VorDataSet> m_dataSet;
+    VorDataSet* m_rsGroup = nullptr;
+    qint32 m_groupCounter = 0;
+    bool m_endOfData = false;
+    QString m_groupByFields;
+    std::shared_ptr<PropertyCache> m_groupByValues;
+    std::unique_ptr<VorSection> m_header;
+    std::unique_ptr<VorSection> m_body;
+    std::unique_ptr<VorSection> m_footer;
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+#include "platform/xml/Dom.h"
+
+#include <memory>
+
+class VorDataSet;
+class VorField;
+class VorGroup;
+class VorObjects;
+class VorRTF;
+class VorSectionMenus;
+class VorShape;
+class Vorbook;
+
+// One band of a group: its header, body or footer.
+class VorSection : public vb::Object
+{
+public:
+    VorSection();
+    ~VorSection() override;
+    QString typeName() const override { return QStringLiteral("VorSection"); }
+
+    qint32 SectionType = 1; // 0 header, 1 body, 2 footer
+    qint32 Height = 25;
+    QString PreScript;
+    QString Script;
+    qint32 IsAutoSize = 1;
+    qint16 AutoSizeGap = 0;
+    qint32 InterfaceID = -1;
+    Vorbook* ParentReport = nullptr;
+    VorGroup* ParentGroup = nullptr;
+    VorDataSet* rsSection = nullptr;
+
+    // Made on first use.
+    VorObjects& VorObjs();
+    VorSectionMenus& Menus();
+
+    qint32 IsVisible() const { return m_visible; }
+    void setIsVisible(qint32 v);
+    qint32 Visible() const { return m_visible; }
+    void setVisible(qint32 v) { setIsVisible(v); }
+    qint32 IsAligned() const { return m_aligned; }
+    void setIsAligned(qint32 v);
+    qint32 ForceNewPage();
+    void setForceNewPage(qint32 v);
+    qint32 RepeatEveryPage();
+    void setRepeatEveryPage(qint32 v);
+    qint32 KeepTogether();
+    void setKeepTogether(qint32 v);
+
+    qint32 RepeatCount() const { return m_repeatCount; }
+    // Below 2 stores 0 (and clears RepeatWidth); above 255 raises 6.
+    void setRepeatCount(qint32 v);
+    qint32 RepeatWidth() const { return m_repeatWidth; }
+    // Below 1 stores 0 (and clears RepeatCount); above 32767 raises 6.
+    void setRepeatWidth(qint32 v);
+    quint8 CurrentHorzRepeat() const { return m_currentHorzRepeat; }
+    qint32 HorizontalPosition() const;
+    bool NextHorizontalPosition();
+    void ResetHorizontalPosition() { m_currentHorzRepeat = 0; }
+
+    QString SectionTypeName() const;
+    QString Name() const;
+    qint16 FieldCount();
+    qint16 RTFCount();
+    qint16 ShapeCount();
+
+    std::shared_ptr<VorField> Fields(const vb::Variant& vpIndex);
+    std::shared_ptr<VorShape> Shapes(const vb::Variant& vpIndex);
+    std::shared_ptr<VorRTF> RTFs(const vb::Variant& vpIndex);
+    void CountObjects(qint16& ipFieldCount, qint16& ipRTFCount, qint16& ipLineCount,
+                      qint16& ipRectCount, qint16& ipCircleCount);
+
+    qint32 CalcHeight(qint32& ipMinHeight, qint32& ipMaxHeight);
+    qint32 CalcMinHeight();
+
+    // Adds the first "@sumof(...)@" name of each field's text to the group's sums.
+    void RegisterSumFields();
+
+    qint32 GetRunTimeSectionID() const { return m_runTimeSectionID; }
+    void setRunTimeSectionID(qint32 id) { m_runTimeSectionID = id; }
+
+    void LoadNew(const xml::Node& dNode, bool fpRestoreState);
+    QString SaveNew();
+    void Destroy();
+
+private:
+    void resetForReload();
+    std::unique_ptr<VorObjects> m_objs;
+    std::unique_ptr<VorSectionMenus> m_menus;
+    qint32 m_visible = 1;
+    qint32 m_aligned = 0;
+    qint32 m_forceNewPage = 0;
+    qint32 m_repeatEveryPage = 0;
+    qint32 m_keepTogether = 0;
+    quint8 m_repeatCount = 1;
+    qint16 m_repeatWidth = 0;
+    quint8 m_currentHorzRepeat = 0;
+    qint32 m_runTimeSectionID = 0;
+};

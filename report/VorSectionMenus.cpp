@@ -1,0 +1,150 @@
+#include "report/VorSectionMenus.h"
+
+#include "common/XmlText.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Text.h"
+
+namespace {
+QString keyOf(const QString& type, const QString& name)
+{
+    return type + QLatin1Char('-') + name;
+}
+} // namespace
+
+VorSectionMenuPtr VorSectionMenus::Add(const QString& spMenuType, const QString& spName,
+                                       const QString& spMenuCaption, const QString& spValue,
+                                       qint32 fpValueFromField)
+{
+    const QString key = keyOf(spMenuType, spName);
+    VorSectionMenuPtr entry;
+    const int at = m_items.positionOf(key);
+    if (at > 0) {
+        entry = m_items.item(at);
+    } else {
+        entry = std::make_shared<VorSectionMenu>();
+        m_items.add(entry, key);
+    }
+    entry->MenuType = spMenuType;
+    entry->Name = spName;
+    entry->Value = spValue;
+    entry->MenuCaption = spMenuCaption;
+    entry->ValueFromField = fpValueFromField;
+    return entry;
+}
+
+VorSectionMenuPtr VorSectionMenus::Item(const vb::Variant& vpIndex) const
+{
+    try {
+        if (vb::isNumeric(vpIndex) && !vpIndex.isEmpty()) {
+            const int pos = vb::toLong(vpIndex);
+            return pos >= 1 && pos <= Count() ? m_items.item(pos) : nullptr;
+        }
+        const int at = m_items.positionOf(vb::toText(vpIndex));
+        return at > 0 ? m_items.item(at) : nullptr;
+    } catch (const vb::Error&) {
+        return nullptr;
+    }
+}
+
+void VorSectionMenus::Remove(const vb::Variant& vpIndex)
+{
+    try {
+        if (vpIndex.isWholeNumber() && vpIndex.type() != vb::VarType::Byte) {
+            const int pos = vb::toLong(vpIndex);
+            if (pos >= 1 && pos <= Count())
+                m_items.remove(pos);
+            return;
+        }
+        const int at = m_items.positionOf(vb::ucase(vb::toText(vpIndex)));
+        if (at > 0)
+            m_items.remove(at);
+    } catch (const vb::Error&) {
+    }
+}
+
+bool VorSectionMenus::ItemExists(const QString& spMenuType, const QString& spName) const
+{
+    return m_items.contains(keyOf(spMenuType, spName));
+}
+
+int VorSectionMenus::exactPosition(const QString& type, const QString& name) const
+{
+    for (int i = 1; i <= Count(); ++i) {
+        const auto& e = m_items.item(i);
+        if (e->Name == name && e->MenuType == type)
+            return i;
+    }
+    return Count() + 1;
+}
+
+void VorSectionMenus::move(int from, int to)
+{
+    VorSectionMenuPtr entry = m_items.item(from);
+    const QString key = m_items.keyAt(from);
+    m_items.remove(from);
+    if (to > Count())
+        m_items.add(entry, key);
+    else
+        m_items.add(entry, key, to);
+}
+
+bool VorSectionMenus::MoveUp(const QString& spMenuType, const QString& spName)
+{
+    if (Count() < 2)
+        return false;
+    const int pos = exactPosition(spMenuType, spName);
+    if (pos > Count() || pos == 1)
+        return false;
+    move(pos, pos - 1);
+    return true;
+}
+
+bool VorSectionMenus::MoveDown(const QString& spMenuType, const QString& spName)
+{
+    if (Count() < 2)
+        return false;
+    const int pos = exactPosition(spMenuType, spName);
+    if (pos >= Count())
+        return false;
+    move(pos, pos + 1);
+    return true;
+}
+
+QString VorSectionMenus::SaveNew() const
+{
+    if (Count() == 0)
+        return {};
+    QString s = XmlElement(QStringLiteral("MENUS"), QString(), false);
+    for (int i = 1; i <= Count(); ++i) {
+        const auto& e = m_items.item(i);
+        s += XmlElement(QStringLiteral("Menu"), QString(), false);
+        s += XmlElement(QStringLiteral("MenuType"), e->MenuType, true);
+        s += XmlElement(QStringLiteral("Name"), e->Name, true);
+        if (!vb::trimBlanks(e->MenuCaption).isEmpty())
+            s += XmlElement(QStringLiteral("MenuCaption"), e->MenuCaption, true);
+        if (!vb::trimBlanks(e->Value).isEmpty())
+            s += XmlElement(QStringLiteral("Value"), e->Value, true);
+        if (e->ValueFromField != 0)
+            s += XmlElement(QStringLiteral("ValueFromField"),
+                            vb::Variant::fromLong(e->ValueFromField), true);
+        s += XmlElement(QStringLiteral("/Menu"), QString(), false);
+    }
+    s += XmlElement(QStringLiteral("/MENUS"), QString(), false);
+    return s;
+}
+
+void VorSectionMenus::LoadNew(const xml::Node& dNode)
+{
+    if (dNode.isNull())
+        return;
+    const QString empty;
+    for (const xml::Node& m : dNode.selectNodes(QStringLiteral("Menu"))) {
+        const QString type = vb::toText(XmlNodeText(m, QStringLiteral("MenuType"), empty));
+        const QString name = vb::toText(XmlNodeText(m, QStringLiteral("Name"), empty));
+        const QString caption = vb::toText(XmlNodeText(m, QStringLiteral("MenuCaption"), empty));
+        const QString value = vb::toText(XmlNodeText(m, QStringLiteral("Value"), empty));
+        const qint32 fromField =
+            vb::toLong(XmlNodeText(m, QStringLiteral("ValueFromField"), vb::Variant::fromLong(0)));
+        Add(type, name, caption, value, fromField);
+    }
+}

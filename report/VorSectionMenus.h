@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/vb/Collection.h"
+#include "platform/vb/Variant.h"
+#include "platform/xml/Dom.h"
+
+#include <memory>
+
+// One popup-menu entry of a section.
+class VorSectionMenu : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("VorSectionMenu"); }
+
+    QString MenuType;
+    QString Name;
+    QString MenuCaption;
+    QString Value;
+    qint32 ValueFromField = 0;
+};
+
+using VorSectionMenuPtr = std::shared_ptr<VorSectionMenu>;
+
+// A section's menu entries, keyed by MenuType "-" Name (case ignored), in order.
+class VorSectionMenus : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("VorSectionMenus"); }
+
+    VorSectionMenuPtr Add(const QString& spMenuType, const QString& spName,
+                          const QString& spMenuCaption, const QString& spValue,
+                          qint32 fpValueFromField);
+    int Count() const { return m_items.count(); }
+    VorSectionMenuPtr Item(const vb::Variant& vpIndex) const;
+    void Clear() { m_items = {}; }
+    void Remove(const vb::Variant& vpIndex);
+    bool ItemExists(const QString& spMenuType, const QString& spName) const;
+    bool MoveUp(const QString& spMenuType, const QString& spName);
+    bool MoveDown(const QString& spMenuType, const QString& spName);
+    QString SaveNew() const;
+    void LoadNew(const xml::Node& dNode);
+
+private:
+    int exactPosition(const QString& type, const QString& name) const;
+    void move(int from, int to);
+    vb::Collection<VorSectionMenuPtr> m_items;
+};

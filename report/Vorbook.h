@@ -1,0 +1,166 @@
+#pragma once
+
+#include "platform/vb/Collection.h"
+#include "platform/vb/Variant.h"
+#include "platform/xml/Dom.h"
+#include "report/ConnectionPassword.h"
+#include "report/RectClass.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class PropertyCache;
+class ReportParameters;
+class VorField;
+class VorGroup;
+class VorList;
+class VorRTF;
+class VorShape;
+
+// The root of one report: its settings, the group chain, parameters, default
+// objects, add-ins and the designer's undo and redo stacks, with the report file.
+class Vorbook : public QObject, public vb::Object
+{
+    Q_OBJECT
+public:
+    Vorbook();
+    ~Vorbook() override;
+    QString typeName() const override { return QStringLiteral("Vorbook"); }
+
+    QString Name;
+    QString sConnectionString;
+    qint32 iConnectionTimeout = 30;
+    qint32 iCommandTimeout = 30;
+    QString PreferredPrinter;
+    QString CharacterMap;
+    QString p_FileName;
+    QString p_DBType;
+    qint32 Orientation = 0;
+    qint16 PaperSize = 1;
+    QString PreScript;
+    QString Script;
+    QString PagePostScript;
+    QString PreScriptObject;
+    bool fObjectsLocked = false;
+    QString ExcelGraphExtend;
+    qint32 UsePrinterMargins = 1;
+    qint32 TargetDevice = 0;
+    qint32 UserMarginLeft = 0;
+    qint32 UserMarginTop = 0;
+    QString sSSIniFile;
+    QString sSSProject;
+    QString sSSUserName;
+    QString sSSPassword;
+    std::shared_ptr<VorField> FieldDefaults;
+    std::shared_ptr<VorShape> ShapeDefaults;
+    std::shared_ptr<VorRTF> RTFDefaults;
+    // The default objects; raise 91 when ClearReport has released them.
+    VorField& fieldDefaults() const;
+    VorShape& shapeDefaults() const;
+    VorRTF& rtfDefaults() const;
+    qint16 NumberOfCopies = 1;
+    qint32 CollateCopies = 0;
+    QString sXmlDataSource;
+    qint16 CurrentCopy = 0;
+    qint32 Status = 0;
+    double ScaleFactor = 1.0;
+    qint16 AutoRunning = 0;
+    RectClass Margins;
+    qint32 PageStart = 0;
+    qint32 PageEnd = 0;
+    std::shared_ptr<PropertyCache> ScriptObjects;
+    std::unique_ptr<VorList> stackRedo;
+    std::unique_ptr<VorList> stackUndo;
+
+    // One PropertyCache per add-in ("NAME", "OBJECT"), keyed by class name; null
+    // until the first add-in is added.
+    using AddinList = vb::Collection<std::shared_ptr<PropertyCache>>;
+    AddinList* Addins() const { return m_addins.get(); }
+    void setAddins(std::unique_ptr<AddinList> list) { m_addins = std::move(list); }
+
+    ReportParameters& Parameters() { return *m_parameters; }
+    VorGroup* FirstGroup() const { return m_firstGroup.get(); }
+    VorGroup* Groups(const QString& GrpName) const;
+
+    bool IsDirty() const { return m_dirty; }
+    void setIsDirty(bool dirty);
+    qint32 PageWidth() const { return m_pageWidth; }
+    void setPageWidth(qint32 w) { m_pageWidth = w; }
+    qint32 PageHeight() const { return m_pageHeight; }
+    void setPageHeight(qint32 h) { m_pageHeight = h; }
+    // Paths stay native: the name is stored as given.
+    const QString& FileName() const { return p_FileName; }
+    void setFileName(const QString& name) { p_FileName = name; }
+    QString FileTitle() const;
+    QString DBType() const { return p_DBType; }
+    const QString& ConnectionString() const { return sConnectionString; }
+
+    // Run-time state, set by the print run.
+    vb::Object* Destination() const { return m_destination; }
+    void setDestination(vb::Object* d) { m_destination = d; }
+    bool fPrinting() const { return m_destination != nullptr; }
+    qint32 PageHeightRemained() const { return PageEnd - PageStart; }
+    qint32 PrintablePageWidth() const { return m_printableWidth; }
+    qint32 PrintablePageHeight() const { return m_printableHeight; }
+    void setPrintablePage(qint32 width, qint32 height)
+    {
+        m_printableWidth = width;
+        m_printableHeight = height;
+    }
+    PropertyCache* Variables() const { return m_variables.get(); }
+    VorList* HistoryOfCurrentPage() const { return m_history.get(); }
+    qint32 NextRunTimeSectionID() { return ++m_runTimeSectionCounter; }
+    void resetRunTimeSectionID() { m_runTimeSectionCounter = 0; }
+
+    void InitNewReport();
+    void InitDefaults();
+    void ClearReport();
+    VorGroup* InsertNewGroup(const QString& GrpName, VorGroup* opActiveGroup);
+    void DeleteGroup(VorGroup* opGrp);
+    void RaiseCalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,
+                                  QString& value,
+                                  std::shared_ptr<PropertyCache>& opExtendedProperties);
+
+    // The whole report file; empty (and the error reported) on failure.
+    QString SaveNew();
+    // Reads a report file text. With `reload` the existing groups, sections and
+    // objects are read again in place (the restore after a print run).
+    bool LoadNew(const QString& text, xml::Document* document = nullptr, bool reload = false);
+    void AddAddin(const QString& spClassName);
+
+    // Creates an add-in by class name; the automation layer installs it. Without one
+    // no add-in can be created, so add-ins named in files are dropped.
+    using AddinFactory = std::function<std::shared_ptr<vb::Object>(const QString& className)>;
+    static void setAddinFactory(AddinFactory factory);
+    // The text format new fields start with (the designer's defaults).
+    static void setNewFieldTextFormat(std::function<QString()> provider);
+    static QString newFieldTextFormat();
+
+Q_SIGNALS:
+    void DirtyChanged();
+    void ConnectionEstablished(bool onDemand);
+    void UndoRedo(bool fpUndo, bool fpPushed);
+    void CalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,
+                             QString& value, std::shared_ptr<PropertyCache>& opExtendedProperties);
+    void GetScript(const QString& spScriptName, QString& spReturn);
+
+private:
+    QString buildText();
+    QString saveAddins() const;
+    void loadAddins(const xml::Node& node);
+
+    std::unique_ptr<ReportParameters> m_parameters;
+    std::unique_ptr<VorGroup> m_firstGroup;
+    std::unique_ptr<AddinList> m_addins;
+    std::unique_ptr<PropertyCache> m_variables;
+    std::unique_ptr<VorList> m_history;
+    vb::Object* m_destination = nullptr;
+    PasswordMemo m_passwords;
+    qint32 m_pageWidth = 216;
+    qint32 m_pageHeight = 279;
+    qint32 m_printableWidth = 0;
+    qint32 m_printableHeight = 0;
+    qint32 m_runTimeSectionCounter = 0;
+    bool m_dirty = false;
+};

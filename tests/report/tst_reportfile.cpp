@@ -1,0 +1,547 @@
+#include "TestSupport.h"
+
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
+#include "objects/VorRTF.h"
+#include "objects/VorShape.h"
+#include "propcache/PropertyCache.h"
+#include "report/ReportFile.h"
+#include "report/ReportParameters.h"
+#include "report/VorDataSet.h"
+#include "report/VorGroup.h"
+#include "report/VorList.h"
+#include "report/VorSection.h"
+#include "report/VorSectionMenus.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace testsupport;
+
+class TestReportFile : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    static QString saveText(Vorbook& r)
+    {
+        const QString text = r.SaveNew();
+        return text;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { setUpEnvironment(m_dir); }
+
+    void fullRoundTripIsExact()
+    {
+        const QByteArray original = readBytes(dataPath(QStringLiteral("full.vor")));
+        QVERIFY(!original.isEmpty());
+        Vorbook r;
+        QVERIFY(LoadReportFile(r, dataPath(QStringLiteral("full.vor"))));
+        const QString saved = r.SaveNew();
+        QCOMPARE(encodeReportFile(saved), original);
+
+        // Loaded again into a fresh report, and saved again: the same text.
+        Vorbook again;
+        QVERIFY(again.LoadNew(saved));
+        QCOMPARE(again.SaveNew(), saved);
+
+        // Reading back into the same objects (the restore after a run) changes nothing.
+        QVERIFY(r.LoadNew(saved, nullptr, true));
+        QCOMPARE(r.SaveNew(), saved);
+    }
+
+    void fullReportMembers()
+    {
+        Vorbook r;
+        QVERIFY(LoadReportFile(r, dataPath(QStringLiteral("full.vor"))));
+        QCOMPARE(r.Name, QStringLiteral("Satış Özeti"));
+        QCOMPARE(r.iCommandTimeout, 45);
+        QCOMPARE(r.iConnectionTimeout, 20);
+        QCOMPARE(r.NumberOfCopies, qint16(2));
+        QCOMPARE(r.CollateCopies, 1);
+        QCOMPARE(r.PaperSize, qint16(256));
+        QCOMPARE(r.PageWidth(), 200);
+        QCOMPARE(r.PageHeight(), 150);
+        QCOMPARE(r.UserMarginTop, -2);
+        QCOMPARE(r.UsePrinterMargins, 0);
+        QVERIFY(r.fObjectsLocked);
+        QCOMPARE(r.PreScript,
+                 QStringLiteral("VorT.Variables.Add \"x\", 1\r\nIf a < b && c > d Then x = 2"));
+        QCOMPARE(r.Parameters().Count(), 2);
+        QVERIFY(r.Parameters().Item(QStringLiteral("region"))->ExtentedProperties);
+        QVERIFY(r.Addins());
+        QCOMPARE(r.Addins()->count(), 1);
+        auto* addin = dynamic_cast<FakeAddin*>(
+            r.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value().object().get());
+        QVERIFY(addin && addin->connected);
+
+        VorGroup* outer = r.FirstGroup();
+        QVERIFY(outer);
+        QCOMPARE(outer->Name(), QStringLiteral("Customers"));
+        QCOMPARE(outer->GroupDataSet().Count(), 2);
+        QCOMPARE(outer->QueryString(1),
+                 QStringLiteral("SELECT * FROM customers\r\nWHERE name <> ''"));
+        QCOMPARE(outer->QueryString(QStringLiteral("EXTRA")), QStringLiteral("SELECT 1"));
+        QCOMPARE(outer->GroupByValues().Count(), 2);
+        QVERIFY(outer->Header() && outer->Footer() && !outer->Body());
+        QCOMPARE(outer->Header()->Menus().Count(), 2);
+        QCOMPARE(outer->Header()->IsAutoSize, 0);
+        QCOMPARE(outer->Footer()->AutoSizeGap, qint16(2));
+        QCOMPARE(outer->Footer()->IsAligned(), 1);
+
+        auto title = outer->Fields(QStringLiteral("title"));
+        QVERIFY(title);
+        QCOMPARE(title->TextFont().Size, 12.5f);
+        QCOMPARE(title->TextFont().Name, QStringLiteral("Times New Roman"));
+        QCOMPARE(title->TextColor, 255); // from the default field
+        QCOMPARE(title->ParentReport(), &r);
+
+        VorGroup* inner = outer->SubGroup();
+        QVERIFY(inner && inner->Body());
+        QCOMPARE(r.Groups(QStringLiteral("main")), inner);
+        VorSection* body = inner->Body();
+        QCOMPARE(body->IsVisible(), 0);
+        QCOMPARE(body->RepeatCount(), 3);
+        QCOMPARE(body->VorObjs().Count(), 3);
+        auto note = body->RTFs(QStringLiteral("Note"));
+        QVERIFY(note);
+        QCOMPARE(note->Value, QStringLiteral("{\\rtf1\\ansi Ω text}"));
+        QCOMPARE(note->EvaluateValue, 1);
+        QCOMPARE(note->CanShrink, 1);
+        QCOMPARE(note->CanSplit, 0);
+        auto box = body->Shapes(QStringLiteral("box"));
+        QVERIFY(box);
+        QCOMPARE(box->ShapeType, 1);
+        QCOMPARE(box->VorObj().DrawWidth, quint8(2)); // from the default shape
+    }
+
+    void defaultReportText()
+    {
+        Vorbook r;
+        r.Name = QStringLiteral("R");
+        VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        const QString expected = wrapReport(QStringLiteral(
+            "<Name>R</Name>\r\n<CommandTimeout>30</CommandTimeout>\r\n"
+            "<ConnectionTimeout>30</ConnectionTimeout>\r\n<PaperSize>1</PaperSize>\r\n"
+            "<DBType></DBType>\r\n"
+            "<FIELDDEFAULTS>\r\n<ForeColor>0</ForeColor>\r\n<FillColor>16777215</FillColor>\r\n"
+            "<DrawStyle>5</DrawStyle>\r\n<FillStyle>0</FillStyle>\r\n<DrawWidth>1</DrawWidth>\r\n"
+            "<CaseFormat>0</CaseFormat>\r\n<TextColor>0</TextColor>\r\n"
+            "<FontName>Courier New</FontName>\r\n<FontSize>10</FontSize>\r\n"
+            "<FontBold>0</FontBold>\r\n<FontItalic>0</FontItalic>\r\n"
+            "<FontUnderline>0</FontUnderline>\r\n<FontStrikethrough>0</FontStrikethrough>\r\n"
+            "<FontAngle>0</FontAngle>\r\n<FontCharSet>162</FontCharSet>\r\n"
+            "<HorzAlign>0</HorzAlign>\r\n<VertAlign>0</VertAlign>\r\n<MultiLine>0</MultiLine>\r\n"
+            "<NoClip>0</NoClip>\r\n<WordBreak>0</WordBreak>\r\n<ExpandTabs>0</ExpandTabs>\r\n"
+            "<RaisePostEvent>0</RaisePostEvent>\r\n"
+            "<RaisePostEventParameter></RaisePostEventParameter>\r\n</FIELDDEFAULTS>\r\n"
+            "<SHAPEDEFAULTS>\r\n<ForeColor>0</ForeColor>\r\n<FillColor>16777215</FillColor>\r\n"
+            "<DrawStyle>0</DrawStyle>\r\n<FillStyle>0</FillStyle>\r\n<DrawWidth>1</DrawWidth>\r\n"
+            "</SHAPEDEFAULTS>\r\n"
+            "<RTFDEFAULTS>\r\n<ForeColor>0</ForeColor>\r\n<FillColor>16777215</FillColor>\r\n"
+            "<DrawStyle>5</DrawStyle>\r\n<FillStyle>0</FillStyle>\r\n<DrawWidth>1</DrawWidth>\r\n"
+            "<CanExpand>1</CanExpand>\r\n<CanShrink>1</CanShrink>\r\n<CanSplit>1</CanSplit>\r\n"
+            "<EvaluateValue>0</EvaluateValue>\r\n</RTFDEFAULTS>\r\n"
+            "<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<AutoSize>1</AutoSize>\r\n"
+            "<KeepTogether>0</KeepTogether>\r\n<RepeatCount>1</RepeatCount>\r\n"
+            "<OBJECTS>\r\n</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n"));
+        QCOMPARE(r.SaveNew(), expected);
+    }
+
+    void readRules_data()
+    {
+        QTest::addColumn<QString>("children");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("paper 0 is user size")
+            << "<PaperSize>0</PaperSize><PageWidth>100</PageWidth>"
+            << "PageWidth" << 100;
+        QTest::newRow("paper 0 code") << "<PaperSize>0</PaperSize>"
+                                      << "PaperSize" << 256;
+        QTest::newRow("A4 from the table") << "<PaperSize>9</PaperSize><PageWidth>100</PageWidth>"
+                                           << "PageWidth" << 210;
+        QTest::newRow("collate needs copies")
+            << "<NumberOfCopies>1</NumberOfCopies><CollateCopies>1</CollateCopies>"
+            << "CollateCopies" << 0;
+        QTest::newRow("collate with copies")
+            << "<NumberOfCopies>3</NumberOfCopies><CollateCopies>7</CollateCopies>"
+            << "CollateCopies" << 1;
+        QTest::newRow("copies below 1") << "<NumberOfCopies>-4</NumberOfCopies>"
+                                        << "NumberOfCopies" << 1;
+        QTest::newRow("orientation 5") << "<Orientation>5</Orientation>"
+                                       << "Orientation" << 0;
+        QTest::newRow("target -1") << "<TargetDevice>-1</TargetDevice>"
+                                   << "TargetDevice" << 0;
+        QTest::newRow("printer margins 7") << "<UsePrinterMargins>7</UsePrinterMargins>"
+                                           << "UsePrinterMargins" << 1;
+        QTest::newRow("locked 0") << "<ObjectsLocked>0</ObjectsLocked>"
+                                  << "ObjectsLocked" << 0;
+        QTest::newRow("locked 1") << "<ObjectsLocked>1</ObjectsLocked>"
+                                  << "ObjectsLocked" << 1;
+        QTest::newRow("half to even") << "<CommandTimeout>12.5</CommandTimeout>"
+                                      << "CommandTimeout" << 12;
+        QTest::newRow("leading number") << "<ConnectionTimeout> 15sec</ConnectionTimeout>"
+                                        << "ConnectionTimeout" << 15;
+        QTest::newRow("empty keeps reset") << "<CommandTimeout></CommandTimeout>"
+                                           << "CommandTimeout" << 30;
+    }
+    void readRules()
+    {
+        QFETCH(QString, children);
+        QFETCH(QString, member);
+        QFETCH(int, expected);
+        Vorbook r;
+        QVERIFY(r.LoadNew(wrapReport(children)));
+        const QHash<QString, int> values{
+            {QStringLiteral("PageWidth"), r.PageWidth()},
+            {QStringLiteral("PaperSize"), r.PaperSize},
+            {QStringLiteral("CollateCopies"), r.CollateCopies},
+            {QStringLiteral("NumberOfCopies"), r.NumberOfCopies},
+            {QStringLiteral("Orientation"), r.Orientation},
+            {QStringLiteral("TargetDevice"), r.TargetDevice},
+            {QStringLiteral("UsePrinterMargins"), r.UsePrinterMargins},
+            {QStringLiteral("ObjectsLocked"), r.fObjectsLocked ? 1 : 0},
+            {QStringLiteral("CommandTimeout"), r.iCommandTimeout},
+            {QStringLiteral("ConnectionTimeout"), r.iConnectionTimeout},
+        };
+        QCOMPARE(values.value(member, -999), expected);
+    }
+
+    void declarationLineOptional()
+    {
+        Vorbook a, b;
+        QVERIFY(a.LoadNew(QStringLiteral("<REPORT><Name>X</Name></REPORT>")));
+        QVERIFY(b.LoadNew(wrapReport(QStringLiteral("<Name>X</Name>\r\n"))));
+        QCOMPARE(a.SaveNew(), b.SaveNew());
+        // A declaration ended by a bare line feed is left to the parser.
+        Vorbook c;
+        QVERIFY(c.LoadNew(QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" "
+                                         "?>\n<REPORT><Name>X</Name></REPORT>")));
+        QCOMPARE(c.SaveNew(), a.SaveNew());
+    }
+
+    void notAReport()
+    {
+        Vorbook r;
+        r.Name = QStringLiteral("kept");
+        QVERIFY(!r.LoadNew(QStringLiteral("<OTHER/>")));
+        QVERIFY(!r.LoadNew(QStringLiteral("<REPORT><unclosed>")));
+        QCOMPARE(r.Name, QStringLiteral("kept"));
+    }
+
+    void scriptKeepsCrLf()
+    {
+        Vorbook r;
+        r.Script = QStringLiteral("a = 1\r\nb = 2");
+        Vorbook back;
+        QVERIFY(back.LoadNew(r.SaveNew()));
+        QCOMPARE(back.Script, r.Script);
+    }
+
+    void trimmedPrinterSavedBack()
+    {
+        Vorbook r;
+        r.PreferredPrinter = QStringLiteral("  Laser  ");
+        const QString first = r.SaveNew();
+        QCOMPARE(r.PreferredPrinter, QStringLiteral("Laser"));
+        QCOMPARE(r.SaveNew(), first);
+    }
+
+    void legacyElementsRead()
+    {
+        Vorbook r;
+        QVERIFY(LoadReportFile(r, dataPath(QStringLiteral("legacy.vor"))));
+        QCOMPARE(r.Parameters().Count(), 2);
+        QCOMPARE(r.Parameters().Item(1)->Name, QStringLiteral("Old"));
+        QCOMPARE(r.Parameters().Item(1)->DataType(), QStringLiteral("N"));
+        VorGroup* g = r.FirstGroup();
+        QCOMPARE(g->DataSourceType, 2); // UseParentRS
+        QCOMPARE(g->CrossTabType, 2);   // CrossTab 5, taken over CrossTabType
+        QCOMPARE(g->GroupDataSet().Count(), 1);
+        QCOMPARE(g->QueryString(QStringLiteral("main")), QStringLiteral("SELECT a\r\nFROM t"));
+        VorGroup* inner = g->SubGroup();
+        QCOMPARE(inner->DataSourceType, 1); // UseQueryString
+        QCOMPARE(inner->GroupDataSet().Count(), 2);
+        QCOMPARE(inner->QueryString(QStringLiteral("second")), QStringLiteral("SELECT 2 - 1"));
+        QCOMPARE(inner->CrossTabType, 0); // -1 clamped
+        auto side = inner->Body()->Shapes(QStringLiteral("Side"));
+        QCOMPARE(side->ExtendTo, 1);  // ExtendWithSection wins over ExtendTo
+        QCOMPARE(side->ShapeType, 0); // 5 is out of range
+        auto noType = inner->Body()->Fields(QStringLiteral("NoType"));
+        QVERIFY(noType); // no ObjectType: a field
+        QCOMPARE(noType->TextFont().CharSet, qint16(162));
+        QCOMPARE(noType->FontAngle, 0);
+        QCOMPARE(noType->MultiLine, 1);
+        QCOMPARE(noType->HorzAlign, 0);
+        QVERIFY(inner->Body()->Fields(QStringLiteral("Five"))); // unknown ObjectType: a field
+        // The legacy file saves in today's form.
+        QCOMPARE(encodeReportFile(r.SaveNew()),
+                 readBytes(dataPath(QStringLiteral("legacy.expected.vor"))));
+    }
+
+    void groupWithoutBodyOrSubGroup()
+    {
+        Vorbook r;
+        QVERIFY(r.LoadNew(wrapReport(
+            QStringLiteral("<GROUP><Name>A</Name><HEADER><Height>9</Height></HEADER></GROUP>"))));
+        VorGroup* g = r.FirstGroup();
+        QVERIFY(g);
+        QVERIFY(!g->SubGroup());
+        QVERIFY(g->Body());
+        QVERIFY(!g->Header() && !g->Footer());
+        QCOMPARE(g->Body()->VorObjs().Count(), 0);
+        Vorbook back;
+        QVERIFY(back.LoadNew(r.SaveNew()));
+        QCOMPARE(back.SaveNew(), r.SaveNew());
+    }
+
+    void freshLoadStartsWithNoAddins()
+    {
+        Vorbook r;
+        QVERIFY(r.LoadNew(
+            wrapReport(QStringLiteral("<ADDINS><ADDIN><NAME>Acme.One</NAME></ADDIN>"
+                                      "<ADDIN><NAME>acme.one</NAME></ADDIN>"
+                                      "<ADDIN><NAME>Missing.Addin</NAME></ADDIN></ADDINS>"))));
+        QVERIFY(r.Addins());
+        QCOMPARE(r.Addins()->count(), 1); // duplicates once, uncreatable dropped
+        QVERIFY(r.SaveNew().contains(QStringLiteral("<NAME>Acme.One</NAME>")));
+        QVERIFY(!r.SaveNew().contains(QStringLiteral("Missing")));
+        QVERIFY(r.LoadNew(wrapReport(QStringLiteral("<Name>B</Name>"))));
+        QVERIFY(!r.Addins() || r.Addins()->count() == 0);
+        QVERIFY(!r.SaveNew().contains(QStringLiteral("ADDINS")));
+    }
+
+    void clearedReportFailsSafely()
+    {
+        Vorbook r;
+        VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        const QString text = r.SaveNew();
+        r.ClearReport();
+        // The default objects are gone: saving reports the error and gives no text,
+        // and a reload into the emptied report raises instead of crashing.
+        QCOMPARE(r.SaveNew(), QString());
+        QVERIFY_THROWS_EXCEPTION(vb::Error, r.LoadNew(text, nullptr, true));
+        QVERIFY(r.LoadNew(text));
+        QCOMPARE(r.SaveNew(), text);
+    }
+
+    void clearReportKeepsAddinEntries()
+    {
+        Vorbook r;
+        r.AddAddin(QStringLiteral("Acme.One"));
+        QCOMPARE(r.Addins()->count(), 1);
+        r.ClearReport();
+        QCOMPARE(r.Addins()->count(), 1);
+        QVERIFY(r.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value().object().isNothing());
+    }
+
+    void passwordsStoredProtected()
+    {
+        const QString cs =
+            QStringLiteral("Provider=MSDASQL;DSN=sales;UID=ayse;PWD=s3cr;et x;Mode=Read");
+        // A ";" inside a password needs quoting in a connection string.
+        const QString quoted = QStringLiteral("Provider=MSDASQL;Password=\"s3cr;et\";User ID=ayse");
+        for (const QString& connection : {cs, quoted}) {
+            Vorbook r;
+            r.sConnectionString = connection;
+            r.sSSPassword = QStringLiteral("vaultpw");
+            const QString text = r.SaveNew();
+            QVERIFY(!text.contains(QStringLiteral("s3cr")));
+            QVERIFY(!text.contains(QStringLiteral("vaultpw")));
+            QVERIFY(text.contains(QStringLiteral("vorp1:")));
+            // Unchanged passwords keep their protected form: saving again, or after a
+            // reload, gives identical text.
+            QCOMPARE(r.SaveNew(), text);
+            QVERIFY(r.LoadNew(text, nullptr, true));
+            QCOMPARE(r.SaveNew(), text);
+            Vorbook back;
+            QVERIFY(back.LoadNew(text));
+            QCOMPARE(back.sConnectionString, connection);
+            QCOMPARE(back.sSSPassword, QStringLiteral("vaultpw"));
+            QCOMPARE(back.SaveNew(), text);
+            // A changed password is protected afresh.
+            back.sSSPassword = QStringLiteral("other");
+            QVERIFY(back.SaveNew() != text);
+        }
+    }
+
+    void passwordKeysInConnectionStrings_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("pwd lower case") << "Driver=x;pwd=abc;uid=u"
+                                        << "abc";
+        QTest::newRow("blanks kept") << "Password =  abc ; User=u"
+                                     << "abc";
+        QTest::newRow("single quotes") << "Password='a;b';X=1"
+                                       << "a;b";
+        QTest::newRow("last, no end") << "Data Source=f;Password=zz9"
+                                      << "zz9";
+        QTest::newRow("unterminated quote") << "Password=\"abc;X=1"
+                                            << "abc";
+    }
+    void passwordKeysInConnectionStrings()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, secret);
+        PasswordMemo memo;
+        const QString stored = protectConnectionString(connection, memo);
+        QVERIFY(!stored.contains(secret));
+        QVERIFY(stored.contains(QStringLiteral("vorp1:")));
+        PasswordMemo fresh;
+        QCOMPARE(unprotectConnectionString(stored, fresh), connection);
+        QCOMPARE(protectConnectionString(connection, fresh), stored);
+        // Other keys that merely contain the word are left alone.
+        QCOMPARE(protectConnectionString(QStringLiteral("OldPassword=x;PasswordHint=y"), memo),
+                 QStringLiteral("OldPassword=x;PasswordHint=y"));
+    }
+
+    void clearPasswordFromOldFileLoads()
+    {
+        Vorbook r;
+        QVERIFY(r.LoadNew(wrapReport(QStringLiteral(
+            "<ConnectionString>Provider=SQLOLEDB;Password=old;User ID=sa</ConnectionString>"
+            "<SSPassword>oldss</SSPassword>"))));
+        QCOMPARE(r.sConnectionString, QStringLiteral("Provider=SQLOLEDB;Password=old;User ID=sa"));
+        QCOMPARE(r.sSSPassword, QStringLiteral("oldss"));
+        const QString text = r.SaveNew();
+        QVERIFY(!text.contains(QStringLiteral("=old;")));
+        QVERIFY(!text.contains(QStringLiteral("oldss")));
+    }
+
+    void undecryptablePasswordKeptAsStored()
+    {
+        const QString stored = QStringLiteral("Provider=X;Password=vorp1:AAAAAAAA");
+        Vorbook r;
+        QVERIFY(r.LoadNew(wrapReport(QStringLiteral("<ConnectionString>") + stored +
+                                     QStringLiteral("</ConnectionString>"))));
+        QCOMPARE(r.sConnectionString, stored);
+        QVERIFY(r.SaveNew().contains(stored));
+    }
+
+    void failedSaveWritesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.vor"));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("old content");
+        }
+        Vorbook r;
+        r.sConnectionString = QStringLiteral("Password=x");
+        r.setIsDirty(true);
+        // A damaged key makes protection, and so the save, fail.
+        protect::setKeyFolder(dir.filePath(QStringLiteral("badkey")));
+        QDir().mkpath(dir.filePath(QStringLiteral("badkey")));
+        {
+            QFile k(dir.filePath(QStringLiteral("badkey/protect.key")));
+            QVERIFY(k.open(QIODevice::WriteOnly));
+            k.write("bad");
+        }
+        QCOMPARE(r.SaveNew(), QString());
+        QVERIFY(!SaveReportFile(r, path));
+        QCOMPARE(readBytes(path), QByteArray("old content"));
+        QVERIFY(r.IsDirty());
+        protect::setKeyFolder(m_dir.filePath(QStringLiteral("key")));
+
+        QVERIFY(SaveReportFile(r, path));
+        QVERIFY(!r.IsDirty());
+        Vorbook back;
+        QVERIFY(LoadReportFile(back, path));
+        QCOMPARE(back.sConnectionString, QStringLiteral("Password=x"));
+    }
+
+    void fileIsWindows1254WithReferences()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.vor"));
+        Vorbook r;
+        r.Name = QStringLiteral("Şişli Ω");
+        QVERIFY(SaveReportFile(r, path));
+        const QByteArray bytes = readBytes(path);
+        QVERIFY(bytes.contains(QByteArray("<Name>\xDE\x69\xFE\x6C\x69 &#937;</Name>")));
+        Vorbook back;
+        QVERIFY(LoadReportFile(back, path));
+        QCOMPARE(back.Name, r.Name);
+    }
+
+    void fileNamesStayNative()
+    {
+        Vorbook r;
+        r.Name = QStringLiteral("Sales");
+        QCOMPARE(r.FileTitle(), QStringLiteral("Sales.vor"));
+        r.setFileName(QStringLiteral("/home/u/reports/monthly.vor"));
+        QCOMPARE(r.FileName(), QStringLiteral("/home/u/reports/monthly.vor"));
+        QCOMPARE(r.FileTitle(), QStringLiteral("monthly.vor"));
+    }
+
+    void groupChainEdits()
+    {
+        Vorbook r;
+        VorGroup* main = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        QCOMPARE(r.FirstGroup(), main);
+        VorGroup* top = r.InsertNewGroup(QStringLiteral("Top"), nullptr);
+        QCOMPARE(r.FirstGroup(), top);
+        QCOMPARE(top->SubGroup(), main);
+        VorGroup* mid = r.InsertNewGroup(QStringLiteral("Mid"), main);
+        QCOMPARE(top->SubGroup(), mid);
+        QCOMPARE(mid->SubGroup(), main);
+        QCOMPARE(main->ParentGroup(), mid);
+        QCOMPARE(top->ParentGroup(), nullptr);
+        QCOMPARE(r.Groups(QStringLiteral("mID")), mid);
+        QCOMPARE(r.Groups(QStringLiteral("none")), nullptr);
+
+        Vorbook other;
+        VorGroup* foreign = other.InsertNewGroup(QStringLiteral("F"), nullptr);
+        r.setIsDirty(false);
+        r.DeleteGroup(foreign);
+        QVERIFY(!r.IsDirty());
+        QCOMPARE(other.FirstGroup(), foreign);
+
+        r.DeleteGroup(mid);
+        QCOMPARE(top->SubGroup(), main);
+        r.DeleteGroup(top);
+        QCOMPARE(r.FirstGroup(), main);
+        QVERIFY(r.IsDirty());
+    }
+
+    void dirtyAndUndoEvents()
+    {
+        Vorbook r;
+        QSignalSpy dirty(&r, &Vorbook::DirtyChanged);
+        r.setIsDirty(true);
+        r.setIsDirty(true);
+        QCOMPARE(dirty.count(), 2);
+        QSignalSpy undo(&r, &Vorbook::UndoRedo);
+        for (int i = 0; i < 22; ++i)
+            r.stackUndo->PushItem(QStringLiteral("MODIFY"));
+        QCOMPARE(r.stackUndo->Count(), 21);
+        QCOMPARE(undo.count(), 22);
+        QCOMPARE(undo.last().at(0).toBool(), true);
+        QCOMPARE(undo.last().at(1).toBool(), true);
+        for (int i = 0; i < 30; ++i)
+            r.stackRedo->PushItem(QStringLiteral("ADD"));
+        QCOMPARE(r.stackRedo->Count(), 30);
+        r.stackRedo->PopItem();
+        QCOMPARE(undo.last().at(0).toBool(), false);
+        QCOMPARE(undo.last().at(1).toBool(), false);
+    }
+
+    void runTimeSectionIds()
+    {
+        Vorbook r;
+        QCOMPARE(r.NextRunTimeSectionID(), 1);
+        QCOMPARE(r.NextRunTimeSectionID(), 2);
+        r.PageStart = 50;
+        r.PageEnd = 40;
+        QCOMPARE(r.PageHeightRemained(), -10);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportFile)
+#include "tst_reportfile.moc"
