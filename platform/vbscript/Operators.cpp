@@ -340,9 +340,9 @@ int compare(const Variant& a0, const Variant& b0, bool aLit, bool bLit)
     const bool aIsText = ka == Kind::String;
     const bool textLit = aIsText ? aLit : bLit;
     const bool numLit = aIsText ? bLit : aLit;
-    if (textLit) {
-        const Variant& t = aIsText ? a : b;
-        const Variant n = Variant::fromDouble(vb::toDouble(t));
+    double number = 0;
+    if (textLit && vb::parseNumber((aIsText ? a : b).string(), &number)) {
+        const Variant n = Variant::fromDouble(number);
         return aIsText ? compareNumbers(n, b) : compareNumbers(a, n);
     }
     if (numLit) {

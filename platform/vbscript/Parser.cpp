@@ -86,6 +86,16 @@ private:
             fail(1010);
         return m_toks[m_pos++].text;
     }
+    // "End" followed by the block's keyword; anything else is the given error.
+    void expectEnd(Kw k, int number)
+    {
+        if (!isKw(Kw::End))
+            fail(1014);
+        ++m_pos;
+        if (!isKw(k))
+            fail(number);
+        ++m_pos;
+    }
     void skipNewlines()
     {
         while (cur().type == Tok::Newline)
@@ -226,10 +236,8 @@ private:
                 ++m_pos;
                 auto w = node<WithStmt>(t);
                 w->object = parseExpr();
-                w->body = parseBlock([this] { return isEnd(Kw::With); });
-                if (!isEnd(Kw::With))
-                    fail(1029);
-                m_pos += 2;
+                w->body = parseBlock([this] { return isKw(Kw::End); });
+                expectEnd(Kw::With, 1029);
                 s = std::move(w);
                 break;
             }
@@ -503,7 +511,7 @@ private:
                 fail(1025);
             return s;
         }
-        auto branchEnd = [this] { return isKw(Kw::ElseIf) || isKw(Kw::Else) || isEnd(Kw::If); };
+        auto branchEnd = [this] { return isKw(Kw::ElseIf) || isKw(Kw::Else) || isKw(Kw::End); };
         s->branches.emplace_back(std::move(cond), parseBlock(branchEnd));
         for (;;) {
             if (isKw(Kw::ElseIf)) {
@@ -518,11 +526,11 @@ private:
                 s->branches.emplace_back(std::move(c), parseBlock(branchEnd));
             } else if (isKw(Kw::Else)) {
                 ++m_pos;
-                s->elseBody = parseBlock([this] { return isEnd(Kw::If); });
-                if (!isEnd(Kw::If))
-                    fail(1014);
-            } else if (isEnd(Kw::If)) {
-                m_pos += 2;
+                s->elseBody = parseBlock([this] { return isKw(Kw::End); });
+                expectEnd(Kw::If, 1012);
+                return s;
+            } else if (isKw(Kw::End)) {
+                expectEnd(Kw::If, 1012);
                 return s;
             } else {
                 fail(1014);
@@ -553,7 +561,7 @@ private:
         ++m_pos;
         expectKw(Kw::Case, 1021);
         s->test = parseExpr();
-        auto caseEnd = [this] { return isKw(Kw::Case) || isEnd(Kw::Select); };
+        auto caseEnd = [this] { return isKw(Kw::Case) || isKw(Kw::End); };
         skipNewlines();
         while (isKw(Kw::Case)) {
             ++m_pos;
@@ -596,9 +604,9 @@ private:
             clause.body = parseBlock(caseEnd);
             s->cases.push_back(std::move(clause));
         }
-        if (!isEnd(Kw::Select))
-            fail(1022);
-        m_pos += 2;
+        if (!isKw(Kw::End))
+            fail(1021);
+        expectEnd(Kw::Select, 1022);
         return s;
     }
 
@@ -745,10 +753,10 @@ private:
 
         m_proc = p.get();
         m_names.clear();
-        p->body = parseBlock([this, endKw] { return isEnd(endKw); });
-        if (!isEnd(endKw))
-            fail(endKw == Kw::Sub ? 1016 : endKw == Kw::Function ? 1015 : 1050);
-        m_pos += 2;
+        p->body = parseBlock([this] { return isKw(Kw::End); });
+        if (!isKw(Kw::End))
+            fail(1014);
+        expectEnd(endKw, endKw == Kw::Sub ? 1016 : endKw == Kw::Function ? 1015 : 1050);
         m_proc = nullptr;
 
         if (m_cls) {
@@ -1118,7 +1126,8 @@ private:
             fail(1010);
         }
         for (;;) {
-            if (isTok(Tok::Dot)) {
+            // "a .b" is not a member access: a blank before the dot starts a With member
+            if (isTok(Tok::Dot) && !cur().spaceBefore) {
                 const Token& at = cur();
                 ++m_pos;
                 auto m = node<MemberExpr>(at);
