@@ -29,6 +29,20 @@ using vb::Variant;
 
 enum class Flow : quint8 { Normal, ExitDo, ExitFor, ExitProc };
 
+// Names are interned once, at compile time, so run-time look-ups hash small integers
+// instead of texts. A symbol also remembers what the built-in tables say about it.
+struct SymbolInfo
+{
+    QString name; // lower case
+    bool checked = false;
+    const Builtin* builtin = nullptr;
+    bool isConstant = false;
+    Variant constant;
+};
+int symbolOf(const QString& folded);
+int findSymbol(const QString& folded); // -1 for a name never seen
+SymbolInfo& symbolInfo(int sym);
+
 // ---------------------------------------------------------------- expressions
 
 class Expr;
@@ -80,6 +94,7 @@ enum class BindKind : quint8 {
     HostObject,
     HostMember,
     Builtin,
+    BuiltinConst,
     Err,
     Eval,
     Execute,
@@ -100,6 +115,7 @@ class NameExpr : public Expr
 public:
     QString name;
     QString folded;
+    int sym = -1;
     ArgList args;
     bool hasParens = false;
     NameKind kind = NameKind::Dynamic;
@@ -124,6 +140,7 @@ public:
     ExprPtr base; // null: the object of the innermost With
     QString name;
     QString folded;
+    int sym = -1;
     ArgList args;
     bool hasParens = false;
 
@@ -174,6 +191,7 @@ class NewExpr : public Expr
 public:
     QString name;
     QString folded;
+    int sym = -1;
     Variant eval(Frame& f) const override;
 };
 
@@ -348,6 +366,7 @@ struct Procedure
     enum Kind : quint8 { Sub, Function, PropertyGet, PropertyLet, PropertySet } kind = Sub;
     QString name;
     QString folded;
+    int sym = -1;
     std::vector<Param> params;
     StmtList body;
     int numSlots = 0;
@@ -376,10 +395,11 @@ struct ClassDef
 {
     QString name;
     QString folded;
+    int sym = -1;
     std::vector<QString> fields;                     // folded names
     std::vector<std::vector<ExprPtr>> fieldDims;      // array fields: dimensions
     std::vector<bool> fieldIsArray;
-    QHash<QString, int> memberIndex;                  // folded -> members
+    QHash<int, int> memberIndex;                      // symbol -> members
     std::vector<ClassMember> members;
     int defaultMember = -1;
     const Procedure* initialize = nullptr;
@@ -397,8 +417,8 @@ struct Unit : std::enable_shared_from_this<Unit>
     ExprPtr expression; // Eval units
     std::vector<std::unique_ptr<Procedure>> procs;
     std::vector<std::unique_ptr<ClassDef>> classes;
-    std::vector<QString> globals; // folded names declared at the top level
-    std::vector<QString> consts;  // folded names of top-level constants
+    std::vector<int> globals; // symbols declared at the top level
+    std::vector<int> consts;  // symbols of top-level constants
     bool optionExplicit = false;
 
     QString lineText(int line) const;
@@ -409,10 +429,10 @@ struct Unit : std::enable_shared_from_this<Unit>
 struct HostItem
 {
     QString name;
-    QString folded;
+    int sym = -1;
     Variant value;
     bool membersVisible = false;
-    QString typeName;
+    int typeSym = -1; // the object's TypeName, interned
 };
 
 // Everything AddCode and AddObject built since the last Reset.
@@ -426,13 +446,13 @@ struct Module : std::enable_shared_from_this<Module>
     bool restricted = false;
     bool optionExplicit = false;
     std::deque<Variant> globals;
-    QHash<QString, Binding> names;
-    QHash<QString, Binding> hostNames; // results of probing the visible members
+    QHash<int, Binding> names;
+    QHash<int, Binding> hostNames; // results of probing the visible members
     std::vector<std::shared_ptr<const Unit>> units;
     std::vector<HostItem> hosts;
 
-    Binding lookup(const QString& folded);
-    int addGlobal(const QString& folded, BindKind kind = BindKind::Global);
+    Binding lookup(int sym);
+    int addGlobal(int sym, BindKind kind = BindKind::Global);
     void link(const std::shared_ptr<const Unit>& unit);
     bool pristine() const { return units.empty() && hosts.empty() && globals.empty(); }
     // Empties the globals while the module is still whole, so Class_Terminate runs.

@@ -204,14 +204,14 @@ Variant memberCall(Context& ctx, ClassInstance& inst, const ClassMember& m, Mode
     raiseNamed(vb::err::ObjectDoesNotSupport, m.name);
 }
 
-const ClassMember& findMember(const ClassInstance& inst, const QString& folded, bool inside,
-                              const QString& name)
+// The member of a class by symbol; -1 is the default member.
+const ClassMember& findMember(const ClassInstance& inst, int sym, bool inside, const QString& name)
 {
     int index;
-    if (folded.isEmpty()) {
+    if (sym < 0) {
         index = inst.def->defaultMember;
     } else {
-        const auto it = inst.def->memberIndex.constFind(folded);
+        const auto it = inst.def->memberIndex.constFind(sym);
         index = it == inst.def->memberIndex.cend() ? -1 : *it;
     }
     if (index < 0)
@@ -238,8 +238,8 @@ Variant indexValue(Context& ctx, const Variant& container, std::span<Variant> id
             std::vector<Variant*> p;
             for (Variant& v : idx)
                 p.push_back(&v);
-            return memberCall(ctx, *inst, findMember(*inst, QString(), false, QString()),
-                              Mode::Get, p, nullptr);
+            return memberCall(ctx, *inst, findMember(*inst, -1, false, QString()), Mode::Get, p,
+                              nullptr);
         }
         return o.invoke(QString(), CallType::PropertyGet, idx);
     }
@@ -263,7 +263,7 @@ void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Vari
             std::vector<Variant*> p;
             for (Variant& x : idx)
                 p.push_back(&x);
-            memberCall(ctx, *inst, findMember(*inst, QString(), false, QString()),
+            memberCall(ctx, *inst, findMember(*inst, -1, false, QString()),
                        isSet ? Mode::Set : Mode::Let, p, &v);
             return;
         }
@@ -312,9 +312,9 @@ Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, cons
 }
 
 // Which types have which members, learnt by trying; keyed by TypeName and name.
-QHash<QString, bool>& memberCache()
+QHash<quint64, bool>& memberCache()
 {
-    static QHash<QString, bool> cache;
+    static QHash<quint64, bool> cache;
     return cache;
 }
 
@@ -324,8 +324,8 @@ vb::Object* hostObject(Module& m, int k)
 }
 
 // Tries the members of the objects added with their members visible, in order.
-bool probeHosts(Frame& f, const QString& name, const QString& folded, Mode mode,
-                const ArgList& args, const Variant* value, Variant* result)
+bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgList& args,
+                const Variant* value, Variant* result)
 {
     Module& m = f.module;
     bool any = false;
@@ -346,7 +346,7 @@ bool probeHosts(Frame& f, const QString& name, const QString& folded, Mode mode,
         vb::Object* o = h.value.object().get();
         if (!o)
             continue;
-        const QString key = h.typeName + QChar(0x1f) + folded;
+        const quint64 key = (quint64(quint32(h.typeSym)) << 32) | quint32(folded);
         auto& cache = memberCache();
         const auto known = cache.constFind(key);
         if (known != cache.cend() && !*known)
@@ -389,7 +389,7 @@ Variant* scopedVariable(Frame& f, const QString& folded)
             return s->slots[std::size_t(*it)];
     }
     if (s->me) {
-        const auto it = s->me->def->memberIndex.constFind(folded);
+        const auto it = s->me->def->memberIndex.constFind(findSymbol(folded));
         if (it != s->me->def->memberIndex.cend()) {
             const ClassMember& m = s->me->def->members[std::size_t(*it)];
             if (m.field >= 0)
@@ -479,7 +479,7 @@ const Binding& NameExpr::binding(Frame& f) const
 {
     Module& m = f.module;
     if (m_cacheModule != m.id || m_cacheGen != m.gen) {
-        m_cache = m.lookup(folded);
+        m_cache = m.lookup(sym);
         m_cacheModule = m.id;
         m_cacheGen = m.gen;
     }
@@ -528,6 +528,8 @@ Variant NameExpr::get(Frame& f, CallType ct) const
     }
     case BindKind::Builtin:
         return callBuiltin(f, static_cast<const Builtin*>(b.ptr), args);
+    case BindKind::BuiltinConst:
+        return readVariable(f, *static_cast<const Variant*>(b.ptr), args, hasParens);
     case BindKind::Err:
         return readVariable(f, Variant::fromBorrowed(&f.ctx.err), args, hasParens);
     case BindKind::Eval:
@@ -545,14 +547,14 @@ Variant NameExpr::get(Frame& f, CallType ct) const
         break;
     }
     if (b.index != -2) {
-        const auto memo = f.module.hostNames.constFind(folded);
+        const auto memo = f.module.hostNames.constFind(sym);
         if (memo != f.module.hostNames.cend()) {
             m_cache = *memo;
             if (memo->kind == BindKind::HostMember)
                 return get(f, ct);
         } else {
             Variant r;
-            if (probeHosts(f, name, folded, modeOf(ct), args, nullptr, &r))
+            if (probeHosts(f, name, sym, modeOf(ct), args, nullptr, &r))
                 return r;
         }
     }
@@ -599,7 +601,7 @@ Variant* NameExpr::ref(Frame& f) const
     if (b.kind == BindKind::Global)
         return &f.module.globals[std::size_t(b.index)];
     if (b.kind == BindKind::Undefined && slot >= 0 && !f.module.optionExplicit) {
-        const auto memo = f.module.hostNames.constFind(folded);
+        const auto memo = f.module.hostNames.constFind(sym);
         if (memo != f.module.hostNames.cend() && memo->kind == BindKind::Undefined)
             return f.slots[std::size_t(slot)];
     }
@@ -658,14 +660,14 @@ void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
         raiseNamed(501, name);
     }
     if (b.index != -2) {
-        const auto memo = f.module.hostNames.constFind(folded);
+        const auto memo = f.module.hostNames.constFind(sym);
         if (memo != f.module.hostNames.cend()) {
             m_cache = *memo;
             if (memo->kind == BindKind::HostMember) {
                 assign(f, std::move(v), isSet);
                 return;
             }
-        } else if (probeHosts(f, name, folded, isSet ? Mode::Set : Mode::Let, args, &v,
+        } else if (probeHosts(f, name, sym, isSet ? Mode::Set : Mode::Let, args, &v,
                               nullptr)) {
             return;
         }
@@ -676,7 +678,7 @@ void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
         writeVariable(f, *f.slots[std::size_t(slot)], args, hasParens, std::move(v), isSet);
         return;
     }
-    const int index = f.module.addGlobal(folded);
+    const int index = f.module.addGlobal(sym);
     writeVariable(f, f.module.globals[std::size_t(index)], args, hasParens, std::move(v), isSet);
 }
 
@@ -703,7 +705,7 @@ Variant MemberExpr::eval(Frame& f) const
         ArgPack p;
         p.eval(f, args, false);
         std::vector<Variant*> ptrs = p.pointers();
-        return memberCall(f.ctx, *inst, findMember(*inst, folded, f.me == inst, name), Mode::Get,
+        return memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Get,
                           ptrs, nullptr);
     }
     return invokeHost(f, *o, name, Mode::Get, args, nullptr);
@@ -721,7 +723,7 @@ void MemberExpr::call(Frame& f) const
         ArgPack p;
         p.eval(f, args, false);
         std::vector<Variant*> ptrs = p.pointers();
-        memberCall(f.ctx, *inst, findMember(*inst, folded, f.me == inst, name), Mode::Method, ptrs,
+        memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Method, ptrs,
                    nullptr);
         return;
     }
@@ -742,7 +744,7 @@ void MemberExpr::assign(Frame& f, Variant&& v, bool isSet) const
         ArgPack p;
         p.eval(f, args, false);
         std::vector<Variant*> ptrs = p.pointers();
-        memberCall(f.ctx, *inst, findMember(*inst, folded, f.me == inst, name),
+        memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name),
                    isSet ? Mode::Set : Mode::Let, ptrs, &v);
         return;
     }
@@ -788,7 +790,7 @@ Variant NewExpr::eval(Frame& f) const
 {
     if (f.module.restricted)
         raise(70);
-    const Binding b = f.module.lookup(folded);
+    const Binding b = f.module.lookup(sym);
     if (b.kind == BindKind::Class) {
         const ClassDef* def = static_cast<const ClassDef*>(b.ptr);
         return newInstance(f.ctx, def->unit->shared_from_this(), *def);
@@ -924,11 +926,11 @@ Flow ConstStmt::exec(Frame& f) const
             *f.slots[std::size_t(target->slot)] = std::move(v);
             continue;
         }
-        const Binding b = f.module.lookup(target->folded);
+        const Binding b = f.module.lookup(target->sym);
         if (b.kind == BindKind::Const || b.kind == BindKind::Global)
             f.module.globals[std::size_t(b.index)] = std::move(v);
         else
-            f.module.globals[std::size_t(f.module.addGlobal(target->folded, BindKind::Const))] =
+            f.module.globals[std::size_t(f.module.addGlobal(target->sym, BindKind::Const))] =
                 std::move(v);
     }
     return Flow::Normal;
@@ -1183,7 +1185,13 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
     if (!m)
         m = std::make_shared<Module>();
     Context ctx(m);
-    const ClassMember& member = findMember(*this, name.toLower(), false, name);
+    int sym = -1;
+    if (!name.isEmpty()) {
+        sym = findSymbol(name.toLower());
+        if (sym < 0)
+            raiseNamed(vb::err::ObjectDoesNotSupport, name);
+    }
+    const ClassMember& member = findMember(*this, sym, false, name);
     const Mode mode = modeOf(type);
     const bool assigning = mode == Mode::Let || mode == Mode::Set;
     if (assigning && args.empty())
@@ -1277,53 +1285,89 @@ quint64 nextModuleId()
 
 Module::Module() : id(nextModuleId()) {}
 
+namespace {
+struct SymbolTable
+{
+    QHash<QString, int> ids;
+    std::deque<SymbolInfo> infos;
+};
+SymbolTable& symbols()
+{
+    static SymbolTable table;
+    return table;
+}
+} // namespace
+
+int symbolOf(const QString& folded)
+{
+    SymbolTable& t = symbols();
+    const auto it = t.ids.constFind(folded);
+    if (it != t.ids.cend())
+        return *it;
+    const int id = int(t.infos.size());
+    t.infos.emplace_back().name = folded;
+    t.ids.insert(folded, id);
+    return id;
+}
+
+int findSymbol(const QString& folded)
+{
+    return symbols().ids.value(folded, -1);
+}
+
+SymbolInfo& symbolInfo(int sym)
+{
+    SymbolInfo& info = symbols().infos[std::size_t(sym)];
+    if (!info.checked) {
+        info.checked = true;
+        info.isConstant = findConstant(info.name, &info.constant);
+        if (!info.isConstant)
+            info.builtin = findBuiltin(info.name);
+    }
+    return info;
+}
+
 Module::~Module() = default;
 
-Binding Module::lookup(const QString& folded)
+Binding Module::lookup(int sym)
 {
-    auto it = names.constFind(folded);
+    auto it = names.constFind(sym);
     if (it != names.cend())
         return *it;
-    it = hostNames.constFind(folded);
+    it = hostNames.constFind(sym);
     if (it != hostNames.cend())
         return *it;
-    static const QHash<QString, BindKind> specials = {
-        {QStringLiteral("err"), BindKind::Err},
-        {QStringLiteral("eval"), BindKind::Eval},
-        {QStringLiteral("execute"), BindKind::Execute},
-        {QStringLiteral("executeglobal"), BindKind::ExecuteGlobal},
-        {QStringLiteral("createobject"), BindKind::CreateObject},
-    };
-    const auto sp = specials.constFind(folded);
-    if (sp != specials.cend())
-        return Binding{*sp, -1, nullptr};
+    static const int sErr = symbolOf(QStringLiteral("err"));
+    static const int sEval = symbolOf(QStringLiteral("eval"));
+    static const int sExecute = symbolOf(QStringLiteral("execute"));
+    static const int sExecuteGlobal = symbolOf(QStringLiteral("executeglobal"));
+    static const int sCreateObject = symbolOf(QStringLiteral("createobject"));
+    if (sym == sErr)
+        return Binding{BindKind::Err, -1, nullptr};
+    if (sym == sEval)
+        return Binding{BindKind::Eval, -1, nullptr};
+    if (sym == sExecute)
+        return Binding{BindKind::Execute, -1, nullptr};
+    if (sym == sExecuteGlobal)
+        return Binding{BindKind::ExecuteGlobal, -1, nullptr};
+    if (sym == sCreateObject)
+        return Binding{BindKind::CreateObject, -1, nullptr};
     for (std::size_t k = 0; k < hosts.size(); ++k)
-        if (hosts[k].folded == folded) {
-            const Binding b{BindKind::HostObject, int(k), nullptr};
-            names.insert(folded, b);
-            return b;
-        }
-    Variant constant;
-    if (findConstant(folded, &constant)) {
-        const int index = int(globals.size());
-        globals.push_back(std::move(constant));
-        const Binding b{BindKind::Const, index, nullptr};
-        names.insert(folded, b);
-        return b;
-    }
-    if (const Builtin* bi = findBuiltin(folded)) {
-        const Binding b{BindKind::Builtin, -1, bi};
-        names.insert(folded, b);
-        return b;
-    }
+        if (hosts[k].sym == sym)
+            return Binding{BindKind::HostObject, int(k), nullptr};
+    const SymbolInfo& info = symbolInfo(sym);
+    if (info.isConstant)
+        return Binding{BindKind::BuiltinConst, -1, &info.constant};
+    if (info.builtin)
+        return Binding{BindKind::Builtin, -1, info.builtin};
     return Binding{};
 }
 
-int Module::addGlobal(const QString& folded, BindKind kind)
+int Module::addGlobal(int sym, BindKind kind)
 {
     const int index = int(globals.size());
     globals.emplace_back();
-    names.insert(folded, Binding{kind, index, nullptr});
+    names.insert(sym, Binding{kind, index, nullptr});
     ++gen;
     return index;
 }
@@ -1333,17 +1377,17 @@ void Module::link(const std::shared_ptr<const Unit>& unit)
     units.push_back(unit);
     if (unit->optionExplicit)
         optionExplicit = true;
-    for (const QString& g : unit->globals) {
+    for (const int g : unit->globals) {
         const auto it = names.constFind(g);
         if (it == names.cend() || it->kind != BindKind::Global)
             addGlobal(g);
     }
-    for (const QString& c : unit->consts)
+    for (const int c : unit->consts)
         addGlobal(c, BindKind::Const);
     for (const auto& p : unit->procs)
-        names.insert(p->folded, Binding{BindKind::Proc, -1, p.get()});
+        names.insert(p->sym, Binding{BindKind::Proc, -1, p.get()});
     for (const auto& c : unit->classes)
-        names.insert(c->folded, Binding{BindKind::Class, -1, c.get()});
+        names.insert(c->sym, Binding{BindKind::Class, -1, c.get()});
     ++gen;
 }
 

@@ -113,6 +113,7 @@ private:
         auto n = node<NameExpr>(at);
         n->name = name;
         n->folded = name.toLower();
+        n->sym = symbolOf(n->folded);
         if (m_proc)
             m_names.push_back(n.get());
         return n;
@@ -440,7 +441,7 @@ private:
                 fail(1041);
             m_proc->locals.insert(folded, m_proc->numSlots++);
         } else if (!m_cls) {
-            m_unit->globals.push_back(folded);
+            m_unit->globals.push_back(symbolOf(folded));
         }
     }
 
@@ -454,7 +455,7 @@ private:
             if (m_proc) {
                 declare(folded);
             } else if (!m_cls) {
-                m_unit->consts.push_back(folded);
+                m_unit->consts.push_back(symbolOf(folded));
             }
             auto target = makeName(at, name);
             expectTok(Tok::Eq, 1011);
@@ -701,6 +702,7 @@ private:
         ++m_pos;
         p->name = expectIdent();
         p->folded = p->name.toLower();
+        p->sym = symbolOf(p->folded);
         if (isTok(Tok::LParen)) {
             ++m_pos;
             while (!isTok(Tok::RParen)) {
@@ -785,7 +787,7 @@ private:
                 continue;
             }
             if (const ClassDef* c = p->cls) {
-                const auto m = c->memberIndex.constFind(n->folded);
+                const auto m = c->memberIndex.constFind(n->sym);
                 if (m != c->memberIndex.cend()) {
                     const ClassMember& cm = c->members[std::size_t(*m)];
                     if (cm.field >= 0) {
@@ -808,11 +810,11 @@ private:
 
     ClassMember& classMember(const QString& name)
     {
-        const QString folded = name.toLower();
-        auto it = m_cls->memberIndex.constFind(folded);
+        const int sym = symbolOf(name.toLower());
+        auto it = m_cls->memberIndex.constFind(sym);
         if (it != m_cls->memberIndex.cend())
             return m_cls->members[std::size_t(*it)];
-        m_cls->memberIndex.insert(folded, int(m_cls->members.size()));
+        m_cls->memberIndex.insert(sym, int(m_cls->members.size()));
         ClassMember& m = m_cls->members.emplace_back();
         m.name = name;
         return m;
@@ -843,9 +845,9 @@ private:
         m.isPublic = p->isPublic;
         if (p->isDefault) {
             if (m_cls->defaultMember >= 0 &&
-                m_cls->defaultMember != m_cls->memberIndex.value(p->folded))
+                m_cls->defaultMember != m_cls->memberIndex.value(p->sym))
                 fail(1052);
-            m_cls->defaultMember = m_cls->memberIndex.value(p->folded);
+            m_cls->defaultMember = m_cls->memberIndex.value(p->sym);
         }
         if (p->folded == QLatin1String("class_initialize")) {
             if (!p->params.empty())
@@ -886,6 +888,7 @@ private:
         auto c = std::make_unique<ClassDef>();
         c->name = expectIdent();
         c->folded = c->name.toLower();
+        c->sym = symbolOf(c->folded);
         c->unit = m_unit.get();
         if (!atEOS())
             fail(1025);
@@ -1083,6 +1086,7 @@ private:
                 auto n = node<NewExpr>(t);
                 n->name = expectIdent();
                 n->folded = n->name.toLower();
+                n->sym = symbolOf(n->folded);
                 return n;
             }
             default:
@@ -1121,6 +1125,7 @@ private:
             auto m = node<MemberExpr>(t);
             m->name = expectIdent();
             m->folded = m->name.toLower();
+            m->sym = symbolOf(m->folded);
             e = std::move(m);
         } else {
             fail(1010);
@@ -1135,6 +1140,7 @@ private:
                 m->col = e->col;
                 m->name = expectIdent();
                 m->folded = m->name.toLower();
+                m->sym = symbolOf(m->folded);
                 m->base = std::move(e);
                 e = std::move(m);
             } else if (isTok(Tok::LParen)) {

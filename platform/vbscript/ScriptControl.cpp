@@ -136,17 +136,17 @@ void ScriptControl::AddObject(const QString& name, const vb::Variant& object, bo
     requireUnrestricted();
     if (!object.isObject() || object.object().isNothing())
         throw vb::Error::runtime(vb::err::ObjectRequired);
-    const QString folded = name.toLower();
+    const int sym = symbolOf(name.toLower());
     for (const HostItem& h : m_module->hosts)
-        if (h.folded == folded)
+        if (h.sym == sym)
             throw vb::Error::runtime(vb::err::KeyAlreadyAssociated);
     HostItem item;
     item.name = name;
-    item.folded = folded;
+    item.sym = sym;
     item.value = object;
     item.membersVisible = membersVisible;
     if (vb::Object* o = object.object().get())
-        item.typeName = o->typeName();
+        item.typeSym = symbolOf(QLatin1String("type:") + o->typeName());
     m_module->hosts.push_back(std::move(item));
     ++m_module->gen;
 }
@@ -155,7 +155,7 @@ vb::Variant ScriptControl::Run(const QString& procedureName, std::span<vb::Varia
 {
     requireUnrestricted();
     return guarded([&](Context& ctx) {
-        const auto it = ctx.module->names.constFind(procedureName.toLower());
+        const auto it = ctx.module->names.constFind(findSymbol(procedureName.toLower()));
         if (it == ctx.module->names.cend() || it->kind != BindKind::Proc)
             throw vb::Error(35, QString(),
                             vb::Error::standardDescription(35) + QStringLiteral(": '") +
