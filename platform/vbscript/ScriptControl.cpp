@@ -59,6 +59,21 @@ void ScriptControl::Reset()
     m_module->restricted = m_restricted;
 }
 
+int ScriptControl::symbolFor(const QString& name, bool intern)
+{
+    for (const RecentName& r : m_recent)
+        if (r.name == name)
+            return r.sym;
+    const QString folded = name.toLower();
+    const int sym = intern ? symbolOf(folded) : findSymbol(folded);
+    if (sym >= 0) {
+        if (m_recent.size() >= 32)
+            m_recent.erase(m_recent.begin());
+        m_recent.push_back({name, sym});
+    }
+    return sym;
+}
+
 void ScriptControl::requireUnrestricted() const
 {
     if (m_restricted)
@@ -136,7 +151,7 @@ void ScriptControl::AddObject(const QString& name, const vb::Variant& object, bo
     requireUnrestricted();
     if (!object.isObject() || object.object().isNothing())
         throw vb::Error::runtime(vb::err::ObjectRequired);
-    const int sym = symbolOf(name.toLower());
+    const int sym = symbolFor(name, true);
     for (const HostItem& h : m_module->hosts)
         if (h.sym == sym)
             throw vb::Error::runtime(vb::err::KeyAlreadyAssociated);
@@ -146,7 +161,7 @@ void ScriptControl::AddObject(const QString& name, const vb::Variant& object, bo
     item.value = object;
     item.membersVisible = membersVisible;
     if (vb::Object* o = object.object().get())
-        item.typeSym = symbolOf(QLatin1String("type:") + o->typeName());
+        item.typeSym = symbolFor(QLatin1Char('\x1f') + o->typeName(), true);
     m_module->hosts.push_back(std::move(item));
     ++m_module->gen;
 }
@@ -155,7 +170,7 @@ vb::Variant ScriptControl::Run(const QString& procedureName, std::span<vb::Varia
 {
     requireUnrestricted();
     return guarded([&](Context& ctx) {
-        const auto it = ctx.module->names.constFind(findSymbol(procedureName.toLower()));
+        const auto it = ctx.module->names.constFind(symbolFor(procedureName, false));
         if (it == ctx.module->names.cend() || it->kind != BindKind::Proc)
             throw vb::Error(35, QString(),
                             vb::Error::standardDescription(35) + QStringLiteral(": '") +

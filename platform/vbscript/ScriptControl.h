@@ -73,6 +73,16 @@ private:
     template <typename F> vb::Variant guarded(F&& body);
     [[noreturn]] void compileFailed(int number, int line, int column, const QString& text);
     void requireUnrestricted() const;
+    // Symbol of a name as written (lower-cased first), remembered for the names a
+    // host passes again and again (object names, type names, procedure names).
+    int symbolFor(const QString& name, bool intern);
+
+    struct RecentName
+    {
+        QString name;
+        int sym;
+    };
+    std::vector<RecentName> m_recent;
 
     std::shared_ptr<Module> m_module;
     ScriptError m_error;
