@@ -45,6 +45,20 @@ private:
     ClassDef* m_cls = nullptr;
     std::vector<NameExpr*> m_names; // names used in the current procedure
     std::vector<std::pair<Procedure*, std::vector<NameExpr*>>> m_classPending;
+    int m_depth = 0; // nesting of blocks and expressions
+
+    // Script text comes from report files: bound the nesting so that neither the
+    // parser nor the interpreter can run out of stack.
+    struct Nest
+    {
+        Parser& p;
+        explicit Nest(Parser& parser) : p(parser)
+        {
+            if (++p.m_depth > 200)
+                p.fail(28);
+        }
+        ~Nest() { --p.m_depth; }
+    };
 
     // ------------------------------------------------------------ tokens
     const Token& cur() const { return m_toks[m_pos]; }
@@ -135,6 +149,7 @@ private:
 
     void parseStatement(StmtList& out)
     {
+        Nest nest(*this);
         const Token& t = cur();
         StmtPtr s;
         if (t.type == Tok::Keyword) {
@@ -972,8 +987,13 @@ private:
 
     ExprPtr parseLevel(int lvl)
     {
+        if (lvl == LImp) {
+            Nest nest(*this);
+            return continueLevel(lvl, parseLevel(lvl + 1));
+        }
         if (lvl == LNot) {
             if (isKw(Kw::Not)) {
+                Nest nest(*this);
                 const Token& at = cur();
                 ++m_pos;
                 return unary(at, true, parseLevel(LNot));
@@ -981,14 +1001,13 @@ private:
             return parseLevel(LCmp);
         }
         if (lvl == LNeg) {
-            if (isTok(Tok::Minus)) {
+            if (isTok(Tok::Minus) || isTok(Tok::Plus)) {
+                Nest nest(*this);
                 const Token& at = cur();
                 ++m_pos;
+                if (at.type == Tok::Plus)
+                    return parseLevel(LNeg);
                 return unary(at, false, parseLevel(LNeg));
-            }
-            if (isTok(Tok::Plus)) {
-                ++m_pos;
-                return parseLevel(LNeg);
             }
             return continueLevel(LPow, parsePrimary());
         }
@@ -997,6 +1016,7 @@ private:
 
     ExprPtr parsePowOperand()
     {
+        Nest nest(*this);
         if (isTok(Tok::Minus)) {
             const Token& at = cur();
             ++m_pos;
@@ -1012,7 +1032,10 @@ private:
     ExprPtr continueLevel(int lvl, ExprPtr left)
     {
         BinOp op;
+        int chain = 0;
         while (binOpAt(lvl, &op)) {
+            if (++chain > 2000) // evaluation recurses along the chain
+                fail(28);
             const Token& at = cur();
             ++m_pos;
             ExprPtr right = lvl == LPow ? parsePowOperand() : parseLevel(lvl + 1);

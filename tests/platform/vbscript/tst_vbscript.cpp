@@ -234,6 +234,8 @@ private Q_SLOTS:
 
     void expressions_data();
     void expressions();
+    void hostileNesting_data();
+    void hostileNesting();
     void scripts_data();
     void scripts();
     void errorPositions_data();
@@ -361,6 +363,32 @@ void TestVbscript::expressions_data()
     row("(1", "", "ERROR 1006");
     row("\"abc", "", "ERROR 1033");
     row("1 2", "", "ERROR 1025");
+}
+
+void TestVbscript::hostileNesting_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("expression");
+    QTest::newRow("parentheses") << QString(5000, QLatin1Char('(')) + QStringLiteral("1") +
+                                        QString(5000, QLatin1Char(')'))
+                                 << true;
+    QTest::newRow("negations") << QString(5000, QLatin1Char('-')) + QStringLiteral("1") << true;
+    QTest::newRow("operator chain") << QStringLiteral("1") + QStringLiteral(" + 1").repeated(100000)
+                                    << true;
+    QTest::newRow("blocks") << QStringLiteral("If 1 Then\n").repeated(5000) << false;
+}
+
+void TestVbscript::hostileNesting()
+{
+    // Report files are outside input: nesting beyond reason is refused, not a crash.
+    QFETCH(QString, text);
+    QFETCH(bool, expression);
+    vbs::ScriptControl sc;
+    QVERIFY_THROWS_EXCEPTION(vb::Error, expression ? (void)sc.Eval(text) : sc.AddCode(text));
+    QCOMPARE(sc.Error().Number(), 28);
+    QCOMPARE(vb::toLong(sc.Eval(QString(100, QLatin1Char('(')) + QStringLiteral("2") +
+                                QString(100, QLatin1Char(')')))),
+             2);
 }
 
 void TestVbscript::expressions()
