@@ -141,11 +141,11 @@ int main(int argc, char** argv)
         return 0;
     }
     QJSEngine js;
-    const QString jsCode = QStringLiteral(
-        "function SectionScript() {\n"
-        "if (VorG.groupCounter % 2 == 0) VorS.visible = 0; else VorS.visible = 1;\n"
-        "VorS.height = VorS.height + 1;\n"
-        "VorT.title = VorG.name + \" \" + VorT.pageNumber;\n}");
+    const QString jsCode =
+        QStringLiteral("function SectionScript() {\n"
+                       "if (VorG.groupCounter % 2 == 0) VorS.visible = 0; else VorS.visible = 1;\n"
+                       "VorS.height = VorS.height + 1;\n"
+                       "VorT.title = VorG.name + \" \" + VorT.pageNumber;\n}");
     QJSEngine::setObjectOwnership(report.get(), QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(group.get(), QJSEngine::CppOwnership);
     QJSEngine::setObjectOwnership(section.get(), QJSEngine::CppOwnership);
@@ -182,15 +182,16 @@ int main(int argc, char** argv)
 
     // a different text per record, as placeholders produce them
     auto vary = [](const QString& e, int i) {
-        return QString(e).replace(QStringLiteral("1234.5"), QString::number(1000 + i % 5000) +
-                                                               QStringLiteral(".5"));
+        return QString(e).replace(QStringLiteral("1234.5"),
+                                  QString::number(1000 + i % 5000) + QStringLiteral(".5"));
     };
     const double vbEvalVar = timeIt(n, [&](int i) {
         sc.Reset();
         last = vb::toText(sc.Eval(vary(vbExpr, i)));
         sc.Reset();
     });
-    const double jsEvalVar = timeIt(n, [&](int i) { last = js.evaluate(vary(jsExpr, i)).toString(); });
+    const double jsEvalVar =
+        timeIt(n, [&](int i) { last = js.evaluate(vary(jsExpr, i)).toString(); });
 
     auto line = [&](const char* what, double vbUs, double jsUs) {
         out << QStringLiteral("%1  VBScript %2 us   QJSEngine %3 us   ratio JS/VB %4\n")

@@ -28,24 +28,38 @@ Variant value(const Variant& v)
 QString typeName(const Variant& v)
 {
     switch (v.type()) {
-    case vb::VarType::Empty: return QStringLiteral("Empty");
-    case vb::VarType::Null: return QStringLiteral("Null");
-    case vb::VarType::Integer: return QStringLiteral("Integer");
-    case vb::VarType::Long: return QStringLiteral("Long");
-    case vb::VarType::Single: return QStringLiteral("Single");
-    case vb::VarType::Double: return QStringLiteral("Double");
-    case vb::VarType::Currency: return QStringLiteral("Currency");
-    case vb::VarType::Date: return QStringLiteral("Date");
-    case vb::VarType::String: return QStringLiteral("String");
-    case vb::VarType::Boolean: return QStringLiteral("Boolean");
-    case vb::VarType::Byte: return QStringLiteral("Byte");
-    case vb::VarType::Error: return QStringLiteral("Error");
-    case vb::VarType::Array: return QStringLiteral("Variant()");
+    case vb::VarType::Empty:
+        return QStringLiteral("Empty");
+    case vb::VarType::Null:
+        return QStringLiteral("Null");
+    case vb::VarType::Integer:
+        return QStringLiteral("Integer");
+    case vb::VarType::Long:
+        return QStringLiteral("Long");
+    case vb::VarType::Single:
+        return QStringLiteral("Single");
+    case vb::VarType::Double:
+        return QStringLiteral("Double");
+    case vb::VarType::Currency:
+        return QStringLiteral("Currency");
+    case vb::VarType::Date:
+        return QStringLiteral("Date");
+    case vb::VarType::String:
+        return QStringLiteral("String");
+    case vb::VarType::Boolean:
+        return QStringLiteral("Boolean");
+    case vb::VarType::Byte:
+        return QStringLiteral("Byte");
+    case vb::VarType::Error:
+        return QStringLiteral("Error");
+    case vb::VarType::Array:
+        return QStringLiteral("Variant()");
     case vb::VarType::Object: {
         vb::Object* o = v.object().get();
         return o ? o->typeName() : QStringLiteral("Nothing");
     }
-    default: return QStringLiteral("Unknown");
+    default:
+        return QStringLiteral("Unknown");
     }
 }
 
@@ -65,36 +79,44 @@ int dimensionArg(const vb::Array& a, std::span<Variant> args)
 }
 
 const Builtin kBuiltins[] = {
-    {"Len", 1, 1, [](std::span<Variant> a) -> Variant {
+    {"Len", 1, 1,
+     [](std::span<Variant> a) -> Variant {
          const Variant v = value(a[0]);
          if (v.isNull())
              return Variant::null();
          return Variant::fromLong(qint32(vb::toText(v).size()));
      }},
     {"CStr", 1, 1, [](std::span<Variant> a) { return Variant(vb::toString(value(a[0]))); }},
-    {"CInt", 1, 1, [](std::span<Variant> a) { return Variant::fromInteger(vb::toInteger(value(a[0]))); }},
+    {"CInt", 1, 1,
+     [](std::span<Variant> a) { return Variant::fromInteger(vb::toInteger(value(a[0]))); }},
     {"CLng", 1, 1, [](std::span<Variant> a) { return Variant::fromLong(vb::toLong(value(a[0]))); }},
-    {"CDbl", 1, 1, [](std::span<Variant> a) { return Variant::fromDouble(vb::toDouble(value(a[0]))); }},
+    {"CDbl", 1, 1,
+     [](std::span<Variant> a) { return Variant::fromDouble(vb::toDouble(value(a[0]))); }},
     {"CBool", 1, 1, [](std::span<Variant> a) { return Variant(vb::toBool(value(a[0]))); }},
-    {"UCase", 1, 1, [](std::span<Variant> a) -> Variant {
+    {"UCase", 1, 1,
+     [](std::span<Variant> a) -> Variant {
          const Variant v = value(a[0]);
          return v.isNull() ? v : Variant(vb::ucase(vb::toText(v)));
      }},
     {"TypeName", 1, 1, [](std::span<Variant> a) { return Variant(typeName(a[0])); }},
-    {"VarType", 1, 1, [](std::span<Variant> a) { return Variant::fromInteger(qint16(a[0].varType())); }},
+    {"VarType", 1, 1,
+     [](std::span<Variant> a) { return Variant::fromInteger(qint16(a[0].varType())); }},
     {"IsObject", 1, 1, [](std::span<Variant> a) { return Variant(a[0].isObject()); }},
     {"IsNull", 1, 1, [](std::span<Variant> a) { return Variant(a[0].isNull()); }},
     {"IsEmpty", 1, 1, [](std::span<Variant> a) { return Variant(a[0].isEmpty()); }},
     {"IsArray", 1, 1, [](std::span<Variant> a) { return Variant(a[0].isArray()); }},
-    {"UBound", 1, 2, [](std::span<Variant> a) {
+    {"UBound", 1, 2,
+     [](std::span<Variant> a) {
          const vb::Array& arr = arrayArg(a[0]);
          return Variant::fromLong(arr.bounds[dimensionArg(arr, a)].upper);
      }},
-    {"LBound", 1, 2, [](std::span<Variant> a) {
+    {"LBound", 1, 2,
+     [](std::span<Variant> a) {
          const vb::Array& arr = arrayArg(a[0]);
          return Variant::fromLong(arr.bounds[dimensionArg(arr, a)].lower);
      }},
-    {"Array", 0, -1, [](std::span<Variant> a) {
+    {"Array", 0, -1,
+     [](std::span<Variant> a) {
          auto arr = std::make_shared<vb::Array>();
          arr->bounds.push_back({0, qint32(a.size()) - 1});
          arr->data.assign(a.begin(), a.end());

@@ -27,7 +27,13 @@ class ClassInstance;
 
 using vb::Variant;
 
-enum class Flow : quint8 { Normal, ExitDo, ExitFor, ExitProc };
+enum class Flow : quint8
+{
+    Normal,
+    ExitDo,
+    ExitFor,
+    ExitProc
+};
 
 // Names are interned once, at compile time, so run-time look-ups hash small integers
 // instead of texts. A symbol also remembers what the built-in tables say about it.
@@ -76,7 +82,8 @@ public:
 };
 
 // How a name was resolved when its procedure was compiled.
-enum class NameKind : quint8 {
+enum class NameKind : quint8
+{
     Dynamic, // looked up in the module at run time; `slot` is the implicit local or -1
     Local,   // slot of the frame
     Result,  // the function's own result slot
@@ -85,7 +92,8 @@ enum class NameKind : quint8 {
 };
 
 // What a global name stands for in a module.
-enum class BindKind : quint8 {
+enum class BindKind : quint8
+{
     Undefined, // not declared: host members are tried, else an implicit variable
     Global,
     Const,
@@ -277,7 +285,12 @@ public:
 
 struct CaseItem
 {
-    enum Kind : quint8 { Value, Range, Is } kind = Value;
+    enum Kind : quint8
+    {
+        Value,
+        Range,
+        Is
+    } kind = Value;
     BinOp op = BinOp::Eq;
     ExprPtr a, b;
 };
@@ -317,7 +330,14 @@ public:
 class DoStmt : public Stmt
 {
 public:
-    enum Test : quint8 { None, PreWhile, PreUntil, PostWhile, PostUntil } test = None;
+    enum Test : quint8
+    {
+        None,
+        PreWhile,
+        PreUntil,
+        PostWhile,
+        PostUntil
+    } test = None;
     ExprPtr cond;
     StmtList body;
     Flow exec(Frame& f) const override;
@@ -363,7 +383,14 @@ struct Param
 
 struct Procedure
 {
-    enum Kind : quint8 { Sub, Function, PropertyGet, PropertyLet, PropertySet } kind = Sub;
+    enum Kind : quint8
+    {
+        Sub,
+        Function,
+        PropertyGet,
+        PropertyLet,
+        PropertySet
+    } kind = Sub;
     QString name;
     QString folded;
     int sym = -1;
@@ -396,10 +423,10 @@ struct ClassDef
     QString name;
     QString folded;
     int sym = -1;
-    std::vector<QString> fields;                     // folded names
-    std::vector<std::vector<ExprPtr>> fieldDims;      // array fields: dimensions
+    std::vector<QString> fields;                 // folded names
+    std::vector<std::vector<ExprPtr>> fieldDims; // array fields: dimensions
     std::vector<bool> fieldIsArray;
-    QHash<int, int> memberIndex;                      // symbol -> members
+    QHash<int, int> memberIndex; // symbol -> members
     std::vector<ClassMember> members;
     int defaultMember = -1;
     const Procedure* initialize = nullptr;
@@ -413,7 +440,7 @@ struct ClassDef
 struct Unit : std::enable_shared_from_this<Unit>
 {
     QString source;
-    StmtList code;    // statements outside procedures
+    StmtList code;      // statements outside procedures
     ExprPtr expression; // Eval units
     std::vector<std::unique_ptr<Procedure>> procs;
     std::vector<std::unique_ptr<ClassDef>> classes;
@@ -536,8 +563,8 @@ Flow execBlock(Frame& f, const StmtList& list);
 
 // Calls a procedure. `args` point at the arguments (ByRef parameters bind to them);
 // `value` is the assigned value of a Property Let / Set.
-Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me,
-                      std::span<Variant*> args, const Variant* value = nullptr);
+Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::span<Variant*> args,
+                      const Variant* value = nullptr);
 
 // Runs the top-level code of a unit in a fresh frame (or in `scope`'s locals).
 void runUnitCode(Context& ctx, const Unit& unit, Frame* scope);

@@ -133,25 +133,39 @@ struct ArgPack
     }
 };
 
-enum class Mode : quint8 { Get, Method, Let, Set };
+enum class Mode : quint8
+{
+    Get,
+    Method,
+    Let,
+    Set
+};
 
 Mode modeOf(CallType ct)
 {
     switch (ct) {
-    case CallType::Method: return Mode::Method;
-    case CallType::PropertyLet: return Mode::Let;
-    case CallType::PropertySet: return Mode::Set;
-    default: return Mode::Get;
+    case CallType::Method:
+        return Mode::Method;
+    case CallType::PropertyLet:
+        return Mode::Let;
+    case CallType::PropertySet:
+        return Mode::Set;
+    default:
+        return Mode::Get;
     }
 }
 
 CallType callTypeOf(Mode m)
 {
     switch (m) {
-    case Mode::Method: return CallType::Method;
-    case Mode::Let: return CallType::PropertyLet;
-    case Mode::Set: return CallType::PropertySet;
-    default: return CallType::PropertyGet;
+    case Mode::Method:
+        return CallType::Method;
+    case Mode::Let:
+        return CallType::PropertyLet;
+    case Mode::Set:
+        return CallType::PropertySet;
+    default:
+        return CallType::PropertyGet;
     }
 }
 
@@ -248,8 +262,7 @@ Variant indexValue(Context& ctx, const Variant& container, std::span<Variant> id
     raise(vb::err::TypeMismatch);
 }
 
-void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Variant&& v,
-                  bool isSet)
+void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Variant&& v, bool isSet)
 {
     if (container.isArray()) {
         const std::vector<qint32> ix = indexesOf(idx);
@@ -667,8 +680,7 @@ void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
                 assign(f, std::move(v), isSet);
                 return;
             }
-        } else if (probeHosts(f, name, sym, isSet ? Mode::Set : Mode::Let, args, &v,
-                              nullptr)) {
+        } else if (probeHosts(f, name, sym, isSet ? Mode::Set : Mode::Let, args, &v, nullptr)) {
             return;
         }
     }
@@ -705,8 +717,8 @@ Variant MemberExpr::eval(Frame& f) const
         ArgPack p;
         p.eval(f, args, false);
         std::vector<Variant*> ptrs = p.pointers();
-        return memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Get,
-                          ptrs, nullptr);
+        return memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Get, ptrs,
+                          nullptr);
     }
     return invokeHost(f, *o, name, Mode::Get, args, nullptr);
 }
@@ -1071,8 +1083,8 @@ Flow OnErrorStmt::exec(Frame& f) const
 
 // ----------------------------------------------------------------- procedures
 
-Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me,
-                      std::span<Variant*> args, const Variant* value)
+Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::span<Variant*> args,
+                      const Variant* value)
 {
     const std::size_t nParams = p.params.size();
     const std::size_t nArgs = nParams - (value ? 1 : 0);
@@ -1156,8 +1168,7 @@ Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const
 ClassInstance::ClassInstance(std::shared_ptr<const Unit> u, const ClassDef* d,
                              std::weak_ptr<Module> m)
     : unit(std::move(u)), def(d), module(std::move(m)), fields(d->fields.size())
-{
-}
+{}
 
 ClassInstance::~ClassInstance()
 {
@@ -1217,8 +1228,8 @@ void ErrObject::clear()
 void ErrObject::set(const vb::Error& e)
 {
     number = e.number();
-    description = e.description().isEmpty() ? vb::Error::standardDescription(e.number())
-                                            : e.description();
+    description =
+        e.description().isEmpty() ? vb::Error::standardDescription(e.number()) : e.description();
     source = e.source().isEmpty() ? QStringLiteral("VBScript runtime error") : e.source();
 }
 

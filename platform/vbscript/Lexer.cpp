@@ -16,24 +16,24 @@ struct KwEntry
 };
 
 constexpr KwEntry kKeywords[] = {
-    {"and", Kw::And},         {"as", Kw::As},         {"byref", Kw::ByRef},
-    {"byval", Kw::ByVal},     {"call", Kw::Call},     {"case", Kw::Case},
-    {"class", Kw::Class},     {"const", Kw::Const},   {"dim", Kw::Dim},
-    {"do", Kw::Do},           {"each", Kw::Each},     {"else", Kw::Else},
-    {"elseif", Kw::ElseIf},   {"empty", Kw::Empty},   {"end", Kw::End},
-    {"eqv", Kw::Eqv},         {"erase", Kw::Erase},   {"exit", Kw::Exit},
-    {"false", Kw::False},     {"for", Kw::For},       {"function", Kw::Function},
-    {"goto", Kw::GoTo},       {"if", Kw::If},         {"imp", Kw::Imp},
-    {"in", Kw::In},           {"is", Kw::Is},         {"loop", Kw::Loop},
-    {"me", Kw::Me},           {"mod", Kw::Mod},       {"new", Kw::New},
-    {"next", Kw::Next},       {"not", Kw::Not},       {"nothing", Kw::Nothing},
-    {"null", Kw::Null},       {"on", Kw::On},         {"option", Kw::Option},
-    {"or", Kw::Or},           {"private", Kw::Private}, {"property", Kw::Property},
-    {"public", Kw::Public},   {"redim", Kw::ReDim},   {"select", Kw::Select},
-    {"set", Kw::Set},         {"step", Kw::Step},     {"stop", Kw::Stop},
-    {"sub", Kw::Sub},         {"then", Kw::Then},     {"to", Kw::To},
-    {"true", Kw::True},       {"until", Kw::Until},   {"wend", Kw::Wend},
-    {"while", Kw::While},     {"with", Kw::With},     {"xor", Kw::Xor},
+    {"and", Kw::And},       {"as", Kw::As},           {"byref", Kw::ByRef},
+    {"byval", Kw::ByVal},   {"call", Kw::Call},       {"case", Kw::Case},
+    {"class", Kw::Class},   {"const", Kw::Const},     {"dim", Kw::Dim},
+    {"do", Kw::Do},         {"each", Kw::Each},       {"else", Kw::Else},
+    {"elseif", Kw::ElseIf}, {"empty", Kw::Empty},     {"end", Kw::End},
+    {"eqv", Kw::Eqv},       {"erase", Kw::Erase},     {"exit", Kw::Exit},
+    {"false", Kw::False},   {"for", Kw::For},         {"function", Kw::Function},
+    {"goto", Kw::GoTo},     {"if", Kw::If},           {"imp", Kw::Imp},
+    {"in", Kw::In},         {"is", Kw::Is},           {"loop", Kw::Loop},
+    {"me", Kw::Me},         {"mod", Kw::Mod},         {"new", Kw::New},
+    {"next", Kw::Next},     {"not", Kw::Not},         {"nothing", Kw::Nothing},
+    {"null", Kw::Null},     {"on", Kw::On},           {"option", Kw::Option},
+    {"or", Kw::Or},         {"private", Kw::Private}, {"property", Kw::Property},
+    {"public", Kw::Public}, {"redim", Kw::ReDim},     {"select", Kw::Select},
+    {"set", Kw::Set},       {"step", Kw::Step},       {"stop", Kw::Stop},
+    {"sub", Kw::Sub},       {"then", Kw::Then},       {"to", Kw::To},
+    {"true", Kw::True},     {"until", Kw::Until},     {"wend", Kw::Wend},
+    {"while", Kw::While},   {"with", Kw::With},       {"xor", Kw::Xor},
 };
 
 const QHash<QString, Kw>& keywordTable()
@@ -309,21 +309,50 @@ std::vector<Token> tokenize(const QString& src)
             len = 2;
         } else {
             switch (c.unicode()) {
-            case '.': t = Tok::Dot; break;
-            case '(': t = Tok::LParen; break;
-            case ')': t = Tok::RParen; break;
-            case ',': t = Tok::Comma; break;
-            case '+': t = Tok::Plus; break;
-            case '-': t = Tok::Minus; break;
-            case '*': t = Tok::Star; break;
-            case '/': t = Tok::Slash; break;
-            case '\\': t = Tok::Backslash; break;
-            case '^': t = Tok::Caret; break;
-            case '&': t = Tok::Amp; break;
-            case '=': t = Tok::Eq; break;
-            case '<': t = Tok::Lt; break;
-            case '>': t = Tok::Gt; break;
-            default: throw fail(1032, i);
+            case '.':
+                t = Tok::Dot;
+                break;
+            case '(':
+                t = Tok::LParen;
+                break;
+            case ')':
+                t = Tok::RParen;
+                break;
+            case ',':
+                t = Tok::Comma;
+                break;
+            case '+':
+                t = Tok::Plus;
+                break;
+            case '-':
+                t = Tok::Minus;
+                break;
+            case '*':
+                t = Tok::Star;
+                break;
+            case '/':
+                t = Tok::Slash;
+                break;
+            case '\\':
+                t = Tok::Backslash;
+                break;
+            case '^':
+                t = Tok::Caret;
+                break;
+            case '&':
+                t = Tok::Amp;
+                break;
+            case '=':
+                t = Tok::Eq;
+                break;
+            case '<':
+                t = Tok::Lt;
+                break;
+            case '>':
+                t = Tok::Gt;
+                break;
+            default:
+                throw fail(1032, i);
             }
         }
         push(t, start);

@@ -10,26 +10,91 @@ namespace vbs {
 // Reserved words. Words that may also name members or be used contextually
 // (Error, Explicit, Get, Let, Resume, Preserve, Default, Optional, Property when
 // followed by Get/Let/Set) are kept as identifiers and matched by text.
-enum class Kw : quint8 {
+enum class Kw : quint8
+{
     None,
-    And, As, ByRef, ByVal, Call, Case, Class, Const, Dim, Do, Each, Else, ElseIf, Empty,
-    End, Eqv, Erase, Exit, False, For, Function, GoTo, If, Imp, In, Is, Loop, Me, Mod, New,
-    Next, Not, Nothing, Null, On, Option, Or, Private, Property, Public, ReDim, Select, Set,
-    Step, Stop, Sub, Then, To, True, Until, Wend, While, With, Xor,
+    And,
+    As,
+    ByRef,
+    ByVal,
+    Call,
+    Case,
+    Class,
+    Const,
+    Dim,
+    Do,
+    Each,
+    Else,
+    ElseIf,
+    Empty,
+    End,
+    Eqv,
+    Erase,
+    Exit,
+    False,
+    For,
+    Function,
+    GoTo,
+    If,
+    Imp,
+    In,
+    Is,
+    Loop,
+    Me,
+    Mod,
+    New,
+    Next,
+    Not,
+    Nothing,
+    Null,
+    On,
+    Option,
+    Or,
+    Private,
+    Property,
+    Public,
+    ReDim,
+    Select,
+    Set,
+    Step,
+    Stop,
+    Sub,
+    Then,
+    To,
+    True,
+    Until,
+    Wend,
+    While,
+    With,
+    Xor,
 };
 
-enum class Tok : quint8 {
-    End,        // end of text
-    Newline,    // line end or ':'
-    Ident,      // identifier (text holds the name as written)
-    Keyword,    // reserved word (kw)
-    Number,     // numeric literal (value)
-    String,     // string literal (text)
-    Date,       // date literal (value)
-    Dot,        // '.' directly before a name (member access)
-    LParen, RParen, Comma,
-    Plus, Minus, Star, Slash, Backslash, Caret, Amp,
-    Eq, Ne, Lt, Gt, Le, Ge,
+enum class Tok : quint8
+{
+    End,     // end of text
+    Newline, // line end or ':'
+    Ident,   // identifier (text holds the name as written)
+    Keyword, // reserved word (kw)
+    Number,  // numeric literal (value)
+    String,  // string literal (text)
+    Date,    // date literal (value)
+    Dot,     // '.' directly before a name (member access)
+    LParen,
+    RParen,
+    Comma,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Backslash,
+    Caret,
+    Amp,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
 };
 
 struct Token

@@ -19,7 +19,16 @@ namespace {
 }
 
 // Numeric ranks for the result type of + - *.
-enum Rank { RByte = 1, RInteger, RLong, RSingle, RDouble, RCurrency, RDate };
+enum Rank
+{
+    RByte = 1,
+    RInteger,
+    RLong,
+    RSingle,
+    RDouble,
+    RCurrency,
+    RDate
+};
 
 int rankOf(const Variant& v)
 {
@@ -235,22 +244,37 @@ Variant logical(BinOp op, const Variant& a, const Variant& b)
     if (a.isBool() && b.isBool()) {
         const bool x = std::get<bool>(a.storage()), y = std::get<bool>(b.storage());
         switch (op) {
-        case BinOp::And: return Variant(x && y);
-        case BinOp::Or: return Variant(x || y);
-        case BinOp::Xor: return Variant(x != y);
-        case BinOp::Eqv: return Variant(x == y);
-        default: return Variant(!x || y);
+        case BinOp::And:
+            return Variant(x && y);
+        case BinOp::Or:
+            return Variant(x || y);
+        case BinOp::Xor:
+            return Variant(x != y);
+        case BinOp::Eqv:
+            return Variant(x == y);
+        default:
+            return Variant(!x || y);
         }
     }
     const int r = std::max(intRank(a), intRank(b));
     const qint64 x = bitsOf(a), y = bitsOf(b);
     qint64 z;
     switch (op) {
-    case BinOp::And: z = x & y; break;
-    case BinOp::Or: z = x | y; break;
-    case BinOp::Xor: z = x ^ y; break;
-    case BinOp::Eqv: z = ~(x ^ y); break;
-    default: z = ~x | y; break;
+    case BinOp::And:
+        z = x & y;
+        break;
+    case BinOp::Or:
+        z = x | y;
+        break;
+    case BinOp::Xor:
+        z = x ^ y;
+        break;
+    case BinOp::Eqv:
+        z = ~(x ^ y);
+        break;
+    default:
+        z = ~x | y;
+        break;
     }
     if (r == RByte)
         return Variant::fromByte(quint8(z & 0xFF));
@@ -259,7 +283,13 @@ Variant logical(BinOp op, const Variant& a, const Variant& b)
     return Variant::fromLong(qint32(z));
 }
 
-enum class Kind { Empty, Null, Number, String };
+enum class Kind
+{
+    Empty,
+    Null,
+    Number,
+    String
+};
 
 Kind kindOf(const Variant& v)
 {
@@ -364,12 +394,18 @@ Variant binary(BinOp op, const Variant& a0, const Variant& b0, bool aLit, bool b
         if (c == 2)
             return Variant::null();
         switch (op) {
-        case BinOp::Eq: return Variant(c == 0);
-        case BinOp::Ne: return Variant(c != 0);
-        case BinOp::Lt: return Variant(c < 0);
-        case BinOp::Gt: return Variant(c > 0);
-        case BinOp::Le: return Variant(c <= 0);
-        default: return Variant(c >= 0);
+        case BinOp::Eq:
+            return Variant(c == 0);
+        case BinOp::Ne:
+            return Variant(c != 0);
+        case BinOp::Lt:
+            return Variant(c < 0);
+        case BinOp::Gt:
+            return Variant(c > 0);
+        case BinOp::Le:
+            return Variant(c <= 0);
+        default:
+            return Variant(c >= 0);
         }
     }
     const Variant a = valueOf(a0);

@@ -6,8 +6,22 @@ namespace vbs {
 
 namespace {
 
-enum Level {
-    LImp = 1, LEqv, LXor, LOr, LAnd, LNot, LCmp, LConcat, LAdd, LMod, LIntDiv, LMul, LNeg, LPow,
+enum Level
+{
+    LImp = 1,
+    LEqv,
+    LXor,
+    LOr,
+    LAnd,
+    LNot,
+    LCmp,
+    LConcat,
+    LAdd,
+    LMod,
+    LIntDiv,
+    LMul,
+    LNeg,
+    LPow,
 };
 
 class Parser
@@ -70,7 +84,8 @@ private:
     bool isTok(Tok t) const { return cur().type == t; }
     bool isWord(const char* w) const
     {
-        return cur().type == Tok::Ident && cur().text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        return cur().type == Tok::Ident &&
+               cur().text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
     bool isEnd(Kw k) const
     {
@@ -594,13 +609,26 @@ private:
                     ++m_pos;
                     item.kind = CaseItem::Is;
                     switch (cur().type) {
-                    case Tok::Eq: item.op = BinOp::Eq; break;
-                    case Tok::Ne: item.op = BinOp::Ne; break;
-                    case Tok::Lt: item.op = BinOp::Lt; break;
-                    case Tok::Gt: item.op = BinOp::Gt; break;
-                    case Tok::Le: item.op = BinOp::Le; break;
-                    case Tok::Ge: item.op = BinOp::Ge; break;
-                    default: fail(1002);
+                    case Tok::Eq:
+                        item.op = BinOp::Eq;
+                        break;
+                    case Tok::Ne:
+                        item.op = BinOp::Ne;
+                        break;
+                    case Tok::Lt:
+                        item.op = BinOp::Lt;
+                        break;
+                    case Tok::Gt:
+                        item.op = BinOp::Gt;
+                        break;
+                    case Tok::Le:
+                        item.op = BinOp::Le;
+                        break;
+                    case Tok::Ge:
+                        item.op = BinOp::Ge;
+                        break;
+                    default:
+                        fail(1002);
                     }
                     ++m_pos;
                     item.a = parseExpr();
@@ -919,8 +947,8 @@ private:
             StmtList ignored;
             const Token& t = cur();
             if (t.type != Tok::Keyword ||
-                !(t.kw == Kw::Public || t.kw == Kw::Private || t.kw == Kw::Dim ||
-                  t.kw == Kw::Sub || t.kw == Kw::Function || t.kw == Kw::Property))
+                !(t.kw == Kw::Public || t.kw == Kw::Private || t.kw == Kw::Dim || t.kw == Kw::Sub ||
+                  t.kw == Kw::Function || t.kw == Kw::Property))
                 fail(1024);
             parseStatement(ignored);
             if (!ignored.empty())
@@ -943,37 +971,72 @@ private:
         const Token& t = cur();
         if (t.type == Tok::Keyword) {
             switch (lvl) {
-            case LImp: *op = BinOp::Imp; return t.kw == Kw::Imp;
-            case LEqv: *op = BinOp::Eqv; return t.kw == Kw::Eqv;
-            case LXor: *op = BinOp::Xor; return t.kw == Kw::Xor;
-            case LOr: *op = BinOp::Or; return t.kw == Kw::Or;
-            case LAnd: *op = BinOp::And; return t.kw == Kw::And;
-            case LCmp: *op = BinOp::Is; return t.kw == Kw::Is;
-            case LMod: *op = BinOp::Mod; return t.kw == Kw::Mod;
-            default: return false;
+            case LImp:
+                *op = BinOp::Imp;
+                return t.kw == Kw::Imp;
+            case LEqv:
+                *op = BinOp::Eqv;
+                return t.kw == Kw::Eqv;
+            case LXor:
+                *op = BinOp::Xor;
+                return t.kw == Kw::Xor;
+            case LOr:
+                *op = BinOp::Or;
+                return t.kw == Kw::Or;
+            case LAnd:
+                *op = BinOp::And;
+                return t.kw == Kw::And;
+            case LCmp:
+                *op = BinOp::Is;
+                return t.kw == Kw::Is;
+            case LMod:
+                *op = BinOp::Mod;
+                return t.kw == Kw::Mod;
+            default:
+                return false;
             }
         }
         switch (lvl) {
         case LCmp:
             switch (t.type) {
-            case Tok::Eq: *op = BinOp::Eq; return true;
-            case Tok::Ne: *op = BinOp::Ne; return true;
-            case Tok::Lt: *op = BinOp::Lt; return true;
-            case Tok::Gt: *op = BinOp::Gt; return true;
-            case Tok::Le: *op = BinOp::Le; return true;
-            case Tok::Ge: *op = BinOp::Ge; return true;
-            default: return false;
+            case Tok::Eq:
+                *op = BinOp::Eq;
+                return true;
+            case Tok::Ne:
+                *op = BinOp::Ne;
+                return true;
+            case Tok::Lt:
+                *op = BinOp::Lt;
+                return true;
+            case Tok::Gt:
+                *op = BinOp::Gt;
+                return true;
+            case Tok::Le:
+                *op = BinOp::Le;
+                return true;
+            case Tok::Ge:
+                *op = BinOp::Ge;
+                return true;
+            default:
+                return false;
             }
-        case LConcat: *op = BinOp::Concat; return t.type == Tok::Amp;
+        case LConcat:
+            *op = BinOp::Concat;
+            return t.type == Tok::Amp;
         case LAdd:
             *op = t.type == Tok::Plus ? BinOp::Add : BinOp::Sub;
             return t.type == Tok::Plus || t.type == Tok::Minus;
-        case LIntDiv: *op = BinOp::IntDiv; return t.type == Tok::Backslash;
+        case LIntDiv:
+            *op = BinOp::IntDiv;
+            return t.type == Tok::Backslash;
         case LMul:
             *op = t.type == Tok::Star ? BinOp::Mul : BinOp::Div;
             return t.type == Tok::Star || t.type == Tok::Slash;
-        case LPow: *op = BinOp::Pow; return t.type == Tok::Caret;
-        default: return false;
+        case LPow:
+            *op = BinOp::Pow;
+            return t.type == Tok::Caret;
+        default:
+            return false;
         }
     }
 
@@ -1247,7 +1310,8 @@ QString Unit::lineText(int line) const
     const qsizetype n = source.size();
     for (qsizetype i = 0; i < n && l < line; ++i) {
         if (source[i] == QLatin1Char('\n') ||
-            (source[i] == QLatin1Char('\r') && !(i + 1 < n && source[i + 1] == QLatin1Char('\n')))) {
+            (source[i] == QLatin1Char('\r') &&
+             !(i + 1 < n && source[i + 1] == QLatin1Char('\n')))) {
             ++l;
             start = i + 1;
         }

@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     if (args.size() == 3 && args[1] == QLatin1String("--eval")) {
         try {
             const vb::Variant v = sc.Eval(args[2]);
-            const QString text = v.isNull() ? QStringLiteral("Null")
+            const QString text = v.isNull()                    ? QStringLiteral("Null")
                                  : v.isObject() || v.isArray() ? QString()
                                                                : vb::toText(v);
             out() << text << " (" << typeNameOf(v) << ")\n";

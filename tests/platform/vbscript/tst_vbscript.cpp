@@ -18,9 +18,9 @@ namespace {
 
 QString typeOf(const Variant& v)
 {
-    static const char* names[] = {"Empty",  "Null",   "Integer", "Long",   "Single",
-                                  "Double", "Currency", "Date",  "String", "Object",
-                                  "Error",  "Boolean", "Variant", "", "", "", "", "Byte"};
+    static const char* names[] = {"Empty",    "Null", "Integer", "Long",   "Single", "Double",
+                                  "Currency", "Date", "String",  "Object", "Error",  "Boolean",
+                                  "Variant",  "",     "",        "",       "",       "Byte"};
     if (v.isArray())
         return QStringLiteral("Variant()");
     return QString::fromLatin1(names[int(v.type())]);
@@ -319,7 +319,7 @@ void TestVbscript::expressions_data()
     row("1 < 2", "Boolean", "True");
     row("\"abc\" < \"abd\"", "Boolean", "True");
     row("\"a\" < \"B\"", "Boolean", "False"); // binary comparison
-    row("\"10\" = 10", "Boolean", "True");   // a literal is converted
+    row("\"10\" = 10", "Boolean", "True");    // a literal is converted
     row("\"10\" < 9", "Boolean", "False");
     row("Empty = 0", "Boolean", "True");
     row("Empty = \"\"", "Boolean", "True");
@@ -373,8 +373,8 @@ void TestVbscript::hostileNesting_data()
                                         QString(5000, QLatin1Char(')'))
                                  << true;
     QTest::newRow("negations") << QString(5000, QLatin1Char('-')) + QStringLiteral("1") << true;
-    QTest::newRow("operator chain") << QStringLiteral("1") + QStringLiteral(" + 1").repeated(100000)
-                                    << true;
+    QTest::newRow("operator chain")
+        << QStringLiteral("1") + QStringLiteral(" + 1").repeated(100000) << true;
     QTest::newRow("blocks") << QStringLiteral("If 1 Then\n").repeated(5000) << false;
 }
 
@@ -412,146 +412,180 @@ void TestVbscript::scripts_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("log");
 
-    QTest::newRow("sub and function") << QStringLiteral(
-        "Function Sq(x) : Sq = x * x : End Function\n"
-        "Sub Show(v) : Rec.Log v : End Sub\n"
-        "Show Sq(4)\nCall Show(Sq(5))\nShow(6)") << "16|25|6";
-    QTest::newRow("recursion") << QStringLiteral(
-        "Function F(n)\n If n < 2 Then F = 1 Else F = n * F(n - 1)\nEnd Function\nRec.Log F(10)")
+    QTest::newRow("sub and function")
+        << QStringLiteral("Function Sq(x) : Sq = x * x : End Function\n"
+                          "Sub Show(v) : Rec.Log v : End Sub\n"
+                          "Show Sq(4)\nCall Show(Sq(5))\nShow(6)")
+        << "16|25|6";
+    QTest::newRow("recursion") << QStringLiteral("Function F(n)\n If n < 2 Then F = 1 Else F = n * "
+                                                 "F(n - 1)\nEnd Function\nRec.Log F(10)")
                                << "3628800";
-    QTest::newRow("byref byval") << QStringLiteral(
-        "Sub T(ByRef a, ByVal b) : a = a + 1 : b = b + 1 : End Sub\n"
-        "x = 1 : y = 1 : T x, y : Rec.Log x, y\n"
-        "T (x), y : Rec.Log x\n"
-        "Call T(x, y) : Rec.Log x") << "2 1|2|3";
-    QTest::newRow("default byref") << QStringLiteral(
-        "Sub T(a) : a = \"changed\" : End Sub\nDim s : s = \"orig\" : T s : Rec.Log s")
-                                   << "changed";
-    QTest::newRow("array element byval") << QStringLiteral(
-        "Sub T(a) : a = 9 : End Sub\nDim v(1) : v(0) = 1 : T v(0) : Rec.Log v(0)")
-                                         << "1";
-    QTest::newRow("implicit local") << QStringLiteral(
-        "Sub T() : tmp = 5 : End Sub\nT\nRec.Log IsEmpty(tmp)") << "True";
-    QTest::newRow("global from procedure") << QStringLiteral(
-        "Dim g : g = 1\nSub T() : g = g + 1 : End Sub\nT : T : Rec.Log g") << "3";
-    QTest::newRow("optional argument") << QStringLiteral(
-        "Function A(x, Optional y = 10) : A = x + y : End Function\nRec.Log A(1), A(1, 2)")
-                                       << "11 3";
-    QTest::newRow("wrong argument count") << QStringLiteral(
-        "Sub T(a) : End Sub\nT 1, 2") << "ERROR 450";
-    QTest::newRow("if block") << QStringLiteral(
-        "For i = 1 To 3\n If i = 1 Then\n  Rec.Log \"one\"\n ElseIf i = 2 Then\n"
-        "  Rec.Log \"two\"\n Else\n  Rec.Log \"more\"\n End If\nNext") << "one|two|more";
-    QTest::newRow("single-line if") << QStringLiteral(
-        "x = 3\nIf x > 2 Then Rec.Log \"a\" : Rec.Log \"b\" Else Rec.Log \"c\"\n"
-        "If x > 5 Then Rec.Log \"d\" Else Rec.Log \"e\" : Rec.Log \"f\"") << "a|b|e|f";
-    QTest::newRow("if null is false") << QStringLiteral(
-        "If Null Then Rec.Log 1 Else Rec.Log 2") << "2";
-    QTest::newRow("select case") << QStringLiteral(
-        "For Each v In Array(1, 4, 7, \"x\", 12)\n Select Case v\n  Case 1, 2 : Rec.Log \"a\"\n"
-        "  Case 3 To 5 : Rec.Log \"b\"\n  Case \"x\" : Rec.Log \"d\"\n  Case Is > 10 : Rec.Log \"c\"\n"
-        "  Case Else : Rec.Log \"e\"\n End Select\nNext") << "a|b|e|d|c";
-    QTest::newRow("for step") << QStringLiteral(
-        "For i = 10 To 1 Step -4 : s = s & i & \" \" : Next : Rec.Log s, i") << "10 6 2  -2";
-    QTest::newRow("for counter type") << QStringLiteral(
-        "For i = 1 To 2 : Next : Rec.Log TypeName(i), i") << "Integer 3";
-    QTest::newRow("for fractional") << QStringLiteral(
-        "For x = 0 To 1 Step 0.5 : s = s & x & \";\" : Next : Rec.Log s") << "0;0.5;1;";
-    QTest::newRow("exit for and do") << QStringLiteral(
-        "For i = 1 To 10\n If i = 3 Then Exit For\nNext\nDo\n j = j + 1\n If j = 4 Then Exit Do\n"
-        "Loop\nRec.Log i, j") << "3 4";
-    QTest::newRow("nested exit") << QStringLiteral(
-        "Do\n For i = 1 To 5\n  If i = 2 Then Exit Do\n Next\n Rec.Log \"no\"\nLoop\nRec.Log i")
+    QTest::newRow("byref byval")
+        << QStringLiteral("Sub T(ByRef a, ByVal b) : a = a + 1 : b = b + 1 : End Sub\n"
+                          "x = 1 : y = 1 : T x, y : Rec.Log x, y\n"
+                          "T (x), y : Rec.Log x\n"
+                          "Call T(x, y) : Rec.Log x")
+        << "2 1|2|3";
+    QTest::newRow("default byref")
+        << QStringLiteral(
+               "Sub T(a) : a = \"changed\" : End Sub\nDim s : s = \"orig\" : T s : Rec.Log s")
+        << "changed";
+    QTest::newRow("array element byval")
+        << QStringLiteral("Sub T(a) : a = 9 : End Sub\nDim v(1) : v(0) = 1 : T v(0) : Rec.Log v(0)")
+        << "1";
+    QTest::newRow("implicit local")
+        << QStringLiteral("Sub T() : tmp = 5 : End Sub\nT\nRec.Log IsEmpty(tmp)") << "True";
+    QTest::newRow("global from procedure")
+        << QStringLiteral("Dim g : g = 1\nSub T() : g = g + 1 : End Sub\nT : T : Rec.Log g") << "3";
+    QTest::newRow("optional argument")
+        << QStringLiteral(
+               "Function A(x, Optional y = 10) : A = x + y : End Function\nRec.Log A(1), A(1, 2)")
+        << "11 3";
+    QTest::newRow("wrong argument count")
+        << QStringLiteral("Sub T(a) : End Sub\nT 1, 2") << "ERROR 450";
+    QTest::newRow("if block")
+        << QStringLiteral("For i = 1 To 3\n If i = 1 Then\n  Rec.Log \"one\"\n ElseIf i = 2 Then\n"
+                          "  Rec.Log \"two\"\n Else\n  Rec.Log \"more\"\n End If\nNext")
+        << "one|two|more";
+    QTest::newRow("single-line if")
+        << QStringLiteral("x = 3\nIf x > 2 Then Rec.Log \"a\" : Rec.Log \"b\" Else Rec.Log \"c\"\n"
+                          "If x > 5 Then Rec.Log \"d\" Else Rec.Log \"e\" : Rec.Log \"f\"")
+        << "a|b|e|f";
+    QTest::newRow("if null is false")
+        << QStringLiteral("If Null Then Rec.Log 1 Else Rec.Log 2") << "2";
+    QTest::newRow("select case") << QStringLiteral("For Each v In Array(1, 4, 7, \"x\", 12)\n "
+                                                   "Select Case v\n  Case 1, 2 : Rec.Log \"a\"\n"
+                                                   "  Case 3 To 5 : Rec.Log \"b\"\n  Case \"x\" : "
+                                                   "Rec.Log \"d\"\n  Case Is > 10 : Rec.Log \"c\"\n"
+                                                   "  Case Else : Rec.Log \"e\"\n End Select\nNext")
+                                 << "a|b|e|d|c";
+    QTest::newRow("for step")
+        << QStringLiteral("For i = 10 To 1 Step -4 : s = s & i & \" \" : Next : Rec.Log s, i")
+        << "10 6 2  -2";
+    QTest::newRow("for counter type")
+        << QStringLiteral("For i = 1 To 2 : Next : Rec.Log TypeName(i), i") << "Integer 3";
+    QTest::newRow("for fractional")
+        << QStringLiteral("For x = 0 To 1 Step 0.5 : s = s & x & \";\" : Next : Rec.Log s")
+        << "0;0.5;1;";
+    QTest::newRow("exit for and do")
+        << QStringLiteral("For i = 1 To 10\n If i = 3 Then Exit For\nNext\nDo\n j = j + 1\n If j = "
+                          "4 Then Exit Do\n"
+                          "Loop\nRec.Log i, j")
+        << "3 4";
+    QTest::newRow("nested exit") << QStringLiteral("Do\n For i = 1 To 5\n  If i = 2 Then Exit Do\n "
+                                                   "Next\n Rec.Log \"no\"\nLoop\nRec.Log i")
                                  << "2";
-    QTest::newRow("exit function") << QStringLiteral(
-        "Function F()\n F = 1\n Exit Function\n F = 2\nEnd Function\nRec.Log F()") << "1";
+    QTest::newRow("exit function")
+        << QStringLiteral("Function F()\n F = 1\n Exit Function\n F = 2\nEnd Function\nRec.Log F()")
+        << "1";
     QTest::newRow("do variants") << QStringLiteral(
-        "i = 0 : Do While i < 3 : i = i + 1 : Loop : Rec.Log i\n"
-        "Do Until i = 0 : i = i - 1 : Loop : Rec.Log i\n"
-        "Do : i = i + 1 : Loop While i < 2 : Rec.Log i\n"
-        "Do : i = i + 1 : Loop Until True : Rec.Log i\n"
-        "While i < 6 : i = i + 1 : Wend : Rec.Log i") << "3|0|2|3|6";
-    QTest::newRow("arrays") << QStringLiteral(
-        "Dim a(2, 1)\na(2, 1) = \"z\"\nRec.Log UBound(a, 1), UBound(a, 2), a(2, 1)\n"
-        "Dim d()\nReDim d(1) : d(1) = 5\nReDim Preserve d(3) : Rec.Log UBound(d), d(1)\n"
-        "ReDim d(2) : Rec.Log IsEmpty(d(1))\nErase d\n"
-        "b = Array(1, 2) : c = b : c(0) = 9 : Rec.Log b(0), c(0)")
-                            << "2 1 z|3 5|True|1 9";
+                                        "i = 0 : Do While i < 3 : i = i + 1 : Loop : Rec.Log i\n"
+                                        "Do Until i = 0 : i = i - 1 : Loop : Rec.Log i\n"
+                                        "Do : i = i + 1 : Loop While i < 2 : Rec.Log i\n"
+                                        "Do : i = i + 1 : Loop Until True : Rec.Log i\n"
+                                        "While i < 6 : i = i + 1 : Wend : Rec.Log i")
+                                 << "3|0|2|3|6";
+    QTest::newRow("arrays")
+        << QStringLiteral(
+               "Dim a(2, 1)\na(2, 1) = \"z\"\nRec.Log UBound(a, 1), UBound(a, 2), a(2, 1)\n"
+               "Dim d()\nReDim d(1) : d(1) = 5\nReDim Preserve d(3) : Rec.Log UBound(d), d(1)\n"
+               "ReDim d(2) : Rec.Log IsEmpty(d(1))\nErase d\n"
+               "b = Array(1, 2) : c = b : c(0) = 9 : Rec.Log b(0), c(0)")
+        << "2 1 z|3 5|True|1 9";
     QTest::newRow("array bounds") << QStringLiteral("Dim a(2)\na(3) = 1") << "ERROR 9";
     QTest::newRow("redim fixed") << QStringLiteral("Dim a(2)\nReDim a(5)") << "ERROR 10";
-    QTest::newRow("erase fixed") << QStringLiteral("Dim a(1) : a(0) = 3 : Erase a : Rec.Log UBound(a), IsEmpty(a(0))")
-                                 << "1 True";
+    QTest::newRow("erase fixed")
+        << QStringLiteral("Dim a(1) : a(0) = 3 : Erase a : Rec.Log UBound(a), IsEmpty(a(0))")
+        << "1 True";
     QTest::newRow("const") << QStringLiteral("Const A = 5, B = \"x\"\nRec.Log A, B") << "5 x";
     QTest::newRow("const assignment") << QStringLiteral("Const A = 5\nA = 6") << "ERROR 501";
     QTest::newRow("with") << QStringLiteral(
-        "Class P : Public N : Public Q : End Class\nSet o = New P\n"
-        "With o\n .N = 1\n .Q = .N + 1\n Rec.Log .N, .Q\nEnd With") << "1 2";
-    QTest::newRow("on error resume next") << QStringLiteral(
-        "On Error Resume Next\nx = 1 / 0\nRec.Log Err.Number, Err.Description\n"
-        "Rec.Log \"continued\"\nErr.Clear\nRec.Log Err.Number\nOn Error GoTo 0\ny = 1 / 0\n"
-        "Rec.Log \"not reached\"") << "11 Division by zero|continued|0|ERROR 11";
-    QTest::newRow("error in callee caught by caller") << QStringLiteral(
-        "Sub Bad() : x = 1 / 0 : Rec.Log \"no\" : End Sub\nOn Error Resume Next\nBad\n"
-        "Rec.Log Err.Number") << "11";
-    QTest::newRow("handler is per procedure") << QStringLiteral(
-        "Sub Inner()\n On Error Resume Next\n x = CInt(\"a\")\n Rec.Log \"inner\", Err.Number\n"
-        "End Sub\nInner\nx = CInt(\"b\")") << "inner 13|ERROR 13";
-    QTest::newRow("err raise") << QStringLiteral(
-        "On Error Resume Next\nErr.Raise 1000 + 5, \"Src\", \"Mine\"\n"
-        "Rec.Log Err.Number, Err.Source, Err.Description\nErr.Raise 9\nRec.Log Err.Description")
-                               << "1005 Src Mine|Subscript out of range";
+                                 "Class P : Public N : Public Q : End Class\nSet o = New P\n"
+                                 "With o\n .N = 1\n .Q = .N + 1\n Rec.Log .N, .Q\nEnd With")
+                          << "1 2";
+    QTest::newRow("on error resume next")
+        << QStringLiteral(
+               "On Error Resume Next\nx = 1 / 0\nRec.Log Err.Number, Err.Description\n"
+               "Rec.Log \"continued\"\nErr.Clear\nRec.Log Err.Number\nOn Error GoTo 0\ny = 1 / 0\n"
+               "Rec.Log \"not reached\"")
+        << "11 Division by zero|continued|0|ERROR 11";
+    QTest::newRow("error in callee caught by caller")
+        << QStringLiteral(
+               "Sub Bad() : x = 1 / 0 : Rec.Log \"no\" : End Sub\nOn Error Resume Next\nBad\n"
+               "Rec.Log Err.Number")
+        << "11";
+    QTest::newRow("handler is per procedure")
+        << QStringLiteral("Sub Inner()\n On Error Resume Next\n x = CInt(\"a\")\n Rec.Log "
+                          "\"inner\", Err.Number\n"
+                          "End Sub\nInner\nx = CInt(\"b\")")
+        << "inner 13|ERROR 13";
+    QTest::newRow("err raise")
+        << QStringLiteral("On Error Resume Next\nErr.Raise 1000 + 5, \"Src\", \"Mine\"\n"
+                          "Rec.Log Err.Number, Err.Source, Err.Description\nErr.Raise 9\nRec.Log "
+                          "Err.Description")
+        << "1005 Src Mine|Subscript out of range";
     QTest::newRow("err raise uncaught") << QStringLiteral("Err.Raise 5000") << "ERROR 5000";
-    QTest::newRow("option explicit") << QStringLiteral(
-        "Option Explicit\nDim a : a = 1\nb = 2") << "ERROR 500";
-    QTest::newRow("class members") << QStringLiteral(
-        "Class C\n Private m\n Public Tag\n Private Sub Class_Initialize() : m = 10 : End Sub\n"
-        " Public Property Get V() : V = m : End Property\n"
-        " Public Property Let V(x) : m = x : End Property\n"
-        " Public Property Set Obj(o) : Set Tag = o : End Property\n"
-        " Public Function Add(n) : m = m + n : Add = Me.V : End Function\n"
-        " Public Default Property Get Item(i) : Item = i * m : End Property\n"
-        "End Class\nSet o = New C\nRec.Log o.V\no.V = 3\nRec.Log o.Add(4), o(2), TypeName(o)\n"
-        "Set o.Obj = o\nRec.Log o.Tag Is o\nSet o.Tag = Nothing") << "10|7 14 C|True";
-    QTest::newRow("private member") << QStringLiteral(
-        "Class C : Private m : End Class\nSet o = New C\nx = o.m") << "ERROR 438";
-    QTest::newRow("missing member") << QStringLiteral(
-        "Class C : End Class\nSet o = New C\no.Nope") << "ERROR 438";
-    QTest::newRow("class terminate") << QStringLiteral(
-        "Class C\n Public N\n Private Sub Class_Terminate() : Rec.Log \"end \" & N : End Sub\n"
-        "End Class\nSet a = New C : a.N = 1\nSet b = a\nSet a = Nothing\nRec.Log \"mid\"\n"
-        "Set b = Nothing\nRec.Log \"done\"") << "mid|end 1|done";
-    QTest::newRow("object identity") << QStringLiteral(
-        "Class C : End Class\nSet a = New C : Set b = New C : Set d = a\n"
-        "Rec.Log a Is d, a Is b, a Is Nothing") << "True False False";
+    QTest::newRow("option explicit")
+        << QStringLiteral("Option Explicit\nDim a : a = 1\nb = 2") << "ERROR 500";
+    QTest::newRow("class members")
+        << QStringLiteral("Class C\n Private m\n Public Tag\n Private Sub Class_Initialize() : m = "
+                          "10 : End Sub\n"
+                          " Public Property Get V() : V = m : End Property\n"
+                          " Public Property Let V(x) : m = x : End Property\n"
+                          " Public Property Set Obj(o) : Set Tag = o : End Property\n"
+                          " Public Function Add(n) : m = m + n : Add = Me.V : End Function\n"
+                          " Public Default Property Get Item(i) : Item = i * m : End Property\n"
+                          "End Class\nSet o = New C\nRec.Log o.V\no.V = 3\nRec.Log o.Add(4), o(2), "
+                          "TypeName(o)\n"
+                          "Set o.Obj = o\nRec.Log o.Tag Is o\nSet o.Tag = Nothing")
+        << "10|7 14 C|True";
+    QTest::newRow("private member")
+        << QStringLiteral("Class C : Private m : End Class\nSet o = New C\nx = o.m") << "ERROR 438";
+    QTest::newRow("missing member")
+        << QStringLiteral("Class C : End Class\nSet o = New C\no.Nope") << "ERROR 438";
+    QTest::newRow("class terminate")
+        << QStringLiteral(
+               "Class C\n Public N\n Private Sub Class_Terminate() : Rec.Log \"end \" & N : End "
+               "Sub\n"
+               "End Class\nSet a = New C : a.N = 1\nSet b = a\nSet a = Nothing\nRec.Log \"mid\"\n"
+               "Set b = Nothing\nRec.Log \"done\"")
+        << "mid|end 1|done";
+    QTest::newRow("object identity")
+        << QStringLiteral("Class C : End Class\nSet a = New C : Set b = New C : Set d = a\n"
+                          "Rec.Log a Is d, a Is b, a Is Nothing")
+        << "True False False";
     QTest::newRow("set needs object") << QStringLiteral("Set x = 5") << "ERROR 424";
-    QTest::newRow("let without default") << QStringLiteral(
-        "Class C : End Class\nSet a = New C\nx = a") << "ERROR 438";
-    QTest::newRow("member on nothing") << QStringLiteral("Set a = Nothing\nx = a.Foo")
-                                       << "ERROR 424";
+    QTest::newRow("let without default")
+        << QStringLiteral("Class C : End Class\nSet a = New C\nx = a") << "ERROR 438";
+    QTest::newRow("member on nothing")
+        << QStringLiteral("Set a = Nothing\nx = a.Foo") << "ERROR 424";
     QTest::newRow("unknown class") << QStringLiteral("Set a = New Nope") << "ERROR 506";
-    QTest::newRow("create unknown object") << QStringLiteral(
-        "Set a = CreateObject(\"Scripting.FileSystemObject\")") << "ERROR 429";
-    QTest::newRow("execute in local scope") << QStringLiteral(
-        "Sub T()\n Dim v : v = 2\n Execute \"v = v * 10\"\n Rec.Log v, Eval(\"v + 1\")\nEnd Sub\nT")
-                                            << "20 21";
-    QTest::newRow("execute global") << QStringLiteral(
-        "ExecuteGlobal \"Function G(x) : G = x + 1 : End Function\"\nRec.Log G(1)\n"
-        "Execute \"Dim q : q = 4\"\nRec.Log q") << "2|4";
-    QTest::newRow("execute syntax error") << QStringLiteral(
-        "On Error Resume Next\nExecute \"If\"\nRec.Log Err.Number") << "1023";
-    QTest::newRow("continuation and comments") << QStringLiteral(
-        "x = 1 + _\n    2 ' comment\nRem another\nRec.Log x ' trailing") << "3";
+    QTest::newRow("create unknown object")
+        << QStringLiteral("Set a = CreateObject(\"Scripting.FileSystemObject\")") << "ERROR 429";
+    QTest::newRow("execute in local scope")
+        << QStringLiteral("Sub T()\n Dim v : v = 2\n Execute \"v = v * 10\"\n Rec.Log v, Eval(\"v "
+                          "+ 1\")\nEnd Sub\nT")
+        << "20 21";
+    QTest::newRow("execute global")
+        << QStringLiteral(
+               "ExecuteGlobal \"Function G(x) : G = x + 1 : End Function\"\nRec.Log G(1)\n"
+               "Execute \"Dim q : q = 4\"\nRec.Log q")
+        << "2|4";
+    QTest::newRow("execute syntax error")
+        << QStringLiteral("On Error Resume Next\nExecute \"If\"\nRec.Log Err.Number") << "1023";
+    QTest::newRow("continuation and comments")
+        << QStringLiteral("x = 1 + _\n    2 ' comment\nRem another\nRec.Log x ' trailing") << "3";
     QTest::newRow("colon separators") << QStringLiteral("a = 1: b = 2: Rec.Log a + b") << "3";
     QTest::newRow("stop is ignored") << QStringLiteral("Stop\nRec.Log 1") << "1";
-    QTest::newRow("parenthesised first argument") << QStringLiteral(
-        "Sub S(a, b) : Rec.Log a, b : End Sub\nS (1) + 2, 3") << "3 3";
-    QTest::newRow("parentheses calling sub") << QStringLiteral(
-        "Sub S(a, b) : End Sub\nS(1, 2)") << "ERROR 1044";
-    QTest::newRow("deep recursion") << QStringLiteral(
-        "Function F(n) : F = F(n + 1) : End Function\nx = F(0)") << "ERROR 28";
+    QTest::newRow("parenthesised first argument")
+        << QStringLiteral("Sub S(a, b) : Rec.Log a, b : End Sub\nS (1) + 2, 3") << "3 3";
+    QTest::newRow("parentheses calling sub")
+        << QStringLiteral("Sub S(a, b) : End Sub\nS(1, 2)") << "ERROR 1044";
+    QTest::newRow("deep recursion")
+        << QStringLiteral("Function F(n) : F = F(n + 1) : End Function\nx = F(0)") << "ERROR 28";
     QTest::newRow("calling a variable") << QStringLiteral("x = 5\nx 1") << "ERROR 13";
-    QTest::newRow("case-insensitive names") << QStringLiteral(
-        "DIM Total : total = 2 : TOTAL = ToTaL + 1 : rec.log total") << "3";
+    QTest::newRow("case-insensitive names")
+        << QStringLiteral("DIM Total : total = 2 : TOTAL = ToTaL + 1 : rec.log total") << "3";
 }
 
 void TestVbscript::scripts()
@@ -573,12 +607,12 @@ void TestVbscript::errorPositions_data()
     QTest::newRow("syntax") << QStringLiteral("x = 1\r\nIf x Then\r\n  y = \r\nEnd If\r\n") << 1023
                             << QStringLiteral("VBScript compilation error") << 3 << 6
                             << QStringLiteral("  y = ");
-    QTest::newRow("unterminated string") << QStringLiteral("a = \"abc\nb = 1") << 1033
-                                         << QStringLiteral("VBScript compilation error") << 1
-                                         << 4 << QStringLiteral("a = \"abc");
-    QTest::newRow("missing end sub") << QStringLiteral("Sub A()\n x = 1\n") << 1014
-                                     << QStringLiteral("VBScript compilation error") << 3 << 0
-                                     << QString();
+    QTest::newRow("unterminated string")
+        << QStringLiteral("a = \"abc\nb = 1") << 1033
+        << QStringLiteral("VBScript compilation error") << 1 << 4 << QStringLiteral("a = \"abc");
+    QTest::newRow("missing end sub")
+        << QStringLiteral("Sub A()\n x = 1\n") << 1014
+        << QStringLiteral("VBScript compilation error") << 3 << 0 << QString();
     QTest::newRow("runtime in procedure")
         << QStringLiteral("Sub A(v)\n    Dim t\n    t = v / 0\nEnd Sub\nA 1\n") << 11
         << QStringLiteral("VBScript runtime error") << 3 << 4 << QStringLiteral("    t = v / 0");
@@ -589,9 +623,9 @@ void TestVbscript::errorPositions_data()
     QTest::newRow("host error keeps source")
         << QStringLiteral("x = 1\nRep.Fail 1234\n") << 1234 << QStringLiteral("TestReport") << 2
         << 0 << QStringLiteral("Rep.Fail 1234");
-    QTest::newRow("raised by script") << QStringLiteral("\n  Err.Raise 70, \"Mine\"") << 70
-                                      << QStringLiteral("Mine") << 2 << 2
-                                      << QStringLiteral("  Err.Raise 70, \"Mine\"");
+    QTest::newRow("raised by script")
+        << QStringLiteral("\n  Err.Raise 70, \"Mine\"") << 70 << QStringLiteral("Mine") << 2 << 2
+        << QStringLiteral("  Err.Raise 70, \"Mine\"");
 }
 
 void TestVbscript::errorPositions()
@@ -630,40 +664,50 @@ void TestVbscript::hostBinding_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("log");
 
-    QTest::newRow("property get and let") << QStringLiteral(
-        "Rec.Log VorT.Name\nVorT.Name = \"R2\"\nRec.Log VorT.Name") << "R1|R2";
-    QTest::newRow("members visible") << QStringLiteral("Rec.Log Name\nName = \"R3\"\nRec.Log VorT.Name")
-                                     << "R1|R3";
-    QTest::newRow("first added object wins") << QStringLiteral("Rec.Log Name, Height")
-                                             << "R1 10";
-    QTest::newRow("script names first") << QStringLiteral("Dim Name : Name = \"mine\"\nRec.Log Name, VorT.Name")
-                                        << "mine R1";
-    QTest::newRow("parameterised get") << QStringLiteral(
-        "Rec.Log VorT.Fields(\"city\").Value, Fields(\"Amount\").Value + 1") << "Izmir 13.5";
-    QTest::newRow("default members") << QStringLiteral(
-        "Set fs = VorT.Fields\nRec.Log fs(\"City\"), fs(0) * 2, fs.Count\n"
-        "fs(\"City\") = \"Ankara\"\nRec.Log Fields(\"City\")\nx = fs(\"Amount\")\nRec.Log TypeName(x)")
-                                     << "Izmir 25 2|Ankara|Double";
-    QTest::newRow("byref write-back") << QStringLiteral(
-        "a = 1 : b = \"two\"\nVorT.Swap a, b\nRec.Log a, b\nSwap a, (b)\nRec.Log a, b") << "two 1|1 1";
-    QTest::newRow("optional host argument") << QStringLiteral(
-        "Rec.Log VorT.AddTwo(1), VorT.AddTwo(1, 5), AddTwo(3)") << "3 6 5";
-    QTest::newRow("enumeration") << QStringLiteral(
-        "For Each f In VorT.Fields : s = s & f.Name & \";\" : Next\nRec.Log s") << "Amount;City;";
-    QTest::newRow("identity") << QStringLiteral(
-        "Set a = VorT.Groups(\"MAIN\") : Set b = Groups(\"main\") : Set c = Groups(\"SUB\")\n"
-        "Rec.Log a Is b, a Is c, VorT Is VorT, Groups(\"x\") Is Nothing") << "True False True True";
-    QTest::newRow("host object held by script") << QStringLiteral(
-        "Set f = VorT.NewField(\"tmp\")\nf.Value = 3\nRec.Log f.Name, f + 1") << "tmp 4";
-    QTest::newRow("host error trapped") << QStringLiteral(
-        "On Error Resume Next\nVorT.Fail 1234\nRec.Log Err.Number, Err.Source, Err.Description\n"
-        "x = Fields(\"nope\")\nRec.Log Err.Number, Err.Description") << "1234 TestReport host failure|3265 Item not found";
+    QTest::newRow("property get and let")
+        << QStringLiteral("Rec.Log VorT.Name\nVorT.Name = \"R2\"\nRec.Log VorT.Name") << "R1|R2";
+    QTest::newRow("members visible")
+        << QStringLiteral("Rec.Log Name\nName = \"R3\"\nRec.Log VorT.Name") << "R1|R3";
+    QTest::newRow("first added object wins") << QStringLiteral("Rec.Log Name, Height") << "R1 10";
+    QTest::newRow("script names first")
+        << QStringLiteral("Dim Name : Name = \"mine\"\nRec.Log Name, VorT.Name") << "mine R1";
+    QTest::newRow("parameterised get")
+        << QStringLiteral("Rec.Log VorT.Fields(\"city\").Value, Fields(\"Amount\").Value + 1")
+        << "Izmir 13.5";
+    QTest::newRow("default members")
+        << QStringLiteral("Set fs = VorT.Fields\nRec.Log fs(\"City\"), fs(0) * 2, fs.Count\n"
+                          "fs(\"City\") = \"Ankara\"\nRec.Log Fields(\"City\")\nx = "
+                          "fs(\"Amount\")\nRec.Log TypeName(x)")
+        << "Izmir 25 2|Ankara|Double";
+    QTest::newRow("byref write-back")
+        << QStringLiteral(
+               "a = 1 : b = \"two\"\nVorT.Swap a, b\nRec.Log a, b\nSwap a, (b)\nRec.Log a, b")
+        << "two 1|1 1";
+    QTest::newRow("optional host argument")
+        << QStringLiteral("Rec.Log VorT.AddTwo(1), VorT.AddTwo(1, 5), AddTwo(3)") << "3 6 5";
+    QTest::newRow("enumeration")
+        << QStringLiteral("For Each f In VorT.Fields : s = s & f.Name & \";\" : Next\nRec.Log s")
+        << "Amount;City;";
+    QTest::newRow("identity")
+        << QStringLiteral("Set a = VorT.Groups(\"MAIN\") : Set b = Groups(\"main\") : Set c = "
+                          "Groups(\"SUB\")\n"
+                          "Rec.Log a Is b, a Is c, VorT Is VorT, Groups(\"x\") Is Nothing")
+        << "True False True True";
+    QTest::newRow("host object held by script")
+        << QStringLiteral("Set f = VorT.NewField(\"tmp\")\nf.Value = 3\nRec.Log f.Name, f + 1")
+        << "tmp 4";
+    QTest::newRow("host error trapped")
+        << QStringLiteral("On Error Resume Next\nVorT.Fail 1234\nRec.Log Err.Number, Err.Source, "
+                          "Err.Description\n"
+                          "x = Fields(\"nope\")\nRec.Log Err.Number, Err.Description")
+        << "1234 TestReport host failure|3265 Item not found";
     QTest::newRow("host error uncaught") << QStringLiteral("Fail 77") << "ERROR 77";
     QTest::newRow("unknown member") << QStringLiteral("x = VorT.Nope") << "ERROR 438";
     QTest::newRow("unknown bare name") << QStringLiteral("Rec.Log IsEmpty(Nope)") << "True";
-    QTest::newRow("with host object") << QStringLiteral(
-        "With VorT.Groups(\"SUB\")\n .Height = .Height * 3\n Rec.Log .Name, .Height\nEnd With")
-                                      << "SUB 30";
+    QTest::newRow("with host object")
+        << QStringLiteral("With VorT.Groups(\"SUB\")\n .Height = .Height * 3\n Rec.Log .Name, "
+                          ".Height\nEnd With")
+        << "SUB 30";
 }
 
 void TestVbscript::hostBinding()
@@ -756,11 +800,12 @@ void TestVbscript::nestedRuns()
         return Variant(QString(vb::toText(v) + QLatin1Char('/') + vb::toText(inner)));
     };
     sc.AddObject(QStringLiteral("VorT"), Variant::fromObject(model.report), true);
-    sc.AddCode(QStringLiteral("Dim total : total = 1\n"
-                              "Function Inner() : total = total + 10 : Inner = total : End Function\n"
-                              "Function Outer()\n Dim mine : mine = 5\n"
-                              " r = Nested(\"total * 2\")\n"
-                              " Outer = r & \"|\" & mine & \"|\" & total\nEnd Function"));
+    sc.AddCode(
+        QStringLiteral("Dim total : total = 1\n"
+                       "Function Inner() : total = total + 10 : Inner = total : End Function\n"
+                       "Function Outer()\n Dim mine : mine = 5\n"
+                       " r = Nested(\"total * 2\")\n"
+                       " Outer = r & \"|\" & mine & \"|\" & total\nEnd Function"));
     QCOMPARE(vb::toString(sc.Run(QStringLiteral("Outer"))), QStringLiteral("2/11|5|11"));
     QCOMPARE(depth, 1);
     QCOMPARE(sc.Error().Number(), 0);
@@ -789,7 +834,8 @@ void TestVbscript::nestedResetKeepsOuterRun()
     QString pageLog;
     model.report->onNested = [&](std::span<Variant>) -> Variant {
         sc.Reset();
-        sc.AddCode(QStringLiteral("Dim PageVar\r\nSub ReportScript()\r\nPageVar = 7\r\nEnd Sub\r\n"));
+        sc.AddCode(
+            QStringLiteral("Dim PageVar\r\nSub ReportScript()\r\nPageVar = 7\r\nEnd Sub\r\n"));
         sc.AddObject(QStringLiteral("VorT"), Variant::fromObject(model.report), true);
         sc.Run(QStringLiteral("ReportScript"));
         pageLog = vb::toText(sc.Eval(QStringLiteral("PageVar")));
@@ -838,7 +884,8 @@ void TestVbscript::restrictedMode()
     QCOMPARE(got, result);
     QVERIFY_THROWS_EXCEPTION(vb::Error, sc.AddCode(QStringLiteral("x = 1")));
     QVERIFY_THROWS_EXCEPTION(
-        vb::Error, sc.AddObject(QStringLiteral("R"), Variant::fromObject(std::make_shared<Recorder>())));
+        vb::Error,
+        sc.AddObject(QStringLiteral("R"), Variant::fromObject(std::make_shared<Recorder>())));
     sc.SetRestricted(false);
     sc.AddCode(QStringLiteral("x = 1"));
 }
@@ -848,8 +895,9 @@ void TestVbscript::terminateOnReset()
     auto rec = std::make_shared<Recorder>();
     vbs::ScriptControl sc;
     sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
-    sc.AddCode(QStringLiteral("Class C\n Private Sub Class_Terminate() : Rec.Log \"gone\" : End Sub\n"
-                              "End Class\nSet keep = New C"));
+    sc.AddCode(
+        QStringLiteral("Class C\n Private Sub Class_Terminate() : Rec.Log \"gone\" : End Sub\n"
+                       "End Class\nSet keep = New C"));
     QVERIFY(rec->lines.isEmpty());
     sc.Reset();
     QCOMPARE(rec->lines, QStringList{QStringLiteral("gone")});
@@ -882,7 +930,8 @@ void TestVbscript::runner_data()
     for (const char* name : {"language", "runtime_error", "syntax_error"}) {
         const QString n = QString::fromLatin1(name);
         QTest::newRow(name) << QStringList{dir + n + QStringLiteral(".vbs")}
-                            << dir + n + QStringLiteral(".out") << (n == QLatin1String("language") ? 0 : 1);
+                            << dir + n + QStringLiteral(".out")
+                            << (n == QLatin1String("language") ? 0 : 1);
     }
 }
 
