@@ -476,7 +476,7 @@ struct Module : std::enable_shared_from_this<Module>
     QHash<int, Binding> names;
     QHash<int, Binding> hostNames; // results of probing the visible members
     std::vector<std::shared_ptr<const Unit>> units;
-    std::vector<HostItem> hosts;
+    std::deque<HostItem> hosts; // a deque: references stay valid when a host call adds one
 
     Binding lookup(int sym);
     int addGlobal(int sym, BindKind kind = BindKind::Global);

@@ -42,6 +42,16 @@ private:
 // Each call runs in its own execution context: a host call that leads to another
 // Run, Eval or even Reset on the same control does not disturb the outer run, which
 // keeps the code and objects it started with.
+//
+// How scripts reach host objects (vb::Object::invoke): reading a member, with or
+// without arguments, is a PropertyGet; a call statement ("obj.Method a, b" or
+// "Call obj.Method(a)") is a Method call; assignments are PropertyLet / PropertySet
+// with the value last. Objects should therefore answer a method on PropertyGet too
+// and a property get on Method, as automation objects do. Arguments that are plain
+// script variables are written back after the call (ByRef). Names used without an
+// object are looked up in this order: the script's own names, the added objects'
+// names, the built-in functions and constants, then the members of the objects added
+// with membersVisible, in the order they were added.
 class ScriptControl
 {
 public:
