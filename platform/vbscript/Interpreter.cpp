@@ -312,6 +312,30 @@ void writeVariable(Frame& f, Variant& var, const ArgList& args, bool hasParens, 
     storeIndexed(f.ctx, var, p.values, std::move(v), isSet);
 }
 
+// Calls a host member. A member without parameters that is given arguments
+// ("VorT.Variables("a")") applies them to the default member of the object it
+// returns, as automation does.
+Variant invokeMember(vb::Object& o, const QString& name, CallType ct, std::span<Variant> values,
+                     std::size_t argCount)
+{
+    try {
+        return o.invoke(name, ct, values);
+    } catch (const vb::Error& e) {
+        if (argCount == 0 || e.number() != vb::err::WrongArgumentCount)
+            throw;
+        Variant inner;
+        try {
+            inner = o.invoke(name, CallType::PropertyGet, {});
+        } catch (const vb::Error&) {
+            throw e;
+        }
+        if (!inner.isObject() || !inner.object().get())
+            throw;
+        const CallType innerType = ct == CallType::Method ? CallType::PropertyGet : ct;
+        return inner.object().get()->invoke(QString(), innerType, values);
+    }
+}
+
 Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, const ArgList& args,
                    const Variant* value)
 {
@@ -319,7 +343,7 @@ Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, cons
     p.eval(f, args, true);
     if (value)
         p.values.push_back(*value);
-    Variant r = o.invoke(name, callTypeOf(mode), p.values);
+    Variant r = invokeMember(o, name, callTypeOf(mode), p.values, args.size());
     p.writeBack(args.size());
     return r;
 }
@@ -365,7 +389,7 @@ bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgL
         if (known != cache.cend() && !*known)
             continue;
         try {
-            Variant r = o->invoke(name, callTypeOf(mode), p.values);
+            Variant r = invokeMember(*o, name, callTypeOf(mode), p.values, args.size());
             cache.insert(key, true);
             m.hostNames.insert(folded, Binding{BindKind::HostMember, int(k), nullptr});
             p.writeBack(args.size());

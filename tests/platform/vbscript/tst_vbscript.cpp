@@ -158,6 +158,11 @@ public:
                 return Variant::fromObject(fields);
             return Variant::fromBorrowed(fields->find(args[0]).get());
         }
+        if (same(member, "Variables")) { // no parameters: arguments go to the default member
+            if (!args.empty())
+                throw vb::Error::runtime(vb::err::WrongArgumentCount);
+            return Variant::fromObject(fields);
+        }
         if (same(member, "Groups")) {
             for (auto& g : groups)
                 if (g->name.compare(vb::toString(args[0]), Qt::CaseInsensitive) == 0)
@@ -679,6 +684,10 @@ void TestVbscript::hostBinding_data()
                           "fs(\"City\") = \"Ankara\"\nRec.Log Fields(\"City\")\nx = "
                           "fs(\"Amount\")\nRec.Log TypeName(x)")
         << "Izmir 25 2|Ankara|Double";
+    QTest::newRow("arguments to the default member")
+        << QStringLiteral("Rec.Log VorT.Variables(\"City\")\nVorT.Variables(\"City\") = \"Bursa\"\n"
+                          "Rec.Log Variables(1), Variables.Count")
+        << "Izmir|Bursa 2";
     QTest::newRow("byref write-back")
         << QStringLiteral(
                "a = 1 : b = \"two\"\nVorT.Swap a, b\nRec.Log a, b\nSwap a, (b)\nRec.Log a, b")
