@@ -544,7 +544,7 @@ Variant NameExpr::get(Frame& f, CallType ct) const
     if (f.scope)
         if (Variant* v = scopedVariable(f, folded))
             return readVariable(f, *v, args, hasParens);
-    const Binding& b = binding(f);
+    const Binding b = binding(f); // a copy: nested runs may refill the cache
     switch (b.kind) {
     case BindKind::Global:
     case BindKind::Const:
@@ -634,7 +634,7 @@ Variant* NameExpr::ref(Frame& f) const
     if (f.scope)
         if (Variant* v = scopedVariable(f, folded))
             return v;
-    const Binding& b = binding(f);
+    const Binding b = binding(f); // a copy: nested runs may refill the cache
     if (b.kind == BindKind::Global)
         return &f.module.globals[std::size_t(b.index)];
     if (b.kind == BindKind::Undefined && slot >= 0 && !f.module.optionExplicit) {
@@ -671,7 +671,7 @@ void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
             writeVariable(f, *var, args, hasParens, std::move(v), isSet);
             return;
         }
-    const Binding& b = binding(f);
+    const Binding b = binding(f); // a copy: nested runs may refill the cache
     switch (b.kind) {
     case BindKind::Global:
         writeVariable(f, f.module.globals[std::size_t(b.index)], args, hasParens, std::move(v),
