@@ -974,9 +974,21 @@ Flow ConstStmt::exec(Frame& f) const
 
 Flow IfStmt::exec(Frame& f) const
 {
-    for (const auto& [cond, body] : branches)
-        if (ops::truth(cond->eval(f)))
+    for (const auto& [cond, body] : branches) {
+        bool yes;
+        try {
+            yes = ops::truth(cond->eval(f));
+        } catch (const vb::Error& e) {
+            // Under On Error Resume Next the statement after the failing condition is
+            // the first one of its branch, as the language has always done.
+            if (!f.resumeNext)
+                throw;
+            f.ctx.err.set(e);
+            yes = true;
+        }
+        if (yes)
             return execBlock(f, body);
+    }
     return execBlock(f, elseBody);
 }
 

@@ -394,6 +394,9 @@ void TestVbscript::hostileNesting()
     QCOMPARE(vb::toLong(sc.Eval(QString(100, QLatin1Char('(')) + QStringLiteral("2") +
                                 QString(100, QLatin1Char(')')))),
              2);
+    // the longest chain allowed still evaluates
+    QCOMPARE(vb::toLong(sc.Eval(QStringLiteral("1") + QStringLiteral(" + 1").repeated(2000))),
+             2001);
 }
 
 void TestVbscript::expressions()
@@ -514,6 +517,9 @@ void TestVbscript::scripts_data()
                "Rec.Log \"continued\"\nErr.Clear\nRec.Log Err.Number\nOn Error GoTo 0\ny = 1 / 0\n"
                "Rec.Log \"not reached\"")
         << "11 Division by zero|continued|0|ERROR 11";
+    QTest::newRow("resume next into the branch") << QStringLiteral(
+        "On Error Resume Next\nIf 1 / 0 = 1 Then\n Rec.Log \"then\", Err.Number\nElse\n"
+        " Rec.Log \"else\"\nEnd If") << "then 11";
     QTest::newRow("error in callee caught by caller")
         << QStringLiteral(
                "Sub Bad() : x = 1 / 0 : Rec.Log \"no\" : End Sub\nOn Error Resume Next\nBad\n"
