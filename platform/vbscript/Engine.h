@@ -108,7 +108,6 @@ enum class BindKind : quint8
     Execute,
     ExecuteGlobal,
     CreateObject,
-    GetRef,
 };
 
 struct Binding

@@ -578,7 +578,6 @@ Variant NameExpr::get(Frame& f, CallType ct) const
     case BindKind::CreateObject:
         return scriptCreateObject(f, args);
     case BindKind::Class:
-    case BindKind::GetRef:
         raiseNamed(vb::err::TypeMismatch, name);
     case BindKind::Undefined:
         break;
