@@ -312,6 +312,17 @@ void TestVbscript::expressions_data()
     row("&H10000", "Long", "65536");
     row("&O17", "Integer", "15");
     row("1E3", "Double", "1000");
+    // implicit conversions (the VB runtime's rules)
+    row("\"1e2\" * 1", "Double", "100");
+    row("\" 12 \" + 1", "Double", "13");
+    row("\"&H10\" + 0", "Double", "16");
+    row("\"1,000\" + 1", "Double", "1001");
+    row("1 / 3 & \"\"", "String", "0.333333333333333");
+    row("True & \"\"", "String", "True");
+    row("#1/2/2000# & \"\"", "String", "1/2/2000");
+    row("1E+20 * 10", "Double", "1E+21");
+    row("1E+308 * 10", "", "ERROR 6");
+    row("\"\" + 1", "", "ERROR 13");
     // concatenation and Null
     row("\"a\" & 1 & True", "String", "a1True");
     row("\"a\" & Null", "String", "a");
