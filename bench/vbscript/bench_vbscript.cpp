@@ -136,6 +136,23 @@ int main(int argc, char** argv)
     });
     const int vbHeight = section->m_height;
 
+    // the same frame written as report authors often do: members without object names
+    const QString vbBareCode = QStringLiteral(
+        "Sub SectionScript()\r\n"
+        "If GroupCounter Mod 2 = 0 Then Visible = 0 Else Visible = 1\r\n"
+        "Height = Height + 1\r\n"
+        "Title = Name & \" \" & PageNumber\r\nEnd Sub\r\n");
+    const double vbBareFrame = timeIt(n, [&](int i) {
+        group->m_counter = i;
+        sc.Reset();
+        sc.AddCode(vbBareCode);
+        sc.AddObject(QStringLiteral("VorT"), vb::Variant::fromBorrowed(report.get()), true);
+        sc.AddObject(QStringLiteral("VorG"), vb::Variant::fromBorrowed(group.get()), true);
+        sc.AddObject(QStringLiteral("VorS"), vb::Variant::fromBorrowed(section.get()), true);
+        sc.Run(QStringLiteral("SectionScript"));
+        sc.Reset();
+    });
+
     if (vbOnly) {
         out << "section-script frame: " << vbFrame << " us\n";
         return 0;
@@ -203,6 +220,8 @@ int main(int argc, char** argv)
     out << "iterations: " << n << (haveFormat ? "" : "  (FormatNumber not built in: plain &)")
         << '\n';
     line("(a) section-script frame", vbFrame, jsFrame);
+    out << QStringLiteral("(a') same frame, members used without object names: VBScript %1 us\n")
+               .arg(vbBareFrame, 0, 'f', 2);
     line("(b) Eval, same text", vbEval, jsEval);
     line("(b') Eval, text varies per record", vbEvalVar, jsEvalVar);
     return 0;
