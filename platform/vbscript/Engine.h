@@ -69,6 +69,8 @@ public:
     // Used as a statement (a call); the default evaluates and drops the value.
     virtual void call(Frame& f) const { (void)eval(f); }
     virtual bool literal() const { return false; }
+    // For "a(i)" naming an element of an array variable: that variable's storage.
+    virtual Variant* elementBase(Frame&) const { return nullptr; }
 };
 
 class LiteralExpr : public Expr
@@ -132,6 +134,7 @@ public:
     Variant* ref(Frame& f) const override;
     void assign(Frame& f, Variant&& v, bool isSet) const override;
     void call(Frame& f) const override;
+    Variant* elementBase(Frame& f) const override;
 
 private:
     const Binding& binding(Frame& f) const;

@@ -89,14 +89,46 @@ Variant emptyArray()
     return Variant(std::make_shared<vb::Array>());
 }
 
+Variant indexValue(Context& ctx, const Variant& container, std::span<Variant> idx);
+void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Variant&& v,
+                  bool isSet);
+
 struct ArgPack
 {
     std::vector<Variant> values;
     std::vector<Variant*> refs;
 
+    // Array elements passed to a call: their value travels in `values` and is stored
+    // back when the call is over (also when it failed), so ByRef reaches the element
+    // without a pointer into the array that the callee could resize.
+    struct Element
+    {
+        std::size_t arg;
+        const Expr* expr;
+        std::vector<Variant> indexes;
+    };
+    Frame* frame = nullptr;
+    std::vector<Element> elements;
+
+    ArgPack() = default;
+    ArgPack(const ArgPack&) = delete;
+    ArgPack& operator=(const ArgPack&) = delete;
+    ~ArgPack()
+    {
+        for (Element& e : elements) {
+            try {
+                if (Variant* base = e.expr->elementBase(*frame))
+                    storeIndexed(frame->ctx, *base, e.indexes, std::move(values[e.arg]), false);
+            } catch (...) {
+                // the array changed shape meanwhile: the element is gone
+            }
+        }
+    }
+
     // Evaluates the arguments; variables are kept as references. With `copy`, the
     // values of variables are copied into `values` too (host calls need them there).
-    void eval(Frame& f, const ArgList& args, bool copy)
+    // With `call`, array elements are passed by reference as well.
+    void eval(Frame& f, const ArgList& args, bool copy, bool call = false)
     {
         values.resize(args.size());
         refs.assign(args.size(), nullptr);
@@ -106,6 +138,19 @@ struct ArgPack
                 values[i] = missingArg();
                 continue;
             }
+            if (call)
+                if (Variant* base = e->elementBase(f)) {
+                    Element el{i, e, {}};
+                    for (const ExprPtr& x : static_cast<const NameExpr*>(e)->args)
+                        el.indexes.push_back(x ? x->eval(f) : missingArg());
+                    base = e->elementBase(f); // evaluating the indexes may have moved it
+                    if (!base)
+                        raise(vb::err::TypeMismatch);
+                    values[i] = indexValue(f.ctx, *base, el.indexes);
+                    frame = &f;
+                    elements.push_back(std::move(el));
+                    continue;
+                }
             if (Variant* r = e->ref(f)) {
                 refs[i] = r;
                 if (copy)
@@ -340,7 +385,7 @@ Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, cons
                    const Variant* value)
 {
     ArgPack p;
-    p.eval(f, args, true);
+    p.eval(f, args, true, true);
     if (value)
         p.values.push_back(*value);
     Variant r = invokeMember(o, name, callTypeOf(mode), p.values, args.size());
@@ -373,7 +418,7 @@ bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgL
         return false;
     }
     ArgPack p;
-    p.eval(f, args, true);
+    p.eval(f, args, true, true);
     if (value)
         p.values.push_back(*value);
     for (std::size_t k = 0; k < m.hosts.size(); ++k) {
@@ -533,7 +578,7 @@ Variant NameExpr::get(Frame& f, CallType ct) const
         return readVariable(f, f.me->fields[std::size_t(slot)], args, hasParens);
     case NameKind::Member: {
         ArgPack p;
-        p.eval(f, args, false);
+        p.eval(f, args, false, true);
         std::vector<Variant*> ptrs = p.pointers();
         return memberCall(f.ctx, *f.me, f.me->def->members[std::size_t(slot)], modeOf(ct), ptrs,
                           nullptr);
@@ -551,7 +596,7 @@ Variant NameExpr::get(Frame& f, CallType ct) const
         return readVariable(f, f.module.globals[std::size_t(b.index)], args, hasParens);
     case BindKind::Proc: {
         ArgPack p;
-        p.eval(f, args, false);
+        p.eval(f, args, false, true);
         std::vector<Variant*> ptrs = p.pointers();
         return callProcedure(f.ctx, *static_cast<const Procedure*>(b.ptr), nullptr, ptrs);
     }
@@ -644,6 +689,35 @@ Variant* NameExpr::ref(Frame& f) const
     return nullptr;
 }
 
+Variant* NameExpr::elementBase(Frame& f) const
+{
+    if (!hasParens || args.empty())
+        return nullptr;
+    Variant* v = nullptr;
+    switch (kind) {
+    case NameKind::Local:
+    case NameKind::Result:
+        v = f.slots[std::size_t(slot)];
+        break;
+    case NameKind::Field:
+        v = &f.me->fields[std::size_t(slot)];
+        break;
+    case NameKind::Member:
+        return nullptr;
+    case NameKind::Dynamic:
+        v = f.scope ? scopedVariable(f, folded) : nullptr;
+        if (!v) {
+            const Binding b = binding(f);
+            if (b.kind == BindKind::Global)
+                v = &f.module.globals[std::size_t(b.index)];
+            else if (b.kind == BindKind::Undefined && slot >= 0)
+                v = f.slots[std::size_t(slot)];
+        }
+        break;
+    }
+    return v && v->isArray() ? v : nullptr;
+}
+
 void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
 {
     switch (kind) {
@@ -656,7 +730,7 @@ void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
         return;
     case NameKind::Member: {
         ArgPack p;
-        p.eval(f, args, false);
+        p.eval(f, args, false, true);
         std::vector<Variant*> ptrs = p.pointers();
         memberCall(f.ctx, *f.me, f.me->def->members[std::size_t(slot)],
                    isSet ? Mode::Set : Mode::Let, ptrs, &v);
@@ -738,7 +812,7 @@ Variant MemberExpr::eval(Frame& f) const
         raiseNamed(vb::err::ObjectRequired, name);
     if (ClassInstance* inst = asInstance(o)) {
         ArgPack p;
-        p.eval(f, args, false);
+        p.eval(f, args, false, true);
         std::vector<Variant*> ptrs = p.pointers();
         return memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Get, ptrs,
                           nullptr);
@@ -756,7 +830,7 @@ void MemberExpr::call(Frame& f) const
         raiseNamed(vb::err::ObjectRequired, name);
     if (ClassInstance* inst = asInstance(o)) {
         ArgPack p;
-        p.eval(f, args, false);
+        p.eval(f, args, false, true);
         std::vector<Variant*> ptrs = p.pointers();
         memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Method, ptrs,
                    nullptr);
@@ -777,7 +851,7 @@ void MemberExpr::assign(Frame& f, Variant&& v, bool isSet) const
         raise(vb::err::ObjectRequired);
     if (ClassInstance* inst = asInstance(o)) {
         ArgPack p;
-        p.eval(f, args, false);
+        p.eval(f, args, false, true);
         std::vector<Variant*> ptrs = p.pointers();
         memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name),
                    isSet ? Mode::Set : Mode::Let, ptrs, &v);

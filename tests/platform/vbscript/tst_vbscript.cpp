@@ -449,9 +449,15 @@ void TestVbscript::scripts_data()
         << QStringLiteral(
                "Sub T(a) : a = \"changed\" : End Sub\nDim s : s = \"orig\" : T s : Rec.Log s")
         << "changed";
-    QTest::newRow("array element byval")
-        << QStringLiteral("Sub T(a) : a = 9 : End Sub\nDim v(1) : v(0) = 1 : T v(0) : Rec.Log v(0)")
-        << "1";
+    QTest::newRow("array element byref")
+        << QStringLiteral(
+               "Sub T(a) : a = 9 : End Sub\nDim v(1) : v(0) = 1 : T v(0) : Rec.Log v(0)\n"
+               "T (v(1)) : Rec.Log IsEmpty(v(1))")
+        << "9|True";
+    QTest::newRow("array resized under a byref element")
+        << QStringLiteral("Dim d() : ReDim d(3)\nSub T(a) : ReDim d(0) : a = 5 : End Sub\nT d(2) : "
+                          "Rec.Log UBound(d)")
+        << "0";
     QTest::newRow("implicit local")
         << QStringLiteral("Sub T() : tmp = 5 : End Sub\nT\nRec.Log IsEmpty(tmp)") << "True";
     QTest::newRow("global from procedure")
@@ -528,9 +534,11 @@ void TestVbscript::scripts_data()
                "Rec.Log \"continued\"\nErr.Clear\nRec.Log Err.Number\nOn Error GoTo 0\ny = 1 / 0\n"
                "Rec.Log \"not reached\"")
         << "11 Division by zero|continued|0|ERROR 11";
-    QTest::newRow("resume next into the branch") << QStringLiteral(
-        "On Error Resume Next\nIf 1 / 0 = 1 Then\n Rec.Log \"then\", Err.Number\nElse\n"
-        " Rec.Log \"else\"\nEnd If") << "then 11";
+    QTest::newRow("resume next into the branch")
+        << QStringLiteral(
+               "On Error Resume Next\nIf 1 / 0 = 1 Then\n Rec.Log \"then\", Err.Number\nElse\n"
+               " Rec.Log \"else\"\nEnd If")
+        << "then 11";
     QTest::newRow("error in callee caught by caller")
         << QStringLiteral(
                "Sub Bad() : x = 1 / 0 : Rec.Log \"no\" : End Sub\nOn Error Resume Next\nBad\n"
@@ -709,6 +717,10 @@ void TestVbscript::hostBinding_data()
         << QStringLiteral(
                "a = 1 : b = \"two\"\nVorT.Swap a, b\nRec.Log a, b\nSwap a, (b)\nRec.Log a, b")
         << "two 1|1 1";
+    QTest::newRow("byref array elements to a host")
+        << QStringLiteral(
+               "Dim v(1) : v(0) = 1 : v(1) = 2\nVorT.Swap v(0), v(1)\nRec.Log v(0), v(1)")
+        << "2 1";
     QTest::newRow("optional host argument")
         << QStringLiteral("Rec.Log VorT.AddTwo(1), VorT.AddTwo(1, 5), AddTwo(3)") << "3 6 5";
     QTest::newRow("enumeration")
