@@ -294,14 +294,17 @@ vb::Variant PropertyCache::invoke(const QString& name, vb::CallType type,
     throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
 }
 
-namespace {
-// Scripts and add-ins create the library's two classes by their class names.
-[[maybe_unused]] const bool registeredAtStart = [] {
+void RegisterVorlanelibClasses()
+{
     auto& registry = automation::ClassRegistry::instance();
     registry.registerClass(QStringLiteral("Vorlanelib.PropertyCache"),
                            [] { return std::make_shared<PropertyCache>(); });
     registry.registerClass(QStringLiteral("Vorlanelib.PropertyItem"),
                            [] { return std::make_shared<PropertyItem>(); });
-    return true;
-}();
+}
+
+namespace {
+// Scripts and add-ins create the library's two classes by their class names as soon as
+// the library is loaded.
+[[maybe_unused]] const bool registeredAtStart = (RegisterVorlanelibClasses(), true);
 } // namespace

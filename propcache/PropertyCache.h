@@ -66,3 +66,7 @@ private:
     QStringList m_itemKeys;     // the key each item was stored under, by position
     QHash<QString, int> m_keys; // key -> 0-based position
 };
+
+// Registers "Vorlanelib.PropertyCache" and "Vorlanelib.PropertyItem" with the class
+// registry (loading the library does it too; calling it again does no harm).
+void RegisterVorlanelibClasses();

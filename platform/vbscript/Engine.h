@@ -1,0 +1,583 @@
+#pragma once
+
+// Internal structures of the script engine: the compiled form of a text (Unit), the
+// state one ScriptControl keeps between Reset calls (Module), and the state of one
+// run (Context, Frame). Compiled units are immutable apart from small look-up caches
+// and are shared between modules, so one text is parsed once.
+
+#include "platform/vb/Variant.h"
+#include "platform/vbscript/Operators.h"
+
+#include <QHash>
+#include <QString>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace vbs {
+
+struct Builtin;
+struct Frame;
+struct Context;
+struct Module;
+struct Procedure;
+struct ClassDef;
+struct Unit;
+class ClassInstance;
+
+using vb::Variant;
+
+enum class Flow : quint8
+{
+    Normal,
+    ExitDo,
+    ExitFor,
+    ExitProc
+};
+
+// Names are interned once, at compile time, so run-time look-ups hash small integers
+// instead of texts. A symbol also remembers what the built-in tables say about it.
+struct SymbolInfo
+{
+    QString name; // lower case
+    bool checked = false;
+    const Builtin* builtin = nullptr;
+    bool isConstant = false;
+    Variant constant;
+};
+int symbolOf(const QString& folded);
+int findSymbol(const QString& folded); // -1 for a name never seen
+SymbolInfo& symbolInfo(int sym);
+
+// ---------------------------------------------------------------- expressions
+
+class Expr;
+using ExprPtr = std::unique_ptr<Expr>;
+using ArgList = std::vector<ExprPtr>; // a null entry is an omitted argument
+
+class Expr
+{
+public:
+    int line = 0;
+    int col = 0;
+    virtual ~Expr() = default;
+    // The value; objects are returned as they are (no default member).
+    virtual Variant eval(Frame& f) const = 0;
+    // The storage of a plain variable, for ByRef arguments; null otherwise.
+    virtual Variant* ref(Frame&) const { return nullptr; }
+    virtual void assign(Frame& f, Variant&& v, bool isSet) const;
+    // Used as a statement (a call); the default evaluates and drops the value.
+    virtual void call(Frame& f) const { (void)eval(f); }
+    virtual bool literal() const { return false; }
+    // For "a(i)" naming an element of an array variable: that variable's storage.
+    virtual Variant* elementBase(Frame&) const { return nullptr; }
+};
+
+class LiteralExpr : public Expr
+{
+public:
+    explicit LiteralExpr(Variant v, bool isLiteral = true) : value(std::move(v)), lit(isLiteral) {}
+    Variant eval(Frame&) const override { return value; }
+    bool literal() const override { return lit; }
+    Variant value;
+    bool lit;
+};
+
+// How a name was resolved when its procedure was compiled.
+enum class NameKind : quint8
+{
+    Dynamic, // looked up in the module at run time; `slot` is the implicit local or -1
+    Local,   // slot of the frame
+    Result,  // the function's own result slot
+    Field,   // field of Me
+    Member,  // method or property of Me's class
+};
+
+// What a global name stands for in a module.
+enum class BindKind : quint8
+{
+    Undefined, // not declared: host members are tried, else an implicit variable
+    Global,
+    Const,
+    Proc,
+    Class,
+    HostObject,
+    HostMember,
+    Builtin,
+    BuiltinConst,
+    Err,
+    Eval,
+    Execute,
+    ExecuteGlobal,
+    CreateObject,
+};
+
+struct Binding
+{
+    BindKind kind = BindKind::Undefined;
+    int index = -1;
+    const void* ptr = nullptr;
+};
+
+class NameExpr : public Expr
+{
+public:
+    QString name;
+    QString folded;
+    int sym = -1;
+    ArgList args;
+    bool hasParens = false;
+    NameKind kind = NameKind::Dynamic;
+    int slot = -1;
+
+    Variant eval(Frame& f) const override;
+    Variant* ref(Frame& f) const override;
+    void assign(Frame& f, Variant&& v, bool isSet) const override;
+    void call(Frame& f) const override;
+    Variant* elementBase(Frame& f) const override;
+
+private:
+    const Binding& binding(Frame& f) const;
+    Variant get(Frame& f, vb::CallType ct) const;
+    mutable quint64 m_cacheModule = 0;
+    mutable quint32 m_cacheGen = 0;
+    mutable Binding m_cache;
+};
+
+class MemberExpr : public Expr
+{
+public:
+    ExprPtr base; // null: the object of the innermost With
+    QString name;
+    QString folded;
+    int sym = -1;
+    ArgList args;
+    bool hasParens = false;
+
+    Variant eval(Frame& f) const override;
+    void assign(Frame& f, Variant&& v, bool isSet) const override;
+    void call(Frame& f) const override;
+
+private:
+    Variant object(Frame& f) const;
+};
+
+class IndexExpr : public Expr
+{
+public:
+    ExprPtr base;
+    ArgList args;
+    Variant eval(Frame& f) const override;
+    void assign(Frame& f, Variant&& v, bool isSet) const override;
+};
+
+class ParenExpr : public Expr
+{
+public:
+    ExprPtr inner;
+    Variant eval(Frame& f) const override { return inner->eval(f); }
+    bool literal() const override { return inner->literal(); }
+};
+
+class UnaryExpr : public Expr
+{
+public:
+    bool isNot = false; // Not, else negation
+    ExprPtr operand;
+    Variant eval(Frame& f) const override;
+    bool literal() const override { return operand->literal(); }
+};
+
+class BinaryExpr : public Expr
+{
+public:
+    BinOp op = BinOp::Add;
+    ExprPtr left, right;
+    Variant eval(Frame& f) const override;
+};
+
+class NewExpr : public Expr
+{
+public:
+    QString name;
+    QString folded;
+    int sym = -1;
+    Variant eval(Frame& f) const override;
+};
+
+class MeExpr : public Expr
+{
+public:
+    Variant eval(Frame& f) const override;
+};
+
+// ----------------------------------------------------------------- statements
+
+class Stmt;
+using StmtPtr = std::unique_ptr<Stmt>;
+using StmtList = std::vector<StmtPtr>;
+
+class Stmt
+{
+public:
+    int line = 0;
+    int col = 0;
+    virtual ~Stmt() = default;
+    virtual Flow exec(Frame& f) const = 0;
+};
+
+class CallStmt : public Stmt
+{
+public:
+    ExprPtr target;
+    Flow exec(Frame& f) const override;
+};
+
+class AssignStmt : public Stmt
+{
+public:
+    ExprPtr target, value;
+    bool isSet = false;
+    Flow exec(Frame& f) const override;
+};
+
+struct DimItem
+{
+    std::unique_ptr<NameExpr> target;
+    std::vector<ExprPtr> dims;
+    bool hasParens = false;
+};
+
+class DimStmt : public Stmt
+{
+public:
+    std::vector<DimItem> items;
+    Flow exec(Frame& f) const override;
+};
+
+class ReDimStmt : public Stmt
+{
+public:
+    bool preserve = false;
+    std::vector<DimItem> items;
+    Flow exec(Frame& f) const override;
+};
+
+class EraseStmt : public Stmt
+{
+public:
+    std::vector<ExprPtr> targets;
+    Flow exec(Frame& f) const override;
+};
+
+class ConstStmt : public Stmt
+{
+public:
+    std::vector<std::pair<std::unique_ptr<NameExpr>, ExprPtr>> items;
+    Flow exec(Frame& f) const override;
+};
+
+class IfStmt : public Stmt
+{
+public:
+    std::vector<std::pair<ExprPtr, StmtList>> branches;
+    StmtList elseBody;
+    Flow exec(Frame& f) const override;
+};
+
+struct CaseItem
+{
+    enum Kind : quint8
+    {
+        Value,
+        Range,
+        Is
+    } kind = Value;
+    BinOp op = BinOp::Eq;
+    ExprPtr a, b;
+};
+
+struct CaseClause
+{
+    std::vector<CaseItem> items;
+    StmtList body;
+};
+
+class SelectStmt : public Stmt
+{
+public:
+    ExprPtr test;
+    std::vector<CaseClause> cases;
+    StmtList elseBody;
+    bool hasElse = false;
+    Flow exec(Frame& f) const override;
+};
+
+class ForStmt : public Stmt
+{
+public:
+    ExprPtr var, from, to, step;
+    StmtList body;
+    Flow exec(Frame& f) const override;
+};
+
+class ForEachStmt : public Stmt
+{
+public:
+    ExprPtr var, collection;
+    StmtList body;
+    Flow exec(Frame& f) const override;
+};
+
+class DoStmt : public Stmt
+{
+public:
+    enum Test : quint8
+    {
+        None,
+        PreWhile,
+        PreUntil,
+        PostWhile,
+        PostUntil
+    } test = None;
+    ExprPtr cond;
+    StmtList body;
+    Flow exec(Frame& f) const override;
+};
+
+class WithStmt : public Stmt
+{
+public:
+    ExprPtr object;
+    StmtList body;
+    Flow exec(Frame& f) const override;
+};
+
+class ExitStmt : public Stmt
+{
+public:
+    Flow flow = Flow::ExitProc;
+    Flow exec(Frame&) const override { return flow; }
+};
+
+class OnErrorStmt : public Stmt
+{
+public:
+    bool resumeNext = false;
+    Flow exec(Frame& f) const override;
+};
+
+class NoopStmt : public Stmt
+{
+public:
+    Flow exec(Frame&) const override { return Flow::Normal; }
+};
+
+// ------------------------------------------------------ procedures and classes
+
+struct Param
+{
+    QString name;
+    bool byRef = true;
+    bool optional = false;
+    ExprPtr defaultValue;
+};
+
+struct Procedure
+{
+    enum Kind : quint8
+    {
+        Sub,
+        Function,
+        PropertyGet,
+        PropertyLet,
+        PropertySet
+    } kind = Sub;
+    QString name;
+    QString folded;
+    int sym = -1;
+    std::vector<Param> params;
+    StmtList body;
+    int numSlots = 0;
+    int resultSlot = -1;
+    QHash<QString, int> locals;   // declared names (parameters, Dim, Const) -> slot
+    QHash<QString, int> implicit; // undeclared names -> fallback slot
+    const ClassDef* cls = nullptr;
+    const Unit* unit = nullptr;
+    bool isPublic = true;
+    bool isDefault = false;
+    int line = 0;
+};
+
+struct ClassMember
+{
+    QString name;
+    int field = -1;
+    const Procedure* method = nullptr;
+    const Procedure* get = nullptr;
+    const Procedure* let = nullptr;
+    const Procedure* set = nullptr;
+    bool isPublic = true;
+};
+
+struct ClassDef
+{
+    QString name;
+    QString folded;
+    int sym = -1;
+    std::vector<QString> fields;                 // folded names
+    std::vector<std::vector<ExprPtr>> fieldDims; // array fields: dimensions
+    std::vector<bool> fieldIsArray;
+    QHash<int, int> memberIndex; // symbol -> members
+    std::vector<ClassMember> members;
+    int defaultMember = -1;
+    const Procedure* initialize = nullptr;
+    const Procedure* terminate = nullptr;
+    std::vector<std::unique_ptr<Procedure>> procs;
+    const Unit* unit = nullptr;
+};
+
+// One compiled text: code added with AddCode / ExecuteStatement / Execute, or one
+// expression given to Eval.
+struct Unit : std::enable_shared_from_this<Unit>
+{
+    QString source;
+    StmtList code;      // statements outside procedures
+    ExprPtr expression; // Eval units
+    std::vector<std::unique_ptr<Procedure>> procs;
+    std::vector<std::unique_ptr<ClassDef>> classes;
+    std::vector<int> globals; // symbols declared at the top level
+    std::vector<int> consts;  // symbols of top-level constants
+    bool optionExplicit = false;
+
+    QString lineText(int line) const;
+};
+
+// ---------------------------------------------------------------- run state
+
+struct HostItem
+{
+    QString name;
+    int sym = -1;
+    Variant value;
+    bool membersVisible = false;
+    int typeSym = -1; // the object's TypeName, interned
+};
+
+// Everything AddCode and AddObject built since the last Reset.
+struct Module : std::enable_shared_from_this<Module>
+{
+    Module();
+    ~Module();
+
+    quint64 id;
+    quint32 gen = 1;
+    bool restricted = false;
+    bool optionExplicit = false;
+    std::deque<Variant> globals;
+    QHash<int, Binding> names;
+    QHash<int, Binding> hostNames; // results of probing the visible members
+    std::vector<std::shared_ptr<const Unit>> units;
+    std::deque<HostItem> hosts; // a deque: references stay valid when a host call adds one
+
+    Binding lookup(int sym);
+    int addGlobal(int sym, BindKind kind = BindKind::Global);
+    void link(const std::shared_ptr<const Unit>& unit);
+    bool pristine() const { return units.empty() && hosts.empty() && globals.empty(); }
+    // Empties the globals while the module is still whole, so Class_Terminate runs.
+    void teardown();
+};
+
+// The script's Err object.
+class ErrObject : public vb::Object
+{
+public:
+    int number = 0;
+    QString source;
+    QString description;
+    QString helpFile;
+    int helpContext = 0;
+
+    void clear();
+    void set(const vb::Error& e);
+    QString typeName() const override { return QStringLiteral("ErrObject"); }
+    Variant invoke(const QString& name, vb::CallType type, std::span<Variant> args) override;
+};
+
+// One run: Run, Eval, ExecuteStatement or AddCode's top-level code, or a host call
+// into a script object. Each has its own Err and error position.
+struct Context
+{
+    explicit Context(std::shared_ptr<Module> m) : module(std::move(m)) {}
+    std::shared_ptr<Module> module;
+    ErrObject err;
+    bool positioned = false;
+    const Unit* errUnit = nullptr;
+    int errLine = 0;
+    int errCol = 0;
+
+    void notePosition(const Unit* unit, int line, int col)
+    {
+        if (positioned)
+            return;
+        positioned = true;
+        errUnit = unit;
+        errLine = line;
+        errCol = col;
+    }
+};
+
+struct Frame
+{
+    Frame(Context& c, const Unit* u) : ctx(c), module(*c.module), unit(u) {}
+    Context& ctx;
+    Module& module;
+    const Unit* unit;
+    const Procedure* proc = nullptr;
+    ClassInstance* me = nullptr;
+    Frame* scope = nullptr; // Execute / Eval inside a procedure: its locals stay visible
+    bool resumeNext = false;
+    std::vector<Variant> store;
+    std::vector<Variant*> slots;
+    std::vector<Variant> with;
+};
+
+// An instance of a script Class.
+class ClassInstance : public vb::Object, public std::enable_shared_from_this<ClassInstance>
+{
+public:
+    ClassInstance(std::shared_ptr<const Unit> unit, const ClassDef* def,
+                  std::weak_ptr<Module> module);
+    ~ClassInstance() override;
+    QString typeName() const override;
+    Variant invoke(const QString& name, vb::CallType type, std::span<Variant> args) override;
+
+    std::shared_ptr<const Unit> unit;
+    const ClassDef* def;
+    std::weak_ptr<Module> module;
+    std::vector<Variant> fields;
+};
+
+// ------------------------------------------------------------------ helpers
+
+// Runs a list of statements with the frame's error handling.
+Flow execBlock(Frame& f, const StmtList& list);
+
+// Calls a procedure. `args` point at the arguments (ByRef parameters bind to them);
+// `value` is the assigned value of a Property Let / Set.
+Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::span<Variant*> args,
+                      const Variant* value = nullptr);
+
+// Runs the top-level code of a unit in a fresh frame (or in `scope`'s locals).
+void runUnitCode(Context& ctx, const Unit& unit, Frame* scope);
+
+// Instance creation with Class_Initialize.
+Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const ClassDef& def);
+
+// The missing-argument marker passed for omitted optional arguments.
+inline Variant missingArg()
+{
+    return Variant(vb::ErrorValue{qint32(0x80020004u)});
+}
+
+} // namespace vbs

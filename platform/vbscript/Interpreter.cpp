@@ -1,0 +1,1527 @@
+#include "platform/vb/Convert.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/vbscript/Builtins.h"
+#include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Parser.h"
+
+#include <typeinfo>
+
+namespace vbs {
+
+using vb::CallType;
+
+namespace {
+
+constexpr int kMaxDepth = 400;
+thread_local int t_depth = 0;
+
+[[noreturn]] void raise(int number)
+{
+    throw vb::Error::runtime(number);
+}
+
+[[noreturn]] void raiseNamed(int number, const QString& name)
+{
+    throw vb::Error(number, QString(),
+                    vb::Error::standardDescription(number) + QStringLiteral(": '") + name +
+                        QLatin1Char('\''));
+}
+
+[[noreturn]] void raiseCompile(const CompileError& e)
+{
+    throw vb::Error::runtime(e.number);
+}
+
+bool isMissing(const Variant& v)
+{
+    return v.type() == vb::VarType::Error &&
+           std::get<vb::ErrorValue>(v.storage()).code == qint32(0x80020004u);
+}
+
+ClassInstance* asInstance(vb::Object* o)
+{
+    return o && typeid(*o) == typeid(ClassInstance) ? static_cast<ClassInstance*>(o) : nullptr;
+}
+
+// Let / Set into a variable. Let values were already reduced to non-objects.
+void storeValue(Variant& dst, Variant&& v, bool isSet)
+{
+    if (isSet && !v.isObject())
+        raise(vb::err::ObjectRequired);
+    dst = std::move(v);
+}
+
+Variant letValue(Variant&& v)
+{
+    if (v.isObject())
+        return ops::valueOf(v);
+    return std::move(v);
+}
+
+std::vector<qint32> indexesOf(std::span<const Variant> idx)
+{
+    std::vector<qint32> out;
+    out.reserve(idx.size());
+    for (const Variant& v : idx)
+        out.push_back(vb::toLong(ops::valueOf(v)));
+    return out;
+}
+
+Variant makeArray(std::span<const Variant> dims, bool fixedSize)
+{
+    auto a = std::make_shared<vb::Array>();
+    std::size_t count = 1;
+    for (const Variant& d : dims) {
+        const qint32 upper = vb::toLong(ops::valueOf(d));
+        if (upper < -1)
+            raise(vb::err::SubscriptOutOfRange);
+        a->bounds.push_back({0, upper});
+        count *= std::size_t(upper + 1);
+        if (count > 50'000'000)
+            raise(vb::err::OutOfMemory);
+    }
+    a->data.resize(dims.empty() ? 0 : count);
+    a->fixedSize = fixedSize;
+    return Variant(std::move(a));
+}
+
+Variant emptyArray()
+{
+    return Variant(std::make_shared<vb::Array>());
+}
+
+Variant indexValue(Context& ctx, const Variant& container, std::span<Variant> idx);
+void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Variant&& v,
+                  bool isSet);
+
+struct ArgPack
+{
+    std::vector<Variant> values;
+    std::vector<Variant*> refs;
+
+    // Array elements passed to a call: their value travels in `values` and is stored
+    // back when the call is over (also when it failed), so ByRef reaches the element
+    // without a pointer into the array that the callee could resize.
+    struct Element
+    {
+        std::size_t arg;
+        const Expr* expr;
+        std::vector<Variant> indexes;
+    };
+    Frame* frame = nullptr;
+    std::vector<Element> elements;
+
+    ArgPack() = default;
+    ArgPack(const ArgPack&) = delete;
+    ArgPack& operator=(const ArgPack&) = delete;
+    ~ArgPack()
+    {
+        for (Element& e : elements) {
+            try {
+                if (Variant* base = e.expr->elementBase(*frame))
+                    storeIndexed(frame->ctx, *base, e.indexes, std::move(values[e.arg]), false);
+            } catch (...) {
+                // the array changed shape meanwhile: the element is gone
+            }
+        }
+    }
+
+    // Evaluates the arguments; variables are kept as references. With `copy`, the
+    // values of variables are copied into `values` too (host calls need them there).
+    // With `call`, array elements are passed by reference as well.
+    void eval(Frame& f, const ArgList& args, bool copy, bool call = false)
+    {
+        values.resize(args.size());
+        refs.assign(args.size(), nullptr);
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const Expr* e = args[i].get();
+            if (!e) {
+                values[i] = missingArg();
+                continue;
+            }
+            if (call)
+                if (Variant* base = e->elementBase(f)) {
+                    Element el{i, e, {}};
+                    for (const ExprPtr& x : static_cast<const NameExpr*>(e)->args)
+                        el.indexes.push_back(x ? x->eval(f) : missingArg());
+                    base = e->elementBase(f); // evaluating the indexes may have moved it
+                    if (!base)
+                        raise(vb::err::TypeMismatch);
+                    values[i] = indexValue(f.ctx, *base, el.indexes);
+                    frame = &f;
+                    elements.push_back(std::move(el));
+                    continue;
+                }
+            if (Variant* r = e->ref(f)) {
+                refs[i] = r;
+                if (copy)
+                    values[i] = *r;
+            } else {
+                values[i] = e->eval(f);
+            }
+        }
+    }
+
+    // Pointers for a script procedure: variables by reference, the rest as copies.
+    std::vector<Variant*> pointers()
+    {
+        std::vector<Variant*> p(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            p[i] = refs[i] ? refs[i] : &values[i];
+        return p;
+    }
+
+    void writeBack(std::size_t count)
+    {
+        for (std::size_t i = 0; i < count && i < refs.size(); ++i)
+            if (refs[i])
+                *refs[i] = std::move(values[i]);
+    }
+};
+
+enum class Mode : quint8
+{
+    Get,
+    Method,
+    Let,
+    Set
+};
+
+Mode modeOf(CallType ct)
+{
+    switch (ct) {
+    case CallType::Method:
+        return Mode::Method;
+    case CallType::PropertyLet:
+        return Mode::Let;
+    case CallType::PropertySet:
+        return Mode::Set;
+    default:
+        return Mode::Get;
+    }
+}
+
+CallType callTypeOf(Mode m)
+{
+    switch (m) {
+    case Mode::Method:
+        return CallType::Method;
+    case Mode::Let:
+        return CallType::PropertyLet;
+    case Mode::Set:
+        return CallType::PropertySet;
+    default:
+        return CallType::PropertyGet;
+    }
+}
+
+Variant indexValue(Context& ctx, const Variant& container, std::span<Variant> idx);
+void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Variant&& v,
+                  bool isSet);
+
+Variant memberCall(Context& ctx, ClassInstance& inst, const ClassMember& m, Mode mode,
+                   std::span<Variant*> args, const Variant* value)
+{
+    if (m.field >= 0) {
+        Variant& fld = inst.fields[std::size_t(m.field)];
+        std::vector<Variant> idx;
+        for (Variant* a : args)
+            idx.push_back(*a);
+        if (mode == Mode::Let || mode == Mode::Set) {
+            Variant v = *value;
+            if (idx.empty())
+                storeValue(fld, std::move(v), mode == Mode::Set);
+            else
+                storeIndexed(ctx, fld, idx, std::move(v), mode == Mode::Set);
+            return {};
+        }
+        if (idx.empty())
+            return fld;
+        return indexValue(ctx, fld, idx);
+    }
+    switch (mode) {
+    case Mode::Get:
+        if (m.get)
+            return callProcedure(ctx, *m.get, &inst, args);
+        if (m.method)
+            return callProcedure(ctx, *m.method, &inst, args);
+        break;
+    case Mode::Method:
+        if (m.method)
+            return callProcedure(ctx, *m.method, &inst, args);
+        if (m.get)
+            return callProcedure(ctx, *m.get, &inst, args);
+        break;
+    case Mode::Let:
+        if (m.let)
+            return callProcedure(ctx, *m.let, &inst, args, value);
+        break;
+    case Mode::Set:
+        if (m.set)
+            return callProcedure(ctx, *m.set, &inst, args, value);
+        break;
+    }
+    raiseNamed(vb::err::ObjectDoesNotSupport, m.name);
+}
+
+// The member of a class by symbol; -1 is the default member.
+const ClassMember& findMember(const ClassInstance& inst, int sym, bool inside, const QString& name)
+{
+    int index;
+    if (sym < 0) {
+        index = inst.def->defaultMember;
+    } else {
+        const auto it = inst.def->memberIndex.constFind(sym);
+        index = it == inst.def->memberIndex.cend() ? -1 : *it;
+    }
+    if (index < 0)
+        raiseNamed(vb::err::ObjectDoesNotSupport, name.isEmpty() ? inst.def->name : name);
+    const ClassMember& m = inst.def->members[std::size_t(index)];
+    if (!m.isPublic && !inside)
+        raiseNamed(vb::err::ObjectDoesNotSupport, name);
+    return m;
+}
+
+// Reads element(s) of an array, or calls an object's default member with arguments.
+Variant indexValue(Context& ctx, const Variant& container, std::span<Variant> idx)
+{
+    if (container.isArray()) {
+        const vb::ArrayPtr& a = container.array();
+        if (!a)
+            raise(vb::err::SubscriptOutOfRange);
+        const std::vector<qint32> ix = indexesOf(idx);
+        return a->data[a->offset(ix)];
+    }
+    if (container.isObject()) {
+        vb::Object& o = container.object().require();
+        if (ClassInstance* inst = asInstance(&o)) {
+            std::vector<Variant*> p;
+            for (Variant& v : idx)
+                p.push_back(&v);
+            return memberCall(ctx, *inst, findMember(*inst, -1, false, QString()), Mode::Get, p,
+                              nullptr);
+        }
+        return o.invoke(QString(), CallType::PropertyGet, idx);
+    }
+    if (idx.empty())
+        return container;
+    raise(vb::err::TypeMismatch);
+}
+
+void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Variant&& v, bool isSet)
+{
+    if (container.isArray()) {
+        const std::vector<qint32> ix = indexesOf(idx);
+        vb::Array& a = container.mutableArray();
+        storeValue(a.data[a.offset(ix)], std::move(v), isSet);
+        return;
+    }
+    if (container.isObject()) {
+        vb::Object& o = container.object().require();
+        if (ClassInstance* inst = asInstance(&o)) {
+            std::vector<Variant*> p;
+            for (Variant& x : idx)
+                p.push_back(&x);
+            memberCall(ctx, *inst, findMember(*inst, -1, false, QString()),
+                       isSet ? Mode::Set : Mode::Let, p, &v);
+            return;
+        }
+        std::vector<Variant> args(idx.begin(), idx.end());
+        args.push_back(std::move(v));
+        o.invoke(QString(), isSet ? CallType::PropertySet : CallType::PropertyLet, args);
+        return;
+    }
+    raise(vb::err::TypeMismatch);
+}
+
+// The value of a variable, indexed when the name carries arguments.
+Variant readVariable(Frame& f, const Variant& var, const ArgList& args, bool hasParens)
+{
+    if (!hasParens)
+        return var;
+    if (args.empty() && !var.isObject())
+        return var;
+    ArgPack p;
+    p.eval(f, args, true);
+    return indexValue(f.ctx, var, p.values);
+}
+
+void writeVariable(Frame& f, Variant& var, const ArgList& args, bool hasParens, Variant&& v,
+                   bool isSet)
+{
+    if (!hasParens || args.empty()) {
+        storeValue(var, std::move(v), isSet);
+        return;
+    }
+    ArgPack p;
+    p.eval(f, args, true);
+    storeIndexed(f.ctx, var, p.values, std::move(v), isSet);
+}
+
+// Calls a host member. A member without parameters that is given arguments
+// ("VorT.Variables("a")") applies them to the default member of the object it
+// returns, as automation does.
+Variant invokeMember(vb::Object& o, const QString& name, CallType ct, std::span<Variant> values,
+                     std::size_t argCount)
+{
+    try {
+        return o.invoke(name, ct, values);
+    } catch (const vb::Error& e) {
+        if (argCount == 0 || e.number() != vb::err::WrongArgumentCount)
+            throw;
+        Variant inner;
+        try {
+            inner = o.invoke(name, CallType::PropertyGet, {});
+        } catch (const vb::Error&) {
+            throw e;
+        }
+        if (!inner.isObject() || !inner.object().get())
+            throw;
+        const CallType innerType = ct == CallType::Method ? CallType::PropertyGet : ct;
+        return inner.object().get()->invoke(QString(), innerType, values);
+    }
+}
+
+Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, const ArgList& args,
+                   const Variant* value)
+{
+    ArgPack p;
+    p.eval(f, args, true, true);
+    if (value)
+        p.values.push_back(*value);
+    Variant r = invokeMember(o, name, callTypeOf(mode), p.values, args.size());
+    p.writeBack(args.size());
+    return r;
+}
+
+// Which types have which members, learnt by trying; keyed by TypeName and name.
+QHash<quint64, bool>& memberCache()
+{
+    static QHash<quint64, bool> cache;
+    return cache;
+}
+
+vb::Object* hostObject(Module& m, int k)
+{
+    return m.hosts[std::size_t(k)].value.object().get();
+}
+
+// Tries the members of the objects added with their members visible, in order.
+bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgList& args,
+                const Variant* value, Variant* result)
+{
+    Module& m = f.module;
+    bool any = false;
+    for (const HostItem& h : m.hosts)
+        any = any || h.membersVisible;
+    if (!any) {
+        m.hostNames.insert(folded, Binding{BindKind::Undefined, -2, nullptr});
+        return false;
+    }
+    ArgPack p;
+    p.eval(f, args, true, true);
+    if (value)
+        p.values.push_back(*value);
+    for (std::size_t k = 0; k < m.hosts.size(); ++k) {
+        const HostItem& h = m.hosts[k];
+        if (!h.membersVisible)
+            continue;
+        vb::Object* o = h.value.object().get();
+        if (!o)
+            continue;
+        const quint64 key = (quint64(quint32(h.typeSym)) << 32) | quint32(folded);
+        auto& cache = memberCache();
+        const auto known = cache.constFind(key);
+        if (known != cache.cend() && !*known)
+            continue;
+        try {
+            Variant r = invokeMember(*o, name, callTypeOf(mode), p.values, args.size());
+            cache.insert(key, true);
+            m.hostNames.insert(folded, Binding{BindKind::HostMember, int(k), nullptr});
+            p.writeBack(args.size());
+            if (result)
+                *result = std::move(r);
+            return true;
+        } catch (const vb::Error& e) {
+            if (e.number() != vb::err::ObjectDoesNotSupport || (known != cache.cend() && *known)) {
+                cache.insert(key, true);
+                m.hostNames.insert(folded, Binding{BindKind::HostMember, int(k), nullptr});
+                throw;
+            }
+            cache.insert(key, false);
+        }
+    }
+    m.hostNames.insert(folded, Binding{BindKind::Undefined, -2, nullptr});
+    return false;
+}
+
+// Names of the enclosing procedure, for code run by Execute or Eval inside it.
+Variant* scopedVariable(Frame& f, const QString& folded)
+{
+    Frame* s = f.scope;
+    if (!s)
+        return nullptr;
+    if (s->proc) {
+        auto it = s->proc->locals.constFind(folded);
+        if (it != s->proc->locals.cend())
+            return s->slots[std::size_t(*it)];
+        if (s->proc->resultSlot >= 0 && folded == s->proc->folded)
+            return s->slots[std::size_t(s->proc->resultSlot)];
+        it = s->proc->implicit.constFind(folded);
+        if (it != s->proc->implicit.cend())
+            return s->slots[std::size_t(*it)];
+    }
+    if (s->me) {
+        const auto it = s->me->def->memberIndex.constFind(findSymbol(folded));
+        if (it != s->me->def->memberIndex.cend()) {
+            const ClassMember& m = s->me->def->members[std::size_t(*it)];
+            if (m.field >= 0)
+                return &s->me->fields[std::size_t(m.field)];
+        }
+    }
+    return nullptr;
+}
+
+Variant callBuiltin(Frame& f, const Builtin* b, const ArgList& args)
+{
+    std::vector<Variant> vals;
+    vals.reserve(std::max<std::size_t>(args.size(), b->maxArgs > 0 ? std::size_t(b->maxArgs) : 0));
+    for (const ExprPtr& e : args)
+        vals.push_back(e ? e->eval(f) : missingArg());
+    if (int(vals.size()) < b->minArgs || (b->maxArgs >= 0 && int(vals.size()) > b->maxArgs))
+        raiseNamed(vb::err::WrongArgumentCount, QString::fromLatin1(b->name));
+    if (b->maxArgs >= 0)
+        while (int(vals.size()) < b->maxArgs)
+            vals.push_back(missingArg());
+    return b->call(vals);
+}
+
+QString oneTextArg(Frame& f, const ArgList& args, const char* name)
+{
+    if (args.size() != 1 || !args[0])
+        raiseNamed(vb::err::WrongArgumentCount, QString::fromLatin1(name));
+    return vb::toString(ops::valueOf(args[0]->eval(f)));
+}
+
+Frame* scopeOf(Frame& f)
+{
+    return f.proc ? &f : f.scope;
+}
+
+Variant scriptEval(Frame& f, const ArgList& args)
+{
+    if (f.module.restricted)
+        raise(70);
+    const QString text = oneTextArg(f, args, "Eval");
+    std::shared_ptr<const Unit> u;
+    try {
+        u = cachedExpression(text);
+    } catch (const CompileError& e) {
+        raiseCompile(e);
+    }
+    Frame fr(f.ctx, u.get());
+    fr.scope = scopeOf(f);
+    fr.me = f.me;
+    return u->expression->eval(fr);
+}
+
+void scriptExecute(Frame& f, const ArgList& args, bool global)
+{
+    if (f.module.restricted)
+        raise(70);
+    const QString text = oneTextArg(f, args, global ? "ExecuteGlobal" : "Execute");
+    std::shared_ptr<const Unit> u;
+    try {
+        u = cachedCode(text);
+    } catch (const CompileError& e) {
+        raiseCompile(e);
+    }
+    f.module.link(u);
+    runUnitCode(f.ctx, *u, global ? nullptr : scopeOf(f));
+}
+
+Variant scriptCreateObject(Frame& f, const ArgList& args)
+{
+    if (f.module.restricted)
+        raise(70);
+    return automation::createObject(oneTextArg(f, args, "CreateObject"));
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ Expr base
+
+void Expr::assign(Frame&, Variant&&, bool) const
+{
+    throw vb::Error::runtime(501);
+}
+
+// ----------------------------------------------------------------- NameExpr
+
+const Binding& NameExpr::binding(Frame& f) const
+{
+    Module& m = f.module;
+    if (m_cacheModule != m.id || m_cacheGen != m.gen) {
+        m_cache = m.lookup(sym);
+        m_cacheModule = m.id;
+        m_cacheGen = m.gen;
+    }
+    return m_cache;
+}
+
+Variant NameExpr::get(Frame& f, CallType ct) const
+{
+    switch (kind) {
+    case NameKind::Local:
+    case NameKind::Result:
+        return readVariable(f, *f.slots[std::size_t(slot)], args, hasParens);
+    case NameKind::Field:
+        return readVariable(f, f.me->fields[std::size_t(slot)], args, hasParens);
+    case NameKind::Member: {
+        ArgPack p;
+        p.eval(f, args, false, true);
+        std::vector<Variant*> ptrs = p.pointers();
+        return memberCall(f.ctx, *f.me, f.me->def->members[std::size_t(slot)], modeOf(ct), ptrs,
+                          nullptr);
+    }
+    case NameKind::Dynamic:
+        break;
+    }
+    if (f.scope)
+        if (Variant* v = scopedVariable(f, folded))
+            return readVariable(f, *v, args, hasParens);
+    const Binding b = binding(f); // a copy: nested runs may refill the cache
+    switch (b.kind) {
+    case BindKind::Global:
+    case BindKind::Const:
+        return readVariable(f, f.module.globals[std::size_t(b.index)], args, hasParens);
+    case BindKind::Proc: {
+        ArgPack p;
+        p.eval(f, args, false, true);
+        std::vector<Variant*> ptrs = p.pointers();
+        return callProcedure(f.ctx, *static_cast<const Procedure*>(b.ptr), nullptr, ptrs);
+    }
+    case BindKind::HostObject:
+        return readVariable(f, f.module.hosts[std::size_t(b.index)].value, args, hasParens);
+    case BindKind::HostMember: {
+        vb::Object* o = hostObject(f.module, b.index);
+        if (!o)
+            raise(vb::err::ObjectRequired);
+        return invokeHost(f, *o, name, modeOf(ct), args, nullptr);
+    }
+    case BindKind::Builtin:
+        return callBuiltin(f, static_cast<const Builtin*>(b.ptr), args);
+    case BindKind::BuiltinConst:
+        return readVariable(f, *static_cast<const Variant*>(b.ptr), args, hasParens);
+    case BindKind::Err:
+        return readVariable(f, Variant::fromBorrowed(&f.ctx.err), args, hasParens);
+    case BindKind::Eval:
+        return scriptEval(f, args);
+    case BindKind::Execute:
+    case BindKind::ExecuteGlobal:
+        scriptExecute(f, args, b.kind == BindKind::ExecuteGlobal);
+        return {};
+    case BindKind::CreateObject:
+        return scriptCreateObject(f, args);
+    case BindKind::Class:
+        raiseNamed(vb::err::TypeMismatch, name);
+    case BindKind::Undefined:
+        break;
+    }
+    if (b.index != -2) {
+        const auto memo = f.module.hostNames.constFind(sym);
+        if (memo != f.module.hostNames.cend()) {
+            m_cache = *memo;
+            if (memo->kind == BindKind::HostMember)
+                return get(f, ct);
+        } else {
+            Variant r;
+            if (probeHosts(f, name, sym, modeOf(ct), args, nullptr, &r))
+                return r;
+        }
+    }
+    if (ct == CallType::Method)
+        raiseNamed(vb::err::TypeMismatch, name); // calling a name that is not a procedure
+    if (f.module.optionExplicit)
+        raiseNamed(vb::err::VariableUndefined, name);
+    if (slot >= 0)
+        return readVariable(f, *f.slots[std::size_t(slot)], args, hasParens);
+    if (hasParens)
+        raiseNamed(vb::err::TypeMismatch, name);
+    return {};
+}
+
+Variant NameExpr::eval(Frame& f) const
+{
+    return get(f, CallType::PropertyGet);
+}
+
+void NameExpr::call(Frame& f) const
+{
+    (void)get(f, CallType::Method);
+}
+
+Variant* NameExpr::ref(Frame& f) const
+{
+    if (hasParens)
+        return nullptr;
+    switch (kind) {
+    case NameKind::Local:
+    case NameKind::Result:
+        return f.slots[std::size_t(slot)];
+    case NameKind::Field:
+        return &f.me->fields[std::size_t(slot)];
+    case NameKind::Member:
+        return nullptr;
+    case NameKind::Dynamic:
+        break;
+    }
+    if (f.scope)
+        if (Variant* v = scopedVariable(f, folded))
+            return v;
+    const Binding b = binding(f); // a copy: nested runs may refill the cache
+    if (b.kind == BindKind::Global)
+        return &f.module.globals[std::size_t(b.index)];
+    if (b.kind == BindKind::Undefined && slot >= 0 && !f.module.optionExplicit) {
+        const auto memo = f.module.hostNames.constFind(sym);
+        if (memo != f.module.hostNames.cend() && memo->kind == BindKind::Undefined)
+            return f.slots[std::size_t(slot)];
+    }
+    return nullptr;
+}
+
+Variant* NameExpr::elementBase(Frame& f) const
+{
+    if (!hasParens || args.empty())
+        return nullptr;
+    Variant* v = nullptr;
+    switch (kind) {
+    case NameKind::Local:
+    case NameKind::Result:
+        v = f.slots[std::size_t(slot)];
+        break;
+    case NameKind::Field:
+        v = &f.me->fields[std::size_t(slot)];
+        break;
+    case NameKind::Member:
+        return nullptr;
+    case NameKind::Dynamic:
+        v = f.scope ? scopedVariable(f, folded) : nullptr;
+        if (!v) {
+            const Binding b = binding(f);
+            if (b.kind == BindKind::Global)
+                v = &f.module.globals[std::size_t(b.index)];
+            else if (b.kind == BindKind::Undefined && slot >= 0)
+                v = f.slots[std::size_t(slot)];
+        }
+        break;
+    }
+    return v && v->isArray() ? v : nullptr;
+}
+
+void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
+{
+    switch (kind) {
+    case NameKind::Local:
+    case NameKind::Result:
+        writeVariable(f, *f.slots[std::size_t(slot)], args, hasParens, std::move(v), isSet);
+        return;
+    case NameKind::Field:
+        writeVariable(f, f.me->fields[std::size_t(slot)], args, hasParens, std::move(v), isSet);
+        return;
+    case NameKind::Member: {
+        ArgPack p;
+        p.eval(f, args, false, true);
+        std::vector<Variant*> ptrs = p.pointers();
+        memberCall(f.ctx, *f.me, f.me->def->members[std::size_t(slot)],
+                   isSet ? Mode::Set : Mode::Let, ptrs, &v);
+        return;
+    }
+    case NameKind::Dynamic:
+        break;
+    }
+    if (f.scope)
+        if (Variant* var = scopedVariable(f, folded)) {
+            writeVariable(f, *var, args, hasParens, std::move(v), isSet);
+            return;
+        }
+    const Binding b = binding(f); // a copy: nested runs may refill the cache
+    switch (b.kind) {
+    case BindKind::Global:
+        writeVariable(f, f.module.globals[std::size_t(b.index)], args, hasParens, std::move(v),
+                      isSet);
+        return;
+    case BindKind::HostMember: {
+        vb::Object* o = hostObject(f.module, b.index);
+        if (!o)
+            raise(vb::err::ObjectRequired);
+        invokeHost(f, *o, name, isSet ? Mode::Set : Mode::Let, args, &v);
+        return;
+    }
+    case BindKind::HostObject:
+        if (hasParens && !args.empty()) {
+            writeVariable(f, f.module.hosts[std::size_t(b.index)].value, args, hasParens,
+                          std::move(v), isSet);
+            return;
+        }
+        raiseNamed(501, name);
+    case BindKind::Undefined:
+        break;
+    default:
+        raiseNamed(501, name);
+    }
+    if (b.index != -2) {
+        const auto memo = f.module.hostNames.constFind(sym);
+        if (memo != f.module.hostNames.cend()) {
+            m_cache = *memo;
+            if (memo->kind == BindKind::HostMember) {
+                assign(f, std::move(v), isSet);
+                return;
+            }
+        } else if (probeHosts(f, name, sym, isSet ? Mode::Set : Mode::Let, args, &v, nullptr)) {
+            return;
+        }
+    }
+    if (f.module.optionExplicit)
+        raiseNamed(vb::err::VariableUndefined, name);
+    if (slot >= 0) {
+        writeVariable(f, *f.slots[std::size_t(slot)], args, hasParens, std::move(v), isSet);
+        return;
+    }
+    const int index = f.module.addGlobal(sym);
+    writeVariable(f, f.module.globals[std::size_t(index)], args, hasParens, std::move(v), isSet);
+}
+
+// --------------------------------------------------------------- MemberExpr
+
+Variant MemberExpr::object(Frame& f) const
+{
+    if (base)
+        return base->eval(f);
+    if (f.with.empty())
+        raise(vb::err::ObjectRequired);
+    return f.with.back();
+}
+
+Variant MemberExpr::eval(Frame& f) const
+{
+    const Variant obj = object(f);
+    if (!obj.isObject())
+        raiseNamed(vb::err::ObjectRequired, name);
+    vb::Object* o = obj.object().get();
+    if (!o)
+        raiseNamed(vb::err::ObjectRequired, name);
+    if (ClassInstance* inst = asInstance(o)) {
+        ArgPack p;
+        p.eval(f, args, false, true);
+        std::vector<Variant*> ptrs = p.pointers();
+        return memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Get, ptrs,
+                          nullptr);
+    }
+    return invokeHost(f, *o, name, Mode::Get, args, nullptr);
+}
+
+void MemberExpr::call(Frame& f) const
+{
+    const Variant obj = object(f);
+    if (!obj.isObject())
+        raiseNamed(vb::err::ObjectRequired, name);
+    vb::Object* o = obj.object().get();
+    if (!o)
+        raiseNamed(vb::err::ObjectRequired, name);
+    if (ClassInstance* inst = asInstance(o)) {
+        ArgPack p;
+        p.eval(f, args, false, true);
+        std::vector<Variant*> ptrs = p.pointers();
+        memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Method, ptrs,
+                   nullptr);
+        return;
+    }
+    invokeHost(f, *o, name, Mode::Method, args, nullptr);
+}
+
+void MemberExpr::assign(Frame& f, Variant&& v, bool isSet) const
+{
+    const Variant obj = object(f);
+    if (!obj.isObject())
+        raiseNamed(vb::err::ObjectRequired, name);
+    vb::Object* o = obj.object().get();
+    if (!o)
+        raiseNamed(vb::err::ObjectRequired, name);
+    if (isSet && !v.isObject())
+        raise(vb::err::ObjectRequired);
+    if (ClassInstance* inst = asInstance(o)) {
+        ArgPack p;
+        p.eval(f, args, false, true);
+        std::vector<Variant*> ptrs = p.pointers();
+        memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name),
+                   isSet ? Mode::Set : Mode::Let, ptrs, &v);
+        return;
+    }
+    invokeHost(f, *o, name, isSet ? Mode::Set : Mode::Let, args, &v);
+}
+
+// ---------------------------------------------------------------- IndexExpr
+
+Variant IndexExpr::eval(Frame& f) const
+{
+    const Variant v = base->eval(f);
+    ArgPack p;
+    p.eval(f, args, true);
+    return indexValue(f.ctx, v, p.values);
+}
+
+void IndexExpr::assign(Frame& f, Variant&& v, bool isSet) const
+{
+    Variant container = base->eval(f);
+    if (!container.isObject())
+        raise(501);
+    ArgPack p;
+    p.eval(f, args, true);
+    storeIndexed(f.ctx, container, p.values, std::move(v), isSet);
+}
+
+// ------------------------------------------------------------ operators, New
+
+Variant UnaryExpr::eval(Frame& f) const
+{
+    const Variant v = operand->eval(f);
+    return isNot ? ops::logicalNot(v) : ops::negate(v);
+}
+
+Variant BinaryExpr::eval(Frame& f) const
+{
+    const Variant a = left->eval(f);
+    const Variant b = right->eval(f);
+    return ops::binary(op, a, b, left->literal(), right->literal());
+}
+
+Variant NewExpr::eval(Frame& f) const
+{
+    if (f.module.restricted)
+        raise(70);
+    const Binding b = f.module.lookup(sym);
+    if (b.kind == BindKind::Class) {
+        const ClassDef* def = static_cast<const ClassDef*>(b.ptr);
+        return newInstance(f.ctx, def->unit->shared_from_this(), *def);
+    }
+    if (folded == QLatin1String("regexp"))
+        return automation::createObject(QStringLiteral("VBScript.RegExp"));
+    raiseNamed(506, name);
+}
+
+Variant MeExpr::eval(Frame& f) const
+{
+    if (!f.me)
+        raise(vb::err::ObjectRequired);
+    if (auto sp = f.me->weak_from_this().lock())
+        return Variant::fromObject(std::move(sp));
+    return Variant::fromBorrowed(f.me);
+}
+
+// ----------------------------------------------------------------- statements
+
+Flow execBlock(Frame& f, const StmtList& list)
+{
+    for (const StmtPtr& s : list) {
+        try {
+            const Flow fl = s->exec(f);
+            if (fl != Flow::Normal)
+                return fl;
+        } catch (const vb::Error& e) {
+            f.ctx.notePosition(f.unit, s->line, s->col);
+            if (!f.resumeNext)
+                throw;
+            f.ctx.err.set(e);
+            f.ctx.positioned = false;
+        }
+    }
+    return Flow::Normal;
+}
+
+Flow CallStmt::exec(Frame& f) const
+{
+    target->call(f);
+    return Flow::Normal;
+}
+
+Flow AssignStmt::exec(Frame& f) const
+{
+    Variant v = value->eval(f);
+    if (!isSet)
+        v = letValue(std::move(v));
+    target->assign(f, std::move(v), isSet);
+    return Flow::Normal;
+}
+
+Flow DimStmt::exec(Frame& f) const
+{
+    for (const DimItem& item : items) {
+        if (!item.hasParens)
+            continue;
+        Variant* var = item.target->ref(f);
+        if (!var)
+            continue;
+        if (item.dims.empty()) {
+            if (!var->isArray())
+                *var = emptyArray();
+            continue;
+        }
+        if (var->isArray() && var->array() && var->array()->fixedSize)
+            continue;
+        std::vector<Variant> dims;
+        for (const ExprPtr& d : item.dims)
+            dims.push_back(d->eval(f));
+        *var = makeArray(dims, true);
+    }
+    return Flow::Normal;
+}
+
+Flow ReDimStmt::exec(Frame& f) const
+{
+    for (const DimItem& item : items) {
+        std::vector<Variant> dims;
+        for (const ExprPtr& d : item.dims)
+            dims.push_back(d->eval(f));
+        Variant* var = item.target->ref(f);
+        if (!var) {
+            item.target->assign(f, Variant(), false);
+            var = item.target->ref(f);
+            if (!var)
+                raise(vb::err::TypeMismatch);
+        }
+        if (var->isArray() && var->array() && var->array()->fixedSize)
+            raise(vb::err::ArrayFixedOrLocked);
+        Variant fresh = makeArray(dims, false);
+        if (preserve && var->isArray() && var->array() && !var->array()->bounds.isEmpty()) {
+            const vb::Array& old = *var->array();
+            vb::Array& na = fresh.mutableArray();
+            if (old.bounds.size() != na.bounds.size())
+                raise(vb::err::SubscriptOutOfRange);
+            for (qsizetype d = 0; d + 1 < na.bounds.size(); ++d)
+                if (old.bounds[d].count() != na.bounds[d].count())
+                    raise(vb::err::SubscriptOutOfRange);
+            // the last dimension varies slowest, so kept elements are a prefix
+            const std::size_t keep = std::min(old.data.size(), na.data.size());
+            for (std::size_t i = 0; i < keep; ++i)
+                na.data[i] = old.data[i];
+        }
+        *var = std::move(fresh);
+    }
+    return Flow::Normal;
+}
+
+Flow EraseStmt::exec(Frame& f) const
+{
+    for (const ExprPtr& t : targets) {
+        Variant* var = t->ref(f);
+        if (!var || !var->isArray())
+            raise(vb::err::TypeMismatch);
+        if (var->array() && var->array()->fixedSize) {
+            vb::Array& a = var->mutableArray();
+            for (Variant& v : a.data)
+                v = Variant();
+        } else {
+            *var = emptyArray();
+        }
+    }
+    return Flow::Normal;
+}
+
+Flow ConstStmt::exec(Frame& f) const
+{
+    for (const auto& [target, value] : items) {
+        Variant v = letValue(value->eval(f));
+        if (target->kind == NameKind::Local) {
+            *f.slots[std::size_t(target->slot)] = std::move(v);
+            continue;
+        }
+        const Binding b = f.module.lookup(target->sym);
+        if (b.kind == BindKind::Const || b.kind == BindKind::Global)
+            f.module.globals[std::size_t(b.index)] = std::move(v);
+        else
+            f.module.globals[std::size_t(f.module.addGlobal(target->sym, BindKind::Const))] =
+                std::move(v);
+    }
+    return Flow::Normal;
+}
+
+Flow IfStmt::exec(Frame& f) const
+{
+    for (const auto& [cond, body] : branches) {
+        bool yes;
+        try {
+            yes = ops::truth(cond->eval(f));
+        } catch (const vb::Error& e) {
+            // Under On Error Resume Next the statement after the failing condition is
+            // the first one of its branch, as the language has always done.
+            if (!f.resumeNext)
+                throw;
+            f.ctx.err.set(e);
+            yes = true;
+        }
+        if (yes)
+            return execBlock(f, body);
+    }
+    return execBlock(f, elseBody);
+}
+
+Flow SelectStmt::exec(Frame& f) const
+{
+    const Variant v = ops::valueOf(test->eval(f));
+    for (const CaseClause& c : cases) {
+        for (const CaseItem& item : c.items) {
+            bool match = false;
+            const Variant a = item.a->eval(f);
+            switch (item.kind) {
+            case CaseItem::Value:
+                match = ops::compare(v, a, false, item.a->literal()) == 0;
+                break;
+            case CaseItem::Range: {
+                const Variant b = item.b->eval(f);
+                const int lo = ops::compare(v, a, false, item.a->literal());
+                const int hi = ops::compare(v, b, false, item.b->literal());
+                match = lo != 2 && hi != 2 && lo >= 0 && hi <= 0;
+                break;
+            }
+            case CaseItem::Is:
+                match = ops::truth(ops::binary(item.op, v, a, false, item.a->literal()));
+                break;
+            }
+            if (match)
+                return execBlock(f, c.body);
+        }
+    }
+    if (hasElse)
+        return execBlock(f, elseBody);
+    return Flow::Normal;
+}
+
+Flow ForStmt::exec(Frame& f) const
+{
+    const Variant start = ops::valueOf(from->eval(f));
+    const Variant end = ops::valueOf(to->eval(f));
+    const Variant inc = step ? ops::valueOf(step->eval(f)) : Variant::fromInteger(1);
+    if (start.isNull() || end.isNull() || inc.isNull())
+        raise(vb::err::InvalidUseOfNull);
+    const bool down = ops::compare(inc, Variant::fromInteger(0)) < 0;
+    var->assign(f, Variant(start), false);
+    for (;;) {
+        Variant* p = var->ref(f);
+        const Variant cur = p ? *p : var->eval(f);
+        const int c = ops::compare(cur, end);
+        if (down ? c < 0 : c > 0)
+            break;
+        const Flow fl = execBlock(f, body);
+        if (fl == Flow::ExitFor)
+            break;
+        if (fl != Flow::Normal)
+            return fl;
+        p = var->ref(f);
+        if (p)
+            *p = ops::binary(BinOp::Add, *p, inc);
+        else
+            var->assign(f, ops::binary(BinOp::Add, var->eval(f), inc), false);
+    }
+    return Flow::Normal;
+}
+
+Flow ForEachStmt::exec(Frame& f) const
+{
+    const Variant c = collection->eval(f);
+    QVector<Variant> items;
+    if (c.isArray()) {
+        if (c.array())
+            items = QVector<Variant>(c.array()->data.begin(), c.array()->data.end());
+    } else if (c.isObject()) {
+        vb::Object& o = c.object().require();
+        if (asInstance(&o))
+            raise(vb::err::ObjectDoesNotSupport);
+        items = o.enumerate();
+    } else {
+        raise(vb::err::ObjectNotCollection);
+    }
+    for (Variant& item : items) {
+        const bool isObj = item.isObject();
+        var->assign(f, std::move(item), isObj);
+        const Flow fl = execBlock(f, body);
+        if (fl == Flow::ExitFor)
+            break;
+        if (fl != Flow::Normal)
+            return fl;
+    }
+    return Flow::Normal;
+}
+
+Flow DoStmt::exec(Frame& f) const
+{
+    for (;;) {
+        if (test == PreWhile && !ops::truth(cond->eval(f)))
+            break;
+        if (test == PreUntil && ops::truth(cond->eval(f)))
+            break;
+        const Flow fl = execBlock(f, body);
+        if (fl == Flow::ExitDo)
+            break;
+        if (fl != Flow::Normal)
+            return fl;
+        if (test == PostWhile && !ops::truth(cond->eval(f)))
+            break;
+        if (test == PostUntil && ops::truth(cond->eval(f)))
+            break;
+    }
+    return Flow::Normal;
+}
+
+Flow WithStmt::exec(Frame& f) const
+{
+    f.with.push_back(object->eval(f));
+    struct Pop
+    {
+        Frame& f;
+        ~Pop() { f.with.pop_back(); }
+    } pop{f};
+    return execBlock(f, body);
+}
+
+Flow OnErrorStmt::exec(Frame& f) const
+{
+    f.resumeNext = resumeNext;
+    f.ctx.err.clear();
+    return Flow::Normal;
+}
+
+// ----------------------------------------------------------------- procedures
+
+Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::span<Variant*> args,
+                      const Variant* value)
+{
+    const std::size_t nParams = p.params.size();
+    const std::size_t nArgs = nParams - (value ? 1 : 0);
+    if (args.size() > nArgs || (value && nParams == 0))
+        raiseNamed(vb::err::WrongArgumentCount, p.name);
+    std::shared_ptr<ClassInstance> keep = me ? me->weak_from_this().lock() : nullptr;
+
+    Frame fr(ctx, p.unit);
+    fr.proc = &p;
+    fr.me = me;
+    fr.store.resize(std::size_t(p.numSlots));
+    fr.slots.resize(std::size_t(p.numSlots));
+    for (std::size_t i = 0; i < fr.store.size(); ++i)
+        fr.slots[i] = &fr.store[i];
+    for (std::size_t i = 0; i < nArgs; ++i) {
+        const Param& prm = p.params[i];
+        Variant* a = i < args.size() ? args[i] : nullptr;
+        if (!a || isMissing(*a)) {
+            if (!prm.optional)
+                raiseNamed(vb::err::WrongArgumentCount, p.name);
+            if (prm.defaultValue)
+                fr.store[i] = prm.defaultValue->eval(fr);
+            else if (a)
+                fr.store[i] = *a;
+            continue;
+        }
+        if (prm.byRef)
+            fr.slots[i] = a;
+        else
+            fr.store[i] = *a;
+    }
+    if (value)
+        fr.store[nParams - 1] = *value;
+
+    if (t_depth >= kMaxDepth)
+        raise(28);
+    ++t_depth;
+    struct Depth
+    {
+        ~Depth() { --t_depth; }
+    } depth;
+    execBlock(fr, p.body);
+    if (p.resultSlot >= 0)
+        return std::move(fr.store[std::size_t(p.resultSlot)]);
+    return {};
+}
+
+void runUnitCode(Context& ctx, const Unit& unit, Frame* scope)
+{
+    Frame fr(ctx, &unit);
+    fr.scope = scope;
+    if (scope)
+        fr.me = scope->me;
+    execBlock(fr, unit.code);
+}
+
+Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const ClassDef& def)
+{
+    auto inst = std::make_shared<ClassInstance>(unit, &def, ctx.module);
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+        if (!def.fieldIsArray[i])
+            continue;
+        if (def.fieldDims[i].empty()) {
+            inst->fields[i] = emptyArray();
+            continue;
+        }
+        Frame fr(ctx, def.unit);
+        std::vector<Variant> dims;
+        for (const ExprPtr& d : def.fieldDims[i])
+            dims.push_back(d->eval(fr));
+        inst->fields[i] = makeArray(dims, true);
+    }
+    Variant v = Variant::fromObject(inst);
+    if (def.initialize)
+        callProcedure(ctx, *def.initialize, inst.get(), {});
+    return v;
+}
+
+// ------------------------------------------------------------ ClassInstance
+
+ClassInstance::ClassInstance(std::shared_ptr<const Unit> u, const ClassDef* d,
+                             std::weak_ptr<Module> m)
+    : unit(std::move(u)), def(d), module(std::move(m)), fields(d->fields.size())
+{}
+
+ClassInstance::~ClassInstance()
+{
+    if (!def->terminate)
+        return;
+    std::shared_ptr<Module> m = module.lock();
+    if (!m)
+        return;
+    try {
+        Context ctx(m);
+        callProcedure(ctx, *def->terminate, this, {});
+    } catch (...) {
+        // errors in Class_Terminate are not reported, as in the language
+    }
+}
+
+QString ClassInstance::typeName() const
+{
+    return def->name;
+}
+
+Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Variant> args)
+{
+    std::shared_ptr<Module> m = module.lock();
+    if (!m)
+        m = std::make_shared<Module>();
+    Context ctx(m);
+    int sym = -1;
+    if (!name.isEmpty()) {
+        sym = findSymbol(name.toLower());
+        if (sym < 0)
+            raiseNamed(vb::err::ObjectDoesNotSupport, name);
+    }
+    const ClassMember& member = findMember(*this, sym, false, name);
+    const Mode mode = modeOf(type);
+    const bool assigning = mode == Mode::Let || mode == Mode::Set;
+    if (assigning && args.empty())
+        raise(vb::err::WrongArgumentCount);
+    std::vector<Variant*> ptrs;
+    const std::size_t n = args.size() - (assigning ? 1 : 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ptrs.push_back(&args[i]);
+    return memberCall(ctx, *this, member, mode, ptrs, assigning ? &args[n] : nullptr);
+}
+
+// ------------------------------------------------------------------- ErrObject
+
+void ErrObject::clear()
+{
+    number = 0;
+    source.clear();
+    description.clear();
+    helpFile.clear();
+    helpContext = 0;
+}
+
+void ErrObject::set(const vb::Error& e)
+{
+    number = e.number();
+    description =
+        e.description().isEmpty() ? vb::Error::standardDescription(e.number()) : e.description();
+    source = e.source().isEmpty() ? QStringLiteral("VBScript runtime error") : e.source();
+}
+
+Variant ErrObject::invoke(const QString& name, CallType type, std::span<Variant> args)
+{
+    const QString n = name.toLower();
+    const bool let = type == CallType::PropertyLet;
+    auto arg = [&](std::size_t i) -> const Variant* {
+        return i < args.size() && !isMissing(args[i]) ? &args[i] : nullptr;
+    };
+    if (n.isEmpty() || n == QLatin1String("number")) {
+        if (let && !args.empty())
+            number = vb::toLong(args.back());
+        return Variant::fromLong(number);
+    }
+    if (n == QLatin1String("description")) {
+        if (let && !args.empty())
+            description = vb::toString(args.back());
+        return Variant(description);
+    }
+    if (n == QLatin1String("source")) {
+        if (let && !args.empty())
+            source = vb::toString(args.back());
+        return Variant(source);
+    }
+    if (n == QLatin1String("helpfile")) {
+        if (let && !args.empty())
+            helpFile = vb::toString(args.back());
+        return Variant(helpFile);
+    }
+    if (n == QLatin1String("helpcontext")) {
+        if (let && !args.empty())
+            helpContext = vb::toLong(args.back());
+        return Variant::fromLong(helpContext);
+    }
+    if (n == QLatin1String("clear")) {
+        clear();
+        return {};
+    }
+    if (n == QLatin1String("raise")) {
+        const Variant* num = arg(0);
+        if (!num)
+            raise(vb::err::WrongArgumentCount);
+        const int number = vb::toLong(*num);
+        const Variant* src = arg(1);
+        const Variant* desc = arg(2);
+        QString d = desc ? vb::toString(*desc) : vb::Error::standardDescription(number);
+        if (d.isEmpty())
+            d = QStringLiteral("Unknown runtime error");
+        throw vb::Error(number, src ? vb::toString(*src) : QString(), d);
+    }
+    raiseNamed(vb::err::ObjectDoesNotSupport, name);
+}
+
+// ---------------------------------------------------------------------- Module
+
+namespace {
+quint64 nextModuleId()
+{
+    static quint64 id = 0;
+    return ++id;
+}
+} // namespace
+
+Module::Module() : id(nextModuleId()) {}
+
+namespace {
+struct SymbolTable
+{
+    QHash<QString, int> ids;
+    std::deque<SymbolInfo> infos;
+};
+SymbolTable& symbols()
+{
+    static SymbolTable table;
+    return table;
+}
+} // namespace
+
+int symbolOf(const QString& folded)
+{
+    SymbolTable& t = symbols();
+    const auto it = t.ids.constFind(folded);
+    if (it != t.ids.cend())
+        return *it;
+    const int id = int(t.infos.size());
+    t.infos.emplace_back().name = folded;
+    t.ids.insert(folded, id);
+    return id;
+}
+
+int findSymbol(const QString& folded)
+{
+    return symbols().ids.value(folded, -1);
+}
+
+SymbolInfo& symbolInfo(int sym)
+{
+    SymbolInfo& info = symbols().infos[std::size_t(sym)];
+    if (!info.checked) {
+        info.checked = true;
+        info.isConstant = findConstant(info.name, &info.constant);
+        if (!info.isConstant)
+            info.builtin = findBuiltin(info.name);
+    }
+    return info;
+}
+
+Module::~Module() = default;
+
+Binding Module::lookup(int sym)
+{
+    auto it = names.constFind(sym);
+    if (it != names.cend())
+        return *it;
+    it = hostNames.constFind(sym);
+    if (it != hostNames.cend())
+        return *it;
+    static const int sErr = symbolOf(QStringLiteral("err"));
+    static const int sEval = symbolOf(QStringLiteral("eval"));
+    static const int sExecute = symbolOf(QStringLiteral("execute"));
+    static const int sExecuteGlobal = symbolOf(QStringLiteral("executeglobal"));
+    static const int sCreateObject = symbolOf(QStringLiteral("createobject"));
+    if (sym == sErr)
+        return Binding{BindKind::Err, -1, nullptr};
+    if (sym == sEval)
+        return Binding{BindKind::Eval, -1, nullptr};
+    if (sym == sExecute)
+        return Binding{BindKind::Execute, -1, nullptr};
+    if (sym == sExecuteGlobal)
+        return Binding{BindKind::ExecuteGlobal, -1, nullptr};
+    if (sym == sCreateObject)
+        return Binding{BindKind::CreateObject, -1, nullptr};
+    for (std::size_t k = 0; k < hosts.size(); ++k)
+        if (hosts[k].sym == sym)
+            return Binding{BindKind::HostObject, int(k), nullptr};
+    const SymbolInfo& info = symbolInfo(sym);
+    if (info.isConstant)
+        return Binding{BindKind::BuiltinConst, -1, &info.constant};
+    if (info.builtin)
+        return Binding{BindKind::Builtin, -1, info.builtin};
+    return Binding{};
+}
+
+int Module::addGlobal(int sym, BindKind kind)
+{
+    const int index = int(globals.size());
+    globals.emplace_back();
+    names.insert(sym, Binding{kind, index, nullptr});
+    ++gen;
+    return index;
+}
+
+void Module::link(const std::shared_ptr<const Unit>& unit)
+{
+    units.push_back(unit);
+    if (unit->optionExplicit)
+        optionExplicit = true;
+    for (const int g : unit->globals) {
+        const auto it = names.constFind(g);
+        if (it == names.cend() || it->kind != BindKind::Global)
+            addGlobal(g);
+    }
+    for (const int c : unit->consts)
+        addGlobal(c, BindKind::Const);
+    for (const auto& p : unit->procs)
+        names.insert(p->sym, Binding{BindKind::Proc, -1, p.get()});
+    for (const auto& c : unit->classes)
+        names.insert(c->sym, Binding{BindKind::Class, -1, c.get()});
+    ++gen;
+}
+
+void Module::teardown()
+{
+    for (Variant& v : globals) {
+        Variant old = std::move(v);
+        v = Variant();
+    }
+    for (HostItem& h : hosts) {
+        Variant old = std::move(h.value);
+        h.value = Variant();
+    }
+}
+
+} // namespace vbs

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/vb/Variant.h"
+
+namespace vbs {
+
+enum class BinOp : quint8
+{
+    Add,
+    Sub,
+    Mul,
+    Div,
+    IntDiv,
+    Mod,
+    Pow,
+    Concat,
+    Eq,
+    Ne,
+    Lt,
+    Gt,
+    Le,
+    Ge,
+    Is,
+    And,
+    Or,
+    Xor,
+    Eqv,
+    Imp,
+};
+
+// The VBScript operators over Variants: Null propagation, the result type of each
+// operator (Integer + Integer stays Integer and widens to Long, then Double, when
+// it would overflow), string concatenation by "+", division errors 11 and 6.
+// Object operands take their default value.
+namespace ops {
+
+vb::Variant binary(BinOp op, const vb::Variant& a, const vb::Variant& b, bool aLiteral = false,
+                   bool bLiteral = false);
+vb::Variant negate(const vb::Variant& a);
+vb::Variant logicalNot(const vb::Variant& a);
+
+// Comparison as "=" and "<" do: -1, 0, 1, or 2 when either side is Null. A number
+// compared with a text is less than it, unless one side is a literal: then the
+// literal is converted to the other side's kind, as the language does.
+int compare(const vb::Variant& a, const vb::Variant& b, bool aLiteral = false,
+            bool bLiteral = false);
+
+// True when the value chooses the Then branch: Null counts as False.
+bool truth(const vb::Variant& v);
+
+// The value of an operand: objects give their default member's value.
+vb::Variant valueOf(const vb::Variant& v);
+
+} // namespace ops
+} // namespace vbs

@@ -1,0 +1,206 @@
+#include "platform/vbscript/ScriptControl.h"
+
+#include "platform/vb/Text.h"
+#include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Parser.h"
+
+namespace vbs {
+
+namespace {
+const QString kRuntimeSource = QStringLiteral("VBScript runtime error");
+const QString kCompileSource = QStringLiteral("VBScript compilation error");
+
+QString lineOf(const QString& text, int line)
+{
+    Unit u;
+    u.source = text;
+    return u.lineText(line);
+}
+} // namespace
+
+void ScriptError::Clear()
+{
+    *this = ScriptError();
+}
+
+ScriptControl::ScriptControl() : m_module(std::make_shared<Module>()) {}
+
+ScriptControl::~ScriptControl()
+{
+    if (m_module.use_count() == 1)
+        m_module->teardown();
+}
+
+void ScriptControl::SetLanguage(const QString& language)
+{
+    if (!vb::equalsText(language, QStringLiteral("VBScript")))
+        throw vb::Error::runtime(vb::err::InvalidProcedureCall);
+    m_language = QStringLiteral("VBScript");
+}
+
+void ScriptControl::SetRestricted(bool restricted)
+{
+    if (restricted == m_restricted)
+        return;
+    m_restricted = restricted;
+    Reset();
+}
+
+void ScriptControl::Reset()
+{
+    m_error.Clear();
+    if (m_module->pristine() && m_module->restricted == m_restricted)
+        return;
+    // A run still in progress keeps its module; only a module nobody runs is torn down
+    // here (which lets Class_Terminate run while the module is whole).
+    if (m_module.use_count() == 1)
+        m_module->teardown();
+    m_module = std::make_shared<Module>();
+    m_module->restricted = m_restricted;
+}
+
+int ScriptControl::symbolFor(const QString& name, bool intern)
+{
+    for (const RecentName& r : m_recent)
+        if (r.name == name)
+            return r.sym;
+    const QString folded = name.toLower();
+    const int sym = intern ? symbolOf(folded) : findSymbol(folded);
+    if (sym >= 0) {
+        if (m_recent.size() >= 32)
+            m_recent.erase(m_recent.begin());
+        m_recent.push_back({name, sym});
+    }
+    return sym;
+}
+
+void ScriptControl::requireUnrestricted() const
+{
+    if (m_restricted)
+        throw vb::Error::runtime(70);
+}
+
+void ScriptControl::compileFailed(int number, int line, int column, const QString& text)
+{
+    m_error.m_number = number;
+    m_error.m_source = kCompileSource;
+    m_error.m_description = vb::Error::standardDescription(number);
+    m_error.m_line = line;
+    m_error.m_column = column;
+    m_error.m_text = lineOf(text, line);
+    throw vb::Error(number, m_error.m_source, m_error.m_description);
+}
+
+template <typename F> vb::Variant ScriptControl::guarded(F&& body)
+{
+    m_error.Clear();
+    std::shared_ptr<Module> module = m_module; // this run keeps its module
+    Context ctx(module);
+    vb::Error failure;
+    try {
+        vb::Variant r = body(ctx);
+        m_error.Clear();
+        return r;
+    } catch (const vb::Error& e) {
+        failure = e;
+    } catch (const std::bad_alloc&) {
+        failure = vb::Error::runtime(vb::err::OutOfMemory);
+    } catch (const std::exception& e) {
+        failure = vb::Error(51, QString(), vb::Error::standardDescription(51));
+    }
+    m_error.Clear();
+    m_error.m_number = failure.number();
+    m_error.m_source = failure.source().isEmpty() ? kRuntimeSource : failure.source();
+    m_error.m_description = failure.description().isEmpty()
+                                ? vb::Error::standardDescription(failure.number())
+                                : failure.description();
+    if (ctx.positioned) {
+        m_error.m_line = ctx.errLine;
+        m_error.m_column = ctx.errCol;
+        if (ctx.errUnit)
+            m_error.m_text = ctx.errUnit->lineText(ctx.errLine);
+    }
+    throw vb::Error(m_error.m_number, m_error.m_source, m_error.m_description);
+}
+
+void ScriptControl::AddCode(const QString& code)
+{
+    m_error.Clear();
+    requireUnrestricted();
+    std::shared_ptr<const Unit> unit;
+    try {
+        unit = cachedCode(code);
+    } catch (const CompileError& e) {
+        compileFailed(e.number, e.line, e.col, code);
+    }
+    guarded([&](Context& ctx) {
+        ctx.module->link(unit);
+        runUnitCode(ctx, *unit, nullptr);
+        return vb::Variant();
+    });
+}
+
+void ScriptControl::ExecuteStatement(const QString& statement)
+{
+    AddCode(statement);
+}
+
+void ScriptControl::AddObject(const QString& name, const vb::Variant& object, bool membersVisible)
+{
+    m_error.Clear();
+    requireUnrestricted();
+    if (!object.isObject() || object.object().isNothing())
+        throw vb::Error::runtime(vb::err::ObjectRequired);
+    const int sym = symbolFor(name, true);
+    for (const HostItem& h : m_module->hosts)
+        if (h.sym == sym)
+            throw vb::Error::runtime(vb::err::KeyAlreadyAssociated);
+    HostItem item;
+    item.name = name;
+    item.sym = sym;
+    item.value = object;
+    item.membersVisible = membersVisible;
+    if (vb::Object* o = object.object().get())
+        item.typeSym = symbolFor(QLatin1Char('\x1f') + o->typeName(), true);
+    m_module->hosts.push_back(std::move(item));
+    ++m_module->gen;
+}
+
+vb::Variant ScriptControl::Run(const QString& procedureName, std::span<vb::Variant> args)
+{
+    requireUnrestricted();
+    return guarded([&](Context& ctx) {
+        const auto it = ctx.module->names.constFind(symbolFor(procedureName, false));
+        if (it == ctx.module->names.cend() || it->kind != BindKind::Proc)
+            throw vb::Error(35, QString(),
+                            vb::Error::standardDescription(35) + QStringLiteral(": '") +
+                                procedureName + QLatin1Char('\''));
+        std::vector<vb::Variant*> ptrs;
+        ptrs.reserve(args.size());
+        for (vb::Variant& a : args)
+            ptrs.push_back(&a);
+        return callProcedure(ctx, *static_cast<const Procedure*>(it->ptr), nullptr, ptrs);
+    });
+}
+
+vb::Variant ScriptControl::Eval(const QString& expression)
+{
+    m_error.Clear();
+    std::shared_ptr<const Unit> unit;
+    try {
+        unit = cachedExpression(expression);
+    } catch (const CompileError& e) {
+        compileFailed(e.number, e.line, e.col, expression);
+    }
+    return guarded([&](Context& ctx) {
+        Frame fr(ctx, unit.get());
+        try {
+            return unit->expression->eval(fr);
+        } catch (const vb::Error&) {
+            ctx.notePosition(unit.get(), unit->expression->line, unit->expression->col);
+            throw;
+        }
+    });
+}
+
+} // namespace vbs

@@ -1,0 +1,104 @@
+// vbsrun: runs a VBScript file through vbs::ScriptControl.
+//
+//   vbsrun script.vbs           runs the file; Rec.Log "text" prints a line
+//   vbsrun --eval "expression"  prints the value and its TypeName
+//
+// Errors print as "ERROR <number> <description> (line <n>, column <c>)" and the exit
+// status is 1.
+
+#include "platform/vb/Convert.h"
+#include "platform/vb/Locale.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/vbscript/Builtins.h"
+#include "propcache/PropertyCache.h"
+#include "platform/vbscript/ScriptControl.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <memory>
+
+namespace {
+
+QTextStream& out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+class Recorder : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("Recorder"); }
+    vb::Variant invoke(const QString& name, vb::CallType, std::span<vb::Variant> args) override
+    {
+        if (name.compare(QLatin1String("Log"), Qt::CaseInsensitive) == 0) {
+            QStringList parts;
+            for (const vb::Variant& a : args)
+                parts << (a.isNull() ? QStringLiteral("Null") : vb::toText(a));
+            out() << parts.join(QLatin1Char(' ')) << '\n';
+            out().flush();
+            return {};
+        }
+        return vb::Object::invoke(name, vb::CallType::Method, args);
+    }
+};
+
+QString typeNameOf(const vb::Variant& v)
+{
+    if (const vbs::Builtin* b = vbs::findBuiltin(QStringLiteral("TypeName"))) {
+        vb::Variant arg = v;
+        return vb::toString(b->call(std::span<vb::Variant>(&arg, 1)));
+    }
+    return QString::number(v.varType());
+}
+
+int fail(const vbs::ScriptControl& sc)
+{
+    const vbs::ScriptError& e = sc.Error();
+    out() << "ERROR " << e.Number() << ' ' << e.Description() << " (line " << e.Line()
+          << ", column " << e.Column() << ")\n";
+    out().flush();
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    vb::setLocale(vb::Locale::english());
+    // Scripts create the same classes here as in the program.
+    RegisterVorlanelibClasses();
+    const QStringList args = app.arguments();
+    vbs::ScriptControl sc;
+    if (args.size() == 3 && args[1] == QLatin1String("--eval")) {
+        try {
+            const vb::Variant v = sc.Eval(args[2]);
+            const QString text = v.isNull()                    ? QStringLiteral("Null")
+                                 : v.isObject() || v.isArray() ? QString()
+                                                               : vb::toText(v);
+            out() << text << " (" << typeNameOf(v) << ")\n";
+            return 0;
+        } catch (const vb::Error&) {
+            return fail(sc);
+        }
+    }
+    if (args.size() != 2) {
+        QTextStream(stderr) << "usage: vbsrun FILE.vbs | vbsrun --eval EXPRESSION\n";
+        return 2;
+    }
+    QFile file(args[1]);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "cannot open " << args[1] << '\n';
+        return 2;
+    }
+    const QString code = QString::fromUtf8(file.readAll());
+    try {
+        sc.AddObject(QStringLiteral("Rec"), vb::Variant::fromObject(std::make_shared<Recorder>()));
+        sc.AddCode(code);
+    } catch (const vb::Error&) {
+        return fail(sc);
+    }
+    return 0;
+}
