@@ -1,5 +1,7 @@
 #include "designer/MessageBox.h"
 
+#include "common/ErrorReport.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -326,4 +328,11 @@ frmMesajBox* ModelessMessage()
 void SetMessageSoundPlayer(std::function<void(const QString&)> player)
 {
     g_soundPlayer = std::move(player);
+}
+
+void InstallMessageBoxPresenter()
+{
+    setMessagePresenter([](const QString& text, int style, const QString& caption) {
+        ShowMessage(text, style, caption, false);
+    });
 }

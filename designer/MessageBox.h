@@ -76,3 +76,6 @@ frmMesajBox* ModelessMessage();
 // Plays a system sound by its alias ("SystemExclamation", …). Replaceable, so tests
 // can record what would be heard; the default rings the desktop's bell.
 void SetMessageSoundPlayer(std::function<void(const QString& alias)> player);
+
+// Routes shown error reports (and other engine messages) through this message box.
+void InstallMessageBoxPresenter();
