@@ -160,7 +160,11 @@ QString frmRtfTemp::SplitRTF(gdi::HDC hdc, richedit::TwipsRect& rc, QString& Fir
     if (k < n) {
         // The character at the cut is the first one of the rest: nothing is lost.
         if (k > 0) {
-            RTF.select(0, k);
+            // A cut behind a paragraph or line break: the cut ends the line already, and
+            // the break kept as text would add an empty line below the first part.
+            const QChar last = RTF.text().at(k - 1);
+            const bool atBreak = last == u'\r' || last == u'\v';
+            RTF.select(0, atBreak ? k - 1 : k);
             FirstPart = RTF.selRTF();
         } else {
             FirstPart.clear();
