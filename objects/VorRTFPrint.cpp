@@ -3,6 +3,7 @@
 
 #include "common/Helpers.h"
 #include "objects/frmRtfTemp.h"
+#include "output/GDIPrinter.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
@@ -148,6 +149,9 @@ void VorRTF::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& Pr
     richedit::TwipsRect rect;
     qint32 background = 0;
     rect = DeviceRect(destination, PrintX, PrintY, rect, background, m_calculatedHeight);
+    // The printer's document opens with the first drawing; text alone would be lost.
+    if (auto* printer = dynamic_cast<GDIPrinter*>(&destination))
+        printer->StartDocument();
     frmRtfTemp& form = frmRtfTemp::instance();
     form.RTF.setTextRTF(m_calcText);
     double zoom = s;
