@@ -11,6 +11,8 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
+#include <type_traits>
+
 namespace {
 
 gdi::DrawingDevice* g_runDeviceOverride = nullptr;
@@ -23,10 +25,11 @@ qint32 whole(double x)
 // The report's measuring device, once the report offers one.
 template <typename R> gdi::DrawingDevice* reportRunDevice(R& report)
 {
-    if constexpr (requires { report.RunDevice(); })
-        return report.RunDevice();
-    else
-        return nullptr;
+    if constexpr (requires { report.RunDevice(); }) {
+        if constexpr (std::is_convertible_v<decltype(report.RunDevice()), gdi::DrawingDevice*>)
+            return report.RunDevice();
+    }
+    return nullptr;
 }
 
 gdi::DrawingDevice& runDevice(Vorbook& report)

@@ -4,6 +4,11 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 
+#if __has_include("report/Placeholders.h")
+#include "report/Placeholders.h"
+#define VOR_HAVE_PLACEHOLDERS 1
+#endif
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <memory>
@@ -35,12 +40,47 @@ double checkedDiv(double a, double b)
     return a / b;
 }
 
-// Text mode: the value as the page shows it, not a query literal.
-[[noreturn]] void noEvaluator(const QString& what)
+#ifdef VOR_HAVE_PLACEHOLDERS
+VorGroup& groupOf(VorGroup* group)
+{
+    if (!group)
+        throw vb::Error::runtime(vb::err::ObjectVariableNotSet, QStringLiteral("frmRtfTemp"));
+    return *group;
+}
+
+// The report's placeholder expansion, in text mode (not query literals).
+QString defaultSpecial(Vorbook& report, VorGroup* group, const QString& name, quint8& state,
+                       bool first, bool any)
+{
+    return EvalSpecialValue(report, groupOf(group), name, state, false, first, any);
+}
+QString defaultQueryField(Vorbook& report, VorGroup* group, const QString& name)
+{
+    return ParseQueryFields(report, groupOf(group), name);
+}
+QString defaultReportField(Vorbook& report, VorGroup* group, const QString& name)
+{
+    return ParseReportFieldValue(report, groupOf(group), name);
+}
+#else
+[[noreturn]] QString notAvailable(const QString& name)
 {
     throw vb::Error(vb::err::AutomationBase, QStringLiteral("frmRtfTemp"),
-                    QStringLiteral("No placeholder evaluation for ") + what);
+                    QStringLiteral("No placeholder evaluation for ") + name);
 }
+QString defaultSpecial(Vorbook&, VorGroup*, const QString& name, quint8&, bool, bool)
+{
+    notAvailable(name);
+}
+QString defaultQueryField(Vorbook&, VorGroup*, const QString& name)
+{
+    notAvailable(name);
+}
+QString defaultReportField(Vorbook&, VorGroup*, const QString& name)
+{
+    notAvailable(name);
+}
+#endif
 
 } // namespace
 
@@ -221,7 +261,7 @@ void frmRtfTemp::ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8
     const auto& e = evaluators();
     replacePass(u'@', u'@', [&](const QString& name) {
         if (!e.special)
-            noEvaluator(name);
+            return defaultSpecial(report, group, name, state, first, any);
         return e.special(report, group, name, state, first, any);
     });
 }
@@ -231,7 +271,7 @@ void frmRtfTemp::ReplaceQueryFields(Vorbook& report, VorGroup* group)
     const auto& e = evaluators();
     replacePass(u'[', u']', [&](const QString& name) {
         if (!e.queryField)
-            noEvaluator(name);
+            return defaultQueryField(report, group, name);
         return e.queryField(report, group, name);
     });
 }
@@ -241,7 +281,7 @@ void frmRtfTemp::ReplaceReportFields(Vorbook& report, VorGroup* group)
     const auto& e = evaluators();
     replacePass(u'{', u'}', [&](const QString& name) {
         if (!e.reportField)
-            noEvaluator(name);
+            return defaultReportField(report, group, name);
         return e.reportField(report, group, name);
     });
 }
