@@ -48,6 +48,12 @@ VorRTF::Measured measureText(VorRTF& rtf, const QString& text)
     richedit::TwipsRect rect;
     qint32 background = 0;
     rect = rtf.DeviceRect(device, 0, 0, rect, background, -1);
+    // Measured at the printed width: a zoomed preview draws the text laid out at that
+    // width, so its box must be as tall as the text there.
+    if (const double s = report->ScaleFactor; s != 1.0 && s > 0) {
+        rect.left = whole(rect.left / s);
+        rect.right = whole(rect.right / s);
+    }
     frmRtfTemp& form = frmRtfTemp::instance();
     form.RTF.setTextRTF(text);
     const qint32 m = form.MeasureRTF(device.hdc(), rect);

@@ -261,6 +261,19 @@ private Q_SLOTS:
         }
     }
 
+    void zoomKeepsTheHeight()
+    {
+        // A zoomed preview lays the text out at its printed width, so the object keeps
+        // the height it has at 100 %.
+        Fixture f;
+        auto o = f.object(longRtf(10), 0, 0, 60, 10);
+        const qint32 h1 = o->CalcHeight();
+        f.report.ScaleFactor = 2.0;
+        QCOMPARE(o->CalcHeight(), h1);
+        f.report.ScaleFactor = 0.5;
+        QCOMPARE(o->CalcHeight(), h1);
+    }
+
     void splitOverPages_data()
     {
         QTest::addColumn<int>("pageStart");
