@@ -114,8 +114,7 @@ void frmRtfTemp::setEvaluators(Evaluators e)
     evaluators() = std::move(e);
 }
 
-qint32 frmRtfTemp::RenderRTF(gdi::HDC hdc, richedit::TwipsRect& rc, qint32& BackColor,
-                             double& Zoom)
+qint32 frmRtfTemp::RenderRTF(gdi::HDC hdc, richedit::TwipsRect& rc, qint32& BackColor, double& Zoom)
 {
     RTF.setBackColor(richedit::colorFromLong(BackColor));
     if (!hdc)

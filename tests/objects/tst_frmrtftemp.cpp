@@ -206,24 +206,26 @@ private Q_SLOTS:
         QTest::addColumn<quint8>("stateIn");
         QTest::addColumn<QString>("text");
         QTest::addColumn<quint8>("stateOut");
-        QTest::newRow("parameter") << QStringLiteral("Say @Name@ end") << quint8(0) << QStringLiteral("Say Ali Veli end")
-                                   << quint8(1);
+        QTest::newRow("parameter") << QStringLiteral("Say @Name@ end") << quint8(0)
+                                   << QStringLiteral("Say Ali Veli end") << quint8(1);
         QTest::newRow("all three") << QStringLiteral("@Name@ [Amount] {Total}") << quint8(0)
                                    << QStringLiteral("Ali Veli 12,50 TOPLAM") << quint8(1);
         QTest::newRow("page tokens stay")
             << QStringLiteral("Sayfa @pagenumber@ / @PageCount@.") << quint8(0)
             << QStringLiteral("Sayfa @pagenumber@ / @PageCount@.") << quint8(2);
-        QTest::newRow("final pass resolves") << QStringLiteral("Sayfa @pagenumber@ / @PageCount@.") << quint8(1)
-                                             << QStringLiteral("Sayfa 3 / 9.") << quint8(2);
-        QTest::newRow("empty pair stays") << QStringLiteral("a@@b @Name@") << quint8(0) << QStringLiteral("a@@b Ali Veli")
-                                          << quint8(1);
-        QTest::newRow("lone delimiter stays") << QStringLiteral("a @Name@ b@c") << quint8(0) << QStringLiteral("a Ali Veli b@c")
-                                              << quint8(1);
-        QTest::newRow("value not searched again")
-            << QStringLiteral("[Odd] [Amount]") << quint8(0) << QStringLiteral("[x] y 12,50") << quint8(1);
+        QTest::newRow("final pass resolves")
+            << QStringLiteral("Sayfa @pagenumber@ / @PageCount@.") << quint8(1)
+            << QStringLiteral("Sayfa 3 / 9.") << quint8(2);
+        QTest::newRow("empty pair stays") << QStringLiteral("a@@b @Name@") << quint8(0)
+                                          << QStringLiteral("a@@b Ali Veli") << quint8(1);
+        QTest::newRow("lone delimiter stays") << QStringLiteral("a @Name@ b@c") << quint8(0)
+                                              << QStringLiteral("a Ali Veli b@c") << quint8(1);
+        QTest::newRow("value not searched again") << QStringLiteral("[Odd] [Amount]") << quint8(0)
+                                                  << QStringLiteral("[x] y 12,50") << quint8(1);
         QTest::newRow("parameter value reaches the column pass")
             << QStringLiteral("@Ref@") << quint8(0) << QStringLiteral("12,50") << quint8(1);
-        QTest::newRow("unknown column stays") << QStringLiteral("[Nope]!") << quint8(0) << QStringLiteral("[Nope]!") << quint8(1);
+        QTest::newRow("unknown column stays")
+            << QStringLiteral("[Nope]!") << quint8(0) << QStringLiteral("[Nope]!") << quint8(1);
     }
     void placeholdersKeepFormatting()
     {
@@ -305,12 +307,13 @@ private Q_SLOTS:
                  throw vb::Error(vb::err::AutomationBase, QStringLiteral("ParseQueryFields"),
                                  QStringLiteral("Parameter '%1' not defined").arg(name));
              },
-             {}, {}});
+             {},
+             {}});
         Vorbook report;
         quint8 state = 0;
         try {
-            frmRtfTemp::instance().CalculateValue(
-                report, nullptr, QStringLiteral("{\\rtf1 a @Missing@ b}"), state);
+            frmRtfTemp::instance().CalculateValue(report, nullptr,
+                                                  QStringLiteral("{\\rtf1 a @Missing@ b}"), state);
             QFAIL("no error");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), vb::err::AutomationBase);

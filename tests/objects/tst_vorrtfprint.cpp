@@ -134,8 +134,8 @@ struct Word
 // The words of a PDF with their boxes in points, via pdftotext -bbox.
 QList<Word> pdfWords(const QString& pdf)
 {
-    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf,
-                                                           QStringLiteral("-")});
+    const QString html =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     QList<Word> words;
     int page = 0;
     static const QRegularExpression re(
@@ -387,8 +387,7 @@ private Q_SLOTS:
         Fixture f;
         f.report.PageStart = 10;
         f.report.PageEnd = 14; // 4 mm pages; a 36-point line is taller
-        const QString rtf =
-            QStringLiteral("{\\rtf1\\ansi\\fs72 Buyuk\\par satirlar\\par burada}");
+        const QString rtf = QStringLiteral("{\\rtf1\\ansi\\fs72 Buyuk\\par satirlar\\par burada}");
         auto o = f.object(rtf, 0, 0, 80, 3);
         o->Reset();
         QList<std::shared_ptr<VorRTF>> copies;
@@ -421,9 +420,9 @@ private Q_SLOTS:
              },
              [](Vorbook&, VorGroup*, const QString& name) { return name.toUpper(); },
              [](Vorbook&, VorGroup*, const QString& name) { return name.toUpper(); }});
-        const QString rtf = QStringLiteral(
-            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Sayin {\\i @Musteri@}, "
-            "[tutar] {\\b \\{ozet\\}} sayfa @pagenumber@}");
+        const QString rtf =
+            QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Sayin {\\i @Musteri@}, "
+                           "[tutar] {\\b \\{ozet\\}} sayfa @pagenumber@}");
         auto o = f.object(rtf, 0, 0, 80, 10);
         o->EvaluateValue = 1;
         // Not printing: nothing is calculated.
@@ -527,13 +526,13 @@ private Q_SLOTS:
             QSKIP("poppler-utils are not installed");
         const QString pdf = m_dir.filePath(QStringLiteral("rtf.pdf"));
         gdi::setPdfOutputFile(pdf);
-        gdi::setPrinterSource(gdi::PrinterSource{
-            [] {
-                return QList<gdi::PrinterInfo>{
-                    {gdi::pdfPrinterName(), QStringLiteral("PDF"), true}};
-            },
-            [] { return gdi::pdfPrinterName(); },
-            {}});
+        gdi::setPrinterSource(
+            gdi::PrinterSource{[] {
+                                   return QList<gdi::PrinterInfo>{
+                                       {gdi::pdfPrinterName(), QStringLiteral("PDF"), true}};
+                               },
+                               [] { return gdi::pdfPrinterName(); },
+                               {}});
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // A4
         {
             Fixture f;
@@ -583,10 +582,11 @@ private Q_SLOTS:
             const Word& first = words.first();
             QCOMPARE(first.text, QStringLiteral("Birinci"));
             QCOMPARE(first.page, 1);
-            QVERIFY2(std::abs(first.xMin - 30 * PtPerMm) < 3, qPrintable(QString::number(first.xMin)));
+            QVERIFY2(std::abs(first.xMin - 30 * PtPerMm) < 3,
+                     qPrintable(QString::number(first.xMin)));
             QVERIFY(first.yMin > 30 * PtPerMm - 1 && first.yMin < 30 * PtPerMm + 6);
-            auto onPage2 = std::find_if(words.begin(), words.end(),
-                                        [](const Word& w) { return w.page == 2; });
+            auto onPage2 =
+                std::find_if(words.begin(), words.end(), [](const Word& w) { return w.page == 2; });
             QVERIFY(onPage2 != words.end());
             QVERIFY(std::abs(onPage2->xMin - 30 * PtPerMm) < 3);
             QVERIFY2(onPage2->yMin > 20 * PtPerMm - 1 && onPage2->yMin < 20 * PtPerMm + 6,
