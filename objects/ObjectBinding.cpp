@@ -118,8 +118,7 @@ const automation::MemberTable& VorObject::members()
     return table;
 }
 
-vb::Variant VorObject::invoke(const QString& name, vb::CallType type,
-                              std::span<vb::Variant> args)
+vb::Variant VorObject::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
 {
     return members().invoke(this, name, type, args);
 }
@@ -215,15 +214,14 @@ vb::Variant VorField::invoke(const QString& name, vb::CallType type, std::span<v
 const automation::MemberTable& VorShape::members()
 {
     using M = automation::Members<VorShape>;
-    static const automation::MemberTable table(QStringLiteral("VorShape"),
-                                               {
-                                                   VOR_VAR_GET(VorShape, ExtendTo, "ExtendToEnum"),
-                                                   VOR_VAR_LET(VorShape, ExtendTo),
-                                                   VOR_VAR_GET(VorShape, ShapeType,
-                                                               "ShapeTypeEnum"),
-                                                   VOR_VAR_LET(VorShape, ShapeType),
-                                                   VOR_CONCRETE_MEMBERS,
-                                               });
+    static const automation::MemberTable table(
+        QStringLiteral("VorShape"), {
+                                        VOR_VAR_GET(VorShape, ExtendTo, "ExtendToEnum"),
+                                        VOR_VAR_LET(VorShape, ExtendTo),
+                                        VOR_VAR_GET(VorShape, ShapeType, "ShapeTypeEnum"),
+                                        VOR_VAR_LET(VorShape, ShapeType),
+                                        VOR_CONCRETE_MEMBERS,
+                                    });
     return table;
 }
 
@@ -235,21 +233,20 @@ vb::Variant VorShape::invoke(const QString& name, vb::CallType type, std::span<v
 const automation::MemberTable& VorRTF::members()
 {
     using M = automation::Members<VorRTF>;
-    static const automation::MemberTable table(QStringLiteral("VorRTF"),
-                                               {
-                                                   VOR_VAR_GET(VorRTF, Value, "String"),
-                                                   VOR_VAR_LET(VorRTF, Value),
-                                                   VOR_VAR_GET(VorRTF, CanShrink, "EvetHayirEnum"),
-                                                   VOR_YESNO_LET(VorRTF, CanShrink),
-                                                   VOR_VAR_GET(VorRTF, CanExpand, "EvetHayirEnum"),
-                                                   VOR_YESNO_LET(VorRTF, CanExpand),
-                                                   VOR_VAR_GET(VorRTF, CanSplit, "EvetHayirEnum"),
-                                                   VOR_YESNO_LET(VorRTF, CanSplit),
-                                                   VOR_VAR_GET(VorRTF, EvaluateValue,
-                                                               "EvetHayirEnum"),
-                                                   VOR_YESNO_LET(VorRTF, EvaluateValue),
-                                                   VOR_CONCRETE_MEMBERS,
-                                               });
+    static const automation::MemberTable table(
+        QStringLiteral("VorRTF"), {
+                                      VOR_VAR_GET(VorRTF, Value, "String"),
+                                      VOR_VAR_LET(VorRTF, Value),
+                                      VOR_VAR_GET(VorRTF, CanShrink, "EvetHayirEnum"),
+                                      VOR_YESNO_LET(VorRTF, CanShrink),
+                                      VOR_VAR_GET(VorRTF, CanExpand, "EvetHayirEnum"),
+                                      VOR_YESNO_LET(VorRTF, CanExpand),
+                                      VOR_VAR_GET(VorRTF, CanSplit, "EvetHayirEnum"),
+                                      VOR_YESNO_LET(VorRTF, CanSplit),
+                                      VOR_VAR_GET(VorRTF, EvaluateValue, "EvetHayirEnum"),
+                                      VOR_YESNO_LET(VorRTF, EvaluateValue),
+                                      VOR_CONCRETE_MEMBERS,
+                                  });
     return table;
 }
 
@@ -298,8 +295,7 @@ void objectsCalcHeight(VorObjects& l, vb::Variant& ipMinHeight, vb::Variant& ipM
     ipMinHeight = vb::Variant::fromLong(lo);
     ipMaxHeight = vb::Variant::fromLong(hi);
 }
-VorField* objectsAddNewField(VorObjects& l, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2,
-                             bool fpDraw)
+VorField* objectsAddNewField(VorObjects& l, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2, bool fpDraw)
 {
     return l.AddNewField(X1, Y1, X2, Y2, fpDraw).get();
 }
@@ -365,8 +361,7 @@ const automation::MemberTable& VorObjects::members()
     return table;
 }
 
-vb::Variant VorObjects::invoke(const QString& name, vb::CallType type,
-                               std::span<vb::Variant> args)
+vb::Variant VorObjects::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
 {
     return members().invoke(this, name, type, args);
 }

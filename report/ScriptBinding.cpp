@@ -291,8 +291,7 @@ const automation::MemberTable& VorSection::members()
     return table;
 }
 
-vb::Variant VorSection::invoke(const QString& name, vb::CallType type,
-                               std::span<vb::Variant> args)
+vb::Variant VorSection::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
 {
     return members().invoke(this, name, type, args);
 }

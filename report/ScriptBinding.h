@@ -73,6 +73,5 @@ template <class C, qint32 C::*P> void yesNoLet(C& c, qint32 v)
 // Read and write entries for a public variable `m` of class C; M is Members<C>.
 #define VOR_VAR_GET(C, m, type)                                                                    \
     scriptbinding::typed(M::get<&scriptbinding::varGet<C, decltype(C::m), &C::m>>(#m), type)
-#define VOR_VAR_LET(C, m)                                                                          \
-    M::let<&scriptbinding::varLet<C, decltype(C::m), &C::m>>(#m)
+#define VOR_VAR_LET(C, m) M::let<&scriptbinding::varLet<C, decltype(C::m), &C::m>>(#m)
 #define VOR_YESNO_LET(C, m) M::let<&scriptbinding::yesNoLet<C, &C::m>>(#m)
