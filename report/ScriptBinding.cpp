@@ -11,7 +11,9 @@
 #include "report/ReportParameters.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
+#include "report/VorList.h"
 #include "report/VorSection.h"
+#include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
 
 using automation::optional;
@@ -458,6 +460,88 @@ vb::Variant RectClass::invoke(const QString& name, vb::CallType type, std::span<
 }
 
 // ---------------------------------------------------------------------------------------
+// The property cache library's classes answer scripts themselves; these tables describe
+// the same members (and call the same functions) for member lists.
+
+namespace {
+
+std::shared_ptr<PropertyItem> cacheAdd(PropertyCache& c, const QString& spName,
+                                       const vb::Variant& spValue, const QString& spType,
+                                       const QString& spCaption)
+{
+    return c.Add(spName, spValue, spType, spCaption);
+}
+qint32 cacheCount(PropertyCache& c)
+{
+    return c.Count();
+}
+std::shared_ptr<PropertyItem> cacheItem(PropertyCache& c, const vb::Variant& vpIndex)
+{
+    return c.Item(vpIndex);
+}
+vb::Variant cacheRemove(PropertyCache& c, const vb::Variant& vpIndex)
+{
+    c.Remove(vpIndex);
+    return {};
+}
+QVector<vb::Variant> cacheEnumerate(PropertyCache& c)
+{
+    return c.enumerate();
+}
+
+vb::Variant itemValue(PropertyItem& i)
+{
+    return i.Value();
+}
+qint32 itemIndex(PropertyItem& i)
+{
+    return i.Index();
+}
+
+} // namespace
+
+const automation::MemberTable& propertyCacheMembers()
+{
+    using M = automation::Members<PropertyCache>;
+    static const automation::MemberTable table(
+        QStringLiteral("PropertyCache"),
+        {
+            typed(M::method<&cacheAdd>("Add", {"spName", "spValue",
+                                               optional("spType", vb::Variant(QString())),
+                                               optional("spCaption", vb::Variant(QString()))}),
+                  "PropertyItem"),
+            typed(M::get<&cacheCount>("Count"), "Long"),
+            typed(M::method<&cacheItem>("Item", {"vpIndex"}), "PropertyItem"),
+            typed(M::method<&PropertyCache::Clear>("Clear"), ""),
+            typed(M::method<&cacheRemove>("Remove", {"vpIndex"}), "Variant"),
+            typed(M::method<&PropertyCache::ItemExists>("ItemExists", {"vpIndex"}), "Boolean"),
+        },
+        QStringLiteral("Item"), M::enumerator<&cacheEnumerate>());
+    return table;
+}
+
+const automation::MemberTable& propertyItemMembers()
+{
+    using M = automation::Members<PropertyItem>;
+    static const automation::MemberTable table(
+        QStringLiteral("PropertyItem"),
+        {
+            typed(M::get<&PropertyItem::Caption>("Caption"), "String"),
+            M::let<&PropertyItem::setCaption>("Caption"),
+            typed(M::get<&PropertyItem::Name>("Name"), "String"),
+            M::let<&PropertyItem::setName>("Name"),
+            typed(M::get<&itemValue>("Value"), "Variant"),
+            M::let<&PropertyItem::setValue>("Value"),
+            M::set<&PropertyItem::setValue>("Value"),
+            typed(M::get<&PropertyItem::DataType>("DataType"), "String"),
+            M::let<&PropertyItem::setDataType>("DataType"),
+            typed(M::get<&itemIndex>("Index"), "Long"),
+        },
+        QStringLiteral("Value"));
+    return table;
+}
+
+// ---------------------------------------------------------------------------------------
 
 QList<ScriptInterface> scriptInterfaces()
 {
@@ -470,6 +554,8 @@ QList<ScriptInterface> scriptInterfaces()
         {QStringLiteral("VorField"), &VorField::members()},
         {QStringLiteral("VorShape"), &VorShape::members()},
         {QStringLiteral("VorRTF"), &VorRTF::members()},
+        {QStringLiteral("PropertyCache"), &propertyCacheMembers()},
+        {QStringLiteral("PropertyItem"), &propertyItemMembers()},
         {QStringLiteral("ReportParameterDef"), &ReportParameterDef::members()},
         {QStringLiteral("ReportParameters"), &ReportParameters::members()},
         {QStringLiteral("KelFont"), &KelFont::members()},
@@ -504,5 +590,17 @@ const automation::MemberTable* scriptMemberTable(const vb::Object* object)
         return &KelFont::members();
     if (dynamic_cast<const RectClass*>(object))
         return &RectClass::members();
+    if (dynamic_cast<const PropertyCache*>(object))
+        return &propertyCacheMembers();
+    if (dynamic_cast<const PropertyItem*>(object))
+        return &propertyItemMembers();
+    if (dynamic_cast<const VorSectionMenus*>(object))
+        return &VorSectionMenus::members();
+    if (dynamic_cast<const VorSectionMenu*>(object))
+        return &VorSectionMenu::members();
+    if (dynamic_cast<const VorList*>(object))
+        return &VorList::members();
+    if (dynamic_cast<const VorListItem*>(object))
+        return &VorListItem::members();
     return automation::memberTableOf(object);
 }

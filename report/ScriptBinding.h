@@ -35,8 +35,13 @@ struct ScriptInterface
 
 // The interfaces scripts meet, in the order the script editor lists them: Vorbook,
 // VorGroup, VorSection, VorObjects, VorObject, VorField, VorShape, VorRTF,
-// ReportParameterDef, ReportParameters and KelFont.
+// PropertyCache, PropertyItem, ReportParameterDef, ReportParameters and KelFont.
 QList<ScriptInterface> scriptInterfaces();
+
+// The members of the property cache library's PropertyCache and PropertyItem, which
+// answer scripts themselves.
+const automation::MemberTable& propertyCacheMembers();
+const automation::MemberTable& propertyItemMembers();
 
 // The member table of one of the report's script-visible objects, or nullptr.
 const automation::MemberTable* scriptMemberTable(const vb::Object* object);

@@ -5,12 +5,15 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/ScriptControl.h"
+#include "propcache/PropertyCache.h"
 #include "report/KelFont.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
 #include "report/ScriptBinding.h"
 #include "report/VorGroup.h"
+#include "report/VorList.h"
 #include "report/VorSection.h"
+#include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
 
 #include <QTest>
@@ -220,6 +223,24 @@ const QList<QPair<QString, QStringList>>& documentedMembers()
              QStringLiteral("ParentReport|P||Vorbook"),
              QStringLiteral("VorObj|P||VorObject"),
          }},
+        {QStringLiteral("PropertyCache"),
+         QStringList{
+             QStringLiteral("Add|M|spName As String, spValue As Variant, spType As String, "
+                            "spCaption As String|PropertyItem"),
+             QStringLiteral("Count|P||Long"),
+             QStringLiteral("Item|M|vpIndex As Variant|PropertyItem"),
+             QStringLiteral("Clear|M||"),
+             QStringLiteral("Remove|M|vpIndex As Variant|Variant"),
+             QStringLiteral("ItemExists|M|vpIndex As Variant|Boolean"),
+         }},
+        {QStringLiteral("PropertyItem"),
+         QStringList{
+             QStringLiteral("Caption|P||String"),
+             QStringLiteral("Name|P||String"),
+             QStringLiteral("Value|P||Variant"),
+             QStringLiteral("DataType|P||String"),
+             QStringLiteral("Index|P||Long"),
+         }},
         {QStringLiteral("ReportParameterDef"),
          QStringList{
              QStringLiteral("PrevParam|P||ReportParameterDef"),
@@ -310,6 +331,8 @@ private Q_SLOTS:
     void scripts();
     void errors_data();
     void errors();
+    void menusAndLists();
+    void propertyCacheTable();
     void borrowedObjectAfterClear();
     void ownerlessObjectOutlivesReport();
 
@@ -391,7 +414,7 @@ void TestScriptBinding::tableOfAnObject()
     QCOMPARE(scriptMemberTable(body->Fields(vb::Variant(QStringLiteral("Amount"))).get()),
              &VorField::members());
     QCOMPARE(scriptMemberTable(&m_book->Margins)->typeName(), QStringLiteral("RectClass"));
-    QCOMPARE(scriptInterfaces().size(), 11);
+    QCOMPARE(scriptInterfaces().size(), 13);
 
     // Real parameters of a parameterised property, as the type inspector shows them.
     const automation::MemberEntry* groups =
@@ -570,6 +593,54 @@ void TestScriptBinding::errors()
         got = e.number();
     }
     QCOMPARE(got, number);
+}
+
+void TestScriptBinding::menusAndLists()
+{
+    VorSection* header = m_book->FirstGroup()->Header();
+    VorList history;
+    history.iMaxItems = 2;
+    m_script->AddObject(QStringLiteral("Menus"), vb::Variant::fromBorrowed(&header->Menus()));
+    m_script->AddObject(QStringLiteral("History"), vb::Variant::fromBorrowed(&history));
+    m_script->ExecuteStatement(QStringLiteral(
+        "Set m = Menus.Add(\"Drill\", \"One\", \"First\", \"Amount\", True) : "
+        "Menus.Add \"Drill\", \"Two\", \"Second\", \"\", 0 : "
+        "s = \"\" : For Each e In Menus : s = s & e.Name & e.ValueFromField & \";\" : Next : "
+        "History.PushItem \"a\" : History.PushItem \"b\", Nothing, 5 : History.PushItem \"c\" : "
+        "Set popped = History.PopItem"));
+    QCOMPARE(vb::toString(m_script->Eval(QStringLiteral(
+                 "s & Menus.Count & Menus.ItemExists(\"drill\", \"TWO\") & m.MenuCaption"))),
+             QStringLiteral("One1;Two0;2TrueFirst"));
+    QCOMPARE(header->Menus().Item(vb::Variant(qint32(1)))->ValueFromField, 1);
+    QCOMPARE(vb::toString(m_script->Eval(QStringLiteral(
+                 "History.Count & History.LastItem.Name & History.LastItem.Value & popped.Name"))),
+             QStringLiteral("1b5c"));
+    int got = 0;
+    try {
+        m_script->ExecuteStatement(QStringLiteral("History.PushItem \"d\", History.FirstItem"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 5);
+    // The popped item belongs to the script now.
+    history.Clear();
+    QCOMPARE(vb::toString(m_script->Eval(QStringLiteral("popped.Name"))), QStringLiteral("c"));
+}
+
+void TestScriptBinding::propertyCacheTable()
+{
+    // The describing table calls the same functions the cache answers scripts with.
+    PropertyCache cache;
+    const automation::MemberTable& t = propertyCacheMembers();
+    std::vector<vb::Variant> add{vb::Variant(QStringLiteral("Total")), vb::Variant(qint32(4))};
+    const vb::Variant item = t.invoke(&cache, QStringLiteral("add"), vb::CallType::Method, add);
+    QVERIFY(item.isObject() && item.object().isOwning());
+    QCOMPARE(cache.Count(), 1);
+    std::vector<vb::Variant> key{vb::Variant(QStringLiteral("TOTAL"))};
+    const vb::Variant found = t.invoke(&cache, QString(), vb::CallType::PropertyGet, key);
+    QCOMPARE(vb::toLong(automation::defaultValue(found)), 4);
+    QCOMPARE(scriptMemberTable(&cache), &t);
+    QCOMPARE(t.enumerate(&cache).size(), 1);
 }
 
 void TestScriptBinding::borrowedObjectAfterClear()
