@@ -6,7 +6,6 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
-using automation::optional;
 using scriptbinding::typed;
 
 // ---------------------------------------------------------------------------------------
