@@ -3,6 +3,10 @@
 #include "objects/VorObject.h"
 #include "platform/richedit/FormatRange.h"
 
+namespace automation {
+class MemberTable;
+}
+
 // A block of rich text inside a rectangle. Measuring, splitting, rendering and
 // placeholder replacement come with the rich-text layer.
 class VorRTF : public IVorObject
@@ -55,6 +59,10 @@ public:
     void DupplicateTo(IVorObject& target, bool fpCopyName) override;
     void Destroy() override;
     std::shared_ptr<IVorObject> create() const override { return std::make_shared<VorRTF>(); }
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
     // Printing
     // On a device: draws the calculated text in its box (a stored page being output).
