@@ -4,6 +4,7 @@
 #include "common/Helpers.h"
 #include "objects/frmRtfTemp.h"
 #include "output/GDIPrinter.h"
+#include "output/GDIScreen.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
@@ -11,6 +12,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
+#include <QGuiApplication>
 #include <type_traits>
 
 namespace {
@@ -32,18 +34,34 @@ template <typename R> gdi::DrawingDevice* reportRunDevice(R& report)
     return nullptr;
 }
 
+// Outside a print run (the designer, scripts) there is no run device: text is then
+// measured at the display's resolution, without a device context.
 gdi::DrawingDevice& runDevice(Vorbook& report)
 {
     gdi::DrawingDevice* d = g_runDeviceOverride ? g_runDeviceOverride : reportRunDevice(report);
-    if (!d)
-        throw vb::Error::runtime(vb::err::ObjectVariableNotSet, QStringLiteral("VorRTF"));
-    return *d;
+    if (d)
+        return *d;
+    static GDIScreen display;
+    return display;
+}
+
+gdi::HDC hdcOf(const gdi::DrawingDevice& device)
+{
+    if (const auto* screen = dynamic_cast<const GDIScreen*>(&device); screen && !screen->Surface())
+        return nullptr;
+    return device.hdc();
 }
 
 // Text height on the run device, and the frame around it, in whole millimetres.
 VorRTF::Measured measureText(VorRTF& rtf, const QString& text)
 {
     Vorbook* report = rtf.ParentReport();
+    // Text layout needs the GUI application (fonts); a process without one (a console
+    // tool reading reports) keeps the designed height instead of aborting.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const qint32 h = rtf.Height();
+        return {h, h};
+    }
     gdi::DrawingDevice& device = runDevice(*report);
     richedit::TwipsRect rect;
     qint32 background = 0;
@@ -56,7 +74,7 @@ VorRTF::Measured measureText(VorRTF& rtf, const QString& text)
     }
     frmRtfTemp& form = frmRtfTemp::instance();
     form.RTF.setTextRTF(text);
-    const qint32 m = form.MeasureRTF(device.hdc(), rect);
+    const qint32 m = form.MeasureRTF(hdcOf(device), rect);
     const VorObject& o = rtf.VorObj();
     qint32 b = 0;
     if (o.DrawStyle != 5) {
@@ -237,7 +255,7 @@ QString VorRTF::Split()
     form.RTF.setTextRTF(text);
     double zoom = report->ScaleFactor;
     QString first;
-    QString rest = form.SplitRTF(device.hdc(), rect, first, background, zoom);
+    QString rest = form.SplitRTF(hdcOf(device), rect, first, background, zoom);
     if (m_mustPlace && first.isEmpty() && !rest.isEmpty()) {
         // Grow the rectangle until the first line goes in.
         qint32 h = available < 1 ? 1 : available;
@@ -245,7 +263,7 @@ QString VorRTF::Split()
             h = h * 2 < m_calculatedHeight ? h * 2 : m_calculatedHeight;
             rect = DeviceRect(device, 0, 0, rect, background, h);
             form.RTF.setTextRTF(text);
-            rest = form.SplitRTF(device.hdc(), rect, first, background, zoom);
+            rest = form.SplitRTF(hdcOf(device), rect, first, background, zoom);
         }
         if (first.isEmpty()) {
             first = text;

@@ -274,6 +274,19 @@ private Q_SLOTS:
         QCOMPARE(o->CalcHeight(), h1);
     }
 
+    void measuresWithoutAPrintRun()
+    {
+        // The designer and scripts ask for heights outside a print run: the text is then
+        // measured at the display's resolution.
+        Fixture f;
+        auto o = f.object(longRtf(10), 0, 0, 60, 10);
+        o->VorObj().DrawStyle = 0;
+        const qint32 onScreen = o->CalcHeight();
+        QVERIFY(onScreen > 10);
+        VorRTF::setRunDeviceOverride(nullptr);
+        QCOMPARE(o->CalcHeight(), onScreen);
+    }
+
     void splitOverPages_data()
     {
         QTest::addColumn<int>("pageStart");
