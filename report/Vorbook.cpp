@@ -6,6 +6,7 @@
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
 #include "output/PaperSize.h"
+#include "platform/ado/Connection.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
@@ -158,6 +159,13 @@ void Vorbook::ClearReport()
             m_addins->item(i)->Add(QStringLiteral("OBJECT"), vb::Variant::nothing());
     }
     ScriptObjects.reset();
+    if (m_connection) {
+        std::shared_ptr<ado::Connection> connection = std::move(m_connection);
+        try {
+            connection->close();
+        } catch (const vb::Error&) {
+        }
+    }
     m_passwords.clear();
     setIsDirty(false);
 }
