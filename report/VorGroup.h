@@ -75,6 +75,10 @@ public:
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
     QString SaveNew();
 
+    // Data
+    // The data set the group reads while it prints: its own or its parent's.
+    void setRsGroup(VorDataSet* set) { m_rsGroup = set; }
+
 private:
     void setSection(std::unique_ptr<VorSection>& slot, std::unique_ptr<VorSection> s, qint32 type);
 
