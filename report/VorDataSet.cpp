@@ -116,7 +116,9 @@ void VorData::OpenRS(bool fpForSchemaAccess)
 void VorData::MoveFirst()
 {
     ado::Recordset& rs = live("MoveFirst");
-    if (!rs.bof()) {
+    // Only an empty recordset stays put: one that was stepped back before its first
+    // record still has rows to go to.
+    if (!(rs.bof() && rs.eof())) {
         rs.moveFirst();
         m_position = 1;
     } else {
