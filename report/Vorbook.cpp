@@ -8,6 +8,7 @@
 #include "output/PaperSize.h"
 #include "platform/ado/Connection.h"
 #include "platform/vb/Convert.h"
+#include "report/Addins.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportParameters.h"
@@ -18,7 +19,7 @@ namespace {
 
 Vorbook::AddinFactory& addinFactory()
 {
-    static Vorbook::AddinFactory f;
+    static Vorbook::AddinFactory f = &CreateAddin;
     return f;
 }
 
@@ -35,6 +36,10 @@ const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"wi
 void Vorbook::setAddinFactory(AddinFactory factory)
 {
     addinFactory() = std::move(factory);
+}
+std::shared_ptr<vb::Object> Vorbook::CreateAddinObject(const QString& className)
+{
+    return addinFactory() ? addinFactory()(className) : nullptr;
 }
 void Vorbook::setNewFieldTextFormat(std::function<QString()> provider)
 {
