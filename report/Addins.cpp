@@ -162,8 +162,7 @@ void PrePrintInitialization(VorObjects& objects)
                                      : QStringLiteral("SHAPE");
             vb::Variant args[] = {vb::Variant::fromObject(props), vb::Variant(kind)};
             try {
-                addin->invoke(QStringLiteral("PrePrintInitialization"), vb::CallType::Method,
-                              args);
+                addin->invoke(QStringLiteral("PrePrintInitialization"), vb::CallType::Method, args);
             } catch (const vb::Error&) {
             } catch (const std::exception&) {
             }

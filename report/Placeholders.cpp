@@ -232,8 +232,8 @@ QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, b
     return ExpandReportFieldValues(report, group, s, sqlContext);
 }
 
-QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text,
-                            bool sqlContext, quint8& state)
+QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
+                            quint8& state)
 {
     const bool fFinal = state == 1;
     const bool fRepeat = state > 0;
@@ -251,9 +251,8 @@ QString EvalSpecialValue(Vorbook& report, VorGroup& group, const QString& token,
 
 QString ExpandQueryFields(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext)
 {
-    return scan(text, u'[', u']', sqlContext, [&](const QString& name, bool) {
-        return ParseQueryFields(report, group, name);
-    });
+    return scan(text, u'[', u']', sqlContext,
+                [&](const QString& name, bool) { return ParseQueryFields(report, group, name); });
 }
 
 QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& reference)
@@ -266,10 +265,10 @@ QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& refere
     if (!groupName.isEmpty()) {
         chosen = findGroup(report, group, groupName);
         if (!chosen)
-            throw placeholderError("ParseQueryFields",
-                                   QStringLiteral("Group '") + groupName +
-                                       QStringLiteral("' not defined in ") + group.Name() +
-                                       QStringLiteral(" group query."));
+            throw placeholderError("ParseQueryFields", QStringLiteral("Group '") + groupName +
+                                                           QStringLiteral("' not defined in ") +
+                                                           group.Name() +
+                                                           QStringLiteral(" group query."));
     }
     VorDataSet* rs = chosen->rsGroup();
     if (column.isEmpty() || !rs)

@@ -23,8 +23,8 @@ class VorField;
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
                         quint8& state);
-QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text,
-                            bool sqlContext, quint8& state);
+QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
+                            quint8& state);
 QString EvalSpecialValue(Vorbook& report, VorGroup& group, const QString& token, quint8& state,
                          bool sqlContext, bool fFinal, bool fRepeat);
 QString ExpandQueryFields(Vorbook& report, VorGroup& group, const QString& text,

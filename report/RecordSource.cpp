@@ -47,8 +47,8 @@ QString SqlDateLiteral(const QString& dbType, const vb::Variant& value, const QS
     else if (!timeText.isEmpty())
         time = timeText;
     else
-        time = two(dt.time().hour()) + u':' + two(dt.time().minute()) + u':' +
-               two(dt.time().second());
+        time =
+            two(dt.time().hour()) + u':' + two(dt.time().minute()) + u':' + two(dt.time().second());
     const QDate d = dt.date();
     if (dbType == u"ACCESS")
         return u'#' + two(d.month()) + u'/' + two(d.day()) + u'/' + four(d.year()) + u' ' + time +
@@ -58,8 +58,8 @@ QString SqlDateLiteral(const QString& dbType, const vb::Variant& value, const QS
                two(d.day()) + u' ' + time + QStringLiteral("','YYYY-MM-DD HH24:MI:SS')");
     // SQLite keeps dates as text: only the ISO form compares in order with them.
     if (dbType == u"SQLITE")
-        return u'\'' + four(d.year()) + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' +
-               time + u'\'';
+        return u'\'' + four(d.year()) + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' + time +
+               u'\'';
     return u'\'' + four(d.year()) + two(d.month()) + two(d.day()) + u' ' + time + u'\'';
 }
 
@@ -100,7 +100,8 @@ QString UrlEncode(const QString& text)
         } else {
             const QByteArray bytes = vb::encode1254(QStringView(&c, 1));
             for (const char b : bytes)
-                out += u'%' + QStringLiteral("%1").arg(quint8(b), 2, 16, QLatin1Char('0')).toUpper();
+                out +=
+                    u'%' + QStringLiteral("%1").arg(quint8(b), 2, 16, QLatin1Char('0')).toUpper();
         }
         ++i;
     }

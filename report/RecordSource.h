@@ -37,8 +37,8 @@ constexpr qint64 MaxXmlSourceReply = 64 * 1024 * 1024;
 // transfer (0 = none). Errors: 80040000 "Source returns nothing" / "no meta" /
 // "invalid meta" / "no data"; conversion and recordset errors rise as they are.
 std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
-                                              const QString& connectionString,
-                                              const QString& sql, int timeoutSeconds = 0);
+                                              const QString& connectionString, const QString& sql,
+                                              int timeoutSeconds = 0);
 
 // The recordset for a reply text already received (the part after the request).
 std::shared_ptr<ado::Recordset> RecordsetFromXml(const QString& replyText);

@@ -232,7 +232,8 @@ QVector<vb::Variant> VorDataSet::enumerate()
 void VorDataSet::requireQuery(const char* member) const
 {
     if (m_items.isEmpty())
-        throw dataError(QStringLiteral("VorDataSet.") + QLatin1String(member), "DataSet is empty !");
+        throw dataError(QStringLiteral("VorDataSet.") + QLatin1String(member),
+                        "DataSet is empty !");
 }
 
 bool VorDataSet::BOF() const

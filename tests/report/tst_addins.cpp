@@ -22,8 +22,8 @@ QString logOf(const Vorbook& report, int position)
 {
     const vb::Variant obj =
         report.Addins()->item(position)->Item(QStringLiteral("OBJECT"))->Value();
-    return vb::toText(obj.object().require().invoke(QStringLiteral("Log"),
-                                                    vb::CallType::PropertyGet, {}));
+    return vb::toText(
+        obj.object().require().invoke(QStringLiteral("Log"), vb::CallType::PropertyGet, {}));
 }
 
 std::shared_ptr<PropertyCache> props(const QString& id)
@@ -93,12 +93,14 @@ void TestAddins::installedList()
     for (const auto& e : list)
         rows << vb::toText(e->Item(QStringLiteral("CLASSNAME"))->Value()) + u'=' +
                     vb::toText(e->Item(QStringLiteral("DESCRIPTION"))->Value());
-    QCOMPARE(rows, (QStringList{QStringLiteral("Vorlane.NotInstalled=Listed but no plugin makes it"),
-                                QStringLiteral("Vorlane.TestAddin=Test add-in"),
-                                QStringLiteral("Vorlane.TestAddin2=Vorlane.TestAddin2")}));
+    QCOMPARE(rows,
+             (QStringList{QStringLiteral("Vorlane.NotInstalled=Listed but no plugin makes it"),
+                          QStringLiteral("Vorlane.TestAddin=Test add-in"),
+                          QStringLiteral("Vorlane.TestAddin2=Vorlane.TestAddin2")}));
     // Without the list there is nothing, and no error.
     const QString machine = settings::machineRoot();
-    settings::setRoots(m_dir.filePath(QStringLiteral("user")), m_dir.filePath(QStringLiteral("none")));
+    settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                       m_dir.filePath(QStringLiteral("none")));
     QCOMPARE(GetAddins().count(), 0);
     QVERIFY(!CreateAddin(QStringLiteral("Vorlane.TestAddin")));
     settings::setRoots(m_dir.filePath(QStringLiteral("user")), machine);
@@ -118,12 +120,12 @@ void TestAddins::reportFileNamesAddins()
 {
     Vorbook report;
     report.sConnectionString = QStringLiteral("DSN=nowhere");
-    QVERIFY(report.LoadNew(testsupport::wrapReport(QStringLiteral(
-        "<ConnectionString>DSN=nowhere</ConnectionString>\r\n<ADDINS>\r\n"
-        "<ADDIN>\r\n<NAME>Vorlane.TestAddin</NAME>\r\n</ADDIN>\r\n"
-        "<ADDIN>\r\n<NAME>Vorlane.Unlisted</NAME>\r\n</ADDIN>\r\n"
-        "<ADDIN>\r\n<NAME>/tmp/evil.so</NAME>\r\n</ADDIN>\r\n"
-        "<ADDIN>\r\n<NAME>VORLANE.TESTADDIN</NAME>\r\n</ADDIN>\r\n</ADDINS>\r\n"))));
+    QVERIFY(report.LoadNew(testsupport::wrapReport(
+        QStringLiteral("<ConnectionString>DSN=nowhere</ConnectionString>\r\n<ADDINS>\r\n"
+                       "<ADDIN>\r\n<NAME>Vorlane.TestAddin</NAME>\r\n</ADDIN>\r\n"
+                       "<ADDIN>\r\n<NAME>Vorlane.Unlisted</NAME>\r\n</ADDIN>\r\n"
+                       "<ADDIN>\r\n<NAME>/tmp/evil.so</NAME>\r\n</ADDIN>\r\n"
+                       "<ADDIN>\r\n<NAME>VORLANE.TESTADDIN</NAME>\r\n</ADDIN>\r\n</ADDINS>\r\n"))));
     QVERIFY(report.Addins());
     QCOMPARE(report.Addins()->count(), 1);
     QCOMPARE(logOf(report, 1), QStringLiteral("Connect(DSN=nowhere);"));
@@ -196,7 +198,8 @@ void TestAddins::announcementBeforePrinting()
     addBoth(report);
     InitAddins(*outer);
     // Header, footer, then the sub-group's body; the shape's error is swallowed.
-    const QString expected = QStringLiteral("Connect();Pre(FIELD,h);Pre(SHAPE,s);Pre(RTF,r);Pre(FIELD,b);");
+    const QString expected =
+        QStringLiteral("Connect();Pre(FIELD,h);Pre(SHAPE,s);Pre(RTF,r);Pre(FIELD,b);");
     QCOMPARE(logOf(report, 1), expected);
     QCOMPARE(logOf(report, 2), expected);
 }

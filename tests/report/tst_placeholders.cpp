@@ -47,7 +47,8 @@ void TestPlaceholders::initTestCase()
         testsupport::readBytes(testsupport::dataDir() + QStringLiteral("placeholders.vor")))));
     m_report->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + db);
     ReportParameters& p = m_report->Parameters();
-    p.Add(QStringLiteral("Who"), QStringLiteral("D'Arcy"), QStringLiteral("T"), {}, {}, false, true);
+    p.Add(QStringLiteral("Who"), QStringLiteral("D'Arcy"), QStringLiteral("T"), {}, {}, false,
+          true);
     p.Add(QStringLiteral("Num"), QStringLiteral("2.5"), QStringLiteral("N"), {}, {}, false, true);
     p.Add(QStringLiteral("NoNum"), QString(), QStringLiteral("N"), {}, {}, false, true);
     p.Add(QStringLiteral("Day"), QStringLiteral("2024-03-07"), QStringLiteral("D"), {}, {}, false,
@@ -159,25 +160,37 @@ void TestPlaceholders::errors_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("description");
-    QTest::newRow("unknown parameter")
-        << "Lines" << "x @nosuch@ y" << "ParseQueryFields"
-        << "Parameter 'nosuch' not defined in Group:'Lines'";
-    QTest::newRow("column of inner group")
-        << "Orders" << "[Lines.note]" << "ParseQueryFields"
-        << "Group 'Lines' not defined in Orders group query.";
-    QTest::newRow("column of unknown group")
-        << "Lines" << "[Nope.x]" << "ParseQueryFields"
-        << "Group 'Nope' not defined in Lines group query.";
-    QTest::newRow("empty column") << "Lines" << "[Orders.]" << "ParseQueryFields"
+    QTest::newRow("unknown parameter") << "Lines"
+                                       << "x @nosuch@ y"
+                                       << "ParseQueryFields"
+                                       << "Parameter 'nosuch' not defined in Group:'Lines'";
+    QTest::newRow("column of inner group") << "Orders"
+                                           << "[Lines.note]"
+                                           << "ParseQueryFields"
+                                           << "Group 'Lines' not defined in Orders group query.";
+    QTest::newRow("column of unknown group") << "Lines"
+                                             << "[Nope.x]"
+                                             << "ParseQueryFields"
+                                             << "Group 'Nope' not defined in Lines group query.";
+    QTest::newRow("empty column") << "Lines"
+                                  << "[Orders.]"
+                                  << "ParseQueryFields"
                                   << "Field '' not defined in: \r\nGroup: 'Orders'";
-    QTest::newRow("group without record set")
-        << "Extra" << "[note]" << "ParseQueryFields" << "Field 'note' not defined in: \r\nGroup: 'Extra'";
-    QTest::newRow("field of inner group")
-        << "Orders" << "{Lines.Note}" << "ParseReportFieldValue"
-        << "Group 'Lines' not defined in query of group Orders.";
-    QTest::newRow("missing field") << "Lines" << "{Orders.Nope}" << "ParseReportFieldValue"
+    QTest::newRow("group without record set") << "Extra"
+                                              << "[note]"
+                                              << "ParseQueryFields"
+                                              << "Field 'note' not defined in: \r\nGroup: 'Extra'";
+    QTest::newRow("field of inner group") << "Orders"
+                                          << "{Lines.Note}"
+                                          << "ParseReportFieldValue"
+                                          << "Group 'Lines' not defined in query of group Orders.";
+    QTest::newRow("missing field") << "Lines"
+                                   << "{Orders.Nope}"
+                                   << "ParseReportFieldValue"
                                    << "Field 'Nope' not defined in: \r\nGroup: 'Orders'";
-    QTest::newRow("empty field name") << "Orders" << "{Orders.}" << "ParseReportFieldValue"
+    QTest::newRow("empty field name") << "Orders"
+                                      << "{Orders.}"
+                                      << "ParseReportFieldValue"
                                       << "Field '' not defined in: \r\nGroup: 'Orders'";
 }
 
@@ -208,7 +221,8 @@ void TestPlaceholders::dateTokens()
     VorGroup& g = group(QStringLiteral("Orders"));
     QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("@printdate@"), false, state), dmy);
     QCOMPARE(int(state), 1);
-    const QString dt = ExpandFieldText(*m_report, g, QStringLiteral("@PrintDateTime@"), false, state);
+    const QString dt =
+        ExpandFieldText(*m_report, g, QStringLiteral("@PrintDateTime@"), false, state);
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
                  .match(dt)
                  .hasMatch(),
@@ -268,9 +282,8 @@ void TestPlaceholders::pageTokensFinishLater()
 {
     VorGroup& g = group(QStringLiteral("Orders"));
     quint8 state = 0;
-    const QString first =
-        ExpandFieldText(*m_report, g, QStringLiteral("Page @PageNumber@ of @PageCount@"), false,
-                        state);
+    const QString first = ExpandFieldText(
+        *m_report, g, QStringLiteral("Page @PageNumber@ of @PageCount@"), false, state);
     QCOMPARE(first, QStringLiteral("Page @PageNumber@ of @PageCount@"));
     QCOMPARE(int(state), 2);
     setPageNumberReaders(&fakePage, &fakeCount);

@@ -115,19 +115,28 @@ void TestRecordSource::sqlDateLiteral_data()
     QTest::addColumn<QString>("time");
     QTest::addColumn<QString>("expected");
     const vb::Variant d = date(2024, 3, 7, 14, 5, 9);
-    QTest::newRow("sql max") << "SQL" << d << "MAX" << "'20240307 23:59:59'";
-    QTest::newRow("sql min") << "SQL" << d << "MIN" << "'20240307 00:00:00'";
-    QTest::newRow("sql own time") << "SQL" << d << "" << "'20240307 14:05:09'";
-    QTest::newRow("sql midnight") << "SQL" << date(2024, 3, 7) << "" << "'20240307 00:00:00'";
-    QTest::newRow("sql given time") << "SQL" << d << "12:00:00" << "'20240307 12:00:00'";
-    QTest::newRow("unknown type is sql") << "" << d << "MAX" << "'20240307 23:59:59'";
-    QTest::newRow("access") << "ACCESS" << d << "" << "#03/07/2024 14:05:09#";
+    QTest::newRow("sql max") << "SQL" << d << "MAX"
+                             << "'20240307 23:59:59'";
+    QTest::newRow("sql min") << "SQL" << d << "MIN"
+                             << "'20240307 00:00:00'";
+    QTest::newRow("sql own time") << "SQL" << d << ""
+                                  << "'20240307 14:05:09'";
+    QTest::newRow("sql midnight") << "SQL" << date(2024, 3, 7) << ""
+                                  << "'20240307 00:00:00'";
+    QTest::newRow("sql given time") << "SQL" << d << "12:00:00"
+                                    << "'20240307 12:00:00'";
+    QTest::newRow("unknown type is sql") << "" << d << "MAX"
+                                         << "'20240307 23:59:59'";
+    QTest::newRow("access") << "ACCESS" << d << ""
+                            << "#03/07/2024 14:05:09#";
     QTest::newRow("oracle") << "ORACLE" << d << "MIN"
                             << "TO_DATE('2024-03-07 00:00:00','YYYY-MM-DD HH24:MI:SS')";
-    QTest::newRow("sqlite") << "SQLITE" << d << "" << "'2024-03-07 14:05:09'";
+    QTest::newRow("sqlite") << "SQLITE" << d << ""
+                            << "'2024-03-07 14:05:09'";
     QTest::newRow("text is no date") << "SQL" << vb::Variant(QStringLiteral("2024-03-07")) << ""
                                      << "NULL";
-    QTest::newRow("empty is no date") << "ORACLE" << vb::Variant() << "MAX" << "NULL";
+    QTest::newRow("empty is no date") << "ORACLE" << vb::Variant() << "MAX"
+                                      << "NULL";
 }
 
 void TestRecordSource::sqlDateLiteral()
@@ -143,15 +152,19 @@ void TestRecordSource::urlEncode_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("blanks and crlf") << "  hello \r\n  world  " << "hello+world";
-    QTest::newRow("dash and point") << "a-b.c" << "a%2Db%2Ec";
+    QTest::newRow("blanks and crlf") << "  hello \r\n  world  "
+                                     << "hello+world";
+    QTest::newRow("dash and point") << "a-b.c"
+                                    << "a%2Db%2Ec";
     QTest::newRow("sql") << "SELECT * FROM t WHERE a='x'"
                          << "SELECT+%2A+FROM+t+WHERE+a%3D%27x%27";
     QTest::newRow("turkish in 1254") << QString::fromUtf8("şİ") << "%FE%DD";
     QTest::newRow("euro") << QString::fromUtf8("€") << "%80";
     QTest::newRow("control char") << QStringLiteral("\t") << "%09";
-    QTest::newRow("only blanks") << "  \r\n " << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("only blanks") << "  \r\n "
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestRecordSource::urlEncode()
@@ -165,8 +178,10 @@ void TestRecordSource::emptyResultQuery_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no where unchanged") << "SELECT a\r\nFROM t" << "SELECT a\r\nFROM t";
-    QTest::newRow("where") << "SELECT a FROM t WHERE x=1" << "SELECT a FROM t WHERE  1=2";
+    QTest::newRow("no where unchanged") << "SELECT a\r\nFROM t"
+                                        << "SELECT a\r\nFROM t";
+    QTest::newRow("where") << "SELECT a FROM t WHERE x=1"
+                           << "SELECT a FROM t WHERE  1=2";
     QTest::newRow("lower case") << "select a from t where x=1 order by a"
                                 << "select a from t where  1=2";
     QTest::newRow("group by kept") << "SELECT a FROM t WHERE x=1 GROUP BY a HAVING a>1"
@@ -188,15 +203,24 @@ void TestRecordSource::xmlDate_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("full") << "2024-03-07-14-05-09" << "2024-03-07 14:05:09";
-    QTest::newRow("date only is midnight") << "2024-03-07" << "2024-03-07 00:00:00";
-    QTest::newRow("hour only") << "2024-03-07-08" << "2024-03-07 08:00:00";
-    QTest::newRow("month 13") << "2020-13-01" << "2021-01-01 00:00:00";
-    QTest::newRow("day 30 of february") << "2021-02-30" << "2021-03-02 00:00:00";
-    QTest::newRow("hour 25") << "2020-12-31-25-00-00" << "2021-01-01 01:00:00";
-    QTest::newRow("seconds 61") << "2020-01-01-00-00-61" << "2020-01-01 00:01:01";
-    QTest::newRow("month 0") << "2020-00-15" << "2019-12-15 00:00:00";
-    QTest::newRow("extra part ignored") << "2024-03-07-14-05-09-77" << "2024-03-07 14:05:09";
+    QTest::newRow("full") << "2024-03-07-14-05-09"
+                          << "2024-03-07 14:05:09";
+    QTest::newRow("date only is midnight") << "2024-03-07"
+                                           << "2024-03-07 00:00:00";
+    QTest::newRow("hour only") << "2024-03-07-08"
+                               << "2024-03-07 08:00:00";
+    QTest::newRow("month 13") << "2020-13-01"
+                              << "2021-01-01 00:00:00";
+    QTest::newRow("day 30 of february") << "2021-02-30"
+                                        << "2021-03-02 00:00:00";
+    QTest::newRow("hour 25") << "2020-12-31-25-00-00"
+                             << "2021-01-01 01:00:00";
+    QTest::newRow("seconds 61") << "2020-01-01-00-00-61"
+                                << "2020-01-01 00:01:01";
+    QTest::newRow("month 0") << "2020-00-15"
+                             << "2019-12-15 00:00:00";
+    QTest::newRow("extra part ignored") << "2024-03-07-14-05-09-77"
+                                        << "2024-03-07 14:05:09";
 }
 
 void TestRecordSource::xmlDate()
@@ -270,8 +294,10 @@ void TestRecordSource::xmlSourceErrors_data()
                                   << "Source returns no meta";
     QTest::newRow("no column") << 200 << QByteArray("<r><mt/><dt/></r>") << "GetXMLmeta"
                                << "Source returns invalid meta";
-    QTest::newRow("meta only") << 200 << QByteArray("<r><mt><c><n>a</n><t>3</t><s>4</s></c></mt></r>")
-                               << "GetXMLdata" << "Source returns no data";
+    QTest::newRow("meta only") << 200
+                               << QByteArray("<r><mt><c><n>a</n><t>3</t><s>4</s></c></mt></r>")
+                               << "GetXMLdata"
+                               << "Source returns no data";
     QTest::newRow("second not dt")
         << 200 << QByteArray("<r><mt><c><n>a</n><t>3</t><s>4</s></c></mt><x/></r>") << "GetXMLdata"
         << "Source returns no data";
@@ -357,8 +383,8 @@ void TestRecordSource::failedReconnectDropsOldConnection()
     QVERIFY(report.dbData(false));
     const QString missing = m_dir.filePath(QStringLiteral("missing.sqlite"));
     QVERIFY_THROWS_EXCEPTION(
-        vb::Error, report.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
-                                              missing));
+        vb::Error,
+        report.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + missing));
     QVERIFY(!report.dbData(false));
     QVERIFY(!QFile::exists(missing));
     // Queries do not run on the earlier database.

@@ -20,16 +20,16 @@ QString text(const vb::Variant& v)
     return vb::toText(v);
 }
 
-#define EXPECT_ERROR(expr, src, desc)                                                            \
-    do {                                                                                         \
-        try {                                                                                    \
-            expr;                                                                                \
-            QFAIL("no error from " #expr);                                                       \
-        } catch (const vb::Error& e) {                                                           \
-            QCOMPARE(e.number(), vb::err::AutomationBase);                                       \
-            QCOMPARE(e.source(), QStringLiteral(src));                                           \
-            QCOMPARE(e.description(), QStringLiteral(desc));                                     \
-        }                                                                                        \
+#define EXPECT_ERROR(expr, src, desc)                                                              \
+    do {                                                                                           \
+        try {                                                                                      \
+            expr;                                                                                  \
+            QFAIL("no error from " #expr);                                                         \
+        } catch (const vb::Error& e) {                                                             \
+            QCOMPARE(e.number(), vb::err::AutomationBase);                                         \
+            QCOMPARE(e.source(), QStringLiteral(src));                                             \
+            QCOMPARE(e.description(), QStringLiteral(desc));                                       \
+        }                                                                                          \
     } while (0)
 
 } // namespace
@@ -77,8 +77,9 @@ void TestVorDataSet::init()
     m_report = std::make_unique<Vorbook>();
     m_report->sConnectionString = QStringLiteral("Provider=SQLite;Data Source=") + m_db;
     VorGroup* g = m_report->InsertNewGroup(QStringLiteral("Orders"), nullptr);
-    g->GroupDataSet().AddData(QStringLiteral("orders"),
-                              QStringLiteral("SELECT id, customer, amount FROM orders ORDER BY id"));
+    g->GroupDataSet().AddData(
+        QStringLiteral("orders"),
+        QStringLiteral("SELECT id, customer, amount FROM orders ORDER BY id"));
     g->GroupDataSet().AddData(QStringLiteral("notes"),
                               QStringLiteral("SELECT id, note FROM notes ORDER BY id"));
 }
@@ -202,7 +203,8 @@ void TestVorDataSet::emptySetErrors_data()
     QTest::newRow("MovePrevious") << "VorDataSet.MovePrevious"
                                   << F([](VorDataSet& s) { s.MovePrevious(); });
     QTest::newRow("CloseSet") << "VorDataSet.CloseSet" << F([](VorDataSet& s) { s.CloseSet(); });
-    QTest::newRow("UseCache") << "Get VorDataSet.UseCache" << F([](VorDataSet& s) { s.UseCache(); });
+    QTest::newRow("UseCache") << "Get VorDataSet.UseCache"
+                              << F([](VorDataSet& s) { s.UseCache(); });
 }
 
 void TestVorDataSet::emptySetErrors()
@@ -251,7 +253,7 @@ void TestVorDataSet::cacheStacksStayInStep()
     s.OpenSet(false);
     s.PushRecords(); // level 1: both queries on row 1
     s.MoveNext();
-    s.MoveNext(); // notes now at EOF, orders on row 3
+    s.MoveNext();    // notes now at EOF, orders on row 3
     s.PushRecords(); // level 2: notes has no current record
     QCOMPARE(s.GetData(1)->cacheDepth(), 2);
     QCOMPARE(s.GetData(2)->cacheDepth(), 2);
@@ -354,20 +356,34 @@ void TestVorDataSet::queryPlaceholders_data()
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("customers");
     QTest::newRow("text inside quotes, quote doubled")
-        << "T" << "D'Arcy" << "customer = '@p@'" << QStringList{QStringLiteral("D'Arcy")};
-    QTest::newRow("text cannot leave its literal")
-        << "T" << "x' OR '1'='1" << "customer = '@p@'" << QStringList{};
+        << "T"
+        << "D'Arcy"
+        << "customer = '@p@'" << QStringList{QStringLiteral("D'Arcy")};
+    QTest::newRow("text cannot leave its literal") << "T"
+                                                   << "x' OR '1'='1"
+                                                   << "customer = '@p@'" << QStringList{};
     QTest::newRow("bare text stays a fragment")
-        << "T" << "id IN (2, 3)" << "@p@" << QStringList{QStringLiteral("Bora"), QStringLiteral("Cem")};
-    QTest::newRow("number as number") << "N" << "3" << "id = @p@" << QStringList{QStringLiteral("Cem")};
-    QTest::newRow("number with decimals") << "N" << "30.25" << "amount = @p@"
-                                          << QStringList{QStringLiteral("Cem")};
+        << "T"
+        << "id IN (2, 3)"
+        << "@p@" << QStringList{QStringLiteral("Bora"), QStringLiteral("Cem")};
+    QTest::newRow("number as number") << "N"
+                                      << "3"
+                                      << "id = @p@" << QStringList{QStringLiteral("Cem")};
+    QTest::newRow("number with decimals") << "N"
+                                          << "30.25"
+                                          << "amount = @p@" << QStringList{QStringLiteral("Cem")};
     QTest::newRow("number that is none")
-        << "N" << "" << "id = @p@ OR id = 1" << QStringList{QString::fromUtf8("Ayşe")};
+        << "N"
+        << ""
+        << "id = @p@ OR id = 1" << QStringList{QString::fromUtf8("Ayşe")};
     QTest::newRow("date as sqlite literal")
-        << "D" << "15/03/2024" << "placed >= @p@"
+        << "D"
+        << "15/03/2024"
+        << "placed >= @p@"
         << QStringList{QStringLiteral("Cem"), QStringLiteral("D'Arcy"), QStringLiteral("Ece")};
-    QTest::newRow("yes/no as 0/1") << "B" << "1" << "id = @p@" << QStringList{QString::fromUtf8("Ayşe")};
+    QTest::newRow("yes/no as 0/1") << "B"
+                                   << "1"
+                                   << "id = @p@" << QStringList{QString::fromUtf8("Ayşe")};
 }
 
 void TestVorDataSet::queryPlaceholders()
@@ -380,9 +396,8 @@ void TestVorDataSet::queryPlaceholders()
     m_report->Parameters().Add(QStringLiteral("p"), value, type, QString(), QString(), false, true);
     VorDataSet& s = set();
     s.Clear();
-    s.AddData(QStringLiteral("q"),
-              QStringLiteral("SELECT customer FROM orders WHERE ") + where +
-                  QStringLiteral(" ORDER BY id"));
+    s.AddData(QStringLiteral("q"), QStringLiteral("SELECT customer FROM orders WHERE ") + where +
+                                       QStringLiteral(" ORDER BY id"));
     s.OpenSet(false);
     QStringList got;
     while (!s.EOF_()) {
