@@ -220,7 +220,7 @@ std::shared_ptr<ado::Recordset> RecordsetFromXml(const QString& text)
 
 std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
                                               const QString& connectionString, const QString& sql,
-                                              int timeoutSeconds)
+                                              int timeoutSeconds, qint64 maxBytes)
 {
     // The address carries the connection string: it is never logged or shown.
     const QString target = address + QStringLiteral("?c=") + UrlEncode(connectionString) +
@@ -239,7 +239,7 @@ std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
         body += reply->readAll();
-        if (body.size() > MaxXmlSourceReply) {
+        if (body.size() > maxBytes) {
             tooLarge = true;
             reply->abort();
         }
@@ -252,7 +252,7 @@ std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool failed = tooLarge || reply->error() != QNetworkReply::NoError || status >= 400;
     delete reply;
-    if (failed || body.size() > MaxXmlSourceReply)
+    if (failed || body.size() > maxBytes)
         throw sourceError("OpenXMLSource", "Source returns nothing");
     return RecordsetFromXml(replyText(body));
 }

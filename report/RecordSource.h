@@ -34,11 +34,13 @@ constexpr qint64 MaxXmlSourceReply = 64 * 1024 * 1024;
 
 // Fills a fresh recordset from the XML source at `address` for one SQL text. The
 // request is GET address?c=<connection>&q=<sql>. `timeoutSeconds` limits the
-// transfer (0 = none). Errors: 80040000 "Source returns nothing" / "no meta" /
-// "invalid meta" / "no data"; conversion and recordset errors rise as they are.
+// transfer (0 = none); a reply longer than `maxBytes` is refused. Errors: 80040000
+// "Source returns nothing" / "no meta" / "invalid meta" / "no data"; conversion and
+// recordset errors rise as they are.
 std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
                                               const QString& connectionString, const QString& sql,
-                                              int timeoutSeconds = 0);
+                                              int timeoutSeconds = 0,
+                                              qint64 maxBytes = MaxXmlSourceReply);
 
 // The recordset for a reply text already received (the part after the request).
 std::shared_ptr<ado::Recordset> RecordsetFromXml(const QString& replyText);

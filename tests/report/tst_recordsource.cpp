@@ -91,6 +91,7 @@ private Q_SLOTS:
     void xmlSourceErrors_data();
     void xmlSourceErrors();
     void xmlSourceThroughReport();
+    void xmlSourceSizeLimit();
 
     void connectionStringSetter();
     void failedReconnectDropsOldConnection();
@@ -339,6 +340,24 @@ void TestRecordSource::xmlSourceThroughReport()
     // A loaded report never keeps an XML source.
     report.LoadNew(testsupport::wrapReport(QStringLiteral("<Name>x</Name>\r\n")));
     QVERIFY(report.sXmlDataSource.isEmpty());
+}
+
+void TestRecordSource::xmlSourceSizeLimit()
+{
+    HttpStub stub;
+    stub.body = "<r><mt><c><n>v</n><t>200</t><s>10</s></c></mt><dt>";
+    for (int i = 0; i < 500; ++i)
+        stub.body += "<w><a0>row</a0></w>";
+    stub.body += "</dt></r>";
+    QCOMPARE(OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), 0, stub.body.size())
+                 ->recordCount(),
+             500);
+    try {
+        OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), 0, stub.body.size() - 1);
+        QFAIL("an oversized reply was read");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.description(), QStringLiteral("Source returns nothing"));
+    }
 }
 
 void TestRecordSource::connectionStringSetter()
