@@ -4,6 +4,7 @@
 #include "objects/VorObjects.h"
 #include "platform/automation/AddinPlugin.h"
 #include "platform/settings/Settings.h"
+#include "platform/vb/Codec1254.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
@@ -20,8 +21,9 @@ namespace {
 
 bool isListed(const QString& className)
 {
-    for (const settings::NameValue& nv : settings::machineValues(QString::fromLatin1(AddinsKey)))
-        if (!nv.first.isEmpty() && vb::equalsText(nv.first, className))
+    for (const std::shared_ptr<PropertyCache>& entry : GetAddins())
+        if (vb::equalsText(vb::toText(entry->Item(QStringLiteral("CLASSNAME"))->Value()),
+                           className))
             return true;
     return false;
 }
@@ -74,6 +76,10 @@ vb::Collection<std::shared_ptr<PropertyCache>> GetAddins()
     try {
         for (const settings::NameValue& nv :
              settings::machineValues(QString::fromLatin1(AddinsKey))) {
+            // The list is read through fixed buffers (1000 characters of name, 1000 bytes
+            // of data with its terminator): an entry that does not fit ends the list.
+            if (nv.first.size() >= 1000 || vb::encode1254(nv.second).size() >= 1000)
+                break;
             if (nv.first.isEmpty())
                 continue;
             QString description = nv.second;

@@ -97,6 +97,12 @@ void TestAddins::installedList()
              (QStringList{QStringLiteral("Vorlane.NotInstalled=Listed but no plugin makes it"),
                           QStringLiteral("Vorlane.TestAddin=Test add-in"),
                           QStringLiteral("Vorlane.TestAddin2=Vorlane.TestAddin2")}));
+    // An entry too long for the list's buffers ends the list.
+    QFile ini(settings::machineRoot() + QStringLiteral("/registry.ini"));
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("Vorlane.TestAddin3=" + QByteArray(1000, 'x') + "\nVorlane.TestAddin4=late\n");
+    ini.close();
+    QCOMPARE(GetAddins().count(), 3);
     // Without the list there is nothing, and no error.
     const QString machine = settings::machineRoot();
     settings::setRoots(m_dir.filePath(QStringLiteral("user")),
