@@ -4,10 +4,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 
-#if __has_include("report/Placeholders.h")
 #include "report/Placeholders.h"
-#define VOR_HAVE_PLACEHOLDERS 1
-#endif
 
 #include <QCoreApplication>
 #include <QPainter>
@@ -40,7 +37,6 @@ double checkedDiv(double a, double b)
     return a / b;
 }
 
-#ifdef VOR_HAVE_PLACEHOLDERS
 VorGroup& groupOf(VorGroup* group)
 {
     if (!group)
@@ -62,25 +58,6 @@ QString defaultReportField(Vorbook& report, VorGroup* group, const QString& name
 {
     return ParseReportFieldValue(report, groupOf(group), name);
 }
-#else
-[[noreturn]] QString notAvailable(const QString& name)
-{
-    throw vb::Error(vb::err::AutomationBase, QStringLiteral("frmRtfTemp"),
-                    QStringLiteral("No placeholder evaluation for ") + name);
-}
-QString defaultSpecial(Vorbook&, VorGroup*, const QString& name, quint8&, bool, bool)
-{
-    notAvailable(name);
-}
-QString defaultQueryField(Vorbook&, VorGroup*, const QString& name)
-{
-    notAvailable(name);
-}
-QString defaultReportField(Vorbook&, VorGroup*, const QString& name)
-{
-    notAvailable(name);
-}
-#endif
 
 } // namespace
 

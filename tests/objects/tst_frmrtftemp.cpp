@@ -2,6 +2,8 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/PictureBox.h"
 #include "platform/vb/Error.h"
+#include "report/ReportParameters.h"
+#include "report/VorGroup.h"
 #include "report/Vorbook.h"
 
 #include <QImage>
@@ -297,6 +299,40 @@ private Q_SLOTS:
                 box.select(at - 2, 1);
                 QCOMPARE(box.selBold(), std::optional<bool>(false));
             }
+        }
+    }
+
+    void reportPlaceholders()
+    {
+        // The report's own expansion: parameters replaced in the formatting of their
+        // opening "@", page tokens left as written on a first pass.
+        Vorbook report;
+        VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        report.Parameters().Add(QStringLiteral("Musteri"), QStringLiteral("Ayşe Yılmaz"),
+                                QStringLiteral("T"), {}, {}, false, true);
+        const QString rtf =
+            QStringLiteral("{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Say\\'fdn "
+                           "{\\b @MUSTERI@}, sayfa @pagenumber@ / @PageCount@ [] \\{\\}}");
+        quint8 state = 0;
+        const QString out = frmRtfTemp::instance().CalculateValue(report, g, rtf, state);
+        QCOMPARE(state, quint8(2));
+        RichTextBox box;
+        box.setTextRTF(out);
+        QCOMPARE(box.text(),
+                 QStringLiteral("Sayın Ayşe Yılmaz, sayfa @pagenumber@ / @PageCount@ [] {}"));
+        box.select(6, 11);
+        QCOMPARE(box.selBold(), std::optional<bool>(true));
+        box.select(18, 5);
+        QCOMPARE(box.selBold(), std::optional<bool>(false));
+        // An unknown name is an error of the report, raised to the caller.
+        state = 0;
+        try {
+            frmRtfTemp::instance().CalculateValue(report, g, QStringLiteral("{\\rtf1 a @Yok@ b}"),
+                                                  state);
+            QFAIL("no error");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), vb::err::AutomationBase);
+            QVERIFY(e.description().contains(QStringLiteral("'Yok'")));
         }
     }
 
