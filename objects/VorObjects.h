@@ -80,6 +80,17 @@ public:
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
     QString SaveNew();
 
+    // Printing
+    void CalculateValues();
+    void ResetFields();
+    void CalcCrossValues(const QString& ForValue);
+    void PrintTo(qint32& ipPageHeightUsed, bool& fDone);
+    void ResumePrint(qint32& ipPageHeightUsed, bool& fDone);
+    // Places rich-text page copies; installed by the rich-text layer. Without one,
+    // rich-text objects are not placed. `resume` continues a cut text.
+    using RTFPagePrinter = void (*)(VorRTF& object, VorRTF& copy, bool resume);
+    static void setRTFPagePrinter(RTFPagePrinter printer);
+
 private:
     void AddObject(const IVorObjectPtr& obj, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2,
                    bool fpUndo);

@@ -86,6 +86,17 @@ public:
     QString SaveNew();
     void Destroy();
 
+    // Printing
+    void PrintTo(qint32& ipPageHeightUsed, bool& fDone);
+    void ResumePrint(qint32& ipPageHeightUsed, bool& fDone);
+    void RunSectionScript(bool fPreScript);
+    void CalculateValues();
+    void ResetFields();
+    void CalcCrossValues(const QString& ForValue);
+    // Adds this instance's field values to the sums of the group above; once per
+    // instance, so a repeated header or footer printed again adds nothing.
+    void AccumulateFieldSums();
+
 private:
     void resetForReload();
     std::unique_ptr<VorObjects> m_objs;
@@ -99,4 +110,7 @@ private:
     qint16 m_repeatWidth = 0;
     quint8 m_currentHorzRepeat = 0;
     qint32 m_runTimeSectionID = 0;
+
+    // Printing
+    bool m_sumsAccumulated = false;
 };
