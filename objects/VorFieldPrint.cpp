@@ -16,6 +16,8 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
+QString CalculateFieldValue(VorField& f);
+
 namespace {
 
 constexpr double TwipsPerMm = 56.6928538993904;
@@ -167,7 +169,7 @@ qint32 measureField(VorField& f)
         return f.VorObj().Height();
     SelectedFont font(f, d->hdc());
     const Layout l = textRect(f, *d, 0, 0);
-    return measureText(f, *d, l, f.calculatedValue()).calculated;
+    return measureText(f, *d, l, CalculateFieldValue(f)).calculated;
 }
 
 bool isWordChar(QChar c)
