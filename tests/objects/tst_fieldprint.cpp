@@ -245,6 +245,36 @@ private Q_SLOTS:
         QCOMPARE(texts, QStringList({"X", "Y", "Z"}));
     }
 
+    void extendedLineReachesSectionEnd_data()
+    {
+        QTest::addColumn<int>("y1");
+        QTest::addColumn<int>("y2");
+        QTest::newRow("downwards") << 5 << 20;
+        QTest::newRow("upwards") << 20 << 5;
+    }
+    void extendedLineReachesSectionEnd()
+    {
+        QFETCH(int, y1);
+        QFETCH(int, y2);
+        OneBody f;
+        Screen s;
+        f.report.UserMarginTop = 4;
+        f.body().VorObjs().AddNewShape(1, 50, 0, 60, 30, false); // the section is 30 mm high
+        auto line = f.body().VorObjs().AddNewShape(0, 10, y1, 10, y2, false);
+        line->setName(QStringLiteral("Rule"));
+        line->ExtendTo = 1;
+        QVERIFY(f.report.PrintToPages(nullptr, &s.screen));
+        VorShape* copy = nullptr;
+        for (const auto& item : f.report.Pages()->Item(1)->VorObjects()) {
+            auto* c = dynamic_cast<VorShape*>(item.get());
+            if (c && c->Name() == QLatin1String("Rule"))
+                copy = c;
+        }
+        QVERIFY(copy);
+        QCOMPARE(copy->Top(), 4 + 5);
+        QCOMPARE(copy->Bottom(), 4 + 30);
+    }
+
     void rowHeaderWithoutParentIsOrdinary()
     {
         OneBody f;

@@ -1,6 +1,7 @@
 #include "PrintFixtures.h"
 #include "TestSupport.h"
 
+#include "output/GDIPrinter.h"
 #include "output/GDIScreen.h"
 #include "output/VorPages.h"
 #include "platform/gdi/PictureBox.h"
@@ -9,6 +10,8 @@
 #include "report/ScriptEngine.h"
 #include "report/Scripting.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace printfixtures;
@@ -396,6 +399,97 @@ private Q_SLOTS:
             QCOMPARE(e.description(), QStringLiteral("No printer found !"));
         }
         gdi::setPrinterSource(std::nullopt);
+    }
+
+    void deviceGeometry_data()
+    {
+        QTest::addColumn<bool>("withPrinter");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<int>("usePrinterMargins");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("printableWidth");
+        QTest::addColumn<int>("printableHeight");
+        QTest::addColumn<bool>("zeroMargins");
+        QTest::newRow("paper table") << false << 0 << 1 << 0 << 210 << 297 << true;
+        QTest::newRow("paper table landscape") << false << 0 << 1 << 2 << 297 << 210 << true;
+        QTest::newRow("target 2 uses the table") << true << 2 << 1 << 0 << 210 << 297 << true;
+        QTest::newRow("printer whole sheet") << true << 0 << 0 << 0 << 210 << 297 << false;
+        QTest::newRow("printer landscape sheet") << true << 0 << 0 << 2 << 297 << 210 << false;
+    }
+    void deviceGeometry()
+    {
+        QFETCH(bool, withPrinter);
+        QFETCH(int, target);
+        QFETCH(int, usePrinterMargins);
+        QFETCH(int, orientation);
+        QFETCH(int, printableWidth);
+        QFETCH(int, printableHeight);
+        QFETCH(bool, zeroMargins);
+        OneBody f;
+        Screen s;
+        f.report.PaperSize = 9; // A4
+        f.report.TargetDevice = target;
+        f.report.UsePrinterMargins = usePrinterMargins;
+        f.report.Orientation = orientation;
+        f.report.Margins.Left = 99;
+        std::unique_ptr<GDIPrinter> printer;
+        if (withPrinter) {
+            printer = std::make_unique<GDIPrinter>();
+            printer->setDeviceName(gdi::pdfPrinterName());
+        }
+        f.report.SetupDevices(printer.get(), &s.screen);
+        QCOMPARE(f.report.PrintablePageWidth(), printableWidth);
+        QCOMPARE(f.report.PrintablePageHeight(), printableHeight);
+        QCOMPARE(f.report.PhysicalPageWidth(), printableWidth);
+        QCOMPARE(f.report.Margins.Left,
+                 zeroMargins ? 0 : vb::toLong(vb::Variant(double(printer->MarginLeft()))));
+        QCOMPARE(f.report.RunDevice(), static_cast<gdi::DrawingDevice*>(&s.screen));
+        f.report.ResetDevices();
+    }
+
+    void printerOutputConvertsText_data()
+    {
+        QTest::addColumn<QString>("printerName");
+        QTest::addColumn<QString>("map");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("character map") << "Office PDF" << "PDF: a=o" << "banana" << "bonono";
+        QTest::newRow("map of another printer") << "Office PDF" << "Laser: a=o" << "banana" << "banana";
+        QTest::newRow("GT printer ignores the map") << "Label-gt PDF" << "PDF: a=o" << "banana" << "banana";
+    }
+    void printerOutputConvertsText()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext missing");
+        QFETCH(QString, printerName);
+        QFETCH(QString, map);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        gdi::PrinterSource src;
+        src.list = [printerName] {
+            return QList<gdi::PrinterInfo>{{printerName, QStringLiteral("PDF"), true}};
+        };
+        src.defaultName = [printerName] { return printerName; };
+        gdi::setPrinterSource(src);
+        const QString pdf = m_dir.filePath(QStringLiteral("map.pdf"));
+        QFile::remove(pdf);
+        gdi::setPdfOutputFile(pdf);
+        OneBody f;
+        f.report.CharacterMap = map;
+        f.report.PreferredPrinter = QStringLiteral("office");
+        auto fld = f.body().VorObjs().AddNewField(10, 10, 100, 20, false);
+        fld->setValue(text);
+        fld->TextFont().Name = QStringLiteral("DejaVu Sans");
+        fld->TextFont().Size = 12;
+        std::shared_ptr<GDIPrinter> printer;
+        QVERIFY(f.report.PrintToPrinter(printer, false, 1, 1, 1, 0));
+        QVERIFY(printer);
+        QCOMPARE(printer->DeviceName(), printerName);
+        gdi::setPrinterSource(std::nullopt);
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.waitForFinished();
+        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), expected);
     }
 
     void sumsOncePerInstance()
