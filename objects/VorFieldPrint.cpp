@@ -316,8 +316,7 @@ QString VorField::Split()
         setValueState(1);
         rest = text;
     }
-    HeightOfPrintedPart =
-        cut > 0 ? measureText(*this, *d, l, calculatedValue()).calculated : 0;
+    HeightOfPrintedPart = cut > 0 ? measureText(*this, *d, l, calculatedValue()).calculated : 0;
     return rest;
 }
 
@@ -362,9 +361,8 @@ void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& 
                                          vb::Variant(0.0));
             else
                 destination.PaintPicture(*pic, x1, y1, vb::Variant(double(w)),
-                                         vb::Variant(double(h)), vb::Variant(0.0),
-                                         vb::Variant(0.0), vb::Variant(double(w)),
-                                         vb::Variant(double(h)));
+                                         vb::Variant(double(h)), vb::Variant(0.0), vb::Variant(0.0),
+                                         vb::Variant(double(w)), vb::Variant(double(h)));
         } catch (const vb::Error&) {
         }
         return;

@@ -79,8 +79,7 @@ void ExpandInclude(Vorbook& report, QString& text)
 }
 
 vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWrapper kind,
-                           VorGroup* group, VorSection* section, const QString& source,
-                           bool* ran)
+                           VorGroup* group, VorSection* section, const QString& source, bool* ran)
 {
     if (ran)
         *ran = false;
@@ -112,9 +111,8 @@ vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWra
         const QString failing = se.Text();
         engine.Reset();
         throw vb::Error(number, source,
-                        CrLf + QStringLiteral("Line: ") + line + CrLf +
-                            QStringLiteral("Column: ") + column + CrLf +
-                            QStringLiteral("Text: ") + failing + CrLf + desc);
+                        CrLf + QStringLiteral("Line: ") + line + CrLf + QStringLiteral("Column: ") +
+                            column + CrLf + QStringLiteral("Text: ") + failing + CrLf + desc);
     }
     return result;
 }

@@ -13,8 +13,8 @@ class Vorbook;
 // the group ("VorG"), the section ("VorS") and the report's script objects.
 enum class ScriptWrapper
 {
-    Report,    // Sub ReportScript()
-    Section,   // Sub SectionScript()
+    Report,     // Sub ReportScript()
+    Section,    // Sub SectionScript()
     GroupFilter // Function ShowRecord()
 };
 

@@ -67,10 +67,11 @@ void VorSection::RunSectionScript(bool fPreScript)
         return;
     rsSection = ParentGroup ? ParentGroup->rsGroup() : nullptr;
     try {
-        RunScriptFrame(*ParentReport, text, ScriptWrapper::Section, ParentGroup, this,
-                       Name() + QStringLiteral(".RunScript(") +
-                           (fPreScript ? QStringLiteral("PreScript") : QStringLiteral("ShowScript")) +
-                           QLatin1Char(')'));
+        RunScriptFrame(
+            *ParentReport, text, ScriptWrapper::Section, ParentGroup, this,
+            Name() + QStringLiteral(".RunScript(") +
+                (fPreScript ? QStringLiteral("PreScript") : QStringLiteral("ShowScript")) +
+                QLatin1Char(')'));
     } catch (...) {
         rsSection = nullptr;
         throw;

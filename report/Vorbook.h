@@ -25,7 +25,7 @@ class GDIScreen;
 namespace gdi {
 class DrawingDevice;
 struct PrinterInfo;
-}
+} // namespace gdi
 
 // The root of one report: its settings, the group chain, parameters, default
 // objects, add-ins and the designer's undo and redo stacks, with the report file.
@@ -160,8 +160,8 @@ public:
     using ParameterValues = vb::Collection<std::shared_ptr<PropertyCache>>;
     bool PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, bool fpSaveState = false,
                       const ParameterValues* opParameters = nullptr);
-    void PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPrinter,
-                    qint32 ipStartPage, qint32 ipEndPage, qint16 ipCopies, qint32 fpCollate);
+    void PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPrinter, qint32 ipStartPage,
+                    qint32 ipEndPage, qint16 ipCopies, qint32 fpCollate);
     bool PrintToPrinter(std::shared_ptr<GDIPrinter>& opDestination, bool fpSaveState,
                         qint32 ipStartPage, qint32 ipEndPage, qint16 ipCopies, qint32 fpCollate);
     void StartNewPage();

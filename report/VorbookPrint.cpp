@@ -79,21 +79,12 @@ gdi::DrawingDevice* Vorbook::RunDevice() const
 
 qint32 Vorbook::CurrentPageNumber() const
 {
-    if (m_pages && m_destPages) {
+    if (m_pages) {
         VorPage* p = m_pages->CurrentPage();
         return p ? p->PageNumber : 0;
     }
-    if (m_pages && !m_destDevice) {
-        VorPage* p = m_pages->CurrentPage();
-        return p ? p->PageNumber : 0;
-    }
-    if (m_destDevice && m_destDevice->isPrinter()) {
-        if (m_pages) {
-            VorPage* p = m_pages->CurrentPage();
-            return p ? p->PageNumber : 0;
-        }
+    if (m_destDevice && m_destDevice->isPrinter())
         return m_destDevice->Page();
-    }
     return 0;
 }
 
@@ -415,9 +406,8 @@ void Vorbook::ParseCharacterMap(const gdi::DrawingDevice* opDevice)
 {
     m_charMap.reset();
     try {
-        const QString device =
-            vb::trimBlanks(opDevice && opDevice->isPrinter() ? opDevice->DeviceName()
-                                                             : QStringLiteral("screen"));
+        const QString device = vb::trimBlanks(
+            opDevice && opDevice->isPrinter() ? opDevice->DeviceName() : QStringLiteral("screen"));
         if (device.isEmpty())
             return;
         CharacterMap = vb::trimBlanks(CharacterMap);

@@ -30,8 +30,8 @@ bool wordChar(QChar c)
 QString longText(int words, quint32 seed)
 {
     QRandomGenerator rnd(seed);
-    static const QStringList pool = {"alpha", "beta", "gamma", "delta", "şeker", "ığdır",
-                                     "ölçü", "12345", "x", "yüzde,", "sonra."};
+    static const QStringList pool = {"alpha", "beta",  "gamma", "delta",  "şeker", "ığdır",
+                                     "ölçü",  "12345", "x",     "yüzde,", "sonra."};
     QString t;
     for (int i = 0; i < words; ++i) {
         t += pool.at(rnd.bounded(int(pool.size())));
@@ -229,7 +229,8 @@ private Q_SLOTS:
         Screen s;
         f.group->CrossTabColHeaders = std::make_shared<PropertyCache>();
         for (const char* v : {"X", "Y", "Z"})
-            f.group->CrossTabColHeaders->Add(QStringLiteral("K-") + v, vb::Variant(QString::fromLatin1(v)));
+            f.group->CrossTabColHeaders->Add(QStringLiteral("K-") + v,
+                                             vb::Variant(QString::fromLatin1(v)));
         auto fld = f.body().VorObjs().AddNewField(20, 0, 35, 5, false);
         fld->setName(QStringLiteral("Col"));
         fld->CrossTabRole = 1;

@@ -70,8 +70,9 @@ private Q_SLOTS:
                  QStringLiteral("Sub ReportScript()\r\nx\r\nEnd Sub\r\n"));
         QCOMPARE(WrapScript(ScriptWrapper::Section, QStringLiteral("x")),
                  QStringLiteral("Sub SectionScript()\r\nx\r\nEnd Sub\r\n"));
-        QCOMPARE(WrapScript(ScriptWrapper::GroupFilter, QStringLiteral("x")),
-                 QStringLiteral("Function ShowRecord()\r\nShowRecord = True\r\nx\r\nEnd Function\r\n"));
+        QCOMPARE(
+            WrapScript(ScriptWrapper::GroupFilter, QStringLiteral("x")),
+            QStringLiteral("Function ShowRecord()\r\nShowRecord = True\r\nx\r\nEnd Function\r\n"));
     }
 
     void reportScriptsByKind()
@@ -125,8 +126,9 @@ private Q_SLOTS:
         for (const char* text : {"Rec.Log \"a\" : ", "Rec.Log \"b\""}) {
             auto entry = std::make_shared<PropertyCache>();
             entry->Add(QStringLiteral("NAME"), vb::Variant(QString::fromLatin1(text)));
-            entry->Add(QStringLiteral("OBJECT"),
-                       vb::Variant::fromObject(std::make_shared<ScriptAddin>(QString::fromLatin1(text))));
+            entry->Add(
+                QStringLiteral("OBJECT"),
+                vb::Variant::fromObject(std::make_shared<ScriptAddin>(QString::fromLatin1(text))));
             f.report.Addins()->add(entry, QString::fromLatin1(text));
         }
         QString joined;
@@ -141,13 +143,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("expanded");
-        QTest::newRow("plain") << "#Include <n>\r\nB" << "INC\r\n\r\nB";
-        QTest::newRow("lower case") << "#include <n>\r\nB" << "#include <n>\r\nB";
-        QTest::newRow("no close") << "#Include <n\r\nB" << "#Include <n\r\nB";
-        QTest::newRow("empty name") << "#Include <>\r\nB" << "#Include <>\r\nB";
-        QTest::newRow("unknown name") << "#Include <zz>\r\nB" << "\r\n\r\nB";
-        QTest::newRow("second line") << "A\r\n#Include <n>" << "A\r\n#Include <n>";
-        QTest::newRow("only once") << "#Include <again>" << "#Include <n>\r\n";
+        QTest::newRow("plain") << "#Include <n>\r\nB"
+                               << "INC\r\n\r\nB";
+        QTest::newRow("lower case") << "#include <n>\r\nB"
+                                    << "#include <n>\r\nB";
+        QTest::newRow("no close") << "#Include <n\r\nB"
+                                  << "#Include <n\r\nB";
+        QTest::newRow("empty name") << "#Include <>\r\nB"
+                                    << "#Include <>\r\nB";
+        QTest::newRow("unknown name") << "#Include <zz>\r\nB"
+                                      << "\r\n\r\nB";
+        QTest::newRow("second line") << "A\r\n#Include <n>"
+                                     << "A\r\n#Include <n>";
+        QTest::newRow("only once") << "#Include <again>"
+                                   << "#Include <n>\r\n";
     }
     void includeRules()
     {
@@ -171,7 +180,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("line");
         QTest::newRow("report pre runtime") << 0 << "Report(R).RunScript(PreScript)" << 11 << "2";
-        QTest::newRow("report page syntax") << 2 << "Report(R).RunScript(PagePostScript)" << 0 << "3";
+        QTest::newRow("report page syntax")
+            << 2 << "Report(R).RunScript(PagePostScript)" << 0 << "3";
         QTest::newRow("body script") << 10 << "MAIN Body.RunScript(ShowScript)" << 11 << "2";
         QTest::newRow("body prescript") << 11 << "MAIN Body.RunScript(PreScript)" << 11 << "2";
     }
@@ -208,8 +218,9 @@ private Q_SLOTS:
             QCOMPARE(e.source(), source);
             if (number)
                 QCOMPARE(e.number(), number);
-            QVERIFY2(e.description().startsWith(QStringLiteral("\r\nLine: ") + line + "\r\nColumn: "),
-                     qPrintable(e.description()));
+            QVERIFY2(
+                e.description().startsWith(QStringLiteral("\r\nLine: ") + line + "\r\nColumn: "),
+                qPrintable(e.description()));
             QVERIFY(e.description().contains(QStringLiteral("\r\nText: ")));
         }
         QVERIFY(f.body().rsSection == nullptr);
@@ -224,7 +235,8 @@ private Q_SLOTS:
         OneBody f;
         f.report.PagePostScript = QStringLiteral("Rec.Log \"inner\"");
         f.rec->onHost = [&] { f.report.RunReportScript(2); };
-        f.body().Script = QStringLiteral("Dim v : v = 41\r\nRec.Host\r\nv = v + 1\r\nRec.Log v & TypeName(VorS)");
+        f.body().Script =
+            QStringLiteral("Dim v : v = 41\r\nRec.Host\r\nv = v + 1\r\nRec.Log v & TypeName(VorS)");
         f.body().RunSectionScript(false);
         QCOMPARE(f.rec->log, QStringList({"inner", "42VorSection"}));
     }
@@ -291,7 +303,9 @@ private Q_SLOTS:
         fld->setName(QStringLiteral("Title"));
         fld->setValue(QStringLiteral("designed"));
         f.rec->onHost = [&] {
-            f.body().Fields(vb::Variant(QStringLiteral("Title")))->setValue(QStringLiteral("changed"));
+            f.body()
+                .Fields(vb::Variant(QStringLiteral("Title")))
+                ->setValue(QStringLiteral("changed"));
             f.body().Height = 77;
         };
         f.report.PreScript = QStringLiteral("Rec.Host");
@@ -335,19 +349,45 @@ private Q_SLOTS:
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
         QTest::newRow("longer device part wins")
-            << "Laser: a=b\r\nLaser 5: a=c" << true << "HP Laser 5 PCL" << "aa" << "cc";
-        QTest::newRow("equal length first wins") << "HP: a=x\r\nPC: a=y" << true << "HP PC" << "a" << "x";
-        QTest::newRow("screen") << "screen: x=y\r\nLaser: x=z" << false << "" << "xx" << "yy";
-        QTest::newRow("screen not matching") << "scr een: x=y" << false << "" << "x" << "x";
-        QTest::newRow("numeric source") << "Laser: 65=b" << true << "laser" << "AaA" << "bab";
-        QTest::newRow("empty replacement removes") << "Laser: a=" << true << "Laser" << "banana" << "bnn";
-        QTest::newRow("numeric replacement") << "Laser: a=66" << true << "Laser" << "a" << "B";
-        QTest::newRow("chained pairs") << "Laser: a=b;b=c" << true << "Laser" << "ab" << "cc";
-        QTest::newRow("pair without = skipped") << "Laser: ab; c=d" << true << "Laser" << "ac" << "ad";
-        QTest::newRow("code above 255 drops map") << "Laser: a=b;300=x" << true << "Laser" << "a" << "a";
-        QTest::newRow("no colon") << "Laser a=b" << true << "Laser" << "a" << "a";
-        QTest::newRow("empty map part") << "Laser:\r\nLas: a=b" << true << "Laser" << "a" << "b";
-        QTest::newRow("code page char") << "Laser: 253=i" << true << "Laser" << "ı" << "i";
+            << "Laser: a=b\r\nLaser 5: a=c" << true << "HP Laser 5 PCL"
+            << "aa"
+            << "cc";
+        QTest::newRow("equal length first wins") << "HP: a=x\r\nPC: a=y" << true << "HP PC"
+                                                 << "a"
+                                                 << "x";
+        QTest::newRow("screen") << "screen: x=y\r\nLaser: x=z" << false << ""
+                                << "xx"
+                                << "yy";
+        QTest::newRow("screen not matching") << "scr een: x=y" << false << ""
+                                             << "x"
+                                             << "x";
+        QTest::newRow("numeric source") << "Laser: 65=b" << true << "laser"
+                                        << "AaA"
+                                        << "bab";
+        QTest::newRow("empty replacement removes") << "Laser: a=" << true << "Laser"
+                                                   << "banana"
+                                                   << "bnn";
+        QTest::newRow("numeric replacement") << "Laser: a=66" << true << "Laser"
+                                             << "a"
+                                             << "B";
+        QTest::newRow("chained pairs") << "Laser: a=b;b=c" << true << "Laser"
+                                       << "ab"
+                                       << "cc";
+        QTest::newRow("pair without = skipped") << "Laser: ab; c=d" << true << "Laser"
+                                                << "ac"
+                                                << "ad";
+        QTest::newRow("code above 255 drops map") << "Laser: a=b;300=x" << true << "Laser"
+                                                  << "a"
+                                                  << "a";
+        QTest::newRow("no colon") << "Laser a=b" << true << "Laser"
+                                  << "a"
+                                  << "a";
+        QTest::newRow("empty map part") << "Laser:\r\nLas: a=b" << true << "Laser"
+                                        << "a"
+                                        << "b";
+        QTest::newRow("code page char") << "Laser: 253=i" << true << "Laser"
+                                        << "ı"
+                                        << "i";
     }
     void characterMap()
     {
@@ -358,8 +398,8 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Vorbook report;
         report.CharacterMap = QStringLiteral("  ") + map + QStringLiteral("  ");
-        NamedDevice d(printer ? gdi::DrawingDevice::Kind::Printer : gdi::DrawingDevice::Kind::Screen,
-                      device);
+        NamedDevice d(
+            printer ? gdi::DrawingDevice::Kind::Printer : gdi::DrawingDevice::Kind::Screen, device);
         report.ParseCharacterMap(&d);
         QCOMPARE(report.CharacterMap, map);
         QCOMPARE(report.ApplyCharacterMap(input), expected);
@@ -369,8 +409,9 @@ private Q_SLOTS:
     {
         gdi::PrinterSource src;
         src.list = [] {
-            return QList<gdi::PrinterInfo>{{QStringLiteral("Office Laser"), QStringLiteral("x"), false},
-                                          {QStringLiteral("Label GT"), QStringLiteral("y"), false}};
+            return QList<gdi::PrinterInfo>{
+                {QStringLiteral("Office Laser"), QStringLiteral("x"), false},
+                {QStringLiteral("Label GT"), QStringLiteral("y"), false}};
         };
         src.defaultName = [] { return QStringLiteral("Office Laser"); };
         gdi::setPrinterSource(src);
@@ -453,9 +494,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("map");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("character map") << "Office PDF" << "PDF: a=o" << "banana" << "bonono";
-        QTest::newRow("map of another printer") << "Office PDF" << "Laser: a=o" << "banana" << "banana";
-        QTest::newRow("GT printer ignores the map") << "Label-gt PDF" << "PDF: a=o" << "banana" << "banana";
+        QTest::newRow("character map") << "Office PDF"
+                                       << "PDF: a=o"
+                                       << "banana"
+                                       << "bonono";
+        QTest::newRow("map of another printer") << "Office PDF"
+                                                << "Laser: a=o"
+                                                << "banana"
+                                                << "banana";
+        QTest::newRow("GT printer ignores the map") << "Label-gt PDF"
+                                                    << "PDF: a=o"
+                                                    << "banana"
+                                                    << "banana";
     }
     void printerOutputConvertsText()
     {
@@ -503,13 +553,16 @@ private Q_SLOTS:
         amount->setValue(QStringLiteral("2.5"));
         outer->FieldSums = std::make_shared<PropertyCache>();
         outer->FieldSums->Add(QStringLiteral("amount"), vb::Variant::fromLong(0));
-        auto sum = [&] { return vb::toDouble(outer->FieldSums->Item(vb::Variant(QStringLiteral("amount")))->Value()); };
+        auto sum = [&] {
+            return vb::toDouble(
+                outer->FieldSums->Item(vb::Variant(QStringLiteral("amount")))->Value());
+        };
         f.body().ResetFields();
         f.body().VorObjs().CalculateValues();
         f.body().AccumulateFieldSums();
         f.body().AccumulateFieldSums(); // printed again on a new page
         QCOMPARE(sum(), 2.5);
-        f.body().ResetFields();          // next instance
+        f.body().ResetFields(); // next instance
         f.body().VorObjs().CalculateValues();
         f.body().AccumulateFieldSums();
         QCOMPARE(sum(), 5.0);

@@ -4,8 +4,8 @@
 #include "objects/VorRTF.h"
 #include "output/VorPages.h"
 #include "platform/gdi/Printers.h"
-#include "platform/vb/Convert.h"
 #include "platform/settings/Settings.h"
+#include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportFile.h"
 
@@ -93,9 +93,9 @@ bool ReportRunner::renderPng(int page, const QString& path)
 
 void ReportRunner::printPdf(const QString& path)
 {
-    const QString old = settings::GetSetting(QStringLiteral("VorlaneDesigner"),
-                                             QStringLiteral("Printing"),
-                                             QStringLiteral("PdfOutputFile"));
+    const QString old =
+        settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Printing"),
+                             QStringLiteral("PdfOutputFile"));
     gdi::setPdfOutputFile(path);
     try {
         GDIPrinter printer;

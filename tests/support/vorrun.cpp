@@ -23,7 +23,8 @@ int main(int argc, char** argv)
             const QString& a = args.at(i);
             auto next = [&]() -> QString {
                 if (i + 1 >= args.size())
-                    throw vb::Error(5, QStringLiteral("vorrun"), a + QStringLiteral(" needs a value"));
+                    throw vb::Error(5, QStringLiteral("vorrun"),
+                                    a + QStringLiteral(" needs a value"));
                 return args.at(++i);
             };
             if (a == QLatin1String("--connection")) {
