@@ -11,6 +11,7 @@
 #include "report/Scripting.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -540,6 +541,42 @@ private Q_SLOTS:
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         p.waitForFinished();
         QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), expected);
+    }
+
+    void copiesOnPrinter_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<int>("numberOfCopies");
+        QTest::addColumn<int>("sheets");
+        QTest::newRow("two") << 2 << 1 << 2;
+        QTest::newRow("zero takes the report's") << 0 << 3 << 3;
+        QTest::newRow("at most ten") << 25 << 1 << 10;
+    }
+    void copiesOnPrinter()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            QSKIP("pdfinfo missing");
+        QFETCH(int, copies);
+        QFETCH(int, numberOfCopies);
+        QFETCH(int, sheets);
+        const QString pdf = m_dir.filePath(QStringLiteral("copies.pdf"));
+        QFile::remove(pdf);
+        gdi::setPdfOutputFile(pdf);
+        OneBody f;
+        Screen s;
+        f.report.NumberOfCopies = qint16(numberOfCopies);
+        f.body().VorObjs().AddNewField(10, 10, 100, 20, false)->setValue(QStringLiteral("x"));
+        GDIPrinter printer;
+        printer.setDeviceName(gdi::pdfPrinterName());
+        QVERIFY(f.report.PrintToPages(&printer, &s.screen));
+        f.report.PrintPages(&printer, nullptr, 1, 1, qint16(copies), 0);
+        QVERIFY(f.report.Pages()); // drawing keeps the pages
+        QProcess p;
+        p.start(QStringLiteral("pdfinfo"), {pdf});
+        p.waitForFinished();
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(sheets))),
+                 qPrintable(info));
     }
 
     void sumsOncePerInstance()
