@@ -2,6 +2,8 @@
 #include "TestSupport.h"
 
 #include "objects/VorShape.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
 #include "tests/support/ReportRunner.h"
@@ -145,6 +147,60 @@ private Q_SLOTS:
             for (int x = int(10 * pxPerMm); x < int(150 * pxPerMm); ++x)
                 dark += img.pixelColor(x, y).lightness() < 100;
         QVERIFY(dark > 50);
+    }
+
+    void pictureSizing_data()
+    {
+        QTest::addColumn<int>("noClip");
+        QTest::addColumn<int>("expandTabs");
+        QTest::addColumn<bool>("redOutsideBox");
+        QTest::addColumn<bool>("redAtBoxCorner");
+        QTest::newRow("own size spills") << 1 << 0 << true << true;
+        QTest::newRow("clipped to box") << 0 << 0 << false << true;
+        QTest::newRow("stretched into box") << 0 << 1 << false << true;
+    }
+    void pictureSizing()
+    {
+        QFETCH(int, noClip);
+        QFETCH(int, expandTabs);
+        QFETCH(bool, redOutsideBox);
+        QFETCH(bool, redAtBoxCorner);
+        // 200 px at 96 dpi is about 53 mm: larger than the 20 mm box.
+        const QString big = m_dir.filePath(QStringLiteral("big.png"));
+        QImage red(200, 200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(big, "PNG"));
+        vortest::ReportRunner runner(800, 1100, 96);
+        Vorbook& r = runner.report();
+        r.InitNewReport();
+        VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto pic = g->Body()->VorObjs().AddNewField(10, 10, 30, 30, false);
+        pic->FieldType = 4;
+        pic->NoClip = noClip;
+        pic->ExpandTabs = expandTabs;
+        pic->setValue(big);
+        QVERIFY(runner.run());
+        const QString png = m_dir.filePath(QStringLiteral("pic.png"));
+        QVERIFY(runner.renderPng(1, png));
+        const QImage img(png);
+        const double px = 96 / 25.4;
+        QCOMPARE(img.pixelColor(int(28 * px), int(28 * px)) == QColor(Qt::red), redAtBoxCorner);
+        QCOMPARE(img.pixelColor(int(40 * px), int(40 * px)) == QColor(Qt::red), redOutsideBox);
+    }
+
+    void missingPictureDrawsFrameOnly()
+    {
+        vortest::ReportRunner runner(400, 400, 96);
+        Vorbook& r = runner.report();
+        r.InitNewReport();
+        VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto pic = g->Body()->VorObjs().AddNewField(10, 10, 30, 30, false);
+        pic->FieldType = 4;
+        pic->setValue(m_dir.filePath(QStringLiteral("nothing.tif")));
+        QVERIFY(runner.run());
+        QVERIFY(runner.renderPng(1, m_dir.filePath(QStringLiteral("none.png"))));
     }
 };
 
