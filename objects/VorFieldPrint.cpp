@@ -172,6 +172,9 @@ qint32 measureField(VorField& f)
     return measureText(f, *d, l, CalculateFieldValue(f)).calculated;
 }
 
+// Set while a cut text is continued on a new page.
+bool g_continuing = false;
+
 bool isWordChar(QChar c)
 {
     const QChar l = TurkishLowerCase(QString(c)).at(0);
@@ -247,7 +250,15 @@ void VorField::ResumePrintTo(VorField& copy)
     // Continued text starts at the top of the free area, like first parts.
     if (report)
         copy.VorObj().setTop(report->PageStart + report->UserMarginTop);
-    const QString rest = copy.Split();
+    g_continuing = true;
+    QString rest;
+    try {
+        rest = copy.Split();
+    } catch (...) {
+        g_continuing = false;
+        throw;
+    }
+    g_continuing = false;
     setCalculatedValue(rest);
     setValueState(1);
     HeightOfPrintedPart = copy.HeightOfPrintedPart;
@@ -288,11 +299,15 @@ QString VorField::Split()
         mid = (lo + hi) / 2;
     }
     qsizetype cut = tooBig <= avail ? hi : lo;
-    // At the top of an empty page something must be placed, or the run would start
-    // page after page: at least one character.
-    const bool freshPage = report->PageStart == 0 && top <= report->PageStart;
-    if (cut < 1 && freshPage && n > 0)
+    // A continuation runs on a new page: when nothing fits at the top of its free
+    // area it never will, so an empty page takes at least one character and a page
+    // whose top is taken by repeated sections stops the run.
+    if (cut < 1 && n > 0 && g_continuing && top <= report->PageStart) {
+        if (report->PageStart != 0)
+            throw vb::Error(int(0x80040000), QStringLiteral("VorField.Split"),
+                            QStringLiteral("Section does not fit to page"));
         cut = 1;
+    }
     if (WordBreak != 0 && cut >= 1 && cut < n) {
         if (text.at(cut - 1) == u'\r' && cut < n && text.at(cut) == u'\n')
             ++cut;

@@ -6,6 +6,7 @@
 #include "objects/VorShape.h"
 #include "output/VorPages.h"
 #include "platform/gdi/DrawingDevice.h"
+#include "report/VorSection.h"
 #include "report/Vorbook.h"
 
 QString CalculateFieldValue(VorField& f); // VorFieldPrint.cpp
@@ -28,6 +29,8 @@ void VorObjects::CalculateValues()
 
 void VorObjects::ResetFields()
 {
+    if (ParentSection)
+        ParentSection->ForgetAccumulatedSums();
     for (const auto& o : m_objects) {
         if (o->kind() == IVorObject::Kind::Field)
             static_cast<VorField&>(*o).Reset();

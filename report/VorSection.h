@@ -96,6 +96,8 @@ public:
     // Adds this instance's field values to the sums of the group above; once per
     // instance, so a repeated header or footer printed again adds nothing.
     void AccumulateFieldSums();
+    // A new instance starts: its values may be summed again.
+    void ForgetAccumulatedSums() { m_sumsAccumulated = false; }
 
 private:
     void resetForReload();

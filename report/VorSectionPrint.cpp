@@ -86,7 +86,6 @@ void VorSection::CalculateValues()
 
 void VorSection::ResetFields()
 {
-    m_sumsAccumulated = false;
     VorObjs().ResetFields();
 }
 

@@ -151,6 +151,38 @@ private Q_SLOTS:
         QCOMPARE(joined, text);
     }
 
+    void lineTallerThanPageBelowRepeatedSections()
+    {
+        // Repeated sections take the top 20 mm of every page and one line of the
+        // font is taller than the rest: a continuation cannot place anything there,
+        // so the run stops; on an empty page it places one character.
+        OneBody f;
+        Screen s;
+        auto fld = growingField(f, QStringLiteral("ab cd"));
+        fld->TextFont().Size = 1000;
+        fld->VorObj().setTop(0);
+        f.report.SetupDevices(nullptr, &s.screen);
+        f.report.PageStart = 20;
+        f.report.PageEnd = f.report.PrintablePageHeight();
+        fld->Reset();
+        VorField copy;
+        fld->PrintTo(copy);
+        QVERIFY(!fld->IsPrintingComplete); // nothing placed on this page
+        QCOMPARE(copy.calculatedValue(), QString());
+        VorField next;
+        try {
+            fld->ResumePrintTo(next);
+            QFAIL("no error");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.description(), QStringLiteral("Section does not fit to page"));
+        }
+        f.report.PageStart = 0;
+        VorField fresh;
+        fld->ResumePrintTo(fresh);
+        QCOMPARE(fresh.calculatedValue(), QStringLiteral("a"));
+        f.report.ResetDevices();
+    }
+
     void fieldsThatNeverSplit_data()
     {
         QTest::addColumn<int>("angle");
