@@ -26,6 +26,9 @@ namespace gdi {
 class DrawingDevice;
 struct PrinterInfo;
 } // namespace gdi
+namespace automation {
+class MemberTable;
+}
 
 // The root of one report: its settings, the group chain, parameters, default
 // objects, add-ins and the designer's undo and redo stacks, with the report file.
@@ -145,6 +148,10 @@ public:
     // The text format new fields start with (the designer's defaults).
     static void setNewFieldTextFormat(std::function<QString()> provider);
     static QString newFieldTextFormat();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
     // Printing
     // The parameter prompt a print run shows; runs without one (headless) go on with
