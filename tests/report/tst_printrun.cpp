@@ -319,6 +319,25 @@ private Q_SLOTS:
         QCOMPARE(f.report.Pages()->Count(), 1);
     }
 
+    void scriptChangesUndoneAfterKeptRun()
+    {
+        OneBody f;
+        Screen s;
+        auto fld = f.body().VorObjs().AddNewField(0, 0, 50, 10, false);
+        fld->setName(QStringLiteral("Title"));
+        fld->setValue(QStringLiteral("designed"));
+        f.report.PreScript =
+            QStringLiteral("VorT.FirstGroup.Body.Fields(\"Title\").Value = \"changed\"\r\n"
+                           "VorT.Variables.Add \"seen\", 1");
+        f.body().Script = QStringLiteral("Rec.Log VorT.Variables.Item(\"seen\").Value & VorS.Name");
+        QVERIFY(f.report.PrintToPages(nullptr, &s.screen, true));
+        QCOMPARE(f.rec->log, QStringList({"1MAIN Body"}));
+        QCOMPARE(f.body().Fields(vb::Variant(QStringLiteral("Title")))->Value(),
+                 QStringLiteral("designed"));
+        auto* copy = static_cast<VorField*>(f.report.Pages()->Item(1)->VorObjects().at(0).get());
+        QCOMPARE(copy->calculatedValue(), QStringLiteral("changed"));
+    }
+
     void parameters()
     {
         OneBody f;
