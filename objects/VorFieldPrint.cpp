@@ -273,8 +273,9 @@ QString VorField::Split()
     HeightOfPrintedPart = VorObj().Height();
     if (!report || !d)
         return QString();
+    // The copy stands below the top margin; it must end above the page end.
     const qint32 top = VorObj().Top() - report->UserMarginTop;
-    const qint32 avail = report->PageHeightRemained() - (top - report->PageStart);
+    const qint32 avail = report->PageHeightRemained() - (VorObj().Top() - report->PageStart);
     const qint32 horz = VorObj().ParentSection ? VorObj().ParentSection->HorizontalPosition() : 0;
     SelectedFont font(*this, d->hdc());
     const Layout l = textRect(*this, *d, horz, report->PageStart);

@@ -114,7 +114,7 @@ private Q_SLOTS:
             QVERIFY(parts.size() > 1);
         for (int i = 0; i < parts.size(); ++i) {
             QCOMPARE(parts[i].page, i + 1);
-            QVERIFY2(parts[i].bottom <= f.report.PrintablePageHeight() + marginTop,
+            QVERIFY2(parts[i].bottom <= f.report.PrintablePageHeight(),
                      qPrintable(QString::number(parts[i].bottom)));
             if (i > 0) {
                 // Continued parts start at the top of the free area plus the margin.
