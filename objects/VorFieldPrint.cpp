@@ -17,6 +17,7 @@
 #include "report/Vorbook.h"
 
 QString CalculateFieldValue(VorField& f);
+template <typename F> QString shownText(F& f);
 
 namespace {
 
@@ -169,7 +170,7 @@ qint32 measureField(VorField& f)
         return f.VorObj().Height();
     SelectedFont font(f, d->hdc());
     const Layout l = textRect(f, *d, 0, 0);
-    return measureText(f, *d, l, CalculateFieldValue(f)).calculated;
+    return measureText(f, *d, l, shownText(f)).calculated;
 }
 
 // Set while a cut text is continued on a new page.
@@ -185,14 +186,32 @@ bool isWordChar(QChar c)
 
 } // namespace
 
-// The field's computed value. Constant text until value computation is installed.
+// The field's computed value; constant text while the tree has no value computation.
+template <typename F> QString computedValue(F& f)
+{
+    if constexpr (requires { f.CalculateValue(); }) {
+        return f.CalculateValue();
+    } else {
+        if (f.ValueState() == 0) {
+            f.setCalculatedValue(f.Value());
+            f.setValueState(1);
+        }
+        return f.calculatedValue();
+    }
+}
+
+// The text the field shows: its formatted value.
+template <typename F> QString shownText(F& f)
+{
+    if constexpr (requires { f.FormattedValue(); })
+        return f.FormattedValue();
+    else
+        return computedValue(f);
+}
+
 QString CalculateFieldValue(VorField& f)
 {
-    if (f.ValueState() == 0) {
-        f.setCalculatedValue(f.Value());
-        f.setValueState(1);
-    }
-    return f.calculatedValue();
+    return computedValue(f);
 }
 
 void InstallFieldLayout()
@@ -213,15 +232,16 @@ void VorField::PrintTo(VorField& copy)
     DupplicateTo(copy, true);
     qint32 x = 0, y = 0;
     VorObj().PlaceCopy(copy.VorObj(), x, y);
-    CalculateFieldValue(*this);
+    const QString value = CalculateFieldValue(*this);
     if (ValueState() != 2) {
         if (copy.FieldType != 4)
             copy.FieldType = 0;
-        copy.setValue(calculatedValue());
-        copy.setCalculatedValue(calculatedValue());
+        copy.setValue(value);
+        copy.setCalculatedValue(value);
         copy.setValueState(1);
     } else {
-        copy.setValue(calculatedValue());
+        // Page-dependent values are finished when the page is drawn.
+        copy.setValue(value);
     }
     if (!IsGrowing() || FontAngle != 0 || !report) {
         IsPrintingComplete = true;
@@ -350,7 +370,7 @@ void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& 
     }
     const double sf = scaleOf(*this);
     Vorbook* report = o.report();
-    const QString text = CalculateFieldValue(*this);
+    const QString text = shownText(*this);
     if (FieldType == 4) {
         destination.setForeColor(TextColor);
         destination.setDrawMode(13);
