@@ -94,7 +94,7 @@ public:
     void CalcCrossValues(const QString& ForValue);
     void PrintTo(qint32& ipPageHeightUsed, bool& fDone);
     void ResumePrint(qint32& ipPageHeightUsed, bool& fDone);
-    // Places rich-text page copies; installed by the rich-text layer. Without one,
+    // Places rich-text page copies (the rich-text layout's by default); without one
     // rich-text objects are not placed. `resume` continues a cut text.
     using RTFPagePrinter = void (*)(VorRTF& object, VorRTF& copy, bool resume);
     static void setRTFPagePrinter(RTFPagePrinter printer);
