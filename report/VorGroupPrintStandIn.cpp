@@ -3,6 +3,7 @@
 // continued on new pages.
 #include "report/VorGroup.h"
 
+#include "report/Addins.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
@@ -48,4 +49,7 @@ void VorGroup::PrintTo()
     printSection(*report, Footer());
 }
 
-void VorGroup::InitAddins() {}
+void VorGroup::InitAddins()
+{
+    ::InitAddins(*this);
+}

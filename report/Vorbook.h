@@ -13,6 +13,10 @@
 #include <vector>
 
 class PropertyCache;
+namespace ado {
+class Connection;
+class Recordset;
+} // namespace ado
 class ReportParameters;
 class VorField;
 class VorGroup;
@@ -105,7 +109,7 @@ public:
     const QString& FileName() const { return p_FileName; }
     void setFileName(const QString& name) { p_FileName = name; }
     QString FileTitle() const;
-    QString DBType() const { return p_DBType; }
+    QString DBType() const;
     const QString& ConnectionString() const { return sConnectionString; }
 
     // Run-time state, set by the print run.
@@ -197,6 +201,18 @@ public:
     qint32 ReportTime() const { return m_reportTime; }
     qint32 CurrentPageNumber() const;
     qint32 TotalPageCount() const;
+    // Data
+    // Trimmed; a text that differs ignoring case is stored and connected at once.
+    void setConnectionString(const QString& spConnectionString);
+    void OpenConnection(bool fpOnDemand);
+    // The open connection, connecting first when asked (errors then ignored); null
+    // when there is none.
+    ado::Connection* dbData(bool fpEstablishIfNothing);
+    static QString DetectDbType(ado::Connection* connection);
+    std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType,
+                                           int ipLockType);
+    // An add-in instance through the installed factory (null when it cannot be made).
+    static std::shared_ptr<vb::Object> CreateAddinObject(const QString& className);
 
 Q_SIGNALS:
     void DirtyChanged();
@@ -239,4 +255,6 @@ private:
     qint32 m_physicalHeight = 0;
     qint32 m_reportTime = 0;
     qint32 m_pageCounter = 0;
+    // Data
+    std::shared_ptr<ado::Connection> m_connection;
 };
