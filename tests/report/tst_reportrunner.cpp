@@ -2,10 +2,10 @@
 #include "TestSupport.h"
 
 #include "objects/VorShape.h"
-#include "report/VorGroup.h"
-#include "report/VorSection.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QImage>
@@ -97,6 +97,19 @@ private Q_SLOTS:
         run({m_report, QStringLiteral("--param"), QStringLiteral("novalue")}, &code, &err);
         QVERIFY(code != 0);
         QVERIFY2(err.contains(QStringLiteral("ERROR 5 vorrun: --param takes name=value")),
+                 qPrintable(err));
+    }
+
+    void unusableConnectionIsAnError()
+    {
+        int code = 0;
+        QString err;
+        run({m_report, QStringLiteral("--connection"),
+             QStringLiteral("Provider=SQLite;Data Source=") +
+                 m_dir.filePath("none/missing.sqlite")},
+            &code, &err);
+        QVERIFY(code != 0);
+        QVERIFY2(err.contains(QRegularExpression(QStringLiteral("(^|\\n)ERROR -?\\d+ "))),
                  qPrintable(err));
     }
 

@@ -33,6 +33,16 @@ void ReportRunner::load(const QString& path)
         throw vb::Error(int(0x80040000), QStringLiteral("ReportRunner.load"), error);
 }
 
+void ReportRunner::connect(const QString& connectionString)
+{
+    m_report->setConnectionString(connectionString);
+}
+
+bool ReportRunner::connect()
+{
+    return m_report->dbData(true) != nullptr;
+}
+
 bool ReportRunner::run(bool saveState, const Vorbook::ParameterValues* parameters)
 {
     return m_report->PrintToPages(nullptr, &m_screen, saveState, parameters);

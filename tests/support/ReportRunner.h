@@ -32,6 +32,11 @@ public:
     Vorbook& report() { return *m_report; }
     // Reads a report file; raises vb::Error on failure.
     void load(const QString& path);
+    // Connects to a database instead of the report's own; raises when it cannot.
+    void connect(const QString& connectionString);
+    // Opens the report's own connection now (otherwise it opens on first use);
+    // false when the report has none or it cannot be opened.
+    bool connect();
     // Paginates into the page store; false when the run made no pages.
     bool run(bool saveState = false, const Vorbook::ParameterValues* parameters = nullptr);
     int pageCount() const;

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
         vortest::ReportRunner runner;
         runner.load(file);
         if (haveConnection)
-            runner.report().setConnectionString(connection);
+            runner.connect(connection);
         if (!save.isEmpty()) {
             const QString text = runner.report().SaveNew();
             QFile f(save);
