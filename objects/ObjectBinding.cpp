@@ -4,7 +4,9 @@
 #include "objects/VorShape.h"
 #include "report/ScriptBinding.h"
 #include "report/VorSection.h"
+#include "report/VorGroup.h"
 #include "report/Vorbook.h"
+#include "platform/ado/Connection.h"
 
 using scriptbinding::typed;
 
@@ -39,6 +41,16 @@ void objectVorObjs(VorObject& o, const vb::Variant& objs)
         }
     }
     throw vb::Error::runtime(vb::err::InvalidProcedureCall);
+}
+
+// The report's connection, without connecting; Nothing when the object has no
+// section, the section no group or the group no report.
+ado::Connection* objectDbData(VorObject& o)
+{
+    VorSection* section = o.ParentSection;
+    VorGroup* group = section ? section->ParentGroup : nullptr;
+    Vorbook* report = group ? group->ParentReport() : nullptr;
+    return report ? report->dbData(false) : nullptr;
 }
 
 // The target may be a bare VorObject or a report object (its inner object).
@@ -90,6 +102,7 @@ const automation::MemberTable& VorObject::members()
             VOR_VAR_GET(VorObject, Visible, "EvetHayirEnum"),
             M::let<&objectVisible>("Visible"),
             typed(M::method<&objectVorObjs>("VorObjs", {""}), "", {"VorObjects"}),
+            typed(M::get<&objectDbData>("dbData"), "Connection"),
             typed(M::get<&VorObject::Left>("Left"), "Long"),
             M::let<&VorObject::setLeft>("Left"),
             M::let<&VorObject::setLeftX>("LeftX"),
@@ -244,6 +257,9 @@ const automation::MemberTable& VorRTF::members()
                                       VOR_YESNO_LET(VorRTF, CanSplit),
                                       VOR_VAR_GET(VorRTF, EvaluateValue, "EvetHayirEnum"),
                                       VOR_YESNO_LET(VorRTF, EvaluateValue),
+                                      typed(M::method<&VorRTF::LoadFile>("LoadFile",
+                                                                         {"spFileName"}),
+                                            "Boolean"),
                                       VOR_CONCRETE_MEMBERS,
                                   });
     return table;
@@ -355,6 +371,8 @@ const automation::MemberTable& VorObjects::members()
             typed(M::method<&VorObjects::Clear>("Clear"), ""),
             typed(M::method<&objectsItem>("Item", {"Index"}), "VorObject"),
             typed(M::method<&objectsCount>("Count"), "Long"),
+            typed(M::method<&VorObjects::CalculateValues>("CalculateValues"), ""),
+            typed(M::method<&VorObjects::ResetFields>("ResetFields"), ""),
         },
         QString(), M::enumerator<&objectsEnumerate>());
     return table;

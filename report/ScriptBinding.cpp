@@ -15,6 +15,8 @@
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 
 using automation::optional;
 using scriptbinding::typed;
@@ -84,6 +86,11 @@ void bookUsePrinterMargins(Vorbook& b, qint32 v)
 {
     b.UsePrinterMargins = scriptbinding::yesNo(v);
 }
+// The report keeps its connection; scripts borrow it.
+ado::Connection* bookDbData(Vorbook& b, bool fpEstablishIfNothing)
+{
+    return b.dbData(fpEstablishIfNothing);
+}
 
 } // namespace
 
@@ -130,7 +137,12 @@ const automation::MemberTable& Vorbook::members()
             typed(M::get<&Vorbook::PrintablePageWidth>("PrintablePageWidth"), "Long"),
             typed(M::get<&Vorbook::PrintablePageHeight>("PrintablePageHeight"), "Long"),
             typed(M::get<&Vorbook::PageHeightRemained>("PageHeightRemained"), "Long"),
+            typed(M::method<&bookDbData>("dbData", {"fpEstablishIfNothing"}), "Connection"),
             typed(M::get<&Vorbook::Groups>("Groups", {"GrpName"}), "VorGroup"),
+            typed(M::get<&Vorbook::CurrentPageNumber>("CurrentPageNumber"), "Long"),
+            typed(M::get<&Vorbook::TotalPageCount>("TotalPageCount"), "Long"),
+            typed(M::method<&Vorbook::OpenRS>("OpenRS", {"spSql", "ipCursorType", "ipLockType"}),
+                  "Recordset", {"String", "CursorTypeEnum", "LockTypeEnum"}),
         });
     return table;
 }
@@ -286,6 +298,8 @@ const automation::MemberTable& VorSection::members()
                                                    "ipRectCount", "ipCircleCount"}),
                   "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),
             typed(M::method<&VorSection::ResetHorizontalPosition>("ResetHorizontalPosition"), ""),
+            typed(M::method<&VorSection::CalculateValues>("CalculateValues"), ""),
+            typed(M::method<&VorSection::ResetFields>("ResetFields"), ""),
             typed(M::method<&sectionCalcHeight>("CalcHeight", {"ipMinHeight", "ipMaxHeight"}),
                   "Long", {"Long", "Long"}),
             typed(M::method<&VorSection::CalcMinHeight>("CalcMinHeight"), "Long"),
@@ -602,5 +616,9 @@ const automation::MemberTable* scriptMemberTable(const vb::Object* object)
         return &VorList::members();
     if (dynamic_cast<const VorListItem*>(object))
         return &VorListItem::members();
+    if (dynamic_cast<const VorDataSet*>(object))
+        return &VorDataSet::members();
+    if (dynamic_cast<const VorData*>(object))
+        return &VorData::members();
     return automation::memberTableOf(object);
 }

@@ -285,22 +285,12 @@ const QStringList& pendingMembers()
 {
     static const QStringList list{
         QStringLiteral("Vorbook.VorPages"),
-        QStringLiteral("Vorbook.dbData"),
-        QStringLiteral("Vorbook.CurrentPageNumber"),
-        QStringLiteral("Vorbook.TotalPageCount"),
-        QStringLiteral("Vorbook.OpenRS"),
         QStringLiteral("VorGroup.IsLastBodyData"),
         QStringLiteral("VorGroup.IsLastData"),
         QStringLiteral("VorGroup.NewPage"),
-        QStringLiteral("VorSection.CalculateValues"),
-        QStringLiteral("VorSection.ResetFields"),
-        QStringLiteral("VorObjects.CalculateValues"),
-        QStringLiteral("VorObjects.ResetFields"),
-        QStringLiteral("VorObject.dbData"),
         QStringLiteral("VorField.CalcValue"),
         QStringLiteral("VorField.FormattedValue"),
         QStringLiteral("VorField.CalculateValue"),
-        QStringLiteral("VorRTF.LoadFile"),
     };
     return list;
 }
@@ -565,7 +555,7 @@ void TestScriptBinding::errors_data()
     add("unknown on object", "", "VorS.Fields(1).Colour", 438);
     add("unknown assignment", "VorS.Fields(1).Colour = 1", "1", 438);
     add("read-only property", "VorT.PrintablePageWidth = 3", "1", 438);
-    add("pending member", "", "VorT.TotalPageCount", 438);
+    add("pending member", "", "VorG.IsLastBodyData", 438);
     add("no default member", "", "VorT & \"\"", 438);
     add("too many arguments", "", "VorT.Name(1, 2)", 450);
     add("argument left out", "", "VorS.VorObjs.AddNewField(1, 2)", 449);
