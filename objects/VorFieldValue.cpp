@@ -447,8 +447,6 @@ void VorField::DeferToCopy(VorField& copy)
     copy.m_parts = std::move(parts);
     // The copy finishes when it is asked for its value, even with no token left: an
     // expression is evaluated then.
-    if (copy.m_parts.empty())
-        copy.m_parts.push_back({QString(), false});
     copy.m_valueState = 2;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "propcache/PropertyCache.h"
+#include "report/ReportParameters.h"
 #include "report/ScriptEngine.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
@@ -20,6 +21,11 @@
 #include <QTest>
 
 #include <sys/stat.h>
+
+#if __has_include("report/Placeholders.h")
+#include "report/Placeholders.h"
+#define HAVE_PLACEHOLDERS 1
+#endif
 
 namespace {
 
@@ -95,6 +101,11 @@ private Q_SLOTS:
     void queryLongText();
     void queryWithoutConnection();
     void pictureFiles();
+    void deferredPageTokens();
+    void deferredDataNotReadAgain();
+    void deferredExpression();
+    void deferredCopy();
+    void bracesReadFormattedValue();
 };
 
 // Printing or not, the value state on entry and the field type decide whether the value
@@ -423,6 +434,158 @@ void TestFieldValue::pictureFiles()
     t.write("hello");
     t.close();
     QVERIFY(!LoadFieldPicture(text));
+}
+
+#ifdef HAVE_PLACEHOLDERS
+namespace {
+qint32 g_page = 0;
+qint32 g_pages = 0;
+qint32 currentPage(const Vorbook&)
+{
+    return g_page;
+}
+qint32 pageCount(const Vorbook&)
+{
+    return g_pages;
+}
+struct Pages
+{
+    Pages(qint32 page, qint32 count)
+    {
+        g_page = page;
+        g_pages = count;
+        setPageNumberReaders(&currentPage, &pageCount);
+    }
+};
+} // namespace
+#define NEED_PLACEHOLDERS()
+#else
+#define NEED_PLACEHOLDERS() QSKIP("placeholder expansion not built")
+#endif
+
+// A page token waits: the field ends in state 2, its stored value keeps the tokens, and
+// each reader during the run gets them resolved with what is known then.
+void TestFieldValue::deferredPageTokens()
+{
+    NEED_PLACEHOLDERS();
+#ifdef HAVE_PLACEHOLDERS
+    Report r;
+    VorField& f = *r.field;
+    f.FieldType = 2;
+    f.setValue(QStringLiteral("Page @pagenumber@ of @PageCount@"));
+    r.printing(true);
+    Pages at(3, 3);
+    QCOMPARE(f.CalculateValue(), QStringLiteral("Page 3 of 3"));
+    QCOMPARE(int(f.ValueState()), 2);
+    QCOMPARE(f.calculatedValue(), QStringLiteral("Page @pagenumber@ of @PageCount@"));
+    Pages later(4, 5);
+    QCOMPARE(f.CalculateValue(), QStringLiteral("Page 4 of 5"));
+    QCOMPARE(f.FormattedValue(), QStringLiteral("Page 4 of 5"));
+#endif
+}
+
+// Data around a waiting token (a parameter value, another field's value) is never read
+// as placeholders again.
+void TestFieldValue::deferredDataNotReadAgain()
+{
+    NEED_PLACEHOLDERS();
+#ifdef HAVE_PLACEHOLDERS
+    Report r;
+    r.report.Parameters().Add(QStringLiteral("Mail"), QStringLiteral("ali@example.com"),
+                              QStringLiteral("S"), QString(), QString(), false, true);
+    auto other = r.group->Body()->VorObjs().AddNewField(0, 10, 20, 15, false);
+    other->setName(QStringLiteral("Other"));
+    other->setValue(QStringLiteral("@pagenumber@ [x] {y}")); // a constant: plain data
+    VorField& f = *r.field;
+    f.FieldType = 2;
+    f.setValue(QStringLiteral("@Mail@ {Other} @pagecount@"));
+    r.printing(true);
+    Pages at(2, 9);
+    QCOMPARE(f.CalculateValue(), QStringLiteral("ali@example.com @pagenumber@ [x] {y} 9"));
+    QCOMPARE(int(f.ValueState()), 2);
+    VorField copy;
+    copy.VorObj().ParentSection = r.group->Body();
+    f.DupplicateTo(copy, true);
+    f.DeferToCopy(copy);
+    Pages drawn(2, 10);
+    QCOMPARE(copy.CalculateValue(), QStringLiteral("ali@example.com @pagenumber@ [x] {y} 10"));
+#endif
+}
+
+// An expression that holds a page token is evaluated once the token is resolved.
+void TestFieldValue::deferredExpression()
+{
+    NEED_PLACEHOLDERS();
+#ifdef HAVE_PLACEHOLDERS
+    Report r;
+    VorField& f = *r.field;
+    f.FieldType = 3;
+    f.setValue(QStringLiteral("@pagenumber@ * 10 + @pagecount@"));
+    r.printing(true);
+    Pages at(2, 3);
+    QCOMPARE(f.CalculateValue(), QStringLiteral("23"));
+    QCOMPARE(int(f.ValueState()), 2);
+    VorField copy;
+    copy.VorObj().ParentSection = r.group->Body();
+    f.DupplicateTo(copy, true);
+    f.DeferToCopy(copy);
+    Pages drawn(2, 4);
+    QCOMPARE(copy.CalculateValue(), QStringLiteral("24"));
+
+    // A failing expression names the field once; then its resolved text shows.
+    f.setValue(QStringLiteral("@pagenumber@ / 0"));
+    try {
+        f.CalculateValue();
+        QFAIL("no error raised");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.description(), kFieldError);
+    }
+    QCOMPARE(f.CalculateValue(), QStringLiteral("2 / 0"));
+#endif
+}
+
+// A page copy takes sums now and page numbers when drawn.
+void TestFieldValue::deferredCopy()
+{
+    NEED_PLACEHOLDERS();
+#ifdef HAVE_PLACEHOLDERS
+    Report r;
+    VorField& f = *r.field;
+    f.FieldType = 2;
+    f.setValue(QStringLiteral("@pagenumber@/@pagecount@"));
+    r.printing(true);
+    Pages at(1, 1);
+    f.CalculateValue();
+    VorField copy;
+    copy.VorObj().ParentSection = r.group->Body();
+    f.DupplicateTo(copy, true);
+    f.DeferToCopy(copy);
+    QCOMPARE(copy.FieldType, 2);
+    QCOMPARE(copy.Value(), QStringLiteral("@pagenumber@/@pagecount@"));
+    Pages drawn(1, 6);
+    QCOMPARE(copy.FormattedValue(), QStringLiteral("1/6"));
+    // Outside the run nothing is computed.
+    r.printing(false);
+    QCOMPARE(copy.CalculateValue(), QStringLiteral("@pagenumber@/@pagecount@"));
+#endif
+}
+
+// Braces read the other field's formatted value.
+void TestFieldValue::bracesReadFormattedValue()
+{
+    NEED_PLACEHOLDERS();
+#ifdef HAVE_PLACEHOLDERS
+    Report r;
+    auto other = r.group->Body()->VorObjs().AddNewField(0, 10, 20, 15, false);
+    other->setName(QStringLiteral("Amount"));
+    other->setValue(QStringLiteral("1234.5"));
+    other->TextFormat = QStringLiteral("#,##0.00");
+    VorField& f = *r.field;
+    f.FieldType = 2;
+    f.setValue(QStringLiteral("Total: {Amount}"));
+    r.printing(true);
+    QCOMPARE(f.CalculateValue(), QStringLiteral("Total: 1,234.50"));
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestFieldValue)
