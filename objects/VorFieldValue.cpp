@@ -207,6 +207,7 @@ void VorField::setCalcValue(const QString& value)
 {
     m_calcValue = value;
     m_valueState = 1;
+    m_parts.clear();
 }
 
 QString VorField::CalculateValue()
