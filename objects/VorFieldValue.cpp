@@ -174,7 +174,8 @@ std::shared_ptr<gdi::Picture> LoadFieldPicture(const QString& path)
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat st{};
+    struct stat st
+    {};
     QByteArray bytes;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxFieldPictureBytes;
     if (ok) {
@@ -315,7 +316,8 @@ bool VorField::partsMatch() const
     qsizetype at = 0;
     for (const ValuePart& p : m_parts) {
         if (p.deferred) {
-            if (m_calcValue.mid(at, p.text.size() + 2) != QLatin1Char('@') + p.text + QLatin1Char('@'))
+            if (m_calcValue.mid(at, p.text.size() + 2) !=
+                QLatin1Char('@') + p.text + QLatin1Char('@'))
                 return false;
             at += p.text.size() + 2;
         } else {

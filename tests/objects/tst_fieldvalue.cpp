@@ -134,8 +134,7 @@ void TestFieldValue::stateMachine_data()
     row("printing, state 0, expression", true, 0, 3, "1+2*3", "7", 1);
     row("printing, state 0, expression text", true, 0, 3, "\"a\" & UCase(\"b\")", "aB", 1);
     row("printing, state 0, expression boolean", true, 0, 3, "2>1", "True", 1);
-    row("printing, state 0, picture", true, 0, 4, "/pictures/logo.png", "/pictures/logo.png",
-        1);
+    row("printing, state 0, picture", true, 0, 4, "/pictures/logo.png", "/pictures/logo.png", 1);
     row("printing, state 0, unknown type", true, 0, 7, "abc", "old", 1);
 }
 
@@ -257,8 +256,8 @@ void TestFieldValue::addinsChain()
     auto failing = std::make_shared<Addin>(QStringLiteral("+F"), true);
     auto second = std::make_shared<Addin>(QStringLiteral("+B"));
     auto list = std::make_unique<Vorbook::AddinList>();
-    for (const auto& [name, obj] : {std::pair{"First", first}, std::pair{"Failing", failing},
-                                    std::pair{"Second", second}}) {
+    for (const auto& [name, obj] :
+         {std::pair{"First", first}, std::pair{"Failing", failing}, std::pair{"Second", second}}) {
         auto entry = std::make_shared<PropertyCache>();
         entry->Add(QStringLiteral("NAME"), vb::Variant(QString::fromLatin1(name)));
         entry->Add(QStringLiteral("OBJECT"), vb::Variant::fromObject(obj));
@@ -331,7 +330,8 @@ QString makeDatabase(const QTemporaryDir& dir)
 {
     const QString path = dir.filePath(QStringLiteral("fields.sqlite"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
         db.setDatabaseName(path);
         if (!db.open())
             return QString();
@@ -356,8 +356,8 @@ void TestFieldValue::queryValue_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("first column of first row")
         << QStringLiteral("SELECT name, id FROM t ORDER BY id") << QStringLiteral("Birinci");
-    QTest::newRow("number as text") << QStringLiteral("SELECT amount FROM t WHERE id = 2")
-                                    << QStringLiteral("12.5");
+    QTest::newRow("number as text")
+        << QStringLiteral("SELECT amount FROM t WHERE id = 2") << QStringLiteral("12.5");
     QTest::newRow("null") << QStringLiteral("SELECT note FROM t WHERE id = 2") << QString();
     QTest::newRow("no row") << QStringLiteral("SELECT name FROM t WHERE id = 99") << QString();
     QTest::newRow("bad statement") << QStringLiteral("SELEC name FROM t") << QString();
