@@ -100,6 +100,8 @@ private Q_SLOTS:
     void queryValue();
     void queryLongText();
     void queryWithoutConnection();
+    void queryField_data();
+    void queryField();
     void pictureFiles();
     void deferredPageTokens();
     void deferredDataNotReadAgain();
@@ -393,6 +395,50 @@ void TestFieldValue::queryWithoutConnection()
     QCOMPARE(FieldQueryValue(nullptr, QStringLiteral("SELECT 1")), QString());
     ado::Connection closed;
     QCOMPARE(FieldQueryValue(&closed, QStringLiteral("SELECT 1")), QString());
+}
+
+namespace {
+// Connects the report when its connection member is built.
+template <typename Book> bool connectReport(Book& report, const QString& connectionString)
+{
+    if constexpr (requires { report.setConnectionString(connectionString); }) {
+        report.setConnectionString(connectionString);
+        return true;
+    } else {
+        return false;
+    }
+}
+} // namespace
+
+// A query field through the report's connection, with a parameter in its SQL.
+void TestFieldValue::queryField_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("parameter in the query")
+        << QStringLiteral("SELECT name FROM t WHERE id = @Id@") << QStringLiteral("İkinci");
+    QTest::newRow("no row") << QStringLiteral("SELECT name FROM t WHERE id = @Id@ + 10")
+                            << QString();
+    QTest::newRow("bad statement") << QStringLiteral("SELECT FROM WHERE @Id@") << QString();
+}
+
+void TestFieldValue::queryField()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString path = makeDatabase(dir);
+    Report r;
+    if (!connectReport(r.report, QStringLiteral("Provider=SQLite;Data Source=") + path))
+        QSKIP("the report's connection is not built");
+    r.report.Parameters().Add(QStringLiteral("Id"), QStringLiteral("2"), QStringLiteral("N"),
+                              QString(), QString(), false, true);
+    VorField& f = *r.field;
+    f.FieldType = 1;
+    f.setValue(sql);
+    r.printing(true);
+    QCOMPARE(f.CalculateValue(), expected);
+    QCOMPARE(int(f.ValueState()), 1);
 }
 
 void TestFieldValue::pictureFiles()
