@@ -93,6 +93,7 @@ private Q_SLOTS:
     void expressionIsRestricted();
     void expressionSeesNoScript();
     void calcValueLet();
+    void expressionFromRunningScript();
     void addinsChain();
     void addinsNeedProperties();
     void saveAndRestore();
@@ -228,6 +229,43 @@ void TestFieldValue::expressionSeesNoScript()
     f.Reset();
     QVERIFY_THROWS_EXCEPTION(vb::Error, f.CalculateValue());
     ScriptEngine().Reset();
+}
+
+namespace {
+// What a script holds to read a field's value.
+class FieldRef : public vb::Object
+{
+public:
+    explicit FieldRef(VorField& f) : m_field(f) {}
+    QString typeName() const override { return QStringLiteral("VorField"); }
+    vb::Variant invoke(const QString&, vb::CallType, std::span<vb::Variant>) override
+    {
+        return vb::Variant(m_field.CalculateValue());
+    }
+
+private:
+    VorField& m_field;
+};
+} // namespace
+
+// A script that reads an expression field goes on with its own code and objects.
+void TestFieldValue::expressionFromRunningScript()
+{
+    Report r;
+    VorField& f = *r.field;
+    f.FieldType = 3;
+    f.setValue(QStringLiteral("6*7"));
+    r.printing(true);
+    FieldRef ref(f);
+    vbs::ScriptControl& engine = ScriptEngine();
+    engine.Reset();
+    engine.AddObject(QStringLiteral("Fld"), vb::Variant::fromBorrowed(&ref));
+    engine.AddCode(QStringLiteral("Function Helper(x)\r\nHelper = x & \"!\"\r\nEnd Function\r\n"
+                                  "Function Main()\r\nDim v\r\nv = Fld.Value\r\n"
+                                  "Main = Helper(v) & TypeName(Fld)\r\nEnd Function"));
+    QCOMPARE(vb::toText(engine.Run(QStringLiteral("Main"))), QStringLiteral("42!VorField"));
+    QVERIFY(!engine.Restricted());
+    engine.Reset();
 }
 
 void TestFieldValue::calcValueLet()
@@ -631,6 +669,9 @@ void TestFieldValue::bracesReadFormattedValue()
     f.setValue(QStringLiteral("Total: {Amount}"));
     r.printing(true);
     QCOMPARE(f.CalculateValue(), QStringLiteral("Total: 1,234.50"));
+    // A field that names itself reads its own last value instead of looping.
+    f.setValue(QStringLiteral("again {Total}"));
+    QCOMPARE(f.CalculateValue(), QStringLiteral("again Total: 1,234.50"));
 #endif
 }
 
