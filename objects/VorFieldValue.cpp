@@ -8,15 +8,12 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "propcache/PropertyCache.h"
+#include "report/Addins.h"
+#include "report/Placeholders.h"
 #include "report/ScriptEngine.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
-
-#if __has_include("report/Placeholders.h")
-#include "report/Placeholders.h"
-#define VOR_HAVE_PLACEHOLDERS 1
-#endif
 
 #include <QBuffer>
 #include <QFile>
@@ -28,88 +25,46 @@
 
 namespace {
 
-// The placeholder expansion, in one place.
+// The placeholder expansion on behalf of the field's group; a field outside any group
+// has nothing to expand against.
 QString expandFieldText(Vorbook& report, VorGroup* group, const QString& text, bool sql,
                         quint8& state)
 {
-#ifdef VOR_HAVE_PLACEHOLDERS
     if (group)
         return ExpandFieldText(report, *group, text, sql, state);
     state = 1;
     return text;
-#else
-    Q_UNUSED(report);
-    Q_UNUSED(group);
-    Q_UNUSED(sql);
-    state = 1;
-    return text;
-#endif
 }
 
 QString evalSpecialValue(Vorbook& report, VorGroup* group, const QString& token, quint8& state,
                          bool sql, bool final, bool repeat)
 {
-#ifdef VOR_HAVE_PLACEHOLDERS
     if (group)
         return EvalSpecialValue(report, *group, token, state, sql, final, repeat);
     return QLatin1Char('@') + token + QLatin1Char('@');
-#else
-    Q_UNUSED(report);
-    Q_UNUSED(group);
-    Q_UNUSED(state);
-    Q_UNUSED(sql);
-    Q_UNUSED(final);
-    Q_UNUSED(repeat);
-    return QLatin1Char('@') + token + QLatin1Char('@');
-#endif
 }
 
 QString expandSpecialValues(Vorbook& report, VorGroup* group, const QString& text, bool sql,
                             quint8& state)
 {
-#ifdef VOR_HAVE_PLACEHOLDERS
     if (group)
         return ExpandSpecialValues(report, *group, text, sql, state);
     state = 1;
     return text;
-#else
-    Q_UNUSED(report);
-    Q_UNUSED(group);
-    Q_UNUSED(sql);
-    state = 1;
-    return text;
-#endif
 }
 
 QString expandColumnsAndFields(Vorbook& report, VorGroup* group, const QString& text)
 {
-#ifdef VOR_HAVE_PLACEHOLDERS
     if (group)
         return ExpandReportFieldValues(report, *group, ExpandQueryFields(report, *group, text));
     return text;
-#else
-    Q_UNUSED(report);
-    Q_UNUSED(group);
-    return text;
-#endif
 }
 
-#ifdef VOR_HAVE_PLACEHOLDERS
 // Braces references read other fields as they are printed.
 [[maybe_unused]] const bool g_readerInstalled = [] {
     setFieldValueReader([](VorField& field) { return field.FormattedValue(); });
     return true;
 }();
-#endif
-
-// The report's connection, when the report has one.
-template <typename Book> ado::Connection* connectionOf(Book* report)
-{
-    if constexpr (requires { report->dbData(false); })
-        return report ? report->dbData(false) : nullptr;
-    else
-        return nullptr;
-}
 
 VorGroup* groupOf(const VorField& field)
 {
@@ -229,7 +184,7 @@ QString VorField::CalculateValue()
     case 1: {
         quint8 state = 0;
         const QString sql = expandFieldText(*report, groupOf(*this), m_value, true, state);
-        m_calcValue = FieldQueryValue(connectionOf(report), sql);
+        m_calcValue = FieldQueryValue(report->dbData(false), sql);
         break;
     }
     case 2:
@@ -395,27 +350,8 @@ QString VorField::evaluateExpression(const QString& expression)
 
 void VorField::RaiseAddinCalculateValue()
 {
-    const std::shared_ptr<PropertyCache> props = VorObj().ExtentedProperties;
-    Vorbook* report = VorObj().report();
-    if (!props || !report || !report->Addins() || report->Addins()->isEmpty())
-        return;
-    for (const std::shared_ptr<PropertyCache>& entry : *report->Addins()) {
-        try {
-            if (!entry)
-                continue;
-            const vb::Variant obj = entry->Item(QStringLiteral("OBJECT"))->Value();
-            vb::Object* addin = obj.isObject() ? obj.object().get() : nullptr;
-            if (!addin)
-                continue;
-            vb::Variant args[3] = {vb::Variant::fromObject(props), vb::Variant(m_calcValue),
-                                   vb::Variant(QStringLiteral("FIELD"))};
-            const vb::Variant r =
-                addin->invoke(QStringLiteral("CalculateValue"), vb::CallType::Method, args);
-            m_calcValue = vb::toText(r);
-        } catch (const vb::Error&) {
-            // An add-in's failure leaves the value as the add-ins before it left it.
-        }
-    }
+    if (Vorbook* report = VorObj().report())
+        ::RaiseAddinCalculateValue(*report, VorObj().ExtentedProperties, m_calcValue);
 }
 
 void VorField::DeferToCopy(VorField& copy)

@@ -6,6 +6,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "propcache/PropertyCache.h"
+#include "report/Placeholders.h"
 #include "report/ReportParameters.h"
 #include "report/ScriptEngine.h"
 #include "report/VorGroup.h"
@@ -21,11 +22,6 @@
 #include <QTest>
 
 #include <sys/stat.h>
-
-#if __has_include("report/Placeholders.h")
-#include "report/Placeholders.h"
-#define HAVE_PLACEHOLDERS 1
-#endif
 
 namespace {
 
@@ -435,19 +431,6 @@ void TestFieldValue::queryWithoutConnection()
     QCOMPARE(FieldQueryValue(&closed, QStringLiteral("SELECT 1")), QString());
 }
 
-namespace {
-// Connects the report when its connection member is built.
-template <typename Book> bool connectReport(Book& report, const QString& connectionString)
-{
-    if constexpr (requires { report.setConnectionString(connectionString); }) {
-        report.setConnectionString(connectionString);
-        return true;
-    } else {
-        return false;
-    }
-}
-} // namespace
-
 // A query field through the report's connection, with a parameter in its SQL.
 void TestFieldValue::queryField_data()
 {
@@ -467,8 +450,7 @@ void TestFieldValue::queryField()
     QTemporaryDir dir;
     const QString path = makeDatabase(dir);
     Report r;
-    if (!connectReport(r.report, QStringLiteral("Provider=SQLite;Data Source=") + path))
-        QSKIP("the report's connection is not built");
+    r.report.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + path);
     r.report.Parameters().Add(QStringLiteral("Id"), QStringLiteral("2"), QStringLiteral("N"),
                               QString(), QString(), false, true);
     VorField& f = *r.field;
@@ -520,7 +502,6 @@ void TestFieldValue::pictureFiles()
     QVERIFY(!LoadFieldPicture(text));
 }
 
-#ifdef HAVE_PLACEHOLDERS
 namespace {
 qint32 g_page = 0;
 qint32 g_pages = 0;
@@ -542,17 +523,11 @@ struct Pages
     }
 };
 } // namespace
-#define NEED_PLACEHOLDERS()
-#else
-#define NEED_PLACEHOLDERS() QSKIP("placeholder expansion not built")
-#endif
 
 // A page token waits: the field ends in state 2, its stored value keeps the tokens, and
 // each reader during the run gets them resolved with what is known then.
 void TestFieldValue::deferredPageTokens()
 {
-    NEED_PLACEHOLDERS();
-#ifdef HAVE_PLACEHOLDERS
     Report r;
     VorField& f = *r.field;
     f.FieldType = 2;
@@ -565,15 +540,12 @@ void TestFieldValue::deferredPageTokens()
     Pages later(4, 5);
     QCOMPARE(f.CalculateValue(), QStringLiteral("Page 4 of 5"));
     QCOMPARE(f.FormattedValue(), QStringLiteral("Page 4 of 5"));
-#endif
 }
 
 // Data around a waiting token (a parameter value, another field's value) is never read
 // as placeholders again.
 void TestFieldValue::deferredDataNotReadAgain()
 {
-    NEED_PLACEHOLDERS();
-#ifdef HAVE_PLACEHOLDERS
     Report r;
     r.report.Parameters().Add(QStringLiteral("Mail"), QStringLiteral("ali@example.com"),
                               QStringLiteral("S"), QString(), QString(), false, true);
@@ -593,14 +565,11 @@ void TestFieldValue::deferredDataNotReadAgain()
     f.DeferToCopy(copy);
     Pages drawn(2, 10);
     QCOMPARE(copy.CalculateValue(), QStringLiteral("ali@example.com @pagenumber@ [x] {y} 10"));
-#endif
 }
 
 // An expression that holds a page token is evaluated once the token is resolved.
 void TestFieldValue::deferredExpression()
 {
-    NEED_PLACEHOLDERS();
-#ifdef HAVE_PLACEHOLDERS
     Report r;
     VorField& f = *r.field;
     f.FieldType = 3;
@@ -625,14 +594,11 @@ void TestFieldValue::deferredExpression()
         QCOMPARE(e.description(), kFieldError);
     }
     QCOMPARE(f.CalculateValue(), QStringLiteral("2 / 0"));
-#endif
 }
 
 // A page copy takes sums now and page numbers when drawn.
 void TestFieldValue::deferredCopy()
 {
-    NEED_PLACEHOLDERS();
-#ifdef HAVE_PLACEHOLDERS
     Report r;
     VorField& f = *r.field;
     f.FieldType = 2;
@@ -651,14 +617,11 @@ void TestFieldValue::deferredCopy()
     // Outside the run nothing is computed.
     r.printing(false);
     QCOMPARE(copy.CalculateValue(), QStringLiteral("@pagenumber@/@pagecount@"));
-#endif
 }
 
 // Braces read the other field's formatted value.
 void TestFieldValue::bracesReadFormattedValue()
 {
-    NEED_PLACEHOLDERS();
-#ifdef HAVE_PLACEHOLDERS
     Report r;
     auto other = r.group->Body()->VorObjs().AddNewField(0, 10, 20, 15, false);
     other->setName(QStringLiteral("Amount"));
@@ -672,7 +635,6 @@ void TestFieldValue::bracesReadFormattedValue()
     // A field that names itself reads its own last value instead of looping.
     f.setValue(QStringLiteral("again {Total}"));
     QCOMPARE(f.CalculateValue(), QStringLiteral("again Total: 1,234.50"));
-#endif
 }
 
 QTEST_GUILESS_MAIN(TestFieldValue)
