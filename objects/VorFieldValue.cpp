@@ -129,8 +129,7 @@ std::shared_ptr<gdi::Picture> LoadFieldPicture(const QString& path)
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
-    struct stat st
-    {};
+    struct stat st = {};
     QByteArray bytes;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxFieldPictureBytes;
     if (ok) {
