@@ -209,7 +209,11 @@ const automation::MemberTable& VorField::members()
             typed(M::get<&IVorObject::ParentSection>("ParentSection"), "VorSection"),
             typed(M::get<&IVorObject::ParentReport>("ParentReport"), "Vorbook"),
             typed(M::get<&concreteInner>("VorObj"), "VorObject"),
+            typed(M::get<&VorField::CalcValue>("CalcValue"), ""),
+            M::let<&VorField::setCalcValue>("CalcValue"),
             typed(M::get<&VorField::CalcHeight>("CalcHeight"), "Long"),
+            typed(M::get<&VorField::FormattedValue>("FormattedValue"), "String"),
+            typed(M::method<&VorField::CalculateValue>("CalculateValue"), "String"),
             typed(M::method<&VorField::Reset>("Reset"), ""),
         });
     return table;

@@ -288,9 +288,6 @@ const QStringList& pendingMembers()
         QStringLiteral("VorGroup.IsLastBodyData"),
         QStringLiteral("VorGroup.IsLastData"),
         QStringLiteral("VorGroup.NewPage"),
-        QStringLiteral("VorField.CalcValue"),
-        QStringLiteral("VorField.FormattedValue"),
-        QStringLiteral("VorField.CalculateValue"),
     };
     return list;
 }
