@@ -10,13 +10,20 @@
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
 #include "report/ScriptBinding.h"
+#include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
+#include "tests/report/PrintFixtures.h"
+#include "tests/support/ReportRunner.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -292,6 +299,27 @@ const QStringList& pendingMembers()
     return list;
 }
 
+// A small SQLite file with three orders.
+bool makeOrders(const QString& path)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const char* sql :
+             {"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT, amount INTEGER)",
+              "INSERT INTO orders VALUES (1, 'Ada', 10)", "INSERT INTO orders VALUES (2, 'Bo', 25)",
+              "INSERT INTO orders VALUES (3, 'Cem', 7)"})
+            ok = ok && q.exec(QString::fromLatin1(sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 QString row(const ScriptMemberDoc& d)
 {
     return d.name + QLatin1Char('|') + (d.isProperty ? QLatin1Char('P') : QLatin1Char('M')) +
@@ -322,6 +350,9 @@ private Q_SLOTS:
     void propertyCacheTable();
     void borrowedObjectAfterClear();
     void ownerlessObjectOutlivesReport();
+    void dataSetsInSectionScript();
+    void scriptsDuringPrintRun();
+    void loadRtfFile();
 
 private:
     vb::Variant run(const QString& code, const QString& expression);
@@ -475,6 +506,37 @@ void TestScriptBinding::scripts_data()
     add("group data", "", "VorG.ParentGroup.QueryString(\"main\") & VorG.GroupCounter",
         "SELECT 10");
     add("method read as a value", "", "VorS.CalcMinHeight", "50");
+    add("group data set", "",
+        "TypeName(VorG.ParentGroup.GroupDataSet) & VorG.ParentGroup.GroupDataSet.Count & "
+        "VorG.ParentGroup.GroupDataSet.GetData(\"MAIN\").sQuery & "
+        "TypeName(VorG.ParentGroup.GroupDataSet.GetData(1))",
+        "VorDataSet1SELECT 1VorData");
+    add("data set parents", "",
+        "VorG.ParentGroup.GroupDataSet.ParentGroup Is VorG.ParentGroup And "
+        "VorG.GroupDataSet.ParentReport Is VorT And "
+        "VorG.ParentGroup.GroupDataSet.GetData(1).ParentList Is VorG.ParentGroup.GroupDataSet",
+        "True");
+    add("closed query", "",
+        "(VorG.ParentGroup.GroupDataSet.GetData(1).rsData Is Nothing) & "
+        "VorG.ParentGroup.GroupDataSet.Position",
+        "True0");
+    add("no record set outside a run", "", "(VorG.rsGroup Is Nothing) & (VorS.rsSection Is Nothing)",
+        "TrueTrue");
+    add("add and remove query",
+        "VorG.GroupDataSet.AddData \"q1\", \"SELECT 1\" : VorG.GroupDataSet.AddData \"q2\", \"\" : "
+        "VorG.GroupDataSet.RemoveData \"Q1\" : s = \"\" : "
+        "For Each d In VorG.GroupDataSet : s = s & d.sName : Next",
+        "s & VorG.GroupDataSet.Count", "q21");
+    add("set query text", "VorG.GroupDataSet.AddData \"q\", \"\" : "
+        "VorG.GroupDataSet.GetData(1).sQuery = \"SELECT 3\"",
+        "VorG.QueryString(\"q\")", "SELECT 3");
+    add("no connection", "", "(VorT.dbData(False) Is Nothing) & (VorS.Fields(1).VorObj.dbData Is Nothing)",
+        "TrueTrue");
+    add("pages outside a run", "", "VorT.CurrentPageNumber & VorT.TotalPageCount", "00");
+    add("calculated value", "VorS.Fields(1).CalcValue = \"7\"",
+        "VorS.Fields(1).CalcValue & VorS.Fields(1).CalculateValue", "77");
+    add("section values", "VorS.CalculateValues : VorS.ResetFields : VorS.VorObjs.CalculateValues : "
+        "VorS.VorObjs.ResetFields", "1", "1");
 
     // Setting properties.
     add("set name", "VorT.Name = \"Other\"", "VorT.Name", "Other");
@@ -566,6 +628,12 @@ void TestScriptBinding::errors_data()
         5);
     add("duplicate onto a non-object", "VorS.Fields(1).VorObj.DupplicateTo VorT, True", "1", 13);
     add("no for each", "For Each p In VorT.Parameters : Next", "1", 451);
+    add("empty data set", "", "VorG.GroupDataSet.Fields(\"x\")", int(0x80040000));
+    add("open on empty set", "VorG.GroupDataSet.OpenSet False", "1", int(0x80040000));
+    add("bad query name", "VorG.GroupDataSet.AddData \"a b\", \"\"", "1", int(0x80040000));
+    add("no query of that name", "", "VorG.ParentGroup.GroupDataSet.GetData(\"none\").sName", 5);
+    add("closed query moved", "VorG.ParentGroup.GroupDataSet.GetData(1).MoveNext", "1", 91);
+    add("no rich-text file", "", "VorS.RTFs(\"Note\").LoadFile(\"/nonexistent/x.rtf\")", 53);
 }
 
 void TestScriptBinding::errors()
@@ -664,5 +732,141 @@ void TestScriptBinding::ownerlessObjectOutlivesReport()
     QCOMPARE(vb::toString(m_script->Eval(QStringLiteral("c(\"k\")"))), QStringLiteral("Amount"));
 }
 
-QTEST_GUILESS_MAIN(TestScriptBinding)
+void TestScriptBinding::dataSetsInSectionScript()
+{
+    // A section script reads the group's record set as the print loop leaves it.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("orders.sqlite"));
+    QVERIFY(makeOrders(db));
+    m_book->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + db);
+    VorGroup* main = m_book->FirstGroup();
+    VorDataSet& set = main->GroupDataSet();
+    set.Clear();
+    set.AddData(QStringLiteral("orders"),
+                QStringLiteral("SELECT id, customer, amount FROM orders ORDER BY id"));
+    set.AddData(QStringLiteral("top"),
+                QStringLiteral("SELECT customer AS best FROM orders ORDER BY amount DESC LIMIT 1"));
+    set.OpenSet(false);
+    main->setRsGroup(&set);
+    VorSection* header = main->Header();
+    auto rec = std::make_shared<printfixtures::Recorder>();
+    m_book->ScriptObjects = std::make_shared<PropertyCache>();
+    m_book->ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+    header->Script = QStringLiteral(
+        "Rec.Log VorG.rsGroup.Fields(\"customer\") & \"/\" & VorS.rsSection.Fields(2) & \"/\" & "
+        "VorS.rsSection.Fields(\"best!top\") & \"/\" & VorG.rsGroup.Fields(\"best\", \"top\") & "
+        "\"/\" & VorS.rsSection.Position\n"
+        "Rec.Log VorG.rsGroup.EOF & VorG.rsGroup.GetData(\"top\").EOF & "
+        "VorG.rsGroup.IsDataAvailable & VorG.rsGroup.GetData(1).Fields(\"amount\") & "
+        "VorG.rsGroup.GetData(1).rsData.Fields(\"id\").Value\n"
+        "VorS.rsSection.MoveNext : VorS.rsSection.MoveNext\n"
+        "Rec.Log VorG.rsGroup.Fields(\"customer\") & VorG.rsGroup.IsLastData & "
+        "VorG.rsGroup.GetData(1).IsLastData & \"|\" & VorG.rsGroup.Fields(\"best!top\")\n"
+        "VorS.rsSection.MoveFirst\n"
+        "Rec.Log VorG.rsGroup.Fields(\"customer\") & VorG.rsGroup.IsFirstData & "
+        "TypeName(VorT.dbData(False)) & TypeName(VorS.Fields(1).VorObj.dbData)\n"
+        "Set rs = VorT.OpenRS(\"SELECT SUM(amount) AS total FROM orders\", 3, 1)\n"
+        "Rec.Log TypeName(rs) & rs.Fields(\"total\").Value");
+    header->RunSectionScript(false);
+    QCOMPARE(rec->log, (QStringList{QStringLiteral("Ada/10/Bo/Bo/1"),
+                                    QStringLiteral("FalseFalseTrue101"),
+                                    QStringLiteral("CemTrueTrue|"),
+                                    QStringLiteral("AdaTrueConnectionConnection"),
+                                    QStringLiteral("Recordset42")}));
+    // The set is the group's: gone with the report, scripts holding it read 424.
+    m_script->AddObject(QStringLiteral("Set1"), vb::Variant::fromBorrowed(&set));
+    m_script->ExecuteStatement(QStringLiteral("Set q = Set1.GetData(1) : Set r = q.rsData"));
+    set.CloseSet();
+    int got = 0;
+    try {
+        m_script->Eval(QStringLiteral("r.EOF"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 424);
+    main->setRsGroup(nullptr);
+    m_book.reset();
+    got = 0;
+    try {
+        m_script->Eval(QStringLiteral("q.sName"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 424);
+}
+
+void TestScriptBinding::scriptsDuringPrintRun()
+{
+    // A real pagination over a SQLite file: the section script reads the report's
+    // connection, page numbers, a record set it opens and a group's data set.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("orders.sqlite"));
+    QVERIFY(makeOrders(db));
+    vortest::ReportRunner runner;
+    Vorbook& report = runner.report();
+    report.InitNewReport();
+    report.Name = QStringLiteral("Orders");
+    VorGroup* group = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+    group->setBody(std::make_unique<VorSection>());
+    group->GroupDataSet().AddData(QStringLiteral("orders"),
+                                  QStringLiteral("SELECT customer, amount FROM orders ORDER BY id"));
+    VorSection& body = *group->Body();
+    body.Height = 20;
+    auto field = body.VorObjs().AddNewField(5, 2, 60, 8, false);
+    field->setName(QStringLiteral("Label"));
+    field->setValue(QStringLiteral("Orders"));
+    auto rec = std::make_shared<printfixtures::Recorder>();
+    report.ScriptObjects = std::make_shared<PropertyCache>();
+    report.ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+    body.Script = QStringLiteral(
+        "Rec.Log \"page \" & VorT.CurrentPageNumber & \" of \" & VorT.TotalPageCount\n"
+        "Rec.Log TypeName(VorT.dbData(False)) & \" \" & TypeName(VorS.Fields(1).VorObj.dbData)\n"
+        "Set rs = VorT.OpenRS(\"SELECT COUNT(*) AS n FROM orders\", 3, 1)\n"
+        "Rec.Log rs.Fields(\"n\").Value\n"
+        "Set ds = VorG.GroupDataSet\n"
+        "ds.OpenSet False\n"
+        "s = \"\"\n"
+        "Do While Not ds.EOF\n"
+        "  s = s & ds.Fields(\"customer\") & \"=\" & ds.Fields(1) & \";\"\n"
+        "  ds.MoveNext\n"
+        "Loop\n"
+        "ds.CloseSet\n"
+        "Rec.Log s\n"
+        "VorS.Fields(\"Label\").CalcValue = s\n"
+        "Rec.Log VorS.Fields(\"Label\").CalculateValue");
+    runner.connect(QStringLiteral("Provider=SQLite;Data Source=") + db);
+    QVERIFY(runner.run());
+    QCOMPARE(rec->log, (QStringList{QStringLiteral("page 1 of 1"),
+                                    QStringLiteral("Connection Connection"),
+                                    QStringLiteral("3"),
+                                    QStringLiteral("Ada=10;Bo=25;Cem=7;"),
+                                    QStringLiteral("Ada=10;Bo=25;Cem=7;")}));
+    // The value the script set is what the page shows.
+    bool found = false;
+    for (const vortest::PageCopy& c : runner.copies())
+        found = found || (c.name == QStringLiteral("Label") &&
+                          c.text == QStringLiteral("Ada=10;Bo=25;Cem=7;"));
+    QVERIFY(found);
+}
+
+void TestScriptBinding::loadRtfFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.rtf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi Loaded \\b text\\b0 here}");
+    file.close();
+    QCOMPARE(vb::toString(m_script->Eval(QStringLiteral("VorS.RTFs(\"Note\").LoadFile(\"") +
+                                         path + QStringLiteral("\")"))),
+             QStringLiteral("True"));
+    const QString value = m_book->Groups(QStringLiteral("DETAIL"))
+                              ->Body()
+                              ->RTFs(vb::Variant(QStringLiteral("Note")))
+                              ->Value;
+    QVERIFY2(value.startsWith(QStringLiteral("{\\rtf")) && value.contains(QStringLiteral("Loaded")),
+             qPrintable(value));
+}
+
+QTEST_MAIN(TestScriptBinding)
 #include "tst_scriptbinding.moc"
