@@ -2,11 +2,11 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
-#include "report/ScriptBinding.h"
-#include "report/VorSection.h"
-#include "report/VorGroup.h"
-#include "report/Vorbook.h"
 #include "platform/ado/Connection.h"
+#include "report/ScriptBinding.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
 
 using scriptbinding::typed;
 
@@ -250,22 +250,21 @@ const automation::MemberTable& VorRTF::members()
 {
     using M = automation::Members<VorRTF>;
     static const automation::MemberTable table(
-        QStringLiteral("VorRTF"), {
-                                      VOR_VAR_GET(VorRTF, Value, "String"),
-                                      VOR_VAR_LET(VorRTF, Value),
-                                      VOR_VAR_GET(VorRTF, CanShrink, "EvetHayirEnum"),
-                                      VOR_YESNO_LET(VorRTF, CanShrink),
-                                      VOR_VAR_GET(VorRTF, CanExpand, "EvetHayirEnum"),
-                                      VOR_YESNO_LET(VorRTF, CanExpand),
-                                      VOR_VAR_GET(VorRTF, CanSplit, "EvetHayirEnum"),
-                                      VOR_YESNO_LET(VorRTF, CanSplit),
-                                      VOR_VAR_GET(VorRTF, EvaluateValue, "EvetHayirEnum"),
-                                      VOR_YESNO_LET(VorRTF, EvaluateValue),
-                                      typed(M::method<&VorRTF::LoadFile>("LoadFile",
-                                                                         {"spFileName"}),
-                                            "Boolean"),
-                                      VOR_CONCRETE_MEMBERS,
-                                  });
+        QStringLiteral("VorRTF"),
+        {
+            VOR_VAR_GET(VorRTF, Value, "String"),
+            VOR_VAR_LET(VorRTF, Value),
+            VOR_VAR_GET(VorRTF, CanShrink, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorRTF, CanShrink),
+            VOR_VAR_GET(VorRTF, CanExpand, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorRTF, CanExpand),
+            VOR_VAR_GET(VorRTF, CanSplit, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorRTF, CanSplit),
+            VOR_VAR_GET(VorRTF, EvaluateValue, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorRTF, EvaluateValue),
+            typed(M::method<&VorRTF::LoadFile>("LoadFile", {"spFileName"}), "Boolean"),
+            VOR_CONCRETE_MEMBERS,
+        });
     return table;
 }
 

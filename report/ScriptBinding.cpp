@@ -4,6 +4,9 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "output/VorPages.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
 #include "report/KelFont.h"
@@ -15,8 +18,6 @@
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
-#include "platform/ado/Connection.h"
-#include "platform/ado/Recordset.h"
 
 using automation::optional;
 using scriptbinding::typed;
@@ -129,6 +130,7 @@ const automation::MemberTable& Vorbook::members()
             VOR_VAR_LET(Vorbook, PageStart),
             VOR_VAR_GET(Vorbook, PageEnd, "Long"),
             VOR_VAR_LET(Vorbook, PageEnd),
+            typed(M::get<&Vorbook::Pages>("VorPages"), "VorPages"),
             typed(M::get<&Vorbook::Variables>("Variables"), "PropertyCache"),
             typed(M::get<&Vorbook::PageWidth>("PageWidth"), "Long"),
             M::let<&Vorbook::setPageWidth>("PageWidth"),
@@ -616,6 +618,10 @@ const automation::MemberTable* scriptMemberTable(const vb::Object* object)
         return &VorList::members();
     if (dynamic_cast<const VorListItem*>(object))
         return &VorListItem::members();
+    if (dynamic_cast<const VorPages*>(object))
+        return &VorPages::members();
+    if (dynamic_cast<const VorPage*>(object))
+        return &VorPage::members();
     if (dynamic_cast<const VorDataSet*>(object))
         return &VorDataSet::members();
     if (dynamic_cast<const VorData*>(object))

@@ -96,9 +96,9 @@ const automation::MemberTable& VorDataSet::members()
             typed(M::get<&VorDataSet::Position>("Position"), "Long"),
             typed(M::get<&VorDataSet::BOF>("BOF"), "Boolean"),
             typed(M::get<&VorDataSet::EOF_>("EOF"), "Boolean"),
-            typed(M::get<&setFields>("Fields", {"vpIndex", automation::optional(
-                                                                "vpDataIndex",
-                                                                vb::Variant::fromLong(1))}),
+            typed(M::get<&setFields>(
+                      "Fields",
+                      {"vpIndex", automation::optional("vpDataIndex", vb::Variant::fromLong(1))}),
                   "Variant"),
             typed(M::method<&VorDataSet::Clear>("Clear"), ""),
             typed(M::method<&VorDataSet::Destroy>("Destroy"), ""),
@@ -117,8 +117,7 @@ const automation::MemberTable& VorDataSet::members()
     return table;
 }
 
-vb::Variant VorDataSet::invoke(const QString& name, vb::CallType type,
-                               std::span<vb::Variant> args)
+vb::Variant VorDataSet::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
 {
     return members().invoke(this, name, type, args);
 }

@@ -291,7 +291,6 @@ const QList<QPair<QString, QStringList>>& documentedMembers()
 const QStringList& pendingMembers()
 {
     static const QStringList list{
-        QStringLiteral("Vorbook.VorPages"),
         QStringLiteral("VorGroup.IsLastBodyData"),
         QStringLiteral("VorGroup.IsLastData"),
         QStringLiteral("VorGroup.NewPage"),
@@ -520,23 +519,27 @@ void TestScriptBinding::scripts_data()
         "(VorG.ParentGroup.GroupDataSet.GetData(1).rsData Is Nothing) & "
         "VorG.ParentGroup.GroupDataSet.Position",
         "True0");
-    add("no record set outside a run", "", "(VorG.rsGroup Is Nothing) & (VorS.rsSection Is Nothing)",
-        "TrueTrue");
+    add("no record set outside a run", "",
+        "(VorG.rsGroup Is Nothing) & (VorS.rsSection Is Nothing)", "TrueTrue");
     add("add and remove query",
         "VorG.GroupDataSet.AddData \"q1\", \"SELECT 1\" : VorG.GroupDataSet.AddData \"q2\", \"\" : "
         "VorG.GroupDataSet.RemoveData \"Q1\" : s = \"\" : "
         "For Each d In VorG.GroupDataSet : s = s & d.sName : Next",
         "s & VorG.GroupDataSet.Count", "q21");
-    add("set query text", "VorG.GroupDataSet.AddData \"q\", \"\" : "
+    add("set query text",
+        "VorG.GroupDataSet.AddData \"q\", \"\" : "
         "VorG.GroupDataSet.GetData(1).sQuery = \"SELECT 3\"",
         "VorG.QueryString(\"q\")", "SELECT 3");
-    add("no connection", "", "(VorT.dbData(False) Is Nothing) & (VorS.Fields(1).VorObj.dbData Is Nothing)",
-        "TrueTrue");
-    add("pages outside a run", "", "VorT.CurrentPageNumber & VorT.TotalPageCount", "00");
+    add("no connection", "",
+        "(VorT.dbData(False) Is Nothing) & (VorS.Fields(1).VorObj.dbData Is Nothing)", "TrueTrue");
+    add("pages outside a run", "",
+        "VorT.CurrentPageNumber & VorT.TotalPageCount & (VorT.VorPages Is Nothing)", "00True");
     add("calculated value", "VorS.Fields(1).CalcValue = \"7\"",
         "VorS.Fields(1).CalcValue & VorS.Fields(1).CalculateValue", "77");
-    add("section values", "VorS.CalculateValues : VorS.ResetFields : VorS.VorObjs.CalculateValues : "
-        "VorS.VorObjs.ResetFields", "1", "1");
+    add("section values",
+        "VorS.CalculateValues : VorS.ResetFields : VorS.VorObjs.CalculateValues : "
+        "VorS.VorObjs.ResetFields",
+        "1", "1");
 
     // Setting properties.
     add("set name", "VorT.Name = \"Other\"", "VorT.Name", "Other");
@@ -768,11 +771,11 @@ void TestScriptBinding::dataSetsInSectionScript()
         "Set rs = VorT.OpenRS(\"SELECT SUM(amount) AS total FROM orders\", 3, 1)\n"
         "Rec.Log TypeName(rs) & rs.Fields(\"total\").Value");
     header->RunSectionScript(false);
-    QCOMPARE(rec->log, (QStringList{QStringLiteral("Ada/10/Bo/Bo/1"),
-                                    QStringLiteral("FalseFalseTrue101"),
-                                    QStringLiteral("CemTrueTrue|"),
-                                    QStringLiteral("AdaTrueConnectionConnection"),
-                                    QStringLiteral("Recordset42")}));
+    QCOMPARE(
+        rec->log,
+        (QStringList{QStringLiteral("Ada/10/Bo/Bo/1"), QStringLiteral("FalseFalseTrue101"),
+                     QStringLiteral("CemTrueTrue|"), QStringLiteral("AdaTrueConnectionConnection"),
+                     QStringLiteral("Recordset42")}));
     // The set is the group's: gone with the report, scripts holding it read 424.
     m_script->AddObject(QStringLiteral("Set1"), vb::Variant::fromBorrowed(&set));
     m_script->ExecuteStatement(QStringLiteral("Set q = Set1.GetData(1) : Set r = q.rsData"));
@@ -808,8 +811,9 @@ void TestScriptBinding::scriptsDuringPrintRun()
     report.Name = QStringLiteral("Orders");
     VorGroup* group = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
     group->setBody(std::make_unique<VorSection>());
-    group->GroupDataSet().AddData(QStringLiteral("orders"),
-                                  QStringLiteral("SELECT customer, amount FROM orders ORDER BY id"));
+    group->GroupDataSet().AddData(
+        QStringLiteral("orders"),
+        QStringLiteral("SELECT customer, amount FROM orders ORDER BY id"));
     VorSection& body = *group->Body();
     body.Height = 20;
     auto field = body.VorObjs().AddNewField(5, 2, 60, 8, false);
@@ -819,7 +823,8 @@ void TestScriptBinding::scriptsDuringPrintRun()
     report.ScriptObjects = std::make_shared<PropertyCache>();
     report.ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
     body.Script = QStringLiteral(
-        "Rec.Log \"page \" & VorT.CurrentPageNumber & \" of \" & VorT.TotalPageCount\n"
+        "Rec.Log \"page \" & VorT.CurrentPageNumber & \" of \" & VorT.TotalPageCount & \" \" & "
+        "TypeName(VorT.VorPages) & VorT.VorPages.Count & VorT.VorPages.CurrentPage.PageNumber\n"
         "Rec.Log TypeName(VorT.dbData(False)) & \" \" & TypeName(VorS.Fields(1).VorObj.dbData)\n"
         "Set rs = VorT.OpenRS(\"SELECT COUNT(*) AS n FROM orders\", 3, 1)\n"
         "Rec.Log rs.Fields(\"n\").Value\n"
@@ -836,9 +841,8 @@ void TestScriptBinding::scriptsDuringPrintRun()
         "Rec.Log VorS.Fields(\"Label\").CalculateValue");
     runner.connect(QStringLiteral("Provider=SQLite;Data Source=") + db);
     QVERIFY(runner.run());
-    QCOMPARE(rec->log, (QStringList{QStringLiteral("page 1 of 1"),
-                                    QStringLiteral("Connection Connection"),
-                                    QStringLiteral("3"),
+    QCOMPARE(rec->log, (QStringList{QStringLiteral("page 1 of 1 VorPages11"),
+                                    QStringLiteral("Connection Connection"), QStringLiteral("3"),
                                     QStringLiteral("Ada=10;Bo=25;Cem=7;"),
                                     QStringLiteral("Ada=10;Bo=25;Cem=7;")}));
     // The value the script set is what the page shows.
@@ -847,6 +851,33 @@ void TestScriptBinding::scriptsDuringPrintRun()
         found = found || (c.name == QStringLiteral("Label") &&
                           c.text == QStringLiteral("Ada=10;Bo=25;Cem=7;"));
     QVERIFY(found);
+
+    // The stored pages, as a script after the run sees them.
+    vbs::ScriptControl script;
+    script.AddObject(QStringLiteral("VorT"), vb::Variant::fromBorrowed(&report), true);
+    script.ExecuteStatement(
+        QStringLiteral("Set p = VorT.VorPages : Set pg = p.Item(1) : a = pg.VorObjects"));
+    QCOMPARE(vb::toString(script.Eval(
+                 QStringLiteral("p.Count & pg.PageNumber & UBound(a) & TypeName(a(0)) & a(0).Name "
+                                "& p.PrevPage & p.BOP & "
+                                "p.NextPage & p.CurrentPage.PageNumber & (p.TwipsPerPixelX > 0)"))),
+             QStringLiteral("110VorFieldLabelFalseTrueTrue1True"));
+    int got = 0;
+    try {
+        script.Eval(QStringLiteral("p.Item(2)"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 5);
+    // A new run replaces the store; references to the old one read 424.
+    report.ClearPages();
+    got = 0;
+    try {
+        script.Eval(QStringLiteral("pg.PageNumber"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 424);
 }
 
 void TestScriptBinding::loadRtfFile()
@@ -857,8 +888,8 @@ void TestScriptBinding::loadRtfFile()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("{\\rtf1\\ansi Loaded \\b text\\b0 here}");
     file.close();
-    QCOMPARE(vb::toString(m_script->Eval(QStringLiteral("VorS.RTFs(\"Note\").LoadFile(\"") +
-                                         path + QStringLiteral("\")"))),
+    QCOMPARE(vb::toString(m_script->Eval(QStringLiteral("VorS.RTFs(\"Note\").LoadFile(\"") + path +
+                                         QStringLiteral("\")"))),
              QStringLiteral("True"));
     const QString value = m_book->Groups(QStringLiteral("DETAIL"))
                               ->Body()
