@@ -2,6 +2,7 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "output/VorPages.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/ScriptControl.h"
@@ -287,7 +288,7 @@ const QList<QPair<QString, QStringList>>& documentedMembers()
     return list;
 }
 
-// Members whose behaviour is not written yet (printing, data, value computation).
+// Members whose behaviour is not written yet (group printing).
 const QStringList& pendingMembers()
 {
     static const QStringList list{
@@ -339,6 +340,8 @@ private Q_SLOTS:
     void memberListAsData_data();
     void memberListAsData();
     void tableOfAnObject();
+    void dataAndPageTables_data();
+    void dataAndPageTables();
     void callKinds();
 
     void scripts_data();
@@ -442,6 +445,61 @@ void TestScriptBinding::tableOfAnObject()
     const automation::MemberEntry* count =
         VorSection::members().find(QStringLiteral("CountObjects"), vb::CallType::Method);
     QVERIFY(count && count->info.params.at(0).byRef);
+}
+
+void TestScriptBinding::dataAndPageTables_data()
+{
+    // The public members of the classes behind rsGroup and VorPages, in their order;
+    // the record cache and page output stay with the engine.
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("VorDataSet") << QStringLiteral("VorDataSet")
+                                << QStringLiteral(
+                                       "ParentGroup ParentReport Count Position BOF EOF Fields "
+                                       "Clear Destroy IsDataAvailable IsFirstData IsLastData "
+                                       "OpenSet MoveFirst MoveNext MovePrevious CloseSet AddData "
+                                       "GetData RemoveData")
+                                       .split(u' ');
+    QTest::newRow("VorData") << QStringLiteral("VorData")
+                             << QStringLiteral("sName sQuery ParentList rsData BOF EOF Position "
+                                               "Fields Destroy OpenRS MoveFirst MoveNext "
+                                               "MovePrevious IsLastData CloseRS")
+                                    .split(u' ');
+    QTest::newRow("VorPages") << QStringLiteral("VorPages")
+                              << QStringLiteral("CurrentPage Count BOP EOP TwipsPerPixelX "
+                                                "TwipsPerPixelY NewPage RemoveTrailingBlanks "
+                                                "FirstPage PrevPage NextPage LastPage Item Destroy")
+                                     .split(u' ');
+    QTest::newRow("VorPage") << QStringLiteral("VorPage")
+                             << QStringLiteral("PageNumber VorObjects NewField NewShape NewRTF "
+                                               "Destroy")
+                                    .split(u' ');
+}
+
+void TestScriptBinding::dataAndPageTables()
+{
+    QFETCH(QString, typeName);
+    QFETCH(QStringList, names);
+    VorDataSet& set = m_book->FirstGroup()->GroupDataSet();
+    VorPages pages;
+    pages.NewPage();
+    vb::Object* object = &set;
+    if (typeName == u"VorData")
+        object = set.GetData(vb::Variant::fromLong(1)).get();
+    else if (typeName == u"VorPages")
+        object = &pages;
+    else if (typeName == u"VorPage")
+        object = pages.CurrentPage();
+    const automation::MemberTable* table = scriptMemberTable(object);
+    QVERIFY(table);
+    QCOMPARE(table->typeName(), typeName);
+    QStringList actual;
+    for (const ScriptMemberDoc& d : scriptMemberDocs(*table))
+        actual.append(d.name);
+    QCOMPARE(actual, names);
+    // The record cache is the engine's alone.
+    QVERIFY(!table->hasMember(QStringLiteral("UseCache")));
+    QVERIFY(!table->hasMember(QStringLiteral("OutputPages")));
 }
 
 void TestScriptBinding::callKinds()
