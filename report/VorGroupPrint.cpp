@@ -564,6 +564,10 @@ void VorGroup::ReprintRepeated(VorSection* section, bool header)
         for (int i = 1; i <= target->Count() && i <= int(sums.size()); ++i)
             target->Item(vb::Variant::fromLong(i))->setValue(sums[size_t(i - 1)]);
     }
+    // The footer's own print at the end of the instance is the one that counts: it
+    // computes its values then and adds them to the sums.
+    if (!header)
+        seams::resetFields(section);
 }
 
 void VorGroup::NewPage()

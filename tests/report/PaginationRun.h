@@ -30,7 +30,10 @@ struct PaginationRun
             const QString kind = s->SectionType == 0   ? QStringLiteral("H")
                                  : s->SectionType == 2 ? QStringLiteral("F")
                                                        : QStringLiteral("B");
-            entries << QStringLiteral("%1.%2@%3").arg(s->ParentGroup->Name(), kind).arg(top);
+            QString entry = QStringLiteral("%1.%2@%3").arg(s->ParentGroup->Name(), kind).arg(top);
+            if (s->HorizontalPosition() > 0)
+                entry += QStringLiteral("+%1").arg(s->HorizontalPosition());
+            entries << entry;
         });
         try {
             report.setPrintablePage(200, pageHeight);
