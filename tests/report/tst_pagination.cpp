@@ -119,6 +119,38 @@ private Q_SLOTS:
         QCOMPARE(report.FirstGroup()->FooterReserve(), 0);
     }
 
+    // A repeating footer that grew after its space was reserved moves to a new page by
+    // its own fit test; the reservation that page break made is given back.
+    void movedFooterGivesBackReservation()
+    {
+        Vorbook report;
+        buildChain(report, QStringLiteral("A:H10,F10 r;B:B10"));
+        VorSection* footer = report.FirstGroup()->Footer();
+        QStringList log;
+        // Grows the footer while the body prints.
+        struct Grow
+        {
+            VorSection* footer;
+            ~Grow() { VorGroup::setPrintObserver({}); }
+        } grow{footer};
+        report.setPrintablePage(200, 100);
+        report.PageStart = 0;
+        report.PageEnd = 100;
+        VorGroup::setPrintObserver([&](VorSection* s, qint32 top) {
+            if (!s) {
+                log << QStringLiteral("|");
+                return;
+            }
+            if (s->SectionType == 1)
+                footer->Height = 85;
+            log << QStringLiteral("%1@%2").arg(s->SectionType).arg(top);
+        });
+        report.FirstGroup()->PrintTo();
+        QCOMPARE(log.join(QLatin1Char(' ')), QStringLiteral("0@0 1@10 | 2@0"));
+        QCOMPARE(report.PageEnd, 100);
+        QCOMPARE(report.FirstGroup()->FooterReserve(), 0);
+    }
+
     void doesNotFit_data()
     {
         QTest::addColumn<QString>("chain");
