@@ -40,7 +40,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("pages");
         QTest::newRow("invoices") << "invoices.vor"
-                                  << QStringList{QStringLiteral("Ali Arslan (London, United Kingdom)"),
+                                  << QStringList{QStringLiteral("Ali Arslan (Bursa, Türkiye)"),
                                                  QStringLiteral("Total for Ali Arslan"),
                                                  QStringLiteral("7,988.40"),
                                                  QStringLiteral("Grand total"),
