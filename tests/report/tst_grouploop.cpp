@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "PaginationRun.h"
+#include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
@@ -71,9 +72,9 @@ private Q_SLOTS:
     {
         testsupport::setUpEnvironment(m_dir);
         m_db = m_dir.filePath(QStringLiteral("loop.sqlite"));
-        exec({QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, n, v TEXT)"),
-              QStringLiteral("INSERT INTO t VALUES (1,'x',1,'2'),(2,'x','1','3'),(3,'y',NULL,'4'),"
-                             "(4,'y','',5),(5,'Y','',6)"),
+        exec({QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, n, v TEXT, e TEXT)"),
+              QStringLiteral("INSERT INTO t VALUES (1,'x',1,'2','q'),(2,'x','1','3','q'),"
+                             "(3,'y',2,'4',NULL),(4,'y',2,5,''),(5,'Y',2,6,'')"),
               QStringLiteral("CREATE TABLE two (id INTEGER PRIMARY KEY, w TEXT)"),
               QStringLiteral("INSERT INTO two VALUES (1,'p'),(2,'q')"),
               QStringLiteral("CREATE TABLE m (id INTEGER PRIMARY KEY, r TEXT, c TEXT, v TEXT)"),
@@ -95,6 +96,9 @@ private Q_SLOTS:
                               "A.H@40 B.B@45 A.F@50"
                            << 3;
         QTest::newRow("n") << "n"
+                           << "A.H@0 B.B@5 B.B@10 A.F@15 A.H@20 B.B@25 B.B@30 B.B@35 A.F@40"
+                           << 2;
+        QTest::newRow("e") << "e"
                            << "A.H@0 B.B@5 B.B@10 A.F@15 A.H@20 B.B@25 B.B@30 B.B@35 A.F@40"
                            << 2;
         QTest::newRow("a and n") << "a, n"
