@@ -1,66 +1,66 @@
 #include "report/GroupPrintSeams.h"
 
-#include "platform/vb/Error.h"
-#include "report/VorList.h"
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
+#include "platform/vb/Convert.h"
+#include "report/Addins.h"
+#include "report/Scripting.h"
+#include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
-// Stand-ins until section printing and record sets come: sections print their height
-// without objects, and record sets are not available.
 namespace seams {
 
 namespace {
-[[noreturn]] void noRecords()
+template <typename F> void eachField(VorSection* s, F&& f)
 {
-    throw vb::Error(vb::err::AutomationBase, QStringLiteral("VorDataSet"),
-                    QStringLiteral("Record sets are not available"));
+    for (const auto& o : s->VorObjs().list()) {
+        if (o->kind() == IVorObject::Kind::Field)
+            f(static_cast<VorField&>(*o));
+    }
 }
 } // namespace
 
-void printSection(VorSection* s, qint32& h, bool& done)
+void printSection(VorSection* s, qint32& h, bool& done) { s->PrintTo(h, done); }
+void resumeSection(VorSection* s, qint32& h, bool& done) { s->ResumePrint(h, done); }
+void sectionScript(VorSection* s, bool fPreScript) { s->RunSectionScript(fPreScript); }
+void resetFields(VorSection* s) { s->ResetFields(); }
+void calculateValues(VorSection* s) { s->CalculateValues(); }
+void saveFieldStates(VorSection* s)
 {
-    h = 0;
-    done = true;
-    if (s->IsVisible() != 1)
-        return;
-    h = s->CalcMinHeight();
-    if (VorList* history = s->ParentReport ? s->ParentReport->HistoryOfCurrentPage() : nullptr) {
-        const vb::Variant type = vb::Variant::fromLong(s->SectionType);
-        history->PushItem(s->ParentGroup ? s->ParentGroup->Name() : QString(), nullptr, &type);
-    }
+    eachField(s, [](VorField& f) { f.SaveState(); });
 }
-void resumeSection(VorSection*, qint32& h, bool& done)
+void restoreFieldStates(VorSection* s)
 {
-    h = 0;
-    done = true;
+    eachField(s, [](VorField& f) { f.RestoreState(); });
 }
-void sectionScript(VorSection*, bool) {}
-void resetFields(VorSection*) {}
-void calculateValues(VorSection*) {}
-void saveFieldStates(VorSection*) {}
-void restoreFieldStates(VorSection*) {}
-void calcCrossValues(VorSection*, const QString&) {}
-void prePrintObjects(VorSection*) {}
+void calcCrossValues(VorSection* s, const QString& column) { s->CalcCrossValues(column); }
+void prePrintObjects(VorSection* s) { PrePrintInitialization(s->VorObjs()); }
 
-void startNewPage(Vorbook* report)
+bool runFilter(VorGroup* group, const QString& text, const QString& source)
 {
-    if (VorList* history = report->HistoryOfCurrentPage())
-        history->Clear();
-    report->PageStart = 0;
-    report->PageEnd = report->PrintablePageHeight();
+    bool ran = false;
+    const vb::Variant result = RunScriptFrame(*group->ParentReport(), text,
+                                              ScriptWrapper::GroupFilter, group, nullptr, source,
+                                              &ran);
+    return !ran || vb::toBool(result);
 }
-void expandInclude(Vorbook*, QString&) {}
 
-void openSet(VorDataSet*) { noRecords(); }
-bool atEOF(VorDataSet*) { noRecords(); }
-void moveNext(VorDataSet*) { noRecords(); }
-void movePrevious(VorDataSet*) { noRecords(); }
-bool isLastData(VorDataSet*) { noRecords(); }
-void closeSet(VorDataSet*) {}
-vb::Variant field(VorDataSet*, const QString&) { noRecords(); }
-void setUseCache(VorDataSet*, bool) {}
-void pushRecords(VorDataSet*) {}
-void popRecords(VorDataSet*) {}
+void startNewPage(Vorbook* report) { report->StartNewPage(); }
+
+void openSet(VorDataSet* rs) { rs->OpenSet(false); }
+bool atEOF(VorDataSet* rs) { return rs->EOF_(); }
+void moveNext(VorDataSet* rs) { rs->MoveNext(); }
+void movePrevious(VorDataSet* rs) { rs->MovePrevious(); }
+bool isLastData(VorDataSet* rs) { return rs->IsLastData(); }
+void closeSet(VorDataSet* rs) { rs->CloseSet(); }
+vb::Variant field(VorDataSet* rs, const QString& column)
+{
+    return rs->Fields(vb::Variant(column), vb::Variant::fromLong(1));
+}
+void setUseCache(VorDataSet* rs, bool use) { rs->setUseCache(use); }
+void pushRecords(VorDataSet* rs) { rs->PushRecords(); }
+void popRecords(VorDataSet* rs) { rs->PopRecords(); }
 
 } // namespace seams

@@ -3,6 +3,7 @@
 #include "platform/vb/Variant.h"
 
 class VorDataSet;
+class VorGroup;
 class VorSection;
 class Vorbook;
 
@@ -20,8 +21,11 @@ void restoreFieldStates(VorSection* s);
 void calcCrossValues(VorSection* s, const QString& column);
 void prePrintObjects(VorSection* s);
 
+// Runs a group filter ("Function ShowRecord()") with "VorT", "VorG" and the report's
+// script objects; errors come back with `source`.
+bool runFilter(VorGroup* group, const QString& text, const QString& source);
+
 void startNewPage(Vorbook* report);
-void expandInclude(Vorbook* report, QString& text);
 
 void openSet(VorDataSet* rs);
 bool atEOF(VorDataSet* rs);

@@ -8,7 +8,6 @@
 #include "platform/vbscript/Operators.h"
 #include "propcache/PropertyCache.h"
 #include "report/GroupPrintSeams.h"
-#include "report/ScriptEngine.h"
 #include "report/VorDataSet.h"
 #include "report/VorList.h"
 #include "report/VorSection.h"
@@ -46,14 +45,6 @@ QString columnText(VorDataSet* rs, const QString& column)
 bool sameValue(const vb::Variant& a, const vb::Variant& b)
 {
     return vbs::ops::compare(a, b) == 0;
-}
-
-QString scriptErrorText(const vbs::ScriptError& e)
-{
-    return QStringLiteral("\r\nLine: %1\r\nColumn: %2\r\nText: %3\r\n%4")
-        .arg(e.Line())
-        .arg(e.Column())
-        .arg(e.Text(), e.Description());
 }
 
 } // namespace
@@ -263,46 +254,14 @@ void VorGroup::ResetFieldSums()
 
 bool VorGroup::ShowRecord(bool fPreScript)
 {
-    QString text = (fPreScript ? PreScript : Script).trimmed();
-    if (text.isEmpty())
+    const QString text = fPreScript ? PreScript : Script;
+    if (text.trimmed().isEmpty())
         return true;
-    seams::expandInclude(m_report, text);
-
-    vbs::ScriptControl& engine = ScriptEngine();
-    try {
-        engine.SetLanguage(QStringLiteral("VBScript"));
-        engine.Reset();
-        engine.AddCode(QStringLiteral("Function ShowRecord()\r\nShowRecord = True\r\n") + text +
-                       QStringLiteral("\r\nEnd Function\r\n"));
-        engine.AddObject(QStringLiteral("VorT"), vb::Variant::fromBorrowed(m_report), true);
-        engine.AddObject(QStringLiteral("VorG"), vb::Variant::fromBorrowed(this), true);
-        if (m_report && m_report->ScriptObjects) {
-            PropertyCache& objs = *m_report->ScriptObjects;
-            for (int i = 1; i <= objs.Count(); ++i) {
-                auto item = objs.Item(vb::Variant::fromLong(i));
-                const vb::Variant& v = item->Value();
-                if (!item->Name().isEmpty() && v.isObject() && v.object().get())
-                    engine.AddObject(item->Name(), v, true);
-            }
-        }
-        const bool show = vb::toBool(engine.Run(QStringLiteral("ShowRecord")));
-        engine.Reset();
-        return show;
-    } catch (const vb::Error& err) {
-        const vbs::ScriptError& e = engine.Error();
-        const int number = e.Number() ? e.Number() : err.number();
-        const QString description = e.Number() ? scriptErrorText(e)
-                                                : QStringLiteral("\r\nLine: 0\r\nColumn: 0\r\n"
-                                                                 "Text: \r\n") +
-                                                      err.description();
-        engine.Reset();
-        throw vb::Error(number,
-                        QStringLiteral("Group(") + m_name + QStringLiteral(").RunScript(") +
-                            (fPreScript ? QStringLiteral("PreScript")
-                                        : QStringLiteral("ShowScript")) +
-                            QLatin1Char(')'),
-                        description);
-    }
+    return seams::runFilter(this, text,
+                            QStringLiteral("Group(") + m_name + QStringLiteral(").RunScript(") +
+                                (fPreScript ? QStringLiteral("PreScript")
+                                            : QStringLiteral("ShowScript")) +
+                                QLatin1Char(')'));
 }
 
 void VorGroup::InitAddins()

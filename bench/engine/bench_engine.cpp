@@ -157,7 +157,7 @@ QString shapeReport(char shape, const QString& dbPath)
                           QStringLiteral("</GROUP>\r\n"));
     } else if (shape == 'b') {
         auto level = [&](const QString& name, const QString& source, const QString& key,
-                         const QString& inner, const QString& sumOf) {
+                         const QString& inner, const QString& sumOf) -> QString {
             return QStringLiteral("<GROUP>\r\n<Name>%1</Name>\r\n").arg(name) + source +
                    section(QStringLiteral("HEADER"), 7,
                            QStringLiteral("<RepeatEveryPage>1</RepeatEveryPage>\r\n"),
