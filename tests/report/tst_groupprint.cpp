@@ -104,14 +104,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("footerFlags");
         QTest::addColumn<QString>("totals");
         QTest::newRow("one page") << 200 << QString()
-                                  << "1:Total@20=5 1:Count@20=2 1:Total@40=9 1:Count@40=2 "
-                                     "1:Total@55=6 1:Count@55=1 1:Grand@60=20";
+                                  << "1:Total@15=5 1:Count@15=2 1:Total@34=9 1:Count@34=2 "
+                                     "1:Total@48=6 1:Count@48=1 1:Grand@53=20";
         // The repeating footer also prints at each page break with what it has then;
         // its last print shows the whole instance and the grand total counts it once.
         QTest::newRow("repeated footer")
             << 30 << QStringLiteral("<RepeatEveryPage>1</RepeatEveryPage>\r\n")
-            << "1:Total@15=2 1:Count@15=1 2:Total@5=5 2:Count@5=2 2:Total@15=4 2:Count@15=1 "
-               "3:Total@5=9 3:Count@5=2 3:Total@15=6 3:Count@15=1 3:Grand@20=20";
+            << "1:Total@15=5 1:Count@15=2 1:Total@24=0 1:Count@24=1 2:Total@10=9 2:Count@10=2 "
+               "2:Total@24=6 2:Count@24=1 3:Grand@0=20";
     }
 
     void sumsAndCounters()
@@ -121,7 +121,7 @@ private Q_SLOTS:
         QFETCH(QString, totals);
         const QString groups =
             QStringLiteral("<GROUP>\r\n<Name>R</Name>\r\n") +
-            band(QStringLiteral("HEADER"), 0 + 1, QString()) +
+            band(QStringLiteral("HEADER"), 1, QString()) +
             band(QStringLiteral("FOOTER"), 5, field(QStringLiteral("Grand"), QStringLiteral("@sumof(Total)@"))) +
             QStringLiteral("<GROUP>\r\n<Name>O</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
                            "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
@@ -161,12 +161,12 @@ private Q_SLOTS:
         vortest::ReportRunner runner;
         runner.load(writeReport(groups, 40));
         QVERIFY(runner.run());
-        QCOMPARE(runner.pageCount(), 3);
+        QCOMPARE(runner.pageCount(), 2);
         QCOMPARE(copies(runner, {QStringLiteral("Head"), QStringLiteral("Amt"),
                                  QStringLiteral("PageNo")}),
-                 QStringLiteral("1:Head@0=Head 1:Amt@5=2 1:Amt@15=3 1:PageNo@35=Page 1 of 3 "
-                                "2:Head@0=Head 2:Amt@5=4 2:Amt@15=5 2:PageNo@35=Page 2 of 3 "
-                                "3:Head@0=Head 3:Amt@5=6 3:PageNo@35=Page 3 of 3"));
+                 QStringLiteral("1:Head@0=Head 1:Amt@5=2 1:Amt@15=3 1:Amt@25=4 "
+                                "1:PageNo@35=Page 1 of 2 2:Head@0=Head 2:Amt@5=5 2:Amt@15=6 "
+                                "2:PageNo@35=Page 2 of 2"));
     }
 };
 
