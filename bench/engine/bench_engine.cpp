@@ -4,7 +4,9 @@
 //   (c) a long text field per row that is cut across pages.
 // For 5,000, 20,000 and 100,000 rows (or the counts given) it reports the time from
 // loading the report to the last page in the page store, the time to a PDF file,
-// rows/s, pages/s and the memory the page store holds per page.
+// rows/s, pages/s and the memory the page store holds per page (resident set growth
+// from before loading to the last page, over the pages; each case runs in a process
+// of its own).
 //
 //   bench_engine [rows ...]
 #include "tests/support/ReportRunner.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,13 +37,6 @@ qint64 statusKb(const char* key)
             return line.mid(k.size()).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 const char* const kWords[] = {"alpha", "beta",  "gamma", "delta",  "report", "page",
@@ -204,21 +200,65 @@ QString shapeReport(char shape, const QString& dbPath)
            chain + QStringLiteral("</REPORT>\r\n");
 }
 
+// One case in this process: prints its result line.
+int runOne(char shape, int rows, const QString& db, const QString& dir)
+{
+    const QString file = dir + QStringLiteral("/shape-%1.vor").arg(QLatin1Char(shape));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
+        f.write(shapeReport(shape, db).toLatin1());
+    }
+    try {
+        const qint64 rss0 = statusKb("VmRSS");
+        QElapsedTimer t;
+        t.start();
+        vortest::ReportRunner runner;
+        runner.load(file);
+        runner.run();
+        const double pagesSeconds = t.nsecsElapsed() / 1e9;
+        const int pages = runner.pageCount();
+        const qint64 rss1 = statusKb("VmRSS");
+        const qint64 peak = statusKb("VmHWM");
+        QElapsedTimer tp;
+        tp.start();
+        runner.printPdf(dir + QStringLiteral("/out-%1.pdf").arg(QLatin1Char(shape)));
+        const double pdfSeconds = pagesSeconds + tp.nsecsElapsed() / 1e9;
+        std::printf("%-5c %7d %6d %9.3f %10.0f %9.0f %9.3f %10.0f %9.1f %8.1f\n", shape, rows,
+                    pages, pagesSeconds, rows / pagesSeconds, pages / pagesSeconds, pdfSeconds,
+                    rows / pdfSeconds, pages ? double(rss1 - rss0) / pages : 0.0, peak / 1024.0);
+    } catch (const vb::Error& e) {
+        std::printf("%-5c %7d ERROR %d %s: %s\n", shape, rows, e.number(), qPrintable(e.source()),
+                    qPrintable(e.description()));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    // --one SHAPE ROWS DB DIR: a single case, run by the parent in a fresh process so
+    // each case's memory is its own.
+    if (args.value(0) == u"--one")
+        return runOne(args.value(1).at(0).toLatin1(), args.value(2).toInt(), args.value(3),
+                      args.value(4));
+
     QList<int> counts;
-    for (int i = 1; i < argc; ++i)
-        counts << QString::fromLocal8Bit(argv[i]).toInt();
+    for (const QString& a : args)
+        counts << a.toInt();
     if (counts.isEmpty())
         counts = {5000, 20000, 100000};
 
     QTemporaryDir dir;
     std::printf("%-5s %7s %6s %9s %10s %9s %9s %10s %9s %8s\n", "shape", "rows", "pages",
                 "pages s", "rows/s", "pages/s", "pdf s", "pdf rows/s", "KB/page", "peak MB");
+    std::fflush(stdout);
     for (int rows : counts) {
         const QString db = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
         if (!makeDatabase(db, rows)) {
@@ -226,38 +266,12 @@ int main(int argc, char** argv)
             return 1;
         }
         for (char shape : {'a', 'b', 'c'}) {
-            const QString file = dir.filePath(QStringLiteral("shape-%1.vor").arg(QLatin1Char(shape)));
-            {
-                QFile f(file);
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    return 1;
-                f.write(shapeReport(shape, db).toLatin1());
-            }
-            try {
-                resetPeak();
-                const qint64 rss0 = statusKb("VmRSS");
-                QElapsedTimer t;
-                t.start();
-                vortest::ReportRunner runner;
-                runner.load(file);
-                runner.run();
-                const double pagesSeconds = t.nsecsElapsed() / 1e9;
-                const int pages = runner.pageCount();
-                const qint64 rss1 = statusKb("VmRSS");
-                const qint64 peak = statusKb("VmHWM");
-                QElapsedTimer tp;
-                tp.start();
-                runner.printPdf(dir.filePath(QStringLiteral("out.pdf")));
-                const double pdfSeconds = pagesSeconds + tp.nsecsElapsed() / 1e9;
-                std::printf("%-5c %7d %6d %9.3f %10.0f %9.0f %9.3f %10.0f %9.1f %8.1f\n", shape,
-                            rows, pages, pagesSeconds, rows / pagesSeconds, pages / pagesSeconds,
-                            pdfSeconds, rows / pdfSeconds,
-                            pages ? double(rss1 - rss0) / pages : 0.0, peak / 1024.0);
-                std::fflush(stdout);
-            } catch (const vb::Error& e) {
-                std::printf("%-5c %7d ERROR %d %s: %s\n", shape, rows, e.number(),
-                            qPrintable(e.source()), qPrintable(e.description()));
-            }
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--one"), QString(QLatin1Char(shape)),
+                         QString::number(rows), db, dir.path()});
+            child.waitForFinished(-1);
         }
     }
     return 0;
