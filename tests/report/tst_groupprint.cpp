@@ -143,6 +143,39 @@ private Q_SLOTS:
                  totals);
     }
 
+    // An aligned header starts a page unless only headers are above it: the inner
+    // aligned header stays under the outer one, later instances begin new pages.
+    void alignedHeaders()
+    {
+        auto constant = [](const QString& name) {
+            return QStringLiteral("<OBJECT>\r\n<ObjectType>0</ObjectType>\r\n<Name>%1</Name>\r\n"
+                                  "<X2>20</X2>\r\n<Y2>4</Y2>\r\n<Value>%1</Value>\r\n</OBJECT>\r\n")
+                .arg(name);
+        };
+        const QString aligned = QStringLiteral("<IsAligned>1</IsAligned>\r\n");
+        const QString groups =
+            QStringLiteral("<GROUP>\r\n<Name>O</Name>\r\n") +
+            band(QStringLiteral("HEADER"), 5, constant(QStringLiteral("OH")), aligned) +
+            band(QStringLiteral("FOOTER"), 5, constant(QStringLiteral("OF"))) +
+            QStringLiteral("<GROUP>\r\n<Name>A</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
+                           "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
+                           "</Data>\r\n") +
+            band(QStringLiteral("HEADER"), 5, constant(QStringLiteral("AH")), aligned) +
+            band(QStringLiteral("FOOTER"), 5, constant(QStringLiteral("AF"))) +
+            QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>2</DataSourceType>\r\n"
+                           "<GroupByFields>a</GroupByFields>\r\n") +
+            band(QStringLiteral("BODY"), 5, constant(QStringLiteral("B"))) +
+            QStringLiteral("</GROUP>\r\n</GROUP>\r\n</GROUP>\r\n");
+        vortest::ReportRunner runner;
+        runner.load(writeReport(groups, 200));
+        QVERIFY(runner.run());
+        QCOMPARE(runner.pageCount(), 3);
+        QCOMPARE(copies(runner, {QStringLiteral("OH"), QStringLiteral("AH"), QStringLiteral("AF"),
+                                 QStringLiteral("OF")}),
+                 QStringLiteral("1:OH@0=OH 1:AH@5=AH 1:AF@20=AF 2:AH@0=AH 2:AF@15=AF 3:AH@0=AH "
+                                "3:AF@10=AF 3:OF@15=OF"));
+    }
+
     // A repeated, bottom-aligned page footer shows "Page N of M" on every page.
     void pageOfPages()
     {
