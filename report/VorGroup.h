@@ -99,6 +99,9 @@ public:
     // every page break of the run (section null).
     using PrintObserver = std::function<void(VorSection* section, qint32 pageStart)>;
     static void setPrintObserver(PrintObserver observer);
+    // Data
+    // The data set the group reads while it prints: its own or its parent's.
+    void setRsGroup(VorDataSet* set) { m_rsGroup = set; }
 
 private:
     void setSection(std::unique_ptr<VorSection>& slot, std::unique_ptr<VorSection> s, qint32 type);
