@@ -257,11 +257,11 @@ bool VorGroup::ShowRecord(bool fPreScript)
     const QString text = fPreScript ? PreScript : Script;
     if (text.trimmed().isEmpty())
         return true;
-    return seams::runFilter(this, text,
-                            QStringLiteral("Group(") + m_name + QStringLiteral(").RunScript(") +
-                                (fPreScript ? QStringLiteral("PreScript")
-                                            : QStringLiteral("ShowScript")) +
-                                QLatin1Char(')'));
+    return seams::runFilter(
+        this, text,
+        QStringLiteral("Group(") + m_name + QStringLiteral(").RunScript(") +
+            (fPreScript ? QStringLiteral("PreScript") : QStringLiteral("ShowScript")) +
+            QLatin1Char(')'));
 }
 
 void VorGroup::InitAddins()
@@ -320,7 +320,8 @@ bool VorGroup::AdvancePast(VorSection* section)
         // A continuation that places nothing on a fresh page would never end.
         if (!done && h <= 0) {
             if (section->SectionType == 2)
-                doesNotFit("VorGroup.PrintFooter", m_name + QStringLiteral(" footer does not fit to page"));
+                doesNotFit("VorGroup.PrintFooter",
+                           m_name + QStringLiteral(" footer does not fit to page"));
             doesNotFit(section->SectionType == 0 ? "VorGroup.PrintHeader" : "VorGroup.PrintBody",
                        QStringLiteral("Section does not fit to page"));
         }
@@ -415,7 +416,8 @@ bool VorGroup::PrintBody()
             if (m > r.PageHeightRemained()) {
                 NewPage();
                 if (m > r.PageHeightRemained())
-                    doesNotFit("VorGroup.PrintBody", QStringLiteral("Section does not fit to page"));
+                    doesNotFit("VorGroup.PrintBody",
+                               QStringLiteral("Section does not fit to page"));
             }
         }
         qint32 h = 0;
@@ -429,7 +431,8 @@ bool VorGroup::PrintBody()
                 NewPage();
                 seams::resumeSection(body, h, done);
                 if (!done && h <= 0)
-                    doesNotFit("VorGroup.PrintBody", QStringLiteral("Section does not fit to page"));
+                    doesNotFit("VorGroup.PrintBody",
+                               QStringLiteral("Section does not fit to page"));
                 if (observer())
                     observer()(body, r.PageStart);
             }
@@ -504,8 +507,8 @@ void VorGroup::ReprintRepeated(VorSection* section, bool header)
 {
     std::vector<vb::Variant> sums;
     VorGroup* parent = ParentGroup();
-    PropertyCache* target = parent && parent->ParentGroup() ? parent->ParentGroup()->FieldSums.get()
-                                                            : nullptr;
+    PropertyCache* target =
+        parent && parent->ParentGroup() ? parent->ParentGroup()->FieldSums.get() : nullptr;
     if (target) {
         for (int i = 1; i <= target->Count(); ++i)
             sums.push_back(target->Item(vb::Variant::fromLong(i))->Value());
@@ -572,8 +575,8 @@ bool VorGroup::HeaderNeedsNewPage()
     bool result = false;
     if (m_header->KeepTogether() == 1) {
         if (VorSection* n = FindNextSection(m_header.get()))
-            result = m_header->CalcMinHeight() + n->CalcMinHeight() >
-                     m_report->PageHeightRemained();
+            result =
+                m_header->CalcMinHeight() + n->CalcMinHeight() > m_report->PageHeightRemained();
     }
     if (temporary) {
         m_report->PageEnd += m_footerReserve;
@@ -697,8 +700,8 @@ void VorGroup::PrintCrossTabMatrix()
         }
         // Kept as a number: a text sum would be read back in the user's locale.
         auto cell = CrossTabValues->item(column)->Item(vb::Variant::fromLong(row));
-        cell->setValue(vb::Variant::fromDouble(vb::toDouble(cell->Value()) +
-                                               vb::val(vb::toString(v))));
+        cell->setValue(
+            vb::Variant::fromDouble(vb::toDouble(cell->Value()) + vb::val(vb::toString(v))));
     } while (NextGroupRecord(true));
     PrintInstance();
 }

@@ -115,14 +115,17 @@ QString section(const QString& tag, int height, const QString& flags, const QStr
 QString pageGroup(const QString& inner)
 {
     return QStringLiteral("<GROUP>\r\n<Name>Page</Name>\r\n") +
-           section(QStringLiteral("HEADER"), 12, QStringLiteral("<RepeatEveryPage>1</RepeatEveryPage>\r\n"),
-                   field(QStringLiteral("Title"), 15, 150, QStringLiteral("Benchmark list"), 3, 9)) +
-           section(QStringLiteral("FOOTER"), 10,
-                   QStringLiteral("<IsAligned>1</IsAligned>\r\n<RepeatEveryPage>1</RepeatEveryPage>\r\n"
-                                  "<KeepTogether>0</KeepTogether>\r\n"),
-                   field(QStringLiteral("PageNo"), 130, 195,
-                         QStringLiteral("Page @pagenumber@ of @pagecount@"), 3, 8,
-                         QStringLiteral("<HorzAlign>2</HorzAlign>\r\n"))) +
+           section(
+               QStringLiteral("HEADER"), 12,
+               QStringLiteral("<RepeatEveryPage>1</RepeatEveryPage>\r\n"),
+               field(QStringLiteral("Title"), 15, 150, QStringLiteral("Benchmark list"), 3, 9)) +
+           section(
+               QStringLiteral("FOOTER"), 10,
+               QStringLiteral("<IsAligned>1</IsAligned>\r\n<RepeatEveryPage>1</RepeatEveryPage>\r\n"
+                              "<KeepTogether>0</KeepTogether>\r\n"),
+               field(QStringLiteral("PageNo"), 130, 195,
+                     QStringLiteral("Page @pagenumber@ of @pagecount@"), 3, 8,
+                     QStringLiteral("<HorzAlign>2</HorzAlign>\r\n"))) +
            inner + QStringLiteral("</GROUP>\r\n");
 }
 
@@ -139,14 +142,17 @@ QString rowFields()
            field(QStringLiteral("Name"), 30, 80, QStringLiteral("[name]")) +
            field(QStringLiteral("City"), 80, 120, QStringLiteral("[city]")) +
            field(QStringLiteral("Qty"), 120, 140, QStringLiteral("[qty]")) +
-           field(QStringLiteral("Amount"), 140, 195, QStringLiteral("[amount]"), 1, 5,
-                 QStringLiteral("<TextFormat>#,##0.00</TextFormat>\r\n<HorzAlign>2</HorzAlign>\r\n"));
+           field(
+               QStringLiteral("Amount"), 140, 195, QStringLiteral("[amount]"), 1, 5,
+               QStringLiteral("<TextFormat>#,##0.00</TextFormat>\r\n<HorzAlign>2</HorzAlign>\r\n"));
 }
 
 QString shapeReport(char shape, const QString& dbPath)
 {
     QString chain;
-    const QString body5 = section(QStringLiteral("BODY"), 6, QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"), rowFields());
+    const QString body5 =
+        section(QStringLiteral("BODY"), 6, QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"),
+                rowFields());
     if (shape == 'a') {
         chain = pageGroup(QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n") +
                           query(QStringLiteral("SELECT * FROM items ORDER BY id")) + body5 +
@@ -159,7 +165,8 @@ QString shapeReport(char shape, const QString& dbPath)
                            QStringLiteral("<RepeatEveryPage>1</RepeatEveryPage>\r\n"),
                            field(name + QStringLiteral("Key"), 15, 100,
                                  name + QStringLiteral(" [") + key + QStringLiteral("]"), 1, 6)) +
-                   section(QStringLiteral("FOOTER"), 7, QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"),
+                   section(QStringLiteral("FOOTER"), 7,
+                           QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"),
                            field(name + QStringLiteral("Sum"), 140, 195,
                                  QStringLiteral("@sumof(") + sumOf + QStringLiteral(")@"), 1, 6,
                                  QStringLiteral("<HorzAlign>2</HorzAlign>\r\n"))) +
@@ -169,23 +176,25 @@ QString shapeReport(char shape, const QString& dbPath)
                                             "<DataSourceType>2</DataSourceType>\r\n"
                                             "<GroupByFields>g3</GroupByFields>\r\n") +
                              body5 + QStringLiteral("</GROUP>\r\n");
-        const QString two = QStringLiteral("<DataSourceType>2</DataSourceType>\r\n<GroupByFields>%1</GroupByFields>\r\n");
-        chain = pageGroup(level(
-            QStringLiteral("G1"), query(QStringLiteral("SELECT * FROM items ORDER BY g1, g2, g3, id")),
-            QStringLiteral("g1"),
-            level(QStringLiteral("G2"), two.arg(QStringLiteral("g1")), QStringLiteral("g2"),
-                  level(QStringLiteral("G3"), two.arg(QStringLiteral("g2")), QStringLiteral("g3"),
-                        main, QStringLiteral("Amount")),
-                  QStringLiteral("G3Sum")),
-            QStringLiteral("G2Sum")));
+        const QString two = QStringLiteral(
+            "<DataSourceType>2</DataSourceType>\r\n<GroupByFields>%1</GroupByFields>\r\n");
+        chain = pageGroup(
+            level(QStringLiteral("G1"),
+                  query(QStringLiteral("SELECT * FROM items ORDER BY g1, g2, g3, id")),
+                  QStringLiteral("g1"),
+                  level(QStringLiteral("G2"), two.arg(QStringLiteral("g1")), QStringLiteral("g2"),
+                        level(QStringLiteral("G3"), two.arg(QStringLiteral("g2")),
+                              QStringLiteral("g3"), main, QStringLiteral("Amount")),
+                        QStringLiteral("G3Sum")),
+                  QStringLiteral("G2Sum")));
     } else {
-        const QString body = section(
-            QStringLiteral("BODY"), 6, QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"),
-            field(QStringLiteral("Id"), 15, 30, QStringLiteral("[id]")) +
-                field(QStringLiteral("Note"), 30, 195, QStringLiteral("[note]"), 1, 5,
-                      QStringLiteral("<MultiLine>1</MultiLine>\r\n<NoClip>1</NoClip>\r\n"
-                                     "<WordBreak>1</WordBreak>\r\n")),
-            true);
+        const QString body =
+            section(QStringLiteral("BODY"), 6, QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"),
+                    field(QStringLiteral("Id"), 15, 30, QStringLiteral("[id]")) +
+                        field(QStringLiteral("Note"), 30, 195, QStringLiteral("[note]"), 1, 5,
+                              QStringLiteral("<MultiLine>1</MultiLine>\r\n<NoClip>1</NoClip>\r\n"
+                                             "<WordBreak>1</WordBreak>\r\n")),
+                    true);
         chain = pageGroup(QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n") +
                           query(QStringLiteral("SELECT id, note FROM items ORDER BY id")) + body +
                           QStringLiteral("</GROUP>\r\n"));
@@ -256,8 +265,8 @@ int main(int argc, char** argv)
         counts = {5000, 20000, 100000};
 
     QTemporaryDir dir;
-    std::printf("%-5s %7s %6s %9s %10s %9s %9s %10s %9s %8s\n", "shape", "rows", "pages",
-                "pages s", "rows/s", "pages/s", "pdf s", "pdf rows/s", "KB/page", "peak MB");
+    std::printf("%-5s %7s %6s %9s %10s %9s %9s %10s %9s %8s\n", "shape", "rows", "pages", "pages s",
+                "rows/s", "pages/s", "pdf s", "pdf rows/s", "KB/page", "peak MB");
     std::fflush(stdout);
     for (int rows : counts) {
         const QString db = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));

@@ -44,8 +44,8 @@ struct PaginationRun
             result.errorNumber = e.number();
             result.errorSource = e.source();
             result.errorDescription = e.description();
-            result.error = QStringLiteral("%1 %2: %3").arg(e.number()).arg(e.source(),
-                                                                           e.description());
+            result.error =
+                QStringLiteral("%1 %2: %3").arg(e.number()).arg(e.source(), e.description());
         }
         VorGroup::setPrintObserver({});
         result.log = entries.join(QLatin1Char(' '));

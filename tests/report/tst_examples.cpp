@@ -37,9 +37,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("chain");
-        QTest::newRow("invoices") << "invoices.vor" << "Page,Report,Customers,Orders,MAIN";
-        QTest::newRow("crosstab") << "crosstab.vor" << "Matrix,Rows";
-        QTest::newRow("labels") << "labels.vor" << "MAIN";
+        QTest::newRow("invoices") << "invoices.vor"
+                                  << "Page,Report,Customers,Orders,MAIN";
+        QTest::newRow("crosstab") << "crosstab.vor"
+                                  << "Matrix,Rows";
+        QTest::newRow("labels") << "labels.vor"
+                                << "MAIN";
     }
 
     void roundTrip()

@@ -96,11 +96,9 @@ private Q_SLOTS:
                               "A.H@40 B.B@45 A.F@50"
                            << 3;
         QTest::newRow("n") << "n"
-                           << "A.H@0 B.B@5 B.B@10 A.F@15 A.H@20 B.B@25 B.B@30 B.B@35 A.F@40"
-                           << 2;
+                           << "A.H@0 B.B@5 B.B@10 A.F@15 A.H@20 B.B@25 B.B@30 B.B@35 A.F@40" << 2;
         QTest::newRow("e") << "e"
-                           << "A.H@0 B.B@5 B.B@10 A.F@15 A.H@20 B.B@25 B.B@30 B.B@35 A.F@40"
-                           << 2;
+                           << "A.H@0 B.B@5 B.B@10 A.F@15 A.H@20 B.B@25 B.B@30 B.B@35 A.F@40" << 2;
         QTest::newRow("a and n") << "a, n"
                                  << "A.H@0 B.B@5 B.B@10 A.F@15 A.H@20 B.B@25 B.B@30 A.F@35 "
                                     "A.H@40 B.B@45 A.F@50"
@@ -117,7 +115,8 @@ private Q_SLOTS:
         VorGroup* b = addGroup(report, QStringLiteral("B"), true);
         VorGroup* a = addGroup(report, QStringLiteral("A"), false);
         a->DataSourceType = 1;
-        a->GroupDataSet().AddData(QStringLiteral("main"), QStringLiteral("SELECT * FROM t ORDER BY id"));
+        a->GroupDataSet().AddData(QStringLiteral("main"),
+                                  QStringLiteral("SELECT * FROM t ORDER BY id"));
         b->DataSourceType = 2;
         b->setGroupByFields(groupBy);
         const PaginationRun run = PaginationRun::run(report, 200);
@@ -134,7 +133,8 @@ private Q_SLOTS:
         VorGroup* b = addGroup(report, QStringLiteral("B"), true);
         VorGroup* a = addGroup(report, QStringLiteral("A"), false);
         a->DataSourceType = 1;
-        a->GroupDataSet().AddData(QStringLiteral("main"), QStringLiteral("SELECT * FROM t WHERE 1=2"));
+        a->GroupDataSet().AddData(QStringLiteral("main"),
+                                  QStringLiteral("SELECT * FROM t WHERE 1=2"));
         b->DataSourceType = 0;
         const PaginationRun run = PaginationRun::run(report, 200);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
@@ -149,8 +149,10 @@ private Q_SLOTS:
         connect(report);
         VorGroup* b = addGroup(report, QStringLiteral("B"), true);
         b->DataSourceType = 1;
-        b->GroupDataSet().AddData(QStringLiteral("main"), QStringLiteral("SELECT * FROM t ORDER BY id"));
-        b->GroupDataSet().AddData(QStringLiteral("other"), QStringLiteral("SELECT * FROM two ORDER BY id"));
+        b->GroupDataSet().AddData(QStringLiteral("main"),
+                                  QStringLiteral("SELECT * FROM t ORDER BY id"));
+        b->GroupDataSet().AddData(QStringLiteral("other"),
+                                  QStringLiteral("SELECT * FROM two ORDER BY id"));
         const PaginationRun run = PaginationRun::run(report, 200);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
         QCOMPARE(run.log, QStringLiteral("B.B@0 B.B@5 B.B@10 B.B@15 B.B@20"));
@@ -199,7 +201,8 @@ private Q_SLOTS:
         VorGroup* rows = addGroup(report, QStringLiteral("Rows"), true);
         VorGroup* matrix = addGroup(report, QStringLiteral("Matrix"), false);
         matrix->DataSourceType = 1;
-        matrix->GroupDataSet().AddData(QStringLiteral("main"), QStringLiteral("SELECT * FROM m ORDER BY id"));
+        matrix->GroupDataSet().AddData(QStringLiteral("main"),
+                                       QStringLiteral("SELECT * FROM m ORDER BY id"));
         matrix->CrossTabType = 2;
         matrix->CrossTabRowsField = QStringLiteral("r");
         matrix->CrossTabColsField = QStringLiteral("c");
@@ -222,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(cell(2, 3), 15.0); // 12abc and " 3"
         QCOMPARE(cell(1, 3), 0.0);
         // Sums are numbers, whatever the locale writes.
-        QVERIFY(matrix->CrossTabValues->item(1)->Item(vb::Variant::fromLong(1))->Value().isNumber());
+        QVERIFY(
+            matrix->CrossTabValues->item(1)->Item(vb::Variant::fromLong(1))->Value().isNumber());
         QCOMPARE(rows->GroupCounter(), 3);
     }
 
@@ -253,12 +257,15 @@ private Q_SLOTS:
     {
         Vorbook report;
         connect(report);
-        exec({QStringLiteral("CREATE TABLE IF NOT EXISTS fc (id INTEGER PRIMARY KEY, r TEXT, c TEXT)"),
+        exec({QStringLiteral(
+                  "CREATE TABLE IF NOT EXISTS fc (id INTEGER PRIMARY KEY, r TEXT, c TEXT)"),
               QStringLiteral("DELETE FROM fc"),
-              QStringLiteral("INSERT INTO fc VALUES (1,'a','p'),(2,'a','q'),(3,'b','p'),(4,'a','p')")});
+              QStringLiteral(
+                  "INSERT INTO fc VALUES (1,'a','p'),(2,'a','q'),(3,'b','p'),(4,'a','p')")});
         VorGroup* b = addGroup(report, QStringLiteral("B"), true);
         b->DataSourceType = 1;
-        b->GroupDataSet().AddData(QStringLiteral("main"), QStringLiteral("SELECT * FROM fc ORDER BY id"));
+        b->GroupDataSet().AddData(QStringLiteral("main"),
+                                  QStringLiteral("SELECT * FROM fc ORDER BY id"));
         b->CrossTabType = 1;
         b->CrossTabRowsField = QStringLiteral("r");
         b->CrossTabColsField = QStringLiteral("c");
@@ -280,7 +287,8 @@ private Q_SLOTS:
         VorGroup* rows = addGroup(report, QStringLiteral("Rows"), true);
         VorGroup* matrix = addGroup(report, QStringLiteral("Matrix"), false);
         matrix->DataSourceType = 1;
-        matrix->GroupDataSet().AddData(QStringLiteral("main"), QStringLiteral("SELECT * FROM m ORDER BY id"));
+        matrix->GroupDataSet().AddData(QStringLiteral("main"),
+                                       QStringLiteral("SELECT * FROM m ORDER BY id"));
         matrix->CrossTabType = 2;
         matrix->CrossTabRowsField = QStringLiteral("r");
         matrix->CrossTabColsField = QStringLiteral("c");

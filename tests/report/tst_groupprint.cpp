@@ -56,8 +56,8 @@ private:
                 .arg(m_db)
                 .arg(pageHeight) +
             groups + QStringLiteral("</REPORT>\r\n");
-        const QString path = m_dir.filePath(QUuid::createUuid().toString(QUuid::Id128) +
-                                            QStringLiteral(".vor"));
+        const QString path =
+            m_dir.filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".vor"));
         QFile f(path);
         f.open(QIODevice::WriteOnly);
         f.write(text.toLatin1());
@@ -89,7 +89,8 @@ private Q_SLOTS:
             db.setDatabaseName(m_db);
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, v INTEGER)")));
+            QVERIFY(q.exec(
+                QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, v INTEGER)")));
             QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES (1,'x',2),(2,'x',3),(3,'y',4),"
                                           "(4,'y',5),(5,'z',6)")));
         }
@@ -122,14 +123,17 @@ private Q_SLOTS:
         const QString groups =
             QStringLiteral("<GROUP>\r\n<Name>R</Name>\r\n") +
             band(QStringLiteral("HEADER"), 1, QString()) +
-            band(QStringLiteral("FOOTER"), 5, field(QStringLiteral("Grand"), QStringLiteral("@sumof(Total)@"))) +
-            QStringLiteral("<GROUP>\r\n<Name>O</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
-                           "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
-                           "</Data>\r\n") +
+            band(QStringLiteral("FOOTER"), 5,
+                 field(QStringLiteral("Grand"), QStringLiteral("@sumof(Total)@"))) +
+            QStringLiteral(
+                "<GROUP>\r\n<Name>O</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
+                "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
+                "</Data>\r\n") +
             band(QStringLiteral("HEADER"), 4, field(QStringLiteral("Key"), QStringLiteral("[a]"))) +
             band(QStringLiteral("FOOTER"), 5,
                  field(QStringLiteral("Total"), QStringLiteral("@sumof(Amt)@")) +
-                     field(QStringLiteral("Count"), QStringLiteral("@subgroupcount@"), 0, 4, 70, 100),
+                     field(QStringLiteral("Count"), QStringLiteral("@subgroupcount@"), 0, 4, 70,
+                           100),
                  footerFlags) +
             QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>2</DataSourceType>\r\n"
                            "<GroupByFields>a</GroupByFields>\r\n") +
@@ -157,9 +161,10 @@ private Q_SLOTS:
             QStringLiteral("<GROUP>\r\n<Name>O</Name>\r\n") +
             band(QStringLiteral("HEADER"), 5, constant(QStringLiteral("OH")), aligned) +
             band(QStringLiteral("FOOTER"), 5, constant(QStringLiteral("OF"))) +
-            QStringLiteral("<GROUP>\r\n<Name>A</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
-                           "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
-                           "</Data>\r\n") +
+            QStringLiteral(
+                "<GROUP>\r\n<Name>A</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
+                "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
+                "</Data>\r\n") +
             band(QStringLiteral("HEADER"), 5, constant(QStringLiteral("AH")), aligned) +
             band(QStringLiteral("FOOTER"), 5, constant(QStringLiteral("AF"))) +
             QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>2</DataSourceType>\r\n"
@@ -183,20 +188,23 @@ private Q_SLOTS:
             QStringLiteral("<GROUP>\r\n<Name>P</Name>\r\n") +
             band(QStringLiteral("HEADER"), 5, field(QStringLiteral("Head"), QStringLiteral("Head")),
                  QStringLiteral("<RepeatEveryPage>1</RepeatEveryPage>\r\n")) +
-            band(QStringLiteral("FOOTER"), 5,
-                 field(QStringLiteral("PageNo"), QStringLiteral("Page @pagenumber@ of @pagecount@")),
-                 QStringLiteral("<IsAligned>1</IsAligned>\r\n<RepeatEveryPage>1</RepeatEveryPage>\r\n")) +
-            QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
-                           "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
-                           "</Data>\r\n") +
+            band(
+                QStringLiteral("FOOTER"), 5,
+                field(QStringLiteral("PageNo"), QStringLiteral("Page @pagenumber@ of @pagecount@")),
+                QStringLiteral(
+                    "<IsAligned>1</IsAligned>\r\n<RepeatEveryPage>1</RepeatEveryPage>\r\n")) +
+            QStringLiteral(
+                "<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
+                "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
+                "</Data>\r\n") +
             band(QStringLiteral("BODY"), 10, field(QStringLiteral("Amt"), QStringLiteral("[v]"))) +
             QStringLiteral("</GROUP>\r\n</GROUP>\r\n");
         vortest::ReportRunner runner;
         runner.load(writeReport(groups, 40));
         QVERIFY(runner.run());
         QCOMPARE(runner.pageCount(), 2);
-        QCOMPARE(copies(runner, {QStringLiteral("Head"), QStringLiteral("Amt"),
-                                 QStringLiteral("PageNo")}),
+        QCOMPARE(copies(runner,
+                        {QStringLiteral("Head"), QStringLiteral("Amt"), QStringLiteral("PageNo")}),
                  QStringLiteral("1:Head@0=Head 1:Amt@5=2 1:Amt@15=3 1:Amt@25=4 "
                                 "1:PageNo@35=Page 1 of 2 2:Head@0=Head 2:Amt@5=5 2:Amt@15=6 "
                                 "2:PageNo@35=Page 2 of 2"));

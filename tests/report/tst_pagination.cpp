@@ -3,9 +3,9 @@
 
 #include "TestSupport.h"
 
+#include "PaginationRun.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
-#include "PaginationRun.h"
 
 #include <QTest>
 
@@ -79,31 +79,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chain");
         QTest::addColumn<QString>("expected");
         // Page height 100 everywhere.
-        QTest::newRow("fits on one page") << "A:H10,F10;B:B20" << "A.H@0 B.B@10 A.F@30";
-        QTest::newRow("equal height stays")
-            << "A:H50,F10 v0;B:B50" << "A.H@0 B.B@50";
-        QTest::newRow("footer moves to next page")
-            << "A:H30,F30;B:H30,F30;C:B30" << "A.H@0 B.H@30 C.B@60 | B.F@0 A.F@30";
+        QTest::newRow("fits on one page") << "A:H10,F10;B:B20"
+                                          << "A.H@0 B.B@10 A.F@30";
+        QTest::newRow("equal height stays") << "A:H50,F10 v0;B:B50"
+                                            << "A.H@0 B.B@50";
+        QTest::newRow("footer moves to next page") << "A:H30,F30;B:H30,F30;C:B30"
+                                                   << "A.H@0 B.H@30 C.B@60 | B.F@0 A.F@30";
         QTest::newRow("repeating headers, outer first")
             << "A:H30 r,F30;B:H30 r,F30;C:B30"
             << "A.H@0 B.H@30 C.B@60 | A.H@0 B.H@30 B.F@60 | A.H@0 A.F@30";
         QTest::newRow("repeating footers, inner first")
             << "A:H10,F20 r;B:H10 k0,F20 r;C:B50"
             << "A.H@0 B.H@10 B.F@20 A.F@40 | C.B@0 B.F@50 A.F@70";
-        QTest::newRow("keep-together moves the header")
-            << "A:H40,F10;B:H30,F10;C:B50" << "A.H@0 | B.H@0 C.B@30 B.F@80 A.F@90";
+        QTest::newRow("keep-together moves the header") << "A:H40,F10;B:H30,F10;C:B50"
+                                                        << "A.H@0 | B.H@0 C.B@30 B.F@80 A.F@90";
         QTest::newRow("keep-together off") << "A:H40,F10;B:H30 k0,F10;C:B50"
                                            << "A.H@0 B.H@40 | C.B@0 B.F@50 A.F@60";
         QTest::newRow("forced break after header") << "A:H10 f,F10;B:B10"
                                                    << "A.H@0 | B.B@0 A.F@10";
         QTest::newRow("no forced break after the last instance") << "A:H10,F10;B:B10 f"
                                                                  << "A.H@0 B.B@10 A.F@20";
-        QTest::newRow("invisible header never breaks")
-            << "A:H10,F10;B:H200 v0,F10;C:B10" << "A.H@0 C.B@10 B.F@20 A.F@30";
+        QTest::newRow("invisible header never breaks") << "A:H10,F10;B:H200 v0,F10;C:B10"
+                                                       << "A.H@0 C.B@10 B.F@20 A.F@30";
         QTest::newRow("aligned footer at the page bottom") << "A:H10,F10 a;B:B20"
                                                            << "A.H@0 B.B@10 A.F@90";
         QTest::newRow("aligned footer leaves room for the outer footers")
-            << "A:H10,F10;B:H10,F10 a;C:B10" << "A.H@0 B.H@10 C.B@20 B.F@80 A.F@90";
+            << "A:H10,F10;B:H10,F10 a;C:B10"
+            << "A.H@0 B.H@10 C.B@20 B.F@80 A.F@90";
     }
 
     void layout()
@@ -156,15 +158,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("chain");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("description");
-        QTest::newRow("body") << "A:H10,F10;B:B150" << "VorGroup.PrintBody"
+        QTest::newRow("body") << "A:H10,F10;B:B150"
+                              << "VorGroup.PrintBody"
                               << "Section does not fit to page";
-        QTest::newRow("header") << "A:H150,F10;B:B10" << "VorGroup.PrintHeader"
+        QTest::newRow("header") << "A:H150,F10;B:B10"
+                                << "VorGroup.PrintHeader"
                                 << "Section does not fit to page";
-        QTest::newRow("footer") << "A:H10,F150;B:B10" << "VorGroup.PrintFooter"
+        QTest::newRow("footer") << "A:H10,F150;B:B10"
+                                << "VorGroup.PrintFooter"
                                 << "A footer does not fit to page";
         // The footer's repeated space is part of what a fresh page lacks.
-        QTest::newRow("body under a repeating footer")
-            << "A:H10,F30 r;B:B80" << "VorGroup.PrintBody" << "Section does not fit to page";
+        QTest::newRow("body under a repeating footer") << "A:H10,F30 r;B:B80"
+                                                       << "VorGroup.PrintBody"
+                                                       << "Section does not fit to page";
     }
 
     void doesNotFit()
@@ -186,12 +192,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("script");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("counter");
-        QTest::newRow("prescript false skips the run") << "pre" << "ShowRecord = False"
+        QTest::newRow("prescript false skips the run") << "pre"
+                                                       << "ShowRecord = False"
                                                        << "A.H@0 A.F@10" << 0;
-        QTest::newRow("script false skips the instance, counted")
-            << "show" << "ShowRecord = False" << "A.H@0 A.F@10" << 1;
-        QTest::newRow("blank prescript shows") << "pre" << "   " << "A.H@0 B.B@10 A.F@20" << 1;
-        QTest::newRow("unassigned shows") << "show" << "Dim x" << "A.H@0 B.B@10 A.F@20" << 1;
+        QTest::newRow("script false skips the instance, counted") << "show"
+                                                                  << "ShowRecord = False"
+                                                                  << "A.H@0 A.F@10" << 1;
+        QTest::newRow("blank prescript shows") << "pre"
+                                               << "   "
+                                               << "A.H@0 B.B@10 A.F@20" << 1;
+        QTest::newRow("unassigned shows") << "show"
+                                          << "Dim x"
+                                          << "A.H@0 B.B@10 A.F@20" << 1;
     }
 
     void filters()
@@ -241,8 +253,8 @@ private Q_SLOTS:
         QFETCH(int, dataSourceType);
         QFETCH(int, crossTabType);
         Vorbook report;
-        buildChain(report, crossTabType == 2 ? QStringLiteral("A:H10,F10;B:B10")
-                                             : QStringLiteral("B:B10"));
+        buildChain(report,
+                   crossTabType == 2 ? QStringLiteral("A:H10,F10;B:B10") : QStringLiteral("B:B10"));
         report.FirstGroup()->DataSourceType = dataSourceType;
         report.FirstGroup()->CrossTabType = crossTabType;
         const PaginationRun run = PaginationRun::run(report, 100);

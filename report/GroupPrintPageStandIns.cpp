@@ -4,22 +4,13 @@
 #include "platform/vb/Error.h"
 #include "propcache/PropertyCache.h"
 #include "report/ScriptEngine.h"
-#include "report/VorList.h"
 #include "report/VorGroup.h"
+#include "report/VorList.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
-// Stand-ins until section printing and record sets come: sections print their height
-// without objects, and record sets are not available.
+// Stand-ins until section printing comes: sections print their height without objects.
 namespace seams {
-
-namespace {
-[[noreturn]] void noRecords()
-{
-    throw vb::Error(vb::err::AutomationBase, QStringLiteral("VorDataSet"),
-                    QStringLiteral("Record sets are not available"));
-}
-} // namespace
 
 void printSection(VorSection* s, qint32& h, bool& done)
 {
@@ -90,16 +81,5 @@ void startNewPage(Vorbook* report)
     report->PageStart = 0;
     report->PageEnd = report->PrintablePageHeight();
 }
-
-void openSet(VorDataSet*) { noRecords(); }
-bool atEOF(VorDataSet*) { noRecords(); }
-void moveNext(VorDataSet*) { noRecords(); }
-void movePrevious(VorDataSet*) { noRecords(); }
-bool isLastData(VorDataSet*) { noRecords(); }
-void closeSet(VorDataSet*) {}
-vb::Variant field(VorDataSet*, const QString&) { noRecords(); }
-void setUseCache(VorDataSet*, bool) {}
-void pushRecords(VorDataSet*) {}
-void popRecords(VorDataSet*) {}
 
 } // namespace seams
