@@ -12,7 +12,7 @@
 namespace seams {
 
 namespace {
-template <typename F> void eachField(VorSection* s, F&& f)
+template <typename F> [[maybe_unused]] void eachField(VorSection* s, F&& f)
 {
     for (const auto& o : s->VorObjs().list()) {
         if (o->kind() == IVorObject::Kind::Field)
@@ -41,6 +41,8 @@ void calculateValues(VorSection* s)
 {
     s->CalculateValues();
 }
+// A footer's trial calculation leaves its fields as they were.
+#ifdef VOR_HAVE_FIELD_STATES
 void saveFieldStates(VorSection* s)
 {
     eachField(s, [](VorField& f) { f.SaveState(); });
@@ -49,6 +51,10 @@ void restoreFieldStates(VorSection* s)
 {
     eachField(s, [](VorField& f) { f.RestoreState(); });
 }
+#else
+void saveFieldStates(VorSection*) {}
+void restoreFieldStates(VorSection*) {}
+#endif
 void calcCrossValues(VorSection* s, const QString& column)
 {
     s->CalcCrossValues(column);
