@@ -6,6 +6,7 @@
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -34,6 +35,16 @@ QString band(const QString& tag, int height, const QString& objects, const QStri
         .arg(tag)
         .arg(height)
         .arg(objects, flags);
+}
+
+QString pdfPageText(const QString& pdf, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page),
+                                          QStringLiteral("-l"), QString::number(page), pdf,
+                                          QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace
@@ -203,11 +214,20 @@ private Q_SLOTS:
         runner.load(writeReport(groups, 40));
         QVERIFY(runner.run());
         QCOMPARE(runner.pageCount(), 2);
-        QCOMPARE(copies(runner,
-                        {QStringLiteral("Head"), QStringLiteral("Amt"), QStringLiteral("PageNo")}),
+        QCOMPARE(copies(runner, {QStringLiteral("Head"), QStringLiteral("Amt")}),
                  QStringLiteral("1:Head@0=Head 1:Amt@5=2 1:Amt@15=3 1:Amt@25=4 "
-                                "1:PageNo@35=Page 1 of 2 2:Head@0=Head 2:Amt@5=5 2:Amt@15=6 "
-                                "2:PageNo@35=Page 2 of 2"));
+                                "2:Head@0=Head 2:Amt@5=5 2:Amt@15=6"));
+        QStringList footers;
+        for (const vortest::PageCopy& c : runner.copies()) {
+            if (c.name == u"PageNo")
+                footers << QStringLiteral("%1@%2").arg(c.page).arg(c.y1);
+        }
+        QCOMPARE(footers.join(QLatin1Char(' ')), QStringLiteral("1@35 2@35"));
+        // The page numbers are filled in when the pages are drawn.
+        const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
+        runner.printPdf(pdf);
+        QCOMPARE(pdfPageText(pdf, 1).count(QStringLiteral("Page 1 of 2")), 1);
+        QCOMPARE(pdfPageText(pdf, 2).count(QStringLiteral("Page 2 of 2")), 1);
     }
 };
 
