@@ -12,7 +12,7 @@
 namespace seams {
 
 namespace {
-template <typename F> [[maybe_unused]] void eachField(VorSection* s, F&& f)
+template <typename F> void eachField(VorSection* s, F&& f)
 {
     for (const auto& o : s->VorObjs().list()) {
         if (o->kind() == IVorObject::Kind::Field)
@@ -42,7 +42,6 @@ void calculateValues(VorSection* s)
     s->CalculateValues();
 }
 // A footer's trial calculation leaves its fields as they were.
-#ifdef VOR_HAVE_FIELD_STATES
 void saveFieldStates(VorSection* s)
 {
     eachField(s, [](VorField& f) { f.SaveState(); });
@@ -51,10 +50,6 @@ void restoreFieldStates(VorSection* s)
 {
     eachField(s, [](VorField& f) { f.RestoreState(); });
 }
-#else
-void saveFieldStates(VorSection*) {}
-void restoreFieldStates(VorSection*) {}
-#endif
 void calcCrossValues(VorSection* s, const QString& column)
 {
     s->CalcCrossValues(column);
