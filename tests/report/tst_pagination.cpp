@@ -13,19 +13,19 @@ namespace {
 
 // One band: height (mm), then flags as "v0" invisible, "f" ForceNewPage, "r"
 // RepeatEveryPage, "a" IsAligned, "k0" no keep-together.
-std::unique_ptr<VorSection> band(const QString& spec)
+std::unique_ptr<VorSection> band(const QString& desc)
 {
     auto s = std::make_unique<VorSection>();
-    const QStringList parts = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = desc.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     s->IsAutoSize = 0;
     s->AutoSizeGap = 0;
     s->Height = parts.value(0).toInt();
     return s;
 }
 
-void applyFlags(VorSection* s, const QString& spec)
+void applyFlags(VorSection* s, const QString& desc)
 {
-    const QStringList parts = spec.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = desc.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString& p : parts.mid(1)) {
         if (p == u"v0")
             s->setIsVisible(0);
@@ -48,16 +48,16 @@ void buildChain(Vorbook& report, const QString& chain)
         const QString name = groups[i].section(QLatin1Char(':'), 0, 0);
         VorGroup* g = report.InsertNewGroup(name, nullptr);
         for (const QString& b : groups[i].section(QLatin1Char(':'), 1).split(QLatin1Char(','))) {
-            const QString spec = b.mid(1);
+            const QString desc = b.mid(1);
             if (b.startsWith(QLatin1Char('H'))) {
-                g->setHeader(band(spec));
-                applyFlags(g->Header(), spec);
+                g->setHeader(band(desc));
+                applyFlags(g->Header(), desc);
             } else if (b.startsWith(QLatin1Char('F'))) {
-                g->setFooter(band(spec));
-                applyFlags(g->Footer(), spec);
+                g->setFooter(band(desc));
+                applyFlags(g->Footer(), desc);
             } else {
-                g->setBody(band(spec));
-                applyFlags(g->Body(), spec);
+                g->setBody(band(desc));
+                applyFlags(g->Body(), desc);
             }
         }
     }
