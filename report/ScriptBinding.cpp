@@ -193,6 +193,9 @@ const automation::MemberTable& VorGroup::members()
             typed(M::get<&VorGroup::Body>("Body"), "VorSection"),
             typed(M::get<&VorGroup::GroupByFields>("GroupByFields"), "String"),
             M::let<&VorGroup::setGroupByFields>("GroupByFields"),
+            typed(M::method<&VorGroup::IsLastBodyData>("IsLastBodyData"), "Boolean"),
+            typed(M::method<&VorGroup::IsLastData>("IsLastData"), "Boolean"),
+            typed(M::method<&VorGroup::NewPage>("NewPage"), ""),
             typed(M::get<&groupFields>("Fields", {"FldName"}), "VorField"),
         });
     return table;

@@ -292,9 +292,6 @@ const QList<QPair<QString, QStringList>>& documentedMembers()
 const QStringList& pendingMembers()
 {
     static const QStringList list{
-        QStringLiteral("VorGroup.IsLastBodyData"),
-        QStringLiteral("VorGroup.IsLastData"),
-        QStringLiteral("VorGroup.NewPage"),
     };
     return list;
 }
@@ -675,8 +672,7 @@ void TestScriptBinding::errors_data()
     add("unknown on object", "", "VorS.Fields(1).Colour", 438);
     add("unknown assignment", "VorS.Fields(1).Colour = 1", "1", 438);
     add("read-only property", "VorT.PrintablePageWidth = 3", "1", 438);
-    add("pending member", "", "VorG.IsLastBodyData", 438);
-    add("no default member", "", "VorT & \"\"", 438);
+        add("no default member", "", "VorT & \"\"", 438);
     add("too many arguments", "", "VorT.Name(1, 2)", 450);
     add("argument left out", "", "VorS.VorObjs.AddNewField(1, 2)", 449);
     add("nothing found", "", "VorS.Fields(\"none\").Name", 424);
