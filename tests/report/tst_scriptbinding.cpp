@@ -291,8 +291,7 @@ const QList<QPair<QString, QStringList>>& documentedMembers()
 // Members whose behaviour is not written yet (group printing).
 const QStringList& pendingMembers()
 {
-    static const QStringList list{
-    };
+    static const QStringList list{};
     return list;
 }
 
@@ -351,6 +350,7 @@ private Q_SLOTS:
     void ownerlessObjectOutlivesReport();
     void dataSetsInSectionScript();
     void scriptsDuringPrintRun();
+    void recordSetDuringPrintRun();
     void loadRtfFile();
 
 private:
@@ -672,7 +672,7 @@ void TestScriptBinding::errors_data()
     add("unknown on object", "", "VorS.Fields(1).Colour", 438);
     add("unknown assignment", "VorS.Fields(1).Colour = 1", "1", 438);
     add("read-only property", "VorT.PrintablePageWidth = 3", "1", 438);
-        add("no default member", "", "VorT & \"\"", 438);
+    add("no default member", "", "VorT & \"\"", 438);
     add("too many arguments", "", "VorT.Name(1, 2)", 450);
     add("argument left out", "", "VorS.VorObjs.AddNewField(1, 2)", 449);
     add("nothing found", "", "VorS.Fields(\"none\").Name", 424);
@@ -932,6 +932,39 @@ void TestScriptBinding::scriptsDuringPrintRun()
         got = e.number();
     }
     QCOMPARE(got, 424);
+}
+
+void TestScriptBinding::recordSetDuringPrintRun()
+{
+    // The record loop's own set: a body script sees each record through rsGroup and
+    // rsSection, and the group's look-ahead.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("orders.sqlite"));
+    QVERIFY(makeOrders(db));
+    vortest::ReportRunner runner;
+    Vorbook& report = runner.report();
+    report.InitNewReport();
+    VorGroup* group = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+    group->setBody(std::make_unique<VorSection>());
+    group->DataSourceType = 1;
+    group->GroupDataSet().AddData(
+        QStringLiteral("orders"),
+        QStringLiteral("SELECT customer, amount FROM orders ORDER BY id"));
+    group->Body()->Height = 10;
+    auto rec = std::make_shared<printfixtures::Recorder>();
+    report.ScriptObjects = std::make_shared<PropertyCache>();
+    report.ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+    group->Body()->Script = QStringLiteral(
+        "Rec.Log VorG.rsGroup.Fields(\"customer\") & VorS.rsSection.Fields(\"amount\") & "
+        "VorS.rsSection.Position & VorG.IsLastData & (VorG.rsGroup Is VorG.GroupDataSet) & "
+        "VorT.CurrentPageNumber\n"
+        "If VorS.rsSection.Fields(\"customer\") = \"Bo\" Then VorG.NewPage\n"
+        "Rec.Log VorT.CurrentPageNumber & \"/\" & VorT.TotalPageCount");
+    runner.connect(QStringLiteral("Provider=SQLite;Data Source=") + db);
+    QVERIFY(runner.run());
+    QCOMPARE(rec->log, (QStringList{QStringLiteral("Ada101FalseTrue1"), QStringLiteral("1/1"),
+                                    QStringLiteral("Bo252FalseTrue1"), QStringLiteral("2/2"),
+                                    QStringLiteral("Cem73TrueTrue2"), QStringLiteral("2/2")}));
 }
 
 void TestScriptBinding::loadRtfFile()
