@@ -111,20 +111,21 @@ frmPreview::frmPreview(QWidget* parent) : QDialog(parent)
     {
         const char* key;
         const char* tip;
-        QStyle::StandardPixmap icon;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
     };
     const Button buttons[] = {
-        {"firstpg", "First Page", QStyle::SP_MediaSkipBackward},
-        {"prevpg", "Previous Page", QStyle::SP_MediaSeekBackward},
-        {"nextpg", "Next Page", QStyle::SP_MediaSeekForward},
-        {"lastpg", "Last Page", QStyle::SP_MediaSkipForward},
-        {"sep1", nullptr, QStyle::SP_CustomBase},
-        {"zoomp", "Zoom In", QStyle::SP_ArrowUp},
-        {"zoom", "Actual Size", QStyle::SP_DesktopIcon},
-        {"zoomm", "Zoom Out", QStyle::SP_ArrowDown},
-        {"sep2", nullptr, QStyle::SP_CustomBase},
-        {"print", "Send to Printer", QStyle::SP_DialogSaveButton},
-        {"textpage", "View as a text file.", QStyle::SP_FileIcon},
+        {"firstpg", "First Page", "go-first", QStyle::SP_MediaSkipBackward},
+        {"prevpg", "Previous Page", "go-previous", QStyle::SP_MediaSeekBackward},
+        {"nextpg", "Next Page", "go-next", QStyle::SP_MediaSeekForward},
+        {"lastpg", "Last Page", "go-last", QStyle::SP_MediaSkipForward},
+        {"sep1", nullptr, nullptr, QStyle::SP_CustomBase},
+        {"zoomp", "Zoom In", "zoom-in", QStyle::SP_ArrowUp},
+        {"zoom", "Actual Size", "zoom-original", QStyle::SP_DesktopIcon},
+        {"zoomm", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown},
+        {"sep2", nullptr, nullptr, QStyle::SP_CustomBase},
+        {"print", "Send to Printer", "document-print", QStyle::SP_DialogSaveButton},
+        {"textpage", "View as a text file.", "text-x-generic", QStyle::SP_FileIcon},
     };
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
@@ -132,14 +133,17 @@ frmPreview::frmPreview(QWidget* parent) : QDialog(parent)
             tbPreview->addSeparator();
             continue;
         }
-        QAction* a = tbPreview->addAction(style()->standardIcon(b.icon), QString::fromLatin1(b.tip));
+        const QIcon icon =
+            QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.fallback));
+        QAction* a = tbPreview->addAction(icon, QString::fromLatin1(b.tip));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setObjectName(key);
         connect(a, &QAction::triggered, this, [this, key] { tbPreview_ButtonClick(key); });
         m_buttons.insert(key, a);
     }
     cbPrinters = new QComboBox(tbPreview);
-    cbPrinters->setMinimumContentsLength(24);
+    cbPrinters->setMinimumContentsLength(16);
+    cbPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     tbPreview->addWidget(cbPrinters);
     lblCoords = new QLabel(tbPreview);
     lblCoords->setMinimumWidth(80);
