@@ -494,6 +494,12 @@ bool frmPreview::eventFilter(QObject* watched, QEvent* event)
 void frmPreview::keyPressEvent(QKeyEvent* event)
 {
     event->ignore();
+    // The window has no Cancel button: Escape neither closes it nor hides it where it
+    // is embedded.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return;
     const bool keypad = event->modifiers() & Qt::KeypadModifier;

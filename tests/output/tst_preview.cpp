@@ -314,7 +314,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("page");
-        // n next, p prior, h home, e end, s shift+next
+        // n next, p prior, h home, e end, s shift+next, x escape
         QTest::newRow("next") << "n" << 2;
         QTest::newRow("next next") << "nn" << 3;
         QTest::newRow("end") << "e" << 5;
@@ -324,6 +324,7 @@ private Q_SLOTS:
         QTest::newRow("prior on first keeps it") << "ppp" << 1;
         QTest::newRow("prior on first then next") << "pn" << 2;
         QTest::newRow("shift+next does nothing") << "s" << 1;
+        QTest::newRow("escape does nothing") << "nx" << 2;
     }
 
     void keys()
@@ -338,11 +339,13 @@ private Q_SLOTS:
             case 'h': press(*w, Qt::Key_Home); break;
             case 'e': press(*w, Qt::Key_End); break;
             case 's': press(*w, Qt::Key_PageDown, Qt::ShiftModifier); break;
+            case 'x': press(*w, Qt::Key_Escape); break;
             }
         }
         QTEST(keyPage(*w), "page");
         // The page shown is the page current in the store.
         QTEST(m_run.store->CurrentPage()->PageNumber, "page");
+        QVERIFY(w->isVisible());
     }
 
     void arrowsScroll()
