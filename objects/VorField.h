@@ -3,6 +3,10 @@
 #include "objects/VorObject.h"
 #include "report/KelFont.h"
 
+namespace automation {
+class MemberTable;
+}
+
 // A report object that shows one value: text, SQL, placeholders, an expression or a
 // picture. Value computation, formatting and text layout come with the print engine.
 class VorField : public IVorObject
@@ -63,6 +67,10 @@ public:
     std::shared_ptr<IVorObject> create() const override { return std::make_shared<VorField>(); }
 
     void ApplyFieldDefaults();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     std::unique_ptr<VorObject> m_inner;

@@ -10,6 +10,9 @@ class PropertyCache;
 class VorObjects;
 class VorSection;
 class Vorbook;
+namespace automation {
+class MemberTable;
+}
 
 namespace gdi {
 class DrawingDevice;
@@ -95,6 +98,10 @@ public:
     QString SaveNew(const VorObject& opDefObj, bool fpDefaults);
     void DupplicateTo(VorObject& target, bool fpCopyName) const;
     void Destroy();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     qint32 m_selected = 0;

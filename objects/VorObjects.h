@@ -10,6 +10,9 @@ class VorShape;
 class VorSection;
 class Vorbook;
 class VorCanvas; // the designer's drawing surface
+namespace automation {
+class MemberTable;
+}
 
 // The empty page copies a page store hands out: a field, a shape, a rich-text object.
 VorPageItemFactory ReportObjectPageItems();
@@ -79,6 +82,11 @@ public:
     void Destroy();
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
     QString SaveNew();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
+    QVector<vb::Variant> enumerate() override;
 
 private:
     void AddObject(const IVorObjectPtr& obj, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2,

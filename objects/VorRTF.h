@@ -2,6 +2,10 @@
 
 #include "objects/VorObject.h"
 
+namespace automation {
+class MemberTable;
+}
+
 // A block of rich text inside a rectangle. Measuring, splitting, rendering and
 // placeholder replacement come with the rich-text layer.
 class VorRTF : public IVorObject
@@ -54,6 +58,10 @@ public:
     void DupplicateTo(IVorObject& target, bool fpCopyName) override;
     void Destroy() override;
     std::shared_ptr<IVorObject> create() const override { return std::make_shared<VorRTF>(); }
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     void ApplyRTFDefaults();

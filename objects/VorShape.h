@@ -2,6 +2,10 @@
 
 #include "objects/VorObject.h"
 
+namespace automation {
+class MemberTable;
+}
+
 // Lines, rectangles and circles.
 class VorShape : public IVorObject
 {
@@ -27,6 +31,10 @@ public:
     void PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY) override;
     // Places a page copy of the shape and extends a line as ExtendTo says.
     void PrintToCopy(VorShape& copy, qint32& PrintX, qint32& PrintY);
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     void ApplyShapeDefaults();

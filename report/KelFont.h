@@ -6,6 +6,10 @@
 #include <QString>
 #include <functional>
 
+namespace automation {
+class MemberTable;
+}
+
 // A font description: face, size in points, four styles and a character set.
 class KelFont : public vb::Object
 {
@@ -59,6 +63,10 @@ public:
     static constexpr qint32 CF_EFFECTS = 256;
     static constexpr qint32 CF_APPLY = 512;
     static constexpr qint32 CF_LIMITSIZE = 8192;
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 };
 
 // The character set of the user's locale (162 for Turkish), 0 when unknown.

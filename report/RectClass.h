@@ -2,6 +2,10 @@
 
 #include "platform/vb/Variant.h"
 
+namespace automation {
+class MemberTable;
+}
+
 // Four margins of a page in millimetres.
 class RectClass : public vb::Object
 {
@@ -12,4 +16,8 @@ public:
     qint32 Top = 0;
     qint32 Right = 0;
     qint32 Bottom = 0;
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 };

@@ -7,6 +7,9 @@
 #include <vector>
 
 class PropertyCache;
+namespace automation {
+class MemberTable;
+}
 class ReportParameters;
 
 // One report parameter: name, caption, type, value and the prompt's settings.
@@ -35,6 +38,10 @@ public:
 
     std::shared_ptr<ReportParameterDef> PrevParam() const;
     std::shared_ptr<ReportParameterDef> NextParam() const;
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     friend class ReportParameters;
@@ -74,6 +81,10 @@ public:
 
     QString SaveNew();
     void LoadNew(const xml::Node& dNode);
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     friend class ReportParameterDef;

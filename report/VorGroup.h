@@ -10,6 +10,9 @@ class VorDataSet;
 class VorField;
 class VorSection;
 class Vorbook;
+namespace automation {
+class MemberTable;
+}
 
 // One level of the report's group chain: a header, its sub-group and a footer, or,
 // for the innermost group, one body.
@@ -74,6 +77,10 @@ public:
 
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
     QString SaveNew();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     void setSection(std::unique_ptr<VorSection>& slot, std::unique_ptr<VorSection> s, qint32 type);

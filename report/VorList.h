@@ -6,6 +6,10 @@
 #include <functional>
 #include <memory>
 
+namespace automation {
+class MemberTable;
+}
+
 class VorList;
 
 // One node of a VorList: a name, a payload and an optional sorted, unique sub-list.
@@ -24,6 +28,10 @@ public:
     // The sub-list, made on first use (sorted and unique).
     VorList& Values();
     bool hasValues() const { return bool(m_values); }
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     friend class VorList;
@@ -68,6 +76,10 @@ public:
                             const vb::Variant* vpValue = nullptr);
     VorListItemPtr PopItem();
     void Clear();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     void TrimToMaxItems();

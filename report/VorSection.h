@@ -13,6 +13,9 @@ class VorRTF;
 class VorSectionMenus;
 class VorShape;
 class Vorbook;
+namespace automation {
+class MemberTable;
+}
 
 // One band of a group: its header, body or footer.
 class VorSection : public vb::Object
@@ -85,6 +88,10 @@ public:
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
     QString SaveNew();
     void Destroy();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     void resetForReload();

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+namespace automation {
+class MemberTable;
+}
+
 // One popup-menu entry of a section.
 class VorSectionMenu : public vb::Object
 {
@@ -17,6 +21,10 @@ public:
     QString MenuCaption;
     QString Value;
     qint32 ValueFromField = 0;
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 };
 
 using VorSectionMenuPtr = std::shared_ptr<VorSectionMenu>;
@@ -39,6 +47,11 @@ public:
     bool MoveDown(const QString& spMenuType, const QString& spName);
     QString SaveNew() const;
     void LoadNew(const xml::Node& dNode);
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
+    QVector<vb::Variant> enumerate() override;
 
 private:
     int exactPosition(const QString& type, const QString& name) const;

@@ -17,6 +17,9 @@ class VorGroup;
 class VorList;
 class VorRTF;
 class VorShape;
+namespace automation {
+class MemberTable;
+}
 
 // The root of one report: its settings, the group chain, parameters, default
 // objects, add-ins and the designer's undo and redo stacks, with the report file.
@@ -136,6 +139,10 @@ public:
     // The text format new fields start with (the designer's defaults).
     static void setNewFieldTextFormat(std::function<QString()> provider);
     static QString newFieldTextFormat();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 Q_SIGNALS:
     void DirtyChanged();

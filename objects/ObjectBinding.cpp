@@ -1,0 +1,371 @@
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
+#include "objects/VorRTF.h"
+#include "objects/VorShape.h"
+#include "report/ScriptBinding.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+
+using scriptbinding::typed;
+
+// ---------------------------------------------------------------------------------------
+// VorObject: the state every report object shares
+
+namespace {
+
+void objectVisible(VorObject& o, qint32 v)
+{
+    o.Visible = scriptbinding::yesNo(v);
+}
+
+// The link to the owning collection is not an owning one, so a script may only set it
+// to the collection that holds the object (or clear it): a foreign collection could go
+// away while the object still points at it.
+void objectVorObjs(VorObject& o, const vb::Variant& objs)
+{
+    if (!objs.isObject())
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    if (objs.object().isNothing()) {
+        o.setVorObjs(nullptr);
+        return;
+    }
+    auto* list = dynamic_cast<VorObjects*>(&objs.object().require());
+    if (!list)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    for (const IVorObjectPtr& item : list->list()) {
+        if (&item->VorObj() == &o) {
+            o.setVorObjs(list);
+            return;
+        }
+    }
+    throw vb::Error::runtime(vb::err::InvalidProcedureCall);
+}
+
+// The target may be a bare VorObject or a report object (its inner object).
+void objectDupplicateTo(VorObject& o, vb::Object* obj, bool fpCopyName)
+{
+    VorObject* target = dynamic_cast<VorObject*>(obj);
+    if (!target) {
+        if (auto* concrete = dynamic_cast<IVorObject*>(obj))
+            target = &concrete->VorObj();
+    }
+    if (!target)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    o.DupplicateTo(*target, fpCopyName);
+}
+
+} // namespace
+
+const automation::MemberTable& VorObject::members()
+{
+    using M = automation::Members<VorObject>;
+    static const automation::MemberTable table(
+        QStringLiteral("VorObject"),
+        {
+            VOR_VAR_GET(VorObject, Name, "String"),
+            VOR_VAR_LET(VorObject, Name),
+            VOR_VAR_GET(VorObject, Index, "Long"),
+            VOR_VAR_LET(VorObject, Index),
+            VOR_VAR_GET(VorObject, ParentSection, "VorSection"),
+            VOR_VAR_GET(VorObject, X1, "Long"),
+            VOR_VAR_LET(VorObject, X1),
+            VOR_VAR_GET(VorObject, Y1, "Long"),
+            VOR_VAR_LET(VorObject, Y1),
+            VOR_VAR_GET(VorObject, X2, "Long"),
+            VOR_VAR_LET(VorObject, X2),
+            VOR_VAR_GET(VorObject, Y2, "Long"),
+            VOR_VAR_LET(VorObject, Y2),
+            VOR_VAR_GET(VorObject, ForeColor, "Long"),
+            VOR_VAR_LET(VorObject, ForeColor),
+            VOR_VAR_GET(VorObject, FillColor, "Long"),
+            VOR_VAR_LET(VorObject, FillColor),
+            VOR_VAR_GET(VorObject, DrawWidth, "Byte"),
+            VOR_VAR_LET(VorObject, DrawWidth),
+            VOR_VAR_GET(VorObject, DrawStyle, "DrawStyleConstants"),
+            VOR_VAR_LET(VorObject, DrawStyle),
+            VOR_VAR_GET(VorObject, FillStyle, "FillStyleConstants"),
+            VOR_VAR_LET(VorObject, FillStyle),
+            VOR_VAR_GET(VorObject, RunTimeSectionID, "Long"),
+            VOR_VAR_LET(VorObject, RunTimeSectionID),
+            VOR_VAR_GET(VorObject, Visible, "EvetHayirEnum"),
+            M::let<&objectVisible>("Visible"),
+            typed(M::method<&objectVorObjs>("VorObjs", {""}), "", {"VorObjects"}),
+            typed(M::get<&VorObject::Left>("Left"), "Long"),
+            M::let<&VorObject::setLeft>("Left"),
+            M::let<&VorObject::setLeftX>("LeftX"),
+            typed(M::get<&VorObject::Right>("Right"), "Long"),
+            M::let<&VorObject::setRight>("Right"),
+            M::let<&VorObject::setRightX>("RightX"),
+            typed(M::get<&VorObject::Top>("Top"), "Long"),
+            M::let<&VorObject::setTop>("Top"),
+            M::let<&VorObject::setTopX>("TopX"),
+            typed(M::get<&VorObject::Bottom>("Bottom"), "Long"),
+            M::let<&VorObject::setBottom>("Bottom"),
+            M::let<&VorObject::setBottomX>("BottomX"),
+            typed(M::get<&VorObject::Width>("Width"), "Long"),
+            M::let<&VorObject::setWidth>("Width"),
+            typed(M::get<&VorObject::Height>("Height"), "Long"),
+            M::let<&VorObject::setHeight>("Height"),
+            typed(M::get<&VorObject::Center>("Center"), "Double"),
+            M::let<&VorObject::setCenter>("Center"),
+            typed(M::get<&VorObject::Middle>("Middle"), "Double"),
+            M::let<&VorObject::setMiddle>("Middle"),
+            typed(M::method<&objectDupplicateTo>("DupplicateTo", {"obj", "fpCopyName"}), "",
+                  {"VorObject", "Boolean"}),
+            typed(M::method<&VorObject::Destroy>("Destroy"), ""),
+        });
+    return table;
+}
+
+vb::Variant VorObject::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// Members every concrete object has
+
+namespace {
+
+void concreteVisible(IVorObject& o, qint32 v)
+{
+    o.setVisible(quint8(scriptbinding::yesNo(v)));
+}
+VorObject* concreteInner(IVorObject& o)
+{
+    return &o.VorObj();
+}
+
+// Name, Visible, ParentSection, ParentReport and VorObj, in that order.
+#define VOR_CONCRETE_MEMBERS                                                                       \
+    typed(M::get<&IVorObject::Name>("Name"), "String"), M::let<&IVorObject::setName>("Name"),      \
+        typed(M::get<&IVorObject::Visible>("Visible"), "Byte"),                                    \
+        M::let<&concreteVisible>("Visible"),                                                       \
+        typed(M::get<&IVorObject::ParentSection>("ParentSection"), "VorSection"),                  \
+        typed(M::get<&IVorObject::ParentReport>("ParentReport"), "Vorbook"),                       \
+        typed(M::get<&concreteInner>("VorObj"), "VorObject")
+
+// VorField
+
+KelFont* fieldFont(VorField& f)
+{
+    return &f.TextFont();
+}
+template <qint32 VorField::*P> void fieldYesNo(VorField& f, qint32 v)
+{
+    f.*P = scriptbinding::yesNo(v);
+}
+
+} // namespace
+
+const automation::MemberTable& VorField::members()
+{
+    using M = automation::Members<VorField>;
+    static const automation::MemberTable table(
+        QStringLiteral("VorField"),
+        {
+            VOR_VAR_GET(VorField, FieldType, "FieldTypeEnum"),
+            VOR_VAR_LET(VorField, FieldType),
+            VOR_VAR_GET(VorField, TextColor, "Long"),
+            VOR_VAR_LET(VorField, TextColor),
+            VOR_VAR_GET(VorField, TextFormat, "String"),
+            VOR_VAR_LET(VorField, TextFormat),
+            typed(M::get<&fieldFont>("TextFont"), "KelFont"),
+            VOR_VAR_GET(VorField, FontAngle, "Long"),
+            VOR_VAR_LET(VorField, FontAngle),
+            VOR_VAR_GET(VorField, HorzAlign, "HorizontalAlignmentEnum"),
+            VOR_VAR_LET(VorField, HorzAlign),
+            VOR_VAR_GET(VorField, VertAlign, "VerticalAlignmentEnum"),
+            VOR_VAR_LET(VorField, VertAlign),
+            VOR_VAR_GET(VorField, MultiLine, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorField, MultiLine),
+            VOR_VAR_GET(VorField, NoClip, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorField, NoClip),
+            VOR_VAR_GET(VorField, WordBreak, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorField, WordBreak),
+            VOR_VAR_GET(VorField, ExpandTabs, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorField, ExpandTabs),
+            VOR_VAR_GET(VorField, CaseFormat, "CaseFormatEnum"),
+            VOR_VAR_LET(VorField, CaseFormat),
+            typed(M::get<&IVorObject::Name>("Name"), "String"),
+            M::let<&IVorObject::setName>("Name"),
+            typed(M::get<&VorField::Value>("Value"), ""),
+            M::let<&VorField::setValue>("Value"),
+            typed(M::get<&IVorObject::Visible>("Visible"), "Byte"),
+            M::let<&concreteVisible>("Visible"),
+            typed(M::get<&IVorObject::ParentSection>("ParentSection"), "VorSection"),
+            typed(M::get<&IVorObject::ParentReport>("ParentReport"), "Vorbook"),
+            typed(M::get<&concreteInner>("VorObj"), "VorObject"),
+            typed(M::get<&VorField::CalcHeight>("CalcHeight"), "Long"),
+            typed(M::method<&VorField::Reset>("Reset"), ""),
+        });
+    return table;
+}
+
+vb::Variant VorField::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// VorShape, VorRTF
+
+const automation::MemberTable& VorShape::members()
+{
+    using M = automation::Members<VorShape>;
+    static const automation::MemberTable table(
+        QStringLiteral("VorShape"), {
+                                        VOR_VAR_GET(VorShape, ExtendTo, "ExtendToEnum"),
+                                        VOR_VAR_LET(VorShape, ExtendTo),
+                                        VOR_VAR_GET(VorShape, ShapeType, "ShapeTypeEnum"),
+                                        VOR_VAR_LET(VorShape, ShapeType),
+                                        VOR_CONCRETE_MEMBERS,
+                                    });
+    return table;
+}
+
+vb::Variant VorShape::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+const automation::MemberTable& VorRTF::members()
+{
+    using M = automation::Members<VorRTF>;
+    static const automation::MemberTable table(
+        QStringLiteral("VorRTF"), {
+                                      VOR_VAR_GET(VorRTF, Value, "String"),
+                                      VOR_VAR_LET(VorRTF, Value),
+                                      VOR_VAR_GET(VorRTF, CanShrink, "EvetHayirEnum"),
+                                      VOR_YESNO_LET(VorRTF, CanShrink),
+                                      VOR_VAR_GET(VorRTF, CanExpand, "EvetHayirEnum"),
+                                      VOR_YESNO_LET(VorRTF, CanExpand),
+                                      VOR_VAR_GET(VorRTF, CanSplit, "EvetHayirEnum"),
+                                      VOR_YESNO_LET(VorRTF, CanSplit),
+                                      VOR_VAR_GET(VorRTF, EvaluateValue, "EvetHayirEnum"),
+                                      VOR_YESNO_LET(VorRTF, EvaluateValue),
+                                      VOR_CONCRETE_MEMBERS,
+                                  });
+    return table;
+}
+
+vb::Variant VorRTF::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// VorObjects
+
+namespace {
+
+IVorObject* objectsObjects(VorObjects& l, qint32 ipIndex)
+{
+    return l.Objects(ipIndex).get();
+}
+VorField* objectsFields(VorObjects& l, const vb::Variant& vpIndex)
+{
+    return l.Fields(vpIndex).get();
+}
+VorRTF* objectsRTFs(VorObjects& l, const vb::Variant& vpIndex)
+{
+    return l.RTFs(vpIndex).get();
+}
+VorShape* objectsShapes(VorObjects& l, const vb::Variant& vpIndex)
+{
+    return l.Shapes(vpIndex).get();
+}
+void objectsCountObjects(VorObjects& l, vb::Variant& ipFieldCount, vb::Variant& ipRTFCount,
+                         vb::Variant& ipLineCount, vb::Variant& ipRectCount,
+                         vb::Variant& ipCircleCount)
+{
+    qint16 f = 0, r = 0, li = 0, re = 0, c = 0;
+    l.CountObjects(f, r, li, re, c);
+    ipFieldCount = vb::Variant::fromInteger(f);
+    ipRTFCount = vb::Variant::fromInteger(r);
+    ipLineCount = vb::Variant::fromInteger(li);
+    ipRectCount = vb::Variant::fromInteger(re);
+    ipCircleCount = vb::Variant::fromInteger(c);
+}
+void objectsCalcHeight(VorObjects& l, vb::Variant& ipMinHeight, vb::Variant& ipMaxHeight)
+{
+    qint32 lo = 0, hi = 0;
+    l.CalcHeight(lo, hi);
+    ipMinHeight = vb::Variant::fromLong(lo);
+    ipMaxHeight = vb::Variant::fromLong(hi);
+}
+VorField* objectsAddNewField(VorObjects& l, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2, bool fpDraw)
+{
+    return l.AddNewField(X1, Y1, X2, Y2, fpDraw).get();
+}
+VorRTF* objectsAddNewRTF(VorObjects& l, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2, bool fpDraw)
+{
+    return l.AddNewRTF(X1, Y1, X2, Y2, fpDraw).get();
+}
+VorShape* objectsAddNewShape(VorObjects& l, qint32 ipShapeType, qint32 X1, qint32 Y1, qint32 X2,
+                             qint32 Y2, bool fpDraw)
+{
+    return l.AddNewShape(ipShapeType, X1, Y1, X2, Y2, fpDraw).get();
+}
+IVorObject* objectsItem(VorObjects& l, qint32 Index)
+{
+    return l.Item(Index).get();
+}
+qint32 objectsCount(VorObjects& l)
+{
+    return l.Count();
+}
+QVector<vb::Variant> objectsEnumerate(VorObjects& l)
+{
+    QVector<vb::Variant> out;
+    out.reserve(qsizetype(l.list().size()));
+    for (const IVorObjectPtr& o : l.list())
+        out.append(vb::Variant::fromBorrowed(o.get()));
+    return out;
+}
+
+} // namespace
+
+const automation::MemberTable& VorObjects::members()
+{
+    using M = automation::Members<VorObjects>;
+    static const automation::MemberTable table(
+        QStringLiteral("VorObjects"),
+        {
+            VOR_VAR_GET(VorObjects, ParentSection, "VorSection"),
+            typed(M::get<&VorObjects::ParentReport>("ParentReport"), "Vorbook"),
+            typed(M::get<&objectsObjects>("Objects", {"ipIndex"}), "VorObject"),
+            typed(M::get<&objectsFields>("Fields", {"vpIndex"}), "VorField"),
+            typed(M::get<&objectsRTFs>("RTFs", {"vpIndex"}), "VorRTF"),
+            typed(M::get<&objectsShapes>("Shapes", {"vpIndex"}), "VorShape"),
+            typed(M::method<&objectsCountObjects>("CountObjects",
+                                                  {"ipFieldCount", "ipRTFCount", "ipLineCount",
+                                                   "ipRectCount", "ipCircleCount"}),
+                  "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),
+            typed(M::method<&objectsCalcHeight>("CalcHeight", {"ipMinHeight", "ipMaxHeight"}), "",
+                  {"Long", "Long"}),
+            typed(M::method<&VorObjects::CalcMinHeight>("CalcMinHeight"), "Long"),
+            typed(M::method<&objectsAddNewField>("AddNewField", {"X1", "Y1", "X2", "Y2", "fpDraw"}),
+                  "VorField", {"Single", "Single", "Single", "Single", "Boolean"}),
+            typed(M::method<&objectsAddNewRTF>("AddNewRTF", {"X1", "Y1", "X2", "Y2", "fpDraw"}),
+                  "VorRTF", {"Single", "Single", "Single", "Single", "Boolean"}),
+            typed(M::method<&objectsAddNewShape>("AddNewShape",
+                                                 {"ipShapeType", "X1", "Y1", "X2", "Y2", "fpDraw"}),
+                  "VorShape", {"ShapeTypeEnum", "Single", "Single", "Single", "Single", "Boolean"}),
+            typed(M::method<&VorObjects::Clear>("Clear"), ""),
+            typed(M::method<&objectsItem>("Item", {"Index"}), "VorObject"),
+            typed(M::method<&objectsCount>("Count"), "Long"),
+        },
+        QString(), M::enumerator<&objectsEnumerate>());
+    return table;
+}
+
+vb::Variant VorObjects::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+QVector<vb::Variant> VorObjects::enumerate()
+{
+    return members().enumerate(this);
+}

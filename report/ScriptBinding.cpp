@@ -1,0 +1,606 @@
+#include "report/ScriptBinding.h"
+
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
+#include "objects/VorRTF.h"
+#include "objects/VorShape.h"
+#include "platform/vb/Text.h"
+#include "propcache/PropertyCache.h"
+#include "report/KelFont.h"
+#include "report/RectClass.h"
+#include "report/ReportParameters.h"
+#include "report/VorDataSet.h"
+#include "report/VorGroup.h"
+#include "report/VorList.h"
+#include "report/VorSection.h"
+#include "report/VorSectionMenus.h"
+#include "report/Vorbook.h"
+
+using automation::optional;
+using scriptbinding::typed;
+
+namespace scriptbinding {
+
+automation::MemberEntry typed(automation::MemberEntry e, const char* returnType,
+                              std::initializer_list<const char*> paramTypes)
+{
+    if (returnType)
+        e.info.returnType = QString::fromLatin1(returnType);
+    qsizetype i = 0;
+    for (const char* t : paramTypes) {
+        if (i < e.info.params.size())
+            e.info.params[i].type = QString::fromLatin1(t);
+        ++i;
+    }
+    return e;
+}
+
+} // namespace scriptbinding
+
+QList<ScriptMemberDoc> scriptMemberDocs(const automation::MemberTable& table)
+{
+    using automation::MemberKind;
+    QList<ScriptMemberDoc> docs;
+    for (const automation::MemberEntry& e : table.members()) {
+        const automation::MemberInfo& info = e.info;
+        bool seen = false;
+        for (const ScriptMemberDoc& d : docs)
+            seen = seen || vb::equalsText(d.name, info.name);
+        if (seen)
+            continue;
+        ScriptMemberDoc d;
+        d.name = info.name;
+        d.isProperty = info.kind != MemberKind::Method;
+        if (d.isProperty) {
+            const automation::MemberEntry* get = table.find(info.name, vb::CallType::PropertyGet);
+            if (get && get->info.kind == MemberKind::PropertyGet)
+                d.returnType = get->info.returnType;
+        } else {
+            QStringList params;
+            for (const automation::ParamInfo& p : info.params)
+                params.append(p.name + QStringLiteral(" As ") + p.type);
+            d.params = params.join(QStringLiteral(", "));
+            d.returnType = info.returnType;
+        }
+        docs.append(d);
+    }
+    return docs;
+}
+
+// ---------------------------------------------------------------------------------------
+// Vorbook ("VorT")
+
+namespace {
+
+ReportParameters* bookParameters(Vorbook& b)
+{
+    return &b.Parameters();
+}
+RectClass* bookMargins(Vorbook& b)
+{
+    return &b.Margins;
+}
+void bookUsePrinterMargins(Vorbook& b, qint32 v)
+{
+    b.UsePrinterMargins = scriptbinding::yesNo(v);
+}
+
+} // namespace
+
+const automation::MemberTable& Vorbook::members()
+{
+    using M = automation::Members<Vorbook>;
+    static const automation::MemberTable table(
+        QStringLiteral("Vorbook"),
+        {
+            VOR_VAR_GET(Vorbook, Name, "String"),
+            VOR_VAR_LET(Vorbook, Name),
+            VOR_VAR_GET(Vorbook, sConnectionString, "String"),
+            VOR_VAR_LET(Vorbook, sConnectionString),
+            VOR_VAR_GET(Vorbook, iConnectionTimeout, "Long"),
+            VOR_VAR_LET(Vorbook, iConnectionTimeout),
+            VOR_VAR_GET(Vorbook, iCommandTimeout, "Long"),
+            VOR_VAR_LET(Vorbook, iCommandTimeout),
+            VOR_VAR_GET(Vorbook, PreferredPrinter, "String"),
+            VOR_VAR_LET(Vorbook, PreferredPrinter),
+            VOR_VAR_GET(Vorbook, Orientation, "OrientationEnum"),
+            VOR_VAR_LET(Vorbook, Orientation),
+            VOR_VAR_GET(Vorbook, PaperSize, "Integer"),
+            VOR_VAR_LET(Vorbook, PaperSize),
+            typed(M::get<&bookParameters>("Parameters"), "ReportParameters"),
+            VOR_VAR_GET(Vorbook, UsePrinterMargins, "EvetHayirEnum"),
+            M::let<&bookUsePrinterMargins>("UsePrinterMargins"),
+            VOR_VAR_GET(Vorbook, UserMarginLeft, "Long"),
+            VOR_VAR_LET(Vorbook, UserMarginLeft),
+            VOR_VAR_GET(Vorbook, UserMarginTop, "Long"),
+            VOR_VAR_LET(Vorbook, UserMarginTop),
+            VOR_VAR_GET(Vorbook, CurrentCopy, "Integer"),
+            VOR_VAR_LET(Vorbook, CurrentCopy),
+            typed(M::get<&Vorbook::FirstGroup>("FirstGroup"), "VorGroup"),
+            typed(M::get<&bookMargins>("Margins"), "RectClass"),
+            VOR_VAR_GET(Vorbook, PageStart, "Long"),
+            VOR_VAR_LET(Vorbook, PageStart),
+            VOR_VAR_GET(Vorbook, PageEnd, "Long"),
+            VOR_VAR_LET(Vorbook, PageEnd),
+            typed(M::get<&Vorbook::Variables>("Variables"), "PropertyCache"),
+            typed(M::get<&Vorbook::PageWidth>("PageWidth"), "Long"),
+            M::let<&Vorbook::setPageWidth>("PageWidth"),
+            typed(M::get<&Vorbook::PageHeight>("PageHeight"), "Long"),
+            M::let<&Vorbook::setPageHeight>("PageHeight"),
+            typed(M::get<&Vorbook::PrintablePageWidth>("PrintablePageWidth"), "Long"),
+            typed(M::get<&Vorbook::PrintablePageHeight>("PrintablePageHeight"), "Long"),
+            typed(M::get<&Vorbook::PageHeightRemained>("PageHeightRemained"), "Long"),
+            typed(M::get<&Vorbook::Groups>("Groups", {"GrpName"}), "VorGroup"),
+        });
+    return table;
+}
+
+vb::Variant Vorbook::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// VorGroup ("VorG")
+
+namespace {
+
+VorDataSet* groupDataSet(VorGroup& g)
+{
+    return &g.GroupDataSet();
+}
+VorField* groupFields(VorGroup& g, const vb::Variant& FldName)
+{
+    return g.Fields(FldName).get();
+}
+
+} // namespace
+
+const automation::MemberTable& VorGroup::members()
+{
+    using M = automation::Members<VorGroup>;
+    static const automation::MemberTable table(
+        QStringLiteral("VorGroup"),
+        {
+            typed(M::get<&VorGroup::Name>("Name"), "String"),
+            M::let<&VorGroup::setName>("Name"),
+            typed(M::get<&VorGroup::ParentReport>("ParentReport"), "Vorbook"),
+            typed(M::get<&VorGroup::ParentGroup>("ParentGroup"), "VorGroup"),
+            typed(M::get<&VorGroup::GroupCounter>("GroupCounter"), "Long"),
+            typed(M::get<&VorGroup::SubGroup>("SubGroup"), "VorGroup"),
+            typed(M::get<&VorGroup::SubGroupCount>("SubGroupCount"), "Long"),
+            typed(M::get<&VorGroup::rsGroup>("rsGroup"), "VorDataSet"),
+            typed(M::get<&groupDataSet>("GroupDataSet"), "VorDataSet"),
+            typed(M::get<&VorGroup::EndOfData>("EndOfData"), "Boolean"),
+            typed(M::get<&VorGroup::QueryString>("QueryString", {"index"}), "String"),
+            M::let<&VorGroup::setQueryString>("QueryString", {"index", "value"}),
+            typed(M::get<&VorGroup::Header>("Header"), "VorSection"),
+            typed(M::get<&VorGroup::Footer>("Footer"), "VorSection"),
+            typed(M::get<&VorGroup::Body>("Body"), "VorSection"),
+            typed(M::get<&VorGroup::GroupByFields>("GroupByFields"), "String"),
+            M::let<&VorGroup::setGroupByFields>("GroupByFields"),
+            typed(M::get<&groupFields>("Fields", {"FldName"}), "VorField"),
+        });
+    return table;
+}
+
+vb::Variant VorGroup::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// VorSection ("VorS")
+
+namespace {
+
+VorObjects* sectionObjs(VorSection& s)
+{
+    return &s.VorObjs();
+}
+void sectionIsAutoSize(VorSection& s, qint32 v)
+{
+    s.IsAutoSize = scriptbinding::yesNo(v);
+}
+VorField* sectionFields(VorSection& s, const vb::Variant& vpIndex)
+{
+    return s.Fields(vpIndex).get();
+}
+VorShape* sectionShapes(VorSection& s, const vb::Variant& vpIndex)
+{
+    return s.Shapes(vpIndex).get();
+}
+VorRTF* sectionRTFs(VorSection& s, const vb::Variant& vpIndex)
+{
+    return s.RTFs(vpIndex).get();
+}
+void sectionCountObjects(VorSection& s, vb::Variant& ipFieldCount, vb::Variant& ipRTFCount,
+                         vb::Variant& ipLineCount, vb::Variant& ipRectCount,
+                         vb::Variant& ipCircleCount)
+{
+    qint16 f = 0, r = 0, l = 0, re = 0, c = 0;
+    s.CountObjects(f, r, l, re, c);
+    ipFieldCount = vb::Variant::fromInteger(f);
+    ipRTFCount = vb::Variant::fromInteger(r);
+    ipLineCount = vb::Variant::fromInteger(l);
+    ipRectCount = vb::Variant::fromInteger(re);
+    ipCircleCount = vb::Variant::fromInteger(c);
+}
+qint32 sectionCalcHeight(VorSection& s, vb::Variant& ipMinHeight, vb::Variant& ipMaxHeight)
+{
+    qint32 lo = 0, hi = 0;
+    const qint32 result = s.CalcHeight(lo, hi);
+    ipMinHeight = vb::Variant::fromLong(lo);
+    ipMaxHeight = vb::Variant::fromLong(hi);
+    return result;
+}
+
+} // namespace
+
+const automation::MemberTable& VorSection::members()
+{
+    using M = automation::Members<VorSection>;
+    static const automation::MemberTable table(
+        QStringLiteral("VorSection"),
+        {
+            VOR_VAR_GET(VorSection, SectionType, "SectionTypeEnum"),
+            VOR_VAR_LET(VorSection, SectionType),
+            VOR_VAR_GET(VorSection, Height, "Long"),
+            VOR_VAR_LET(VorSection, Height),
+            VOR_VAR_GET(VorSection, IsAutoSize, "EvetHayirEnum"),
+            M::let<&sectionIsAutoSize>("IsAutoSize"),
+            VOR_VAR_GET(VorSection, AutoSizeGap, "Integer"),
+            VOR_VAR_LET(VorSection, AutoSizeGap),
+            VOR_VAR_GET(VorSection, ParentReport, "Vorbook"),
+            VOR_VAR_GET(VorSection, ParentGroup, "VorGroup"),
+            VOR_VAR_GET(VorSection, rsSection, "VorDataSet"),
+            typed(M::get<&sectionObjs>("VorObjs"), "VorObjects"),
+            typed(M::get<&VorSection::IsVisible>("IsVisible"), "EvetHayirEnum"),
+            M::let<&VorSection::setIsVisible>("IsVisible"),
+            typed(M::get<&VorSection::CurrentHorzRepeat>("CurrentHorzRepeat"), "Byte"),
+            typed(M::get<&VorSection::Visible>("Visible"), "EvetHayirEnum"),
+            M::let<&VorSection::setVisible>("Visible"),
+            typed(M::get<&VorSection::IsAligned>("IsAligned"), "EvetHayirEnum"),
+            M::let<&VorSection::setIsAligned>("IsAligned"),
+            typed(M::get<&VorSection::ForceNewPage>("ForceNewPage"), "EvetHayirEnum"),
+            M::let<&VorSection::setForceNewPage>("ForceNewPage"),
+            typed(M::get<&VorSection::RepeatEveryPage>("RepeatEveryPage"), "EvetHayirEnum"),
+            M::let<&VorSection::setRepeatEveryPage>("RepeatEveryPage"),
+            typed(M::get<&VorSection::KeepTogether>("KeepTogether"), "EvetHayirEnum"),
+            M::let<&VorSection::setKeepTogether>("KeepTogether"),
+            typed(M::get<&VorSection::SectionTypeName>("SectionTypeName"), "String"),
+            typed(M::get<&VorSection::Name>("Name"), "String"),
+            typed(M::get<&VorSection::HorizontalPosition>("HorizontalPosition"), "Long"),
+            typed(M::get<&VorSection::RepeatCount>("RepeatCount"), "Long"),
+            M::let<&VorSection::setRepeatCount>("RepeatCount"),
+            typed(M::get<&VorSection::RepeatWidth>("RepeatWidth"), "Long"),
+            M::let<&VorSection::setRepeatWidth>("RepeatWidth"),
+            typed(M::get<&sectionFields>("Fields", {"vpIndex"}), "VorField"),
+            typed(M::get<&sectionShapes>("Shapes", {"vpIndex"}), "VorShape"),
+            typed(M::get<&sectionRTFs>("RTFs", {"vpIndex"}), "VorRTF"),
+            typed(M::get<&VorSection::FieldCount>("FieldCount"), "Integer"),
+            typed(M::get<&VorSection::RTFCount>("RTFCount"), "Integer"),
+            typed(M::get<&VorSection::ShapeCount>("ShapeCount"), "Integer"),
+            typed(M::method<&sectionCountObjects>("CountObjects",
+                                                  {"ipFieldCount", "ipRTFCount", "ipLineCount",
+                                                   "ipRectCount", "ipCircleCount"}),
+                  "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),
+            typed(M::method<&VorSection::ResetHorizontalPosition>("ResetHorizontalPosition"), ""),
+            typed(M::method<&sectionCalcHeight>("CalcHeight", {"ipMinHeight", "ipMaxHeight"}),
+                  "Long", {"Long", "Long"}),
+            typed(M::method<&VorSection::CalcMinHeight>("CalcMinHeight"), "Long"),
+        });
+    return table;
+}
+
+vb::Variant VorSection::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// Parameters
+
+namespace {
+
+ReportParameterDef* paramPrev(ReportParameterDef& p)
+{
+    return p.PrevParam().get();
+}
+ReportParameterDef* paramNext(ReportParameterDef& p)
+{
+    return p.NextParam().get();
+}
+
+ReportParameterDef* paramsFirst(ReportParameters& l)
+{
+    return l.FirstParam().get();
+}
+ReportParameterDef* paramsLast(ReportParameters& l)
+{
+    return l.LastParam().get();
+}
+ReportParameterDef* paramsAdd(ReportParameters& l, const QString& spName, const QString& spValue,
+                              const QString& spDataType, const QString& spCaption,
+                              const QString& spValues, bool fpRequired, bool fpVisible)
+{
+    return l.Add(spName, spValue, spDataType, spCaption, spValues, fpRequired, fpVisible).get();
+}
+ReportParameterDef* paramsItem(ReportParameters& l, const vb::Variant& vpIndex)
+{
+    return l.Item(vpIndex).get();
+}
+// The list holds its definitions; a script passes one back by reference.
+void paramsRemove(ReportParameters& l, vb::Object* param)
+{
+    auto* def = dynamic_cast<ReportParameterDef*>(param);
+    if (!def)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    for (int i = 1; i <= l.Count(); ++i) {
+        ReportParameterDefPtr p = l.Item(vb::Variant(qint32(i)));
+        if (p.get() == def) {
+            l.Remove(p);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+const automation::MemberTable& ReportParameterDef::members()
+{
+    using M = automation::Members<ReportParameterDef>;
+    static const automation::MemberTable table(
+        QStringLiteral("ReportParameterDef"),
+        {
+            typed(M::get<&paramPrev>("PrevParam"), "ReportParameterDef"),
+            typed(M::get<&paramNext>("NextParam"), "ReportParameterDef"),
+            VOR_VAR_GET(ReportParameterDef, Name, "String"),
+            VOR_VAR_LET(ReportParameterDef, Name),
+            VOR_VAR_GET(ReportParameterDef, Caption, "String"),
+            VOR_VAR_LET(ReportParameterDef, Caption),
+            typed(M::get<&ReportParameterDef::Value>("Value"), "String"),
+            M::let<&ReportParameterDef::setValue>("Value"),
+            typed(M::get<&ReportParameterDef::Values>("Values"), "String"),
+            M::let<&ReportParameterDef::setValues>("Values"),
+            typed(M::get<&ReportParameterDef::DataType>("DataType"), "String"),
+            M::let<&ReportParameterDef::setDataType>("DataType"),
+            VOR_VAR_GET(ReportParameterDef, Required, "Boolean"),
+            VOR_VAR_LET(ReportParameterDef, Required),
+            VOR_VAR_GET(ReportParameterDef, Visible, "Boolean"),
+            VOR_VAR_LET(ReportParameterDef, Visible),
+        });
+    return table;
+}
+
+vb::Variant ReportParameterDef::invoke(const QString& name, vb::CallType type,
+                                       std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+const automation::MemberTable& ReportParameters::members()
+{
+    using M = automation::Members<ReportParameters>;
+    static const automation::MemberTable table(
+        QStringLiteral("ReportParameters"),
+        {
+            typed(M::get<&ReportParameters::Count>("Count"), "Long"),
+            typed(M::get<&paramsFirst>("FirstParam"), "ReportParameterDef"),
+            typed(M::get<&paramsLast>("LastParam"), "ReportParameterDef"),
+            typed(M::method<&paramsAdd>("Add", {"spName", "spValue", "spDataType", "spCaption",
+                                                "spValues", "fpRequired", "fpVisible"}),
+                  "ReportParameterDef"),
+            typed(M::method<&paramsRemove>("Remove", {"param"}), "", {"ReportParameterDef"}),
+            typed(M::method<&ReportParameters::Clear>("Clear"), ""),
+            typed(M::method<&ReportParameters::CountVisible>("CountVisible", {"fpVisible"}),
+                  "Long"),
+            typed(M::method<&paramsItem>("Item", {"vpIndex"}), "ReportParameterDef"),
+        });
+    return table;
+}
+
+vb::Variant ReportParameters::invoke(const QString& name, vb::CallType type,
+                                     std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// KelFont, RectClass
+
+const automation::MemberTable& KelFont::members()
+{
+    using M = automation::Members<KelFont>;
+    static const automation::MemberTable table(QStringLiteral("KelFont"),
+                                               {
+                                                   VOR_VAR_GET(KelFont, Name, "String"),
+                                                   VOR_VAR_LET(KelFont, Name),
+                                                   VOR_VAR_GET(KelFont, Size, "Single"),
+                                                   VOR_VAR_LET(KelFont, Size),
+                                                   VOR_VAR_GET(KelFont, Bold, "Boolean"),
+                                                   VOR_VAR_LET(KelFont, Bold),
+                                                   VOR_VAR_GET(KelFont, Italic, "Boolean"),
+                                                   VOR_VAR_LET(KelFont, Italic),
+                                                   VOR_VAR_GET(KelFont, Underline, "Boolean"),
+                                                   VOR_VAR_LET(KelFont, Underline),
+                                                   VOR_VAR_GET(KelFont, Strikethrough, "Boolean"),
+                                                   VOR_VAR_LET(KelFont, Strikethrough),
+                                                   VOR_VAR_GET(KelFont, CharSet, "Integer"),
+                                                   VOR_VAR_LET(KelFont, CharSet),
+                                               });
+    return table;
+}
+
+vb::Variant KelFont::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+const automation::MemberTable& RectClass::members()
+{
+    using M = automation::Members<RectClass>;
+    static const automation::MemberTable table(QStringLiteral("RectClass"),
+                                               {
+                                                   VOR_VAR_GET(RectClass, Left, "Long"),
+                                                   VOR_VAR_LET(RectClass, Left),
+                                                   VOR_VAR_GET(RectClass, Top, "Long"),
+                                                   VOR_VAR_LET(RectClass, Top),
+                                                   VOR_VAR_GET(RectClass, Right, "Long"),
+                                                   VOR_VAR_LET(RectClass, Right),
+                                                   VOR_VAR_GET(RectClass, Bottom, "Long"),
+                                                   VOR_VAR_LET(RectClass, Bottom),
+                                               });
+    return table;
+}
+
+vb::Variant RectClass::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> args)
+{
+    return members().invoke(this, name, type, args);
+}
+
+// ---------------------------------------------------------------------------------------
+// The property cache library's classes answer scripts themselves; these tables describe
+// the same members (and call the same functions) for member lists.
+
+namespace {
+
+std::shared_ptr<PropertyItem> cacheAdd(PropertyCache& c, const QString& spName,
+                                       const vb::Variant& spValue, const QString& spType,
+                                       const QString& spCaption)
+{
+    return c.Add(spName, spValue, spType, spCaption);
+}
+qint32 cacheCount(PropertyCache& c)
+{
+    return c.Count();
+}
+std::shared_ptr<PropertyItem> cacheItem(PropertyCache& c, const vb::Variant& vpIndex)
+{
+    return c.Item(vpIndex);
+}
+vb::Variant cacheRemove(PropertyCache& c, const vb::Variant& vpIndex)
+{
+    c.Remove(vpIndex);
+    return {};
+}
+QVector<vb::Variant> cacheEnumerate(PropertyCache& c)
+{
+    return c.enumerate();
+}
+
+vb::Variant itemValue(PropertyItem& i)
+{
+    return i.Value();
+}
+qint32 itemIndex(PropertyItem& i)
+{
+    return i.Index();
+}
+
+} // namespace
+
+const automation::MemberTable& propertyCacheMembers()
+{
+    using M = automation::Members<PropertyCache>;
+    static const automation::MemberTable table(
+        QStringLiteral("PropertyCache"),
+        {
+            typed(M::method<&cacheAdd>("Add", {"spName", "spValue",
+                                               optional("spType", vb::Variant(QString())),
+                                               optional("spCaption", vb::Variant(QString()))}),
+                  "PropertyItem"),
+            typed(M::get<&cacheCount>("Count"), "Long"),
+            typed(M::method<&cacheItem>("Item", {"vpIndex"}), "PropertyItem"),
+            typed(M::method<&PropertyCache::Clear>("Clear"), ""),
+            typed(M::method<&cacheRemove>("Remove", {"vpIndex"}), "Variant"),
+            typed(M::method<&PropertyCache::ItemExists>("ItemExists", {"vpIndex"}), "Boolean"),
+        },
+        QStringLiteral("Item"), M::enumerator<&cacheEnumerate>());
+    return table;
+}
+
+const automation::MemberTable& propertyItemMembers()
+{
+    using M = automation::Members<PropertyItem>;
+    static const automation::MemberTable table(
+        QStringLiteral("PropertyItem"),
+        {
+            typed(M::get<&PropertyItem::Caption>("Caption"), "String"),
+            M::let<&PropertyItem::setCaption>("Caption"),
+            typed(M::get<&PropertyItem::Name>("Name"), "String"),
+            M::let<&PropertyItem::setName>("Name"),
+            typed(M::get<&itemValue>("Value"), "Variant"),
+            M::let<&PropertyItem::setValue>("Value"),
+            M::set<&PropertyItem::setValue>("Value"),
+            typed(M::get<&PropertyItem::DataType>("DataType"), "String"),
+            M::let<&PropertyItem::setDataType>("DataType"),
+            typed(M::get<&itemIndex>("Index"), "Long"),
+        },
+        QStringLiteral("Value"));
+    return table;
+}
+
+// ---------------------------------------------------------------------------------------
+
+QList<ScriptInterface> scriptInterfaces()
+{
+    return {
+        {QStringLiteral("Vorbook"), &Vorbook::members()},
+        {QStringLiteral("VorGroup"), &VorGroup::members()},
+        {QStringLiteral("VorSection"), &VorSection::members()},
+        {QStringLiteral("VorObjects"), &VorObjects::members()},
+        {QStringLiteral("VorObject"), &VorObject::members()},
+        {QStringLiteral("VorField"), &VorField::members()},
+        {QStringLiteral("VorShape"), &VorShape::members()},
+        {QStringLiteral("VorRTF"), &VorRTF::members()},
+        {QStringLiteral("PropertyCache"), &propertyCacheMembers()},
+        {QStringLiteral("PropertyItem"), &propertyItemMembers()},
+        {QStringLiteral("ReportParameterDef"), &ReportParameterDef::members()},
+        {QStringLiteral("ReportParameters"), &ReportParameters::members()},
+        {QStringLiteral("KelFont"), &KelFont::members()},
+    };
+}
+
+const automation::MemberTable* scriptMemberTable(const vb::Object* object)
+{
+    if (!object)
+        return nullptr;
+    if (dynamic_cast<const Vorbook*>(object))
+        return &Vorbook::members();
+    if (dynamic_cast<const VorGroup*>(object))
+        return &VorGroup::members();
+    if (dynamic_cast<const VorSection*>(object))
+        return &VorSection::members();
+    if (dynamic_cast<const VorObjects*>(object))
+        return &VorObjects::members();
+    if (dynamic_cast<const VorObject*>(object))
+        return &VorObject::members();
+    if (dynamic_cast<const VorField*>(object))
+        return &VorField::members();
+    if (dynamic_cast<const VorShape*>(object))
+        return &VorShape::members();
+    if (dynamic_cast<const VorRTF*>(object))
+        return &VorRTF::members();
+    if (dynamic_cast<const ReportParameterDef*>(object))
+        return &ReportParameterDef::members();
+    if (dynamic_cast<const ReportParameters*>(object))
+        return &ReportParameters::members();
+    if (dynamic_cast<const KelFont*>(object))
+        return &KelFont::members();
+    if (dynamic_cast<const RectClass*>(object))
+        return &RectClass::members();
+    if (dynamic_cast<const PropertyCache*>(object))
+        return &propertyCacheMembers();
+    if (dynamic_cast<const PropertyItem*>(object))
+        return &propertyItemMembers();
+    if (dynamic_cast<const VorSectionMenus*>(object))
+        return &VorSectionMenus::members();
+    if (dynamic_cast<const VorSectionMenu*>(object))
+        return &VorSectionMenu::members();
+    if (dynamic_cast<const VorList*>(object))
+        return &VorList::members();
+    if (dynamic_cast<const VorListItem*>(object))
+        return &VorListItem::members();
+    return automation::memberTableOf(object);
+}
