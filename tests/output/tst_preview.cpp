@@ -488,6 +488,17 @@ private Q_SLOTS:
         QVERIFY(m_messages.last().endsWith(QStringLiteral("|No printer found!")));
     }
 
+    void cancelledPromptOnPrinterChangeCloses()
+    {
+        auto w = open();
+        m_run.cancel = true; // the parameter prompt is cancelled this time
+        w->cbPrinters->setCurrentIndex(1);
+        QCOMPARE(m_run.runs, 2);
+        QVERIFY(w->isUnloaded());
+        QVERIFY(!w->isVisible());
+        QVERIFY(!m_run.store);
+    }
+
     void preferredPrinterNotFound()
     {
         m_report->PreferredPrinter = QStringLiteral("Gamma");
