@@ -198,10 +198,10 @@ bool OpenTextViewer(const QString& path)
 {
     if (launcher())
         return launcher()(path);
-    const QString program = settings::GetSetting(QStringLiteral("VorlaneDesigner"),
-                                                 QStringLiteral("Preview"),
-                                                 QStringLiteral("TextViewer"))
-                                .trimmed();
+    const QString program =
+        settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Preview"),
+                             QStringLiteral("TextViewer"))
+            .trimmed();
     if (!program.isEmpty())
         return QProcess::startDetached(program, {path});
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));

@@ -5,10 +5,10 @@
 #include "objects/VorField.h"
 #include "objects/VorShape.h"
 #include "output/GDIPrinter.h"
-#include "output/frmPrint.h"
 #include "output/PreviewEngine.h"
 #include "output/ReportToText.h"
 #include "output/VorPages.h"
+#include "output/frmPrint.h"
 #include "platform/gdi/Printers.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
@@ -340,9 +340,8 @@ void frmPreview::UpdateCaption()
                       QLatin1Char('/') + QString::number(count);
     if (t > 59) {
         const qint32 minutes = t / 60;
-        caption += QStringLiteral("   (") + QString::number(minutes) +
-                   QStringLiteral(" minutes ") + QString::number(t - 60 * minutes) +
-                   QStringLiteral(" seconds)");
+        caption += QStringLiteral("   (") + QString::number(minutes) + QStringLiteral(" minutes ") +
+                   QString::number(t - 60 * minutes) + QStringLiteral(" seconds)");
     } else {
         caption += QStringLiteral("   (") + QString::number(t) + QStringLiteral(" seconds)");
     }
@@ -439,14 +438,17 @@ void frmPreview::Form_Resize()
     sbHorz->setVisible(horz);
     if (vert) {
         sbVert->setGeometry(px(SW - vbw), px(tbH), px(vbw), qMax(0, px(SH - tbH - hh)));
-        sbVert->setMaximum(qMax(0, whole((g.PhysicalPageHeight * m_report->ScaleFactor * TwipsPerMm -
-                                           SH + hbh + hh + tbH) / 100)));
+        sbVert->setMaximum(
+            qMax(0, whole((g.PhysicalPageHeight * m_report->ScaleFactor * TwipsPerMm - SH + hbh +
+                           hh + tbH) /
+                          100)));
         sbVert->setPageStep(qMax(1, whole((SH - tbH - hh) / 200)));
     }
     if (horz) {
         sbHorz->setGeometry(0, px(SH - hbh), qMax(0, px(SW - vw)), px(hbh));
-        sbHorz->setMaximum(qMax(0, whole((g.PhysicalPageWidth * m_report->ScaleFactor * TwipsPerMm -
-                                           SW + vbw + vw) / 100)));
+        sbHorz->setMaximum(qMax(
+            0, whole((g.PhysicalPageWidth * m_report->ScaleFactor * TwipsPerMm - SW + vbw + vw) /
+                     100)));
         sbHorz->setPageStep(qMax(1, whole((SW - vw) / 200)));
     }
     m_sbVertTag.clear();
@@ -505,19 +507,44 @@ void frmPreview::keyPressEvent(QKeyEvent* event)
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
     int code = 0;
     switch (event->key()) {
-    case Qt::Key_Home: code = 36; break;
-    case Qt::Key_PageUp: code = 33; break;
-    case Qt::Key_PageDown: code = 34; break;
-    case Qt::Key_End: code = 35; break;
-    case Qt::Key_Plus: code = keypad ? 107 : 0; break;
-    case Qt::Key_Asterisk: code = keypad ? 106 : 0; break;
-    case Qt::Key_Minus: code = keypad ? 109 : 0; break;
-    case Qt::Key_Up: code = 38; break;
-    case Qt::Key_Down: code = 40; break;
-    case Qt::Key_Left: code = 37; break;
-    case Qt::Key_Right: code = 39; break;
-    case Qt::Key_F5: code = 116; break;
-    default: break;
+    case Qt::Key_Home:
+        code = 36;
+        break;
+    case Qt::Key_PageUp:
+        code = 33;
+        break;
+    case Qt::Key_PageDown:
+        code = 34;
+        break;
+    case Qt::Key_End:
+        code = 35;
+        break;
+    case Qt::Key_Plus:
+        code = keypad ? 107 : 0;
+        break;
+    case Qt::Key_Asterisk:
+        code = keypad ? 106 : 0;
+        break;
+    case Qt::Key_Minus:
+        code = keypad ? 109 : 0;
+        break;
+    case Qt::Key_Up:
+        code = 38;
+        break;
+    case Qt::Key_Down:
+        code = 40;
+        break;
+    case Qt::Key_Left:
+        code = 37;
+        break;
+    case Qt::Key_Right:
+        code = 39;
+        break;
+    case Qt::Key_F5:
+        code = 116;
+        break;
+    default:
+        break;
     }
     if (code == 0)
         return;
@@ -602,10 +629,18 @@ void frmPreview::DoPreviewKey(int& keyCode)
                 redraw = relayout = true;
             }
             break;
-        case 38: step(sbVert, false); break;
-        case 40: step(sbVert, true); break;
-        case 37: step(sbHorz, false); break;
-        case 39: step(sbHorz, true); break;
+        case 38:
+            step(sbVert, false);
+            break;
+        case 40:
+            step(sbVert, true);
+            break;
+        case 37:
+            step(sbHorz, false);
+            break;
+        case 39:
+            step(sbHorz, true);
+            break;
         case 116:
             if (havePages)
                 PrintReport();
@@ -725,8 +760,7 @@ void frmPreview::pbCanvas_MouseUp(float X, float Y)
                  fillStyle = m_screen.FillStyle(), width = m_screen.DrawWidth(),
                  fore = m_screen.ForeColor(), mode = m_screen.DrawMode();
     try {
-        if (!(m_outline[0] == -1 && m_outline[1] == -1 && m_outline[2] == -1 &&
-              m_outline[3] == -1))
+        if (!(m_outline[0] == -1 && m_outline[1] == -1 && m_outline[2] == -1 && m_outline[3] == -1))
             drawOutline(m_outline);
         clearOutline();
         VorPages* p = pages();

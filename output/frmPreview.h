@@ -68,7 +68,10 @@ public:
     GDIPrinter* printerDevice() const { return m_printer.get(); }
     Vorbook* report() const { return m_report; }
     // The recorded outline (left, top, right, bottom; all -1 for none) and section id.
-    QRect outlineBox() const { return QRect(QPoint(m_outline[0], m_outline[1]), QPoint(m_outline[2], m_outline[3])); }
+    QRect outlineBox() const
+    {
+        return QRect(QPoint(m_outline[0], m_outline[1]), QPoint(m_outline[2], m_outline[3]));
+    }
     const qint32* outline() const { return m_outline; }
     qint32 selectedSectionId() const { return m_selectedSection; }
     bool isUnloaded() const { return m_unloaded; }

@@ -209,8 +209,8 @@ void frmPrint::spnCopies_Change()
     chkCollate->setEnabled(v >= 2);
 }
 
-void frmPrint::GetSettings(QWidget* opOwner, qint32 ipPageCount, qint32 ipCurrentPage,
-                           qint32& from, qint32& to, qint16& copies, bool& collate, bool& ok)
+void frmPrint::GetSettings(QWidget* opOwner, qint32 ipPageCount, qint32 ipCurrentPage, qint32& from,
+                           qint32& to, qint16& copies, bool& collate, bool& ok)
 {
     frmPrint dlg(opOwner);
 

@@ -38,8 +38,8 @@ void frmViewer::OpenFile(QString path)
         dlg.setOption(QFileDialog::DontUseNativeDialog);
         dlg.setFileMode(QFileDialog::ExistingFile);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setNameFilters({QStringLiteral("Report Files (*.vor)"),
-                            QStringLiteral("XML Files (*.xml)")});
+        dlg.setNameFilters(
+            {QStringLiteral("Report Files (*.vor)"), QStringLiteral("XML Files (*.xml)")});
         dlg.setDefaultSuffix(QStringLiteral("vor"));
         dlg.selectFile(QStringLiteral("*.vor"));
         if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())

@@ -20,9 +20,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -136,7 +136,10 @@ QString run(const QString& program, const QStringList& args)
 
 int keyPage(frmPreview& w)
 {
-    return w.windowTitle().section(QStringLiteral("Page "), 1).section(QLatin1Char('/'), 0, 0).toInt();
+    return w.windowTitle()
+        .section(QStringLiteral("Page "), 1)
+        .section(QLatin1Char('/'), 0, 0)
+        .toInt();
 }
 
 } // namespace
@@ -178,15 +181,16 @@ private Q_SLOTS:
                            m_dir.filePath(QStringLiteral("machine")));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
         gdi::setPdfOutputFile(m_dir.filePath(QStringLiteral("out.pdf")));
-        gdi::setPrinterSource(gdi::PrinterSource{
-            [] {
-                return QList<gdi::PrinterInfo>{pdfNamed(QStringLiteral("Alpha")),
-                                               pdfNamed(QStringLiteral("Beta Laser")),
-                                               pdfNamed(QStringLiteral("beta jet")),
-                                               {QStringLiteral("Gone"), QStringLiteral("x"), false}};
-            },
-            [] { return QStringLiteral("Alpha"); },
-            {QStringLiteral("Gone")}});
+        gdi::setPrinterSource(
+            gdi::PrinterSource{[] {
+                                   return QList<gdi::PrinterInfo>{
+                                       pdfNamed(QStringLiteral("Alpha")),
+                                       pdfNamed(QStringLiteral("Beta Laser")),
+                                       pdfNamed(QStringLiteral("beta jet")),
+                                       {QStringLiteral("Gone"), QStringLiteral("x"), false}};
+                               },
+                               [] { return QStringLiteral("Alpha"); },
+                               {QStringLiteral("Gone")}});
         InstallMessageBoxPresenter();
         SetMessageSoundPlayer([](const QString&) {});
         setTextViewerLauncher([this](const QString& path) {
@@ -272,7 +276,8 @@ private Q_SLOTS:
         QTEST(keyPage(*w), "page");
         QString states;
         for (const char* key : {"firstpg", "prevpg", "nextpg", "lastpg"})
-            states += w->button(QString::fromLatin1(key))->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+            states += w->button(QString::fromLatin1(key))->isEnabled() ? QLatin1Char('1')
+                                                                       : QLatin1Char('0');
         QTEST(states, "enabled");
         QVERIFY(w->button(QStringLiteral("print"))->isEnabled());
         QVERIFY(w->button(QStringLiteral("textpage"))->isEnabled());
@@ -334,12 +339,24 @@ private Q_SLOTS:
         auto w = open();
         for (QChar k : keys) {
             switch (k.toLatin1()) {
-            case 'n': press(*w, Qt::Key_PageDown); break;
-            case 'p': press(*w, Qt::Key_PageUp); break;
-            case 'h': press(*w, Qt::Key_Home); break;
-            case 'e': press(*w, Qt::Key_End); break;
-            case 's': press(*w, Qt::Key_PageDown, Qt::ShiftModifier); break;
-            case 'x': press(*w, Qt::Key_Escape); break;
+            case 'n':
+                press(*w, Qt::Key_PageDown);
+                break;
+            case 'p':
+                press(*w, Qt::Key_PageUp);
+                break;
+            case 'h':
+                press(*w, Qt::Key_Home);
+                break;
+            case 'e':
+                press(*w, Qt::Key_End);
+                break;
+            case 's':
+                press(*w, Qt::Key_PageDown, Qt::ShiftModifier);
+                break;
+            case 'x':
+                press(*w, Qt::Key_Escape);
+                break;
             }
         }
         QTEST(keyPage(*w), "page");
@@ -384,14 +401,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("current page") << "" << "PAGE2COPY1";
+        QTest::newRow("current page") << ""
+                                      << "PAGE2COPY1";
         QTest::newRow("range 2-3, 2 copies, collated")
             << "cur,from,from=2,to,to=3,spin=2,collate"
             << "PAGE2COPY1 PAGE2COPY2 PAGE3COPY1 PAGE3COPY2";
         QTest::newRow("range 2-3, 2 copies, not collated")
             << "cur,from,from=2,to,to=3,spin=2"
             << "PAGE2COPY1 PAGE3COPY1 PAGE2COPY2 PAGE3COPY2";
-        QTest::newRow("all pages") << "cur" << "PAGE1COPY1 PAGE2COPY1 PAGE3COPY1";
+        QTest::newRow("all pages") << "cur"
+                                   << "PAGE1COPY1 PAGE2COPY1 PAGE3COPY1";
     }
 
     void printThroughDialog()
@@ -429,14 +448,17 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(pdf));
         const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         QStringList found;
-        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\\s+")),
-                                              Qt::SkipEmptyParts))
+        for (const QString& line :
+             text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             if (line.startsWith(QLatin1String("PAGE")))
                 found << line;
         QTEST(found.join(QLatin1Char(' ')), "expected");
         const QString info = run(QStringLiteral("pdfinfo"), {pdf});
         QVERIFY(info.contains(QStringLiteral("Pages:")));
-        QCOMPARE(info.section(QStringLiteral("Pages:"), 1).trimmed().section(QLatin1Char('\n'), 0, 0).toInt(),
+        QCOMPARE(info.section(QStringLiteral("Pages:"), 1)
+                     .trimmed()
+                     .section(QLatin1Char('\n'), 0, 0)
+                     .toInt(),
                  int(found.size()));
         // The preview stays on its page.
         QCOMPARE(keyPage(*w), 2);

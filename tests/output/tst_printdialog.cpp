@@ -95,45 +95,44 @@ private Q_SLOTS:
         QTest::addColumn<int>("outCopies");
         QTest::addColumn<bool>("outCollate");
 
-        QTest::newRow("current page") << 12 << 5 << 0 << 0 << 0 << "ok" << true << 5 << 5 << 1
-                                      << false;
-        QTest::newRow("current cleared") << 12 << 5 << 0 << 0 << 0 << "cur,ok" << true << 1 << 0
-                                         << 1 << false;
+        QTest::newRow("current page")
+            << 12 << 5 << 0 << 0 << 0 << "ok" << true << 5 << 5 << 1 << false;
+        QTest::newRow("current cleared")
+            << 12 << 5 << 0 << 0 << 0 << "cur,ok" << true << 1 << 0 << 1 << false;
         QTest::newRow("cancel") << 12 << 5 << 0 << 0 << 1 << "cancel" << false << 5 << 5 << 1
                                 << false;
-        QTest::newRow("escape") << 12 << 5 << 0 << 0 << 1 << "esc" << false << 5 << 5 << 1
-                                << false;
+        QTest::newRow("escape") << 12 << 5 << 0 << 0 << 1 << "esc" << false << 5 << 5 << 1 << false;
         QTest::newRow("closed") << 12 << 5 << 0 << 0 << 1 << "close" << false << 5 << 5 << 1
                                 << false;
         QTest::newRow("no current, proposal kept")
             << 12 << 0 << 3 << 8 << 1 << "ok" << true << 3 << 8 << 1 << false;
         QTest::newRow("to equal to count is to the end")
             << 12 << 0 << 1 << 12 << 1 << "ok" << true << 1 << 0 << 1 << false;
-        QTest::newRow("to typed 12 of 12") << 12 << 0 << 0 << 0 << 1 << "to,to=12,ok" << true << 1
-                                          << 0 << 1 << false;
-        QTest::newRow("from beyond count") << 12 << 0 << 0 << 0 << 1 << "from,from=30,ok" << true
-                                          << 12 << 0 << 1 << false;
-        QTest::newRow("to below from") << 12 << 0 << 7 << 0 << 1 << "to,to=4,ok" << true << 7 << 7
-                                       << 1 << false;
+        QTest::newRow("to typed 12 of 12")
+            << 12 << 0 << 0 << 0 << 1 << "to,to=12,ok" << true << 1 << 0 << 1 << false;
+        QTest::newRow("from beyond count")
+            << 12 << 0 << 0 << 0 << 1 << "from,from=30,ok" << true << 12 << 0 << 1 << false;
+        QTest::newRow("to below from")
+            << 12 << 0 << 7 << 0 << 1 << "to,to=4,ok" << true << 7 << 7 << 1 << false;
         QTest::newRow("halves to even") << 12 << 0 << 0 << 0 << 1 << "from,from=2.5,to,to=6.5,ok"
                                         << true << 2 << 6 << 1 << false;
         QTest::newRow("not a number reads as 0")
             << 12 << 0 << 0 << 0 << 1 << "from,from=abc,to,to=xyz,ok" << true << 1 << 1 << 1
             << false;
-        QTest::newRow("proposal to below from") << 12 << 0 << 6 << 2 << 1 << "ok" << true << 6
-                                                << 6 << 1 << false;
-        QTest::newRow("copies clamped to 10") << 12 << 0 << 0 << 0 << 15 << "ok" << true << 1 << 0
-                                              << 10 << false;
-        QTest::newRow("spin 3 collate") << 12 << 0 << 0 << 0 << 1 << "spin=3,collate,ok" << true
-                                        << 1 << 0 << 3 << true;
-        QTest::newRow("spin back to 1") << 12 << 0 << 0 << 0 << 1 << "spin=3,collate,spin=1,ok"
-                                        << true << 1 << 0 << 1 << false;
-        QTest::newRow("copies without collate") << 12 << 0 << 0 << 0 << 4 << "ok" << true << 1
-                                                << 0 << 4 << false;
-        QTest::newRow("current ticked again") << 12 << 5 << 0 << 0 << 1 << "cur,cur,ok" << true
-                                              << 5 << 5 << 1 << false;
-        QTest::newRow("zero pages") << 0 << 0 << 0 << 0 << 1 << "ok" << true << 1 << 0 << 1
-                                    << false;
+        QTest::newRow("proposal to below from")
+            << 12 << 0 << 6 << 2 << 1 << "ok" << true << 6 << 6 << 1 << false;
+        QTest::newRow("copies clamped to 10")
+            << 12 << 0 << 0 << 0 << 15 << "ok" << true << 1 << 0 << 10 << false;
+        QTest::newRow("spin 3 collate")
+            << 12 << 0 << 0 << 0 << 1 << "spin=3,collate,ok" << true << 1 << 0 << 3 << true;
+        QTest::newRow("spin back to 1")
+            << 12 << 0 << 0 << 0 << 1 << "spin=3,collate,spin=1,ok" << true << 1 << 0 << 1 << false;
+        QTest::newRow("copies without collate")
+            << 12 << 0 << 0 << 0 << 4 << "ok" << true << 1 << 0 << 4 << false;
+        QTest::newRow("current ticked again")
+            << 12 << 5 << 0 << 0 << 1 << "cur,cur,ok" << true << 5 << 5 << 1 << false;
+        QTest::newRow("zero pages")
+            << 0 << 0 << 0 << 0 << 1 << "ok" << true << 1 << 0 << 1 << false;
     }
 
     void rules()
@@ -144,8 +143,8 @@ private Q_SLOTS:
         QFETCH(int, to);
         QFETCH(int, copies);
         QFETCH(QString, steps);
-        const Result r = run(pages, current, from, to, qint16(copies),
-                             [&](frmPrint* d) { play(d, steps); });
+        const Result r =
+            run(pages, current, from, to, qint16(copies), [&](frmPrint* d) { play(d, steps); });
         QTEST(r.ok, "ok");
         QTEST(int(r.from), "outFrom");
         QTEST(int(r.to), "outTo");

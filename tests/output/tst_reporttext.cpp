@@ -31,7 +31,8 @@ void fill(VorPages& store, const QStringList& specs)
         field->HorzAlign = n.at(6).toInt();
         field->VertAlign = n.at(7).toInt();
         o.Visible = n.at(8).toInt();
-        field->setCalculatedValue(QString(text).replace(QLatin1String("\\n"), QLatin1String("\r\n")));
+        field->setCalculatedValue(
+            QString(text).replace(QLatin1String("\\n"), QLatin1String("\r\n")));
         store.Item(page)->append(std::move(field));
     }
 }
@@ -70,36 +71,36 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
 
         const QString blank100 = QString();
-        QTest::newRow("no visible field") << QStringList{"1 0 0 40 0 0 0 0 0|hidden"}
-                                          << QStringList{};
+        QTest::newRow("no visible field")
+            << QStringList{"1 0 0 40 0 0 0 0 0|hidden"} << QStringList{};
         QTest::newRow("top row 1") << QStringList{"1 0 0 4 0 0 0 0 1|AB"} << QStringList{"AB"};
         QStringList page2(100, QString(2, QLatin1Char(' ')));
         page2 << QStringLiteral("AB");
         QTest::newRow("page 2 row 101") << QStringList{"2 0 0 4 0 0 0 0 1|AB"} << page2;
         QTest::newRow("x1 21 column 11")
             << QStringList{"1 21 0 42 0 0 0 0 1|A"} << QStringList{QStringLiteral("          A")};
-        QTest::newRow("centre 10 mm") << QStringList{"1 0 0 10 0 0 1 0 1|AB"}
-                                      << QStringList{QStringLiteral("  AB")};
-        QTest::newRow("centre 15 mm") << QStringList{"1 0 0 15 0 0 1 0 1|AB"}
-                                      << QStringList{QStringLiteral("  AB")};
-        QTest::newRow("right written as left") << QStringList{"1 0 0 10 0 0 2 0 1|AB"}
-                                               << QStringList{QStringLiteral("AB")};
+        QTest::newRow("centre 10 mm")
+            << QStringList{"1 0 0 10 0 0 1 0 1|AB"} << QStringList{QStringLiteral("  AB")};
+        QTest::newRow("centre 15 mm")
+            << QStringList{"1 0 0 15 0 0 1 0 1|AB"} << QStringList{QStringLiteral("  AB")};
+        QTest::newRow("right written as left")
+            << QStringList{"1 0 0 10 0 0 2 0 1|AB"} << QStringList{QStringLiteral("AB")};
         QTest::newRow("middle of 3 lines") << QStringList{"1 0 0 4 6 0 0 1 1|A"}
                                            << QStringList{QStringLiteral(" "), QStringLiteral("A")};
-        QTest::newRow("bottom written as top") << QStringList{"1 0 0 4 6 0 0 2 1|A"}
-                                               << QStringList{QStringLiteral("A")};
-        QTest::newRow("one-line field drops line 2") << QStringList{"1 0 0 4 0 0 0 0 1|AB\\nCD"}
-                                                     << QStringList{QStringLiteral("AB")};
+        QTest::newRow("bottom written as top")
+            << QStringList{"1 0 0 4 6 0 0 2 1|A"} << QStringList{QStringLiteral("A")};
+        QTest::newRow("one-line field drops line 2")
+            << QStringList{"1 0 0 4 0 0 0 0 1|AB\\nCD"} << QStringList{QStringLiteral("AB")};
         QTest::newRow("multi-line field keeps both")
             << QStringList{"1 0 0 4 0 1 0 0 1|AB\\nCD"}
             << QStringList{QStringLiteral("AB"), QStringLiteral("CD")};
         QTest::newRow("wrap ABCDE at 2")
             << QStringList{"1 0 0 4 0 1 0 0 1|ABCDE"}
             << QStringList{QStringLiteral("AB"), QStringLiteral("CD"), QStringLiteral("E ")};
-        QTest::newRow("cut at width") << QStringList{"1 0 0 4 0 0 0 0 1|ABCDE"}
-                                      << QStringList{QStringLiteral("AB")};
-        QTest::newRow("1 mm writes nothing") << QStringList{"1 0 0 1 0 0 0 0 1|AB"}
-                                             << QStringList{};
+        QTest::newRow("cut at width")
+            << QStringList{"1 0 0 4 0 0 0 0 1|ABCDE"} << QStringList{QStringLiteral("AB")};
+        QTest::newRow("1 mm writes nothing")
+            << QStringList{"1 0 0 1 0 0 0 0 1|AB"} << QStringList{};
         QTest::newRow("first writer wins")
             << QStringList{"1 0 0 8 0 0 0 0 1|AAAA", "1 2 0 12 0 0 0 0 1|BBBBB"}
             << QStringList{QStringLiteral("AAAABB")};
@@ -140,7 +141,8 @@ private Q_SLOTS:
         QCOMPARE(bytes, expected);
 
         // Written again: overwritten, mode kept private even when loosened meanwhile.
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
         VorPages empty;
         ReportToText(&empty, path);
         QVERIFY(!path.isEmpty());

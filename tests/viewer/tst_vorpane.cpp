@@ -65,10 +65,13 @@ private Q_SLOTS:
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
-        gdi::setPrinterSource(gdi::PrinterSource{
-            [] { return QList<gdi::PrinterInfo>{{gdi::pdfPrinterName(), QStringLiteral("pdf"), true}}; },
-            [] { return gdi::pdfPrinterName(); },
-            {}});
+        gdi::setPrinterSource(
+            gdi::PrinterSource{[] {
+                                   return QList<gdi::PrinterInfo>{
+                                       {gdi::pdfPrinterName(), QStringLiteral("pdf"), true}};
+                               },
+                               [] { return gdi::pdfPrinterName(); },
+                               {}});
         InstallMessageBoxPresenter();
         SetMessageSoundPlayer([](const QString&) {});
         setPreviewEngine(m_run.engine());
@@ -130,10 +133,12 @@ private Q_SLOTS:
         QTest::newRow("quoted path") << "\"" + plain + "\"" << plain << QStringList{} << true;
         QTest::newRow("lone leading quote") << "\"" + plain << plain << QStringList{} << true;
         QTest::newRow("missing file")
-            << "/no/such/report.vor" << "/no/such/report.vor"
+            << "/no/such/report.vor"
+            << "/no/such/report.vor"
             << QStringList{"Vorpane|Report file not found: /no/such/report.vor"} << false;
         QTest::newRow("two quotes only")
-            << "\"\"" << "" << QStringList{"Vorpane|Report file not found: "} << false;
+            << "\"\""
+            << "" << QStringList{"Vorpane|Report file not found: "} << false;
         QTest::newRow("not a report")
             << dataDir + "broken.vor" << dataDir + "broken.vor"
             << QStringList{"Vorpane|Not a report file: " + dataDir + "broken.vor"} << false;
