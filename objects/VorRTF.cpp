@@ -50,20 +50,6 @@ void VorRTF::ApplyRTFDefaults()
     CanSplit = 1;
 }
 
-QString VorRTF::CalculateValue()
-{
-    if (m_valueState == 0) {
-        if (EvaluateValue != 0) {
-            // Placeholder evaluation runs only while the report prints; it comes with
-            // the rich-text layer.
-        } else {
-            m_valueState = 1;
-            m_calcText = Value;
-        }
-    }
-    return m_calcText;
-}
-
 void VorRTF::setHeightMeasurer(HeightMeasurer m)
 {
     g_measurer = m;

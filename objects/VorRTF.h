@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/VorObject.h"
+#include "platform/richedit/FormatRange.h"
 
 namespace automation {
 class MemberTable;
@@ -63,6 +64,24 @@ public:
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
 
+    // Printing
+    // On a device: draws the calculated text in its box (a stored page being output).
+    void PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY) override;
+    // On a page copy made on the current page: places the first part of the text.
+    void PrintToCopy(VorRTF& copy, qint32& PrintX, qint32& PrintY);
+    // Places the next part of the text on a copy made on a following page.
+    void ResumePrintTo(VorRTF& copy);
+    // On a page copy: cuts its text at the page end and gives back the rest.
+    QString Split();
+    bool LoadFile(const QString& fileName);
+    void UpdateHeights();
+    // The text rectangle in twips on a device for a top-left corner at (X, Y) mm.
+    richedit::TwipsRect DeviceRect(gdi::DrawingDevice& device, qint32 X, qint32 Y,
+                                   richedit::TwipsRect& rect, qint32& background, qint32 h);
+    qint32 CalculatedHeight() const { return m_calculatedHeight; }
+    // The device to measure on instead of the report's run device (tests, tools).
+    static void setRunDeviceOverride(gdi::DrawingDevice* device);
+
 private:
     void ApplyRTFDefaults();
     std::unique_ptr<VorObject> m_inner;
@@ -70,4 +89,7 @@ private:
     quint8 m_valueState = 0;
     qint32 m_calculatedHeight = 0;
     qint32 m_boxHeight = 0;
+    // Printing
+    void PrintRemainder(VorRTF& copy, bool continuing);
+    bool m_mustPlace = false; // a continuation must place something
 };

@@ -1,8 +1,215 @@
 #include "report/VorDataSet.h"
 
 #include "common/Helpers.h"
+#include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
+#include "report/Placeholders.h"
+#include "report/RecordSource.h"
 #include "report/VorGroup.h"
+#include "report/Vorbook.h"
+
+namespace {
+
+vb::Error dataError(const QString& source, const char* description)
+{
+    return vb::Error(vb::err::AutomationBase, source, QString::fromLatin1(description));
+}
+
+vb::Variant fieldIndex(const vb::Variant& index)
+{
+    if (index.isNumber() || (index.isString() && vb::isNumeric(index)))
+        return vb::Variant::fromInteger(vb::toInteger(index));
+    return index;
+}
+
+ado::Field& fieldOf(ado::Recordset& rs, const vb::Variant& index)
+{
+    if (index.isNumber())
+        return rs.fields().item(int(vb::toInteger(index)));
+    return rs.fields().item(vb::toText(index));
+}
+
+} // namespace
+
+// ---- VorData ---------------------------------------------------------------
+
+VorData::~VorData()
+{
+    Destroy();
+}
+
+ado::Recordset& VorData::live(const char* member) const
+{
+    if (!m_rs)
+        throw vb::Error::runtime(vb::err::ObjectVariableNotSet,
+                                 QStringLiteral("VorData.") + QLatin1String(member));
+    return *m_rs;
+}
+
+bool VorData::BOF() const
+{
+    if (UseCache())
+        return false;
+    return live("BOF").bof();
+}
+
+bool VorData::EOF_() const
+{
+    if (UseCache())
+        return false;
+    return live("EOF").eof();
+}
+
+vb::Variant VorData::Fields(const vb::Variant& vpIndex) const
+{
+    const vb::Variant index =
+        vpIndex.isNumber() ? vb::Variant::fromInteger(vb::toInteger(vpIndex)) : vpIndex;
+    if (UseCache()) {
+        const CachedRecord& copy = m_cache.at(std::size_t(m_inUse));
+        if (!copy.hasRecord) {
+            if (copy.rs)
+                fieldOf(*copy.rs, index); // an unknown column still fails
+            return QString();
+        }
+        return fieldOf(*copy.rs, index).value();
+    }
+    return fieldOf(live("Fields"), index).value();
+}
+
+void VorData::Destroy()
+{
+    try {
+        CloseRS();
+    } catch (const vb::Error&) {
+    }
+    sQuery.clear();
+    ParentList = nullptr;
+}
+
+void VorData::OpenRS(bool fpForSchemaAccess)
+{
+    CloseRS();
+    VorGroup* group = ParentList ? ParentList->ParentGroup : nullptr;
+    Vorbook* report = group ? group->ParentReport() : nullptr;
+    if (!report)
+        throw vb::Error::runtime(vb::err::ObjectVariableNotSet, QStringLiteral("VorData.OpenRS"));
+    report->dbData(true);
+    std::shared_ptr<ado::Recordset> rs;
+    if (fpForSchemaAccess) {
+        try {
+            rs = report->OpenRS(MakeEmptyResultQuery(sQuery), ado::adOpenKeyset,
+                                ado::adLockReadOnly);
+        } catch (const vb::Error&) {
+            return;
+        } catch (const std::exception&) {
+            return;
+        }
+    } else {
+        quint8 state = 0;
+        const QString sql = ExpandFieldText(*report, *group, sQuery, true, state);
+        rs = report->OpenRS(sql, ado::adOpenKeyset, ado::adLockReadOnly);
+    }
+    m_rs = std::move(rs);
+    m_position = m_rs->bof() ? 0 : 1;
+}
+
+void VorData::MoveFirst()
+{
+    ado::Recordset& rs = live("MoveFirst");
+    // Only an empty recordset stays put: one that was stepped back before its first
+    // record still has rows to go to.
+    if (!(rs.bof() && rs.eof())) {
+        rs.moveFirst();
+        m_position = 1;
+    } else {
+        m_position = 0;
+    }
+}
+
+void VorData::MoveNext()
+{
+    live("MoveNext").moveNext();
+    ++m_position;
+}
+
+void VorData::MovePrevious()
+{
+    live("MovePrevious").movePrevious();
+    --m_position;
+}
+
+bool VorData::IsLastData()
+{
+    ado::Recordset& rs = live("IsLastData");
+    if (rs.eof())
+        return true;
+    rs.moveNext();
+    const bool last = rs.eof();
+    rs.movePrevious();
+    return last;
+}
+
+void VorData::CloseRS()
+{
+    m_position = 0;
+    if (m_rs) {
+        std::shared_ptr<ado::Recordset> rs = std::move(m_rs);
+        if (rs->state() == ado::adStateOpen)
+            rs->close();
+    }
+}
+
+void VorData::setUseCache(bool use)
+{
+    if (!use) {
+        m_inUse = -1;
+        return;
+    }
+    if (m_cache.empty())
+        throw dataError(QStringLiteral("Let VorData.UseCache"), "No cache available !");
+    m_inUse = int(m_cache.size()) - 1;
+}
+
+void VorData::PushRecord()
+{
+    m_inUse = -1;
+    // Every query of a set pushes, with or without a current record, so the stacks
+    // of the set stay in step and a copy is never taken from another level.
+    CachedRecord copy;
+    if (m_rs) {
+        auto rs = std::make_shared<ado::Recordset>();
+        ado::Fields& source = m_rs->fields();
+        for (int i = 0; i < source.count(); ++i) {
+            const ado::Field& f = source.item(i);
+            rs->fields().append(f.name(), f.type(), f.definedSize(), ado::adFldIsNullable);
+            ado::Field& target = rs->fields().item(i);
+            target.setPrecision(f.precision());
+            target.setNumericScale(f.numericScale());
+        }
+        rs->open();
+        if (!m_rs->bof() && !m_rs->eof()) {
+            rs->addNew();
+            for (int i = 0; i < source.count(); ++i)
+                rs->fields().item(i).setValue(source.item(i).value());
+            rs->update();
+            copy.hasRecord = true;
+        }
+        copy.rs = std::move(rs);
+    }
+    m_cache.push_back(std::move(copy));
+}
+
+void VorData::PopRecord()
+{
+    if (m_cache.empty())
+        throw dataError(QStringLiteral("VorData.PopRecord"), "No cache available !");
+    m_inUse = -1;
+    if (m_cache.back().rs && m_cache.back().rs->state() == ado::adStateOpen)
+        m_cache.back().rs->close();
+    m_cache.pop_back();
+}
+
+// ---- VorDataSet ------------------------------------------------------------
 
 VorDataSet::~VorDataSet()
 {
@@ -14,18 +221,172 @@ Vorbook* VorDataSet::ParentReport() const
     return ParentGroup ? ParentGroup->ParentReport() : nullptr;
 }
 
+QVector<vb::Variant> VorDataSet::enumerate()
+{
+    QVector<vb::Variant> out;
+    for (const VorDataPtr& d : m_items)
+        out.append(vb::Variant::fromObject(d));
+    return out;
+}
+
+void VorDataSet::requireQuery(const char* member) const
+{
+    if (m_items.isEmpty())
+        throw dataError(QStringLiteral("VorDataSet.") + QLatin1String(member),
+                        "DataSet is empty !");
+}
+
+bool VorDataSet::BOF() const
+{
+    requireQuery("BOF");
+    for (const VorDataPtr& d : m_items)
+        if (!d->BOF())
+            return false;
+    return true;
+}
+
+bool VorDataSet::EOF_() const
+{
+    requireQuery("EOF");
+    for (const VorDataPtr& d : m_items)
+        if (!d->EOF_())
+            return false;
+    return true;
+}
+
+vb::Variant VorDataSet::Fields(const vb::Variant& vpIndex, const vb::Variant& vpDataIndex) const
+{
+    requireQuery("Fields");
+    vb::Variant column = vpIndex;
+    vb::Variant query = vpDataIndex;
+    if (!vb::isNumeric(vpIndex)) {
+        const QString text = vb::toText(vpIndex);
+        const qsizetype bang = text.indexOf(u'!');
+        if (bang >= 0) {
+            query = text.mid(bang + 1);
+            column = text.left(bang);
+        }
+    }
+    column = fieldIndex(column);
+    query = fieldIndex(query);
+    const VorDataPtr data = GetData(query);
+    if (UseCache())
+        return data->Fields(column);
+    if (!data->EOF_() && !data->BOF())
+        return data->Fields(column);
+    if (IsDataAvailable())
+        return QString();
+    throw dataError(QStringLiteral("VorDataSet.Fields"), "DataSet at BOF or EOF !");
+}
+
 void VorDataSet::Clear()
 {
-    for (int i = 1; i <= m_items.count(); ++i)
-        m_items.item(i)->Destroy();
+    for (const VorDataPtr& d : m_items)
+        d->Destroy();
     m_items = {};
     m_position = 0;
 }
 
 void VorDataSet::Destroy()
 {
-    Clear();
+    try {
+        Clear();
+    } catch (const vb::Error&) {
+    }
     ParentGroup = nullptr;
+}
+
+bool VorDataSet::IsDataAvailable() const
+{
+    requireQuery("IsDataAvailable");
+    for (const VorDataPtr& d : m_items)
+        if (!d->BOF() && !d->EOF_())
+            return true;
+    return false;
+}
+
+bool VorDataSet::IsFirstData()
+{
+    requireQuery("IsFirstData");
+    for (const VorDataPtr& d : m_items) {
+        if (d->BOF())
+            continue;
+        d->MovePrevious();
+        const bool bof = d->BOF();
+        d->MoveNext();
+        if (!bof)
+            return false;
+    }
+    return true;
+}
+
+bool VorDataSet::IsLastData()
+{
+    requireQuery("IsLastData");
+    for (const VorDataPtr& d : m_items)
+        if (!d->IsLastData())
+            return false;
+    return true;
+}
+
+void VorDataSet::OpenSet(bool fpForSchemaAccess)
+{
+    requireQuery("OpenSet");
+    m_position = 0;
+    for (const VorDataPtr& d : m_items) {
+        d->OpenRS(fpForSchemaAccess);
+        m_position = std::max(m_position, d->Position());
+    }
+}
+
+void VorDataSet::MoveFirst()
+{
+    requireQuery("MoveFirst");
+    m_position = 0;
+    for (const VorDataPtr& d : m_items) {
+        d->MoveFirst();
+        m_position = std::max(m_position, d->Position());
+    }
+}
+
+void VorDataSet::MoveNext()
+{
+    requireQuery("MoveNext");
+    bool moved = false;
+    for (const VorDataPtr& d : m_items) {
+        if (d->EOF_() || d->Position() > m_position)
+            continue;
+        while (d->Position() <= m_position && !d->EOF_())
+            d->MoveNext();
+        moved = true;
+    }
+    if (!moved)
+        throw dataError(QStringLiteral("VorDataSet.MoveNext"), "DataSet already at EOF !");
+    ++m_position;
+}
+
+void VorDataSet::MovePrevious()
+{
+    requireQuery("MovePrevious");
+    bool moved = false;
+    for (const VorDataPtr& d : m_items) {
+        if (d->BOF() || d->Position() < m_position)
+            continue;
+        while (d->Position() >= m_position && !d->BOF())
+            d->MovePrevious();
+        moved = true;
+    }
+    if (!moved)
+        throw dataError(QStringLiteral("VorDataSet.MovePrevious"), "DataSet already at BOF !");
+    --m_position;
+}
+
+void VorDataSet::CloseSet()
+{
+    requireQuery("CloseSet");
+    m_position = 0;
+    for (const VorDataPtr& d : m_items)
+        d->CloseRS();
 }
 
 void VorDataSet::AddData(const QString& spName, const QString& spQuery)
@@ -53,4 +414,29 @@ void VorDataSet::RemoveData(const vb::Variant& vpIndex)
         vpIndex.isNumber() ? vb::toLong(vpIndex) : m_items.positionOf(vb::toText(vpIndex));
     m_items.item(pos)->Destroy();
     m_items.remove(pos);
+}
+
+bool VorDataSet::UseCache() const
+{
+    if (m_items.isEmpty())
+        throw dataError(QStringLiteral("Get VorDataSet.UseCache"), "DataSet is empty !");
+    return m_items.item(1)->UseCache();
+}
+
+void VorDataSet::setUseCache(bool use)
+{
+    for (const VorDataPtr& d : m_items)
+        d->setUseCache(use);
+}
+
+void VorDataSet::PushRecords()
+{
+    for (const VorDataPtr& d : m_items)
+        d->PushRecord();
+}
+
+void VorDataSet::PopRecords()
+{
+    for (const VorDataPtr& d : m_items)
+        d->PopRecord();
 }

@@ -82,6 +82,10 @@ public:
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
 
+    // Data
+    // The data set the group reads while it prints: its own or its parent's.
+    void setRsGroup(VorDataSet* set) { m_rsGroup = set; }
+
 private:
     void setSection(std::unique_ptr<VorSection>& slot, std::unique_ptr<VorSection> s, qint32 type);
 

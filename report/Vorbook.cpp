@@ -6,9 +6,11 @@
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
 #include "output/PaperSize.h"
+#include "platform/ado/Connection.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
+#include "report/Addins.h"
 #include "report/ReportParameters.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
@@ -17,7 +19,7 @@ namespace {
 
 Vorbook::AddinFactory& addinFactory()
 {
-    static Vorbook::AddinFactory f;
+    static Vorbook::AddinFactory f = &CreateAddin;
     return f;
 }
 
@@ -34,6 +36,10 @@ const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"wi
 void Vorbook::setAddinFactory(AddinFactory factory)
 {
     addinFactory() = std::move(factory);
+}
+std::shared_ptr<vb::Object> Vorbook::CreateAddinObject(const QString& className)
+{
+    return addinFactory() ? addinFactory()(className) : nullptr;
 }
 void Vorbook::setNewFieldTextFormat(std::function<QString()> provider)
 {
@@ -158,6 +164,13 @@ void Vorbook::ClearReport()
             m_addins->item(i)->Add(QStringLiteral("OBJECT"), vb::Variant::nothing());
     }
     ScriptObjects.reset();
+    if (m_connection) {
+        std::shared_ptr<ado::Connection> connection = std::move(m_connection);
+        try {
+            connection->close();
+        } catch (const vb::Error&) {
+        }
+    }
     m_passwords.clear();
     setIsDirty(false);
 }

@@ -11,6 +11,10 @@
 #include <memory>
 
 class PropertyCache;
+namespace ado {
+class Connection;
+class Recordset;
+} // namespace ado
 class ReportParameters;
 class VorField;
 class VorGroup;
@@ -96,7 +100,7 @@ public:
     const QString& FileName() const { return p_FileName; }
     void setFileName(const QString& name) { p_FileName = name; }
     QString FileTitle() const;
-    QString DBType() const { return p_DBType; }
+    QString DBType() const;
     const QString& ConnectionString() const { return sConnectionString; }
 
     // Run-time state, set by the print run.
@@ -144,6 +148,19 @@ public:
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
 
+    // Data
+    // Trimmed; a text that differs ignoring case is stored and connected at once.
+    void setConnectionString(const QString& spConnectionString);
+    void OpenConnection(bool fpOnDemand);
+    // The open connection, connecting first when asked (errors then ignored); null
+    // when there is none.
+    ado::Connection* dbData(bool fpEstablishIfNothing);
+    static QString DetectDbType(ado::Connection* connection);
+    std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType,
+                                           int ipLockType);
+    // An add-in instance through the installed factory (null when it cannot be made).
+    static std::shared_ptr<vb::Object> CreateAddinObject(const QString& className);
+
 Q_SIGNALS:
     void DirtyChanged();
     void ConnectionEstablished(bool onDemand);
@@ -170,4 +187,7 @@ private:
     qint32 m_printableHeight = 0;
     qint32 m_runTimeSectionCounter = 0;
     bool m_dirty = false;
+
+    // Data
+    std::shared_ptr<ado::Connection> m_connection;
 };

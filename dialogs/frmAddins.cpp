@@ -1,0 +1,129 @@
+#include "dialogs/frmAddins.h"
+
+#include "platform/vb/Convert.h"
+#include "propcache/PropertyCache.h"
+#include "report/Addins.h"
+#include "report/Vorbook.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+frmAddins::Ask& askHook()
+{
+    static frmAddins::Ask ask;
+    return ask;
+}
+
+int ask(QWidget* parent, const QString& text, int style)
+{
+    if (askHook())
+        return askHook()(text, style);
+    const bool yesNo = (style & 7) == 4;
+    QMessageBox box(parent);
+    box.setWindowTitle(QApplication::applicationName());
+    box.setText(text);
+    box.setIcon((style & 0x70) == 32 ? QMessageBox::Question : QMessageBox::Warning);
+    box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    const int r = box.exec();
+    return r == QMessageBox::Yes ? 6 : r == QMessageBox::No ? 7 : 1;
+}
+
+QString entryText(const std::shared_ptr<PropertyCache>& entry, const char* key)
+{
+    return vb::toText(entry->Item(QString::fromLatin1(key))->Value());
+}
+
+} // namespace
+
+void frmAddins::setAsk(Ask a)
+{
+    askHook() = std::move(a);
+}
+
+frmAddins::frmAddins(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Add-Ins"));
+    lstAddins = new QListWidget(this);
+    lstAddins->setObjectName(QStringLiteral("lstAddins"));
+    lstAddins->setSelectionMode(QAbstractItemView::MultiSelection);
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    cmdUpdate = new QPushButton(QStringLiteral("&Update"), picButtons);
+    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+    cmdClose = new QPushButton(QStringLiteral("&Cancel"), picButtons);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    auto* buttons = new QHBoxLayout(picButtons);
+    buttons->addStretch();
+    buttons->addWidget(cmdUpdate);
+    buttons->addWidget(cmdClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lstAddins);
+    layout->addWidget(picButtons);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+bool frmAddins::Init(Vorbook* report)
+{
+    m_report = report;
+    m_installed = GetAddins();
+    lstAddins->clear();
+    try {
+        for (int i = 1; i <= m_installed.count(); ++i) {
+            const auto& entry = m_installed.item(i);
+            auto* row = new QListWidgetItem(entryText(entry, "DESCRIPTION"), lstAddins);
+            row->setData(Qt::UserRole, i);
+            const Vorbook::AddinList* chosen = report ? report->Addins() : nullptr;
+            row->setSelected(chosen && chosen->contains(entryText(entry, "CLASSNAME")));
+        }
+    } catch (const vb::Error&) {
+    }
+    if (lstAddins->count() == 0) {
+        ask(this, QStringLiteral("No Addins available."), 48);
+        return false;
+    }
+    return true;
+}
+
+void frmAddins::cmdUpdate_Click()
+{
+    if (!m_report)
+        return;
+    std::unique_ptr<Vorbook::AddinList> kept;
+    if (m_report->Addins())
+        kept = std::make_unique<Vorbook::AddinList>(*m_report->Addins());
+    try {
+        m_report->setAddins(std::make_unique<Vorbook::AddinList>());
+        for (int r = 0; r < lstAddins->count(); ++r) {
+            QListWidgetItem* row = lstAddins->item(r);
+            if (!row->isSelected())
+                continue;
+            const auto& entry = m_installed.item(row->data(Qt::UserRole).toInt());
+            const QString className = entryText(entry, "CLASSNAME");
+            bool creatable = false;
+            try {
+                creatable = Vorbook::CreateAddinObject(className) != nullptr;
+            } catch (const vb::Error&) {
+            }
+            if (!creatable) {
+                // Left out whichever the answer: there is nothing to keep.
+                ask(this, row->text() + QStringLiteral(" not available.\r\nDo you want to remove?"),
+                    4 + 32);
+                continue;
+            }
+            m_report->AddAddin(className);
+        }
+        m_report->setIsDirty(true);
+        accept();
+    } catch (const vb::Error&) {
+        m_report->setAddins(std::move(kept));
+    } catch (const std::exception&) {
+        m_report->setAddins(std::move(kept));
+    }
+}

@@ -1,0 +1,286 @@
+// Rich-text objects on pages and devices: heights, cutting at the page end, drawing.
+#include "objects/VorRTF.h"
+
+#include "common/Helpers.h"
+#include "objects/frmRtfTemp.h"
+#include "output/GDIPrinter.h"
+#include "output/GDIScreen.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/DrawingDevice.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Error.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+
+#include <QGuiApplication>
+#include <type_traits>
+
+namespace {
+
+gdi::DrawingDevice* g_runDeviceOverride = nullptr;
+
+qint32 whole(double x)
+{
+    return vb::toLong(vb::Variant(x));
+}
+
+// The report's measuring device, once the report offers one.
+template <typename R> gdi::DrawingDevice* reportRunDevice(R& report)
+{
+    if constexpr (requires { report.RunDevice(); }) {
+        if constexpr (std::is_convertible_v<decltype(report.RunDevice()), gdi::DrawingDevice*>)
+            return report.RunDevice();
+    }
+    return nullptr;
+}
+
+// Outside a print run (the designer, scripts) there is no run device: text is then
+// measured at the display's resolution, without a device context.
+gdi::DrawingDevice& runDevice(Vorbook& report)
+{
+    gdi::DrawingDevice* d = g_runDeviceOverride ? g_runDeviceOverride : reportRunDevice(report);
+    if (d)
+        return *d;
+    static GDIScreen display;
+    return display;
+}
+
+gdi::HDC hdcOf(const gdi::DrawingDevice& device)
+{
+    if (const auto* screen = dynamic_cast<const GDIScreen*>(&device); screen && !screen->Surface())
+        return nullptr;
+    return device.hdc();
+}
+
+// Text height on the run device, and the frame around it, in whole millimetres.
+VorRTF::Measured measureText(VorRTF& rtf, const QString& text)
+{
+    Vorbook* report = rtf.ParentReport();
+    // Text layout needs the GUI application (fonts); a process without one (a console
+    // tool reading reports) keeps the designed height instead of aborting.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        const qint32 h = rtf.Height();
+        return {h, h};
+    }
+    gdi::DrawingDevice& device = runDevice(*report);
+    richedit::TwipsRect rect;
+    qint32 background = 0;
+    rect = rtf.DeviceRect(device, 0, 0, rect, background, -1);
+    // Measured at the printed width: a zoomed preview draws the text laid out at that
+    // width, so its box must be as tall as the text there.
+    if (const double s = report->ScaleFactor; s != 1.0 && s > 0) {
+        rect.left = whole(rect.left / s);
+        rect.right = whole(rect.right / s);
+    }
+    frmRtfTemp& form = frmRtfTemp::instance();
+    form.RTF.setTextRTF(text);
+    const qint32 m = form.MeasureRTF(hdcOf(device), rect);
+    const VorObject& o = rtf.VorObj();
+    qint32 b = 0;
+    if (o.DrawStyle != 5) {
+        b = whole(o.DrawWidth * report->ScaleFactor);
+        if (b < 1)
+            b = 1;
+    }
+    const double ty = device.TwipsPerPixelY();
+    return {whole((ty * 2 * b + m) / TwipsPerMillimetre + 0.5),
+            whole((ty * b + m) / TwipsPerMillimetre + 0.5)};
+}
+
+const bool g_measurerInstalled = [] {
+    VorRTF::setHeightMeasurer(&measureText);
+    return true;
+}();
+
+} // namespace
+
+void VorRTF::setRunDeviceOverride(gdi::DrawingDevice* device)
+{
+    g_runDeviceOverride = device;
+}
+
+QString VorRTF::CalculateValue()
+{
+    if (m_valueState == 0) {
+        if (EvaluateValue != 0) {
+            Vorbook* report = ParentReport();
+            if (report->fPrinting())
+                m_calcText = frmRtfTemp::instance().CalculateValue(
+                    *report, ParentSection()->ParentGroup, Value, m_valueState);
+        } else {
+            m_valueState = 1;
+            m_calcText = Value;
+        }
+    }
+    return m_calcText;
+}
+
+richedit::TwipsRect VorRTF::DeviceRect(gdi::DrawingDevice& device, qint32 X, qint32 Y,
+                                       richedit::TwipsRect& rect, qint32& background, qint32 h)
+{
+    const VorObject& o = VorObj();
+    // Keeps the text clear of the frame.
+    qint32 p = 0;
+    if (o.DrawStyle != 5) {
+        p = o.DrawWidth;
+        if (o.DrawStyle != 6 && o.DrawWidth > 1)
+            p = o.DrawWidth / 2 + 1;
+        if (p < 1)
+            p = 1;
+    }
+    background = o.FillStyle == 0 ? o.FillColor : 0xFFFFFF;
+    if (h < 1) {
+        h = m_calculatedHeight;
+        if (h < 1)
+            h = o.Height();
+    }
+    const double s = ParentReport()->ScaleFactor;
+    const double tx = device.TwipsPerPixelX();
+    const double ty = device.TwipsPerPixelY();
+    const double T = TwipsPerMillimetre;
+    rect.left = whole((X * T + tx * p) * s);
+    rect.top = whole((Y * T + ty * p) * s);
+    rect.right = whole(((double(X) + o.Width()) * T - tx * p) * s);
+    rect.bottom = whole(((double(Y) + h) * T - ty * p) * s);
+    return rect;
+}
+
+void VorRTF::UpdateHeights()
+{
+    m_calculatedHeight = m_boxHeight = VorObj().Height();
+    VorSection* section = ParentSection();
+    if ((CanShrink == 0 && CanExpand == 0) || !section || section->IsAutoSize == 0)
+        return;
+    CalcHeight();
+}
+
+void VorRTF::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY)
+{
+    VorObject& o = VorObj();
+    m_calculatedHeight = o.Height();
+    IsPrintingComplete = true;
+    if (Visible() == 0)
+        return;
+    o.PrintTo(destination, PrintX, PrintY);
+    if (m_calcText.isEmpty())
+        return;
+    UpdateHeights();
+    const double s = ParentReport()->ScaleFactor;
+    const float x1 = float(PrintX * s);
+    const float y1 = float(PrintY * s);
+    const float x2 = float((double(PrintX) + o.Width()) * s);
+    const float y2 = float((double(PrintY) + m_boxHeight) * s);
+    const vb::Variant pen = vb::Variant::fromLong(o.ForeColor);
+    if (o.FillStyle == 0)
+        destination.Line_(x1, y1, x2, y2, pen, true, true);
+    richedit::TwipsRect rect;
+    qint32 background = 0;
+    rect = DeviceRect(destination, PrintX, PrintY, rect, background, m_calculatedHeight);
+    // The printer's document opens with the first drawing; text alone would be lost.
+    if (auto* printer = dynamic_cast<GDIPrinter*>(&destination))
+        printer->StartDocument();
+    frmRtfTemp& form = frmRtfTemp::instance();
+    form.RTF.setTextRTF(m_calcText);
+    double zoom = s;
+    form.RenderRTF(destination.hdc(), rect, background, zoom);
+    gdi::SetBkMode(destination.hdc(), gdi::TRANSPARENT);
+    if (o.FillStyle != 0 && o.FillStyle != 1)
+        destination.Line_(x1, y1, x2, y2, pen, true, true);
+    destination.Line_(x1, y1, x2, y2, pen, true, false);
+}
+
+void VorRTF::PrintToCopy(VorRTF& copy, qint32& PrintX, qint32& PrintY)
+{
+    m_calculatedHeight = VorObj().Height();
+    PrintRemainder(copy, false);
+    PrintX = copy.Left();
+    PrintY = copy.Top();
+}
+
+void VorRTF::ResumePrintTo(VorRTF& copy)
+{
+    PrintRemainder(copy, true);
+}
+
+void VorRTF::PrintRemainder(VorRTF& copy, bool continuing)
+{
+    DupplicateTo(copy, true);
+    qint32 x = 0;
+    qint32 y = 0;
+    VorObj().PlaceCopy(copy.VorObj(), x, y);
+    Vorbook* report = ParentReport();
+    if (continuing) {
+        copy.Value = Value;
+        copy.setCalcValue(m_calcText);
+        // The rest starts at the top of the free area, inside the user's top margin.
+        copy.VorObj().setTop(report->PageStart + report->UserMarginTop);
+    } else {
+        CalculateValue();
+        copy.Value = Value;
+        copy.setCalcValue(m_calcText);
+        if (CanSplit == 0 || ParentSection()->IsAutoSize == 0) {
+            IsPrintingComplete = true;
+            HeightOfPrintedPart = CalcHeight();
+            return;
+        }
+    }
+    // A continuation starts on a fresh page: when not even one line fits there, it
+    // never will, so the copy takes at least its first line.
+    copy.m_mustPlace = continuing;
+    const QString rest = copy.Split();
+    copy.m_mustPlace = false;
+    m_calcText = rest;
+    m_valueState = 1;
+    HeightOfPrintedPart = copy.HeightOfPrintedPart;
+    copy.VorObj().setHeight(HeightOfPrintedPart);
+    IsPrintingComplete = rest.isEmpty();
+}
+
+QString VorRTF::Split()
+{
+    Vorbook* report = ParentReport();
+    const qint32 available = report->PageHeightRemained() - (Top() - report->PageStart);
+    gdi::DrawingDevice& device = runDevice(*report);
+    UpdateHeights();
+    HeightOfPrintedPart = m_calculatedHeight;
+    if (m_calculatedHeight <= available) {
+        VorObj().setHeight(m_calculatedHeight);
+        return QString();
+    }
+    richedit::TwipsRect rect;
+    qint32 background = 0;
+    rect = DeviceRect(device, 0, 0, rect, background, available);
+    frmRtfTemp& form = frmRtfTemp::instance();
+    const QString text = m_calcText;
+    form.RTF.setTextRTF(text);
+    double zoom = report->ScaleFactor;
+    QString first;
+    QString rest = form.SplitRTF(hdcOf(device), rect, first, background, zoom);
+    if (m_mustPlace && first.isEmpty() && !rest.isEmpty()) {
+        // Grow the rectangle until the first line goes in.
+        qint32 h = available < 1 ? 1 : available;
+        while (first.isEmpty() && !rest.isEmpty() && h < m_calculatedHeight) {
+            h = h * 2 < m_calculatedHeight ? h * 2 : m_calculatedHeight;
+            rect = DeviceRect(device, 0, 0, rect, background, h);
+            form.RTF.setTextRTF(text);
+            rest = form.SplitRTF(hdcOf(device), rect, first, background, zoom);
+        }
+        if (first.isEmpty()) {
+            first = text;
+            rest.clear();
+        }
+    }
+    m_calcText = first;
+    UpdateHeights();
+    HeightOfPrintedPart = m_calculatedHeight;
+    return rest;
+}
+
+bool VorRTF::LoadFile(const QString& fileName)
+{
+    frmRtfTemp& form = frmRtfTemp::instance();
+    form.RTF.loadFile(fileName);
+    Value = form.RTF.textRTF();
+    frmRtfTemp::Unload();
+    return true;
+}

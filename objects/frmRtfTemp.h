@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/gdi/Gdi.h"
+#include "platform/richedit/RichTextBox.h"
+
+#include <QString>
+#include <functional>
+
+class Vorbook;
+class VorGroup;
+
+// The one hidden rich-text box of the process. Rich-text objects load their text into
+// it and then render, measure or split it, or replace the report's placeholders in it
+// keeping the formatting around them. Every caller sets the text first, so no call
+// depends on what an earlier one left in the box.
+class frmRtfTemp
+{
+public:
+    // The box, made on first use and kept until Unload (or the application's end).
+    static frmRtfTemp& instance();
+    static bool isLoaded();
+    static void Unload();
+
+    richedit::RichTextBox RTF;
+
+    // Draws the box's text into rc (twips, on hdc's origin). Zoom 1 draws straight onto
+    // the device; any other zoom lays the text out at rc / Zoom and draws it stretched
+    // through a white memory bitmap. Returns the first character not drawn.
+    qint32 RenderRTF(gdi::HDC hdc, richedit::TwipsRect& rc, qint32& BackColor, double& Zoom);
+    // The height in twips the text needs at rc's width (at most 100000).
+    qint32 MeasureRTF(gdi::HDC hdc, richedit::TwipsRect& rc);
+    // Cuts the text where rc is full: FirstPart gets the characters [0, k) that fit,
+    // the result the rest [k, n) as rich text (empty when everything fits). A cut at 0
+    // gives an empty first part.
+    QString SplitRTF(gdi::HDC hdc, richedit::TwipsRect& rc, QString& FirstPart, qint32& BackColor,
+                     double& Zoom);
+    // Loads rtf and replaces its "@" variables, "[" columns and "{" fields, each value
+    // taking the formatting of its opening delimiter. state is the caller's value state.
+    QString CalculateValue(Vorbook& report, VorGroup* group, const QString& rtf, quint8& state);
+
+    // How single placeholders are evaluated. By default the report's placeholder
+    // expansion; tests may put their own in (an empty Evaluators restores the default).
+    struct Evaluators
+    {
+        // token, state, first (state was 1), any (state was above 0); text mode
+        std::function<QString(Vorbook&, VorGroup*, const QString&, quint8&, bool, bool)> special;
+        std::function<QString(Vorbook&, VorGroup*, const QString&)> queryField;
+        std::function<QString(Vorbook&, VorGroup*, const QString&)> reportField;
+    };
+    static void setEvaluators(Evaluators evaluators);
+
+private:
+    frmRtfTemp() = default;
+    void ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8& state);
+    void ReplaceQueryFields(Vorbook& report, VorGroup* group);
+    void ReplaceReportFields(Vorbook& report, VorGroup* group);
+    void replacePass(QChar opening, QChar closing,
+                     const std::function<QString(const QString&)>& evaluate);
+};

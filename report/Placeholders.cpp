@@ -1,0 +1,317 @@
+#include "report/Placeholders.h"
+
+#include "objects/VorField.h"
+#include "output/GDIPrinter.h"
+#include "output/VorPages.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Text.h"
+#include "propcache/PropertyCache.h"
+#include "report/RecordSource.h"
+#include "report/ReportParameters.h"
+#include "report/VorDataSet.h"
+#include "report/VorGroup.h"
+#include "report/Vorbook.h"
+
+#include <QDateTime>
+
+namespace {
+
+QString lastValueOf(VorField& field)
+{
+    return field.calculatedValue();
+}
+
+qint32 destinationPageNumber(const Vorbook& report)
+{
+    vb::Object* dest = report.Destination();
+    if (auto* pages = dynamic_cast<VorPages*>(dest))
+        return pages->Count() > 0 ? pages->CurrentPage()->PageNumber : 0;
+    if (auto* printer = dynamic_cast<GDIPrinter*>(dest))
+        return printer->Page();
+    return 0;
+}
+
+qint32 destinationPageCount(const Vorbook& report)
+{
+    vb::Object* dest = report.Destination();
+    if (auto* pages = dynamic_cast<VorPages*>(dest))
+        return pages->Count();
+    if (auto* printer = dynamic_cast<GDIPrinter*>(dest))
+        return printer->Page();
+    return 0;
+}
+
+FieldValueReader g_fieldValue = &lastValueOf;
+PageNumberReader g_pageNumber = &destinationPageNumber;
+PageNumberReader g_pageCount = &destinationPageCount;
+
+vb::Error placeholderError(const char* source, const QString& description)
+{
+    return vb::Error(vb::err::AutomationBase, QString::fromLatin1(source), description);
+}
+
+// The scanner shared by the three forms. `valueOf(name, insideQuotes)` gives the
+// replacement; insideQuotes tells (in SQL context) that the placeholder stands inside
+// a quoted literal of the text before it, and then the value's quotes are doubled.
+template <typename ValueOf>
+QString scan(const QString& text, QChar open, QChar close, bool sqlContext, ValueOf&& valueOf)
+{
+    QString output;
+    QString rest = text;
+    int quotes = 0; // single quotes in the output so far
+    auto append = [&](const QString& part) {
+        output += part;
+        if (sqlContext)
+            quotes += int(part.count(u'\''));
+    };
+    for (;;) {
+        const qsizetype o = rest.indexOf(open);
+        if (o < 0)
+            break;
+        const qsizetype c = rest.indexOf(close, o + 1);
+        if (c < 0)
+            break;
+        append(rest.left(o));
+        const QString name = rest.mid(o + 1, c - o - 1);
+        rest = rest.mid(c + 1);
+        if (!name.isEmpty()) {
+            const bool inside = sqlContext && (quotes % 2) == 1;
+            QString value = valueOf(name, inside);
+            if (inside)
+                value.replace(QStringLiteral("'"), QStringLiteral("''"));
+            append(value);
+        }
+        if (rest.size() < 3)
+            break;
+    }
+    return output + rest;
+}
+
+// Walks the chain from the first group: the expanding group and the groups around it
+// can be named, those inside it cannot. Null when not found.
+VorGroup* findGroup(Vorbook& report, VorGroup& group, const QString& name)
+{
+    for (VorGroup* g = report.FirstGroup(); g; g = g->SubGroup()) {
+        if (vb::equalsText(g->Name(), name))
+            return g;
+        if (g == &group)
+            break;
+    }
+    return nullptr;
+}
+
+void splitReference(const QString& reference, QString& groupName, QString& name)
+{
+    const qsizetype dot = reference.indexOf(u'.');
+    if (dot < 0) {
+        groupName.clear();
+        name = reference;
+    } else {
+        groupName = reference.left(dot);
+        name = reference.mid(dot + 1);
+    }
+}
+
+QString numberText(double d)
+{
+    return QString::number(d, 'g', 15);
+}
+
+QString deferred(const QString& token)
+{
+    return u'@' + token + u'@';
+}
+
+vb::Variant nowDate()
+{
+    return vb::Variant(vb::dateFromDateTime(QDateTime::currentDateTime()));
+}
+
+vb::Variant todayDate()
+{
+    return vb::Variant(vb::dateFromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
+}
+
+QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quint8& state,
+                    bool sqlContext, bool fFinal, bool fRepeat, bool insideQuotes)
+{
+    if (token.startsWith(QStringLiteral("SUMOF("), Qt::CaseInsensitive)) {
+        QString name = token.mid(6);
+        const qsizetype paren = name.indexOf(u')');
+        if (paren >= 0)
+            name = name.left(paren);
+        state = 2;
+        if (!fRepeat)
+            return QStringLiteral("@sumof(") + name + QStringLiteral(")@");
+        if (!group.FieldSums)
+            return QStringLiteral("0");
+        const auto item = group.FieldSums->Item(vb::Variant(name));
+        if (!item || item->Index() == -1)
+            return {};
+        return vb::toText(item->Value());
+    }
+    if (vb::equalsText(token, QStringLiteral("pagenumber"))) {
+        state = 2;
+        return fFinal ? QString::number(g_pageNumber(report)) : deferred(token);
+    }
+    if (vb::equalsText(token, QStringLiteral("pagecount"))) {
+        if (fFinal)
+            return QString::number(g_pageCount(report));
+        state = 2;
+        return deferred(token);
+    }
+    if (vb::equalsText(token, QStringLiteral("printdate"))) {
+        if (sqlContext)
+            return SqlDateLiteral(report.DBType(), todayDate(), QString());
+        return vb::Format(todayDate(), QStringLiteral("dd\\/mm\\/yyyy"));
+    }
+    if (vb::equalsText(token, QStringLiteral("printtime"))) {
+        if (sqlContext)
+            return SqlDateLiteral(report.DBType(), nowDate(), QString());
+        return vb::Format(nowDate(), QStringLiteral("hh:mm:ss"));
+    }
+    if (vb::equalsText(token, QStringLiteral("printdatetime"))) {
+        if (sqlContext)
+            return SqlDateLiteral(report.DBType(), nowDate(), QString());
+        return vb::Format(nowDate(), QStringLiteral("dd\\/mm\\/yyyy hh\\:mm\\:ss"));
+    }
+    if (vb::equalsText(token, QStringLiteral("subgroupcount"))) {
+        state = 2;
+        return fRepeat ? QString::number(group.SubGroupCount()) : deferred(token);
+    }
+    if (vb::equalsText(token, QStringLiteral("groupcounter")) ||
+        vb::equalsText(token, QStringLiteral("counter")))
+        return QString::number(group.GroupCounter());
+
+    const ReportParameterDefPtr param = report.Parameters().Item(vb::Variant(token));
+    if (!param)
+        throw placeholderError("ParseQueryFields", QStringLiteral("Parameter '") + token +
+                                                       QStringLiteral("' not defined in Group:'") +
+                                                       group.Name() + QStringLiteral("'"));
+    const QString value = param->Value();
+    if (!sqlContext)
+        return value;
+    const QString type = vb::ucase(param->DataType());
+    if (type.startsWith(u'D')) {
+        vb::Variant date;
+        vb::Date d;
+        if (!value.isEmpty() && vb::parseDate(value, &d))
+            date = vb::Variant(d);
+        return SqlDateLiteral(report.DBType(), date, QString());
+    }
+    if (type.startsWith(u'N')) {
+        double d = 0;
+        if (!value.isEmpty() && vb::parseNumber(value, &d))
+            return numberText(d);
+        return insideQuotes ? QString() : QStringLiteral("NULL");
+    }
+    if (type.startsWith(u'B'))
+        return vb::val(value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
+    return value;
+}
+
+} // namespace
+
+void setFieldValueReader(FieldValueReader reader)
+{
+    g_fieldValue = reader ? reader : &lastValueOf;
+}
+
+void setPageNumberReaders(PageNumberReader current, PageNumberReader total)
+{
+    g_pageNumber = current ? current : &destinationPageNumber;
+    g_pageCount = total ? total : &destinationPageCount;
+}
+
+QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
+                        quint8& state)
+{
+    QString s = ExpandSpecialValues(report, group, text, sqlContext, state);
+    s = ExpandQueryFields(report, group, s, sqlContext);
+    return ExpandReportFieldValues(report, group, s, sqlContext);
+}
+
+QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
+                            quint8& state)
+{
+    const bool fFinal = state == 1;
+    const bool fRepeat = state > 0;
+    state = 1;
+    return scan(text, u'@', u'@', sqlContext, [&](const QString& name, bool inside) {
+        return evalSpecial(report, group, name, state, sqlContext, fFinal, fRepeat, inside);
+    });
+}
+
+QString EvalSpecialValue(Vorbook& report, VorGroup& group, const QString& token, quint8& state,
+                         bool sqlContext, bool fFinal, bool fRepeat)
+{
+    return evalSpecial(report, group, token, state, sqlContext, fFinal, fRepeat, false);
+}
+
+QString ExpandQueryFields(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext)
+{
+    return scan(text, u'[', u']', sqlContext,
+                [&](const QString& name, bool) { return ParseQueryFields(report, group, name); });
+}
+
+QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& reference)
+{
+    if (reference.isEmpty())
+        return {};
+    QString groupName, column;
+    splitReference(reference, groupName, column);
+    VorGroup* chosen = &group;
+    if (!groupName.isEmpty()) {
+        chosen = findGroup(report, group, groupName);
+        if (!chosen)
+            throw placeholderError("ParseQueryFields", QStringLiteral("Group '") + groupName +
+                                                           QStringLiteral("' not defined in ") +
+                                                           group.Name() +
+                                                           QStringLiteral(" group query."));
+    }
+    VorDataSet* rs = chosen->rsGroup();
+    if (column.isEmpty() || !rs)
+        throw placeholderError("ParseQueryFields",
+                               QStringLiteral("Field '") + column +
+                                   QStringLiteral("' not defined in: \r\nGroup: '") +
+                                   chosen->Name() + QStringLiteral("'"));
+    try {
+        return vb::toText(rs->Fields(vb::Variant(column), vb::Variant::fromLong(1)));
+    } catch (const vb::Error&) {
+        // A column the record set cannot give stays in the text as written.
+        return u'[' + reference + u']';
+    }
+}
+
+QString ExpandReportFieldValues(Vorbook& report, VorGroup& group, const QString& text,
+                                bool sqlContext)
+{
+    return scan(text, u'{', u'}', sqlContext, [&](const QString& name, bool) {
+        return ParseReportFieldValue(report, group, name);
+    });
+}
+
+QString ParseReportFieldValue(Vorbook& report, VorGroup& group, const QString& reference)
+{
+    if (reference.isEmpty())
+        return {};
+    QString groupName, name;
+    splitReference(reference, groupName, name);
+    VorGroup* chosen = &group;
+    if (!groupName.isEmpty()) {
+        chosen = findGroup(report, group, groupName);
+        if (!chosen)
+            throw placeholderError("ParseReportFieldValue",
+                                   QStringLiteral("Group '") + groupName +
+                                       QStringLiteral("' not defined in query of group ") +
+                                       group.Name() + QStringLiteral("."));
+    }
+    std::shared_ptr<VorField> field = name.isEmpty() ? nullptr : chosen->Fields(vb::Variant(name));
+    if (!field)
+        throw placeholderError("ParseReportFieldValue",
+                               QStringLiteral("Field '") + name +
+                                   QStringLiteral("' not defined in: \r\nGroup: '") +
+                                   chosen->Name() + QStringLiteral("'"));
+    return g_fieldValue(*field);
+}

@@ -1,0 +1,258 @@
+#include "report/RecordSource.h"
+
+#include "common/ReportText.h"
+#include "platform/ado/Recordset.h"
+#include "platform/vb/Codec1254.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Text.h"
+#include "platform/xml/Dom.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+#include <cmath>
+
+namespace {
+
+vb::Error sourceError(const char* source, const char* description)
+{
+    return vb::Error(vb::err::AutomationBase, QString::fromLatin1(source),
+                     QString::fromLatin1(description));
+}
+
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+QString four(int n)
+{
+    return QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString SqlDateLiteral(const QString& dbType, const vb::Variant& value, const QString& timeText)
+{
+    if (!value.isDate())
+        return QStringLiteral("NULL");
+    const QDateTime dt = vb::dateToDateTime(vb::toDate(value));
+    QString time;
+    if (timeText == u"MAX")
+        time = QStringLiteral("23:59:59");
+    else if (timeText == u"MIN")
+        time = QStringLiteral("00:00:00");
+    else if (!timeText.isEmpty())
+        time = timeText;
+    else
+        time =
+            two(dt.time().hour()) + u':' + two(dt.time().minute()) + u':' + two(dt.time().second());
+    const QDate d = dt.date();
+    if (dbType == u"ACCESS")
+        return u'#' + two(d.month()) + u'/' + two(d.day()) + u'/' + four(d.year()) + u' ' + time +
+               u'#';
+    if (dbType == u"ORACLE")
+        return QStringLiteral("TO_DATE('") + four(d.year()) + u'-' + two(d.month()) + u'-' +
+               two(d.day()) + u' ' + time + QStringLiteral("','YYYY-MM-DD HH24:MI:SS')");
+    // SQLite keeps dates as text: only the ISO form compares in order with them.
+    if (dbType == u"SQLITE")
+        return u'\'' + four(d.year()) + u'-' + two(d.month()) + u'-' + two(d.day()) + u' ' + time +
+               u'\'';
+    return u'\'' + four(d.year()) + two(d.month()) + two(d.day()) + u' ' + time + u'\'';
+}
+
+QString MakeEmptyResultQuery(const QString& sql)
+{
+    QString text = sql;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    const qsizetype where = text.indexOf(QStringLiteral(" WHERE "), 0, Qt::CaseInsensitive);
+    if (where < 0)
+        return sql;
+    const qsizetype groupBy =
+        text.indexOf(QStringLiteral(" GROUP BY "), where + 6, Qt::CaseInsensitive);
+    const QString head = text.left(where + 7);
+    if (groupBy < 0)
+        return head + QStringLiteral(" 1=2");
+    return head + QStringLiteral(" 1=2 ") + text.mid(groupBy);
+}
+
+QString UrlEncode(const QString& text)
+{
+    auto isBlank = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+    QString out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (isBlank(c)) {
+            qsizetype j = i;
+            while (j < n && isBlank(text.at(j)))
+                ++j;
+            if (i > 0 && j < n)
+                out += u'+';
+            i = j;
+            continue;
+        }
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+            out += c;
+        } else {
+            const QByteArray bytes = vb::encode1254(QStringView(&c, 1));
+            for (const char b : bytes)
+                out +=
+                    u'%' + QStringLiteral("%1").arg(quint8(b), 2, 16, QLatin1Char('0')).toUpper();
+        }
+        ++i;
+    }
+    return out;
+}
+
+vb::Date ParseXmlDate(const QString& text)
+{
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    QString rest = text;
+    for (int i = 0; i < 6; ++i) {
+        const qsizetype dash = rest.indexOf(u'-');
+        const QString part = dash < 0 ? rest : rest.left(dash);
+        parts[i] = vb::toLong(vb::Variant(part));
+        if (dash < 0)
+            break;
+        rest = rest.mid(dash + 1);
+    }
+    // Carry months into years, then days, hours, minutes and seconds forwards, as the
+    // date construction of the platform does (month 13 is January of the next year).
+    qint64 month0 = qint64(parts[0]) * 12 + (parts[1] - 1);
+    const int year = int(std::floor(double(month0) / 12.0));
+    const int month = int(month0 - qint64(year) * 12) + 1;
+    QDate date = QDate(year, month, 1);
+    if (!date.isValid())
+        throw vb::Error::runtime(vb::err::InvalidProcedureCall);
+    qint64 seconds = qint64(parts[3]) * 3600 + qint64(parts[4]) * 60 + parts[5];
+    const qint64 extraDays = qint64(std::floor(double(seconds) / 86400.0));
+    seconds -= extraDays * 86400;
+    date = date.addDays(qint64(parts[2]) - 1 + extraDays);
+    if (!date.isValid() || date.year() < 100 || date.year() > 9999)
+        throw vb::Error::runtime(vb::err::Overflow);
+    return vb::dateFromParts(date.year(), date.month(), date.day(), int(seconds / 3600),
+                             int(seconds / 60 % 60), int(seconds % 60));
+}
+
+namespace {
+
+void readColumns(const xml::Node& meta, ado::Recordset& rs)
+{
+    if (meta.isNull() || meta.nodeName() != u"mt")
+        throw sourceError("GetXMLmeta", "Source returns no meta");
+    QStringList seen;
+    auto wasSeen = [&](const QString& name) {
+        for (const QString& s : seen)
+            if (vb::equalsText(s, name))
+                return true;
+        return false;
+    };
+    for (const xml::Node& column : meta.childNodes()) {
+        const QList<xml::Node> parts = column.childNodes();
+        auto partText = [&](int i) { return i < parts.size() ? parts.at(i).text() : QString(); };
+        QString name = partText(0);
+        if (name.isEmpty()) {
+            name = QStringLiteral("Expression");
+            for (int suffix = 2; wasSeen(name); ++suffix)
+                name = QStringLiteral("Expression") + QString::number(suffix);
+        }
+        seen.append(name);
+        const int type = vb::toLong(vb::Variant(partText(1)));
+        if (type == 7 || type == 64 || type == 133 || type == 134 || type == 135)
+            rs.fields().append(name, ado::adDate, 0);
+        else
+            rs.fields().append(name, type, vb::toLong(vb::Variant(partText(2))));
+    }
+    if (rs.fields().count() == 0)
+        throw sourceError("GetXMLmeta", "Source returns invalid meta");
+}
+
+void readRows(const xml::Node& data, ado::Recordset& rs)
+{
+    if (data.isNull() || data.nodeName() != u"dt")
+        throw sourceError("GetXMLdata", "Source returns no data");
+    rs.open();
+    for (const xml::Node& row : data.childNodes()) {
+        rs.addNew();
+        for (const xml::Node& cell : row.childNodes()) {
+            const int column = vb::toLong(vb::Variant(cell.nodeName().mid(1)));
+            ado::Field& field = rs.fields().item(column);
+            if (field.type() == ado::adDate)
+                field.setValue(vb::Variant(ParseXmlDate(cell.text())));
+            else
+                field.setValue(vb::Variant(cell.text()));
+        }
+        rs.update();
+    }
+    if (!(rs.bof() && rs.eof()))
+        rs.moveFirst();
+}
+
+QString replyText(const QByteArray& bytes)
+{
+    // A declared encoding (or a byte-order mark) decides; XML without one is UTF-8.
+    const QByteArray head = bytes.left(200);
+    if (head.startsWith("\xEF\xBB\xBF") || (head.startsWith("<?xml") && head.contains("encoding")))
+        return decodeReportFile(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+std::shared_ptr<ado::Recordset> RecordsetFromXml(const QString& text)
+{
+    xml::Document doc;
+    if (text.isEmpty() || !doc.loadXML(text))
+        throw sourceError("OpenXMLSource", "Source returns nothing");
+    const xml::Node root = doc.documentElement();
+    if (root.isNull())
+        throw sourceError("OpenXMLSource", "Source returns nothing");
+    auto rs = std::make_shared<ado::Recordset>();
+    const xml::Node meta = root.firstChild();
+    readColumns(meta, *rs);
+    readRows(meta.nextSibling(), *rs);
+    return rs;
+}
+
+std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
+                                              const QString& connectionString, const QString& sql,
+                                              int timeoutSeconds, qint64 maxBytes)
+{
+    // The address carries the connection string: it is never logged or shown.
+    const QString target = address + QStringLiteral("?c=") + UrlEncode(connectionString) +
+                           QStringLiteral("&q=") + UrlEncode(sql);
+    const QUrl url(target, QUrl::TolerantMode);
+    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
+        throw sourceError("OpenXMLSource", "Source returns nothing");
+
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    if (timeoutSeconds > 0)
+        request.setTransferTimeout(timeoutSeconds * 1000);
+    QNetworkReply* reply = manager.get(request);
+    QByteArray body;
+    bool tooLarge = false;
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        body += reply->readAll();
+        if (body.size() > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!tooLarge)
+        body += reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool failed = tooLarge || reply->error() != QNetworkReply::NoError || status >= 400;
+    delete reply;
+    if (failed || body.size() > maxBytes)
+        throw sourceError("OpenXMLSource", "Source returns nothing");
+    return RecordsetFromXml(replyText(body));
+}

@@ -1,0 +1,138 @@
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Text.h"
+#include "propcache/PropertyCache.h"
+#include "report/RecordSource.h"
+#include "report/Vorbook.h"
+
+void Vorbook::setConnectionString(const QString& spConnectionString)
+{
+    const QString text = vb::trimBlanks(spConnectionString);
+    if (vb::equalsText(text, sConnectionString))
+        return;
+    sConnectionString = text;
+    OpenConnection(false);
+}
+
+void Vorbook::OpenConnection(bool fpOnDemand)
+{
+    sConnectionString = vb::trimBlanks(sConnectionString);
+    std::shared_ptr<ado::Connection> connection;
+    if (!sConnectionString.isEmpty()) {
+        connection = std::make_shared<ado::Connection>();
+        if (iConnectionTimeout < 1)
+            iConnectionTimeout = 30;
+        if (iCommandTimeout < 1)
+            iCommandTimeout = 30;
+        connection->setConnectionTimeout(iConnectionTimeout);
+        connection->setCommandTimeout(iCommandTimeout);
+        try {
+            connection->open(sConnectionString);
+        } catch (const vb::Error&) {
+            // A failed reconnect must not leave later queries on the old database.
+            if (m_connection) {
+                std::shared_ptr<ado::Connection> old = std::move(m_connection);
+                try {
+                    old->close();
+                } catch (const vb::Error&) {
+                }
+            }
+            throw;
+        }
+    }
+    if (m_connection) {
+        try {
+            m_connection->close();
+        } catch (const vb::Error&) {
+        }
+    }
+    m_connection = std::move(connection);
+    if (!m_connection)
+        return;
+
+    const QString detected = DetectDbType(m_connection.get());
+    if (detected != p_DBType) {
+        p_DBType = detected;
+        if (!m_dirty)
+            setIsDirty(true);
+    }
+    Q_EMIT ConnectionEstablished(fpOnDemand);
+    if (!m_addins)
+        return;
+    for (int i = 1; i <= m_addins->count(); ++i) {
+        try {
+            const vb::Variant object = m_addins->item(i)->Item(QStringLiteral("OBJECT"))->Value();
+            if (!object.isObject() || !object.object().get())
+                continue;
+            vb::Variant args[] = {vb::Variant(sConnectionString)};
+            object.object().get()->invoke(QStringLiteral("Connect"), vb::CallType::Method, args);
+        } catch (const vb::Error&) {
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+ado::Connection* Vorbook::dbData(bool fpEstablishIfNothing)
+{
+    if (!m_connection && (fpEstablishIfNothing || !sXmlDataSource.isEmpty())) {
+        try {
+            OpenConnection(true);
+        } catch (const vb::Error&) {
+        }
+    }
+    return m_connection.get();
+}
+
+QString Vorbook::DBType() const
+{
+    if (m_connection)
+        return DetectDbType(m_connection.get());
+    return p_DBType;
+}
+
+QString Vorbook::DetectDbType(ado::Connection* connection)
+{
+    if (!connection)
+        return {};
+    QString name;
+    try {
+        name = vb::toText(connection->property(QStringLiteral("DBMS Name")));
+    } catch (const vb::Error&) {
+    }
+    if (name == u"Microsoft SQL Server")
+        return QStringLiteral("SQL");
+    if (name == u"Oracle")
+        return QStringLiteral("ORACLE");
+    if (name == u"MS Jet")
+        return QStringLiteral("ACCESS");
+    if (name == u"SQLite")
+        return QStringLiteral("SQLITE");
+    if (!name.isEmpty())
+        return QStringLiteral("SQL");
+    const QString provider = connection->provider();
+    if (provider.contains(QStringLiteral("ORA"), Qt::CaseInsensitive))
+        return QStringLiteral("ORACLE");
+    if (provider.contains(QStringLiteral("SQLOLEDB"), Qt::CaseInsensitive))
+        return QStringLiteral("SQL");
+    if (provider.contains(QStringLiteral("Jet"), Qt::CaseInsensitive) ||
+        provider.contains(QStringLiteral("Access"), Qt::CaseInsensitive))
+        return QStringLiteral("ACCESS");
+    if (provider.contains(QStringLiteral("SQLite"), Qt::CaseInsensitive))
+        return QStringLiteral("SQLITE");
+    return QStringLiteral("SQL");
+}
+
+std::shared_ptr<ado::Recordset> Vorbook::OpenRS(const QString& spSql, int ipCursorType,
+                                                int ipLockType)
+{
+    if (!sXmlDataSource.isEmpty())
+        return OpenXmlSource(sXmlDataSource, sConnectionString, spSql, iCommandTimeout);
+    auto rs = std::make_shared<ado::Recordset>();
+    rs->setCursorLocation(ado::adUseClient);
+    ado::Connection* connection = dbData(true);
+    if (!connection)
+        throw ado::error(ado::err::ConnectionInvalid, QStringLiteral("Vorbook.OpenRS"));
+    rs->open(spSql, *connection, ipCursorType, ipLockType, -1);
+    return rs;
+}

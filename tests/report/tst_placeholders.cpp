@@ -1,0 +1,297 @@
+// Placeholder expansion: the grammar, built-in variables, deferral, group and field
+// references, every error text, and the quoting of values placed into SQL.
+#include "DataSupport.h"
+#include "TestSupport.h"
+#include "objects/VorField.h"
+#include "platform/vb/Convert.h"
+#include "propcache/PropertyCache.h"
+#include "report/Placeholders.h"
+#include "report/ReportParameters.h"
+#include "report/VorDataSet.h"
+#include "report/VorGroup.h"
+#include "report/Vorbook.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPlaceholders : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void expand_data();
+    void expand();
+    void errors_data();
+    void errors();
+    void dateTokens();
+    void sums();
+    void pageTokensFinishLater();
+
+private:
+    VorGroup& group(const QString& name) { return *m_report->Groups(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<Vorbook> m_report;
+};
+
+void TestPlaceholders::initTestCase()
+{
+    testsupport::setUpEnvironment(m_dir);
+    const QString db = m_dir.filePath(QStringLiteral("sets.sqlite"));
+    QVERIFY(testsupport::buildSqlite(testsupport::dataDir() + QStringLiteral("sets.sql"), db));
+    m_report = std::make_unique<Vorbook>();
+    QVERIFY(m_report->LoadNew(decodeReportFile(
+        testsupport::readBytes(testsupport::dataDir() + QStringLiteral("placeholders.vor")))));
+    m_report->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + db);
+    ReportParameters& p = m_report->Parameters();
+    p.Add(QStringLiteral("Who"), QStringLiteral("D'Arcy"), QStringLiteral("T"), {}, {}, false,
+          true);
+    p.Add(QStringLiteral("Num"), QStringLiteral("2.5"), QStringLiteral("N"), {}, {}, false, true);
+    p.Add(QStringLiteral("NoNum"), QString(), QStringLiteral("N"), {}, {}, false, true);
+    p.Add(QStringLiteral("Day"), QStringLiteral("2024-03-07"), QStringLiteral("D"), {}, {}, false,
+          true);
+    p.Add(QStringLiteral("Yes"), QStringLiteral("7"), QStringLiteral("B"), {}, {}, false, true);
+    p.Add(QStringLiteral("Ref"), QStringLiteral("[customer]/{Total}"), QStringLiteral("T"), {}, {},
+          false, true);
+    p.Add(QStringLiteral("Frag"), QStringLiteral("id IN (1, 2)"), QStringLiteral("T"), {}, {},
+          false, true);
+    // Orders stands on its fourth record, Lines on its first.
+    VorGroup& orders = group(QStringLiteral("Orders"));
+    orders.GroupDataSet().OpenSet(false);
+    for (int i = 0; i < 3; ++i)
+        orders.GroupDataSet().MoveNext();
+    orders.setRsGroup(&orders.GroupDataSet());
+    VorGroup& lines = group(QStringLiteral("Lines"));
+    lines.GroupDataSet().OpenSet(false);
+    lines.setRsGroup(&lines.GroupDataSet());
+    orders.Fields(QStringLiteral("Total"))->setCalculatedValue(QStringLiteral("a'b"));
+    lines.Fields(QStringLiteral("Note"))->setCalculatedValue(QStringLiteral("n1"));
+}
+
+void TestPlaceholders::cleanupTestCase()
+{
+    m_report.reset();
+}
+
+void TestPlaceholders::expand_data()
+{
+    QTest::addColumn<QString>("groupName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("sql");
+    QTest::addColumn<int>("stateIn");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("stateOut");
+
+    auto row = [](const char* name, const char* g, const QString& text, bool sql, int in,
+                  const QString& out, int stateOut) {
+        QTest::newRow(name) << QString::fromLatin1(g) << text << sql << in << out << stateOut;
+    };
+    const bool F = false, T = true;
+    row("plain text", "Orders", "no placeholders", F, 0, "no placeholders", 1);
+    row("parameter", "Orders", "to @Who@!", F, 0, "to D'Arcy!", 1);
+    row("parameter any case", "Orders", "@wHO@", F, 0, "D'Arcy", 1);
+    row("single @ stays", "Orders", "a@b.com", F, 0, "a@b.com", 1);
+    row("empty @@ dropped", "Orders", "x@@yz", F, 0, "xyz", 1);
+    row("empty [] dropped", "Orders", "x[]yz", F, 0, "xyz", 1);
+    row("empty {} dropped", "Orders", "x{}yz", F, 0, "xyz", 1);
+    row("open bracket alone", "Orders", "a [id and more", F, 0, "a [id and more", 1);
+    row("back to back, one char behind", "Orders", "@Who@@Yes@x", F, 0, "D'Arcy1x", 1);
+    row("two chars behind stay", "Orders", "[id][]", F, 0, "4[]", 1);
+    row("two chars behind with @", "Orders", "@Yes@@@", F, 0, "1@@", 1);
+    row("three chars go on", "Orders", "@Yes@@@x", F, 0, "1x", 1);
+    row("names not trimmed", "Orders", "[ id]", F, 0, "[ id]", 1);
+    row("column", "Orders", "#[id] [customer]", F, 0, "#4 D'Arcy", 1);
+    row("column of outer group", "Lines", "[Orders.customer]/[note]", F, 0, "D'Arcy/first", 1);
+    row("own group by name", "Orders", "[orders.amount]", F, 0, "40", 1);
+    row("missing column stays", "Orders", "[nosuch] [Orders.nosuch]", F, 0,
+        "[nosuch] [Orders.nosuch]", 1);
+    row("field", "Orders", "{Total}", F, 0, "a'b", 1);
+    row("field of outer group", "Lines", "{Note}-{Orders.Total}", F, 0, "n1-a'b", 1);
+    row("parameter holding references", "Orders", "@Ref@", F, 0, "D'Arcy/a'b", 1);
+    row("counters", "Orders", "@GroupCounter@ @counter@", F, 0, "0 0", 1);
+    row("subgroupcount deferred", "Orders", "@SubGroupCount@", F, 0, "@SubGroupCount@", 2);
+    row("subgroupcount on repeat", "Orders", "@subgroupcount@", F, 2, "0", 2);
+    row("pagecount deferred", "Orders", "p @PageCount@", F, 0, "p @PageCount@", 2);
+    row("pagecount final", "Orders", "p @PAGECOUNT@", F, 1, "p 0", 1);
+    row("pagecount repeat defers", "Orders", "@pagecount@", F, 2, "@pagecount@", 2);
+    row("pagenumber final still 2", "Orders", "@pagenumber@", F, 1, "0", 2);
+    row("number parameter as text", "Orders", "@Num@", F, 0, "2.5", 1);
+    row("date parameter as text", "Orders", "@Day@", F, 0, "2024-03-07", 1);
+
+    // SQL context: values inside quoted literals have their quotes doubled.
+    row("sql quoted parameter", "Orders", "name = '@Who@'", T, 0, "name = 'D''Arcy'", 1);
+    row("sql bare parameter is a fragment", "Orders", "WHERE @Frag@", T, 0, "WHERE id IN (1, 2)",
+        1);
+    row("sql bare text keeps quotes", "Orders", "x = @Who@", T, 0, "x = D'Arcy", 1);
+    row("sql after a closed literal", "Orders", "a = 'x' AND b = '@Who@'", T, 0,
+        "a = 'x' AND b = 'D''Arcy'", 1);
+    row("sql escaped quote inside literal", "Orders", "'it''s @Who@'", T, 0, "'it''s D''Arcy'", 1);
+    row("sql outside after literals", "Orders", "'a' || @Who@", T, 0, "'a' || D'Arcy", 1);
+    row("sql number", "Orders", "n = @Num@", T, 0, "n = 2.5", 1);
+    row("sql number that is none", "Orders", "n = @NoNum@", T, 0, "n = NULL", 1);
+    row("sql number none in quotes", "Orders", "n = '@NoNum@'", T, 0, "n = ''", 1);
+    row("sql date literal", "Orders", "d >= @Day@", T, 0, "d >= '2024-03-07 00:00:00'", 1);
+    row("sql yes/no", "Orders", "f = @Yes@", T, 0, "f = 1", 1);
+    row("sql quoted column", "Orders", "c = '[customer]'", T, 0, "c = 'D''Arcy'", 1);
+    row("sql bare column", "Orders", "c = [customer]", T, 0, "c = D'Arcy", 1);
+    row("sql quoted field", "Orders", "c = '{Total}'", T, 0, "c = 'a''b'", 1);
+    row("sql parameter holding references", "Orders", "'@Ref@'", T, 0, "'D''Arcy/a''b'", 1);
+}
+
+void TestPlaceholders::expand()
+{
+    QFETCH(QString, groupName);
+    QFETCH(QString, text);
+    QFETCH(bool, sql);
+    QFETCH(int, stateIn);
+    QFETCH(QString, expected);
+    QFETCH(int, stateOut);
+    quint8 state = quint8(stateIn);
+    QCOMPARE(ExpandFieldText(*m_report, group(groupName), text, sql, state), expected);
+    QCOMPARE(int(state), stateOut);
+}
+
+void TestPlaceholders::errors_data()
+{
+    QTest::addColumn<QString>("groupName");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("unknown parameter") << "Lines"
+                                       << "x @nosuch@ y"
+                                       << "ParseQueryFields"
+                                       << "Parameter 'nosuch' not defined in Group:'Lines'";
+    QTest::newRow("column of inner group") << "Orders"
+                                           << "[Lines.note]"
+                                           << "ParseQueryFields"
+                                           << "Group 'Lines' not defined in Orders group query.";
+    QTest::newRow("column of unknown group") << "Lines"
+                                             << "[Nope.x]"
+                                             << "ParseQueryFields"
+                                             << "Group 'Nope' not defined in Lines group query.";
+    QTest::newRow("empty column") << "Lines"
+                                  << "[Orders.]"
+                                  << "ParseQueryFields"
+                                  << "Field '' not defined in: \r\nGroup: 'Orders'";
+    QTest::newRow("group without record set") << "Extra"
+                                              << "[note]"
+                                              << "ParseQueryFields"
+                                              << "Field 'note' not defined in: \r\nGroup: 'Extra'";
+    QTest::newRow("field of inner group") << "Orders"
+                                          << "{Lines.Note}"
+                                          << "ParseReportFieldValue"
+                                          << "Group 'Lines' not defined in query of group Orders.";
+    QTest::newRow("missing field") << "Lines"
+                                   << "{Orders.Nope}"
+                                   << "ParseReportFieldValue"
+                                   << "Field 'Nope' not defined in: \r\nGroup: 'Orders'";
+    QTest::newRow("empty field name") << "Orders"
+                                      << "{Orders.}"
+                                      << "ParseReportFieldValue"
+                                      << "Field '' not defined in: \r\nGroup: 'Orders'";
+}
+
+void TestPlaceholders::errors()
+{
+    QFETCH(QString, groupName);
+    QFETCH(QString, text);
+    QFETCH(QString, source);
+    QFETCH(QString, description);
+    for (bool sql : {false, true}) {
+        quint8 state = 0;
+        try {
+            ExpandFieldText(*m_report, group(groupName), text, sql, state);
+            QFAIL("no error");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), vb::err::AutomationBase);
+            QCOMPARE(e.source(), source);
+            QCOMPARE(e.description(), description);
+        }
+    }
+}
+
+void TestPlaceholders::dateTokens()
+{
+    const QDate today = QDate::currentDate();
+    const QString dmy = today.toString(QStringLiteral("dd/MM/yyyy"));
+    quint8 state = 0;
+    VorGroup& g = group(QStringLiteral("Orders"));
+    QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("@printdate@"), false, state), dmy);
+    QCOMPARE(int(state), 1);
+    const QString dt =
+        ExpandFieldText(*m_report, g, QStringLiteral("@PrintDateTime@"), false, state);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                 .match(dt)
+                 .hasMatch(),
+             qPrintable(dt));
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+                .match(ExpandFieldText(*m_report, g, QStringLiteral("@printtime@"), false, state))
+                .hasMatch());
+    // In a query the report's database decides the literal.
+    QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("@printdate@"), true, state),
+             QStringLiteral("'") + today.toString(QStringLiteral("yyyy-MM-dd")) +
+                 QStringLiteral(" 00:00:00'"));
+    Vorbook oracle;
+    oracle.p_DBType = QStringLiteral("ORACLE");
+    VorGroup* og = oracle.InsertNewGroup(QStringLiteral("G"), nullptr);
+    QCOMPARE(ExpandFieldText(oracle, *og, QStringLiteral("@PrintDate@"), true, state),
+             QStringLiteral("TO_DATE('") + today.toString(QStringLiteral("yyyy-MM-dd")) +
+                 QStringLiteral(" 00:00:00','YYYY-MM-DD HH24:MI:SS')"));
+    QVERIFY(ExpandFieldText(oracle, *og, QStringLiteral("@printtime@"), true, state)
+                .startsWith(QStringLiteral("TO_DATE('")));
+}
+
+void TestPlaceholders::sums()
+{
+    VorGroup& g = group(QStringLiteral("Orders"));
+    quint8 state = 0;
+    QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("S=@SumOf(Amount)@"), false, state),
+             QStringLiteral("S=@sumof(Amount)@"));
+    QCOMPARE(int(state), 2);
+    // The written-back token is found again; a group without sums gives 0.
+    state = 1;
+    QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("S=@sumof(Amount)@"), false, state),
+             QStringLiteral("S=0"));
+    QCOMPARE(int(state), 2);
+    g.FieldSums = std::make_shared<PropertyCache>();
+    g.FieldSums->Add(QStringLiteral("Amount"), vb::Variant(12.5));
+    state = 2;
+    QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("@SUMOF(amount)@"), false, state),
+             QStringLiteral("12.5"));
+    state = 2;
+    QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("[@sumof(Other@]"), false, state),
+             QString());
+    g.FieldSums.reset();
+}
+
+namespace {
+qint32 fakePage(const Vorbook&)
+{
+    return 7;
+}
+qint32 fakeCount(const Vorbook&)
+{
+    return 9;
+}
+} // namespace
+
+void TestPlaceholders::pageTokensFinishLater()
+{
+    VorGroup& g = group(QStringLiteral("Orders"));
+    quint8 state = 0;
+    const QString first = ExpandFieldText(
+        *m_report, g, QStringLiteral("Page @PageNumber@ of @PageCount@"), false, state);
+    QCOMPARE(first, QStringLiteral("Page @PageNumber@ of @PageCount@"));
+    QCOMPARE(int(state), 2);
+    setPageNumberReaders(&fakePage, &fakeCount);
+    state = 1;
+    QCOMPARE(ExpandFieldText(*m_report, g, first, false, state), QStringLiteral("Page 7 of 9"));
+    QCOMPARE(int(state), 2); // the page number always leaves the value page-dependent
+    setPageNumberReaders(nullptr, nullptr);
+}
+
+QTEST_GUILESS_MAIN(TestPlaceholders)
+#include "tst_placeholders.moc"

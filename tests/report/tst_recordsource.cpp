@@ -1,0 +1,433 @@
+// The report's connection, the SQL text helpers and the XML-over-HTTP source
+// against a small HTTP server on 127.0.0.1.
+#include "DataSupport.h"
+#include "TestSupport.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/vb/Convert.h"
+#include "report/RecordSource.h"
+#include "report/Vorbook.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// Answers every GET with the configured status and body; remembers request targets.
+class HttpStub : public QObject
+{
+public:
+    HttpStub()
+    {
+        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = server.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        server.listen(QHostAddress::LocalHost);
+    }
+    QString base() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/src").arg(server.serverPort());
+    }
+
+    int status = 200;
+    QByteArray body;
+    QStringList targets;
+
+private:
+    void serve(QTcpSocket* s)
+    {
+        QByteArray& buf = m_buffers[s];
+        buf += s->readAll();
+        if (!buf.contains("\r\n\r\n"))
+            return;
+        const QList<QByteArray> line = buf.left(buf.indexOf("\r\n")).split(' ');
+        targets.append(QString::fromLatin1(line.value(1)));
+        m_buffers.remove(s);
+        QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) +
+                           (status == 200 ? " OK" : " Error") +
+                           "\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
+                           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        s->write(reply);
+        s->disconnectFromHost();
+    }
+    QTcpServer server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+vb::Variant date(int y, int m, int d, int h = 0, int n = 0, int s = 0)
+{
+    return vb::Variant(vb::dateFromParts(y, m, d, h, n, s));
+}
+
+QString dateString(const vb::Variant& v)
+{
+    return vb::dateToDateTime(vb::toDate(v)).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+} // namespace
+
+class TestRecordSource : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+
+    void sqlDateLiteral_data();
+    void sqlDateLiteral();
+    void urlEncode_data();
+    void urlEncode();
+    void emptyResultQuery_data();
+    void emptyResultQuery();
+    void xmlDate_data();
+    void xmlDate();
+
+    void xmlSourceRequestAndColumns();
+    void xmlSourceErrors_data();
+    void xmlSourceErrors();
+    void xmlSourceThroughReport();
+    void xmlSourceSizeLimit();
+
+    void connectionStringSetter();
+    void failedReconnectDropsOldConnection();
+    void dbTypeDetection();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+void TestRecordSource::initTestCase()
+{
+    testsupport::setUpEnvironment(m_dir);
+    m_db = m_dir.filePath(QStringLiteral("sets.sqlite"));
+    QVERIFY(testsupport::buildSqlite(testsupport::dataDir() + QStringLiteral("sets.sql"), m_db));
+}
+
+void TestRecordSource::sqlDateLiteral_data()
+{
+    QTest::addColumn<QString>("dbType");
+    QTest::addColumn<vb::Variant>("value");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("expected");
+    const vb::Variant d = date(2024, 3, 7, 14, 5, 9);
+    QTest::newRow("sql max") << "SQL" << d << "MAX"
+                             << "'20240307 23:59:59'";
+    QTest::newRow("sql min") << "SQL" << d << "MIN"
+                             << "'20240307 00:00:00'";
+    QTest::newRow("sql own time") << "SQL" << d << ""
+                                  << "'20240307 14:05:09'";
+    QTest::newRow("sql midnight") << "SQL" << date(2024, 3, 7) << ""
+                                  << "'20240307 00:00:00'";
+    QTest::newRow("sql given time") << "SQL" << d << "12:00:00"
+                                    << "'20240307 12:00:00'";
+    QTest::newRow("unknown type is sql") << "" << d << "MAX"
+                                         << "'20240307 23:59:59'";
+    QTest::newRow("access") << "ACCESS" << d << ""
+                            << "#03/07/2024 14:05:09#";
+    QTest::newRow("oracle") << "ORACLE" << d << "MIN"
+                            << "TO_DATE('2024-03-07 00:00:00','YYYY-MM-DD HH24:MI:SS')";
+    QTest::newRow("sqlite") << "SQLITE" << d << ""
+                            << "'2024-03-07 14:05:09'";
+    QTest::newRow("text is no date") << "SQL" << vb::Variant(QStringLiteral("2024-03-07")) << ""
+                                     << "NULL";
+    QTest::newRow("empty is no date") << "ORACLE" << vb::Variant() << "MAX"
+                                      << "NULL";
+}
+
+void TestRecordSource::sqlDateLiteral()
+{
+    QFETCH(QString, dbType);
+    QFETCH(vb::Variant, value);
+    QFETCH(QString, time);
+    QFETCH(QString, expected);
+    QCOMPARE(SqlDateLiteral(dbType, value, time), expected);
+}
+
+void TestRecordSource::urlEncode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("blanks and crlf") << "  hello \r\n  world  "
+                                     << "hello+world";
+    QTest::newRow("dash and point") << "a-b.c"
+                                    << "a%2Db%2Ec";
+    QTest::newRow("sql") << "SELECT * FROM t WHERE a='x'"
+                         << "SELECT+%2A+FROM+t+WHERE+a%3D%27x%27";
+    QTest::newRow("turkish in 1254") << QString::fromUtf8("şİ") << "%FE%DD";
+    QTest::newRow("euro") << QString::fromUtf8("€") << "%80";
+    QTest::newRow("control char") << QStringLiteral("\t") << "%09";
+    QTest::newRow("only blanks") << "  \r\n "
+                                 << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestRecordSource::urlEncode()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(UrlEncode(text), expected);
+}
+
+void TestRecordSource::emptyResultQuery_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no where unchanged") << "SELECT a\r\nFROM t"
+                                        << "SELECT a\r\nFROM t";
+    QTest::newRow("where") << "SELECT a FROM t WHERE x=1"
+                           << "SELECT a FROM t WHERE  1=2";
+    QTest::newRow("lower case") << "select a from t where x=1 order by a"
+                                << "select a from t where  1=2";
+    QTest::newRow("group by kept") << "SELECT a FROM t WHERE x=1 GROUP BY a HAVING a>1"
+                                   << "SELECT a FROM t WHERE  1=2  GROUP BY a HAVING a>1";
+    QTest::newRow("crlf before where") << "SELECT a FROM t\r\nWHERE x=1\r\nGROUP BY a"
+                                       << "SELECT a FROM t WHERE  1=2  GROUP BY a";
+    QTest::newRow("where needs blanks") << "SELECT a FROM t WHERE(x=1)"
+                                        << "SELECT a FROM t WHERE(x=1)";
+}
+
+void TestRecordSource::emptyResultQuery()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(MakeEmptyResultQuery(sql), expected);
+}
+
+void TestRecordSource::xmlDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("full") << "2024-03-07-14-05-09"
+                          << "2024-03-07 14:05:09";
+    QTest::newRow("date only is midnight") << "2024-03-07"
+                                           << "2024-03-07 00:00:00";
+    QTest::newRow("hour only") << "2024-03-07-08"
+                               << "2024-03-07 08:00:00";
+    QTest::newRow("month 13") << "2020-13-01"
+                              << "2021-01-01 00:00:00";
+    QTest::newRow("day 30 of february") << "2021-02-30"
+                                        << "2021-03-02 00:00:00";
+    QTest::newRow("hour 25") << "2020-12-31-25-00-00"
+                             << "2021-01-01 01:00:00";
+    QTest::newRow("seconds 61") << "2020-01-01-00-00-61"
+                                << "2020-01-01 00:01:01";
+    QTest::newRow("month 0") << "2020-00-15"
+                             << "2019-12-15 00:00:00";
+    QTest::newRow("extra part ignored") << "2024-03-07-14-05-09-77"
+                                        << "2024-03-07 14:05:09";
+}
+
+void TestRecordSource::xmlDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(dateString(vb::Variant(ParseXmlDate(text))), expected);
+}
+
+void TestRecordSource::xmlSourceRequestAndColumns()
+{
+    HttpStub stub;
+    stub.body = "<?xml version=\"1.0\" encoding=\"utf-8\"?><r><mt>"
+                "<c><n></n><t>3</t><s>4</s></c>"
+                "<c><n>Amount</n><t>5</t><s>8</s></c>"
+                "<c><n/><t>135</t><s>16</s></c>"
+                "<c><n>Name</n><t>202</t><s>50</s></c>"
+                "<c><n></n><t>3</t><s>4</s></c>"
+                "</mt><dt>"
+                "<w><a0>1</a0><a1>2.5</a1><a2>2020-13-01-25-00-00</a2><a3>Ay\xc5\x9f"
+                "e</a3><a4>7</a4></w>"
+                "<w><b3>only name</b3><b0>2</b0></w>"
+                "</dt></r>";
+    const QString conn = QStringLiteral("Provider=SQLOLEDB;Data Source=srv");
+    const QString sql = QStringLiteral("SELECT a, b\r\nFROM t WHERE c = 'x-y'");
+    std::shared_ptr<ado::Recordset> rs = OpenXmlSource(stub.base(), conn, sql);
+    // UrlEncode writes "-" as %2D; the HTTP layer sends the unreserved characters
+    // "-", ".", "_" and "~" plain, which servers read as the same value.
+    QCOMPARE(stub.targets,
+             QStringList{QStringLiteral("/src?c=Provider%3DSQLOLEDB%3BData+Source%3Dsrv&q=SELECT+a"
+                                        "%2C+b+FROM+t+WHERE+c+%3D+%27x-y%27")});
+    QCOMPARE(rs->fields().count(), 5);
+    QCOMPARE(rs->fields().item(0).name(), QStringLiteral("Expression"));
+    QCOMPARE(rs->fields().item(1).name(), QStringLiteral("Amount"));
+    QCOMPARE(rs->fields().item(2).name(), QStringLiteral("Expression2"));
+    QCOMPARE(rs->fields().item(3).name(), QStringLiteral("Name"));
+    QCOMPARE(rs->fields().item(4).name(), QStringLiteral("Expression3"));
+    QCOMPARE(rs->fields().item(2).type(), int(ado::adDate));
+    QCOMPARE(rs->fields().item(3).definedSize(), 50);
+    QVERIFY(!rs->bof());
+    QCOMPARE(vb::toLong(rs->value(0)), 1);
+    QCOMPARE(vb::toDouble(rs->value(1)), 2.5);
+    QCOMPARE(dateString(rs->value(2)), QStringLiteral("2021-01-02 01:00:00"));
+    QCOMPARE(vb::toText(rs->value(3)), QString::fromUtf8("Ayşe"));
+    rs->moveNext();
+    QCOMPARE(vb::toLong(rs->value(0)), 2);
+    QCOMPARE(vb::toText(rs->value(3)), QStringLiteral("only name"));
+    QVERIFY(rs->value(1).isNull());
+    rs->moveNext();
+    QVERIFY(rs->eof());
+}
+
+void TestRecordSource::xmlSourceErrors_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("description");
+    const QString nothing = QStringLiteral("Source returns nothing");
+    QTest::newRow("http error") << 404 << QByteArray("<r><mt/><dt/></r>") << "OpenXMLSource"
+                                << nothing;
+    QTest::newRow("empty reply") << 200 << QByteArray() << "OpenXMLSource" << nothing;
+    QTest::newRow("not xml") << 200 << QByteArray("<html><body>") << "OpenXMLSource" << nothing;
+    QTest::newRow("dtd refused")
+        << 200
+        << QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r><mt/>&x;</r>")
+        << "OpenXMLSource" << nothing;
+    QTest::newRow("root alone") << 200 << QByteArray("<r/>") << "GetXMLmeta"
+                                << "Source returns no meta";
+    QTest::newRow("first not mt") << 200 << QByteArray("<r><dt/><mt/></r>") << "GetXMLmeta"
+                                  << "Source returns no meta";
+    QTest::newRow("no column") << 200 << QByteArray("<r><mt/><dt/></r>") << "GetXMLmeta"
+                               << "Source returns invalid meta";
+    QTest::newRow("meta only") << 200
+                               << QByteArray("<r><mt><c><n>a</n><t>3</t><s>4</s></c></mt></r>")
+                               << "GetXMLdata"
+                               << "Source returns no data";
+    QTest::newRow("second not dt")
+        << 200 << QByteArray("<r><mt><c><n>a</n><t>3</t><s>4</s></c></mt><x/></r>") << "GetXMLdata"
+        << "Source returns no data";
+}
+
+void TestRecordSource::xmlSourceErrors()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, source);
+    QFETCH(QString, description);
+    HttpStub stub;
+    stub.status = status;
+    stub.body = body;
+    try {
+        OpenXmlSource(stub.base(), QStringLiteral("Password=secret"), QStringLiteral("SELECT 1"));
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), vb::err::AutomationBase);
+        QCOMPARE(e.source(), source);
+        QCOMPARE(e.description(), description);
+        QVERIFY(!e.description().contains(QStringLiteral("secret")));
+    }
+}
+
+void TestRecordSource::xmlSourceThroughReport()
+{
+    HttpStub stub;
+    stub.body = "<r><mt><c><n>v</n><t>200</t><s>10</s></c></mt><dt><w><a0>x</a0></w></dt></r>";
+    Vorbook report;
+    report.sXmlDataSource = stub.base();
+    report.sConnectionString = QStringLiteral("DSN=remote");
+    std::shared_ptr<ado::Recordset> rs = report.OpenRS(QStringLiteral("SELECT v"), 1, 1);
+    QCOMPARE(vb::toText(rs->value(0)), QStringLiteral("x"));
+    QCOMPARE(stub.targets.value(0), QStringLiteral("/src?c=DSN%3Dremote&q=SELECT+v"));
+    // No HTTP server behind the address: nothing comes back.
+    report.sXmlDataSource = QStringLiteral("http://127.0.0.1:1/none");
+    QVERIFY_THROWS_EXCEPTION(vb::Error, report.OpenRS(QStringLiteral("SELECT v"), 1, 1));
+    // A loaded report never keeps an XML source.
+    report.LoadNew(testsupport::wrapReport(QStringLiteral("<Name>x</Name>\r\n")));
+    QVERIFY(report.sXmlDataSource.isEmpty());
+}
+
+void TestRecordSource::xmlSourceSizeLimit()
+{
+    HttpStub stub;
+    stub.body = "<r><mt><c><n>v</n><t>200</t><s>10</s></c></mt><dt>";
+    for (int i = 0; i < 500; ++i)
+        stub.body += "<w><a0>row</a0></w>";
+    stub.body += "</dt></r>";
+    QCOMPARE(OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), 0, stub.body.size())
+                 ->recordCount(),
+             500);
+    try {
+        OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), 0, stub.body.size() - 1);
+        QFAIL("an oversized reply was read");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.description(), QStringLiteral("Source returns nothing"));
+    }
+}
+
+void TestRecordSource::connectionStringSetter()
+{
+    Vorbook report;
+    QSignalSpy established(&report, &Vorbook::ConnectionEstablished);
+    const QString cs = QStringLiteral("Provider=SQLite;Data Source=") + m_db;
+    report.setConnectionString(QStringLiteral("  ") + cs + QStringLiteral(" "));
+    QCOMPARE(report.ConnectionString(), cs);
+    QCOMPARE(established.count(), 1);
+    QCOMPARE(established.at(0).at(0).toBool(), false);
+    QVERIFY(report.dbData(false));
+    QCOMPARE(report.DBType(), QStringLiteral("SQLITE"));
+    QVERIFY(report.IsDirty());
+    // Other letter cases and blanks at the ends do not reconnect.
+    report.setConnectionString(QStringLiteral("PROVIDER=SQLITE;Data Source=") + m_db +
+                               QStringLiteral("   "));
+    QCOMPARE(established.count(), 1);
+    QCOMPARE(report.ConnectionString(), cs);
+
+    std::shared_ptr<ado::Recordset> rs =
+        report.OpenRS(QStringLiteral("SELECT customer FROM orders ORDER BY id"), 1, 1);
+    QCOMPARE(vb::toText(rs->value(0)), QString::fromUtf8("Ayşe"));
+
+    // dbData connects on demand, and says so.
+    Vorbook other;
+    QSignalSpy onDemand(&other, &Vorbook::ConnectionEstablished);
+    other.sConnectionString = cs;
+    QVERIFY(!other.dbData(false));
+    QVERIFY(other.dbData(true));
+    QCOMPARE(onDemand.count(), 1);
+    QCOMPARE(onDemand.at(0).at(0).toBool(), true);
+    // Clearing the report closes the connection.
+    other.ClearReport();
+    QVERIFY(!other.dbData(false));
+}
+
+void TestRecordSource::failedReconnectDropsOldConnection()
+{
+    Vorbook report;
+    report.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + m_db);
+    QVERIFY(report.dbData(false));
+    const QString missing = m_dir.filePath(QStringLiteral("missing.sqlite"));
+    QVERIFY_THROWS_EXCEPTION(
+        vb::Error,
+        report.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + missing));
+    QVERIFY(!report.dbData(false));
+    QVERIFY(!QFile::exists(missing));
+    // Queries do not run on the earlier database.
+    QVERIFY_THROWS_EXCEPTION(vb::Error,
+                             report.OpenRS(QStringLiteral("SELECT * FROM orders"), 1, 1));
+}
+
+void TestRecordSource::dbTypeDetection()
+{
+    QCOMPARE(Vorbook::DetectDbType(nullptr), QString());
+    Vorbook report;
+    report.p_DBType = QStringLiteral("ORACLE");
+    QCOMPARE(report.DBType(), QStringLiteral("ORACLE"));
+    // A closed connection has no DBMS name: the provider decides.
+    ado::Connection c;
+    c.setConnectionString(QStringLiteral("Provider=msdaora;Data Source=x"));
+    QCOMPARE(Vorbook::DetectDbType(&c), QStringLiteral("ORACLE"));
+    c.setConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Data Source=x"));
+    QCOMPARE(Vorbook::DetectDbType(&c), QStringLiteral("SQL"));
+    c.setConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x"));
+    QCOMPARE(Vorbook::DetectDbType(&c), QStringLiteral("ACCESS"));
+    c.setConnectionString(QStringLiteral("DSN=pg"));
+    QCOMPARE(Vorbook::DetectDbType(&c), QStringLiteral("SQL"));
+}
+
+QTEST_GUILESS_MAIN(TestRecordSource)
+#include "tst_recordsource.moc"
