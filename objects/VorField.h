@@ -9,6 +9,8 @@ class MemberTable;
 
 // A report object that shows one value: text, SQL, placeholders, an expression or a
 // picture. Value computation, formatting and text layout come with the print engine.
+class VorPage;
+
 class VorField : public IVorObject
 {
 public:
@@ -71,6 +73,18 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+
+    // Printing
+    // Draws the field on a device at its page position.
+    void PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY) override;
+    // Places a positioned page copy; a growing field keeps on it only what fits.
+    void PrintTo(VorField& copy);
+    void ResumePrintTo(VorField& copy);
+    // On a page copy: keeps what fits on the page and returns the rest.
+    QString Split();
+    void PrintToCrossTab(VorPage& page, bool& handled);
+    void CalcCrossValue(const QString& columnValue);
+    bool IsGrowing() const;
 
 private:
     std::unique_ptr<VorObject> m_inner;

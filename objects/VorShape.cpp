@@ -112,7 +112,7 @@ void VorShape::PrintToCopy(VorShape& copy, qint32& PrintX, qint32& PrintY)
         qint32 minH = 0, maxH = 0;
         const qint32 h = section->CalcHeight(minH, maxH);
         c.Y1 = PrintY;
-        c.Y2 = PrintY + h - VorObj().Y1;
+        c.Y2 = PrintY + h - VorObj().Top();
         if (c.Y2 > report->PrintablePageHeight())
             c.Y2 = report->PrintablePageHeight();
         break;

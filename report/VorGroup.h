@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/vb/Collection.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 
+#include <functional>
 #include <memory>
 
 class PropertyCache;
@@ -82,6 +84,21 @@ public:
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
 
+    // Printing
+    using CrossTabColumns = vb::Collection<std::shared_ptr<PropertyCache>>;
+    std::shared_ptr<CrossTabColumns> CrossTabValues;
+    qint32 FooterReserve() const { return m_footerReserve; }
+    void PrintTo();
+    bool IsLastData();
+    bool IsLastBodyData() const;
+    void NewPage();
+    void ChildIsPrintingAlignedFooter(qint32& ipFooterStart);
+    VorSection* FindNextSection(VorSection* hdr);
+    void InitAddins();
+    // Test seam: told of every section about to print (with the page cursor) and of
+    // every page break of the run (section null).
+    using PrintObserver = std::function<void(VorSection* section, qint32 pageStart)>;
+    static void setPrintObserver(PrintObserver observer);
     // Data
     // The data set the group reads while it prints: its own or its parent's.
     void setRsGroup(VorDataSet* set) { m_rsGroup = set; }
@@ -101,4 +118,25 @@ private:
     std::unique_ptr<VorSection> m_header;
     std::unique_ptr<VorSection> m_body;
     std::unique_ptr<VorSection> m_footer;
+
+    // Printing
+    bool OpenGroupData();
+    bool NextGroupRecord(bool fResetFields);
+    void PrintNormal();
+    bool ShowRecord(bool fPreScript);
+    void ResetSectionFields();
+    void ResetFieldSums();
+    void PrintInstance();
+    bool PrintHeader();
+    bool PrintBody();
+    bool PrintFooter();
+    bool AdvancePast(VorSection* section);
+    void ReserveRepeatedFooter();
+    bool HeaderNeedsNewPage();
+    bool AlignedHeaderNeedsNewPage();
+    void PrintCrossTabColumns();
+    void PrintCrossTabMatrix();
+    void ReprintRepeated(VorSection* section, bool header);
+    bool groupByBreaks();
+    qint32 m_footerReserve = 0;
 };

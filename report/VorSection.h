@@ -93,6 +93,19 @@ public:
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
 
+    // Printing
+    void PrintTo(qint32& ipPageHeightUsed, bool& fDone);
+    void ResumePrint(qint32& ipPageHeightUsed, bool& fDone);
+    void RunSectionScript(bool fPreScript);
+    void CalculateValues();
+    void ResetFields();
+    void CalcCrossValues(const QString& ForValue);
+    // Adds this instance's field values to the sums of the group above; once per
+    // instance, so a repeated header or footer printed again adds nothing.
+    void AccumulateFieldSums();
+    // A new instance starts: its values may be summed again.
+    void ForgetAccumulatedSums() { m_sumsAccumulated = false; }
+
 private:
     void resetForReload();
     std::unique_ptr<VorObjects> m_objs;
@@ -106,4 +119,7 @@ private:
     qint16 m_repeatWidth = 0;
     quint8 m_currentHorzRepeat = 0;
     qint32 m_runTimeSectionID = 0;
+
+    // Printing
+    bool m_sumsAccumulated = false;
 };

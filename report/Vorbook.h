@@ -9,6 +9,8 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class PropertyCache;
 namespace ado {
@@ -21,6 +23,13 @@ class VorGroup;
 class VorList;
 class VorRTF;
 class VorShape;
+class VorPages;
+class GDIPrinter;
+class GDIScreen;
+namespace gdi {
+class DrawingDevice;
+struct PrinterInfo;
+} // namespace gdi
 namespace automation {
 class MemberTable;
 }
@@ -148,6 +157,50 @@ public:
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
 
+    // Printing
+    // The parameter prompt a print run shows; runs without one (headless) go on with
+    // the values the parameters hold.
+    class ParameterPrompt
+    {
+    public:
+        virtual ~ParameterPrompt() = default;
+        // Shows the visible parameters; false when the user cancelled.
+        virtual bool Prompt(Vorbook& report) = 0;
+    };
+    static void setParameterPrompt(std::shared_ptr<ParameterPrompt> prompt);
+    using ParameterValues = vb::Collection<std::shared_ptr<PropertyCache>>;
+    bool PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, bool fpSaveState = false,
+                      const ParameterValues* opParameters = nullptr);
+    void PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPrinter, qint32 ipStartPage,
+                    qint32 ipEndPage, qint16 ipCopies, qint32 fpCollate);
+    bool PrintToPrinter(std::shared_ptr<GDIPrinter>& opDestination, bool fpSaveState,
+                        qint32 ipStartPage, qint32 ipEndPage, qint16 ipCopies, qint32 fpCollate);
+    void StartNewPage();
+    void ClearPages();
+    void SetupDevices(GDIPrinter* opPrinter, GDIScreen* opScreen);
+    void ResetDevices();
+    bool PrepareParameters(const ParameterValues* opParameters);
+    void ParseCharacterMap(const gdi::DrawingDevice* opDevice);
+    QString ApplyCharacterMap(const QString& text) const;
+    std::optional<gdi::PrinterInfo> FindPreferredPrinter();
+    std::shared_ptr<GDIPrinter> CreatePrinterDevice();
+    void RunReportScript(qint32 ipKind);
+    void GetIncludeScript(const QString& spScriptName, QString& spReturn);
+    // The page store of the last run, or null.
+    VorPages* Pages() const { return m_pages.get(); }
+    // Where output goes now: the page store while paginating, the device while drawing.
+    VorPages* DestinationPages() const { return m_destPages; }
+    gdi::DrawingDevice* DestinationDevice() const { return m_destDevice; }
+    GDIPrinter* PrinterDevice() const { return m_printer; }
+    GDIScreen* ScreenDevice() const { return m_screen; }
+    gdi::DrawingDevice* RunDevice() const;
+    qint32 PrinterHorzSize() const { return m_printerHorz; }
+    qint32 PrinterVertSize() const { return m_printerVert; }
+    qint32 PhysicalPageWidth() const { return m_physicalWidth; }
+    qint32 PhysicalPageHeight() const { return m_physicalHeight; }
+    qint32 ReportTime() const { return m_reportTime; }
+    qint32 CurrentPageNumber() const;
+    qint32 TotalPageCount() const;
     // Data
     // Trimmed; a text that differs ignoring case is stored and connected at once.
     void setConnectionString(const QString& spConnectionString);
@@ -188,6 +241,20 @@ private:
     qint32 m_runTimeSectionCounter = 0;
     bool m_dirty = false;
 
+    // Printing
+    void setOutput(VorPages* pages, gdi::DrawingDevice* device);
+    std::shared_ptr<VorPages> m_pages;
+    VorPages* m_destPages = nullptr;
+    gdi::DrawingDevice* m_destDevice = nullptr;
+    GDIPrinter* m_printer = nullptr;
+    GDIScreen* m_screen = nullptr;
+    std::optional<std::vector<std::pair<QChar, QString>>> m_charMap;
+    qint32 m_printerHorz = 0;
+    qint32 m_printerVert = 0;
+    qint32 m_physicalWidth = 0;
+    qint32 m_physicalHeight = 0;
+    qint32 m_reportTime = 0;
+    qint32 m_pageCounter = 0;
     // Data
     std::shared_ptr<ado::Connection> m_connection;
 };

@@ -21,6 +21,10 @@ public:
     explicit RecordingDevice(Kind kind) : m_kind(kind) {}
     Kind deviceKind() const override { return m_kind; }
     gdi::HDC hdc() const override { return nullptr; }
+    // Fields lay their text out in device pixels.
+    float TwipsPerPixelX() const override { return 15.0f; }
+    float TwipsPerPixelY() const override { return 15.0f; }
+    QString DeviceName() const override { return QStringLiteral("Recorder"); }
     qint32 ScaleMode() const override { return scaleMode; }
     void setScaleMode(qint32 v) override { scaleMode = v; }
     qint32 DrawMode() const override { return drawMode; }

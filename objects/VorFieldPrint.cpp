@@ -1,0 +1,510 @@
+// Field text layout: fonts on a device, the text rectangle, measuring, cutting a
+// growing text at the page end between words, drawing text and pictures, and the
+// cross-tab roles.
+#include "objects/VorField.h"
+
+#include "common/Helpers.h"
+#include "objects/TurkishText.h"
+#include "output/VorPages.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/DrawingDevice.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Picture.h"
+#include "platform/vb/Convert.h"
+#include "propcache/PropertyCache.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+
+QString CalculateFieldValue(VorField& f);
+template <typename F> QString shownText(F& f);
+
+namespace {
+
+constexpr double TwipsPerMm = 56.6928538993904;
+
+qint32 roundLong(double v)
+{
+    return vb::toLong(vb::Variant(v));
+}
+
+double scaleOf(const VorField& f)
+{
+    const Vorbook* r = f.VorObj().report();
+    return r ? r->ScaleFactor : 1.0;
+}
+
+// A font selected into a device context for the length of one layout step; the
+// previous font goes back and the field's font is deleted on the way out.
+class SelectedFont
+{
+public:
+    SelectedFont(const VorField& f, gdi::HDC dc) : m_dc(dc)
+    {
+        if (!dc)
+            return;
+        const KelFont& font = f.TextFont();
+        gdi::LOGFONT lf;
+        lf.lfHeight = roundLong(double(font.Size) * gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY) / 72.0 *
+                                -scaleOf(f));
+        lf.lfEscapement = f.FontAngle;
+        lf.lfOrientation = f.FontAngle;
+        lf.lfWeight = font.Bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
+        lf.lfItalic = font.Italic ? 1 : 0;
+        lf.lfUnderline = font.Underline ? 1 : 0;
+        lf.lfStrikeOut = font.Strikethrough ? 1 : 0;
+        lf.lfCharSet = quint8(font.CharSet);
+        const Vorbook* r = f.VorObj().report();
+        const gdi::DrawingDevice* dest = r ? r->DestinationDevice() : nullptr;
+        if (dest && dest->isPrinter()) {
+            if (dest->DeviceName().contains(QStringLiteral("-GT"), Qt::CaseInsensitive))
+                lf.lfCharSet = 0;
+        } else if (lf.lfCharSet == 0) {
+            lf.lfCharSet = 162;
+        }
+        lf.lfFaceName = font.Name;
+        m_font = gdi::CreateFontIndirect(lf);
+        m_old = gdi::SelectObject(dc, m_font);
+    }
+    ~SelectedFont()
+    {
+        if (!m_dc || !m_font)
+            return;
+        gdi::SelectObject(m_dc, m_old);
+        gdi::DeleteObject(m_font);
+    }
+    SelectedFont(const SelectedFont&) = delete;
+    SelectedFont& operator=(const SelectedFont&) = delete;
+
+private:
+    gdi::HDC m_dc = nullptr;
+    gdi::HFONT m_font = nullptr;
+    gdi::HGDIOBJ m_old = nullptr;
+};
+
+struct Layout
+{
+    unsigned flags = 0;
+    gdi::RECT rect;
+};
+
+Layout textRect(VorField& f, gdi::DrawingDevice& d, double offX, double offY)
+{
+    VorObject& o = f.VorObj();
+    if (o.DrawWidth == 0) {
+        o.DrawWidth = 1;
+        o.DrawStyle = 5;
+    }
+    d.setForeColor(f.TextColor);
+    d.setDrawMode(13);
+    d.setDrawStyle(o.DrawStyle);
+    d.setFillColor(o.FillColor);
+    d.setFillStyle(o.FillStyle);
+    d.setScaleMode(6);
+    int w = 0;
+    if (o.DrawStyle != 5) {
+        w = o.DrawWidth;
+        if (o.DrawStyle != 6 && w > 1)
+            w = roundLong(w / 2.0);
+        w = qMax(w, 1);
+    }
+    const float px = float(TwipsPerMm / d.TwipsPerPixelX());
+    const float py = float(TwipsPerMm / d.TwipsPerPixelY());
+    const double sf = scaleOf(f);
+    Layout l;
+    l.rect.left = roundLong(offX * sf * px + w);
+    l.rect.right = roundLong((o.Width() + offX) * sf * px - w);
+    l.rect.top = roundLong(offY * sf * py + w);
+    l.rect.bottom = roundLong((o.Height() + offY) * sf * py - w);
+    l.flags = f.MultiLine != 0 ? (gdi::DT_NOPREFIX | gdi::DT_EXTERNALLEADING)
+                               : (gdi::DT_NOPREFIX | gdi::DT_SINGLELINE);
+    if (f.NoClip == 1)
+        l.flags |= gdi::DT_NOCLIP;
+    if (f.WordBreak == 1)
+        l.flags |= gdi::DT_WORDBREAK;
+    if (f.ExpandTabs == 1)
+        l.flags |= gdi::DT_EXPANDTABS;
+    if (f.HorzAlign == 1)
+        l.flags |= gdi::DT_CENTER;
+    else if (f.HorzAlign == 2)
+        l.flags |= gdi::DT_RIGHT;
+    if (f.VertAlign == 1)
+        l.flags |= gdi::DT_VCENTER;
+    else if (f.VertAlign == 2)
+        l.flags |= gdi::DT_BOTTOM;
+    return l;
+}
+
+struct Measured
+{
+    qint32 calculated;
+    qint32 box;
+};
+
+// The height a text needs in the layout rectangle, in millimetres (with the frame).
+Measured measureText(const VorField& f, const gdi::DrawingDevice& d, const Layout& l,
+                     const QString& text)
+{
+    const VorObject& o = f.VorObj();
+    Measured m{o.Height(), o.Height()};
+    if (!f.IsGrowing() || text.isEmpty())
+        return m;
+    const int p = o.DrawStyle == 5 ? 0 : qMax(1, roundLong(o.DrawWidth * scaleOf(f)));
+    gdi::RECT r = l.rect;
+    const int h = gdi::DrawText(d.hdc(), text, &r, l.flags | gdi::DT_CALCRECT);
+    if (h > 0) {
+        const double tpp = d.TwipsPerPixelY();
+        m.calculated = roundLong((r.bottom - r.top + 2 * p) * tpp / TwipsPerMm);
+        m.box = roundLong((r.bottom - r.top + p) * tpp / TwipsPerMm);
+    }
+    return m;
+}
+
+qint32 measureField(VorField& f)
+{
+    if (!f.IsGrowing())
+        return f.VorObj().Height();
+    const Vorbook* r = f.VorObj().report();
+    gdi::DrawingDevice* d = r ? r->RunDevice() : nullptr;
+    if (!d)
+        return f.VorObj().Height();
+    SelectedFont font(f, d->hdc());
+    const Layout l = textRect(f, *d, 0, 0);
+    return measureText(f, *d, l, shownText(f)).calculated;
+}
+
+// Set while a cut text is continued on a new page.
+bool g_continuing = false;
+
+bool isWordChar(QChar c)
+{
+    const QChar l = TurkishLowerCase(QString(c)).at(0);
+    if ((l >= u'0' && l <= u'9') || (l >= u'a' && l <= u'z'))
+        return true;
+    return l == u'ğ' || l == u'ı' || l == u'ş' || l == u'ç' || l == u'ü' || l == u'ö';
+}
+
+} // namespace
+
+// The field's computed value; constant text while the tree has no value computation.
+template <typename F> QString computedValue(F& f)
+{
+    if constexpr (requires { f.CalculateValue(); }) {
+        return f.CalculateValue();
+    } else {
+        if (f.ValueState() == 0) {
+            f.setCalculatedValue(f.Value());
+            f.setValueState(1);
+        }
+        return f.calculatedValue();
+    }
+}
+
+// The text the field shows: its formatted value.
+template <typename F> QString shownText(F& f)
+{
+    if constexpr (requires { f.FormattedValue(); })
+        return f.FormattedValue();
+    else
+        return computedValue(f);
+}
+
+QString CalculateFieldValue(VorField& f)
+{
+    return computedValue(f);
+}
+
+void InstallFieldLayout()
+{
+    VorField::setHeightMeasurer(&measureField);
+}
+
+bool VorField::IsGrowing() const
+{
+    const VorSection* s = VorObj().ParentSection;
+    return FieldType != 4 && MultiLine != 0 && NoClip != 0 && s && s->IsAutoSize != 0;
+}
+
+void VorField::PrintTo(VorField& copy)
+{
+    m_calculatedHeight = VorObj().Height();
+    Vorbook* report = VorObj().report();
+    DupplicateTo(copy, true);
+    qint32 x = 0, y = 0;
+    VorObj().PlaceCopy(copy.VorObj(), x, y);
+    const QString value = CalculateFieldValue(*this);
+    if (ValueState() != 2) {
+        if (copy.FieldType != 4)
+            copy.FieldType = 0;
+        copy.setValue(value);
+        copy.setCalculatedValue(value);
+        copy.setValueState(1);
+    } else {
+        // Page-dependent values are finished when the page is drawn.
+        copy.setValue(value);
+    }
+    if (!IsGrowing() || FontAngle != 0 || !report) {
+        IsPrintingComplete = true;
+        HeightOfPrintedPart = VorObj().Height();
+        return;
+    }
+    const QString rest = copy.Split();
+    setCalculatedValue(rest);
+    setValueState(1);
+    HeightOfPrintedPart = copy.HeightOfPrintedPart;
+    copy.VorObj().setHeight(copy.HeightOfPrintedPart);
+    IsPrintingComplete = rest.isEmpty();
+}
+
+void VorField::ResumePrintTo(VorField& copy)
+{
+    m_calculatedHeight = VorObj().Height();
+    Vorbook* report = VorObj().report();
+    DupplicateTo(copy, true);
+    qint32 x = 0, y = 0;
+    VorObj().PlaceCopy(copy.VorObj(), x, y);
+    copy.FieldType = 0;
+    copy.setValue(calculatedValue());
+    copy.setCalculatedValue(calculatedValue());
+    copy.setValueState(1);
+    // Continued text starts at the top of the free area, like first parts.
+    if (report)
+        copy.VorObj().setTop(report->PageStart + report->UserMarginTop);
+    g_continuing = true;
+    QString rest;
+    try {
+        rest = copy.Split();
+    } catch (...) {
+        g_continuing = false;
+        throw;
+    }
+    g_continuing = false;
+    setCalculatedValue(rest);
+    setValueState(1);
+    HeightOfPrintedPart = copy.HeightOfPrintedPart;
+    copy.VorObj().setHeight(copy.HeightOfPrintedPart);
+    IsPrintingComplete = rest.isEmpty();
+}
+
+QString VorField::Split()
+{
+    Vorbook* report = VorObj().report();
+    gdi::DrawingDevice* d = report ? report->RunDevice() : nullptr;
+    HeightOfPrintedPart = VorObj().Height();
+    if (!report || !d)
+        return QString();
+    // The copy stands below the top margin; it must end above the page end.
+    const qint32 top = VorObj().Top() - report->UserMarginTop;
+    const qint32 avail = report->PageHeightRemained() - (VorObj().Top() - report->PageStart);
+    const qint32 horz = VorObj().ParentSection ? VorObj().ParentSection->HorizontalPosition() : 0;
+    SelectedFont font(*this, d->hdc());
+    const Layout l = textRect(*this, *d, horz, report->PageStart);
+    const QString text = calculatedValue();
+    Measured m = measureText(*this, *d, l, text);
+    HeightOfPrintedPart = m.calculated;
+    if (m.calculated <= avail)
+        return QString();
+
+    const qsizetype n = text.size();
+    qsizetype lo = 0, hi = n;
+    qint32 tooBig = m.calculated;
+    qsizetype mid = n / 2;
+    while (mid > lo && mid < hi) {
+        const qint32 h = measureText(*this, *d, l, text.left(mid)).calculated;
+        if (h < avail) {
+            lo = mid;
+        } else {
+            hi = mid;
+            tooBig = h;
+        }
+        mid = (lo + hi) / 2;
+    }
+    qsizetype cut = tooBig <= avail ? hi : lo;
+    // A continuation runs on a new page: when nothing fits at the top of its free
+    // area it never will, so an empty page takes at least one character and a page
+    // whose top is taken by repeated sections stops the run.
+    if (cut < 1 && n > 0 && g_continuing && top <= report->PageStart) {
+        if (report->PageStart != 0)
+            throw vb::Error(int(0x80040000), QStringLiteral("VorField.Split"),
+                            QStringLiteral("Section does not fit to page"));
+        cut = 1;
+    }
+    if (WordBreak != 0 && cut >= 1 && cut < n) {
+        if (text.at(cut - 1) == u'\r' && cut < n && text.at(cut) == u'\n')
+            ++cut;
+        else if (isWordChar(text.at(cut - 1)) && isWordChar(text.at(cut))) {
+            const qsizetype remembered = cut;
+            while (cut > 1 && isWordChar(text.at(cut - 1)))
+                --cut;
+            if (cut <= 1 && isWordChar(text.at(0)))
+                cut = remembered;
+        }
+    }
+    QString rest;
+    if (cut > 0) {
+        setCalculatedValue(text.left(cut));
+        setValue(text.left(cut));
+        setValueState(1);
+        rest = text.mid(cut);
+    } else {
+        setCalculatedValue(QString());
+        setValue(QString());
+        setValueState(1);
+        rest = text;
+    }
+    HeightOfPrintedPart = cut > 0 ? measureText(*this, *d, l, calculatedValue()).calculated : 0;
+    return rest;
+}
+
+void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY)
+{
+    m_calculatedHeight = VorObj().Height();
+    IsPrintingComplete = true;
+    VorObject& o = VorObj();
+    if (o.Visible == 0)
+        return;
+    o.PrintTo(destination, PrintX, PrintY);
+    if (o.DrawWidth == 0) {
+        o.DrawWidth = 1;
+        o.DrawStyle = 5;
+    }
+    const double sf = scaleOf(*this);
+    Vorbook* report = o.report();
+    const QString text = shownText(*this);
+    if (FieldType == 4) {
+        destination.setForeColor(TextColor);
+        destination.setDrawMode(13);
+        destination.setDrawStyle(o.DrawStyle);
+        destination.setDrawWidth(o.DrawWidth);
+        destination.setFillColor(o.FillColor);
+        destination.setFillStyle(o.FillStyle);
+        destination.setScaleMode(6);
+        const float x1 = float(PrintX * sf), y1 = float(PrintY * sf);
+        const float w = float(o.Width() * sf), h = float(o.Height() * sf);
+        destination.Line_(x1, y1, x1 + w, y1 + h, vb::Variant::fromLong(o.ForeColor), true,
+                          o.FillStyle != 1);
+        try {
+            if (text.isEmpty())
+                return;
+            const std::shared_ptr<gdi::Picture> pic = gdi::Picture::load(text);
+            if (!pic || pic->isNull())
+                return;
+            if (NoClip != 0)
+                destination.PaintPicture(*pic, x1, y1, {}, {}, vb::Variant(0.0), vb::Variant(0.0));
+            else if (ExpandTabs != 0)
+                destination.PaintPicture(*pic, x1, y1, vb::Variant(double(w)),
+                                         vb::Variant(double(h)), vb::Variant(0.0),
+                                         vb::Variant(0.0));
+            else
+                destination.PaintPicture(*pic, x1, y1, vb::Variant(double(w)),
+                                         vb::Variant(double(h)), vb::Variant(0.0), vb::Variant(0.0),
+                                         vb::Variant(double(w)), vb::Variant(double(h)));
+        } catch (const vb::Error&) {
+        }
+        return;
+    }
+    SelectedFont font(*this, destination.hdc());
+    const Layout l = textRect(*this, destination, PrintX, PrintY);
+    float bottom = float((PrintY + o.Height()) * sf);
+    if (MultiLine == 1 && NoClip == 1) {
+        const Measured m = measureText(*this, destination, l, text);
+        bottom = float(PrintY * sf + m.box);
+    }
+    destination.Line_(float(PrintX * sf), float(PrintY * sf), float((PrintX + o.Width()) * sf),
+                      bottom, vb::Variant::fromLong(o.ForeColor), true, o.FillStyle != 1);
+    QString out = text;
+    if (destination.isPrinter()) {
+        if (destination.DeviceName().contains(QStringLiteral("-GT"), Qt::CaseInsensitive))
+            out = out.isEmpty() ? QStringLiteral(" ") : TurkishToDosCodePage(out);
+        else if (report)
+            out = report->ApplyCharacterMap(out);
+    }
+    gdi::SetBkMode(destination.hdc(), 1);
+    gdi::RECT r = l.rect;
+    gdi::DrawText(destination.hdc(), out, &r, l.flags);
+}
+
+void VorField::CalcCrossValue(const QString& columnValue)
+{
+    VorSection* s = VorObj().ParentSection;
+    VorGroup* g = s ? s->ParentGroup : nullptr;
+    const qint32 type = g ? g->CrossTabType : 0;
+    if (CrossTabValues.isEmpty() || type == 0) {
+        CalculateFieldValue(*this);
+        return;
+    }
+    if (type != 1)
+        return;
+    const bool fresh = ValueState() == 0;
+    if (fresh)
+        setCalculatedValue(QStringLiteral("0"));
+    if (QString(CrossTabValues + QLatin1Char(','))
+            .contains(QLatin1Char('\'') + columnValue + QStringLiteral("',"))) {
+        // Sums stay numbers written with "." so they read back exactly in any locale.
+        double sum = fresh ? 0.0 : vb::val(calculatedValue());
+        setValueState(0);
+        sum += vb::val(CalculateFieldValue(*this));
+        setCalculatedValue(vb::doubleText(sum).replace(QLatin1Char(','), QLatin1Char('.')));
+        setValueState(1);
+    } else {
+        setCalculatedValue(
+            vb::doubleText(vb::val(calculatedValue())).replace(QLatin1Char(','), QLatin1Char('.')));
+        setValueState(1);
+    }
+}
+
+void VorField::PrintToCrossTab(VorPage& page, bool& handled)
+{
+    handled = false;
+    VorSection* s = VorObj().ParentSection;
+    VorGroup* g = s ? s->ParentGroup : nullptr;
+    if (!g)
+        return;
+    auto place = [&](VorPageItem* item, const QString& value, int column) {
+        auto* copy = static_cast<VorField*>(item);
+        PrintTo(*copy);
+        copy->FieldType = 0;
+        copy->setValue(value);
+        copy->setCalculatedValue(value);
+        copy->setValueState(1);
+        copy->VorObj().setLeft(copy->VorObj().Left() + column * VorObj().Width());
+    };
+    switch (CrossTabRole) {
+    case 1: {
+        PropertyCache* h = g->CrossTabColHeaders.get();
+        if (!h || h->Count() == 0)
+            return;
+        handled = true;
+        for (int i = 1; i <= h->Count(); ++i)
+            place(page.NewField(), vb::toText(h->Item(vb::Variant::fromLong(i))->Value()), i - 1);
+        return;
+    }
+    case 2: {
+        VorGroup* p = g->ParentGroup();
+        if (!p)
+            return;
+        handled = true;
+        const vb::Variant row = vb::Variant::fromLong(g->CrossTabCurrentRow);
+        place(page.NewField(),
+              p->CrossTabRowHeaders ? vb::toText(p->CrossTabRowHeaders->Item(row)->Value())
+                                    : QString(),
+              0);
+        return;
+    }
+    case 3: {
+        VorGroup* p = g->ParentGroup();
+        if (!p || !p->CrossTabValues || p->CrossTabValues->count() == 0)
+            return;
+        handled = true;
+        const int columns = p->CrossTabValues->count();
+        const vb::Variant row = vb::Variant::fromLong(g->CrossTabCurrentRow);
+        for (int i = 1; i <= columns; ++i) {
+            const auto& col = p->CrossTabValues->item(i);
+            place(page.NewField(), col ? vb::toText(col->Item(row)->Value()) : QString(), i - 1);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}

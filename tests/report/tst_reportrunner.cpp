@@ -1,0 +1,221 @@
+#include "PrintFixtures.h"
+#include "TestSupport.h"
+
+#include "objects/VorShape.h"
+#include "report/ReportFile.h"
+#include "report/ReportParameters.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
+#include "tests/support/ReportRunner.h"
+
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+using namespace printfixtures;
+
+class TestReportRunner : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_report;
+    QString m_picture;
+
+    static QString vorrun() { return QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun"); }
+
+    QStringList run(const QStringList& args, int* exitCode, QString* err = nullptr)
+    {
+        QProcess p;
+        p.start(vorrun(), args);
+        p.waitForFinished(60000);
+        *exitCode = p.exitCode();
+        if (err)
+            *err = QString::fromUtf8(p.readAllStandardError());
+        return QString::fromUtf8(p.readAllStandardOutput())
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        testsupport::setUpEnvironment(m_dir);
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath(QStringLiteral("config")).toUtf8());
+        m_picture = m_dir.filePath(QStringLiteral("red.PNG"));
+        QImage red(40, 40, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(m_picture, "PNG"));
+
+        OneBody f;
+        f.report.Parameters().Add(QStringLiteral("Who"), QStringLiteral("nobody"), {}, {}, {},
+                                  false, false);
+        auto title = f.body().VorObjs().AddNewField(10, 10, 150, 20, false);
+        title->setName(QStringLiteral("Title"));
+        title->setValue(QStringLiteral("Quarterly Sales Ledger"));
+        title->TextFont().Name = QStringLiteral("DejaVu Sans");
+        title->TextFont().Size = 14;
+        auto pic = f.body().VorObjs().AddNewField(10, 30, 30, 50, false);
+        pic->setName(QStringLiteral("Logo"));
+        pic->FieldType = 4;
+        pic->ExpandTabs = 1;
+        pic->setValue(m_picture);
+        f.body().VorObjs().AddNewShape(1, 0, 60, 100, 70, false);
+        m_report = m_dir.filePath(QStringLiteral("simple.vor"));
+        QString error;
+        QVERIFY2(SaveReportFile(f.report, m_report, &error), qPrintable(error));
+    }
+
+    void copiesAsJsonLines()
+    {
+        int code = -1;
+        const QStringList lines = run({m_report}, &code);
+        QCOMPARE(code, 0);
+        QCOMPARE(lines.size(), 3);
+        const QJsonObject first = QJsonDocument::fromJson(lines[0].toUtf8()).object();
+        QCOMPARE(first.value("page").toInt(), 1);
+        QCOMPARE(first.value("kind").toString(), QStringLiteral("Field"));
+        QCOMPARE(first.value("name").toString(), QStringLiteral("Title"));
+        QCOMPARE(first.value("X1").toInt(), 10);
+        QCOMPARE(first.value("Y2").toInt(), 20);
+        QCOMPARE(first.value("text").toString(), QStringLiteral("Quarterly Sales Ledger"));
+        const QJsonObject shape = QJsonDocument::fromJson(lines[2].toUtf8()).object();
+        QCOMPARE(shape.value("kind").toString(), QStringLiteral("Shape"));
+        QVERIFY(!shape.contains("text"));
+    }
+
+    void errorsExitNonZero()
+    {
+        int code = 0;
+        QString err;
+        run({m_dir.filePath(QStringLiteral("missing.vor"))}, &code, &err);
+        QVERIFY(code != 0);
+        QVERIFY2(err.contains(QRegularExpression(QStringLiteral("(^|\n)ERROR "))), qPrintable(err));
+        run({m_report, QStringLiteral("--param"), QStringLiteral("novalue")}, &code, &err);
+        QVERIFY(code != 0);
+        QVERIFY2(err.contains(QStringLiteral("ERROR 5 vorrun: --param takes name=value")),
+                 qPrintable(err));
+    }
+
+    void unusableConnectionIsAnError()
+    {
+        int code = 0;
+        QString err;
+        run({m_report, QStringLiteral("--connection"),
+             QStringLiteral("Provider=SQLite;Data Source=") +
+                 m_dir.filePath("none/missing.sqlite")},
+            &code, &err);
+        QVERIFY(code != 0);
+        QVERIFY2(err.contains(QRegularExpression(QStringLiteral("(^|\\n)ERROR -?\\d+ "))),
+                 qPrintable(err));
+    }
+
+    void saveWritesReportText()
+    {
+        int code = -1;
+        const QString out = m_dir.filePath(QStringLiteral("saved.txt"));
+        run({m_report, QStringLiteral("--save"), out, QStringLiteral("--param"),
+             QStringLiteral("Who=me")},
+            &code);
+        QCOMPARE(code, 0);
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("Quarterly Sales Ledger"));
+    }
+
+    void pdfHasTheText()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext missing");
+        int code = -1;
+        const QString pdf = m_dir.filePath(QStringLiteral("out.pdf"));
+        QString err;
+        run({m_report, QStringLiteral("--pdf"), pdf}, &code, &err);
+        QVERIFY2(code == 0, qPrintable(err));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        p.waitForFinished();
+        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains("Quarterly Sales Ledger"));
+    }
+
+    void pngShowsPictureAndText()
+    {
+        vortest::ReportRunner runner(800, 1100, 96);
+        runner.load(m_report);
+        QVERIFY(runner.run());
+        QCOMPARE(runner.pageCount(), 1);
+        const QString png = m_dir.filePath(QStringLiteral("page1.png"));
+        QVERIFY(runner.renderPng(1, png));
+        QImage img(png);
+        QVERIFY(!img.isNull());
+        // The stretched picture fills its box (10..30 mm across, 30..50 mm down).
+        const double pxPerMm = 96 / 25.4;
+        QCOMPARE(img.pixelColor(int(20 * pxPerMm), int(40 * pxPerMm)), QColor(Qt::red));
+        // Some dark text pixels in the title's box.
+        int dark = 0;
+        for (int y = int(10 * pxPerMm); y < int(20 * pxPerMm); ++y)
+            for (int x = int(10 * pxPerMm); x < int(150 * pxPerMm); ++x)
+                dark += img.pixelColor(x, y).lightness() < 100;
+        QVERIFY(dark > 50);
+    }
+
+    void pictureSizing_data()
+    {
+        QTest::addColumn<int>("noClip");
+        QTest::addColumn<int>("expandTabs");
+        QTest::addColumn<bool>("redOutsideBox");
+        QTest::addColumn<bool>("redAtBoxCorner");
+        QTest::newRow("own size spills") << 1 << 0 << true << true;
+        QTest::newRow("clipped to box") << 0 << 0 << false << true;
+        QTest::newRow("stretched into box") << 0 << 1 << false << true;
+    }
+    void pictureSizing()
+    {
+        QFETCH(int, noClip);
+        QFETCH(int, expandTabs);
+        QFETCH(bool, redOutsideBox);
+        QFETCH(bool, redAtBoxCorner);
+        // 200 px at 96 dpi is about 53 mm: larger than the 20 mm box.
+        const QString big = m_dir.filePath(QStringLiteral("big.png"));
+        QImage red(200, 200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(big, "PNG"));
+        vortest::ReportRunner runner(800, 1100, 96);
+        Vorbook& r = runner.report();
+        r.InitNewReport();
+        VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto pic = g->Body()->VorObjs().AddNewField(10, 10, 30, 30, false);
+        pic->FieldType = 4;
+        pic->NoClip = noClip;
+        pic->ExpandTabs = expandTabs;
+        pic->setValue(big);
+        QVERIFY(runner.run());
+        const QString png = m_dir.filePath(QStringLiteral("pic.png"));
+        QVERIFY(runner.renderPng(1, png));
+        const QImage img(png);
+        const double px = 96 / 25.4;
+        QCOMPARE(img.pixelColor(int(28 * px), int(28 * px)) == QColor(Qt::red), redAtBoxCorner);
+        QCOMPARE(img.pixelColor(int(40 * px), int(40 * px)) == QColor(Qt::red), redOutsideBox);
+    }
+
+    void missingPictureDrawsFrameOnly()
+    {
+        vortest::ReportRunner runner(400, 400, 96);
+        Vorbook& r = runner.report();
+        r.InitNewReport();
+        VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto pic = g->Body()->VorObjs().AddNewField(10, 10, 30, 30, false);
+        pic->FieldType = 4;
+        pic->setValue(m_dir.filePath(QStringLiteral("nothing.tif")));
+        QVERIFY(runner.run());
+        QVERIFY(runner.renderPng(1, m_dir.filePath(QStringLiteral("none.png"))));
+    }
+};
+
+QTEST_MAIN(TestReportRunner)
+#include "tst_reportrunner.moc"

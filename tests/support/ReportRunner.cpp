@@ -1,0 +1,143 @@
+#include "tests/support/ReportRunner.h"
+
+#include "objects/VorField.h"
+#include "objects/VorRTF.h"
+#include "output/VorPages.h"
+#include "platform/gdi/Printers.h"
+#include "platform/settings/Settings.h"
+#include "platform/vb/Convert.h"
+#include "propcache/PropertyCache.h"
+#include "report/ReportFile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace vortest {
+
+ReportRunner::ReportRunner(int w, int h, int dpi)
+    : m_box(std::make_unique<gdi::PictureBox>(w, h, dpi)), m_report(std::make_unique<Vorbook>())
+{
+    m_screen.setSurface(m_box.get());
+}
+
+ReportRunner::~ReportRunner()
+{
+    m_report->ClearPages();
+    m_report->ClearReport();
+}
+
+void ReportRunner::load(const QString& path)
+{
+    QString error;
+    if (!LoadReportFile(*m_report, path, &error))
+        throw vb::Error(int(0x80040000), QStringLiteral("ReportRunner.load"), error);
+}
+
+void ReportRunner::connect(const QString& connectionString)
+{
+    m_report->setConnectionString(connectionString);
+}
+
+bool ReportRunner::connect()
+{
+    return m_report->dbData(true) != nullptr;
+}
+
+bool ReportRunner::run(bool saveState, const Vorbook::ParameterValues* parameters)
+{
+    return m_report->PrintToPages(nullptr, &m_screen, saveState, parameters);
+}
+
+int ReportRunner::pageCount() const
+{
+    return m_report->Pages() ? m_report->Pages()->Count() : 0;
+}
+
+QList<PageCopy> ReportRunner::copies() const
+{
+    QList<PageCopy> out;
+    VorPages* pages = m_report->Pages();
+    if (!pages)
+        return out;
+    for (int i = 1; i <= pages->Count(); ++i) {
+        VorPage* page = pages->Item(i);
+        for (const auto& item : page->VorObjects()) {
+            auto* obj = dynamic_cast<IVorObject*>(item.get());
+            if (!obj)
+                continue;
+            PageCopy c;
+            c.page = i;
+            const VorObject& o = obj->VorObj();
+            c.name = o.Name;
+            c.x1 = o.X1;
+            c.y1 = o.Y1;
+            c.x2 = o.X2;
+            c.y2 = o.Y2;
+            switch (obj->kind()) {
+            case IVorObject::Kind::Field: {
+                c.kind = QStringLiteral("Field");
+                auto* f = static_cast<VorField*>(obj);
+                c.text = f->ValueState() != 0 ? f->calculatedValue() : f->Value();
+                break;
+            }
+            case IVorObject::Kind::RTF:
+                c.kind = QStringLiteral("RTF");
+                c.text = static_cast<VorRTF*>(obj)->CalculateValue();
+                break;
+            case IVorObject::Kind::Shape:
+                c.kind = QStringLiteral("Shape");
+                break;
+            }
+            out.append(c);
+        }
+    }
+    return out;
+}
+
+bool ReportRunner::renderPng(int page, const QString& path)
+{
+    m_screen.Cls();
+    m_report->PrintPages(&m_screen, nullptr, page, page, 1, 0);
+    return m_box->image().save(path, "PNG");
+}
+
+void ReportRunner::printPdf(const QString& path)
+{
+    const QString old =
+        settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Printing"),
+                             QStringLiteral("PdfOutputFile"));
+    gdi::setPdfOutputFile(path);
+    try {
+        GDIPrinter printer;
+        printer.setDeviceName(gdi::pdfPrinterName());
+        m_report->PrintPages(&printer, nullptr, 1, pageCount(), 1, 0);
+    } catch (...) {
+        gdi::setPdfOutputFile(old);
+        throw;
+    }
+    gdi::setPdfOutputFile(old);
+}
+
+void addParameter(Vorbook::ParameterValues& values, const QString& name, const QString& value)
+{
+    auto cache = std::make_shared<PropertyCache>();
+    cache->Add(QStringLiteral("Value"), vb::Variant(value));
+    values.add(cache, name);
+}
+
+QString copyJson(const PageCopy& c)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("page"), c.page);
+    o.insert(QStringLiteral("kind"), c.kind);
+    o.insert(QStringLiteral("name"), c.name);
+    o.insert(QStringLiteral("X1"), c.x1);
+    o.insert(QStringLiteral("Y1"), c.y1);
+    o.insert(QStringLiteral("X2"), c.x2);
+    o.insert(QStringLiteral("Y2"), c.y2);
+    if (c.kind != QStringLiteral("Shape"))
+        o.insert(QStringLiteral("text"), c.text);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+} // namespace vortest
