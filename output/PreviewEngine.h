@@ -38,3 +38,6 @@ struct PreviewEngine
 
 void setPreviewEngine(PreviewEngine engine);
 const PreviewEngine& previewEngine();
+
+// Makes the preview run reports through Vorbook's own print run.
+void installVorbookPreviewEngine();

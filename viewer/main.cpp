@@ -1,5 +1,6 @@
 #include "common/ErrorReport.h"
 #include "designer/MessageBox.h"
+#include "output/PreviewEngine.h"
 #include "viewer/frmViewer.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(frmViewer::programName());
     initLocaleSeparators();
     InstallMessageBoxPresenter();
+    installVorbookPreviewEngine();
 
     frmViewer window;
     window.showMaximized();

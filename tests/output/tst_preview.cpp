@@ -592,7 +592,7 @@ private Q_SLOTS:
             auto field = std::make_unique<VorField>();
             field->VorObj().X1 = 21;
             field->VorObj().X2 = 42;
-            field->setCalculatedValue(QStringLiteral("Total"));
+            field->setValue(QStringLiteral("Total"));
             field->VorObj().ParentSection = m_section.get();
             pages.Item(1)->append(std::move(field));
         };

@@ -31,8 +31,7 @@ void fill(VorPages& store, const QStringList& specs)
         field->HorzAlign = n.at(6).toInt();
         field->VertAlign = n.at(7).toInt();
         o.Visible = n.at(8).toInt();
-        field->setCalculatedValue(
-            QString(text).replace(QLatin1String("\\n"), QLatin1String("\r\n")));
+        field->setValue(QString(text).replace(QLatin1String("\\n"), QLatin1String("\r\n")));
         store.Item(page)->append(std::move(field));
     }
 }

@@ -2,6 +2,7 @@
 // sees: the first page, the first page zoomed in, and the last page.
 #include "common/ErrorReport.h"
 #include "designer/MessageBox.h"
+#include "output/PreviewEngine.h"
 #include "output/frmPreview.h"
 #include "viewer/Viewer.h"
 #include "viewer/frmViewer.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(frmViewer::programName());
     initLocaleSeparators();
     InstallMessageBoxPresenter();
+    installVorbookPreviewEngine();
     SetMessageSoundPlayer([](const QString&) {});
 
     // Nobody answers message boxes here: write them down and close them.
