@@ -11,6 +11,7 @@
 #include "output/frmPrint.h"
 #include "platform/gdi/Printers.h"
 #include "platform/settings/Settings.h"
+#include "report/ReportFile.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
@@ -675,6 +676,49 @@ private Q_SLOTS:
         press(*w, Qt::Key_PageDown);
         QVERIFY(std::equal(none, none + 4, w->outline()));
         QCOMPARE(w->screenDevice().DrawMode(), 13);
+    }
+
+    // The report's own print run: paginated, shown, exported and printed.
+    void realRun()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("poppler-utils missing");
+        installVorbookPreviewEngine();
+        Vorbook report;
+        report.InitNewReport();
+        QVERIFY(LoadReportFile(report, QStringLiteral(VOR_TEST_DATA_DIR "/viewer/hello.vor")));
+        {
+            frmPreview w;
+            w.resize(600, 400);
+            w.show();
+            bool ok = false;
+            w.Init(&report, true, ok);
+            QVERIFY(ok);
+            QVERIFY(w.windowTitle().startsWith(QStringLiteral("Hello -  Page 1/1   (")));
+            QVERIFY(report.Pages());
+
+            w.button(QStringLiteral("textpage"))->trigger();
+            QCOMPARE(m_opened.size(), 1);
+            QFile f(m_opened.first());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll().contains("Hello"));
+
+            const QString pdf = m_dir.filePath(QStringLiteral("out.pdf"));
+            QFile::remove(pdf);
+            QTimer::singleShot(0, [] {
+                auto* d = qobject_cast<frmPrint*>(QApplication::activeModalWidget());
+                QVERIFY(d);
+                d->spnCopies->setValue(2);
+                d->cmdOK->click();
+            });
+            QTest::keyClick(&w, Qt::Key_F5);
+            QVERIFY(m_messages.isEmpty());
+            const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            QCOMPARE(text.count(QStringLiteral("Hello")), 2);
+        }
+        QVERIFY(!report.Pages());
+        QCOMPARE(report.ScaleFactor, 1.0);
+        report.ClearReport();
     }
 
     void closingClearsPages()
