@@ -86,6 +86,22 @@ public:
     void CalcCrossValue(const QString& columnValue);
     bool IsGrowing() const;
 
+    // Value computation and formatting
+    // The field's value for the current instance while the report prints; outside a
+    // print run the last computed value.
+    QString CalculateValue();
+    QString CalcValue() { return CalculateValue(); }
+    void setCalcValue(const QString& value);
+    // The value as printed: format keyword or pattern, then the case format.
+    QString FormattedValue();
+    // Keeps and puts back the value state around a trial calculation.
+    void SaveState();
+    void RestoreState();
+    // Fills the page copy of a field whose value waits for page tokens: sums and
+    // sub-group counts resolved now, the page number and count when the copy's page is
+    // drawn. Only the waiting tokens are read again, never the data around them.
+    void DeferToCopy(VorField& copy);
+
 private:
     std::unique_ptr<VorObject> m_inner;
     KelFont m_font;
@@ -93,4 +109,22 @@ private:
     QString m_calcValue;
     quint8 m_valueState = 0;
     qint32 m_calculatedHeight = 0;
+
+    // Value computation
+    // The calculated value in pieces: text, and the tokens that wait for a later pass.
+    struct ValuePart
+    {
+        QString text;
+        bool deferred = false;
+    };
+    std::vector<ValuePart> m_parts;
+    QString m_savedValue;
+    QString m_savedCalcValue;
+    quint8 m_savedValueState = 99;
+    std::vector<ValuePart> m_savedParts;
+    void expandValue(Vorbook& report);
+    QString finishValue(Vorbook& report);
+    bool partsMatch() const;
+    QString evaluateExpression(const QString& expression);
+    void RaiseAddinCalculateValue();
 };

@@ -2,6 +2,7 @@
 // growing text at the page end between words, drawing text and pictures, and the
 // cross-tab roles.
 #include "objects/VorField.h"
+#include "objects/VorFieldValue.h"
 
 #include "common/Helpers.h"
 #include "objects/TurkishText.h"
@@ -17,7 +18,7 @@
 #include "report/Vorbook.h"
 
 QString CalculateFieldValue(VorField& f);
-template <typename F> QString shownText(F& f);
+static QString shownText(VorField& f);
 
 namespace {
 
@@ -186,32 +187,15 @@ bool isWordChar(QChar c)
 
 } // namespace
 
-// The field's computed value; constant text while the tree has no value computation.
-template <typename F> QString computedValue(F& f)
-{
-    if constexpr (requires { f.CalculateValue(); }) {
-        return f.CalculateValue();
-    } else {
-        if (f.ValueState() == 0) {
-            f.setCalculatedValue(f.Value());
-            f.setValueState(1);
-        }
-        return f.calculatedValue();
-    }
-}
-
-// The text the field shows: its formatted value.
-template <typename F> QString shownText(F& f)
-{
-    if constexpr (requires { f.FormattedValue(); })
-        return f.FormattedValue();
-    else
-        return computedValue(f);
-}
-
+// The field's computed value and the text it shows.
 QString CalculateFieldValue(VorField& f)
 {
-    return computedValue(f);
+    return f.CalculateValue();
+}
+
+static QString shownText(VorField& f)
+{
+    return f.FormattedValue();
 }
 
 void InstallFieldLayout()
@@ -240,8 +224,9 @@ void VorField::PrintTo(VorField& copy)
         copy.setCalculatedValue(value);
         copy.setValueState(1);
     } else {
-        // Page-dependent values are finished when the page is drawn.
-        copy.setValue(value);
+        // Page-dependent values are finished when the page is drawn; the copy keeps
+        // only the tokens that wait, never the data around them as placeholders.
+        DeferToCopy(copy);
     }
     if (!IsGrowing() || FontAngle != 0 || !report) {
         IsPrintingComplete = true;
@@ -386,7 +371,7 @@ void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& 
         try {
             if (text.isEmpty())
                 return;
-            const std::shared_ptr<gdi::Picture> pic = gdi::Picture::load(text);
+            const std::shared_ptr<gdi::Picture> pic = LoadFieldPicture(text);
             if (!pic || pic->isNull())
                 return;
             if (NoClip != 0)

@@ -13,32 +13,18 @@ QString CalculateFieldValue(VorField& f); // VorFieldPrint.cpp
 
 namespace {
 
-// Rich-text copies are placed by the rich-text layout once the tree has it.
-template <typename R> void placeRTF(R& object, R& copy, bool resume)
+// Rich-text copies are placed by the rich-text layout.
+void placeRTF(VorRTF& object, VorRTF& copy, bool resume)
 {
-    if constexpr (requires(qint32 & x) {
-                      object.PrintToCopy(copy, x, x);
-                      object.ResumePrintTo(copy);
-                  }) {
-        if (resume) {
-            object.ResumePrintTo(copy);
-        } else {
-            qint32 x = 0, y = 0;
-            object.PrintToCopy(copy, x, y);
-        }
+    if (resume) {
+        object.ResumePrintTo(copy);
+    } else {
+        qint32 x = 0, y = 0;
+        object.PrintToCopy(copy, x, y);
     }
 }
 
-template <typename R> constexpr bool rtfLayoutPresent()
-{
-    return requires(R & r, qint32 & x)
-    {
-        r.PrintToCopy(r, x, x);
-        r.ResumePrintTo(r);
-    };
-}
-
-VorObjects::RTFPagePrinter g_rtfPrinter = rtfLayoutPresent<VorRTF>() ? &placeRTF<VorRTF> : nullptr;
+VorObjects::RTFPagePrinter g_rtfPrinter = &placeRTF;
 
 } // namespace
 

@@ -24,14 +24,10 @@ qint32 whole(double x)
     return vb::toLong(vb::Variant(x));
 }
 
-// The report's measuring device, once the report offers one.
-template <typename R> gdi::DrawingDevice* reportRunDevice(R& report)
+// The report's measuring device during a run.
+gdi::DrawingDevice* reportRunDevice(Vorbook& report)
 {
-    if constexpr (requires { report.RunDevice(); }) {
-        if constexpr (std::is_convertible_v<decltype(report.RunDevice()), gdi::DrawingDevice*>)
-            return report.RunDevice();
-    }
-    return nullptr;
+    return report.RunDevice();
 }
 
 // Outside a print run (the designer, scripts) there is no run device: text is then

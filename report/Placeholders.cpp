@@ -1,8 +1,6 @@
 #include "report/Placeholders.h"
 
 #include "objects/VorField.h"
-#include "output/GDIPrinter.h"
-#include "output/VorPages.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Text.h"
@@ -22,29 +20,19 @@ QString lastValueOf(VorField& field)
     return field.calculatedValue();
 }
 
-qint32 destinationPageNumber(const Vorbook& report)
+qint32 reportPageNumber(const Vorbook& report)
 {
-    vb::Object* dest = report.Destination();
-    if (auto* pages = dynamic_cast<VorPages*>(dest))
-        return pages->Count() > 0 ? pages->CurrentPage()->PageNumber : 0;
-    if (auto* printer = dynamic_cast<GDIPrinter*>(dest))
-        return printer->Page();
-    return 0;
+    return report.CurrentPageNumber();
 }
 
-qint32 destinationPageCount(const Vorbook& report)
+qint32 reportPageCount(const Vorbook& report)
 {
-    vb::Object* dest = report.Destination();
-    if (auto* pages = dynamic_cast<VorPages*>(dest))
-        return pages->Count();
-    if (auto* printer = dynamic_cast<GDIPrinter*>(dest))
-        return printer->Page();
-    return 0;
+    return report.TotalPageCount();
 }
 
 FieldValueReader g_fieldValue = &lastValueOf;
-PageNumberReader g_pageNumber = &destinationPageNumber;
-PageNumberReader g_pageCount = &destinationPageCount;
+PageNumberReader g_pageNumber = &reportPageNumber;
+PageNumberReader g_pageCount = &reportPageCount;
 
 vb::Error placeholderError(const char* source, const QString& description)
 {
@@ -220,8 +208,8 @@ void setFieldValueReader(FieldValueReader reader)
 
 void setPageNumberReaders(PageNumberReader current, PageNumberReader total)
 {
-    g_pageNumber = current ? current : &destinationPageNumber;
-    g_pageCount = total ? total : &destinationPageCount;
+    g_pageNumber = current ? current : &reportPageNumber;
+    g_pageCount = total ? total : &reportPageCount;
 }
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,

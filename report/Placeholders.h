@@ -34,13 +34,12 @@ QString ExpandReportFieldValues(Vorbook& report, VorGroup& group, const QString&
                                 bool sqlContext = false);
 QString ParseReportFieldValue(Vorbook& report, VorGroup& group, const QString& reference);
 
-// How another field's shown value is read for "{field}". The field formatting code
-// installs its FormattedValue here; until then the last computed value is used.
+// How another field's shown value is read for "{field}": the field's FormattedValue,
+// which the field code installs; a test may put another reader in its place.
 using FieldValueReader = QString (*)(VorField& field);
 void setFieldValueReader(FieldValueReader reader);
 
-// Page numbers for "@pagenumber@" and "@pagecount@". The print run installs its
-// CurrentPageNumber / TotalPageCount; until then they come from the report's
-// destination (a page store or a printer), else 0.
+// Page numbers for "@pagenumber@" and "@pagecount@": the report's CurrentPageNumber and
+// TotalPageCount unless a test puts other readers in their place.
 using PageNumberReader = qint32 (*)(const Vorbook& report);
 void setPageNumberReaders(PageNumberReader current, PageNumberReader total);

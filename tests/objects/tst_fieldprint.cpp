@@ -157,6 +157,7 @@ private Q_SLOTS:
         // font is taller than the rest: a continuation cannot place anything there,
         // so the run stops; on an empty page it places one character.
         OneBody f;
+        f.report.setDestination(&f.report); // field values are computed only during a run
         Screen s;
         auto fld = growingField(f, QStringLiteral("ab cd"));
         fld->TextFont().Size = 1000;
@@ -239,6 +240,7 @@ private Q_SLOTS:
         QFETCH(QStringList, columns);
         QFETCH(QString, expected);
         OneBody f;
+        f.report.setDestination(&f.report); // field values are computed only during a run
         f.group->CrossTabType = 1;
         auto fld = f.body().VorObjs().AddNewField(0, 0, 10, 5, false);
         fld->CrossTabValues = list;

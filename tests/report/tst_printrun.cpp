@@ -601,6 +601,7 @@ private Q_SLOTS:
     void sumsOncePerInstance()
     {
         OneBody f;
+        f.report.setDestination(&f.report); // field values are computed only during a run
         VorGroup* outer = f.report.InsertNewGroup(QStringLiteral("Outer"), nullptr);
         outer->setHeader(std::make_unique<VorSection>());
         outer->setFooter(std::make_unique<VorSection>());

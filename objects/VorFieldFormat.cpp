@@ -1,0 +1,37 @@
+#include "objects/TurkishText.h"
+#include "objects/VorField.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Format.h"
+#include "platform/vb/Text.h"
+
+// The value as printed, measured and exported. Format keywords write numbers and dates
+// in Turkish words or join lines; any other format text is a Format pattern.
+QString VorField::FormattedValue()
+{
+    QString value = CalculateValue();
+    if (FieldType == 4)
+        return value; // a picture path
+
+    const QString format = vb::trimBlanks(TextFormat);
+    if (!format.isEmpty()) {
+        const QString f = vb::ucase(format);
+        if (f == QLatin1String("DATETEXT")) {
+            value = DateToWords(vb::Variant(value));
+        } else if (f.startsWith(QLatin1String("NUMBERTEXT"))) {
+            value = NumberToTurkishWords(vb::Variant(value), f.mid(10) == QLatin1String("ORDER"));
+        } else if (f.startsWith(QLatin1String("NOCR"))) {
+            // The separator is what follows the keyword, trailing blanks included.
+            QString separator = vb::ucase(vb::ltrimBlanks(TextFormat)).mid(4);
+            if (separator.isEmpty())
+                separator = QStringLiteral(" ");
+            value = JoinLines(value, separator);
+        } else {
+            try {
+                value = vb::Format(vb::Variant(value), TextFormat, 1, 1);
+            } catch (const vb::Error&) {
+                // A pattern that does not fit the value leaves it unformatted.
+            }
+        }
+    }
+    return CaseFormat != 0 ? ConvertCase(value, CaseFormat) : value;
+}
