@@ -28,19 +28,10 @@ qint64 rounded(double d)
     return qint64(vb::roundHalfEven(d));
 }
 
-// The text a field shows on its page: its formatted value where fields format
-// themselves, else its computed value.
-template <typename F> QString fieldText(F& field)
+// The text a field shows on its page: its formatted value.
+QString fieldText(VorField& field)
 {
-    if constexpr (requires { field.FormattedValue(); }) {
-        return field.FormattedValue();
-    } else {
-        if (field.ValueState() == 0) {
-            field.setCalculatedValue(field.Value());
-            field.setValueState(1);
-        }
-        return field.calculatedValue();
-    }
+    return field.FormattedValue();
 }
 
 struct Grid

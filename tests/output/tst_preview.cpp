@@ -594,6 +594,7 @@ private Q_SLOTS:
             field->VorObj().X1 = 21;
             field->VorObj().X2 = 42;
             field->setValue(QStringLiteral("Total"));
+            field->setCalculatedValue(QStringLiteral("Total"));
             field->VorObj().ParentSection = m_section.get();
             pages.Item(1)->append(std::move(field));
         };

@@ -31,7 +31,10 @@ void fill(VorPages& store, const QStringList& specs)
         field->HorzAlign = n.at(6).toInt();
         field->VertAlign = n.at(7).toInt();
         o.Visible = n.at(8).toInt();
-        field->setValue(QString(text).replace(QLatin1String("\\n"), QLatin1String("\r\n")));
+        // As a page copy holds it: the value and its computed value.
+        const QString value = QString(text).replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+        field->setValue(value);
+        field->setCalculatedValue(value);
         store.Item(page)->append(std::move(field));
     }
 }
