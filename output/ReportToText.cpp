@@ -4,6 +4,7 @@
 #include "output/VorPages.h"
 #include "platform/settings/Settings.h"
 #include "platform/vb/Convert.h"
+#include "report/Vorbook.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -28,9 +29,33 @@ qint64 rounded(double d)
     return qint64(vb::roundHalfEven(d));
 }
 
+// Marks the copy's report as drawing while the copy's text is read, so values that
+// wait for their page (page number, page count) are finished as when the page is drawn.
+class DrawingScope
+{
+public:
+    explicit DrawingScope(Vorbook* report)
+        : m_report(report && !report->fPrinting() ? report : nullptr)
+    {
+        if (m_report)
+            m_report->setDestination(m_report);
+    }
+    ~DrawingScope()
+    {
+        if (m_report)
+            m_report->setDestination(nullptr);
+    }
+    DrawingScope(const DrawingScope&) = delete;
+    DrawingScope& operator=(const DrawingScope&) = delete;
+
+private:
+    Vorbook* m_report;
+};
+
 // The text a field shows on its page: its formatted value.
 QString fieldText(VorField& field)
 {
+    DrawingScope drawing(field.VorObj().report());
     return field.FormattedValue();
 }
 
@@ -123,8 +148,13 @@ std::function<bool(const QString&)>& launcher()
 QStringList ReportTextLines(VorPages* pages)
 {
     Grid grid;
-    if (pages) {
+    if (pages && pages->Count() > 0) {
+        // Each page is current while its fields are read; the cursor's page comes back.
+        const qint32 shown = pages->CurrentPage()->PageNumber;
+        pages->FirstPage();
         for (qint32 p = 1; p <= pages->Count(); ++p) {
+            if (p > 1)
+                pages->NextPage();
             VorPage* page = pages->Item(p);
             for (const auto& item : page->VorObjects()) {
                 auto* field = dynamic_cast<VorField*>(item.get());
@@ -136,6 +166,9 @@ QStringList ReportTextLines(VorPages* pages)
                     // what was placed stays; the export goes on
                 }
             }
+        }
+        pages->FirstPage();
+        while (pages->CurrentPage()->PageNumber < shown && pages->NextPage()) {
         }
     }
     QStringList lines;

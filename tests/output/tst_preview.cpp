@@ -599,7 +599,9 @@ private Q_SLOTS:
             pages.Item(1)->append(std::move(field));
         };
         auto w = open();
+        press(*w, Qt::Key_PageDown);
         w->button(QStringLiteral("textpage"))->trigger();
+        QCOMPARE(m_run.store->CurrentPage()->PageNumber, 2); // the page shown stays current
         QCOMPARE(m_opened.size(), 1);
         QFile f(m_opened.first());
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -719,6 +721,27 @@ private Q_SLOTS:
         }
         QVERIFY(!report.Pages());
         QCOMPARE(report.ScaleFactor, 1.0);
+        report.ClearReport();
+    }
+
+    // Page tokens are exported as the page shows them.
+    void realRunPageNumbers()
+    {
+        installVorbookPreviewEngine();
+        Vorbook report;
+        report.InitNewReport();
+        QVERIFY(LoadReportFile(report, QStringLiteral(VOR_TEST_DATA_DIR "/viewer/pagenumber.vor")));
+        {
+            frmPreview w;
+            bool ok = false;
+            w.Init(&report, true, ok);
+            QVERIFY(ok);
+            w.button(QStringLiteral("textpage"))->trigger();
+            QCOMPARE(m_opened.size(), 1);
+            QFile f(m_opened.first());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll().trimmed(), QByteArray("Page 1 of 1"));
+        }
         report.ClearReport();
     }
 
