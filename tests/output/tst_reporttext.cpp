@@ -11,13 +11,13 @@
 
 namespace {
 
-// Fills a page store from field specs "page x1 y1 x2 y2 multiline halign valign visible|text";
-// pages are made as the specs name them.
-void fill(VorPages& store, const QStringList& specs)
+// Fills a page store from field rows "page x1 y1 x2 y2 multiline halign valign visible|text";
+// pages are made as the rows name them.
+void fill(VorPages& store, const QStringList& rows)
 {
-    for (const QString& spec : specs) {
-        const QStringList n = spec.section(QLatin1Char('|'), 0, 0).split(QLatin1Char(' '));
-        const QString text = spec.section(QLatin1Char('|'), 1);
+    for (const QString& row : rows) {
+        const QStringList n = row.section(QLatin1Char('|'), 0, 0).split(QLatin1Char(' '));
+        const QString text = row.section(QLatin1Char('|'), 1);
         const int page = n.at(0).toInt();
         while (store.Count() < page)
             store.NewPage();
