@@ -38,8 +38,10 @@ for report in "${reports[@]}"; do
     report=$(realpath "$report")
     name=$(basename "$report" .vor)
     echo "screenshots: $report"
-    if ! xvfb-run -a -s "-screen 0 1280x1024x24" \
-            env QT_QPA_PLATFORM=xcb "$tool" "$report" "$out/$name"; then
+    # Run from the report's folder: its data source may be named relative to it.
+    if ! (cd "$(dirname "$report")" &&
+          xvfb-run -a -s "-screen 0 1280x1024x24" \
+              env QT_QPA_PLATFORM=xcb "$tool" "$report" "$out/$name"); then
         echo "screenshots: $name was not shown (see the messages above)" >&2
         status=1
     fi
