@@ -152,11 +152,6 @@ std::shared_ptr<VorField> VorGroup::Fields(const vb::Variant& FldName) const
     return nullptr;
 }
 
-void VorGroup::SectionVisibilityChanged(qint32 /*ipSectionType*/)
-{
-    // The footer reservation is recomputed by the pagination, which comes with printing.
-}
-
 std::unique_ptr<VorGroup> VorGroup::Destroy()
 {
     m_report = nullptr;

@@ -1,0 +1,287 @@
+// Paginates three report shapes over generated SQLite data and prints them to PDF:
+//   (a) a flat list, 5 fields per row, page header, "Page N of M" footer;
+//   (b) three nested group levels with keep-together, repeated group headers and sums;
+//   (c) a long text field per row that is cut across pages.
+// For 5,000, 20,000 and 100,000 rows (or the counts given) it reports the time from
+// loading the report to the last page in the page store, the time to a PDF file,
+// rows/s, pages/s and the memory the page store holds per page (resident set growth
+// from before loading to the last page, over the pages; each case runs in a process
+// of its own).
+//
+//   bench_engine [rows ...]
+#include "tests/support/ReportRunner.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+qint64 statusKb(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray k = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(k))
+            return line.mid(k.size()).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+const char* const kWords[] = {"alpha", "beta",  "gamma", "delta",  "report", "page",
+                              "order", "total", "line",  "column", "group",  "sum"};
+
+bool makeDatabase(const QString& path, int rows)
+{
+    QFile::remove(path);
+    const QString conn = QStringLiteral("bench-gen");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return false;
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral(
+            "CREATE TABLE items (id INTEGER PRIMARY KEY, g1 INTEGER, g2 INTEGER, g3 INTEGER, "
+            "name TEXT, city TEXT, qty INTEGER, amount REAL, note TEXT)"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO items VALUES (?,?,?,?,?,?,?,?,?)"));
+        for (int i = 1; ok && i <= rows; ++i) {
+            QString note;
+            // Every text is a few hundred characters; page ends cut through them.
+            for (int w = 0; w < 60 + i % 40; ++w) {
+                note += QString::fromLatin1(kWords[(i * 7 + w * 3) % 12]);
+                note += QLatin1Char(' ');
+            }
+            q.addBindValue(i);
+            q.addBindValue(i / 2000);
+            q.addBindValue(i / 200);
+            q.addBindValue(i / 20);
+            q.addBindValue(QStringLiteral("Customer %1").arg(i % 997));
+            q.addBindValue(QStringLiteral("City %1").arg(i % 31));
+            q.addBindValue(1 + i % 9);
+            q.addBindValue((i % 1000) / 4.0);
+            q.addBindValue(note.trimmed());
+            ok = q.exec();
+        }
+        ok = ok && db.commit();
+        if (!ok)
+            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+QString field(const QString& name, int x1, int x2, const QString& value, int y1 = 1, int y2 = 5,
+              const QString& extra = {})
+{
+    return QStringLiteral("<OBJECT>\r\n<ObjectType>0</ObjectType>\r\n<FieldType>2</FieldType>\r\n"
+                          "<Name>%1</Name>\r\n<X1>%2</X1>\r\n<Y1>%3</Y1>\r\n<X2>%4</X2>\r\n"
+                          "<Y2>%5</Y2>\r\n<Value>%6</Value>\r\n<FontName>Arial</FontName>\r\n"
+                          "<FontSize>8</FontSize>\r\n%7</OBJECT>\r\n")
+        .arg(name)
+        .arg(x1)
+        .arg(y1)
+        .arg(x2)
+        .arg(y2)
+        .arg(value, extra);
+}
+
+QString section(const QString& tag, int height, const QString& flags, const QString& objects,
+                bool autoSize = false)
+{
+    return QStringLiteral("<%1>\r\n%2<Height>%3</Height>\r\n<AutoSize>%4</AutoSize>\r\n"
+                          "<RepeatCount>1</RepeatCount>\r\n<OBJECTS>\r\n%5</OBJECTS>\r\n</%1>\r\n")
+        .arg(tag, flags)
+        .arg(height)
+        .arg(autoSize ? 1 : 0)
+        .arg(objects);
+}
+
+// The page group every shape sits in: a repeated page header and a "Page N of M"
+// footer at the bottom of every page.
+QString pageGroup(const QString& inner)
+{
+    return QStringLiteral("<GROUP>\r\n<Name>Page</Name>\r\n") +
+           section(
+               QStringLiteral("HEADER"), 12,
+               QStringLiteral("<RepeatEveryPage>1</RepeatEveryPage>\r\n"),
+               field(QStringLiteral("Title"), 15, 150, QStringLiteral("Benchmark list"), 3, 9)) +
+           section(
+               QStringLiteral("FOOTER"), 10,
+               QStringLiteral("<IsAligned>1</IsAligned>\r\n<RepeatEveryPage>1</RepeatEveryPage>\r\n"
+                              "<KeepTogether>0</KeepTogether>\r\n"),
+               field(QStringLiteral("PageNo"), 130, 195,
+                     QStringLiteral("Page @pagenumber@ of @pagecount@"), 3, 8,
+                     QStringLiteral("<HorzAlign>2</HorzAlign>\r\n"))) +
+           inner + QStringLiteral("</GROUP>\r\n");
+}
+
+QString query(const QString& sql)
+{
+    return QStringLiteral("<DataSourceType>1</DataSourceType>\r\n<Data>\r\n<Name>main</Name>\r\n"
+                          "<Query>%1</Query>\r\n</Data>\r\n")
+        .arg(sql);
+}
+
+QString rowFields()
+{
+    return field(QStringLiteral("Id"), 15, 30, QStringLiteral("[id]")) +
+           field(QStringLiteral("Name"), 30, 80, QStringLiteral("[name]")) +
+           field(QStringLiteral("City"), 80, 120, QStringLiteral("[city]")) +
+           field(QStringLiteral("Qty"), 120, 140, QStringLiteral("[qty]")) +
+           field(
+               QStringLiteral("Amount"), 140, 195, QStringLiteral("[amount]"), 1, 5,
+               QStringLiteral("<TextFormat>#,##0.00</TextFormat>\r\n<HorzAlign>2</HorzAlign>\r\n"));
+}
+
+QString shapeReport(char shape, const QString& dbPath)
+{
+    QString chain;
+    const QString body5 =
+        section(QStringLiteral("BODY"), 6, QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"),
+                rowFields());
+    if (shape == 'a') {
+        chain = pageGroup(QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n") +
+                          query(QStringLiteral("SELECT * FROM items ORDER BY id")) + body5 +
+                          QStringLiteral("</GROUP>\r\n"));
+    } else if (shape == 'b') {
+        auto level = [&](const QString& name, const QString& source, const QString& key,
+                         const QString& inner, const QString& sumOf) -> QString {
+            return QStringLiteral("<GROUP>\r\n<Name>%1</Name>\r\n").arg(name) + source +
+                   section(QStringLiteral("HEADER"), 7,
+                           QStringLiteral("<RepeatEveryPage>1</RepeatEveryPage>\r\n"),
+                           field(name + QStringLiteral("Key"), 15, 100,
+                                 name + QStringLiteral(" [") + key + QStringLiteral("]"), 1, 6)) +
+                   section(QStringLiteral("FOOTER"), 7,
+                           QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"),
+                           field(name + QStringLiteral("Sum"), 140, 195,
+                                 QStringLiteral("@sumof(") + sumOf + QStringLiteral(")@"), 1, 6,
+                                 QStringLiteral("<HorzAlign>2</HorzAlign>\r\n"))) +
+                   inner + QStringLiteral("</GROUP>\r\n");
+        };
+        const QString main = QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n"
+                                            "<DataSourceType>2</DataSourceType>\r\n"
+                                            "<GroupByFields>g3</GroupByFields>\r\n") +
+                             body5 + QStringLiteral("</GROUP>\r\n");
+        const QString two = QStringLiteral(
+            "<DataSourceType>2</DataSourceType>\r\n<GroupByFields>%1</GroupByFields>\r\n");
+        chain = pageGroup(
+            level(QStringLiteral("G1"),
+                  query(QStringLiteral("SELECT * FROM items ORDER BY g1, g2, g3, id")),
+                  QStringLiteral("g1"),
+                  level(QStringLiteral("G2"), two.arg(QStringLiteral("g1")), QStringLiteral("g2"),
+                        level(QStringLiteral("G3"), two.arg(QStringLiteral("g2")),
+                              QStringLiteral("g3"), main, QStringLiteral("Amount")),
+                        QStringLiteral("G3Sum")),
+                  QStringLiteral("G2Sum")));
+    } else {
+        const QString body =
+            section(QStringLiteral("BODY"), 6, QStringLiteral("<KeepTogether>0</KeepTogether>\r\n"),
+                    field(QStringLiteral("Id"), 15, 30, QStringLiteral("[id]")) +
+                        field(QStringLiteral("Note"), 30, 195, QStringLiteral("[note]"), 1, 5,
+                              QStringLiteral("<MultiLine>1</MultiLine>\r\n<NoClip>1</NoClip>\r\n"
+                                             "<WordBreak>1</WordBreak>\r\n")),
+                    true);
+        chain = pageGroup(QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n") +
+                          query(QStringLiteral("SELECT id, note FROM items ORDER BY id")) + body +
+                          QStringLiteral("</GROUP>\r\n"));
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n<REPORT>\r\n"
+                          "<Name>Bench %1</Name>\r\n"
+                          "<ConnectionString>Provider=SQLite;Data Source=%2</ConnectionString>\r\n"
+                          "<PaperSize>9</PaperSize>\r\n<UsePrinterMargins>0</UsePrinterMargins>\r\n"
+                          "<TargetDevice>2</TargetDevice>\r\n")
+               .arg(QLatin1Char(shape))
+               .arg(dbPath.toHtmlEscaped()) +
+           chain + QStringLiteral("</REPORT>\r\n");
+}
+
+// One case in this process: prints its result line.
+int runOne(char shape, int rows, const QString& db, const QString& dir)
+{
+    const QString file = dir + QStringLiteral("/shape-%1.vor").arg(QLatin1Char(shape));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 1;
+        f.write(shapeReport(shape, db).toLatin1());
+    }
+    try {
+        const qint64 rss0 = statusKb("VmRSS");
+        QElapsedTimer t;
+        t.start();
+        vortest::ReportRunner runner;
+        runner.load(file);
+        runner.run();
+        const double pagesSeconds = t.nsecsElapsed() / 1e9;
+        const int pages = runner.pageCount();
+        const qint64 rss1 = statusKb("VmRSS");
+        const qint64 peak = statusKb("VmHWM");
+        QElapsedTimer tp;
+        tp.start();
+        runner.printPdf(dir + QStringLiteral("/out-%1.pdf").arg(QLatin1Char(shape)));
+        const double pdfSeconds = pagesSeconds + tp.nsecsElapsed() / 1e9;
+        std::printf("%-5c %7d %6d %9.3f %10.0f %9.0f %9.3f %10.0f %9.1f %8.1f\n", shape, rows,
+                    pages, pagesSeconds, rows / pagesSeconds, pages / pagesSeconds, pdfSeconds,
+                    rows / pdfSeconds, pages ? double(rss1 - rss0) / pages : 0.0, peak / 1024.0);
+    } catch (const vb::Error& e) {
+        std::printf("%-5c %7d ERROR %d %s: %s\n", shape, rows, e.number(), qPrintable(e.source()),
+                    qPrintable(e.description()));
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    // --one SHAPE ROWS DB DIR: a single case, run by the parent in a fresh process so
+    // each case's memory is its own.
+    if (args.value(0) == u"--one")
+        return runOne(args.value(1).at(0).toLatin1(), args.value(2).toInt(), args.value(3),
+                      args.value(4));
+
+    QList<int> counts;
+    for (const QString& a : args)
+        counts << a.toInt();
+    if (counts.isEmpty())
+        counts = {5000, 20000, 100000};
+
+    QTemporaryDir dir;
+    std::printf("%-5s %7s %6s %9s %10s %9s %9s %10s %9s %8s\n", "shape", "rows", "pages", "pages s",
+                "rows/s", "pages/s", "pdf s", "pdf rows/s", "KB/page", "peak MB");
+    std::fflush(stdout);
+    for (int rows : counts) {
+        const QString db = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
+        if (!makeDatabase(db, rows)) {
+            std::fprintf(stderr, "cannot build %s\n", qPrintable(db));
+            return 1;
+        }
+        for (char shape : {'a', 'b', 'c'}) {
+            QProcess child;
+            child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--one"), QString(QLatin1Char(shape)),
+                         QString::number(rows), db, dir.path()});
+            child.waitForFinished(-1);
+        }
+    }
+    return 0;
+}
