@@ -55,7 +55,7 @@ void VorSection::AccumulateFieldSums()
         const std::shared_ptr<VorField> f = Fields(vb::Variant(item->Name()));
         if (!f)
             continue;
-        const double sum = vb::val(vb::toText(item->Value())) + vb::val(f->calculatedValue());
+        const double sum = vb::val(vb::toText(item->Value())) + vb::val(f->CalcValue());
         item->setValue(vb::Variant(sum));
     }
 }

@@ -1,0 +1,198 @@
+#include "designer/MessageBox.h"
+#include "output/PreviewEngine.h"
+#include "output/VorPages.h"
+#include "output/frmPreview.h"
+#include "platform/gdi/Printers.h"
+#include "platform/settings/Settings.h"
+#include "report/Vorbook.h"
+#include "viewer/Viewer.h"
+#include "viewer/frmViewer.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString dataDir = QStringLiteral(VOR_TEST_DATA_DIR "/viewer/");
+
+// A run of one empty page per report, enough to see what the window does with it.
+struct OnePageRun
+{
+    std::unique_ptr<VorPages> store;
+    QStringList reports;
+
+    PreviewEngine engine()
+    {
+        PreviewEngine e;
+        e.PrintToPages = [this](Vorbook& r, GDIPrinter*, GDIScreen*, bool) {
+            reports << r.Name;
+            store = std::make_unique<VorPages>();
+            store->NewPage();
+            return true;
+        };
+        e.PrintPages = [this](Vorbook& r, gdi::DrawingDevice& d, GDIPrinter*, qint32 from,
+                              qint32 to, qint16 copies, bool collate) {
+            store->OutputPages(d, r.CurrentCopy, from, to, copies, collate);
+        };
+        e.Pages = [this](Vorbook&) { return store.get(); };
+        e.ClearPages = [this](Vorbook&) { store.reset(); };
+        e.Geometry = [](Vorbook&) { return PreviewPageGeometry{210, 297, 200, 287}; };
+        e.ReportTime = [](Vorbook&) { return 0; };
+        return e;
+    }
+};
+
+} // namespace
+
+class TestVorpane : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    OnePageRun m_run;
+    QStringList m_messages;
+    QTimer m_boxCloser;
+    int m_dialogs = 0;
+    QString m_dialogAnswer; // file chosen in the Open dialog; empty cancels
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                           m_dir.filePath(QStringLiteral("machine")));
+        gdi::setPrinterSource(
+            gdi::PrinterSource{[] {
+                                   return QList<gdi::PrinterInfo>{
+                                       {gdi::pdfPrinterName(), QStringLiteral("pdf"), true}};
+                               },
+                               [] { return gdi::pdfPrinterName(); },
+                               {}});
+        InstallMessageBoxPresenter();
+        SetMessageSoundPlayer([](const QString&) {});
+        setPreviewEngine(m_run.engine());
+        connect(&m_boxCloser, &QTimer::timeout, this, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<frmMesajBox*>(modal)) {
+                m_messages << box->windowTitle() + QLatin1Char('|') + box->messageLabel()->text();
+                box->buttons().first()->click();
+            } else if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
+                ++m_dialogs;
+                QCOMPARE(dlg->nameFilters(),
+                         (QStringList{"Report Files (*.vor)", "XML Files (*.xml)"}));
+                QCOMPARE(dlg->defaultSuffix(), QStringLiteral("vor"));
+                QCOMPARE(dlg->fileMode(), QFileDialog::ExistingFile);
+                if (m_dialogAnswer.isEmpty()) {
+                    dlg->reject();
+                } else {
+                    dlg->selectFile(m_dialogAnswer);
+                    static_cast<QDialog*>(dlg)->accept();
+                }
+            }
+        });
+        m_boxCloser.start(5);
+    }
+
+    void init()
+    {
+        m_messages.clear();
+        m_run.reports.clear();
+        m_dialogs = 0;
+        m_dialogAnswer.clear();
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << QStringList{"vorpane"} << "";
+        QTest::newRow("one") << QStringList{"vorpane", "/r/a.vor"} << "/r/a.vor";
+        QTest::newRow("blanks without quotes")
+            << QStringList{"vorpane", "/r/my", "report.vor"} << "/r/my report.vor";
+        QTest::newRow("two quotes") << QStringList{"vorpane", "\"\""} << "\"\"";
+    }
+
+    void commandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QTEST(frmViewer::commandLine(arguments), "line");
+    }
+
+    void opens_data()
+    {
+        const QString plain = dataDir + QStringLiteral("with blanks/my report.vor");
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("path with blanks") << plain << plain << QStringList{} << true;
+        QTest::newRow("quoted path") << "\"" + plain + "\"" << plain << QStringList{} << true;
+        QTest::newRow("lone leading quote") << "\"" + plain << plain << QStringList{} << true;
+        QTest::newRow("missing file")
+            << "/no/such/report.vor"
+            << "/no/such/report.vor"
+            << QStringList{"Vorpane|Report file not found: /no/such/report.vor"} << false;
+        QTest::newRow("two quotes only")
+            << "\"\""
+            << "" << QStringList{"Vorpane|Report file not found: "} << false;
+        QTest::newRow("not a report")
+            << dataDir + "broken.vor" << dataDir + "broken.vor"
+            << QStringList{"Vorpane|Not a report file: " + dataDir + "broken.vor"} << false;
+    }
+
+    void opens()
+    {
+        QFETCH(QString, commandLine);
+        QFETCH(bool, shown);
+        frmViewer w;
+        w.show();
+        w.OpenFile(commandLine);
+        QCOMPARE(m_dialogs, 0);
+        QTEST(w.windowTitle(), "title");
+        QTEST(m_messages, "messages");
+        QCOMPARE(w.Viewer1->preview() != nullptr, shown);
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        if (shown) {
+            QCOMPARE(m_run.reports, QStringList{"Hello"});
+            QVERIFY(w.Viewer1->preview()->windowTitle().startsWith(
+                QStringLiteral("Hello -  Page 1/1")));
+            // The control fills the window.
+            w.resize(500, 400);
+            QCOMPARE(w.Viewer1->geometry(), QRect(0, 0, 500, 400));
+            QCOMPARE(w.Viewer1->preview()->geometry(), QRect(0, 0, 500, 400));
+        }
+    }
+
+    void noArgumentAsksForAFile()
+    {
+        frmViewer w;
+        w.show();
+        w.OpenFile(QString());
+        QCOMPARE(m_dialogs, 1);
+        QCOMPARE(w.windowTitle(), QString());
+        QVERIFY(m_messages.isEmpty());
+        QVERIFY(!w.Viewer1->report());
+
+        m_dialogAnswer = dataDir + QStringLiteral("hello.vor");
+        w.OpenFile(QString());
+        QCOMPARE(m_dialogs, 2);
+        QCOMPARE(w.windowTitle(), m_dialogAnswer);
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_run.reports, QStringList{"Hello"});
+    }
+
+    void moveInTwips()
+    {
+        Viewer v;
+        const float tpp = 1440.0f / float(v.logicalDpiX());
+        v.Move(15 * tpp, 30 * tpp, 300 * tpp, 200 * tpp);
+        QCOMPARE(v.geometry(), QRect(15, 30, 300, 200));
+    }
+};
+
+QTEST_MAIN(TestVorpane)
+#include "tst_vorpane.moc"

@@ -1,0 +1,85 @@
+// Opens a report in Vorpane's window, as the program does, and saves what the user
+// sees: the first page, the first page zoomed in, and the last page.
+#include "common/ErrorReport.h"
+#include "designer/MessageBox.h"
+#include "output/PreviewEngine.h"
+#include "output/frmPreview.h"
+#include "viewer/Viewer.h"
+#include "viewer/frmViewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(50);
+    }
+}
+
+bool save(QWidget& w, const QString& path)
+{
+    settle();
+    const bool ok = w.grab().save(path);
+    std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(path));
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vorpane_shots REPORT OUTPUT-PREFIX\n");
+        return 2;
+    }
+    QApplication::setApplicationName(frmViewer::programName());
+    initLocaleSeparators();
+    InstallMessageBoxPresenter();
+    installVorbookPreviewEngine();
+    SetMessageSoundPlayer([](const QString&) {});
+
+    // Nobody answers message boxes here: write them down and close them.
+    int messages = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&messages] {
+        if (auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "message: %s: %s\n", qPrintable(box->windowTitle()),
+                         qPrintable(box->messageLabel()->text()));
+            ++messages;
+            box->buttons().first()->click();
+        }
+    });
+    closer.start(20);
+
+    const QString report = QString::fromLocal8Bit(argv[1]);
+    const QString prefix = QString::fromLocal8Bit(argv[2]);
+    frmViewer window;
+    window.resize(1024, 768);
+    window.show();
+    settle();
+    window.OpenFile(report);
+    frmPreview* preview = window.Viewer1->preview();
+    if (!preview || messages > 0) {
+        std::fprintf(stderr, "the report was not shown\n");
+        save(window, prefix + QStringLiteral("-error.png"));
+        return 1;
+    }
+    bool ok = save(window, prefix + QStringLiteral("-first.png"));
+    QTest::keyClick(preview, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClick(preview, Qt::Key_Plus, Qt::KeypadModifier);
+    ok = save(window, prefix + QStringLiteral("-zoomed.png")) && ok;
+    QTest::keyClick(preview, Qt::Key_Asterisk, Qt::KeypadModifier);
+    QTest::keyClick(preview, Qt::Key_End);
+    ok = save(window, prefix + QStringLiteral("-last.png")) && ok;
+    return ok && messages == 0 ? 0 : 1;
+}

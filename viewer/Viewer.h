@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class Vorbook;
+class frmPreview;
+
+// The report viewer control of Vorpane: loads a report file, runs it through the
+// engine (which asks for its parameters) and shows its pages in the preview.
+class Viewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Viewer(QWidget* parent = nullptr);
+    ~Viewer() override;
+
+    // Places the control in its container; all four in twips.
+    void Move(float left, float top, float width, float height);
+    // Loads the report file and shows its first page. Raises an error with a
+    // description when the file cannot be read or holds no report.
+    void OpenReportFile(QString& path);
+
+    Vorbook* report() const { return m_report.get(); }
+    frmPreview* preview() const { return m_preview; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void closePreview();
+
+    std::unique_ptr<Vorbook> m_report;
+    frmPreview* m_preview = nullptr;
+};

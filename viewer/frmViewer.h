@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class Viewer;
+
+// Vorpane's one window: the viewer control filling it, and the Open dialog.
+class frmViewer : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmViewer(QWidget* parent = nullptr);
+
+    // Opens the report a command line names: one pair of surrounding double quotes
+    // is dropped; an empty text asks for a file.
+    void OpenFile(QString path);
+
+    Viewer* Viewer1;
+
+    // The program's name, the title of its messages.
+    static QString programName() { return QStringLiteral("Vorpane"); }
+    // The command line of the process: every argument after the program name, joined
+    // by blanks, so a path with blanks needs no quotes.
+    static QString commandLine(const QStringList& arguments);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};

@@ -1,0 +1,22 @@
+#include "common/ErrorReport.h"
+#include "designer/MessageBox.h"
+#include "output/PreviewEngine.h"
+#include "viewer/frmViewer.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(frmViewer::programName());
+    initLocaleSeparators();
+    InstallMessageBoxPresenter();
+    installVorbookPreviewEngine();
+
+    frmViewer window;
+    window.showMaximized();
+    const QString path = frmViewer::commandLine(QApplication::arguments());
+    QTimer::singleShot(0, &window, [&window, path] { window.OpenFile(path); });
+    return app.exec();
+}
