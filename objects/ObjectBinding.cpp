@@ -2,7 +2,9 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "platform/ado/Connection.h"
 #include "report/ScriptBinding.h"
+#include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
@@ -39,6 +41,16 @@ void objectVorObjs(VorObject& o, const vb::Variant& objs)
         }
     }
     throw vb::Error::runtime(vb::err::InvalidProcedureCall);
+}
+
+// The report's connection, without connecting; Nothing when the object has no
+// section, the section no group or the group no report.
+ado::Connection* objectDbData(VorObject& o)
+{
+    VorSection* section = o.ParentSection;
+    VorGroup* group = section ? section->ParentGroup : nullptr;
+    Vorbook* report = group ? group->ParentReport() : nullptr;
+    return report ? report->dbData(false) : nullptr;
 }
 
 // The target may be a bare VorObject or a report object (its inner object).
@@ -90,6 +102,7 @@ const automation::MemberTable& VorObject::members()
             VOR_VAR_GET(VorObject, Visible, "EvetHayirEnum"),
             M::let<&objectVisible>("Visible"),
             typed(M::method<&objectVorObjs>("VorObjs", {""}), "", {"VorObjects"}),
+            typed(M::get<&objectDbData>("dbData"), "Connection"),
             typed(M::get<&VorObject::Left>("Left"), "Long"),
             M::let<&VorObject::setLeft>("Left"),
             M::let<&VorObject::setLeftX>("LeftX"),
@@ -196,7 +209,11 @@ const automation::MemberTable& VorField::members()
             typed(M::get<&IVorObject::ParentSection>("ParentSection"), "VorSection"),
             typed(M::get<&IVorObject::ParentReport>("ParentReport"), "Vorbook"),
             typed(M::get<&concreteInner>("VorObj"), "VorObject"),
+            typed(M::get<&VorField::CalcValue>("CalcValue"), ""),
+            M::let<&VorField::setCalcValue>("CalcValue"),
             typed(M::get<&VorField::CalcHeight>("CalcHeight"), "Long"),
+            typed(M::get<&VorField::FormattedValue>("FormattedValue"), "String"),
+            typed(M::method<&VorField::CalculateValue>("CalculateValue"), "String"),
             typed(M::method<&VorField::Reset>("Reset"), ""),
         });
     return table;
@@ -233,19 +250,21 @@ const automation::MemberTable& VorRTF::members()
 {
     using M = automation::Members<VorRTF>;
     static const automation::MemberTable table(
-        QStringLiteral("VorRTF"), {
-                                      VOR_VAR_GET(VorRTF, Value, "String"),
-                                      VOR_VAR_LET(VorRTF, Value),
-                                      VOR_VAR_GET(VorRTF, CanShrink, "EvetHayirEnum"),
-                                      VOR_YESNO_LET(VorRTF, CanShrink),
-                                      VOR_VAR_GET(VorRTF, CanExpand, "EvetHayirEnum"),
-                                      VOR_YESNO_LET(VorRTF, CanExpand),
-                                      VOR_VAR_GET(VorRTF, CanSplit, "EvetHayirEnum"),
-                                      VOR_YESNO_LET(VorRTF, CanSplit),
-                                      VOR_VAR_GET(VorRTF, EvaluateValue, "EvetHayirEnum"),
-                                      VOR_YESNO_LET(VorRTF, EvaluateValue),
-                                      VOR_CONCRETE_MEMBERS,
-                                  });
+        QStringLiteral("VorRTF"),
+        {
+            VOR_VAR_GET(VorRTF, Value, "String"),
+            VOR_VAR_LET(VorRTF, Value),
+            VOR_VAR_GET(VorRTF, CanShrink, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorRTF, CanShrink),
+            VOR_VAR_GET(VorRTF, CanExpand, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorRTF, CanExpand),
+            VOR_VAR_GET(VorRTF, CanSplit, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorRTF, CanSplit),
+            VOR_VAR_GET(VorRTF, EvaluateValue, "EvetHayirEnum"),
+            VOR_YESNO_LET(VorRTF, EvaluateValue),
+            typed(M::method<&VorRTF::LoadFile>("LoadFile", {"spFileName"}), "Boolean"),
+            VOR_CONCRETE_MEMBERS,
+        });
     return table;
 }
 
@@ -355,6 +374,8 @@ const automation::MemberTable& VorObjects::members()
             typed(M::method<&VorObjects::Clear>("Clear"), ""),
             typed(M::method<&objectsItem>("Item", {"Index"}), "VorObject"),
             typed(M::method<&objectsCount>("Count"), "Long"),
+            typed(M::method<&VorObjects::CalculateValues>("CalculateValues"), ""),
+            typed(M::method<&VorObjects::ResetFields>("ResetFields"), ""),
         },
         QString(), M::enumerator<&objectsEnumerate>());
     return table;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/VorPageItem.h"
+#include "platform/vb/Variant.h"
 
 #include <QString>
 #include <memory>
@@ -9,11 +10,14 @@
 namespace gdi {
 class DrawingDevice;
 }
+namespace automation {
+class MemberTable;
+}
 
 class VorPages;
 
 // One stored page: the copies placed on it, in placing order (also drawing order).
-class VorPage
+class VorPage : public vb::Object
 {
 public:
     explicit VorPage(const VorPageItemFactory* factory = nullptr);
@@ -39,6 +43,11 @@ public:
     void Destroy();
     // Draws every copy on a printer or screen device; any other device gets nothing.
     void RenderPage(gdi::DrawingDevice& device);
+    // Script binding
+    QString typeName() const override { return QStringLiteral("VorPage"); }
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     VorPageItem* make(const std::function<std::unique_ptr<VorPageItem>()>& make, const char* what);
@@ -49,7 +58,7 @@ private:
 
 // The page store a print run fills and the preview and printer draw from: pages with
 // a cursor (current page, before-first and after-last flags) and the output loop.
-class VorPages
+class VorPages : public vb::Object
 {
 public:
     VorPages();
@@ -84,6 +93,11 @@ public:
     // being drawn. The current page is put back on every way out, errors included.
     void OutputPages(gdi::DrawingDevice& device, qint16& copyCounter, qint32 from, qint32 to,
                      qint16 copies, bool collate);
+    // Script binding
+    QString typeName() const override { return QStringLiteral("VorPages"); }
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     VorPageItemFactory m_factory;

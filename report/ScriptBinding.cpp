@@ -4,6 +4,9 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "output/VorPages.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
 #include "report/KelFont.h"
@@ -84,6 +87,11 @@ void bookUsePrinterMargins(Vorbook& b, qint32 v)
 {
     b.UsePrinterMargins = scriptbinding::yesNo(v);
 }
+// The report keeps its connection; scripts borrow it.
+ado::Connection* bookDbData(Vorbook& b, bool fpEstablishIfNothing)
+{
+    return b.dbData(fpEstablishIfNothing);
+}
 
 } // namespace
 
@@ -122,6 +130,7 @@ const automation::MemberTable& Vorbook::members()
             VOR_VAR_LET(Vorbook, PageStart),
             VOR_VAR_GET(Vorbook, PageEnd, "Long"),
             VOR_VAR_LET(Vorbook, PageEnd),
+            typed(M::get<&Vorbook::Pages>("VorPages"), "VorPages"),
             typed(M::get<&Vorbook::Variables>("Variables"), "PropertyCache"),
             typed(M::get<&Vorbook::PageWidth>("PageWidth"), "Long"),
             M::let<&Vorbook::setPageWidth>("PageWidth"),
@@ -130,7 +139,12 @@ const automation::MemberTable& Vorbook::members()
             typed(M::get<&Vorbook::PrintablePageWidth>("PrintablePageWidth"), "Long"),
             typed(M::get<&Vorbook::PrintablePageHeight>("PrintablePageHeight"), "Long"),
             typed(M::get<&Vorbook::PageHeightRemained>("PageHeightRemained"), "Long"),
+            typed(M::method<&bookDbData>("dbData", {"fpEstablishIfNothing"}), "Connection"),
             typed(M::get<&Vorbook::Groups>("Groups", {"GrpName"}), "VorGroup"),
+            typed(M::get<&Vorbook::CurrentPageNumber>("CurrentPageNumber"), "Long"),
+            typed(M::get<&Vorbook::TotalPageCount>("TotalPageCount"), "Long"),
+            typed(M::method<&Vorbook::OpenRS>("OpenRS", {"spSql", "ipCursorType", "ipLockType"}),
+                  "Recordset", {"String", "CursorTypeEnum", "LockTypeEnum"}),
         });
     return table;
 }
@@ -179,6 +193,9 @@ const automation::MemberTable& VorGroup::members()
             typed(M::get<&VorGroup::Body>("Body"), "VorSection"),
             typed(M::get<&VorGroup::GroupByFields>("GroupByFields"), "String"),
             M::let<&VorGroup::setGroupByFields>("GroupByFields"),
+            typed(M::method<&VorGroup::IsLastBodyData>("IsLastBodyData"), "Boolean"),
+            typed(M::method<&VorGroup::IsLastData>("IsLastData"), "Boolean"),
+            typed(M::method<&VorGroup::NewPage>("NewPage"), ""),
             typed(M::get<&groupFields>("Fields", {"FldName"}), "VorField"),
         });
     return table;
@@ -286,6 +303,8 @@ const automation::MemberTable& VorSection::members()
                                                    "ipRectCount", "ipCircleCount"}),
                   "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),
             typed(M::method<&VorSection::ResetHorizontalPosition>("ResetHorizontalPosition"), ""),
+            typed(M::method<&VorSection::CalculateValues>("CalculateValues"), ""),
+            typed(M::method<&VorSection::ResetFields>("ResetFields"), ""),
             typed(M::method<&sectionCalcHeight>("CalcHeight", {"ipMinHeight", "ipMaxHeight"}),
                   "Long", {"Long", "Long"}),
             typed(M::method<&VorSection::CalcMinHeight>("CalcMinHeight"), "Long"),
@@ -602,5 +621,13 @@ const automation::MemberTable* scriptMemberTable(const vb::Object* object)
         return &VorList::members();
     if (dynamic_cast<const VorListItem*>(object))
         return &VorListItem::members();
+    if (dynamic_cast<const VorPages*>(object))
+        return &VorPages::members();
+    if (dynamic_cast<const VorPage*>(object))
+        return &VorPage::members();
+    if (dynamic_cast<const VorDataSet*>(object))
+        return &VorDataSet::members();
+    if (dynamic_cast<const VorData*>(object))
+        return &VorData::members();
     return automation::memberTableOf(object);
 }

@@ -9,6 +9,9 @@
 namespace ado {
 class Recordset;
 }
+namespace automation {
+class MemberTable;
+}
 class VorDataSet;
 class VorGroup;
 class Vorbook;
@@ -52,6 +55,10 @@ public:
     void PopRecord();
     // Copies on the cache stack.
     int cacheDepth() const { return int(m_cache.size()); }
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     struct CachedRecord
@@ -114,6 +121,10 @@ public:
     void setUseCache(bool use);
     void PushRecords();
     void PopRecords();
+    // Script binding
+    vb::Variant invoke(const QString& name, vb::CallType type,
+                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
 private:
     void requireQuery(const char* member) const;

@@ -2,6 +2,7 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "output/VorPages.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/ScriptControl.h"
@@ -10,13 +11,20 @@
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
 #include "report/ScriptBinding.h"
+#include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
+#include "tests/report/PrintFixtures.h"
+#include "tests/support/ReportRunner.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 namespace {
 
@@ -280,29 +288,32 @@ const QList<QPair<QString, QStringList>>& documentedMembers()
     return list;
 }
 
-// Members whose behaviour is not written yet (printing, data, value computation).
+// Members whose behaviour is not written yet (group printing).
 const QStringList& pendingMembers()
 {
-    static const QStringList list{
-        QStringLiteral("Vorbook.VorPages"),
-        QStringLiteral("Vorbook.dbData"),
-        QStringLiteral("Vorbook.CurrentPageNumber"),
-        QStringLiteral("Vorbook.TotalPageCount"),
-        QStringLiteral("Vorbook.OpenRS"),
-        QStringLiteral("VorGroup.IsLastBodyData"),
-        QStringLiteral("VorGroup.IsLastData"),
-        QStringLiteral("VorGroup.NewPage"),
-        QStringLiteral("VorSection.CalculateValues"),
-        QStringLiteral("VorSection.ResetFields"),
-        QStringLiteral("VorObjects.CalculateValues"),
-        QStringLiteral("VorObjects.ResetFields"),
-        QStringLiteral("VorObject.dbData"),
-        QStringLiteral("VorField.CalcValue"),
-        QStringLiteral("VorField.FormattedValue"),
-        QStringLiteral("VorField.CalculateValue"),
-        QStringLiteral("VorRTF.LoadFile"),
-    };
+    static const QStringList list{};
     return list;
+}
+
+// A small SQLite file with three orders.
+bool makeOrders(const QString& path)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        ok = db.open();
+        QSqlQuery q(db);
+        for (const char* sql :
+             {"CREATE TABLE orders (id INTEGER PRIMARY KEY, customer TEXT, amount INTEGER)",
+              "INSERT INTO orders VALUES (1, 'Ada', 10)", "INSERT INTO orders VALUES (2, 'Bo', 25)",
+              "INSERT INTO orders VALUES (3, 'Cem', 7)"})
+            ok = ok && q.exec(QString::fromLatin1(sql));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
 }
 
 QString row(const ScriptMemberDoc& d)
@@ -325,6 +336,8 @@ private Q_SLOTS:
     void memberListAsData_data();
     void memberListAsData();
     void tableOfAnObject();
+    void dataAndPageTables_data();
+    void dataAndPageTables();
     void callKinds();
 
     void scripts_data();
@@ -335,6 +348,10 @@ private Q_SLOTS:
     void propertyCacheTable();
     void borrowedObjectAfterClear();
     void ownerlessObjectOutlivesReport();
+    void dataSetsInSectionScript();
+    void scriptsDuringPrintRun();
+    void recordSetDuringPrintRun();
+    void loadRtfFile();
 
 private:
     vb::Variant run(const QString& code, const QString& expression);
@@ -427,6 +444,61 @@ void TestScriptBinding::tableOfAnObject()
     QVERIFY(count && count->info.params.at(0).byRef);
 }
 
+void TestScriptBinding::dataAndPageTables_data()
+{
+    // The public members of the classes behind rsGroup and VorPages, in their order;
+    // the record cache and page output stay with the engine.
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("VorDataSet") << QStringLiteral("VorDataSet")
+                                << QStringLiteral(
+                                       "ParentGroup ParentReport Count Position BOF EOF Fields "
+                                       "Clear Destroy IsDataAvailable IsFirstData IsLastData "
+                                       "OpenSet MoveFirst MoveNext MovePrevious CloseSet AddData "
+                                       "GetData RemoveData")
+                                       .split(u' ');
+    QTest::newRow("VorData") << QStringLiteral("VorData")
+                             << QStringLiteral("sName sQuery ParentList rsData BOF EOF Position "
+                                               "Fields Destroy OpenRS MoveFirst MoveNext "
+                                               "MovePrevious IsLastData CloseRS")
+                                    .split(u' ');
+    QTest::newRow("VorPages") << QStringLiteral("VorPages")
+                              << QStringLiteral("CurrentPage Count BOP EOP TwipsPerPixelX "
+                                                "TwipsPerPixelY NewPage RemoveTrailingBlanks "
+                                                "FirstPage PrevPage NextPage LastPage Item Destroy")
+                                     .split(u' ');
+    QTest::newRow("VorPage") << QStringLiteral("VorPage")
+                             << QStringLiteral("PageNumber VorObjects NewField NewShape NewRTF "
+                                               "Destroy")
+                                    .split(u' ');
+}
+
+void TestScriptBinding::dataAndPageTables()
+{
+    QFETCH(QString, typeName);
+    QFETCH(QStringList, names);
+    VorDataSet& set = m_book->FirstGroup()->GroupDataSet();
+    VorPages pages;
+    pages.NewPage();
+    vb::Object* object = &set;
+    if (typeName == u"VorData")
+        object = set.GetData(vb::Variant::fromLong(1)).get();
+    else if (typeName == u"VorPages")
+        object = &pages;
+    else if (typeName == u"VorPage")
+        object = pages.CurrentPage();
+    const automation::MemberTable* table = scriptMemberTable(object);
+    QVERIFY(table);
+    QCOMPARE(table->typeName(), typeName);
+    QStringList actual;
+    for (const ScriptMemberDoc& d : scriptMemberDocs(*table))
+        actual.append(d.name);
+    QCOMPARE(actual, names);
+    // The record cache is the engine's alone.
+    QVERIFY(!table->hasMember(QStringLiteral("UseCache")));
+    QVERIFY(!table->hasMember(QStringLiteral("OutputPages")));
+}
+
 void TestScriptBinding::callKinds()
 {
     VorGroup* main = m_book->FirstGroup();
@@ -488,6 +560,41 @@ void TestScriptBinding::scripts_data()
     add("group data", "", "VorG.ParentGroup.QueryString(\"main\") & VorG.GroupCounter",
         "SELECT 10");
     add("method read as a value", "", "VorS.CalcMinHeight", "50");
+    add("group data set", "",
+        "TypeName(VorG.ParentGroup.GroupDataSet) & VorG.ParentGroup.GroupDataSet.Count & "
+        "VorG.ParentGroup.GroupDataSet.GetData(\"MAIN\").sQuery & "
+        "TypeName(VorG.ParentGroup.GroupDataSet.GetData(1))",
+        "VorDataSet1SELECT 1VorData");
+    add("data set parents", "",
+        "VorG.ParentGroup.GroupDataSet.ParentGroup Is VorG.ParentGroup And "
+        "VorG.GroupDataSet.ParentReport Is VorT And "
+        "VorG.ParentGroup.GroupDataSet.GetData(1).ParentList Is VorG.ParentGroup.GroupDataSet",
+        "True");
+    add("closed query", "",
+        "(VorG.ParentGroup.GroupDataSet.GetData(1).rsData Is Nothing) & "
+        "VorG.ParentGroup.GroupDataSet.Position",
+        "True0");
+    add("no record set outside a run", "",
+        "(VorG.rsGroup Is Nothing) & (VorS.rsSection Is Nothing)", "TrueTrue");
+    add("add and remove query",
+        "VorG.GroupDataSet.AddData \"q1\", \"SELECT 1\" : VorG.GroupDataSet.AddData \"q2\", \"\" : "
+        "VorG.GroupDataSet.RemoveData \"Q1\" : s = \"\" : "
+        "For Each d In VorG.GroupDataSet : s = s & d.sName : Next",
+        "s & VorG.GroupDataSet.Count", "q21");
+    add("set query text",
+        "VorG.GroupDataSet.AddData \"q\", \"\" : "
+        "VorG.GroupDataSet.GetData(1).sQuery = \"SELECT 3\"",
+        "VorG.QueryString(\"q\")", "SELECT 3");
+    add("no connection", "",
+        "(VorT.dbData(False) Is Nothing) & (VorS.Fields(1).VorObj.dbData Is Nothing)", "TrueTrue");
+    add("pages outside a run", "",
+        "VorT.CurrentPageNumber & VorT.TotalPageCount & (VorT.VorPages Is Nothing)", "00True");
+    add("calculated value", "VorS.Fields(1).CalcValue = \"7\"",
+        "VorS.Fields(1).CalcValue & VorS.Fields(1).CalculateValue", "77");
+    add("section values",
+        "VorS.CalculateValues : VorS.ResetFields : VorS.VorObjs.CalculateValues : "
+        "VorS.VorObjs.ResetFields",
+        "1", "1");
 
     // Setting properties.
     add("set name", "VorT.Name = \"Other\"", "VorT.Name", "Other");
@@ -565,7 +672,6 @@ void TestScriptBinding::errors_data()
     add("unknown on object", "", "VorS.Fields(1).Colour", 438);
     add("unknown assignment", "VorS.Fields(1).Colour = 1", "1", 438);
     add("read-only property", "VorT.PrintablePageWidth = 3", "1", 438);
-    add("pending member", "", "VorT.TotalPageCount", 438);
     add("no default member", "", "VorT & \"\"", 438);
     add("too many arguments", "", "VorT.Name(1, 2)", 450);
     add("argument left out", "", "VorS.VorObjs.AddNewField(1, 2)", 449);
@@ -579,6 +685,12 @@ void TestScriptBinding::errors_data()
         5);
     add("duplicate onto a non-object", "VorS.Fields(1).VorObj.DupplicateTo VorT, True", "1", 13);
     add("no for each", "For Each p In VorT.Parameters : Next", "1", 451);
+    add("empty data set", "", "VorG.GroupDataSet.Fields(\"x\")", int(0x80040000));
+    add("open on empty set", "VorG.GroupDataSet.OpenSet False", "1", int(0x80040000));
+    add("bad query name", "VorG.GroupDataSet.AddData \"a b\", \"\"", "1", int(0x80040000));
+    add("no query of that name", "", "VorG.ParentGroup.GroupDataSet.GetData(\"none\").sName", 5);
+    add("closed query moved", "VorG.ParentGroup.GroupDataSet.GetData(1).MoveNext", "1", 91);
+    add("no rich-text file", "", "VorS.RTFs(\"Note\").LoadFile(\"/nonexistent/x.rtf\")", 53);
 }
 
 void TestScriptBinding::errors()
@@ -677,5 +789,202 @@ void TestScriptBinding::ownerlessObjectOutlivesReport()
     QCOMPARE(vb::toString(m_script->Eval(QStringLiteral("c(\"k\")"))), QStringLiteral("Amount"));
 }
 
-QTEST_GUILESS_MAIN(TestScriptBinding)
+void TestScriptBinding::dataSetsInSectionScript()
+{
+    // A section script reads the group's record set as the print loop leaves it.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("orders.sqlite"));
+    QVERIFY(makeOrders(db));
+    m_book->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + db);
+    VorGroup* main = m_book->FirstGroup();
+    VorDataSet& set = main->GroupDataSet();
+    set.Clear();
+    set.AddData(QStringLiteral("orders"),
+                QStringLiteral("SELECT id, customer, amount FROM orders ORDER BY id"));
+    set.AddData(QStringLiteral("top"),
+                QStringLiteral("SELECT customer AS best FROM orders ORDER BY amount DESC LIMIT 1"));
+    set.OpenSet(false);
+    main->setRsGroup(&set);
+    VorSection* header = main->Header();
+    auto rec = std::make_shared<printfixtures::Recorder>();
+    m_book->ScriptObjects = std::make_shared<PropertyCache>();
+    m_book->ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+    header->Script = QStringLiteral(
+        "Rec.Log VorG.rsGroup.Fields(\"customer\") & \"/\" & VorS.rsSection.Fields(2) & \"/\" & "
+        "VorS.rsSection.Fields(\"best!top\") & \"/\" & VorG.rsGroup.Fields(\"best\", \"top\") & "
+        "\"/\" & VorS.rsSection.Position\n"
+        "Rec.Log VorG.rsGroup.EOF & VorG.rsGroup.GetData(\"top\").EOF & "
+        "VorG.rsGroup.IsDataAvailable & VorG.rsGroup.GetData(1).Fields(\"amount\") & "
+        "VorG.rsGroup.GetData(1).rsData.Fields(\"id\").Value\n"
+        "VorS.rsSection.MoveNext : VorS.rsSection.MoveNext\n"
+        "Rec.Log VorG.rsGroup.Fields(\"customer\") & VorG.rsGroup.IsLastData & "
+        "VorG.rsGroup.GetData(1).IsLastData & \"|\" & VorG.rsGroup.Fields(\"best!top\")\n"
+        "VorS.rsSection.MoveFirst\n"
+        "Rec.Log VorG.rsGroup.Fields(\"customer\") & VorG.rsGroup.IsFirstData & "
+        "TypeName(VorT.dbData(False)) & TypeName(VorS.Fields(1).VorObj.dbData)\n"
+        "Set rs = VorT.OpenRS(\"SELECT SUM(amount) AS total FROM orders\", 3, 1)\n"
+        "Rec.Log TypeName(rs) & rs.Fields(\"total\").Value");
+    header->RunSectionScript(false);
+    QCOMPARE(
+        rec->log,
+        (QStringList{QStringLiteral("Ada/10/Bo/Bo/1"), QStringLiteral("FalseFalseTrue101"),
+                     QStringLiteral("CemTrueTrue|"), QStringLiteral("AdaTrueConnectionConnection"),
+                     QStringLiteral("Recordset42")}));
+    // The set is the group's: gone with the report, scripts holding it read 424.
+    m_script->AddObject(QStringLiteral("Set1"), vb::Variant::fromBorrowed(&set));
+    m_script->ExecuteStatement(QStringLiteral("Set q = Set1.GetData(1) : Set r = q.rsData"));
+    set.CloseSet();
+    int got = 0;
+    try {
+        m_script->Eval(QStringLiteral("r.EOF"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 424);
+    main->setRsGroup(nullptr);
+    m_book.reset();
+    got = 0;
+    try {
+        m_script->Eval(QStringLiteral("q.sName"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 424);
+}
+
+void TestScriptBinding::scriptsDuringPrintRun()
+{
+    // A real pagination over a SQLite file: the section script reads the report's
+    // connection, page numbers, a record set it opens and a group's data set.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("orders.sqlite"));
+    QVERIFY(makeOrders(db));
+    vortest::ReportRunner runner;
+    Vorbook& report = runner.report();
+    report.InitNewReport();
+    report.Name = QStringLiteral("Orders");
+    VorGroup* group = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+    group->setBody(std::make_unique<VorSection>());
+    group->GroupDataSet().AddData(
+        QStringLiteral("orders"),
+        QStringLiteral("SELECT customer, amount FROM orders ORDER BY id"));
+    VorSection& body = *group->Body();
+    body.Height = 20;
+    auto field = body.VorObjs().AddNewField(5, 2, 60, 8, false);
+    field->setName(QStringLiteral("Label"));
+    field->setValue(QStringLiteral("Orders"));
+    auto rec = std::make_shared<printfixtures::Recorder>();
+    report.ScriptObjects = std::make_shared<PropertyCache>();
+    report.ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+    body.Script = QStringLiteral(
+        "Rec.Log \"page \" & VorT.CurrentPageNumber & \" of \" & VorT.TotalPageCount & \" \" & "
+        "TypeName(VorT.VorPages) & VorT.VorPages.Count & VorT.VorPages.CurrentPage.PageNumber\n"
+        "Rec.Log TypeName(VorT.dbData(False)) & \" \" & TypeName(VorS.Fields(1).VorObj.dbData)\n"
+        "Set rs = VorT.OpenRS(\"SELECT COUNT(*) AS n FROM orders\", 3, 1)\n"
+        "Rec.Log rs.Fields(\"n\").Value\n"
+        "Set ds = VorG.GroupDataSet\n"
+        "ds.OpenSet False\n"
+        "s = \"\"\n"
+        "Do While Not ds.EOF\n"
+        "  s = s & ds.Fields(\"customer\") & \"=\" & ds.Fields(1) & \";\"\n"
+        "  ds.MoveNext\n"
+        "Loop\n"
+        "ds.CloseSet\n"
+        "Rec.Log s\n"
+        "VorS.Fields(\"Label\").CalcValue = s\n"
+        "Rec.Log VorS.Fields(\"Label\").CalculateValue");
+    runner.connect(QStringLiteral("Provider=SQLite;Data Source=") + db);
+    QVERIFY(runner.run());
+    QCOMPARE(rec->log, (QStringList{QStringLiteral("page 1 of 1 VorPages11"),
+                                    QStringLiteral("Connection Connection"), QStringLiteral("3"),
+                                    QStringLiteral("Ada=10;Bo=25;Cem=7;"),
+                                    QStringLiteral("Ada=10;Bo=25;Cem=7;")}));
+    // The value the script set is what the page shows.
+    bool found = false;
+    for (const vortest::PageCopy& c : runner.copies())
+        found = found || (c.name == QStringLiteral("Label") &&
+                          c.text == QStringLiteral("Ada=10;Bo=25;Cem=7;"));
+    QVERIFY(found);
+
+    // The stored pages, as a script after the run sees them.
+    vbs::ScriptControl script;
+    script.AddObject(QStringLiteral("VorT"), vb::Variant::fromBorrowed(&report), true);
+    script.ExecuteStatement(
+        QStringLiteral("Set p = VorT.VorPages : Set pg = p.Item(1) : a = pg.VorObjects"));
+    QCOMPARE(vb::toString(script.Eval(
+                 QStringLiteral("p.Count & pg.PageNumber & UBound(a) & TypeName(a(0)) & a(0).Name "
+                                "& p.PrevPage & p.BOP & "
+                                "p.NextPage & p.CurrentPage.PageNumber & (p.TwipsPerPixelX > 0)"))),
+             QStringLiteral("110VorFieldLabelFalseTrueTrue1True"));
+    int got = 0;
+    try {
+        script.Eval(QStringLiteral("p.Item(2)"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 5);
+    // A new run replaces the store; references to the old one read 424.
+    report.ClearPages();
+    got = 0;
+    try {
+        script.Eval(QStringLiteral("pg.PageNumber"));
+    } catch (const vb::Error& e) {
+        got = e.number();
+    }
+    QCOMPARE(got, 424);
+}
+
+void TestScriptBinding::recordSetDuringPrintRun()
+{
+    // The record loop's own set: a body script sees each record through rsGroup and
+    // rsSection, and the group's look-ahead.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("orders.sqlite"));
+    QVERIFY(makeOrders(db));
+    vortest::ReportRunner runner;
+    Vorbook& report = runner.report();
+    report.InitNewReport();
+    VorGroup* group = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+    group->setBody(std::make_unique<VorSection>());
+    group->DataSourceType = 1;
+    group->GroupDataSet().AddData(
+        QStringLiteral("orders"),
+        QStringLiteral("SELECT customer, amount FROM orders ORDER BY id"));
+    group->Body()->Height = 10;
+    auto rec = std::make_shared<printfixtures::Recorder>();
+    report.ScriptObjects = std::make_shared<PropertyCache>();
+    report.ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+    group->Body()->Script = QStringLiteral(
+        "Rec.Log VorG.rsGroup.Fields(\"customer\") & VorS.rsSection.Fields(\"amount\") & "
+        "VorS.rsSection.Position & VorG.IsLastData & (VorG.rsGroup Is VorG.GroupDataSet) & "
+        "VorT.CurrentPageNumber\n"
+        "If VorS.rsSection.Fields(\"customer\") = \"Bo\" Then VorG.NewPage\n"
+        "Rec.Log VorT.CurrentPageNumber & \"/\" & VorT.TotalPageCount");
+    runner.connect(QStringLiteral("Provider=SQLite;Data Source=") + db);
+    QVERIFY(runner.run());
+    QCOMPARE(rec->log, (QStringList{QStringLiteral("Ada101FalseTrue1"), QStringLiteral("1/1"),
+                                    QStringLiteral("Bo252FalseTrue1"), QStringLiteral("2/2"),
+                                    QStringLiteral("Cem73TrueTrue2"), QStringLiteral("2/2")}));
+}
+
+void TestScriptBinding::loadRtfFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.rtf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi Loaded \\b text\\b0 here}");
+    file.close();
+    QCOMPARE(vb::toString(m_script->Eval(QStringLiteral("VorS.RTFs(\"Note\").LoadFile(\"") + path +
+                                         QStringLiteral("\")"))),
+             QStringLiteral("True"));
+    const QString value = m_book->Groups(QStringLiteral("DETAIL"))
+                              ->Body()
+                              ->RTFs(vb::Variant(QStringLiteral("Note")))
+                              ->Value;
+    QVERIFY2(value.startsWith(QStringLiteral("{\\rtf")) && value.contains(QStringLiteral("Loaded")),
+             qPrintable(value));
+}
+
+QTEST_MAIN(TestScriptBinding)
 #include "tst_scriptbinding.moc"
