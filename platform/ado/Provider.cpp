@@ -1,12 +1,13 @@
 #include "platform/ado/Provider.h"
 
+#include "platform/settings/Settings.h"
+
 #include "platform/ado/Ado.h"
 #include "platform/ado/Native.h"
 #include "platform/vb/Text.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QUrl>
 
 namespace ado {
@@ -155,10 +156,10 @@ QString oracleOdbcDriver()
 {
     if (oracleLookup())
         return oracleLookup()();
-    // Kept with the designer's other settings; read through the settings layer once
-    // that exists.
-    QSettings settings(QStringLiteral("Vorlane"), QStringLiteral("VorlaneDesigner"));
-    return settings.value(QStringLiteral("Data/OracleOdbcDriver")).toString().trimmed();
+    // Kept with the designer's other settings.
+    return settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Data"),
+                                QStringLiteral("OracleOdbcDriver"))
+        .trimmed();
 }
 
 void setOracleOdbcDriverLookup(std::function<QString()> lookup)
