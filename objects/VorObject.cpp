@@ -53,56 +53,37 @@ qint32 VorObject::Height() const
     return checkedLong(qAbs(qint64(Y2) - Y1));
 }
 
+// Moves the pair (a, b) so that its lower end (or upper end) lands on v, keeping the
+// extent; on equal coordinates the lower end is a and the upper end b. Nothing changes
+// when the other end would overflow.
+static void moveEnd(qint32& a, qint32& b, qint32 v, bool upper)
+{
+    const bool targetIsA = upper ? b < a : !(a > b);
+    qint32& target = targetIsA ? a : b;
+    qint32& other = targetIsA ? b : a;
+    const qint32 moved = checkedLong(qint64(v) + (qint64(other) - target));
+    target = v;
+    other = moved;
+}
+
 void VorObject::setLeft(qint32 v)
 {
-    if (X1 > X2) {
-        const qint32 x1 = checkedLong(qint64(v) + (qint64(X1) - X2));
-        X2 = v;
-        X1 = x1;
-    } else {
-        const qint32 x2 = checkedLong(qint64(v) + (qint64(X2) - X1));
-        X1 = v;
-        X2 = x2;
-    }
+    moveEnd(X1, X2, v, false);
 }
 
 void VorObject::setRight(qint32 v)
 {
-    if (X2 < X1) {
-        const qint32 x2 = checkedLong(qint64(v) + (qint64(X2) - X1));
-        X1 = v;
-        X2 = x2;
-    } else {
-        const qint32 x1 = checkedLong(qint64(v) + (qint64(X1) - X2));
-        X2 = v;
-        X1 = x1;
-    }
+    moveEnd(X1, X2, v, true);
 }
 
 void VorObject::setTop(qint32 v)
 {
-    if (Y1 > Y2) {
-        const qint32 y1 = checkedLong(qint64(v) + (qint64(Y1) - Y2));
-        Y2 = v;
-        Y1 = y1;
-    } else {
-        const qint32 y2 = checkedLong(qint64(v) + (qint64(Y2) - Y1));
-        Y1 = v;
-        Y2 = y2;
-    }
+    moveEnd(Y1, Y2, v, false);
 }
 
 void VorObject::setBottom(qint32 v)
 {
-    if (Y2 < Y1) {
-        const qint32 y2 = checkedLong(qint64(v) + (qint64(Y2) - Y1));
-        Y1 = v;
-        Y2 = y2;
-    } else {
-        const qint32 y1 = checkedLong(qint64(v) + (qint64(Y1) - Y2));
-        Y2 = v;
-        Y1 = y1;
-    }
+    moveEnd(Y1, Y2, v, true);
 }
 
 void VorObject::setLeftX(qint32 v)
