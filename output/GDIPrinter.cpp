@@ -456,40 +456,42 @@ qint32 GDIPrinter::Height() const
         ScaleY(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALHEIGHT)), 3, m_scaleMode));
 }
 
-void GDIPrinter::setWidth(qint32 w)
+// Width and height of a user paper size: the given side in the scale mode, the other
+// side kept from the device, both stored in tenths of a millimetre.
+void GDIPrinter::setUserSide(bool width, qint32 value)
 {
-    const QString source = QStringLiteral("Property Let GDIPrinter.Width");
+    const QString source = width ? QStringLiteral("Property Let GDIPrinter.Width")
+                                 : QStringLiteral("Property Let GDIPrinter.Height");
     if (!m_dc)
         raise(source, kNotInitialized);
     if (m_paperSize != 256)
         raise(source, QStringLiteral("Papersize is not vbPRPSUser !"));
-    if (w == Width())
+    if (value == (width ? Width() : Height()))
         return;
+    const auto tenths = [](float mm) { return vb::toInteger(vb::Variant(double(mm) * 10)); };
     DevMode dm = m_devMode;
     dm.paperSize = 256;
-    dm.paperWidth = vb::toInteger(vb::Variant(double(ScaleX(float(w), m_scaleMode, 6)) * 10));
-    dm.paperLength = vb::toInteger(vb::Variant(
-        double(ScaleY(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALHEIGHT)), 3, 6)) * 10));
+    if (width) {
+        dm.paperWidth = tenths(ScaleX(float(value), m_scaleMode, 6));
+        dm.paperLength =
+            tenths(ScaleY(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALHEIGHT)), 3, 6));
+    } else {
+        dm.paperLength = tenths(ScaleY(float(value), m_scaleMode, 6));
+        dm.paperWidth =
+            tenths(ScaleX(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALWIDTH)), 3, 6));
+    }
     m_devMode = dm;
     applyChange();
 }
 
+void GDIPrinter::setWidth(qint32 w)
+{
+    setUserSide(true, w);
+}
+
 void GDIPrinter::setHeight(qint32 h)
 {
-    const QString source = QStringLiteral("Property Let GDIPrinter.Height");
-    if (!m_dc)
-        raise(source, kNotInitialized);
-    if (m_paperSize != 256)
-        raise(source, QStringLiteral("Papersize is not vbPRPSUser !"));
-    if (h == Height())
-        return;
-    DevMode dm = m_devMode;
-    dm.paperSize = 256;
-    dm.paperLength = vb::toInteger(vb::Variant(double(ScaleY(float(h), m_scaleMode, 6)) * 10));
-    dm.paperWidth = vb::toInteger(vb::Variant(
-        double(ScaleX(float(gdi::GetDeviceCaps(m_dc.get(), gdi::PHYSICALWIDTH)), 3, 6)) * 10));
-    m_devMode = dm;
-    applyChange();
+    setUserSide(false, h);
 }
 
 void GDIPrinter::SetUserPaperSize(qint32 w, qint32 h)

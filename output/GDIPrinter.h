@@ -113,6 +113,7 @@ public:
     gdi::PrinterSurface* printerSurface() const { return m_surface; }
 
 private:
+    void setUserSide(bool width, qint32 value);
     struct DevMode
     {
         qint16 paperSize = 0;

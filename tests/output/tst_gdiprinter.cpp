@@ -262,6 +262,11 @@ void TestGdiPrinter::userPaperSize()
     p.setWidth(120);
     QCOMPARE(p.Width(), 120);
     QCOMPARE(p.Height(), 150);
+    p.setHeight(160);
+    QCOMPARE(p.Height(), 160);
+    QCOMPARE(p.Width(), 120);
+    p.setHeight(150);
+    QCOMPARE(p.Height(), 150);
     p.Line_(0, 0, 10, 10);
     p.EndDoc();
     QCOMPARE(pageSizes(m_pdf), QStringList{QStringLiteral("340 x 425")});
