@@ -1,5 +1,5 @@
-#include "platform/vb/Convert.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/vb/Convert.h"
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/Engine.h"
 #include "platform/vbscript/Parser.h"
@@ -803,41 +803,33 @@ Variant MemberExpr::object(Frame& f) const
     return f.with.back();
 }
 
-Variant MemberExpr::eval(Frame& f) const
+// Reads or calls a member of the object a member expression names: script class
+// instances directly, host objects by name.
+static Variant dispatchMember(Frame& f, const Variant& obj, const MemberExpr& e, Mode mode)
 {
-    const Variant obj = object(f);
     if (!obj.isObject())
-        raiseNamed(vb::err::ObjectRequired, name);
+        raiseNamed(vb::err::ObjectRequired, e.name);
     vb::Object* o = obj.object().get();
     if (!o)
-        raiseNamed(vb::err::ObjectRequired, name);
+        raiseNamed(vb::err::ObjectRequired, e.name);
     if (ClassInstance* inst = asInstance(o)) {
         ArgPack p;
-        p.eval(f, args, false, true);
+        p.eval(f, e.args, false, true);
         std::vector<Variant*> ptrs = p.pointers();
-        return memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Get, ptrs,
+        return memberCall(f.ctx, *inst, findMember(*inst, e.sym, f.me == inst, e.name), mode, ptrs,
                           nullptr);
     }
-    return invokeHost(f, *o, name, Mode::Get, args, nullptr);
+    return invokeHost(f, *o, e.name, mode, e.args, nullptr);
+}
+
+Variant MemberExpr::eval(Frame& f) const
+{
+    return dispatchMember(f, object(f), *this, Mode::Get);
 }
 
 void MemberExpr::call(Frame& f) const
 {
-    const Variant obj = object(f);
-    if (!obj.isObject())
-        raiseNamed(vb::err::ObjectRequired, name);
-    vb::Object* o = obj.object().get();
-    if (!o)
-        raiseNamed(vb::err::ObjectRequired, name);
-    if (ClassInstance* inst = asInstance(o)) {
-        ArgPack p;
-        p.eval(f, args, false, true);
-        std::vector<Variant*> ptrs = p.pointers();
-        memberCall(f.ctx, *inst, findMember(*inst, sym, f.me == inst, name), Mode::Method, ptrs,
-                   nullptr);
-        return;
-    }
-    invokeHost(f, *o, name, Mode::Method, args, nullptr);
+    dispatchMember(f, object(f), *this, Mode::Method);
 }
 
 void MemberExpr::assign(Frame& f, Variant&& v, bool isSet) const
