@@ -87,6 +87,9 @@ void VorGroup::setSection(std::unique_ptr<VorSection>& slot, std::unique_ptr<Vor
         (void)s.release();
         return;
     }
+    // Stored pages hold copies that point at the section being replaced.
+    if (slot && m_report)
+        m_report->ClearPages();
     if (!s) {
         if (slot) {
             slot->Destroy();

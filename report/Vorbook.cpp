@@ -139,7 +139,8 @@ void Vorbook::ClearReport()
     InitDefaults();
     Margins.Left = Margins.Top = Margins.Right = Margins.Bottom = 0;
     m_parameters->Clear();
-    // The page store and the devices come with the print run.
+    // Copies on the stored pages point at the sections destroyed below.
+    ClearPages();
     m_destination = nullptr;
     for (auto* def : {static_cast<IVorObject*>(FieldDefaults.get()),
                       static_cast<IVorObject*>(ShapeDefaults.get()),
@@ -236,6 +237,8 @@ void Vorbook::DeleteGroup(VorGroup* opGrp)
         owned = parent->TakeSubGroup();
         parent->SetSubGroup(owned->TakeSubGroup());
     }
+    // Stored pages hold copies that point at the group's sections.
+    ClearPages();
     owned->Destroy();
     owned.reset();
     setIsDirty(true);

@@ -271,6 +271,48 @@ private Q_SLOTS:
         QVERIFY(!f.report.Pages());
     }
 
+    // Copies on stored pages point at their sections: whatever removes the sections
+    // takes the page store with it, so nothing draws a copy whose section is gone.
+    void pageStoreGoesWithItsSections_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("ClearReport") << 0;
+        QTest::newRow("fresh load") << 1;
+        QTest::newRow("DeleteGroup") << 2;
+        QTest::newRow("body replaced") << 3;
+    }
+    void pageStoreGoesWithItsSections()
+    {
+        QFETCH(int, how);
+        OneBody f;
+        Screen s;
+        f.body().VorObjs().AddNewField(10, 20, 60, 30, false)->setValue(QStringLiteral("Hi"));
+        const QString text = f.report.SaveNew();
+        QVERIFY(f.report.PrintToPages(nullptr, &s.screen));
+        QVERIFY(f.report.Pages());
+        switch (how) {
+        case 0:
+            f.report.ClearReport();
+            break;
+        case 1:
+            QVERIFY(f.report.LoadNew(text));
+            break;
+        case 2:
+            f.report.DeleteGroup(f.group);
+            break;
+        case 3:
+            f.group->setBody(std::make_unique<VorSection>());
+            break;
+        }
+        QVERIFY(!f.report.Pages());
+        try {
+            f.report.PrintPages(&s.screen, nullptr, 1, 1, 1, 0);
+            QFAIL("stale pages drawn");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.description(), QStringLiteral("First you must PrintToPages !"));
+        }
+    }
+
     void failedRunLeavesNoPages()
     {
         OneBody f;
