@@ -118,7 +118,7 @@ void VorShape::PrintToCopy(VorShape& copy, qint32& PrintX, qint32& PrintY)
         break;
     }
     case 2:
-        if (section->RepeatCount() > 0 && section->RepeatWidth() > 0) {
+        if (section->IsRepeating()) {
             c.X1 = PrintX;
             c.X2 = (section->CurrentHorzRepeat() + 1) * section->RepeatWidth();
             break;

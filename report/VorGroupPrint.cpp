@@ -424,7 +424,7 @@ bool VorGroup::PrintBody()
         bool done = true;
         seams::printSection(body, h, done);
         tellObserver(body, &r);
-        if (body->RepeatCount() < 2) {
+        if (!body->IsRepeating()) {
             while (!done) {
                 h = std::min(h, r.PageHeightRemained());
                 r.PageStart += h;

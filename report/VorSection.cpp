@@ -142,24 +142,16 @@ void VorSection::setRepeatWidth(qint32 v)
         m_repeatCount = 0;
 }
 
-namespace {
-bool repeatActive(const VorSection& s)
-{
-    // A repeat needs two copies at least and a distance between them.
-    return s.RepeatCount() >= 2 && s.RepeatWidth() >= 1;
-}
-} // namespace
-
 qint32 VorSection::HorizontalPosition() const
 {
-    if (repeatActive(*this) && !(ParentGroup && ParentGroup->IsCrossTab()))
+    if (IsRepeating() && !(ParentGroup && ParentGroup->IsCrossTab()))
         return qint32(m_currentHorzRepeat) * m_repeatWidth;
     return 0;
 }
 
 bool VorSection::NextHorizontalPosition()
 {
-    if (SectionType != 1 || !repeatActive(*this) || (ParentGroup && ParentGroup->IsCrossTab()))
+    if (SectionType != 1 || !IsRepeating() || (ParentGroup && ParentGroup->IsCrossTab()))
         return false;
     ++m_currentHorzRepeat;
     if (m_currentHorzRepeat >= m_repeatCount) {

@@ -59,6 +59,9 @@ public:
     qint32 RepeatWidth() const { return m_repeatWidth; }
     // Below 1 stores 0 (and clears RepeatCount); above 32767 raises 6.
     void setRepeatWidth(qint32 v);
+    // A horizontal repeat needs two copies at least and a distance between them; a
+    // section without either prints, and continues, as one that does not repeat.
+    bool IsRepeating() const { return m_repeatCount >= 2 && m_repeatWidth >= 1; }
     quint8 CurrentHorzRepeat() const { return m_currentHorzRepeat; }
     qint32 HorizontalPosition() const;
     bool NextHorizontalPosition();

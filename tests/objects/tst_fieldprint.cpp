@@ -89,17 +89,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("words");
         QTest::addColumn<int>("marginTop");
-        QTest::newRow("three pages") << 2500 << 0;
-        QTest::newRow("with top margin") << 1800 << 7;
-        QTest::newRow("one page") << 40 << 0;
+        QTest::addColumn<int>("repeatCount");
+        QTest::newRow("three pages") << 2500 << 0 << 0;
+        QTest::newRow("with top margin") << 1800 << 7 << 0;
+        QTest::newRow("one page") << 40 << 0 << 0;
+        // A repeat count without a repeat width is no repeat: the text goes on.
+        QTest::newRow("repeat count without width") << 2500 << 0 << 3;
     }
     void longFieldCutAcrossPages()
     {
         QFETCH(int, words);
         QFETCH(int, marginTop);
+        QFETCH(int, repeatCount);
         OneBody f;
         Screen s;
         f.report.UserMarginTop = marginTop;
+        f.body().setRepeatCount(repeatCount);
+        QCOMPARE(f.body().RepeatCount(), repeatCount);
         const QString text = longText(words, quint32(words));
         growingField(f, text);
         QVERIFY(f.report.PrintToPages(nullptr, &s.screen));
