@@ -16,6 +16,8 @@ namespace {
 }
 
 const QString kNotInitialized = QStringLiteral("Printer device not initialized");
+// Errors raised without a source of their own carry the program's.
+const QString kDefaultSource = QStringLiteral("Vorlane");
 
 int roundToInt(double v)
 {
@@ -128,6 +130,8 @@ void GDIPrinter::CreatePrnDC(const std::optional<gdi::PrinterInfo>& printer)
         raise(QStringLiteral("GDIPrinter.CreatePrnDC"),
               QStringLiteral("Parameter 'opPrinter' cannot be nothing !"));
     auto surface = std::make_unique<gdi::PrinterSurface>(*printer);
+    if (surface->failure() == gdi::PrinterSurface::Failure::NoDeviceContext)
+        raise(kDefaultSource, QStringLiteral("Can't create printer DC !"));
     if (!surface->isValid())
         raise(QStringLiteral("GDIPrinter.CreatePrnDC"),
               QStringLiteral("Can't connect to the printer ") + printer->deviceName +
@@ -555,9 +559,17 @@ void GDIPrinter::StartDocument(const QString& spDocName)
         return;
     if (!spDocName.isEmpty())
         m_documentName = spDocName;
-    if (!m_surface || !m_surface->startDoc(m_documentName))
+    switch (m_surface ? m_surface->startDoc(m_documentName)
+                      : gdi::PrinterSurface::DocStart::DocumentRefused) {
+    case gdi::PrinterSurface::DocStart::Started:
+        break;
+    case gdi::PrinterSurface::DocStart::DocumentRefused:
         raise(QStringLiteral("GDIPrinter.StartDocument"),
               QStringLiteral("StartDoc returns error !"));
+    case gdi::PrinterSurface::DocStart::FirstPageRefused:
+        raise(QStringLiteral("GDIPrinter.StartDocument"),
+              QStringLiteral("StartPage returns error !"));
+    }
     m_page = 1;
     m_docOpen = true;
 }

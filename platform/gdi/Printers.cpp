@@ -57,6 +57,13 @@ bool isBrokenPrinter(const QString& deviceName)
     return source() && source()->broken.contains(deviceName);
 }
 
+namespace {
+bool listedIn(QStringList PrinterSource::*list, const QString& deviceName)
+{
+    return source() && (*source().*list).contains(deviceName);
+}
+} // namespace
+
 QList<PrinterInfo> installedPrinters()
 {
     if (source() && source()->list)
@@ -114,6 +121,10 @@ PrinterSurface::PrinterSurface(const PrinterInfo& info) : m_info(info)
 {
     if (isBrokenPrinter(info.deviceName))
         return;
+    if (listedIn(&PrinterSource::noDeviceContext, info.deviceName)) {
+        m_failure = Failure::NoDeviceContext;
+        return;
+    }
     if (info.pdf) {
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         m_printer->setOutputFormat(QPrinter::PdfFormat);
@@ -122,6 +133,7 @@ PrinterSurface::PrinterSurface(const PrinterInfo& info) : m_info(info)
         if (const auto paper = defaultPaper(info))
             m_printer->setPageSize(*paper);
         m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+        m_failure = Failure::None;
         m_valid = true;
         return;
     }
@@ -129,12 +141,15 @@ PrinterSurface::PrinterSurface(const PrinterInfo& info) : m_info(info)
     if (pinfo.isNull())
         return;
     m_printer = std::make_unique<QPrinter>(pinfo, QPrinter::HighResolution);
-    if (!m_printer->isValid())
+    if (!m_printer->isValid()) {
+        m_failure = Failure::NoDeviceContext;
         return;
+    }
     m_printer->setFullPage(false);
     // The unprintable border of the printer's paper.
     QPageLayout layout = m_printer->pageLayout();
     m_printer->setPageMargins(layout.minimumMargins(), layout.units());
+    m_failure = Failure::None;
     m_valid = true;
 }
 
@@ -167,12 +182,12 @@ bool PrinterSurface::setPageLayout(const QPageSize& size, QPageLayout::Orientati
     return m_printer->setPageLayout(layout);
 }
 
-bool PrinterSurface::startDoc(const QString& name)
+PrinterSurface::DocStart PrinterSurface::startDoc(const QString& name)
 {
     if (!isValid())
-        return false;
+        return DocStart::DocumentRefused;
     if (m_painter)
-        return true;
+        return DocStart::Started;
     // The name is handed to the print system as data; no command line is built from it.
     m_printer->setDocName(name);
     if (m_info.pdf) {
@@ -181,9 +196,16 @@ bool PrinterSurface::startDoc(const QString& name)
     }
     auto painter = std::make_unique<QPainter>();
     if (!painter->begin(m_printer.get()))
-        return false;
+        return DocStart::DocumentRefused;
     m_painter = painter.release();
-    return true;
+    // The first page comes with the document; a printer that is in error at once has
+    // not started it.
+    if (m_printer->printerState() == QPrinter::Error ||
+        listedIn(&PrinterSource::refuseFirstPage, m_info.deviceName)) {
+        abortDoc();
+        return DocStart::FirstPageRefused;
+    }
+    return DocStart::Started;
 }
 
 bool PrinterSurface::newPage()

@@ -51,6 +51,10 @@ struct PrinterSource
     std::function<QString()> defaultName;
     // Printers whose binding fails, as a printer that has gone away does.
     QStringList broken;
+    // Printers that are found but give no device context, as a failing driver does.
+    QStringList noDeviceContext = {};
+    // Printers that open a document but refuse to start its first page.
+    QStringList refuseFirstPage = {};
 };
 void setPrinterSource(std::optional<PrinterSource> source);
 bool isBrokenPrinter(const QString& deviceName);
@@ -60,11 +64,18 @@ bool isBrokenPrinter(const QString& deviceName);
 class PrinterSurface : public Surface
 {
 public:
-    // Fails (isValid false) when the printer cannot be used.
+    // Fails (isValid false) when the printer cannot be used; failure() says how.
     explicit PrinterSurface(const PrinterInfo& info);
     ~PrinterSurface() override;
 
+    enum class Failure
+    {
+        None,
+        NotFound,       // the printer cannot be reached
+        NoDeviceContext // it is there, but nothing can be drawn on it
+    };
     bool isValid() const;
+    Failure failure() const { return m_failure; }
     const PrinterInfo& info() const { return m_info; }
     QPrinter& printer() { return *m_printer; }
 
@@ -72,7 +83,14 @@ public:
     // Takes effect on the next page while a document is open.
     bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation);
 
-    bool startDoc(const QString& name);
+    enum class DocStart
+    {
+        Started,
+        DocumentRefused,
+        FirstPageRefused
+    };
+    // Opens the document with its first page; a refused first page closes it again.
+    DocStart startDoc(const QString& name);
     bool newPage();
     bool endDoc();
     void abortDoc();
@@ -93,6 +111,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QPainter* m_painter = nullptr;
     bool m_valid = false;
+    Failure m_failure = Failure::NotFound;
     QString m_outputFile;
 };
 

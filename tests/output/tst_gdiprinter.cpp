@@ -102,6 +102,8 @@ private Q_SLOTS:
     void scaleModeOutOfRangeIsIgnored();
     void deviceName();
     void brokenDefaultPrinter();
+    void printerFailureTexts_data();
+    void printerFailureTexts();
     void noPrinterAtAll();
     void fontHeightAndAngle();
     void printLines();
@@ -392,6 +394,55 @@ void TestGdiPrinter::brokenDefaultPrinter()
     p.Line_(0, 0, 100, 100);
     p.EndDoc();
     QCOMPARE(pageCount(m_pdf), 1);
+}
+
+// Each way a printer can fail says so in its own words; the device keeps what it had.
+void TestGdiPrinter::printerFailureTexts_data()
+{
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<bool>("drawing"); // the failure shows when the first page starts
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("cannot connect") << "Gone" << false << "GDIPrinter.CreatePrnDC"
+                                    << "Can't connect to the printer Gone !";
+    QTest::newRow("no device context")
+        << "NoDC" << false << "Vorlane" << "Can't create printer DC !";
+    QTest::newRow("first page refused") << gdi::pdfPrinterName() << true
+                                        << "GDIPrinter.StartDocument"
+                                        << "StartPage returns error !";
+}
+
+void TestGdiPrinter::printerFailureTexts()
+{
+    QFETCH(QString, printer);
+    QFETCH(bool, drawing);
+    GDIPrinter p; // bound to the PDF printer before the source turns against it
+    gdi::PrinterSource source{[] {
+                                  return QList<gdi::PrinterInfo>{
+                                      {QStringLiteral("Gone"), QStringLiteral("x"), false},
+                                      {QStringLiteral("NoDC"), QStringLiteral("x"), false},
+                                      pdfPrinter()};
+                              },
+                              [] { return gdi::pdfPrinterName(); },
+                              {QStringLiteral("Gone")}};
+    source.noDeviceContext = {QStringLiteral("NoDC")};
+    source.refuseFirstPage = {gdi::pdfPrinterName()};
+    gdi::setPrinterSource(source);
+    try {
+        if (drawing)
+            p.Line_(0, 0, 100, 100);
+        else
+            p.setDeviceName(printer);
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), int(0x80040000));
+        QTEST(e.source(), "source");
+        QTEST(e.description(), "description");
+    }
+    QCOMPARE(p.DeviceName(), gdi::pdfPrinterName());
+    QVERIFY(p.hdc());
+    QCOMPARE(p.Page(), 0);
+    QVERIFY(!QFile::exists(m_pdf));
 }
 
 void TestGdiPrinter::noPrinterAtAll()
