@@ -229,6 +229,12 @@ void frmPreview::ReportToText(VorPages* pageStore, QString& fileName)
 
 void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
 {
+    const auto failed = [this](const vb::Error& err) {
+        if (m_errorHandler)
+            m_errorHandler(err);
+        else
+            ReportError(QStringLiteral("Error while generating report"), windowTitle(), true, err);
+    };
     ok = false;
     m_keepState = fpKeepState;
     for (qint32& c : m_outline)
@@ -302,11 +308,10 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
         m_cbPrintersTag = QStringLiteral("1");
         ok = true;
     } catch (const vb::Error& err) {
-        ReportError(QStringLiteral("Error while generating report"), windowTitle(), true, err);
+        failed(err);
     } catch (const std::exception& ex) {
-        ReportError(QStringLiteral("Error while generating report"), windowTitle(), true,
-                    vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
-                              QString::fromLocal8Bit(ex.what())));
+        failed(vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
+                         QString::fromLocal8Bit(ex.what())));
     }
 }
 

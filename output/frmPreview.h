@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 #include <memory>
 
 class GDIPrinter;
@@ -49,6 +50,12 @@ public:
     // Paginates opVorlane (or, without one, the report of the last Init again for the
     // printer chosen in the list) and shows page 1. ok is true only then.
     void Init(Vorbook* opVorlane, bool fpKeepState, bool& ok);
+    // Where Init's failures go: by default the error report; a host that shows errors
+    // itself (Vorpane's viewer control) takes them instead.
+    void setErrorHandler(std::function<void(const vb::Error&)> handler)
+    {
+        m_errorHandler = std::move(handler);
+    }
     // Text export of a run's pages (see ReportToText.h).
     void ReportToText(VorPages* pages, QString& fileName);
 
@@ -117,6 +124,7 @@ private:
     qint32 m_outline[4] = {-1, -1, -1, -1};
     qint32 m_selectedSection = -1;
     QHash<QString, QAction*> m_buttons;
+    std::function<void(const vb::Error&)> m_errorHandler;
     // Guards: "1" while the window changes the bars itself; the printer list's tag is
     // "1" once a run exists, so selections made while loading do not paginate.
     QString m_sbVertTag, m_sbHorzTag, m_cbPrintersTag;

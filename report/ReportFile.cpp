@@ -38,5 +38,12 @@ bool LoadReportFile(Vorbook& report, const QString& path, QString* error)
             *error = file.errorString();
         return false;
     }
-    return report.LoadNew(decodeReportFile(file.readAll()));
+    QString why;
+    if (!report.LoadNew(decodeReportFile(file.readAll()), nullptr, false, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    report.setFileName(path);
+    return true;
 }

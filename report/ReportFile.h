@@ -10,5 +10,8 @@ class Vorbook;
 // is changed on disk and the report stays dirty. On success the report is clean.
 bool SaveReportFile(Vorbook& report, const QString& path, QString* error = nullptr);
 
-// Reads a report file into the report (a fresh load).
+// Reads a report file into the report (a fresh load) and names the report after the
+// file. On failure the report stays as it was and `error` says why: the file cannot
+// be read, its XML is broken (with line and column), its root is not REPORT, or a
+// value in it cannot be read.
 bool LoadReportFile(Vorbook& report, const QString& path, QString* error = nullptr);

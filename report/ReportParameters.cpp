@@ -203,6 +203,15 @@ void ReportParameters::Clear()
     m_params.clear();
 }
 
+void ReportParameters::swap(ReportParameters& other)
+{
+    m_params.swap(other.m_params);
+    for (auto& p : m_params)
+        p->m_list = this;
+    for (auto& p : other.m_params)
+        p->m_list = &other;
+}
+
 int ReportParameters::CountVisible(bool fpVisible) const
 {
     return int(std::count_if(m_params.begin(), m_params.end(),

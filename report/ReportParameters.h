@@ -74,6 +74,8 @@ public:
     void MoveUp(const ReportParameterDefPtr& param);
     void MoveDown(const ReportParameterDefPtr& param);
     void Clear();
+    // Exchanges the parameters of two lists (a report taking over a loaded one).
+    void swap(ReportParameters& other);
     int CountVisible(bool fpVisible) const;
     // By 1-based position when the index reads as a number, else by name (case
     // ignored); null when absent.

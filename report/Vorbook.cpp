@@ -388,34 +388,137 @@ QString Vorbook::SaveNew()
     return {};
 }
 
-bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload)
+namespace {
+
+// Why a load stopped, for the user: our own messages say it all; errors of the
+// object, section and group readers add where they came from.
+QString loadFailure(const vb::Error& e)
 {
+    if (e.source().isEmpty())
+        return e.description();
+    return e.description() + QStringLiteral(" (") + e.source() + QLatin1Char(')');
+}
+
+} // namespace
+
+bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload, QString* failure)
+{
+    auto fail = [&](const QString& why) {
+        if (failure)
+            *failure = why;
+        return false;
+    };
+    if (failure)
+        failure->clear();
     xml::Document own;
     xml::Document* doc = document;
     if (!doc) {
         QString body = text;
         const qsizetype decl = body.indexOf(QStringLiteral("?>\r\n"));
+        // The declaration goes (the text is decoded already); its line ends stay, so
+        // a syntax error names the line of the file.
         if (decl >= 0)
-            body = body.mid(decl + 4);
-        own.loadXML(body);
+            body = QString(body.left(decl + 4).count(QLatin1Char('\n')), QLatin1Char('\n')) +
+                   body.mid(decl + 4);
+        if (!own.loadXML(body))
+            return fail(own.parseError());
         doc = &own;
     }
     const xml::Node root = doc->selectSingleNode(QStringLiteral("REPORT"));
-    if (root.isNull())
-        return false;
+    if (root.isNull()) {
+        const QString why = doc->parseError();
+        return fail(why.isEmpty() ? QStringLiteral("the root element is not REPORT") : why);
+    }
+    if (reload) {
+        InitDefaults();
+        readReport(root, true);
+        return true;
+    }
+    // A fresh load is read into a report of its own and taken over only once the
+    // whole file has been read, so a file that fails half-way changes nothing here.
+    Vorbook loaded;
+    try {
+        loaded.readReport(root, false);
+    } catch (const vb::Error& e) {
+        return fail(loadFailure(e));
+    }
+    takeReport(loaded);
+    return true;
+}
 
+void Vorbook::takeReport(Vorbook& from)
+{
+    InitNewReport();
+    Name = from.Name;
+    sConnectionString = from.sConnectionString;
+    iConnectionTimeout = from.iConnectionTimeout;
+    iCommandTimeout = from.iCommandTimeout;
+    PreferredPrinter = from.PreferredPrinter;
+    CharacterMap = from.CharacterMap;
+    p_DBType = from.p_DBType;
+    Orientation = from.Orientation;
+    PaperSize = from.PaperSize;
+    m_pageWidth = from.m_pageWidth;
+    m_pageHeight = from.m_pageHeight;
+    PreScript = from.PreScript;
+    Script = from.Script;
+    PagePostScript = from.PagePostScript;
+    PreScriptObject = from.PreScriptObject;
+    fObjectsLocked = from.fObjectsLocked;
+    ExcelGraphExtend = from.ExcelGraphExtend;
+    UsePrinterMargins = from.UsePrinterMargins;
+    TargetDevice = from.TargetDevice;
+    UserMarginLeft = from.UserMarginLeft;
+    UserMarginTop = from.UserMarginTop;
+    sSSIniFile = from.sSSIniFile;
+    sSSProject = from.sSSProject;
+    sSSUserName = from.sSSUserName;
+    sSSPassword = from.sSSPassword;
+    NumberOfCopies = from.NumberOfCopies;
+    CollateCopies = from.CollateCopies;
+    m_passwords = std::move(from.m_passwords);
+    m_parameters->swap(*from.m_parameters);
+    m_addins = std::move(from.m_addins);
+    FieldDefaults = std::move(from.FieldDefaults);
+    ShapeDefaults = std::move(from.ShapeDefaults);
+    RTFDefaults = std::move(from.RTFDefaults);
+    m_firstGroup = std::move(from.m_firstGroup);
+    for (VorGroup* g = m_firstGroup.get(); g; g = g->SubGroup())
+        g->setParentReport(this);
+    // Making the first group marks a loaded report dirty, as reading in place does.
+    if (from.m_dirty)
+        setIsDirty(true);
+}
+
+void Vorbook::readReport(const xml::Node& root, bool reload)
+{
     if (!reload)
         InitNewReport();
-    else
-        InitDefaults();
 
     auto str = [&](const char* tag, const QString& def, bool crlf = false) {
         return vb::toText(XmlNodeText(root, QString::fromLatin1(tag), def, crlf));
     };
+    // Numbers: the leading number, halves to even; `def` when absent or empty. One
+    // that no member can hold fails the load unless the file format maps it.
     auto number = [&](const char* tag, qint32 def) {
-        const QString t =
-            vb::toText(XmlNodeText(root, QString::fromLatin1(tag), vb::Variant::fromLong(def)));
-        return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(t))));
+        return vb::roundHalfEven(vb::val(str(tag, QString::number(def))));
+    };
+    auto outOfRange = [&](const char* tag) {
+        return vb::Error(vb::err::Overflow, QString(),
+                         QStringLiteral("%1 is out of range: %2")
+                             .arg(QLatin1String(tag), vb::trimBlanks(str(tag, QString()))));
+    };
+    auto whole = [&](const char* tag, qint32 def, double lo = -2147483648.0,
+                     double hi = 2147483647.0) {
+        const double d = number(tag, def);
+        if (!(d >= lo && d <= hi))
+            throw outOfRange(tag);
+        return qint32(d);
+    };
+    // A number outside lo..hi reads as `other`, however large.
+    auto within = [&](const char* tag, qint32 def, qint32 lo, qint32 hi, qint32 other) {
+        const double d = number(tag, def);
+        return d >= lo && d <= hi ? qint32(d) : other;
     };
     auto script = [&](const char* tag, const QString& def) {
         return vb::trimBlanks(str(tag, def, true));
@@ -425,37 +528,33 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload)
     p_DBType = vb::trimBlanks(str("DBType", DBType()));
     sConnectionString = unprotectConnectionString(
         vb::trimBlanks(str("ConnectionString", sConnectionString)), m_passwords);
-    iConnectionTimeout = number("ConnectionTimeout", iConnectionTimeout);
-    iCommandTimeout = number("CommandTimeout", iCommandTimeout);
+    iConnectionTimeout = whole("ConnectionTimeout", iConnectionTimeout);
+    iCommandTimeout = whole("CommandTimeout", iCommandTimeout);
     PreferredPrinter = vb::trimBlanks(str("PreferredPrinter", PreferredPrinter));
     CharacterMap = vb::trimBlanks(str("CharacterMap", CharacterMap));
-    TargetDevice = number("TargetDevice", TargetDevice);
-    if (TargetDevice < 0 || TargetDevice > 2)
-        TargetDevice = 0;
-    NumberOfCopies = vb::toInteger(vb::Variant::fromLong(number("NumberOfCopies", NumberOfCopies)));
-    if (NumberOfCopies < 1)
+    TargetDevice = within("TargetDevice", TargetDevice, 0, 2, 0);
+    // Copies below 1 become 1, however far below.
+    if (number("NumberOfCopies", NumberOfCopies) < 1)
         NumberOfCopies = 1;
+    else
+        NumberOfCopies = qint16(whole("NumberOfCopies", NumberOfCopies, 1, 32767));
     if (NumberOfCopies > 1)
         CollateCopies = number("CollateCopies", CollateCopies) != 0 ? 1 : 0;
     else
         CollateCopies = 0;
-    Orientation = number("Orientation", Orientation);
-    if (Orientation < 0 || Orientation > 2)
-        Orientation = 0;
-    PaperSize = vb::toInteger(vb::Variant::fromLong(number("PaperSize", PaperSize)));
+    Orientation = within("Orientation", Orientation, 0, 2, 0);
+    PaperSize = qint16(whole("PaperSize", PaperSize, -32768, 32767));
     if (PaperSize == 0)
         PaperSize = 256;
     if (PaperSize == 256) {
-        m_pageWidth = number("PageWidth", m_pageWidth);
-        m_pageHeight = number("PageHeight", m_pageHeight);
+        m_pageWidth = whole("PageWidth", m_pageWidth);
+        m_pageHeight = whole("PageHeight", m_pageHeight);
     } else {
         GetPaperSize(PaperSize, m_pageWidth, m_pageHeight);
     }
-    UserMarginLeft = number("UserMarginLeft", UserMarginLeft);
-    UserMarginTop = number("UserMarginTop", UserMarginTop);
-    UsePrinterMargins = number("UsePrinterMargins", UsePrinterMargins);
-    if (UsePrinterMargins < 0 || UsePrinterMargins > 1)
-        UsePrinterMargins = 1;
+    UserMarginLeft = whole("UserMarginLeft", UserMarginLeft);
+    UserMarginTop = whole("UserMarginTop", UserMarginTop);
+    UsePrinterMargins = within("UsePrinterMargins", UsePrinterMargins, 0, 1, 1);
     sSSIniFile = vb::trimBlanks(str("SSIniFile", sSSIniFile));
     sSSProject = vb::trimBlanks(str("SSProject", sSSProject));
     sSSUserName = vb::trimBlanks(str("SSUserName", sSSUserName));
@@ -496,5 +595,4 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload)
         if (m_firstGroup)
             m_firstGroup->LoadNew(g, reload);
     }
-    return true;
 }

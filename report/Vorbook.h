@@ -140,9 +140,14 @@ public:
 
     // The whole report file; empty (and the error reported) on failure.
     QString SaveNew();
-    // Reads a report file text. With `reload` the existing groups, sections and
-    // objects are read again in place (the restore after a print run).
-    bool LoadNew(const QString& text, xml::Document* document = nullptr, bool reload = false);
+    // Reads a report file text. A fresh load takes effect only when the whole text
+    // was read: text that does not parse, a root element that is not REPORT or a
+    // value that cannot be read leave the report as it was, and give false with the
+    // reason in `failure` (a syntax error names its line and column). With `reload`
+    // the existing groups, sections and objects are read again in place (the restore
+    // after a print run); errors there rise to the caller.
+    bool LoadNew(const QString& text, xml::Document* document = nullptr, bool reload = false,
+                 QString* failure = nullptr);
     void AddAddin(const QString& spClassName);
 
     // Creates an add-in by class name; the automation layer installs it. Without one
@@ -224,6 +229,8 @@ Q_SIGNALS:
 
 private:
     QString buildText();
+    void readReport(const xml::Node& root, bool reload);
+    void takeReport(Vorbook& from);
     QString saveAddins() const;
     void loadAddins(const xml::Node& node);
 

@@ -6,6 +6,7 @@
 #include "report/Vorbook.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 constexpr int VbErrorObject = int(0x80040000);
@@ -49,30 +50,30 @@ void Viewer::OpenReportFile(QString& path)
         m_report->ClearReport();
         m_report.reset();
     }
-    auto report = std::make_unique<Vorbook>();
-    report->InitNewReport();
-    QString error;
     if (!QFileInfo(path).isFile())
         throw vb::Error(VbErrorObject, QStringLiteral("Viewer.OpenReportFile"),
                         QStringLiteral("Report file not found: ") + path);
-    if (!LoadReportFile(*report, path, &error)) {
-        report->ClearReport();
+    auto report = std::make_unique<Vorbook>();
+    QString error;
+    if (!LoadReportFile(*report, path, &error))
         throw vb::Error(VbErrorObject, QStringLiteral("Viewer.OpenReportFile"),
-                        error.isEmpty() ? QString(QStringLiteral("Not a report file: ") + path)
-                                        : QString(QStringLiteral("Can't read ") + path +
-                                                  QStringLiteral(": ") + error));
-    }
-    report->setFileName(path);
+                        QStringLiteral("Can't open ") + path + QStringLiteral(":\n") + error);
     m_report = std::move(report);
 
     m_preview = new frmPreview(this);
     m_preview->setWindowFlags(Qt::Widget);
     m_preview->setGeometry(rect());
     m_preview->show();
+    // The run's failure goes to our caller, who shows it; a cancelled parameter
+    // prompt leaves the control empty without one.
+    std::optional<vb::Error> failure;
+    m_preview->setErrorHandler([&failure](const vb::Error& e) { failure = e; });
     bool ok = false;
-    // The run's failures are shown by the preview itself; a cancelled parameter
-    // prompt leaves the control empty.
     m_preview->Init(m_report.get(), true, ok);
-    if (!ok)
-        closePreview();
+    m_preview->setErrorHandler({});
+    if (ok)
+        return;
+    closePreview();
+    if (failure)
+        throw failure->reraisedFrom(QStringLiteral("Viewer.OpenReportFile->"));
 }

@@ -18,7 +18,8 @@ public:
     // Places the control in its container; all four in twips.
     void Move(float left, float top, float width, float height);
     // Loads the report file and shows its first page. Raises an error with a
-    // description when the file cannot be read or holds no report.
+    // description when the file cannot be read, does not load (the reason follows
+    // the path), or the run fails (the run's own error).
     void OpenReportFile(QString& path);
 
     Vorbook* report() const { return m_report.get(); }

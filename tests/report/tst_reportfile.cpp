@@ -187,6 +187,22 @@ private Q_SLOTS:
                                         << "ConnectionTimeout" << 15;
         QTest::newRow("empty keeps reset") << "<CommandTimeout></CommandTimeout>"
                                            << "CommandTimeout" << 30;
+        // Numbers too large for any member follow the same rules where the file
+        // format maps a range to one value.
+        QTest::newRow("copies far below 1") << "<NumberOfCopies>-99999</NumberOfCopies>"
+                                            << "NumberOfCopies" << 1;
+        QTest::newRow("collate huge")
+            << "<NumberOfCopies>2</NumberOfCopies><CollateCopies>1e300</CollateCopies>"
+            << "CollateCopies" << 1;
+        QTest::newRow("orientation huge") << "<Orientation>1e300</Orientation>"
+                                          << "Orientation" << 0;
+        QTest::newRow("target far below") << "<TargetDevice>-1e300</TargetDevice>"
+                                          << "TargetDevice" << 0;
+        QTest::newRow("printer margins huge")
+            << "<UsePrinterMargins>99999999999</UsePrinterMargins>"
+            << "UsePrinterMargins" << 1;
+        QTest::newRow("locked huge") << "<ObjectsLocked>1e300</ObjectsLocked>"
+                                     << "ObjectsLocked" << 1;
     }
     void readRules()
     {
@@ -230,6 +246,52 @@ private Q_SLOTS:
         QVERIFY(!r.LoadNew(QStringLiteral("<OTHER/>")));
         QVERIFY(!r.LoadNew(QStringLiteral("<REPORT><unclosed>")));
         QCOMPARE(r.Name, QStringLiteral("kept"));
+    }
+
+    // Broken files beside the good ones, with what each says. A failed load leaves
+    // the report loaded before it as it was.
+    void brokenFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message"); // empty: the file loads
+        QTest::newRow("malformed XML")
+            << "broken-malformed.vor" << "Start-end tags mismatch (line 8, column 3)";
+        QTest::newRow("truncated")
+            << "broken-truncated.vor" << "Start-end tags mismatch (line 16, column 11)";
+        QTest::newRow("wrong root") << "broken-root.vor" << "the root element is not REPORT";
+        QTest::newRow("copies too many")
+            << "broken-copies.vor" << "NumberOfCopies is out of range: 99999";
+        QTest::newRow("paper code too large")
+            << "broken-papersize.vor" << "PaperSize is out of range: 70000";
+        QTest::newRow("time-out too large")
+            << "broken-timeout.vor" << "CommandTimeout is out of range: 1e300";
+        QTest::newRow("section repeat too large")
+            << "broken-repeat.vor" << "Overflow (Property Let RepeatCount)";
+        QTest::newRow("missing file") << "no-such-file.vor" << "No such file or directory";
+        // An object type the program does not know is read as a field.
+        QTest::newRow("unknown ObjectType") << "broken-objecttype.vor" << "";
+    }
+    void brokenFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        Vorbook r;
+        QString error;
+        QVERIFY2(LoadReportFile(r, dataPath(QStringLiteral("full.vor")), &error),
+                 qPrintable(error));
+        const QString before = r.SaveNew();
+        const bool loaded = LoadReportFile(r, dataPath(file), &error);
+        QCOMPARE(error, message);
+        QCOMPARE(loaded, message.isEmpty());
+        if (loaded) {
+            QCOMPARE(r.FileName(), dataPath(file));
+            const auto object = r.FirstGroup()->Body()->VorObjs().Objects(1);
+            QCOMPARE(object->kind(), IVorObject::Kind::Field);
+            QCOMPARE(object->Name(), QStringLiteral("Greeting"));
+        } else {
+            QCOMPARE(r.SaveNew(), before);
+            QCOMPARE(r.FileName(), dataPath(QStringLiteral("full.vor")));
+        }
     }
 
     void scriptKeepsCrLf()

@@ -319,25 +319,25 @@ private Q_SLOTS:
                            "<Data><Name>d</Name><Query>y</Query></Data><BODY/></GROUP>"))));
         QCOMPARE(r.FirstGroup()->GroupDataSet().Count(), 1);
         QCOMPARE(r.FirstGroup()->QueryString(QStringLiteral("q")), QStringLiteral("x"));
-        Vorbook bad;
-        QVERIFY_THROWS_EXCEPTION(
-            vb::Error,
-            bad.LoadNew(testsupport::wrapReport(QStringLiteral(
-                "<GROUP><DataCount>1</DataCount><Data1>nodash</Data1><BODY/></GROUP>"))));
-        Vorbook dup;
-        QVERIFY_THROWS_EXCEPTION(
-            vb::Error, dup.LoadNew(testsupport::wrapReport(QStringLiteral(
-                           "<GROUP><Data><Name>a</Name><Query>1</Query></Data><Data><Name>A</"
-                           "Name><Query>2</Query></Data><BODY/></GROUP>"))));
-        Vorbook badName;
-        try {
-            badName.LoadNew(testsupport::wrapReport(QStringLiteral(
-                "<GROUP><Data><Name>1st</Name><Query>1</Query></Data><BODY/></GROUP>")));
-            QFAIL("no error");
-        } catch (const vb::Error& e) {
-            QCOMPARE(e.number(), vb::err::AutomationBase);
-            QCOMPARE(e.source(), QStringLiteral("VorDataSet.AddItem"));
-        }
+        // A data entry that cannot be read fails the load with the reader's error; the
+        // report keeps what it had.
+        auto failure = [&](const QString& group) -> QString {
+            QString why;
+            Vorbook bad;
+            bad.Name = QStringLiteral("kept");
+            if (bad.LoadNew(testsupport::wrapReport(group), nullptr, false, &why))
+                return QStringLiteral("loaded");
+            return bad.Name + QLatin1Char('|') + why;
+        };
+        QCOMPARE(failure(QStringLiteral(
+                     "<GROUP><DataCount>1</DataCount><Data1>nodash</Data1><BODY/></GROUP>")),
+                 QStringLiteral("kept|Invalid procedure call or argument (VorGroup.LoadNew)"));
+        QVERIFY(failure(QStringLiteral("<GROUP><Data><Name>a</Name><Query>1</Query></Data><Data>"
+                                       "<Name>A</Name><Query>2</Query></Data><BODY/></GROUP>"))
+                    .startsWith(QStringLiteral("kept|")));
+        QVERIFY(failure(QStringLiteral(
+                            "<GROUP><Data><Name>1st</Name><Query>1</Query></Data><BODY/></GROUP>"))
+                    .endsWith(QStringLiteral(" (VorDataSet.AddItem)")));
     }
 
     void restoreStateEmptiesGroupScripts()

@@ -31,6 +31,9 @@ struct OnePageRun
         PreviewEngine e;
         e.PrintToPages = [this](Vorbook& r, GDIPrinter*, GDIScreen*, bool) {
             reports << r.Name;
+            if (r.Name == QLatin1String("Fails"))
+                throw vb::Error(int(0x80040000), QStringLiteral("Vorlane.PrintToPages->x"),
+                                QStringLiteral("Section does not fit to page"));
             store = std::make_unique<VorPages>();
             store->NewPage();
             return true;
@@ -139,9 +142,21 @@ private Q_SLOTS:
         QTest::newRow("two quotes only")
             << "\"\""
             << "" << QStringList{"Vorpane|Report file not found: "} << false;
-        QTest::newRow("not a report")
+        QTest::newRow("not XML")
             << dataDir + "broken.vor" << dataDir + "broken.vor"
-            << QStringList{"Vorpane|Not a report file: " + dataDir + "broken.vor"} << false;
+            << QStringList{"Vorpane|Can't open " + dataDir +
+                           "broken.vor:\nNo document element found (line 2, column 1)"}
+            << false;
+        // Why a file does not load follows its path; a failed run says its own words.
+        const QString broken = QStringLiteral(VOR_TEST_DATA_DIR "/report/broken-malformed.vor");
+        QTest::newRow("malformed report")
+            << broken << broken
+            << QStringList{"Vorpane|Can't open " + broken +
+                           ":\nStart-end tags mismatch (line 8, column 3)"}
+            << false;
+        QTest::newRow("run fails") << dataDir + "fails.vor" << dataDir + "fails.vor"
+                                   << QStringList{"Vorpane|Section does not fit to page"}
+                                   << false;
     }
 
     void opens()
