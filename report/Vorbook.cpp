@@ -172,6 +172,7 @@ void Vorbook::ClearReport()
         } catch (const vb::Error&) {
         }
     }
+    m_connectFailure.reset();
     m_passwords.clear();
     setIsDirty(false);
 }

@@ -264,4 +264,6 @@ private:
     qint32 m_pageCounter = 0;
     // Data
     std::shared_ptr<ado::Connection> m_connection;
+    // Why the last connection made on demand failed; none after one succeeded.
+    std::optional<vb::Error> m_connectFailure;
 };

@@ -6,6 +6,8 @@
 #include "report/RecordSource.h"
 #include "report/Vorbook.h"
 
+#include <QFileInfo>
+
 void Vorbook::setConnectionString(const QString& spConnectionString)
 {
     const QString text = vb::trimBlanks(spConnectionString);
@@ -27,6 +29,9 @@ void Vorbook::OpenConnection(bool fpOnDemand)
             iCommandTimeout = 30;
         connection->setConnectionTimeout(iConnectionTimeout);
         connection->setCommandTimeout(iCommandTimeout);
+        // A database file named relative to the report is found from any folder.
+        if (!p_FileName.isEmpty())
+            connection->setFileFolder(QFileInfo(p_FileName).absolutePath());
         try {
             connection->open(sConnectionString);
         } catch (const vb::Error&) {
@@ -78,7 +83,10 @@ ado::Connection* Vorbook::dbData(bool fpEstablishIfNothing)
     if (!m_connection && (fpEstablishIfNothing || !sXmlDataSource.isEmpty())) {
         try {
             OpenConnection(true);
-        } catch (const vb::Error&) {
+            m_connectFailure.reset();
+        } catch (const vb::Error& e) {
+            // Kept so that the query that needed the connection can tell why.
+            m_connectFailure = e;
         }
     }
     return m_connection.get();
@@ -131,6 +139,8 @@ std::shared_ptr<ado::Recordset> Vorbook::OpenRS(const QString& spSql, int ipCurs
     auto rs = std::make_shared<ado::Recordset>();
     rs->setCursorLocation(ado::adUseClient);
     ado::Connection* connection = dbData(true);
+    if (!connection && m_connectFailure)
+        throw m_connectFailure->reraisedFrom(QStringLiteral("Vorbook.OpenRS->"));
     if (!connection)
         throw ado::error(ado::err::ConnectionInvalid, QStringLiteral("Vorbook.OpenRS"));
     rs->open(spSql, *connection, ipCursorType, ipLockType, -1);

@@ -6,6 +6,4 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
-# The example report names its database relative to the examples folder.
-cd examples
-exec ../build/viewer/vorpane invoices.vor
+exec build/viewer/vorpane examples/invoices.vor

@@ -215,7 +215,8 @@ void Connection::open(const QString& connectionString, const QString& userId,
         // login of the string.
         DriverSetup setup =
             resolveProvider(cs, userId.isEmpty() ? QString() : userId,
-                            password.isEmpty() ? QString() : password, m_connectionTimeout);
+                            password.isEmpty() ? QString() : password, m_connectionTimeout,
+                            m_fileFolder);
         m_session = std::make_shared<Session>(std::move(setup));
         m_errors.clear();
     } catch (const vb::Error& e) {

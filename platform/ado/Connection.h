@@ -33,6 +33,10 @@ public:
     void setConnectionTimeout(int seconds);
     int commandTimeout() const { return m_commandTimeout; }
     void setCommandTimeout(int seconds);
+    // Where a relative database file (SQLite, Access) is looked for before the current
+    // folder; empty for the current folder only.
+    QString fileFolder() const { return m_fileFolder; }
+    void setFileFolder(const QString& folder) { m_fileFolder = folder; }
     // The Provider value of the string; when it names none, the family it resolves to.
     QString provider() const;
     void setProvider(const QString& provider);
@@ -66,6 +70,7 @@ private:
     QString m_connectionString;
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;
+    QString m_fileFolder;
     std::shared_ptr<Session> m_session;
     QList<vb::Error> m_errors;
 };

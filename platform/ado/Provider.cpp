@@ -40,23 +40,36 @@ QString stripBraces(const QString& value)
     return v;
 }
 
-// The database file of SQLite and Jet: must exist, and is never created.
-QString existingFile(const QString& dataSource, const QString& provider)
+// The database file of SQLite and Jet: must exist, and is never created. A relative
+// path is looked up in `folder` first (when given), then in the current folder; it
+// is only ever joined to the folder as a file path.
+QString existingFile(const QString& dataSource, const QString& provider, const QString& folder)
 {
     const QString path = dataSource.trimmed();
     if (path.isEmpty())
         throw error(
             err::ProviderError, Source,
             QStringLiteral("%1: no database file is given (Data Source is empty).").arg(provider));
-    const QFileInfo info(path);
-    if (!info.exists())
+    const bool lookInFolder = QDir::isRelativePath(path) && !folder.isEmpty();
+    QFileInfo info(path);
+    if (lookInFolder) {
+        const QFileInfo inFolder(QDir(folder).filePath(path));
+        if (inFolder.exists())
+            info = inFolder;
+    }
+    if (!info.exists()) {
+        const QString where =
+            lookInFolder ? QStringLiteral(" (looked in \"%1\" and in the current folder)")
+                               .arg(QDir::toNativeSeparators(folder))
+                         : QString();
         throw error(err::ProviderError, Source,
-                    QStringLiteral("%1: the database file \"%2\" does not exist.")
-                        .arg(provider, QDir::toNativeSeparators(path)));
+                    QStringLiteral("%1: the database file \"%2\" does not exist%3.")
+                        .arg(provider, QDir::toNativeSeparators(path), where));
+    }
     if (!info.isFile())
         throw error(err::ProviderError, Source,
                     QStringLiteral("%1: \"%2\" is not a database file.")
-                        .arg(provider, QDir::toNativeSeparators(path)));
+                        .arg(provider, QDir::toNativeSeparators(info.filePath())));
     return info.absoluteFilePath();
 }
 
@@ -177,7 +190,8 @@ QString scrubSecrets(QString text, const QStringList& secrets)
 }
 
 DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
-                            const QString& password, int connectionTimeout)
+                            const QString& password, int connectionTimeout,
+                            const QString& fileFolder)
 {
     DriverSetup setup;
     const QString providerValue = cs.value(QStringLiteral("Provider"));
@@ -207,7 +221,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
 
     if (setup.provider == QLatin1String("SQLite")) {
         setup.backend = DriverSetup::Backend::SQLite;
-        setup.file = existingFile(dataSource, setup.provider);
+        setup.file = existingFile(dataSource, setup.provider, fileFolder);
         // mode=rw: SQLite must not create a missing file between our check and the open.
         setup.database = QUrl::fromLocalFile(setup.file).toString(QUrl::FullyEncoded) +
                          QStringLiteral("?mode=rw");
@@ -298,7 +312,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
             addLogin(b, setup, user, pass, havePassword);
     } else if (setup.provider == QLatin1String("Microsoft.Jet.OLEDB")) {
         // Access files through MDB Tools, which reads and never writes.
-        setup.file = existingFile(dataSource, setup.provider);
+        setup.file = existingFile(dataSource, setup.provider, fileFolder);
         b.parts << QStringLiteral("DRIVER={%1}").arg(checkedDriver(QStringLiteral("MDBTools")));
         b.add(QStringLiteral("DBQ"), setup.file);
         setup.readOnly = true;

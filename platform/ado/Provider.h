@@ -37,9 +37,11 @@ QString providerFamily(const QString& provider, const ConnectionString& cs = {})
 // the ones in the string (a null QString means not given). Raises 3706 for an unknown
 // provider and a provider error for a missing file, a driver named by a library path,
 // a driver that is not registered with the ODBC driver manager, or no Oracle driver
-// configured. Messages never contain the password.
+// configured. Messages never contain the password. A relative database file (SQLite,
+// Jet) is looked up in `fileFolder` when one is given, then in the current folder.
 DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
-                            const QString& password, int connectionTimeout);
+                            const QString& password, int connectionTimeout,
+                            const QString& fileFolder = QString());
 
 // Value written for an ODBC connection string: in braces when it needs them.
 QString odbcQuote(const QString& value);

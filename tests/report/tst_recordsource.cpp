@@ -6,6 +6,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 #include "report/RecordSource.h"
+#include "report/ReportFile.h"
 #include "report/Vorbook.h"
 
 #include <QSignalSpy>
@@ -95,6 +96,8 @@ private Q_SLOTS:
 
     void connectionStringSetter();
     void failedReconnectDropsOldConnection();
+    void databaseBesideTheReport();
+    void queryTellsWhyTheConnectionFailed();
     void dbTypeDetection();
 
 private:
@@ -409,6 +412,58 @@ void TestRecordSource::failedReconnectDropsOldConnection()
     // Queries do not run on the earlier database.
     QVERIFY_THROWS_EXCEPTION(vb::Error,
                              report.OpenRS(QStringLiteral("SELECT * FROM orders"), 1, 1));
+}
+
+// A database file named relative to the report is found from any current folder.
+void TestRecordSource::databaseBesideTheReport()
+{
+    const QDir base(m_dir.filePath(QStringLiteral("beside")));
+    QVERIFY(base.mkpath(QStringLiteral("reports/data")));
+    QVERIFY(QFile::copy(m_db, base.filePath(QStringLiteral("reports/data/sets.sqlite"))));
+    const QString path = base.filePath(QStringLiteral("reports/r.vor"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(testsupport::wrapReport(QStringLiteral("<ConnectionString>Provider=SQLite;Data "
+                                                      "Source=data/sets.sqlite</ConnectionString>"))
+                   .toLatin1());
+    file.close();
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(base.path()));
+    Vorbook report;
+    QString error;
+    const bool loaded = LoadReportFile(report, QStringLiteral("reports/r.vor"), &error);
+    std::shared_ptr<ado::Recordset> rs;
+    QString failure;
+    try {
+        rs = report.OpenRS(QStringLiteral("SELECT customer FROM orders ORDER BY id"), 1, 1);
+    } catch (const vb::Error& e) {
+        failure = e.description();
+    }
+    QDir::setCurrent(before);
+    QVERIFY2(loaded, qPrintable(error));
+    QVERIFY2(rs, qPrintable(failure));
+    QCOMPARE(vb::toText(rs->value(0)), QString::fromUtf8("Ayşe"));
+}
+
+// A query that needs the connection says why it could not be made, not only that
+// there is none.
+void TestRecordSource::queryTellsWhyTheConnectionFailed()
+{
+    Vorbook report;
+    report.sConnectionString = QStringLiteral("Provider=SQLite;Data Source=") +
+                               m_dir.filePath(QStringLiteral("gone.sqlite"));
+    try {
+        report.OpenRS(QStringLiteral("SELECT 1"), 1, 1);
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), ado::err::ProviderError);
+        QVERIFY2(e.description().contains(QStringLiteral("gone.sqlite\" does not exist")),
+                 qPrintable(e.description()));
+        QVERIFY2(e.source().startsWith(QStringLiteral("Vorbook.OpenRS->")), qPrintable(e.source()));
+    }
+    // Once the file is there the same report connects.
+    QVERIFY(QFile::copy(m_db, m_dir.filePath(QStringLiteral("gone.sqlite"))));
+    QVERIFY(report.OpenRS(QStringLiteral("SELECT 1"), 1, 1));
 }
 
 void TestRecordSource::dbTypeDetection()

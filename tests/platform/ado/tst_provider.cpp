@@ -24,6 +24,8 @@ private Q_SLOTS:
     void refused_data();
     void refused();
     void missingSQLiteFileIsAnErrorAndStaysMissing();
+    void relativeFileInFolderThenCurrent_data();
+    void relativeFileInFolderThenCurrent();
     void fileThatIsNoDatabase();
     void malformedStringIsRefused();
     void loginArgumentsWinOverTheString();
@@ -212,6 +214,59 @@ void TestProvider::missingSQLiteFileIsAnErrorAndStaysMissing()
         QCOMPARE(e.number(), err::ProviderError);
     }
     QVERIFY(!QFile::exists(missing));
+}
+
+// A relative database file is looked for in the folder the caller gives (the report's),
+// then in the current folder; it is never created in either.
+void TestProvider::relativeFileInFolderThenCurrent_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test folder; empty: none given
+    QTest::addColumn<QString>("dataSource");
+    QTest::addColumn<QString>("opens"); // under the test folder; empty: refused
+    QTest::newRow("in the folder") << "reports" << "data/r.db" << "reports/data/r.db";
+    QTest::newRow("folder wins") << "reports" << "twice.db" << "reports/twice.db";
+    QTest::newRow("then the current folder") << "reports" << "with blank.db" << "with blank.db";
+    QTest::newRow("no folder given") << "" << "twice.db" << "twice.db";
+    QTest::newRow("up from the folder") << "reports/data" << "../twice.db" << "reports/twice.db";
+    QTest::newRow("absolute path") << "reports" << "@DB@" << "with blank.db";
+    QTest::newRow("nowhere") << "reports" << "nowhere.db" << "";
+}
+
+void TestProvider::relativeFileInFolderThenCurrent()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, dataSource);
+    QFETCH(QString, opens);
+    const QDir base(m_dir.path());
+    QVERIFY(base.mkpath(QStringLiteral("reports/data")));
+    for (const char* name : {"reports/data/r.db", "reports/twice.db", "twice.db"}) {
+        QFile f(base.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(base.path()));
+    const QString folderPath = folder.isEmpty() ? QString() : base.filePath(folder);
+    const ConnectionString cs =
+        ConnectionString::parse(expand(QStringLiteral("Provider=SQLite;Data Source=") + dataSource));
+    try {
+        const DriverSetup s = resolveProvider(cs, QString(), QString(), 0, folderPath);
+        QVERIFY2(!opens.isEmpty(), qPrintable(s.file));
+        QCOMPARE(s.file, QFileInfo(base.filePath(opens)).absoluteFilePath());
+        Connection c;
+        c.setFileFolder(folderPath);
+        c.open(expand(QStringLiteral("Provider=SQLite;Data Source=") + dataSource));
+        QCOMPARE(c.state(), int(adStateOpen));
+    } catch (const vb::Error& e) {
+        QDir::setCurrent(before);
+        QVERIFY2(opens.isEmpty(), qPrintable(e.description()));
+        QCOMPARE(e.description(),
+                 QStringLiteral("SQLite: the database file \"nowhere.db\" does not exist (looked "
+                                "in \"%1\" and in the current folder).")
+                     .arg(folderPath));
+        QVERIFY(!QFile::exists(base.filePath(QStringLiteral("reports/nowhere.db"))));
+        QVERIFY(!QFile::exists(base.filePath(QStringLiteral("nowhere.db"))));
+    }
+    QDir::setCurrent(before);
 }
 
 void TestProvider::fileThatIsNoDatabase()
