@@ -54,7 +54,8 @@ void VorPage::Destroy()
     m_objects.clear();
 }
 
-void VorPage::RenderPage(gdi::DrawingDevice& device)
+void VorPage::RenderPage(gdi::DrawingDevice& device,
+                         const std::function<void(VorPageItem&)>& drawn)
 {
     if (!device.isPrinter() && !device.isScreen())
         return;
@@ -62,6 +63,8 @@ void VorPage::RenderPage(gdi::DrawingDevice& device)
         qint32 x = 0;
         qint32 y = 0;
         object->PrintTo(device, x, y);
+        if (drawn)
+            drawn(*object);
     }
 }
 
@@ -238,12 +241,12 @@ void VorPages::OutputPages(gdi::DrawingDevice& device, qint16& copyCounter, qint
             m_current = page;
             if (collate)
                 copyCounter = 1;
-            page->RenderPage(device);
+            page->RenderPage(device, m_itemDrawn);
             if (collate) {
                 ++copyCounter;
                 while (copyCounter <= copies) {
                     device.NewPage();
-                    page->RenderPage(device);
+                    page->RenderPage(device, m_itemDrawn);
                     ++copyCounter;
                 }
             }

@@ -42,7 +42,9 @@ public:
     // Destroys every copy, in order, and drops them.
     void Destroy();
     // Draws every copy on a printer or screen device; any other device gets nothing.
-    void RenderPage(gdi::DrawingDevice& device);
+    // `drawn`, when given, is told of each copy once it has been drawn.
+    void RenderPage(gdi::DrawingDevice& device,
+                    const std::function<void(VorPageItem&)>& drawn = {});
     // Script binding
     QString typeName() const override { return QStringLiteral("VorPage"); }
     vb::Variant invoke(const QString& name, vb::CallType type,
@@ -67,6 +69,9 @@ public:
     VorPages& operator=(const VorPages&) = delete;
 
     void setItemFactory(VorPageItemFactory factory) { m_factory = std::move(factory); }
+    // Told of each copy as OutputPages draws it, with the page still current: what a
+    // tool that records the drawn pages hooks into.
+    void setItemDrawn(std::function<void(VorPageItem&)> drawn) { m_itemDrawn = std::move(drawn); }
 
     // The current page; with none, page 1 becomes current (the flags stay).
     VorPage* CurrentPage();
@@ -101,6 +106,7 @@ public:
 
 private:
     VorPageItemFactory m_factory;
+    std::function<void(VorPageItem&)> m_itemDrawn;
     std::vector<std::unique_ptr<VorPage>> m_pages;
     VorPage* m_current = nullptr;
     bool m_bop = true;

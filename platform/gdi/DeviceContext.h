@@ -139,6 +139,9 @@ public:
     COLORREF textColor = 0;
     int rop2 = R2_COPYPEN;
     QPoint currentPosition;
+    // Told the text of every DrawText that draws (not of one that only measures), for
+    // tools that record what a page shows.
+    std::function<void(const QString& text)> textDrawn;
 
     // A memory context draws on its selected bitmap.
     bool isMemory() const { return m_memory; }

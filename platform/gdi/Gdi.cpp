@@ -471,6 +471,8 @@ int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format)
         rect->bottom = rect->top + height;
         return height;
     }
+    if (hdc->textDrawn)
+        hdc->textDrawn(body);
 
     int y0 = rect->top;
     if (single && (format & DT_VCENTER))

@@ -28,9 +28,12 @@ private:
 
     static QString vorrun() { return QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun"); }
 
-    QStringList run(const QStringList& args, int* exitCode, QString* err = nullptr)
+    QStringList run(const QStringList& args, int* exitCode, QString* err = nullptr,
+                    const QString& folder = QString())
     {
         QProcess p;
+        if (!folder.isEmpty())
+            p.setWorkingDirectory(folder);
         p.start(vorrun(), args);
         p.waitForFinished(60000);
         *exitCode = p.exitCode();
@@ -85,6 +88,84 @@ private Q_SLOTS:
         const QJsonObject shape = QJsonDocument::fromJson(lines[2].toUtf8()).object();
         QCOMPARE(shape.value("kind").toString(), QStringLiteral("Shape"));
         QVERIFY(!shape.contains("text"));
+    }
+
+    // A field copy's text is what its page shows when drawn: page tokens finished,
+    // numbers in words, formats applied; a picture field gives its picture's file.
+    void jsonTextIsWhatThePageShows()
+    {
+        OneBody f;
+        auto add = [&](const QString& name, const QString& value, int y, int type = 0) {
+            auto fld = f.body().VorObjs().AddNewField(10, y, 150, y + 5, false);
+            fld->setName(name);
+            fld->FieldType = type;
+            fld->setValue(value);
+            return fld;
+        };
+        add(QStringLiteral("PageNo"), QStringLiteral("Page @pagenumber@ of @pagecount@"), 0, 2);
+        add(QStringLiteral("Year"), QStringLiteral("2003"), 6)->TextFormat =
+            QStringLiteral("NUMBERTEXT");
+        add(QStringLiteral("Amount"), QStringLiteral("1234.5"), 12)->TextFormat =
+            QStringLiteral("#,##0.00");
+        add(QStringLiteral("Logo"), m_picture, 18)->FieldType = 4;
+        // A long growing field makes three pages.
+        auto body = add(QStringLiteral("Long"), QStringLiteral("word ").repeated(2500), 30);
+        body->MultiLine = 1;
+        body->NoClip = 1;
+        body->WordBreak = 1;
+        body->TextFont().Name = QStringLiteral("DejaVu Sans");
+        const QString path = m_dir.filePath(QStringLiteral("shown.vor"));
+        QString error;
+        QVERIFY2(SaveReportFile(f.report, path, &error), qPrintable(error));
+
+        int code = -1;
+        const QStringList lines = run({path}, &code, &error);
+        QVERIFY2(code == 0, qPrintable(error));
+        QStringList shown;
+        int lastPage = 0;
+        for (const QString& line : lines) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            lastPage = o.value("page").toInt();
+            if (o.value("name").toString() != QLatin1String("Long"))
+                shown << o.value("name").toString() + QLatin1Char('=') + o.value("text").toString();
+        }
+        QCOMPARE(lastPage, 3);
+        QCOMPARE(shown, (QStringList{"PageNo=Page 1 of 3", QString::fromUtf8("Year=İkibinüç"),
+                                     "Amount=1,234.50", "Logo=" + m_picture}));
+    }
+
+    // --save writes the file as the program does: windows-1254, with a character
+    // reference for what that code page lacks, and it reads back the same.
+    void saveWritesTheProgramsFile()
+    {
+        OneBody f;
+        const QString name = QString::fromUtf8("Şahin ğüı ā");
+        f.report.Name = name;
+        const QString path = m_dir.filePath(QStringLiteral("turkish.vor"));
+        QString error;
+        QVERIFY2(SaveReportFile(f.report, path, &error), qPrintable(error));
+        const QString out = m_dir.filePath(QStringLiteral("resaved.vor"));
+        int code = -1;
+        run({path, QStringLiteral("--save"), out}, &code, &error);
+        QVERIFY2(code == 0, qPrintable(error));
+        const QByteArray bytes = testsupport::readBytes(out);
+        QCOMPARE(bytes, testsupport::readBytes(path));
+        QVERIFY(bytes.contains("<Name>\xDE" "ahin \xF0\xFC\xFD &#257;</Name>"));
+        Vorbook back;
+        QVERIFY(LoadReportFile(back, out, &error));
+        QCOMPARE(back.Name, name);
+    }
+
+    // The example names its database relative to itself: it runs from any folder.
+    void exampleRunsFromAnyFolder()
+    {
+        int code = -1;
+        QString err;
+        const QStringList lines =
+            run({QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/invoices.vor")}, &code, &err,
+                m_dir.path());
+        QVERIFY2(code == 0, qPrintable(err));
+        QVERIFY(lines.size() > 100);
     }
 
     void errorsExitNonZero()

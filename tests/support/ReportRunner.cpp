@@ -3,6 +3,7 @@
 #include "objects/VorField.h"
 #include "objects/VorRTF.h"
 #include "output/VorPages.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Printers.h"
 #include "platform/settings/Settings.h"
 #include "platform/vb/Convert.h"
@@ -53,12 +54,43 @@ int ReportRunner::pageCount() const
     return m_report->Pages() ? m_report->Pages()->Count() : 0;
 }
 
-QList<PageCopy> ReportRunner::copies() const
+QHash<const VorPageItem*, QString> ReportRunner::drawPages(VorPages& pages)
+{
+    QHash<const VorPageItem*, QString> shown;
+    QString drawn;
+    gdi::HDC dc = m_screen.hdc();
+    dc->textDrawn = [&drawn](const QString& text) { drawn += text; };
+    pages.setItemDrawn([&](VorPageItem& item) {
+        // A picture field shows its picture: the file it is read from stands for it.
+        if (auto* field = dynamic_cast<VorField*>(&item); field && field->FieldType == 4)
+            drawn = field->FormattedValue();
+        shown.insert(&item, drawn);
+        drawn.clear();
+    });
+    struct Unhook
+    {
+        gdi::HDC dc;
+        VorPages& pages;
+        ~Unhook()
+        {
+            dc->textDrawn = nullptr;
+            pages.setItemDrawn(nullptr);
+        }
+    } unhook{dc, pages};
+    for (int page = 1; page <= pages.Count(); ++page) {
+        m_screen.Cls();
+        m_report->PrintPages(&m_screen, nullptr, page, page, 1, 0);
+    }
+    return shown;
+}
+
+QList<PageCopy> ReportRunner::copies()
 {
     QList<PageCopy> out;
     VorPages* pages = m_report->Pages();
     if (!pages)
         return out;
+    const QHash<const VorPageItem*, QString> shown = drawPages(*pages);
     for (int i = 1; i <= pages->Count(); ++i) {
         VorPage* page = pages->Item(i);
         for (const auto& item : page->VorObjects()) {
@@ -74,12 +106,10 @@ QList<PageCopy> ReportRunner::copies() const
             c.x2 = o.X2;
             c.y2 = o.Y2;
             switch (obj->kind()) {
-            case IVorObject::Kind::Field: {
+            case IVorObject::Kind::Field:
                 c.kind = QStringLiteral("Field");
-                auto* f = static_cast<VorField*>(obj);
-                c.text = f->ValueState() != 0 ? f->calculatedValue() : f->Value();
+                c.text = shown.value(item.get());
                 break;
-            }
             case IVorObject::Kind::RTF:
                 c.kind = QStringLiteral("RTF");
                 c.text = static_cast<VorRTF*>(obj)->CalculateValue();

@@ -5,9 +5,13 @@
 #include "platform/gdi/PictureBox.h"
 #include "report/Vorbook.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
+
+class VorPageItem;
+class VorPages;
 
 namespace vortest {
 
@@ -40,7 +44,9 @@ public:
     // Paginates into the page store; false when the run made no pages.
     bool run(bool saveState = false, const Vorbook::ParameterValues* parameters = nullptr);
     int pageCount() const;
-    QList<PageCopy> copies() const;
+    // The copies of every stored page, each with the text it shows: every page is
+    // drawn on the screen device and what each copy draws is recorded.
+    QList<PageCopy> copies();
     // Draws one stored page on the screen device and writes it as PNG.
     bool renderPng(int page, const QString& path);
     // Prints every page on the PDF printer into the file.
@@ -49,6 +55,8 @@ public:
     GDIScreen& screen() { return m_screen; }
 
 private:
+    QHash<const VorPageItem*, QString> drawPages(VorPages& pages);
+
     std::unique_ptr<gdi::PictureBox> m_box;
     GDIScreen m_screen;
     std::unique_ptr<Vorbook> m_report;

@@ -1,8 +1,8 @@
 // Runs a report file headless and writes its page copies as JSON lines, prints it
 // to a PDF file, or writes the report text back.
+#include "report/ReportFile.h"
 #include "tests/support/ReportRunner.h"
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -57,12 +57,11 @@ int main(int argc, char** argv)
         if (haveConnection)
             runner.connect(connection);
         if (!save.isEmpty()) {
-            const QString text = runner.report().SaveNew();
-            QFile f(save);
-            if (text.isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            // Written as the program writes report files: windows-1254, atomically.
+            QString why;
+            if (!SaveReportFile(runner.report(), save, &why))
                 throw vb::Error(75, QStringLiteral("vorrun"),
-                                QStringLiteral("Cannot write ") + save);
-            f.write(text.toUtf8());
+                                QStringLiteral("Cannot write ") + save + QStringLiteral(": ") + why);
             return 0;
         }
         if (!runner.run(false, &params))
