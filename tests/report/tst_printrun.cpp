@@ -304,13 +304,15 @@ private Q_SLOTS:
             f.group->setBody(std::make_unique<VorSection>());
             break;
         }
-        QVERIFY(!f.report.Pages());
+        // Drawing first: with the store kept, this reads freed sections (the sanitizer
+        // build stops here).
         try {
             f.report.PrintPages(&s.screen, nullptr, 1, 1, 1, 0);
             QFAIL("stale pages drawn");
         } catch (const vb::Error& e) {
             QCOMPARE(e.description(), QStringLiteral("First you must PrintToPages !"));
         }
+        QVERIFY(!f.report.Pages());
     }
 
     void failedRunLeavesNoPages()
