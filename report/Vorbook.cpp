@@ -504,16 +504,13 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
     auto number = [&](const char* tag, qint32 def) {
         return vb::roundHalfEven(vb::val(str(tag, QString::number(def))));
     };
-    auto outOfRange = [&](const char* tag) {
-        return vb::Error(vb::err::Overflow, QString(),
-                         QStringLiteral("%1 is out of range: %2")
-                             .arg(QLatin1String(tag), vb::trimBlanks(str(tag, QString()))));
-    };
     auto whole = [&](const char* tag, qint32 def, double lo = -2147483648.0,
                      double hi = 2147483647.0) {
         const double d = number(tag, def);
         if (!(d >= lo && d <= hi))
-            throw outOfRange(tag);
+            throw vb::Error(vb::err::Overflow, QString(),
+                            QStringLiteral("%1 is out of range: %2")
+                                .arg(QLatin1String(tag), vb::trimBlanks(str(tag, QString()))));
         return qint32(d);
     };
     // A number outside lo..hi reads as `other`, however large.

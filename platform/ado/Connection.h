@@ -35,7 +35,6 @@ public:
     void setCommandTimeout(int seconds);
     // Where a relative database file (SQLite, Access) is looked for before the current
     // folder; empty for the current folder only.
-    QString fileFolder() const { return m_fileFolder; }
     void setFileFolder(const QString& folder) { m_fileFolder = folder; }
     // The Provider value of the string; when it names none, the family it resolves to.
     QString provider() const;

@@ -134,7 +134,6 @@ PrinterSurface::PrinterSurface(const PrinterInfo& info) : m_info(info)
             m_printer->setPageSize(*paper);
         m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         m_failure = Failure::None;
-        m_valid = true;
         return;
     }
     const QPrinterInfo pinfo = QPrinterInfo::printerInfo(info.deviceName);
@@ -150,7 +149,6 @@ PrinterSurface::PrinterSurface(const PrinterInfo& info) : m_info(info)
     QPageLayout layout = m_printer->pageLayout();
     m_printer->setPageMargins(layout.minimumMargins(), layout.units());
     m_failure = Failure::None;
-    m_valid = true;
 }
 
 PrinterSurface::~PrinterSurface()
@@ -160,7 +158,7 @@ PrinterSurface::~PrinterSurface()
 
 bool PrinterSurface::isValid() const
 {
-    return m_valid && m_printer;
+    return m_failure == Failure::None && m_printer;
 }
 
 QPageLayout PrinterSurface::pageLayout() const

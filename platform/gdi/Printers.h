@@ -110,7 +110,6 @@ private:
     PrinterInfo m_info;
     std::unique_ptr<QPrinter> m_printer;
     QPainter* m_painter = nullptr;
-    bool m_valid = false;
     Failure m_failure = Failure::NotFound;
     QString m_outputFile;
 };
