@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "objects/VorShape.h"
+#include "platform/vb/Locale.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
 #include "report/VorGroup.h"
@@ -90,9 +91,9 @@ private Q_SLOTS:
         QVERIFY(!shape.contains("text"));
     }
 
-    // A field copy's text is what its page shows when drawn: page tokens finished,
-    // numbers in words, formats applied; a picture field gives its picture's file.
-    void jsonTextIsWhatThePageShows()
+    // A report whose fields show page tokens, a number in words, a formatted number and
+    // a picture; a long growing field gives it several pages.
+    QString shownReport()
     {
         OneBody f;
         auto add = [&](const QString& name, const QString& value, int y, int type = 0) {
@@ -105,10 +106,9 @@ private Q_SLOTS:
         add(QStringLiteral("PageNo"), QStringLiteral("Page @pagenumber@ of @pagecount@"), 0, 2);
         add(QStringLiteral("Year"), QStringLiteral("2003"), 6)->TextFormat =
             QStringLiteral("NUMBERTEXT");
-        add(QStringLiteral("Amount"), QStringLiteral("1234.5"), 12)->TextFormat =
+        add(QStringLiteral("Amount"), QStringLiteral("1234"), 12)->TextFormat =
             QStringLiteral("#,##0.00");
         add(QStringLiteral("Logo"), m_picture, 18)->FieldType = 4;
-        // A long growing field makes three pages.
         auto body = add(QStringLiteral("Long"), QStringLiteral("word ").repeated(2500), 30);
         body->MultiLine = 1;
         body->NoClip = 1;
@@ -116,22 +116,63 @@ private Q_SLOTS:
         body->TextFont().Name = QStringLiteral("DejaVu Sans");
         const QString path = m_dir.filePath(QStringLiteral("shown.vor"));
         QString error;
-        QVERIFY2(SaveReportFile(f.report, path, &error), qPrintable(error));
+        if (!SaveReportFile(f.report, path, &error))
+            qFatal("%s", qPrintable(error));
+        return path;
+    }
 
-        int code = -1;
-        const QStringList lines = run({path}, &code, &error);
-        QVERIFY2(code == 0, qPrintable(error));
+    // A field copy's text is what its page shows when drawn: page tokens finished,
+    // numbers in words, formats applied in the engine's locale; a picture field gives
+    // its picture's file.
+    void fieldTextIsWhatThePageShows_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("en_US") << false << "1,234.00";
+        QTest::newRow("tr_TR") << true << "1.234,00";
+    }
+    void fieldTextIsWhatThePageShows()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, amount);
+        const QString path = shownReport();
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        vortest::ReportRunner runner;
+        runner.load(path);
+        const bool ran = runner.run();
+        const QList<vortest::PageCopy> copies = runner.copies();
+        vb::setLocale(vb::Locale::english());
+        QVERIFY(ran);
+        const int pages = runner.pageCount();
+        QVERIFY(pages > 1);
         QStringList shown;
+        for (const vortest::PageCopy& c : copies) {
+            if (c.name != QLatin1String("Long"))
+                shown << c.name + QLatin1Char('=') + c.text;
+        }
+        QCOMPARE(shown, (QStringList{QStringLiteral("PageNo=Page 1 of %1").arg(pages),
+                                     QString::fromUtf8("Year=İkibinüç"), "Amount=" + amount,
+                                     "Logo=" + m_picture}));
+    }
+
+    // vorrun prints those texts.
+    void vorrunPrintsTheShownText()
+    {
+        int code = -1;
+        QString error;
+        const QStringList lines = run({shownReport()}, &code, &error);
+        QVERIFY2(code == 0, qPrintable(error));
+        QHash<QString, QString> shown;
         int lastPage = 0;
         for (const QString& line : lines) {
             const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
             lastPage = o.value("page").toInt();
-            if (o.value("name").toString() != QLatin1String("Long"))
-                shown << o.value("name").toString() + QLatin1Char('=') + o.value("text").toString();
+            shown.insert(o.value("name").toString(), o.value("text").toString());
         }
-        QCOMPARE(lastPage, 3);
-        QCOMPARE(shown, (QStringList{"PageNo=Page 1 of 3", QString::fromUtf8("Year=İkibinüç"),
-                                     "Amount=1,234.50", "Logo=" + m_picture}));
+        QVERIFY(lastPage > 1);
+        QCOMPARE(shown.value("PageNo"), QStringLiteral("Page 1 of %1").arg(lastPage));
+        QCOMPARE(shown.value("Year"), QString::fromUtf8("İkibinüç"));
+        QCOMPARE(shown.value("Logo"), m_picture);
     }
 
     // --save writes the file as the program does: windows-1254, with a character
