@@ -8,7 +8,6 @@
 #include <QTest>
 
 using membercases::Case;
-using membercases::outcome;
 using vb::CallType;
 
 namespace {
@@ -246,48 +245,27 @@ propget Index() As Long)"));
 
 void TestCacheMembers::lateBound_data()
 {
-    QTest::addColumn<int>("index");
-    const QList<Case> all = cases();
-    for (int i = 0; i < all.size(); ++i)
-        QTest::newRow(all[i].tag) << i;
+    membercases::addRows(cases());
 }
 
 void TestCacheMembers::lateBound()
 {
     QFETCH(int, index);
     const Case c = cases().at(index);
-    const Fixture fixture;
-    std::vector<vb::Variant> args;
-    for (const vb::Variant& v : c.args)
-        args.push_back(fixture.argument(v));
-    QCOMPARE(membercases::run(fixture.object(QString::fromUtf8(c.object)), c, args),
-             QString::fromUtf8(c.expected));
+    QCOMPARE(membercases::run(Fixture(), c), QString::fromUtf8(c.expected));
 }
 
 void TestCacheMembers::everyMemberReached()
 {
     const Fixture fixture;
-    for (const automation::MemberTable* table :
-         {&PropertyCache::members(), &PropertyItem::members()}) {
-        QList<std::pair<QString, CallType>> calls;
-        for (const Case& c : cases())
-            if (fixture.object(QString::fromUtf8(c.object)).object().get()->typeName() ==
-                table->typeName())
-                calls.append({QString::fromUtf8(c.member), c.type});
-        QCOMPARE(membercases::unreached(*table, calls), QStringList());
-    }
+    QCOMPARE(membercases::unreached(PropertyCache::members(), cases(), fixture), QStringList());
+    QCOMPARE(membercases::unreached(PropertyItem::members(), cases(), fixture), QStringList());
 }
 
 void TestCacheMembers::throughScripts_data()
 {
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("expression");
-    QTest::addColumn<QString>("expected");
-    const auto add = [](const char* tag, const char* code, const char* expression,
-                        const char* expected) {
-        QTest::newRow(tag) << QString::fromUtf8(code) << QString::fromUtf8(expression)
-                           << QString::fromUtf8(expected);
-    };
+    membercases::addScriptColumns();
+    const auto add = membercases::addScriptRow;
     add("cache(name)", "", "cache(\"total\") + 1", "6");
     add("cache(position).Name", "", "cache(2).Name", "Name");
     add("cache.Item(name).Value", "", "cache.Item(\"TOTAL\").Value", "5");
@@ -324,12 +302,7 @@ void TestCacheMembers::throughScripts()
     vbs::ScriptControl script;
     for (const char* name : {"cache", "other"})
         script.AddObject(QLatin1String(name), fixture.object(QLatin1String(name)));
-    const QString got = outcome([&] {
-        if (!code.isEmpty())
-            script.ExecuteStatement(code);
-        return expression.isEmpty() ? vb::Variant() : script.Eval(expression);
-    });
-    QCOMPARE(got, expected);
+    QCOMPARE(membercases::scriptOutcome(script, code, expression), expected);
 }
 
 QTEST_GUILESS_MAIN(TestCacheMembers)

@@ -14,7 +14,6 @@
 
 using namespace ado;
 using membercases::Case;
-using membercases::outcome;
 using vb::CallType;
 
 namespace {
@@ -563,48 +562,28 @@ void TestMembers::interfaces()
 
 void TestMembers::lateBound_data()
 {
-    QTest::addColumn<int>("index");
-    const QList<Case> all = cases();
-    for (int i = 0; i < all.size(); ++i)
-        QTest::newRow(all[i].tag) << i;
+    membercases::addRows(cases());
 }
 
 void TestMembers::lateBound()
 {
     QFETCH(int, index);
     const Case c = cases().at(index);
-    const Fixture fixture(m_cs);
-    std::vector<vb::Variant> args;
-    for (const vb::Variant& v : c.args)
-        args.push_back(fixture.argument(v));
-    QCOMPARE(membercases::run(fixture.object(QString::fromUtf8(c.object)), c, args),
+    QCOMPARE(membercases::run(Fixture(m_cs), c),
              QString::fromUtf8(c.expected).replace(QStringLiteral("$CS"), m_cs));
 }
 
 void TestMembers::everyMemberReached()
 {
     const Fixture fixture(m_cs);
-    for (const Interface& i : memberInterfaces()) {
-        QList<std::pair<QString, CallType>> calls;
-        for (const Case& c : cases()) {
-            const vb::Variant o = fixture.object(QString::fromUtf8(c.object));
-            if (o.object().get()->typeName() == i.table->typeName())
-                calls.append({QString::fromUtf8(c.member), c.type});
-        }
-        QCOMPARE(membercases::unreached(*i.table, calls), QStringList());
-    }
+    for (const Interface& i : memberInterfaces())
+        QCOMPARE(membercases::unreached(*i.table, cases(), fixture), QStringList());
 }
 
 void TestMembers::throughScripts_data()
 {
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<QString>("expression");
-    QTest::addColumn<QString>("expected");
-    const auto add = [](const char* tag, const char* code, const char* expression,
-                        const char* expected) {
-        QTest::newRow(tag) << QString::fromUtf8(code) << QString::fromUtf8(expression)
-                           << QString::fromUtf8(expected);
-    };
+    membercases::addScriptColumns();
+    const auto add = membercases::addScriptRow;
     add("rs(name)", "", "rs(\"name\") & \"\"", "Ayşe");
     add("rs.Fields(0)", "", "rs.Fields(0) & \"\"", "1");
     add("rs(1).Value", "", "rs(1).Value", "Ayşe");
@@ -665,12 +644,7 @@ void TestMembers::throughScripts()
     vbs::ScriptControl script;
     for (const char* name : {"conn", "rs", "fab", "fresh"})
         script.AddObject(QLatin1String(name), fixture.object(QLatin1String(name)));
-    const QString got = outcome([&] {
-        if (!code.isEmpty())
-            script.ExecuteStatement(code);
-        return expression.isEmpty() ? vb::Variant() : script.Eval(expression);
-    });
-    QCOMPARE(got, expected);
+    QCOMPARE(membercases::scriptOutcome(script, code, expression), expected);
 }
 
 QTEST_GUILESS_MAIN(TestMembers)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <functional>
 #include <utility>
 
@@ -102,6 +103,49 @@ inline QString run(const vb::Variant& target, const Case& c, std::vector<vb::Var
            });
 }
 
+// A fixture gives the object a case names (`object(key)`) and makes the case's
+// arguments ready (`argument(value)`).
+template <class Fixture> QString run(const Fixture& fixture, const Case& c)
+{
+    std::vector<vb::Variant> args;
+    for (const vb::Variant& v : c.args)
+        args.push_back(fixture.argument(v));
+    return run(fixture.object(QString::fromUtf8(c.object)), c, std::move(args));
+}
+
+// Test rows for the cases: each row holds its case's index.
+inline void addRows(const QList<Case>& cases)
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < cases.size(); ++i)
+        QTest::newRow(cases[i].tag) << i;
+}
+
+// Script rows: statements to run, then an expression whose outcome is compared.
+inline void addScriptColumns()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected");
+}
+
+inline void addScriptRow(const char* tag, const char* code, const char* expression,
+                         const char* expected)
+{
+    QTest::newRow(tag) << QString::fromUtf8(code) << QString::fromUtf8(expression)
+                       << QString::fromUtf8(expected);
+}
+
+template <class Script>
+QString scriptOutcome(Script& script, const QString& code, const QString& expression)
+{
+    return outcome([&] {
+        if (!code.isEmpty())
+            script.ExecuteStatement(code);
+        return expression.isEmpty() ? vb::Variant() : script.Eval(expression);
+    });
+}
+
 inline automation::MemberKind kindOf(vb::CallType type)
 {
     switch (type) {
@@ -131,6 +175,20 @@ inline QStringList unreached(const automation::MemberTable& table,
             out << signature(m);
     }
     return out;
+}
+
+// The entries of `table` that no case calls on an object of the table's type.
+template <class Fixture>
+QStringList unreached(const automation::MemberTable& table, const QList<Case>& cases,
+                      const Fixture& fixture)
+{
+    QList<std::pair<QString, vb::CallType>> calls;
+    for (const Case& c : cases) {
+        const vb::Variant o = fixture.object(QString::fromUtf8(c.object));
+        if (o.object().get()->typeName() == table.typeName())
+            calls.append({QString::fromUtf8(c.member), c.type});
+    }
+    return unreached(table, calls);
 }
 
 } // namespace membercases
