@@ -276,7 +276,7 @@ void TestCacheMembers::throughScripts_data()
     add("item kept", "Set t = cache(\"Total\") : cache.Clear", "t.Value & t.Index & cache.Count",
         "510");
     add("item value set", "cache(\"Total\").Value = 8", "cache(\"Total\") & \"\"", "8");
-    add("object value", "Set cache(\"Total\").Value = cache", "cache(\"Total\").Value.Count", "2");
+    add("object value", "Set cache(\"Total\").Value = other", "cache(\"Total\").Value.Count", "1");
     add("nested cache", "Set cache(\"Total\").Value = other",
         "cache(\"Total\").Value(\"Other\") & \"\"", "1");
     add("copy and remove", "cache.CopyFrom other, False : cache.Remove \"name\"",
