@@ -12,27 +12,6 @@ QString keyOf(const QString& name)
     return vb::foldCase(vb::ucase(name));
 }
 
-// A missing optional argument, as the script engine passes it.
-bool isMissing(const vb::Variant& v)
-{
-    return v.type() == vb::VarType::Error &&
-           std::get<vb::ErrorValue>(v.storage()).code == qint32(0x80020004u);
-}
-
-bool optionalBool(std::span<vb::Variant> args, std::size_t i, bool def)
-{
-    if (i >= args.size() || isMissing(args[i]))
-        return def;
-    return vb::toBool(args[i]);
-}
-
-QString optionalText(std::span<vb::Variant> args, std::size_t i)
-{
-    if (i >= args.size() || isMissing(args[i]))
-        return QString();
-    return vb::toString(args[i]);
-}
-
 } // namespace
 
 PropertyCache::ItemPtr PropertyCache::Add(const QString& spName, const vb::Variant& spValue,
@@ -205,93 +184,91 @@ void PropertyCache::CacheResultSet(vb::Object& rs)
     }
 }
 
-QVector<vb::Variant> PropertyCache::enumerate()
+namespace {
+
+// Members that take their arguments as scripts pass them (the index by reference).
+
+PropertyCache::ItemPtr cacheItem(PropertyCache& c, vb::Variant& vpIndex)
+{
+    return c.Item(vpIndex);
+}
+
+vb::Variant cacheRemove(PropertyCache& c, vb::Variant& vpIndex)
+{
+    c.Remove(vpIndex);
+    return {};
+}
+
+bool cacheItemExists(PropertyCache& c, vb::Variant& vpIndex)
+{
+    return c.ItemExists(vpIndex);
+}
+
+void cacheLoadNew(PropertyCache& c, const vb::Variant& dNode, bool fpClearItems)
+{
+    // Only Nothing can be given from outside: DOM nodes are not script objects.
+    if (!dNode.isObject() || !dNode.object().isNothing())
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    c.LoadNew(xml::Node(), fpClearItems);
+}
+
+void cacheCopyFrom(PropertyCache& c, const vb::Variant& pSrcProp, bool fpClearItems)
+{
+    if (!pSrcProp.isObject())
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    const vb::ObjectRef& ref = pSrcProp.object();
+    const PropertyCache* src = nullptr;
+    if (!ref.isNothing()) {
+        src = dynamic_cast<const PropertyCache*>(ref.get());
+        if (!src)
+            throw vb::Error::runtime(vb::err::TypeMismatch);
+    }
+    c.CopyFrom(src, fpClearItems);
+}
+
+void cacheResultSet(PropertyCache& c, vb::ObjectRef rs)
+{
+    c.CacheResultSet(rs.require());
+}
+
+QVector<vb::Variant> cacheItems(PropertyCache& c)
 {
     QVector<vb::Variant> out;
-    out.reserve(qsizetype(m_items.size()));
-    for (const ItemPtr& item : m_items)
+    out.reserve(c.Count());
+    for (const PropertyCache::ItemPtr& item : c.items())
         out.append(vb::Variant::fromObject(item));
     return out;
 }
 
-vb::Variant PropertyCache::invoke(const QString& name, vb::CallType type,
-                                  std::span<vb::Variant> args)
-{
-    const QString member = vb::foldCase(name);
-    auto need = [&](std::size_t min, std::size_t max) {
-        if (args.size() < min || args.size() > max)
-            throw vb::Error::runtime(vb::err::WrongArgumentCount);
-        for (std::size_t i = 0; i < min; ++i)
-            if (isMissing(args[i]))
-                throw vb::Error::runtime(449);
-    };
-    const bool put = type == vb::CallType::PropertyLet || type == vb::CallType::PropertySet;
-    if (put)
-        throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+} // namespace
 
-    if (member.isEmpty() || member == QLatin1String("ITEM")) {
-        need(1, 1);
-        return vb::Variant::fromObject(Item(args[0]));
-    }
-    if (member == QLatin1String("ADD")) {
-        need(2, 4);
-        return vb::Variant::fromObject(
-            Add(vb::toString(args[0]), args[1], optionalText(args, 2), optionalText(args, 3)));
-    }
-    if (member == QLatin1String("COUNT")) {
-        need(0, 0);
-        return vb::Variant(qint32(Count()));
-    }
-    if (member == QLatin1String("CLEAR")) {
-        need(0, 0);
-        Clear();
-        return {};
-    }
-    if (member == QLatin1String("REMOVE")) {
-        need(1, 1);
-        Remove(args[0]);
-        return {};
-    }
-    if (member == QLatin1String("ITEMEXISTS")) {
-        need(1, 1);
-        return vb::Variant(ItemExists(args[0]));
-    }
-    if (member == QLatin1String("SAVENEW")) {
-        need(0, 0);
-        return vb::Variant(SaveNew());
-    }
-    if (member == QLatin1String("LOADNEW")) {
-        need(1, 2);
-        const bool clear = optionalBool(args, 1, true);
-        // Only Nothing can be given from outside: DOM nodes are not script objects.
-        if (!args[0].isObject() || !args[0].object().isNothing())
-            throw vb::Error::runtime(vb::err::TypeMismatch);
-        LoadNew(xml::Node(), clear);
-        return {};
-    }
-    if (member == QLatin1String("COPYFROM")) {
-        need(1, 2);
-        const bool clear = optionalBool(args, 1, true);
-        if (!args[0].isObject())
-            throw vb::Error::runtime(vb::err::TypeMismatch);
-        const vb::ObjectRef& ref = args[0].object();
-        const PropertyCache* src = nullptr;
-        if (!ref.isNothing()) {
-            src = dynamic_cast<const PropertyCache*>(ref.get());
-            if (!src)
-                throw vb::Error::runtime(vb::err::TypeMismatch);
-        }
-        CopyFrom(src, clear);
-        return {};
-    }
-    if (member == QLatin1String("CACHERESULTSET")) {
-        need(1, 1);
-        if (!args[0].isObject())
-            throw vb::Error::runtime(vb::err::ObjectRequired);
-        CacheResultSet(args[0].object().require());
-        return {};
-    }
-    throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+const automation::MemberTable& PropertyCache::members()
+{
+    using M = automation::Members<PropertyCache>;
+    using automation::optional;
+    using automation::Param;
+    static const automation::MemberTable table(
+        QStringLiteral("PropertyCache"),
+        {
+            M::method<&PropertyCache::Add>("Add",
+                                           {"spName", "spValue",
+                                            optional("spType", vb::Variant(QString())),
+                                            optional("spCaption", vb::Variant(QString()))},
+                                           "PropertyItem"),
+            M::get<&PropertyCache::Count>("Count"),
+            M::method<&cacheItem>("Item", {"vpIndex"}, "PropertyItem"),
+            M::method<&PropertyCache::Clear>("Clear"),
+            M::method<&cacheRemove>("Remove", {"vpIndex"}),
+            M::method<&cacheItemExists>("ItemExists", {"vpIndex"}),
+            M::method<&PropertyCache::SaveNew>("SaveNew"),
+            M::method<&cacheLoadNew>("LoadNew",
+                                     {Param("dNode").as("Object"), optional("fpClearItems", true)}),
+            M::method<&cacheCopyFrom>("CopyFrom", {Param("pSrcProp").as("PropertyCache"),
+                                                   optional("fpClearItems", true)}),
+            M::method<&cacheResultSet>("CacheResultSet", {"rs"}),
+        },
+        QStringLiteral("Item"), M::enumerator<&cacheItems>(), {.countArguments = true});
+    return table;
 }
 
 void RegisterVorlanelibClasses()

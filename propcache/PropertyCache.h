@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 #include "propcache/PropertyItem.h"
@@ -12,11 +13,13 @@
 
 // An ordered collection of named values, looked up by 1-based position or by name
 // without regard to case. Items are shared: a caller may keep an item after the
-// cache dropped it.
-class PropertyCache : public vb::Object
+// cache dropped it. For Each visits the items in order.
+class PropertyCache : public automation::Dispatch<PropertyCache>
 {
 public:
     using ItemPtr = std::shared_ptr<PropertyItem>;
+
+    static const automation::MemberTable& members();
 
     // Adds an item, or updates the one already stored under the name (ignoring case):
     // that item keeps its first spelling and its place; its caption and data type are
@@ -52,11 +55,6 @@ public:
 
     // The items in order.
     const std::vector<ItemPtr>& items() const { return m_items; }
-
-    QString typeName() const override { return QStringLiteral("PropertyCache"); }
-    vb::Variant invoke(const QString& name, vb::CallType type,
-                       std::span<vb::Variant> args) override;
-    QVector<vb::Variant> enumerate() override;
 
 private:
     ItemPtr lookup(const vb::Variant& vpIndex) const;

@@ -13,45 +13,24 @@ void PropertyItem::setDataType(const QString& type)
         m_dataType = QStringLiteral("T");
 }
 
-vb::Variant PropertyItem::invoke(const QString& name, vb::CallType type,
-                                 std::span<vb::Variant> args)
+const automation::MemberTable& PropertyItem::members()
 {
-    const QString member = vb::foldCase(name);
-    const bool get = type == vb::CallType::PropertyGet || type == vb::CallType::Method;
-    const bool put = type == vb::CallType::PropertyLet || type == vb::CallType::PropertySet;
-    if (put && args.empty())
-        throw vb::Error::runtime(vb::err::WrongArgumentCount);
-
-    if (member.isEmpty() || member == QLatin1String("VALUE")) {
-        if (get && args.empty())
-            return m_value;
-        if (put && args.size() == 1) {
-            m_value = args.back();
-            return {};
-        }
-        throw vb::Error::runtime(vb::err::WrongArgumentCount);
-    }
-    if (!args.empty() && get)
-        throw vb::Error::runtime(vb::err::WrongArgumentCount);
-    if (member == QLatin1String("CAPTION")) {
-        if (get)
-            return vb::Variant(m_caption);
-        m_caption = vb::toString(args.back());
-        return {};
-    }
-    if (member == QLatin1String("NAME")) {
-        if (get)
-            return vb::Variant(m_name);
-        m_name = vb::toString(args.back());
-        return {};
-    }
-    if (member == QLatin1String("DATATYPE")) {
-        if (get)
-            return vb::Variant(m_dataType);
-        setDataType(vb::toString(args.back()));
-        return {};
-    }
-    if (member == QLatin1String("INDEX") && get)
-        return vb::Variant(qint32(m_index));
-    throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+    using M = automation::Members<PropertyItem>;
+    static const automation::MemberTable table(QStringLiteral("PropertyItem"),
+                                               {
+                                                   M::get<&PropertyItem::Caption>("Caption"),
+                                                   M::let<&PropertyItem::setCaption>("Caption"),
+                                                   M::get<&PropertyItem::Name>("Name"),
+                                                   M::let<&PropertyItem::setName>("Name"),
+                                                   M::get<&PropertyItem::Value>("Value"),
+                                                   M::let<&PropertyItem::setValue>("Value"),
+                                                   M::set<&PropertyItem::setValue>("Value"),
+                                                   M::get<&PropertyItem::DataType>("DataType"),
+                                                   M::let<&PropertyItem::setDataType>("DataType"),
+                                                   // Set by the cache only.
+                                                   M::get<&PropertyItem::Index>("Index"),
+                                               },
+                                               QStringLiteral("Value"), nullptr,
+                                               {.countArguments = true});
+    return table;
 }

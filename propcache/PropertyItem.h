@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
 #include "platform/vb/Variant.h"
 
 #include <QString>
@@ -7,9 +8,11 @@
 // One named value of a PropertyCache: a name, a value, a caption and a one-letter
 // data type ("T", "N", "D" or "B"). Held by std::shared_ptr: the cache and any
 // caller may hold the same item.
-class PropertyItem : public vb::Object
+class PropertyItem : public automation::Dispatch<PropertyItem>
 {
 public:
+    static const automation::MemberTable& members();
+
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption) { m_caption = caption; }
 
@@ -30,10 +33,6 @@ public:
     int Index() const { return m_index; }
     // Set by the cache only.
     void setIndex(int index) { m_index = index; }
-
-    QString typeName() const override { return QStringLiteral("PropertyItem"); }
-    vb::Variant invoke(const QString& name, vb::CallType type,
-                       std::span<vb::Variant> args) override;
 
 private:
     QString m_caption;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
 #include "platform/vb/Error.h"
 
 #include <QString>
@@ -107,6 +108,10 @@ constexpr int BadInitString = static_cast<int>(0x80040E73u);     // malformed co
 constexpr int NoBackwardFetch = static_cast<int>(0x80040E24u);   // forward-only cursor
 constexpr int MultipleStepError = static_cast<int>(0x80040E21u); // value not accepted by a field
 } // namespace err
+
+// Late-bound calls of these objects count their arguments as the type library does:
+// too few raise 450.
+constexpr automation::CallRules memberRules{.countArguments = true};
 
 // An error of these objects with its standard text; `source` names the class and
 // member, such as "Recordset.MoveNext".

@@ -1,7 +1,7 @@
 #include "platform/ado/Connection.h"
 
 #include "platform/ado/Ado.h"
-#include "platform/ado/Args.h"
+#include "platform/ado/Collections.h"
 #include "platform/ado/Native.h"
 #include "platform/ado/Provider.h"
 #include "platform/ado/Recordset.h"
@@ -14,117 +14,7 @@
 
 namespace ado {
 
-using namespace args;
-
 namespace {
-
-class PropertiesObject : public vb::Object
-{
-public:
-    explicit PropertiesObject(QList<std::pair<QString, vb::Variant>> items)
-        : m_items(std::move(items))
-    {}
-    QString typeName() const override { return QStringLiteral("Properties"); }
-    vb::Variant invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a) override
-    {
-        if (is(name, "Count"))
-            return vb::Variant::fromLong(qint32(m_items.size()));
-        if (name.isEmpty() || is(name, "Item")) {
-            if (a.empty())
-                throw vb::Error::runtime(vb::err::WrongArgumentCount);
-            return vb::Variant::fromObject(item(a[0]));
-        }
-        (void)type;
-        throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
-    }
-    QVector<vb::Variant> enumerate() override
-    {
-        QVector<vb::Variant> out;
-        for (const auto& [n, v] : m_items)
-            out << vb::Variant::fromObject(std::make_shared<NamedValue>(n, v));
-        return out;
-    }
-    std::shared_ptr<NamedValue> item(const vb::Variant& index) const
-    {
-        if (index.isNumber()) {
-            const int i = vb::toLong(index);
-            if (i >= 0 && i < m_items.size())
-                return std::make_shared<NamedValue>(m_items[i].first, m_items[i].second);
-        } else {
-            const QString key = vb::toText(index);
-            for (const auto& [n, v] : m_items) {
-                if (vb::equalsText(n, key))
-                    return std::make_shared<NamedValue>(n, v);
-            }
-        }
-        throw error(err::ItemNotFound, QStringLiteral("Properties.Item"));
-    }
-
-private:
-    QList<std::pair<QString, vb::Variant>> m_items;
-};
-
-class ErrorObject : public vb::Object
-{
-public:
-    explicit ErrorObject(vb::Error e) : m_error(std::move(e)) {}
-    QString typeName() const override { return QStringLiteral("Error"); }
-    vb::Variant invoke(const QString& name, vb::CallType, std::span<vb::Variant>) override
-    {
-        if (name.isEmpty() || is(name, "Description"))
-            return m_error.description();
-        if (is(name, "Number"))
-            return vb::Variant::fromLong(m_error.number());
-        if (is(name, "Source"))
-            return m_error.source();
-        if (is(name, "NativeError"))
-            return vb::Variant::fromLong(0);
-        if (is(name, "SQLState"))
-            return QString();
-        throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
-    }
-
-private:
-    vb::Error m_error;
-};
-
-class ErrorsObject : public vb::Object
-{
-public:
-    explicit ErrorsObject(Connection* c)
-        : m_errors(c->errors()), m_connection(vb::ObjectRef::borrowed(c))
-    {}
-    QString typeName() const override { return QStringLiteral("Errors"); }
-    vb::Variant invoke(const QString& name, vb::CallType, std::span<vb::Variant> a) override
-    {
-        if (is(name, "Count"))
-            return vb::Variant::fromLong(qint32(m_errors.size()));
-        if (is(name, "Clear")) {
-            m_errors.clear();
-            if (auto* c = static_cast<Connection*>(m_connection.get()))
-                c->clearErrors();
-            return {};
-        }
-        if (name.isEmpty() || is(name, "Item")) {
-            const int i = a.empty() ? -1 : vb::toLong(a[0]);
-            if (i < 0 || i >= m_errors.size())
-                throw error(err::ItemNotFound, QStringLiteral("Errors.Item"));
-            return vb::Variant::fromObject(std::make_shared<ErrorObject>(m_errors[i]));
-        }
-        throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
-    }
-    QVector<vb::Variant> enumerate() override
-    {
-        QVector<vb::Variant> out;
-        for (const vb::Error& e : m_errors)
-            out << vb::Variant::fromObject(std::make_shared<ErrorObject>(e));
-        return out;
-    }
-
-private:
-    QList<vb::Error> m_errors;
-    vb::ObjectRef m_connection;
-};
 
 FieldInfo schemaField(const char* name)
 {
@@ -350,78 +240,93 @@ std::shared_ptr<Recordset> Connection::openSchema(int schema, const QStringList&
     return rs;
 }
 
-vb::Variant Connection::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a)
+namespace {
+
+// Members whose arguments need more than a conversion: text reads Null as empty, as
+// callers of these objects rely on.
+
+void letConnectionString(Connection& c, const vb::Variant& value)
 {
-    if (is(name, "ConnectionString")) {
-        if (isLet(type)) {
-            setConnectionString(vb::toText(assigned(a, name)));
-            return {};
+    c.setConnectionString(vb::toText(value));
+}
+
+void letProvider(Connection& c, const vb::Variant& value)
+{
+    c.setProvider(vb::toText(value));
+}
+
+void openConnection(Connection& c, const vb::Variant& connectionString, const vb::Variant& userId,
+                    const vb::Variant& password, qint32 options)
+{
+    Q_UNUSED(options); // asynchronous opening is not offered
+    c.open(vb::toText(connectionString), vb::toText(userId), vb::toText(password));
+}
+
+// The values as they are now; the collection keeps them while the caller holds it.
+std::shared_ptr<Properties> connectionProperties(Connection& c)
+{
+    QList<std::pair<QString, vb::Variant>> items;
+    for (const QString& n : c.propertyNames())
+        items.append({n, c.property(n)});
+    return std::make_shared<Properties>(std::move(items));
+}
+
+std::shared_ptr<Recordset> openSchemaWith(Connection& c, qint32 schema,
+                                          const vb::Variant& restrictions,
+                                          const vb::Variant& schemaId)
+{
+    Q_UNUSED(schemaId); // only for provider-specific schemas, which are not offered
+    QStringList list;
+    if (!automation::isMissing(restrictions)) {
+        if (restrictions.isArray() && restrictions.array()) {
+            for (const vb::Variant& v : restrictions.array()->data)
+                list << vb::toText(v);
+        } else if (!restrictions.isEmpty() && !restrictions.isNull()) {
+            throw error(err::ArgumentsWrong, QStringLiteral("Connection.OpenSchema"));
         }
-        return m_connectionString;
     }
-    if (is(name, "ConnectionTimeout")) {
-        if (isLet(type)) {
-            setConnectionTimeout(vb::toLong(assigned(a, name)));
-            return {};
-        }
-        return vb::Variant::fromLong(m_connectionTimeout);
-    }
-    if (is(name, "CommandTimeout")) {
-        if (isLet(type)) {
-            setCommandTimeout(vb::toLong(assigned(a, name)));
-            return {};
-        }
-        return vb::Variant::fromLong(m_commandTimeout);
-    }
-    if (is(name, "Provider")) {
-        if (isLet(type)) {
-            setProvider(vb::toText(assigned(a, name)));
-            return {};
-        }
-        return provider();
-    }
-    if (is(name, "State"))
-        return vb::Variant::fromLong(state());
-    if (is(name, "Open")) {
-        open(text(a, 0), missing(a, 1) ? QString() : vb::toText(a[1]),
-             missing(a, 2) ? QString() : vb::toText(a[2]));
-        return {};
-    }
-    if (is(name, "Close")) {
-        close();
-        return {};
-    }
-    if (is(name, "Properties")) {
-        if (!missing(a, 0)) {
-            const vb::Variant& key = a[0];
-            const QString n =
-                key.isNumber() ? propertyNames().value(vb::toLong(key)) : vb::toText(key);
-            if (n.isEmpty())
-                throw error(err::ItemNotFound, QStringLiteral("Connection.Properties"));
-            return vb::Variant::fromObject(std::make_shared<NamedValue>(n, property(n)));
-        }
-        QList<std::pair<QString, vb::Variant>> items;
-        for (const QString& n : propertyNames())
-            items.append({n, property(n)});
-        return vb::Variant::fromObject(std::make_shared<PropertiesObject>(std::move(items)));
-    }
-    if (is(name, "OpenSchema")) {
-        const int schema = number(a, 0, -1);
-        QStringList restrictions;
-        if (!missing(a, 1)) {
-            const vb::Variant& r = a[1];
-            if (r.isArray() && r.array()) {
-                for (const vb::Variant& v : r.array()->data)
-                    restrictions << vb::toText(v);
-            } else if (!r.isEmpty() && !r.isNull()) {
-                throw error(err::ArgumentsWrong, QStringLiteral("Connection.OpenSchema"));
-            }
-        }
-        return vb::Variant::fromObject(openSchema(schema, restrictions));
-    }
-    if (is(name, "Errors"))
-        return vb::Variant::fromObject(std::make_shared<ErrorsObject>(this));
-    return vb::Object::invoke(name, type, a);
+    return c.openSchema(schema, list);
+}
+
+std::shared_ptr<Errors> connectionErrors(Connection& c)
+{
+    return std::make_shared<Errors>(&c);
+}
+
+} // namespace
+
+const automation::MemberTable& Connection::members()
+{
+    using M = automation::Members<Connection>;
+    using automation::optional;
+    using automation::Param;
+    static const automation::MemberTable table(
+        QStringLiteral("Connection"),
+        {
+            M::get<&Connection::connectionString>("ConnectionString"),
+            M::let<&letConnectionString>("ConnectionString", {Param("value").as("String")}),
+            M::get<&Connection::connectionTimeout>("ConnectionTimeout"),
+            M::let<&Connection::setConnectionTimeout>("ConnectionTimeout"),
+            M::get<&Connection::commandTimeout>("CommandTimeout"),
+            M::let<&Connection::setCommandTimeout>("CommandTimeout"),
+            M::get<&Connection::provider>("Provider"),
+            M::let<&letProvider>("Provider", {Param("value").as("String")}),
+            M::get<&Connection::state>("State"),
+            M::method<&openConnection>(
+                "Open", {optional("ConnectionString", vb::Variant(QString())).as("String"),
+                         optional("UserID", vb::Variant(QString())).as("String"),
+                         optional("Password", vb::Variant(QString())).as("String"),
+                         optional("Options", vb::Variant::fromLong(-1))}),
+            M::method<&Connection::close>("Close"),
+            M::get<&connectionProperties>("Properties", {}, "Properties"),
+            M::method<&openSchemaWith>(
+                "OpenSchema",
+                {Param("Schema").as("SchemaEnum"), optional("Restrictions"), optional("SchemaID")},
+                "Recordset"),
+            M::get<&connectionErrors>("Errors", {}, "Errors"),
+        },
+        QString(), nullptr, memberRules);
+    return table;
 }
 
 } // namespace ado

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
+#include "platform/automation/MemberTable.h"
 #include "platform/vb/Variant.h"
 
 #include <QList>
@@ -15,16 +16,14 @@ class Session;
 
 // A link to a database, opened from an OLE DB connection string (see Provider.h for
 // how providers reach drivers). Reached by scripts and callers through invoke() by
-// member name, and from C++ through the typed members below.
-class Connection : public vb::Object
+// member name (members() lists them), and from C++ through the typed members below.
+class Connection : public automation::Dispatch<Connection>
 {
 public:
     Connection();
     ~Connection() override;
 
-    QString typeName() const override { return QStringLiteral("Connection"); }
-    vb::Variant invoke(const QString& name, vb::CallType type,
-                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
     QString connectionString() const { return m_connectionString; }
     // Only while closed (3705 otherwise).

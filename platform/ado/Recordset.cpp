@@ -1,6 +1,5 @@
 #include "platform/ado/Recordset.h"
 
-#include "platform/ado/Args.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Native.h"
@@ -12,8 +11,6 @@
 #include <QSqlQuery>
 
 namespace ado {
-
-using namespace args;
 
 namespace {
 
@@ -182,49 +179,48 @@ void Field::setNumericScale(int scale)
     m_info.numericScale = scale;
 }
 
-vb::Variant Field::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a)
+namespace {
+
+// Precision and scale read as a Byte, as the type library gives them.
+quint8 fieldPrecision(Field& f)
 {
-    if (name.isEmpty() || is(name, "Value")) {
-        if (isLet(type)) {
-            setValue(assigned(a, name));
-            return {};
-        }
-        return value();
-    }
-    if (is(name, "Name"))
-        return m_info.name;
-    if (is(name, "Type"))
-        return vb::Variant::fromLong(m_info.type);
-    if (is(name, "DefinedSize")) {
-        if (isLet(type)) {
-            setDefinedSize(vb::toLong(assigned(a, name)));
-            return {};
-        }
-        return vb::Variant::fromLong(m_info.definedSize);
-    }
-    if (is(name, "Precision")) {
-        if (isLet(type)) {
-            setPrecision(vb::toLong(assigned(a, name)));
-            return {};
-        }
-        return vb::Variant::fromByte(quint8(qBound(0, m_info.precision, 255)));
-    }
-    if (is(name, "NumericScale")) {
-        if (isLet(type)) {
-            setNumericScale(vb::toLong(assigned(a, name)));
-            return {};
-        }
-        return vb::Variant::fromByte(quint8(qBound(0, m_info.numericScale, 255)));
-    }
-    if (is(name, "Attributes"))
-        return vb::Variant::fromLong(m_info.attributes);
-    if (is(name, "ActualSize"))
-        return vb::Variant::fromLong(actualSize());
-    if (is(name, "GetChunk"))
-        return getChunk(number(a, 0, 0));
-    if (is(name, "OriginalValue") || is(name, "UnderlyingValue"))
-        return value();
-    return vb::Object::invoke(name, type, a);
+    return quint8(qBound(0, f.precision(), 255));
+}
+
+quint8 fieldNumericScale(Field& f)
+{
+    return quint8(qBound(0, f.numericScale(), 255));
+}
+
+} // namespace
+
+const automation::MemberTable& Field::members()
+{
+    using M = automation::Members<Field>;
+    using automation::Param;
+    static const automation::MemberTable table(
+        QStringLiteral("Field"),
+        {
+            M::get<&Field::value>("Value"),
+            M::let<&Field::setValue>("Value"),
+            M::get<&Field::name>("Name"),
+            M::get<&Field::type>("Type", {}, "DataTypeEnum"),
+            M::get<&Field::definedSize>("DefinedSize"),
+            M::let<&Field::setDefinedSize>("DefinedSize"),
+            M::get<&fieldPrecision>("Precision"),
+            M::let<&Field::setPrecision>("Precision", {Param("value").as("Byte")}),
+            M::get<&fieldNumericScale>("NumericScale"),
+            M::let<&Field::setNumericScale>("NumericScale", {Param("value").as("Byte")}),
+            M::get<&Field::attributes>("Attributes"),
+            M::get<&Field::actualSize>("ActualSize"),
+            M::method<&Field::getChunk>("GetChunk", {"Length"}),
+            // An assignment is stored at once (Update has nothing left to write), so
+            // the value before changes and the stored one are the value itself.
+            M::get<&Field::value>("OriginalValue"),
+            M::get<&Field::value>("UnderlyingValue"),
+        },
+        QStringLiteral("Value"), nullptr, memberRules);
+    return table;
 }
 
 // ---------------------------------------------------------------------------- Fields
@@ -319,7 +315,7 @@ void Fields::detach()
         f->m_recordset = nullptr;
 }
 
-QVector<vb::Variant> Fields::enumerate()
+QVector<vb::Variant> Fields::items() const
 {
     QVector<vb::Variant> out;
     out.reserve(count());
@@ -328,24 +324,43 @@ QVector<vb::Variant> Fields::enumerate()
     return out;
 }
 
-vb::Variant Fields::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a)
+namespace {
+
+void appendField(Fields& f, const vb::Variant& name, qint32 type, qint32 definedSize, qint32 attrib,
+                 const vb::Variant& fieldValue)
 {
-    if (is(name, "Count"))
-        return vb::Variant::fromLong(count());
-    if (name.isEmpty() || is(name, "Item")) {
-        if (a.empty())
-            throw vb::Error::runtime(vb::err::WrongArgumentCount, QStringLiteral("Fields.Item"));
-        return vb::Variant::fromObject(itemRef(a[0]));
-    }
-    if (is(name, "Append")) {
-        if (a.size() < 2)
-            throw vb::Error::runtime(vb::err::WrongArgumentCount, QStringLiteral("Fields.Append"));
-        append(vb::toText(a[0]), vb::toLong(a[1]), number(a, 2, 0), number(a, 3, adFldUnspecified));
-        return {};
-    }
-    if (is(name, "Refresh"))
-        return {};
-    return vb::Object::invoke(name, type, a);
+    // Only a record's fields take a value here; a recordset's start Null on each row.
+    Q_UNUSED(fieldValue);
+    f.append(vb::toText(name), type, definedSize, attrib);
+}
+
+// Refresh has nothing to do: the collection always shows the recordset's fields.
+void refreshFields(Fields&) {}
+
+} // namespace
+
+const automation::MemberTable& Fields::members()
+{
+    using M = automation::Members<Fields>;
+    using automation::optional;
+    using automation::Param;
+    static const automation::MemberTable table(
+        QStringLiteral("Fields"),
+        {
+            M::get<&Fields::count>("Count"),
+            M::get<&Fields::itemRef>("Item", {"Index"}, "Field"),
+            M::method<&appendField>("Append",
+                                    {Param("Name").as("String"), Param("Type").as("DataTypeEnum"),
+                                     optional("DefinedSize", vb::Variant::fromLong(0)),
+                                     optional("Attrib", vb::Variant::fromLong(adFldUnspecified))
+                                         .as("FieldAttributeEnum"),
+                                     optional("FieldValue")}),
+            M::method<&refreshFields>("Refresh"),
+        },
+        // rs("x") = v and rs.Fields("x") = v assign the field's Value.
+        QStringLiteral("Item"), M::enumerator<&Fields::items>(),
+        {.countArguments = memberRules.countArguments, .assignThroughItems = true});
+    return table;
 }
 
 // ---------------------------------------------------------------------------- Recordset
@@ -426,6 +441,31 @@ void Recordset::setCursorLocation(int location)
     if (location != adUseServer && location != adUseClient)
         throw error(err::ArgumentsWrong, QStringLiteral("Recordset.CursorLocation"));
     m_cursorLocation = location;
+}
+
+void Recordset::setCursorType(int type)
+{
+    if (m_mode != Mode::Closed)
+        throw error(err::ObjectOpen, QStringLiteral("Recordset.CursorType"));
+    if (type < adOpenUnspecified || type > adOpenStatic)
+        throw error(err::ArgumentsWrong, QStringLiteral("Recordset.CursorType"));
+    m_cursorType = type;
+}
+
+void Recordset::setLockType(int type)
+{
+    if (m_mode != Mode::Closed)
+        throw error(err::ObjectOpen, QStringLiteral("Recordset.LockType"));
+    if (type < adLockUnspecified || type > adLockBatchOptimistic)
+        throw error(err::ArgumentsWrong, QStringLiteral("Recordset.LockType"));
+    m_lockType = type;
+}
+
+void Recordset::setSource(const QString& source)
+{
+    if (m_mode != Mode::Closed)
+        throw error(err::ObjectOpen, QStringLiteral("Recordset.Source"));
+    m_source = source;
 }
 
 void Recordset::fetchForward()
@@ -720,91 +760,132 @@ void Recordset::update()
     // Values are stored as they are assigned; there is nothing left to write.
 }
 
-vb::Variant Recordset::invoke(const QString& name, vb::CallType type, std::span<vb::Variant> a)
+namespace {
+
+vb::Variant collect(Recordset& rs, const vb::Variant& index)
 {
-    if (name.isEmpty() || is(name, "Fields")) {
-        if (a.empty())
-            return vb::Variant::fromObject(m_fields);
-        return vb::Variant::fromObject(m_fields->itemRef(a[0]));
+    return rs.fields().item(index).value();
+}
+
+void letCollect(Recordset& rs, const vb::Variant& index, const vb::Variant& value)
+{
+    rs.fields().item(index).setValue(value);
+}
+
+qint32 recordCountOf(Recordset& rs)
+{
+    return qint32(rs.recordCount());
+}
+
+// AddNew and Update may name fields (a name or position, or an array of them) with
+// their values (one value, or an array as long).
+void assignFields(Recordset& rs, const vb::Variant& fieldList, const vb::Variant& values,
+                  const QString& source)
+{
+    const bool noList = automation::isMissing(fieldList);
+    if (noList && automation::isMissing(values))
+        return;
+    if (noList || automation::isMissing(values))
+        throw error(err::ArgumentsWrong, source);
+    if (!fieldList.isArray()) {
+        rs.fields().item(fieldList).setValue(values);
+        return;
     }
-    if (is(name, "Collect")) {
-        if (a.empty())
-            throw vb::Error::runtime(vb::err::WrongArgumentCount,
-                                     QStringLiteral("Recordset.Collect"));
-        return m_fields->itemRef(a[0])->value();
+    const vb::ArrayPtr& names = fieldList.array();
+    const vb::ArrayPtr& given = values.isArray() ? values.array() : vb::ArrayPtr();
+    if (!names || !given || names->data.size() != given->data.size())
+        throw error(err::ArgumentsWrong, source);
+    for (std::size_t i = 0; i < names->data.size(); ++i)
+        rs.fields().item(names->data[i]).setValue(given->data[i]);
+}
+
+void addNewWith(Recordset& rs, const vb::Variant& fieldList, const vb::Variant& values)
+{
+    rs.addNew();
+    assignFields(rs, fieldList, values, QStringLiteral("Recordset.AddNew"));
+}
+
+void updateWith(Recordset& rs, const vb::Variant& fields, const vb::Variant& values)
+{
+    rs.update();
+    assignFields(rs, fields, values, QStringLiteral("Recordset.Update"));
+}
+
+void letSource(Recordset& rs, const vb::Variant& value)
+{
+    rs.setSource(vb::toText(value));
+}
+
+// Without a source and a connection it opens a recordset built by hand; a source,
+// cursor type or lock type not given comes from the properties of those names.
+void openRecordset(Recordset& rs, const vb::Variant& source, const vb::Variant& activeConnection,
+                   qint32 cursorType, qint32 lockType, qint32 options)
+{
+    const QString where = QStringLiteral("Recordset.Open");
+    if (automation::isMissing(source) && automation::isMissing(activeConnection)) {
+        rs.open();
+        return;
     }
-    if (is(name, "BOF"))
-        return bof();
-    if (is(name, "EOF"))
-        return eof();
-    if (is(name, "MoveNext")) {
-        moveNext();
-        return {};
+    const QString sql = automation::isMissing(source) ? rs.source() : vb::toText(source);
+    if (cursorType == adOpenUnspecified)
+        cursorType = rs.cursorType();
+    if (lockType == adLockUnspecified)
+        lockType = rs.lockType();
+    if (automation::isMissing(activeConnection))
+        throw error(err::ConnectionInvalid, where);
+    if (activeConnection.isObject()) {
+        auto* connection = dynamic_cast<Connection*>(activeConnection.object().get());
+        if (!connection)
+            throw error(err::ArgumentsWrong, where);
+        rs.open(sql, *connection, cursorType, lockType, options);
+    } else {
+        rs.open(sql, vb::toText(activeConnection), cursorType, lockType, options);
     }
-    if (is(name, "MovePrevious")) {
-        movePrevious();
-        return {};
-    }
-    if (is(name, "MoveFirst")) {
-        moveFirst();
-        return {};
-    }
-    if (is(name, "MoveLast")) {
-        moveLast();
-        return {};
-    }
-    if (is(name, "State"))
-        return vb::Variant::fromLong(state());
-    if (is(name, "RecordCount"))
-        return vb::Variant::fromLong(qint32(recordCount()));
-    if (is(name, "AddNew")) {
-        addNew();
-        return {};
-    }
-    if (is(name, "Update")) {
-        update();
-        return {};
-    }
-    if (is(name, "Close")) {
-        close();
-        return {};
-    }
-    if (is(name, "CursorLocation")) {
-        if (isLet(type)) {
-            setCursorLocation(vb::toLong(assigned(a, name)));
-            return {};
-        }
-        return vb::Variant::fromLong(m_cursorLocation);
-    }
-    if (is(name, "CursorType"))
-        return vb::Variant::fromLong(m_cursorType);
-    if (is(name, "LockType"))
-        return vb::Variant::fromLong(m_lockType);
-    if (is(name, "Source"))
-        return m_source;
-    if (is(name, "Open")) {
-        if (missing(a, 0) && missing(a, 1)) {
-            open();
-            return {};
-        }
-        const QString sql = text(a, 0);
-        const int cursorType = number(a, 2, adOpenUnspecified);
-        const int lockType = number(a, 3, adLockUnspecified);
-        const int options = number(a, 4, -1);
-        if (missing(a, 1))
-            throw error(err::ConnectionInvalid, QStringLiteral("Recordset.Open"));
-        const vb::Variant& active = a[1];
-        if (active.isObject()) {
-            auto* connection = dynamic_cast<Connection*>(active.object().get());
-            if (!connection)
-                throw error(err::ArgumentsWrong, QStringLiteral("Recordset.Open"));
-            open(sql, *connection, cursorType, lockType, options);
-        } else {
-            open(sql, vb::toText(active), cursorType, lockType, options);
-        }
-        return {};
-    }
-    return vb::Object::invoke(name, type, a);
+}
+
+} // namespace
+
+const automation::MemberTable& Recordset::members()
+{
+    using M = automation::Members<Recordset>;
+    using automation::optional;
+    using automation::Param;
+    static const automation::MemberTable table(
+        QStringLiteral("Recordset"),
+        {
+            M::get<&Recordset::fieldsRef>("Fields", {}, "Fields"),
+            M::get<&collect>("Collect", {"Index"}),
+            M::let<&letCollect>("Collect", {"Index"}),
+            M::get<&Recordset::bof>("BOF"),
+            M::get<&Recordset::eof>("EOF"),
+            M::method<&Recordset::moveNext>("MoveNext"),
+            M::method<&Recordset::movePrevious>("MovePrevious"),
+            M::method<&Recordset::moveFirst>("MoveFirst"),
+            M::method<&Recordset::moveLast>("MoveLast"),
+            M::get<&Recordset::state>("State"),
+            M::get<&recordCountOf>("RecordCount"),
+            M::method<&addNewWith>("AddNew", {optional("FieldList"), optional("Values")}),
+            M::method<&updateWith>("Update", {optional("Fields"), optional("Values")}),
+            M::method<&Recordset::close>("Close"),
+            M::get<&Recordset::cursorLocation>("CursorLocation", {}, "CursorLocationEnum"),
+            M::let<&Recordset::setCursorLocation>("CursorLocation",
+                                                  {Param("value").as("CursorLocationEnum")}),
+            M::get<&Recordset::cursorType>("CursorType", {}, "CursorTypeEnum"),
+            M::let<&Recordset::setCursorType>("CursorType", {Param("value").as("CursorTypeEnum")}),
+            M::get<&Recordset::lockType>("LockType", {}, "LockTypeEnum"),
+            M::let<&Recordset::setLockType>("LockType", {Param("value").as("LockTypeEnum")}),
+            M::get<&Recordset::source>("Source"),
+            M::let<&letSource>("Source", {Param("value").as("String")}),
+            M::method<&openRecordset>(
+                "Open",
+                {optional("Source"), optional("ActiveConnection"),
+                 optional("CursorType", vb::Variant::fromLong(adOpenUnspecified))
+                     .as("CursorTypeEnum"),
+                 optional("LockType", vb::Variant::fromLong(adLockUnspecified)).as("LockTypeEnum"),
+                 optional("Options", vb::Variant::fromLong(-1))}),
+        },
+        QStringLiteral("Fields"), nullptr, memberRules);
+    return table;
 }
 
 } // namespace ado

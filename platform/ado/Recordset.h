@@ -2,6 +2,7 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/ado/TypeMap.h"
+#include "platform/automation/MemberTable.h"
 #include "platform/vb/Variant.h"
 
 #include <QHash>
@@ -60,12 +61,10 @@ private:
 // One column of a recordset. Its Value is the column of the current record; Value is
 // the default member. A Field may be held longer than its recordset: it then answers
 // 3704 (closed).
-class Field : public vb::Object
+class Field : public automation::Dispatch<Field>
 {
 public:
-    QString typeName() const override { return QStringLiteral("Field"); }
-    vb::Variant invoke(const QString& name, vb::CallType type,
-                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
     const FieldInfo& info() const { return m_info; }
     QString name() const { return m_info.name; }
@@ -102,13 +101,10 @@ private:
 };
 
 // The columns of a recordset, by 0-based index or by name (without regard to case).
-class Fields : public vb::Object
+class Fields : public automation::Dispatch<Fields>
 {
 public:
-    QString typeName() const override { return QStringLiteral("Fields"); }
-    vb::Variant invoke(const QString& name, vb::CallType type,
-                       std::span<vb::Variant> args) override;
-    QVector<vb::Variant> enumerate() override;
+    static const automation::MemberTable& members();
 
     int count() const { return int(m_fields.size()); }
     // 3265 for an index or name that is not there.
@@ -118,6 +114,8 @@ public:
     std::shared_ptr<Field> itemRef(const vb::Variant& index) const;
     // -1 when there is no such name.
     int indexOf(const QString& name) const;
+    // The fields in order, for For Each.
+    QVector<vb::Variant> items() const;
 
     // Adds a column to a recordset that is not yet open (3219 when it is open, 3367
     // for a name already there, 3001 for an unknown type).
@@ -138,15 +136,13 @@ private:
 // Client cursors (static and keyset, and fabricated recordsets) read every row into
 // memory when opened and move both ways. A forward-only cursor streams: it holds one
 // row at a time, so reading a million rows does not hold them all.
-class Recordset : public vb::Object
+class Recordset : public automation::Dispatch<Recordset>
 {
 public:
     Recordset();
     ~Recordset() override;
 
-    QString typeName() const override { return QStringLiteral("Recordset"); }
-    vb::Variant invoke(const QString& name, vb::CallType type,
-                       std::span<vb::Variant> args) override;
+    static const automation::MemberTable& members();
 
     // Opens `source` (an SQL text) on a Connection or a connection string. A cursor
     // type of forward-only (the default) streams; static and keyset read every row.
@@ -178,11 +174,16 @@ public:
     vb::Variant value(int index) const;
     vb::Variant value(const QString& name) const;
 
+    // These four are set while closed (3705 when open); Open by member name takes the
+    // last three for a source, cursor type or lock type it is not given.
     int cursorLocation() const { return m_cursorLocation; }
     void setCursorLocation(int location);
     int cursorType() const { return m_cursorType; }
+    void setCursorType(int type);
     int lockType() const { return m_lockType; }
+    void setLockType(int type);
     QString source() const { return m_source; }
+    void setSource(const QString& source);
 
     // Used by Connection.OpenSchema: a static read-only recordset over given rows.
     void openRows(const std::vector<FieldInfo>& fields, std::vector<vb::Variant> cells);

@@ -49,9 +49,9 @@ int MemberInfo::requiredCount() const
 }
 
 MemberTable::MemberTable(QString typeName, std::initializer_list<MemberEntry> members,
-                         QString defaultMember, EnumThunk enumerate)
+                         QString defaultMember, EnumThunk enumerate, CallRules rules)
     : m_typeName(std::move(typeName)), m_defaultMember(std::move(defaultMember)),
-      m_enumerate(enumerate), m_members(members)
+      m_enumerate(enumerate), m_rules(rules), m_members(members)
 {
     for (std::size_t i = 0; i < m_members.size(); ++i) {
         MemberInfo& info = m_members[i].info;
@@ -130,12 +130,16 @@ vb::Variant MemberTable::invoke(void* self, const QString& name, vb::CallType ty
     const MemberEntry* e = find(name, type);
     if (!e && assigns && args.size() >= 2) {
         // obj.Prop(index) = v where Prop gives an object: the assignment goes to that
-        // object's default member (rs("col") = 5 sets Fields.Item("col").Value).
+        // object's default member (rs("col") = 5 sets Fields.Item("col").Value). A Prop
+        // that takes the index itself does so only where the class says so. Methods are
+        // not called on the way: a failed assignment must change nothing.
         const MemberEntry* g = find(name, vb::CallType::PropertyGet);
-        if (g && g->info.params.isEmpty() && !g->info.paramArray) {
-            const vb::Variant inner = g->call(self, g->info, {});
+        const std::size_t k = g ? std::size_t(g->info.params.size()) : 0;
+        if (g && g->info.kind == MemberKind::PropertyGet && !g->info.paramArray &&
+            (k == 0 || (m_rules.assignThroughItems && k < args.size()))) {
+            const vb::Variant inner = g->call(self, g->info, args.first(k));
             if (inner.isObject())
-                return inner.object().require().invoke(QString(), type, args);
+                return inner.object().require().invoke(QString(), type, args.subspan(k));
         }
     }
     if (!e)
@@ -154,6 +158,8 @@ vb::Variant MemberTable::invoke(void* self, const QString& name, vb::CallType ty
         }
         throw vb::Error::runtime(vb::err::WrongArgumentCount);
     }
+    if (m_rules.countArguments && args.size() < std::size_t(info.requiredCount()))
+        throw vb::Error::runtime(vb::err::WrongArgumentCount);
     if (assigns && args.size() < n) {
         // The value is always the last argument; index arguments left out sit between.
         if (args.empty())

@@ -69,10 +69,19 @@ struct Param
     Param(const char* n, bool opt, bool withDefault, vb::Variant byDefault)
         : name(n), optional(opt), hasDefault(withDefault), defaultValue(std::move(byDefault))
     {}
+    // The type lists show, where the C++ type says less ("CursorTypeEnum" for an int,
+    // "String" for a Variant read as text).
+    Param as(const char* typeName) const
+    {
+        Param p = *this;
+        p.type = typeName;
+        return p;
+    }
     const char* name = nullptr;
     bool optional = false;
     bool hasDefault = false;
     vb::Variant defaultValue;
+    const char* type = nullptr; // nullptr: named after the C++ type
 };
 inline Param optional(const char* name)
 {
@@ -92,13 +101,26 @@ struct MemberEntry
     Thunk call = nullptr;
 };
 
+// Where late binding leaves a choice, a class keeps the answers its callers know.
+struct CallRules
+{
+    // Too few arguments raise 450, as a type library counts them; without this each
+    // required argument left out raises 449. A required argument passed as missing
+    // raises 449 either way.
+    bool countArguments = false;
+    // obj.Item(i) = v, for an Item that can only be read and gives an object, assigns
+    // that object's default member (rs.Fields("x") = 5 sets the field's Value).
+    bool assignThroughItems = false;
+};
+
 // The members of one C++ class that scripts reach by name. One static table per class
 // (no allocation per instance); invoke() does the work of vb::Object::invoke().
 class MemberTable
 {
 public:
     MemberTable(QString typeName, std::initializer_list<MemberEntry> members,
-                QString defaultMember = QString(), EnumThunk enumerate = nullptr);
+                QString defaultMember = QString(), EnumThunk enumerate = nullptr,
+                CallRules rules = {});
 
     const QString& typeName() const { return m_typeName; }
     const QString& defaultMember() const { return m_defaultMember; }
@@ -114,7 +136,7 @@ public:
     // takes none go on to the default member of the object it returns, for reading
     // and for assigning (rs("col") and rs("col") = 5 reach Fields.Item("col")).
     // Raises 438 for an unknown member, 450 for too many arguments, 449 for a
-    // required one left out.
+    // required one left out (see CallRules).
     vb::Variant invoke(void* self, const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) const;
 
@@ -134,6 +156,7 @@ private:
     QString m_typeName;
     QString m_defaultMember;
     EnumThunk m_enumerate = nullptr;
+    CallRules m_rules;
     std::vector<MemberEntry> m_members;
     std::vector<Slot> m_slots;
 };
@@ -303,6 +326,8 @@ template <> struct Arg<vb::Variant&>
     Arg(std::span<vb::Variant> args, const MemberInfo& info, std::size_t i)
     {
         if (i < args.size()) {
+            if (isMissing(args[i]) && !info.params.at(qsizetype(i)).optional)
+                raise(449);
             ref = &args[i];
         } else {
             const ParamInfo& p = info.params.at(qsizetype(i));
@@ -351,6 +376,8 @@ template <class R, class... A> struct Signature
                     p.optional = s.optional;
                     p.hasDefault = s.hasDefault;
                     p.defaultValue = s.defaultValue;
+                    if (s.type)
+                        p.type = QString::fromLatin1(s.type);
                 } else {
                     p.name = assigns && i + 1 == n ? QStringLiteral("value")
                                                    : QStringLiteral("arg%1").arg(i + 1);
@@ -434,8 +461,9 @@ vb::Variant thunk(void* self, const MemberInfo& info, std::span<vb::Variant> arg
 
 // Builds the entries of a member table for class C; the callables are member functions
 // of C (or of a base), or free functions taking C& first. Parameter and result types
-// come from the signatures; `vb::Variant&` parameters are ByRef, a single
-// `std::span<vb::Variant>` parameter takes any number of arguments.
+// come from the signatures unless named (Param::as, returnType); `vb::Variant&`
+// parameters are ByRef, a single `std::span<vb::Variant>` parameter takes any number
+// of arguments.
 //
 //   using M = automation::Members<RegExp>;
 //   static const automation::MemberTable table(QStringLiteral("IRegExp2"), {
@@ -446,14 +474,16 @@ vb::Variant thunk(void* self, const MemberInfo& info, std::span<vb::Variant> arg
 template <class C> struct Members
 {
     template <auto Fn>
-    static MemberEntry method(const char* name, std::initializer_list<Param> params = {})
+    static MemberEntry method(const char* name, std::initializer_list<Param> params = {},
+                              const char* returnType = nullptr)
     {
-        return make<Fn>(name, MemberKind::Method, params);
+        return make<Fn>(name, MemberKind::Method, params, returnType);
     }
     template <auto Fn>
-    static MemberEntry get(const char* name, std::initializer_list<Param> params = {})
+    static MemberEntry get(const char* name, std::initializer_list<Param> params = {},
+                           const char* returnType = nullptr)
     {
-        return make<Fn>(name, MemberKind::PropertyGet, params);
+        return make<Fn>(name, MemberKind::PropertyGet, params, returnType);
     }
     template <auto Fn>
     static MemberEntry let(const char* name, std::initializer_list<Param> params = {})
@@ -479,13 +509,16 @@ template <class C> struct Members
 
 private:
     template <auto Fn>
-    static MemberEntry make(const char* name, MemberKind kind, std::initializer_list<Param> params)
+    static MemberEntry make(const char* name, MemberKind kind, std::initializer_list<Param> params,
+                            const char* returnType = nullptr)
     {
         MemberEntry e;
         e.info.name = QString::fromLatin1(name);
         e.info.kind = kind;
         const bool assigns = kind == MemberKind::PropertyLet || kind == MemberKind::PropertySet;
         detail::Callable<decltype(Fn)>::Sig::describe(e.info, params, assigns);
+        if (returnType)
+            e.info.returnType = QString::fromLatin1(returnType);
         e.call = &detail::thunk<C, Fn>;
         return e;
     }

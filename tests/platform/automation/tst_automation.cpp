@@ -129,6 +129,45 @@ public:
     Account m_cells;
 };
 
+// Rows of accounts: Row(i) is the default member. With the rules of a type library,
+// too few arguments raise 450, and ledger(i) = v assigns the default member of row i.
+template <bool WithRules> class Ledger : public automation::Dispatch<Ledger<WithRules>>
+{
+public:
+    static const automation::MemberTable& members()
+    {
+        using M = automation::Members<Ledger>;
+        static const automation::MemberTable table(
+            QStringLiteral("Ledger"),
+            {
+                M::template get<&Ledger::row>("Row", {automation::Param("index").as("RowIndex")},
+                                              "Account"),
+                M::template method<&Ledger::post>("Post", {"amount", automation::optional("note")}),
+                M::template method<&Ledger::openRow>("OpenRow"),
+            },
+            QStringLiteral("Row"), nullptr,
+            {.countArguments = WithRules, .assignThroughItems = WithRules});
+        return table;
+    }
+    Account* row(qint32 index)
+    {
+        if (index < 0 || index >= qint32(rows.size()))
+            throw vb::Error::runtime(vb::err::SubscriptOutOfRange);
+        return &rows[std::size_t(index)];
+    }
+    void post(double amount, const vb::Variant& note)
+    {
+        rows[0].deposit(amount, automation::isMissing(note) ? QString() : vb::toString(note));
+    }
+    Account* openRow()
+    {
+        ++opened;
+        return &rows[0];
+    }
+    std::array<Account, 2> rows;
+    int opened = 0;
+};
+
 // An object without a member table, written by hand.
 class Plain : public vb::Object
 {
@@ -180,6 +219,10 @@ private Q_SLOTS:
     void enumeration();
     void memberListAsData();
     void registry();
+    void callRules_data();
+    void callRules();
+    void assignmentThroughItems();
+    void namedTypes();
 };
 
 void TestAutomation::propertiesByName()
@@ -450,6 +493,88 @@ void TestAutomation::registry()
     reg.unregisterClass(QStringLiteral("Test.Broken"));
     // Objects made before stay usable.
     QCOMPARE(one.object().get()->typeName(), QStringLiteral("Account"));
+}
+
+void TestAutomation::callRules_data()
+{
+    QTest::addColumn<bool>("withRules");
+    QTest::addColumn<QList<vb::Variant>>("args");
+    QTest::addColumn<int>("error");
+    const vb::Variant missing = automation::missing();
+    QTest::newRow("counted: left out") << true << QList<vb::Variant>{} << 450;
+    QTest::newRow("counted: passed as missing") << true << QList<vb::Variant>{missing} << 449;
+    QTest::newRow("counted: optional left out") << true << QList<vb::Variant>{S(u"2")} << 0;
+    QTest::newRow("counted: too many")
+        << true << QList<vb::Variant>{S(u"2"), S(u"a"), S(u"b")} << 450;
+    QTest::newRow("each: left out") << false << QList<vb::Variant>{} << 449;
+    QTest::newRow("each: passed as missing") << false << QList<vb::Variant>{missing} << 449;
+}
+
+void TestAutomation::callRules()
+{
+    QFETCH(bool, withRules);
+    QFETCH(QList<vb::Variant>, args);
+    QFETCH(int, error);
+    std::vector<vb::Variant> v(args.begin(), args.end());
+    Ledger<true> counted;
+    Ledger<false> each;
+    vb::Object& ledger = withRules ? static_cast<vb::Object&>(counted) : each;
+    QCOMPARE(errorOf([&] { ledger.invoke(QStringLiteral("Post"), vb::CallType::Method, v); }),
+             error);
+    if (!error)
+        QCOMPARE(counted.rows[0].m_balance.toDouble(), 2.0);
+
+    // A required argument passed by reference as missing is refused as well.
+    Account a;
+    std::vector<vb::Variant> swap{automation::missing(), S(u"x")};
+    QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Swap"), vb::CallType::Method, swap); }), 449);
+    QCOMPARE(swap[1].string(), QStringLiteral("x"));
+}
+
+void TestAutomation::assignmentThroughItems()
+{
+    // ledger(1) = 5 and ledger.Row(1, "k") = 6: the row's default member takes the rest.
+    Ledger<true> ledger;
+    std::vector<vb::Variant> put{vb::Variant::fromLong(1), vb::Variant::fromLong(5)};
+    ledger.invoke(QString(), vb::CallType::PropertyLet, put);
+    QCOMPARE(vb::toLong(ledger.rows[1].m_items.value(QStringLiteral("main"))), 5);
+    std::vector<vb::Variant> keyed{vb::Variant::fromLong(1), S(u"k"), vb::Variant::fromLong(6)};
+    ledger.invoke(QStringLiteral("Row"), vb::CallType::PropertyLet, keyed);
+    QCOMPARE(vb::toLong(ledger.rows[1].m_items.value(QStringLiteral("k"))), 6);
+    // The row's own errors come through.
+    std::vector<vb::Variant> past{vb::Variant::fromLong(7), vb::Variant::fromLong(5)};
+    QCOMPARE(errorOf([&] { ledger.invoke(QString(), vb::CallType::PropertyLet, past); }), 9);
+
+    // Without the rule the class has no such assignment.
+    Ledger<false> plain;
+    std::vector<vb::Variant> again{vb::Variant::fromLong(1), vb::Variant::fromLong(5)};
+    QCOMPARE(errorOf([&] { plain.invoke(QString(), vb::CallType::PropertyLet, again); }), 438);
+    QVERIFY(plain.rows[1].m_items.isEmpty());
+
+    // A method that gives an object is not called on the way: a refused assignment
+    // changes nothing.
+    std::vector<vb::Variant> viaMethod{S(u"k"), vb::Variant::fromLong(1)};
+    QCOMPARE(errorOf([&] {
+                 ledger.invoke(QStringLiteral("OpenRow"), vb::CallType::PropertyLet, viaMethod);
+             }),
+             438);
+    QCOMPARE(ledger.opened, 0);
+    QVERIFY(!ledger.rows[0].m_items.contains(QStringLiteral("k")));
+}
+
+void TestAutomation::namedTypes()
+{
+    const automation::MemberEntry* row =
+        Ledger<true>::members().find(QStringLiteral("row"), vb::CallType::PropertyGet);
+    QVERIFY(row);
+    QCOMPARE(row->info.returnType, QStringLiteral("Account"));
+    QCOMPARE(row->info.params.at(0).type, QStringLiteral("RowIndex"));
+    QCOMPARE(row->info.params.at(0).name, QStringLiteral("index"));
+    QVERIFY(row->info.isDefault);
+    const automation::MemberEntry* post =
+        Ledger<true>::members().find(QStringLiteral("Post"), vb::CallType::Method);
+    QCOMPARE(post->info.params.at(1).type, QStringLiteral("Variant"));
+    QVERIFY(post->info.params.at(1).optional);
 }
 
 QTEST_GUILESS_MAIN(TestAutomation)
