@@ -555,7 +555,7 @@ void GDIPrinter::StartDocument(const QString& spDocName)
         return;
     if (!spDocName.isEmpty())
         m_documentName = spDocName;
-    if (!m_surface || !m_surface->startDoc(m_documentName))
+    if (!m_surface || !m_surface->startDoc(m_documentName, m_outputFile))
         raise(QStringLiteral("GDIPrinter.StartDocument"),
               QStringLiteral("StartDoc returns error !"));
     m_page = 1;

@@ -72,7 +72,8 @@ public:
     // Takes effect on the next page while a document is open.
     bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation);
 
-    bool startDoc(const QString& name);
+    // The PDF-file printer writes to outputFile, or without one to pdfOutputFile().
+    bool startDoc(const QString& name, const QString& outputFile = QString());
     bool newPage();
     bool endDoc();
     void abortDoc();
