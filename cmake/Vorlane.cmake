@@ -2,6 +2,7 @@
 # sanitizer flags and test registration.
 
 set(VOR_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
+set(VOR_TEST_FONT_CONF "${PROJECT_SOURCE_DIR}/tests/fonts/fonts.conf")
 
 function(vor_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -61,11 +62,12 @@ function(vor_add_test name)
     set(A_TIMEOUT 300)
   endif()
   # Each test gets its own settings and cache folders, so tests running side by side
-  # never share a settings file and nothing touches the user's own.
+  # never share a settings file and nothing touches the user's own. Fonts come from the
+  # project's own fontconfig file: the same faces, so the same text metrics, everywhere.
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   file(MAKE_DIRECTORY ${home}/config ${home}/cache)
   set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
 endfunction()
 
 function(vor_add_bench name)

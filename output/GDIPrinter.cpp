@@ -559,7 +559,7 @@ void GDIPrinter::StartDocument(const QString& spDocName)
         return;
     if (!spDocName.isEmpty())
         m_documentName = spDocName;
-    switch (m_surface ? m_surface->startDoc(m_documentName)
+    switch (m_surface ? m_surface->startDoc(m_documentName, m_outputFile)
                       : gdi::PrinterSurface::DocStart::DocumentRefused) {
     case gdi::PrinterSurface::DocStart::Started:
         break;

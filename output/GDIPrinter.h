@@ -109,6 +109,10 @@ public:
     float ScaleHeight() const;
 
     bool documentOpen() const { return m_docOpen; }
+    // The PDF-file printer writes a file rather than paper. Its next document goes to the
+    // file set here, or, while that is empty, to the file the settings name.
+    bool printsToFile() const { return m_dc && m_printer.pdf; }
+    void setOutputFile(const QString& path) { m_outputFile = path; }
     // The printer surface, for tests and the print dialog; null without a context.
     gdi::PrinterSurface* printerSurface() const { return m_surface; }
 
@@ -142,6 +146,7 @@ private:
     QString m_deviceName;
     QString m_driverName;
     QString m_documentName;
+    QString m_outputFile;
     bool m_docOpen = false;
     qint32 m_page = 0;
     qint32 m_orientation = 1;

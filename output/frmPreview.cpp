@@ -18,6 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -149,7 +152,8 @@ frmPreview::frmPreview(QWidget* parent) : QDialog(parent)
     lblCoords->setMinimumWidth(80);
     tbPreview->addWidget(lblCoords);
 
-    pbCanvas = new PreviewCanvas(*m_box, this);
+    pageArea = new QWidget(this);
+    pbCanvas = new PreviewCanvas(*m_box, pageArea);
     sbVert = new QScrollBar(Qt::Vertical, this);
     sbHorz = new QScrollBar(Qt::Horizontal, this);
     picKose = new QWidget(this);
@@ -174,6 +178,7 @@ frmPreview::frmPreview(QWidget* parent) : QDialog(parent)
     sbVert->installEventFilter(this);
     sbHorz->installEventFilter(this);
     pbCanvas->installEventFilter(this);
+    pageArea->installEventFilter(this);
 
     // Form_Load
     m_screen.setSurface(m_box.get());
@@ -192,6 +197,7 @@ frmPreview::frmPreview(QWidget* parent) : QDialog(parent)
             cbPrinters->setCurrentIndex(cbPrinters->count() - 1);
     }
     tbPreview->setGeometry(0, 0, width(), tbPreview->sizeHint().height());
+    pageArea->setGeometry(0, tbPreview->height(), width(), height() - tbPreview->height());
 }
 
 frmPreview::~frmPreview()
@@ -364,10 +370,13 @@ void frmPreview::sizeCanvas()
     placeCanvas();
 }
 
+// Left and Top are in the window's twips; the canvas lives in the page area below the
+// toolbar.
 void frmPreview::placeCanvas()
 {
     const float tpp = twipsPerPixel();
-    pbCanvas->setGeometry(int(std::lround(m_box->Left / tpp)), int(std::lround(m_box->Top / tpp)),
+    pbCanvas->setGeometry(int(std::lround(m_box->Left / tpp)) - pageArea->x(),
+                          int(std::lround(m_box->Top / tpp)) - pageArea->y(),
                           m_box->image().width(), m_box->image().height());
 }
 
@@ -417,6 +426,7 @@ void frmPreview::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     tbPreview->setGeometry(0, 0, width(), tbPreview->sizeHint().height());
+    pageArea->setGeometry(0, tbPreview->height(), width(), height() - tbPreview->height());
     if (m_running)
         Form_Resize();
 }
@@ -490,6 +500,10 @@ void frmPreview::pbCanvas_MouseMove(float X, float Y)
 
 bool frmPreview::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Wheel && (watched == pbCanvas || watched == pageArea)) {
+        wheelScroll(static_cast<QWheelEvent*>(event));
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         keyPressEvent(static_cast<QKeyEvent*>(event));
         if (event->isAccepted())
@@ -556,6 +570,17 @@ void frmPreview::keyPressEvent(QKeyEvent* event)
     event->accept();
     pbCanvas->setFocus();
     DoPreviewKey(code);
+}
+
+// The wheel over the page turns the scroll bars, as it does over the bars themselves:
+// sideways (or a tilted wheel) the horizontal one, else the vertical one while it shows.
+void frmPreview::wheelScroll(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    const bool sideways = qAbs(delta.x()) > qAbs(delta.y());
+    QScrollBar* bar = sideways || !sbVert->isVisible() ? sbHorz : sbVert;
+    if (m_running && bar->isVisible())
+        QApplication::sendEvent(bar, event);
 }
 
 void frmPreview::tbPreview_ButtonClick(const QString& key)
@@ -683,6 +708,13 @@ void frmPreview::PrintReport()
     frmPrint::GetSettings(this, p ? p->Count() : 0, current, from, to, copies, collate, ok);
     if (!ok)
         return;
+    QString file;
+    if (m_printer->printsToFile()) {
+        file = askPdfFile();
+        if (file.isEmpty())
+            return;
+    }
+    m_printer->setOutputFile(file);
     WaitPointer wait;
     try {
         const PreviewEngine& e = previewEngine();
@@ -690,6 +722,10 @@ void frmPreview::PrintReport()
             throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Print"),
                             QStringLiteral("Printing is not available."));
         e.PrintPages(*m_report, *m_printer, nullptr, from, to, copies, collate);
+        wait.restore();
+        if (!file.isEmpty())
+            ShowMessage(QStringLiteral("The report was written to ") + file,
+                        MsgStyle::Information, windowTitle());
     } catch (const vb::Error& err) {
         wait.restore();
         ShowMessage(QString::number(err.number()) + QLatin1Char('-') + err.description(),
@@ -700,6 +736,28 @@ void frmPreview::PrintReport()
                         QString::fromLocal8Bit(ex.what()),
                     MsgStyle::Exclamation, windowTitle());
     }
+}
+
+// Where the PDF-file printer writes: the user chooses, starting at the file named in the
+// settings, and confirms replacing a file that exists. The choice becomes the setting.
+QString frmPreview::askPdfFile()
+{
+    QFileDialog dlg(this, QStringLiteral("Print to PDF File"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilter(QStringLiteral("PDF Files (*.pdf)"));
+    dlg.setDefaultSuffix(QStringLiteral("pdf"));
+    const QFileInfo start(gdi::pdfOutputFile());
+    // A folder that has gone (or was never made) would leave the dialog in whatever folder
+    // the program happens to run in.
+    dlg.setDirectory(start.absoluteDir().exists() ? start.absolutePath() : QDir::homePath());
+    dlg.selectFile(start.fileName());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    const QString file = dlg.selectedFiles().constFirst();
+    gdi::setPdfOutputFile(file);
+    return file;
 }
 
 void frmPreview::ExportText()

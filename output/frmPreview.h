@@ -14,6 +14,7 @@ class QComboBox;
 class QLabel;
 class QScrollBar;
 class QToolBar;
+class QWheelEvent;
 class Vorbook;
 class VorPages;
 
@@ -63,6 +64,9 @@ public:
     QToolBar* tbPreview;
     QComboBox* cbPrinters;
     PreviewCanvas* pbCanvas;
+    // The area under the toolbar that shows the page; the canvas is clipped to it, so a
+    // page scrolled up never covers the toolbar.
+    QWidget* pageArea;
     QScrollBar* sbVert;
     QScrollBar* sbHorz;
     QWidget* picKose;
@@ -102,7 +106,9 @@ private:
     void sbVert_Change();
     void pbCanvas_MouseMove(float X, float Y);
     void tbPreview_ButtonClick(const QString& key);
+    void wheelScroll(QWheelEvent* event);
     void PrintReport();
+    QString askPdfFile();
     void ExportText();
     bool IsPointInObject(IVorObject& object, qint32 X, qint32 Y) const;
     void drawOutline(const qint32 box[4]);

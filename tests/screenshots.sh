@@ -38,10 +38,12 @@ for report in "${reports[@]}"; do
     report=$(realpath "$report")
     name=$(basename "$report" .vor)
     echo "screenshots: $report"
-    # Run from the report's folder: its data source may be named relative to it.
+    # Run from the report's folder: its data source may be named relative to it. The
+    # tests' own fonts make the pictures the same on every machine.
     if ! (cd "$(dirname "$report")" &&
           xvfb-run -a -s "-screen 0 1280x1024x24" \
-              env QT_QPA_PLATFORM=xcb "$tool" "$report" "$out/$name"); then
+              env QT_QPA_PLATFORM=xcb FONTCONFIG_FILE="$root/tests/fonts/fonts.conf" \
+              "$tool" "$report" "$out/$name"); then
         echo "screenshots: $name was not shown (see the messages above)" >&2
         status=1
     fi

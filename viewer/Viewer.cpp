@@ -62,6 +62,7 @@ void Viewer::OpenReportFile(QString& path)
 
     m_preview = new frmPreview(this);
     m_preview->setWindowFlags(Qt::Widget);
+    connect(m_preview, &QWidget::windowTitleChanged, this, &Viewer::captionChanged);
     m_preview->setGeometry(rect());
     m_preview->show();
     // The run's failure goes to our caller, who shows it; a cancelled parameter

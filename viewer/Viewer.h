@@ -25,6 +25,10 @@ public:
     Vorbook* report() const { return m_report.get(); }
     frmPreview* preview() const { return m_preview; }
 
+Q_SIGNALS:
+    // The preview's caption (report name, page, run time) whenever it changes.
+    void captionChanged(const QString& caption);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

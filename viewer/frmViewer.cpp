@@ -11,6 +11,10 @@ frmViewer::frmViewer(QWidget* parent) : QWidget(parent), Viewer1(new Viewer(this
 {
     setWindowTitle(QString());
     resize(592, 478); // 8880 x 7170 twips at 96 dpi
+    // The embedded preview has no title bar of its own: its caption follows the path.
+    connect(Viewer1, &Viewer::captionChanged, this, [this](const QString& caption) {
+        setWindowTitle(m_path + QStringLiteral(" - ") + caption);
+    });
 }
 
 QString frmViewer::commandLine(const QStringList& arguments)
@@ -48,6 +52,7 @@ void frmViewer::OpenFile(QString path)
             return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_path = path;
     setWindowTitle(path);
     try {
         Viewer1->OpenReportFile(path);

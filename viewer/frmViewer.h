@@ -25,4 +25,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString m_path; // as handed to the control, the start of the title
 };

@@ -180,7 +180,7 @@ bool PrinterSurface::setPageLayout(const QPageSize& size, QPageLayout::Orientati
     return m_printer->setPageLayout(layout);
 }
 
-PrinterSurface::DocStart PrinterSurface::startDoc(const QString& name)
+PrinterSurface::DocStart PrinterSurface::startDoc(const QString& name, const QString& outputFile)
 {
     if (!isValid())
         return DocStart::DocumentRefused;
@@ -189,7 +189,7 @@ PrinterSurface::DocStart PrinterSurface::startDoc(const QString& name)
     // The name is handed to the print system as data; no command line is built from it.
     m_printer->setDocName(name);
     if (m_info.pdf) {
-        m_outputFile = pdfOutputFile();
+        m_outputFile = outputFile.isEmpty() ? pdfOutputFile() : outputFile;
         m_printer->setOutputFileName(m_outputFile);
     }
     auto painter = std::make_unique<QPainter>();

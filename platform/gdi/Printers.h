@@ -90,7 +90,8 @@ public:
         FirstPageRefused
     };
     // Opens the document with its first page; a refused first page closes it again.
-    DocStart startDoc(const QString& name);
+    // The PDF-file printer writes to outputFile, or without one to pdfOutputFile().
+    DocStart startDoc(const QString& name, const QString& outputFile = QString());
     bool newPage();
     bool endDoc();
     void abortDoc();

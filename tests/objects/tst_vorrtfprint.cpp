@@ -488,7 +488,9 @@ private Q_SLOTS:
         QCOMPARE(darkPixels(im, QRect(0, 0, int(20 * px) - 2, 1200)), 0);
         QCOMPARE(darkPixels(im, QRect(int(80 * px) + 2, 0, 900, 1200)), 0);
         // The background is painted in the fill colour, the frame in the pen colour.
-        QCOMPARE(im.pixel(int(78 * px), int(32 * px)), QColor(Qt::yellow).rgb());
+        // (at the right end of the short last line, where no text reaches)
+        QCOMPARE(im.pixel(int(78 * px), int((30 + copy.BoxHeight() - 2) * px)),
+                 QColor(Qt::yellow).rgb());
         QVERIFY(darkPixels(im, QRect(int(20 * px) - 1, int(40 * px), 3, 1)) > 0);
         // An empty text draws nothing, not even the frame.
         f.box.image().fill(Qt::white);

@@ -19,8 +19,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -29,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QWheelEvent>
 #include <functional>
 
 namespace {
@@ -156,6 +161,13 @@ private:
     QStringList m_messages; // "title|text" of every message box shown
     QStringList m_opened;
     QTimer m_boxCloser;
+    // The PDF file dialog: the file it offered first and the answer (empty cancels); a
+    // dialog still open after its answer is cancelled. Replace questions are answered
+    // with m_replace and written down.
+    QStringList m_offered;
+    QString m_saveAs;
+    bool m_replace = true;
+    QStringList m_questions;
 
     std::unique_ptr<frmPreview> open(bool expectOk = true)
     {
@@ -198,11 +210,33 @@ private Q_SLOTS:
             m_opened << path;
             return true;
         });
-        // Answers every message box, writing down its title and text.
+        // Answers every message box, writing down its title and text, and the file
+        // dialog of the PDF-file printer.
         connect(&m_boxCloser, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget())) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<frmMesajBox*>(modal)) {
                 m_messages << box->windowTitle() + QLatin1Char('|') + box->messageLabel()->text();
                 box->buttons().first()->click();
+            } else if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
+                if (dlg->property("answered").toBool()) {
+                    dlg->reject();
+                    return;
+                }
+                QCOMPARE(dlg->acceptMode(), QFileDialog::AcceptSave);
+                QCOMPARE(dlg->defaultSuffix(), QStringLiteral("pdf"));
+                m_offered << dlg->selectedFiles().value(0);
+                dlg->setProperty("answered", true);
+                if (m_saveAs.isEmpty()) {
+                    dlg->reject();
+                } else {
+                    // Typed as a user would; accepted later, as accepting may ask about
+                    // replacing and this timer does not run again until it returns.
+                    dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(m_saveAs);
+                    QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+                }
+            } else if (auto* question = qobject_cast<QMessageBox*>(modal)) {
+                m_questions << question->text();
+                question->button(m_replace ? QMessageBox::Yes : QMessageBox::No)->click();
             }
         });
         m_boxCloser.start(5);
@@ -222,6 +256,16 @@ private Q_SLOTS:
         setPreviewEngine(m_run.engine());
         m_messages.clear();
         m_opened.clear();
+        m_offered.clear();
+        m_questions.clear();
+        m_saveAs = m_dir.filePath(QStringLiteral("out.pdf"));
+        m_replace = true;
+        gdi::setPdfOutputFile(m_saveAs);
+    }
+
+    QString writtenTo(const QString& caption, const QString& file) const
+    {
+        return caption + QStringLiteral("|The report was written to ") + file;
     }
 
     void cleanup()
@@ -464,7 +508,124 @@ private Q_SLOTS:
         // The preview stays on its page.
         QCOMPARE(keyPage(*w), 2);
         QCOMPARE(m_run.store->CurrentPage()->PageNumber, 2);
-        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(m_messages, QStringList{writtenTo(w->windowTitle(), pdf)});
+    }
+
+    // The PDF-file printer asks where to write, starting at the setting's file, asks
+    // before replacing a file and says where the file went; nothing goes anywhere else.
+    void pdfFileChosen_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("new file") << false << true << false << true;
+        QTest::newRow("replace a file") << true << true << false << true;
+        QTest::newRow("keep a file") << true << false << false << false;
+        QTest::newRow("cancelled") << false << true << true << false;
+    }
+
+    void pdfFileChosen()
+    {
+        QFETCH(bool, exists);
+        QFETCH(bool, replace);
+        QFETCH(bool, cancel);
+        QFETCH(bool, written);
+        const QDir dir(m_dir.path());
+        dir.mkpath(QStringLiteral("setting"));
+        dir.mkpath(QStringLiteral("chosen"));
+        const QString setting = dir.filePath(QStringLiteral("setting/start.pdf"));
+        const QString chosen = dir.filePath(QStringLiteral("chosen/report.pdf"));
+        QFile::remove(setting);
+        QFile::remove(chosen);
+        if (exists) {
+            QFile old(chosen);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        gdi::setPdfOutputFile(setting);
+        m_saveAs = cancel ? QString() : chosen;
+        m_replace = replace;
+
+        auto w = open();
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<frmPrint*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->cmdOK->click();
+        });
+        press(*w, Qt::Key_F5);
+
+        QCOMPARE(m_offered, QStringList{setting});
+        QCOMPARE(m_questions.size(), exists && !cancel ? 1 : 0);
+        QVERIFY(!QFile::exists(setting));
+        QFile out(chosen);
+        QCOMPARE(out.exists(), written || exists);
+        if (out.exists()) {
+            QVERIFY(out.open(QIODevice::ReadOnly));
+            QCOMPARE(out.read(4), written ? QByteArray("%PDF") : QByteArray("old"));
+        }
+        QCOMPARE(m_messages,
+                 written ? QStringList{writtenTo(w->windowTitle(), chosen)} : QStringList{});
+        // The next dialog starts at the chosen file.
+        QCOMPARE(gdi::pdfOutputFile(), written ? chosen : setting);
+    }
+
+    // A page scrolled up stays below the toolbar, also after a page change.
+    void pageClippedBelowToolbar()
+    {
+        auto w = open();
+        w->resize(300, 250);
+        QApplication::processEvents();
+        w->sbVert->setValue(w->sbVert->maximum());
+        QVERIFY(w->pbCanvas->y() < 0);
+        const QRect bar = w->tbPreview->geometry();
+        for (int step = 0; step < 2; ++step) {
+            for (const QPoint p : {bar.topLeft(), bar.center(), bar.bottomLeft()}) {
+                QWidget* under = w->childAt(p);
+                QVERIFY2(under == w->tbPreview || w->tbPreview->isAncestorOf(under),
+                         under ? under->metaObject()->className() : "nothing");
+            }
+            const QRect shown = w->pbCanvas->visibleRegion().boundingRect().translated(
+                w->pbCanvas->mapTo(w.get(), QPoint(0, 0)));
+            QVERIFY(!shown.isEmpty());
+            QVERIFY(shown.top() > bar.bottom());
+            press(*w, Qt::Key_PageDown);
+            QCOMPARE(w->sbVert->value(), w->sbVert->maximum());
+        }
+    }
+
+    // The wheel over the page scrolls it as it scrolls the bars.
+    void wheelScrollsPage_data()
+    {
+        QTest::addColumn<QPoint>("angle");
+        QTest::addColumn<Qt::Orientation>("bar");
+        QTest::newRow("down") << QPoint(0, -120) << Qt::Vertical;
+        QTest::newRow("sideways") << QPoint(-120, 0) << Qt::Horizontal;
+    }
+
+    void wheelScrollsPage()
+    {
+        QFETCH(QPoint, angle);
+        QFETCH(Qt::Orientation, bar);
+        auto w = open();
+        w->resize(300, 250);
+        QApplication::processEvents();
+        QScrollBar* moved = bar == Qt::Vertical ? w->sbVert : w->sbHorz;
+        QScrollBar* still = bar == Qt::Vertical ? w->sbHorz : w->sbVert;
+        const QPoint canvas = w->pbCanvas->pos();
+        auto wheel = [&](QPoint delta) {
+            QWheelEvent e(QPointF(40, 40), w->pbCanvas->mapToGlobal(QPointF(40, 40)), QPoint(),
+                          delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w->pbCanvas, &e);
+        };
+        wheel(angle);
+        QVERIFY(moved->value() > 0);
+        QCOMPARE(still->value(), 0);
+        QVERIFY(bar == Qt::Vertical ? w->pbCanvas->y() < canvas.y()
+                                    : w->pbCanvas->x() < canvas.x());
+        wheel(-angle);
+        QCOMPARE(moved->value(), 0);
+        QCOMPARE(w->pbCanvas->pos(), canvas);
     }
 
     void failedPrintKeepsPage()
@@ -715,7 +876,7 @@ private Q_SLOTS:
                 d->cmdOK->click();
             });
             QTest::keyClick(&w, Qt::Key_F5);
-            QVERIFY(m_messages.isEmpty());
+            QCOMPARE(m_messages, QStringList{writtenTo(w.windowTitle(), pdf)});
             const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
             QCOMPARE(text.count(QStringLiteral("Hello")), 2);
         }

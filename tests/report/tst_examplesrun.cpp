@@ -7,7 +7,9 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
+#include <tuple>
 
 namespace {
 QString examplePath(const QString& name)
@@ -82,6 +84,85 @@ private Q_SLOTS:
             QVERIFY(n > 1);
             QVERIFY(text.contains(QStringLiteral("Page 1 of %1").arg(n)));
             QVERIFY(text.contains(QStringLiteral("Page %1 of %1").arg(n)));
+        }
+    }
+
+    // What a reader of the invoice list needs on every page: lines of an order that goes on
+    // from the page before come under the customer's and the order's heading again, and an
+    // order's date is a date, written in the reader's language, without a time of day.
+    void invoicesRead_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("firstOrder");
+        QTest::newRow("en_US") << false << "Order 44 of 27 July 2026";
+        QTest::newRow("tr_TR") << true << "Order 44 of 27 Temmuz 2026";
+    }
+
+    void invoicesRead()
+    {
+        QFETCH(bool, turkish);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        vortest::ReportRunner runner;
+        runner.load(examplePath(QStringLiteral("invoices.vor")));
+        runner.report().setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
+                                            examplePath(QStringLiteral("example.sqlite")));
+        const bool ran = runner.run();
+        QStringList seen; // per page: C customer, O order heading, L order line
+        if (ran) {
+            for (const vortest::PageCopy& c : runner.copies()) {
+                if (seen.size() < c.page)
+                    seen.resize(c.page);
+                if (c.name == u"Customer")
+                    seen[c.page - 1] += QLatin1Char('C');
+                else if (c.name == u"OrderNo")
+                    seen[c.page - 1] += QLatin1Char('O');
+                else if (c.name == u"Product")
+                    seen[c.page - 1] += QLatin1Char('L');
+            }
+        }
+        const QString pdf = m_dir.filePath(QStringLiteral("invoices-read.pdf"));
+        if (ran)
+            runner.printPdf(pdf);
+        vb::setLocale(vb::Locale::english());
+        QVERIFY(ran);
+        QVERIFY(seen.size() > 1);
+        for (int page = 0; page < seen.size(); ++page) {
+            const qsizetype line = seen[page].indexOf(QLatin1Char('L'));
+            const QString before = seen[page].left(line);
+            if (line >= 0)
+                QVERIFY2(before.contains(QLatin1Char('C')) && before.contains(QLatin1Char('O')),
+                         qPrintable(QStringLiteral("page %1: %2").arg(page + 1).arg(seen[page])));
+        }
+        QStringList headings;
+        const QRegularExpression heading(QStringLiteral("Order \\d+ of [^\\n]*?(?=\\s*$)"),
+                                         QRegularExpression::MultilineOption);
+        for (const QRegularExpressionMatch& m : heading.globalMatch(pdfText(pdf)))
+            headings << m.captured();
+        QVERIFY(headings.size() > 100);
+        QTEST(headings.first(), "firstOrder");
+        for (const QString& h : headings)
+            QVERIFY2(!h.contains(QLatin1Char(':')), qPrintable(h));
+    }
+
+    // The labels write English country names as they are stored: Turkish capitals would
+    // turn "United Kingdom" into "UNİTED KİNGDOM". The cross-tab names its row headings.
+    void otherExamplesRead()
+    {
+        for (const auto& [file, present, absent] :
+             {std::tuple{QStringLiteral("labels.vor"), QStringLiteral("United Kingdom"),
+                         QStringLiteral("UNİTED")},
+              std::tuple{QStringLiteral("crosstab.vor"), QStringLiteral("Country"), QString()}}) {
+            vortest::ReportRunner runner;
+            runner.load(examplePath(file));
+            runner.report().setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
+                                                examplePath(QStringLiteral("example.sqlite")));
+            QVERIFY(runner.run());
+            const QString pdf = m_dir.filePath(file + QStringLiteral("-read.pdf"));
+            runner.printPdf(pdf);
+            const QString text = pdfText(pdf);
+            QVERIFY2(text.contains(present), qPrintable(file));
+            if (!absent.isEmpty())
+                QVERIFY2(!text.contains(absent), qPrintable(file));
         }
     }
 };

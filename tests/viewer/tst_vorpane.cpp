@@ -20,11 +20,12 @@ namespace {
 
 const QString dataDir = QStringLiteral(VOR_TEST_DATA_DIR "/viewer/");
 
-// A run of one empty page per report, enough to see what the window does with it.
+// A run of empty pages (one unless said), enough to see what the window does with it.
 struct OnePageRun
 {
     std::unique_ptr<VorPages> store;
     QStringList reports;
+    int pages = 1;
 
     PreviewEngine engine()
     {
@@ -35,7 +36,8 @@ struct OnePageRun
                 throw vb::Error(int(0x80040000), QStringLiteral("Vorlane.PrintToPages->x"),
                                 QStringLiteral("Section does not fit to page"));
             store = std::make_unique<VorPages>();
-            store->NewPage();
+            for (int i = 0; i < pages; ++i)
+                store->NewPage();
             return true;
         };
         e.PrintPages = [this](Vorbook& r, gdi::DrawingDevice& d, GDIPrinter*, qint32 from,
@@ -104,6 +106,7 @@ private Q_SLOTS:
     {
         m_messages.clear();
         m_run.reports.clear();
+        m_run.pages = 1;
         m_dialogs = 0;
         m_dialogAnswer.clear();
     }
@@ -162,12 +165,14 @@ private Q_SLOTS:
     void opens()
     {
         QFETCH(QString, commandLine);
+        QFETCH(QString, title);
         QFETCH(bool, shown);
         frmViewer w;
         w.show();
         w.OpenFile(commandLine);
         QCOMPARE(m_dialogs, 0);
-        QTEST(w.windowTitle(), "title");
+        QCOMPARE(w.windowTitle(),
+                 shown ? title + QStringLiteral(" - Hello -  Page 1/1   (0 seconds)") : title);
         QTEST(m_messages, "messages");
         QCOMPARE(w.Viewer1->preview() != nullptr, shown);
         QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -180,6 +185,19 @@ private Q_SLOTS:
             QCOMPARE(w.Viewer1->geometry(), QRect(0, 0, 500, 400));
             QCOMPARE(w.Viewer1->preview()->geometry(), QRect(0, 0, 500, 400));
         }
+    }
+
+    // The preview's caption follows the path in the window title and keeps up with it.
+    void captionInTitle()
+    {
+        m_run.pages = 3;
+        const QString path = dataDir + QStringLiteral("hello.vor");
+        frmViewer w;
+        w.show();
+        w.OpenFile(path);
+        QCOMPARE(w.windowTitle(), path + QStringLiteral(" - Hello -  Page 1/3   (0 seconds)"));
+        QTest::keyClick(w.Viewer1->preview(), Qt::Key_End);
+        QCOMPARE(w.windowTitle(), path + QStringLiteral(" - Hello -  Page 3/3   (0 seconds)"));
     }
 
     void noArgumentAsksForAFile()
@@ -195,7 +213,7 @@ private Q_SLOTS:
         m_dialogAnswer = dataDir + QStringLiteral("hello.vor");
         w.OpenFile(QString());
         QCOMPARE(m_dialogs, 2);
-        QCOMPARE(w.windowTitle(), m_dialogAnswer);
+        QVERIFY(w.windowTitle().startsWith(m_dialogAnswer + QStringLiteral(" - Hello -  Page")));
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(m_run.reports, QStringList{"Hello"});
     }

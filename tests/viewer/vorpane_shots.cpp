@@ -1,5 +1,7 @@
 // Opens a report in Vorpane's window, as the program does, and saves what the user
-// sees: the first page, the first page zoomed in, and the last page.
+// sees: the first page, the page scrolled down with the wheel and then turned, the
+// first page zoomed in, and the last page. The window title of each is printed, as
+// the pictures show only the window's inside.
 #include "common/ErrorReport.h"
 #include "designer/MessageBox.h"
 #include "output/PreviewEngine.h"
@@ -13,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <cstdio>
 
 namespace {
@@ -29,7 +32,8 @@ bool save(QWidget& w, const QString& path)
 {
     settle();
     const bool ok = w.grab().save(path);
-    std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(path));
+    std::printf("%s %s (title: %s)\n", ok ? "saved" : "could not save", qPrintable(path),
+                qPrintable(w.windowTitle()));
     return ok;
 }
 
@@ -75,6 +79,15 @@ int main(int argc, char** argv)
         return 1;
     }
     bool ok = save(window, prefix + QStringLiteral("-first.png"));
+    for (int notch = 0; notch < 10; ++notch) {
+        QWheelEvent down(QPointF(100, 100), preview->pbCanvas->mapToGlobal(QPointF(100, 100)),
+                         QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview->pbCanvas, &down);
+    }
+    QTest::keyClick(preview, Qt::Key_PageDown);
+    ok = save(window, prefix + QStringLiteral("-scrolled.png")) && ok;
+    QTest::keyClick(preview, Qt::Key_Home);
     QTest::keyClick(preview, Qt::Key_Plus, Qt::KeypadModifier);
     QTest::keyClick(preview, Qt::Key_Plus, Qt::KeypadModifier);
     ok = save(window, prefix + QStringLiteral("-zoomed.png")) && ok;
