@@ -259,8 +259,8 @@ vb::Variant fnWeekdayName(State&, Args a)
         fail(vb::err::InvalidProcedureCall);
     const int vbDay = (weekday - 1 + firstDay - 1) % 7 + 1; // Sunday = 1
     const int qtDay = vbDay == 1 ? 7 : vbDay - 1;
-    return vb::locale().names.dayName(qtDay, abbreviate ? QLocale::ShortFormat
-                                                        : QLocale::LongFormat);
+    return vb::locale().names.dayName(qtDay,
+                                      abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
 }
 
 vb::Variant fnMonthName(State&, Args a)
@@ -270,8 +270,8 @@ vb::Variant fnMonthName(State&, Args a)
     const bool abbreviate = given(a, 1) && vb::toBool(a[1]);
     if (month < 1 || month > 12)
         fail(vb::err::InvalidProcedureCall);
-    return vb::locale().names.monthName(month, abbreviate ? QLocale::ShortFormat
-                                                          : QLocale::LongFormat);
+    return vb::locale().names.monthName(month,
+                                        abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
 }
 
 vb::Variant fnDateAdd(State&, Args a)

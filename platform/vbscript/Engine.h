@@ -386,7 +386,8 @@ struct Procedure
     int resultSlot = -1;
     QHash<QString, int> locals;   // declared names (parameters, Dim, Const) -> slot
     QHash<QString, int> implicit; // undeclared names -> fallback slot
-    std::vector<std::pair<int, Variant>> consts; // slot and value, set when a call starts
+    // Constants: slot and value, set as a call starts.
+    std::vector<std::pair<int, Variant>> consts;
     const ClassDef* cls = nullptr;
     const Unit* unit = nullptr;
     bool isPublic = true;

@@ -27,22 +27,24 @@ EngineState::EngineState(std::shared_ptr<SymbolTable> symbols,
     : m_symbols(std::move(symbols)), m_builtins(std::move(builtins))
 {}
 
+std::shared_ptr<const Unit>
+UnitCache::get(const QString& text, const std::shared_ptr<SymbolTable>& symbols, Compile compile)
+{
+    if (std::shared_ptr<const Unit> u = find(text))
+        return u;
+    std::shared_ptr<const Unit> u = compile(text, symbols);
+    insert(text, u);
+    return u;
+}
+
 std::shared_ptr<const Unit> EngineState::code(const QString& text)
 {
-    if (std::shared_ptr<const Unit> u = m_code.find(text))
-        return u;
-    std::shared_ptr<const Unit> u = compileCode(text, m_symbols);
-    m_code.insert(text, u);
-    return u;
+    return m_code.get(text, m_symbols, &compileCode);
 }
 
 std::shared_ptr<const Unit> EngineState::expression(const QString& text)
 {
-    if (std::shared_ptr<const Unit> u = m_expressions.find(text))
-        return u;
-    std::shared_ptr<const Unit> u = compileExpression(text, m_symbols);
-    m_expressions.insert(text, u);
-    return u;
+    return m_expressions.get(text, m_symbols, &compileExpression);
 }
 
 namespace {

@@ -19,6 +19,12 @@ public:
     static constexpr qsizetype MaxUnits = 1024;
     static constexpr qsizetype MaxChars = 4 * 1024 * 1024;
 
+    using Compile = std::shared_ptr<const Unit> (*)(const QString&,
+                                                    const std::shared_ptr<SymbolTable>&);
+
+    // The unit compiled from the text, compiled now when the cache has none.
+    std::shared_ptr<const Unit> get(const QString& text,
+                                    const std::shared_ptr<SymbolTable>& symbols, Compile compile);
     std::shared_ptr<const Unit> find(const QString& text) const;
     void insert(const QString& text, std::shared_ptr<const Unit> unit);
     qsizetype size() const { return m_units.size(); }

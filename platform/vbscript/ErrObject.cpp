@@ -70,10 +70,9 @@ const automation::MemberTable& ErrObject::members()
             M::get<&ErrObject::HelpContext>("HelpContext"),
             M::let<&ErrObject::setHelpContext>("HelpContext"),
             M::method<&ErrObject::Clear>("Clear"),
-            M::method<&ErrObject::Raise>("Raise",
-                                         {optional("number"), optional("source"),
-                                          optional("description"), optional("helpfile"),
-                                          optional("helpcontext")}),
+            M::method<&ErrObject::Raise>("Raise", {optional("number"), optional("source"),
+                                                   optional("description"), optional("helpfile"),
+                                                   optional("helpcontext")}),
         },
         QStringLiteral("Number"));
     return table;
@@ -109,7 +108,7 @@ void ErrObject::Raise(const vb::Variant& number, const vb::Variant& source,
     const qint32 n = numberFromRaise(given);
     if (given == 0 || given > 0xFFFF)
         throw vb::Error::runtime(n, runtimeErrorSource());
-    const QString src = !isMissing(source)       ? vb::toString(source)
+    const QString src = !isMissing(source)    ? vb::toString(source)
                         : !m_source.isEmpty() ? m_source
                                               : runtimeErrorSource();
     const QString desc = !isMissing(description)    ? vb::toString(description)

@@ -1096,6 +1096,8 @@ Flow SelectStmt::exec(Frame& f) const
     return Flow::Normal;
 }
 
+namespace {
+
 // A loop bound or step as the number it stands for; text is read as a number once,
 // before the loop, so "For i = 1 To \"2\"" runs twice instead of comparing a number
 // with a text on every round.
@@ -1123,6 +1125,8 @@ Variant loopNumber(const Variant& raw)
         raise(vb::err::TypeMismatch);
     }
 }
+
+} // namespace
 
 Flow ForStmt::exec(Frame& f) const
 {

@@ -31,10 +31,10 @@ constexpr KwEntry kKeywords[] = {
     {"null", Kw::Null},     {"on", Kw::On},           {"option", Kw::Option},
     {"or", Kw::Or},         {"private", Kw::Private}, {"public", Kw::Public},
     {"redim", Kw::ReDim},   {"select", Kw::Select},   {"set", Kw::Set},
-    {"stop", Kw::Stop},
-    {"sub", Kw::Sub},       {"then", Kw::Then},       {"to", Kw::To},
-    {"true", Kw::True},     {"until", Kw::Until},     {"wend", Kw::Wend},
-    {"while", Kw::While},   {"with", Kw::With},       {"xor", Kw::Xor},
+    {"stop", Kw::Stop},     {"sub", Kw::Sub},         {"then", Kw::Then},
+    {"to", Kw::To},         {"true", Kw::True},       {"until", Kw::Until},
+    {"wend", Kw::Wend},     {"while", Kw::While},     {"with", Kw::With},
+    {"xor", Kw::Xor},
 };
 
 const QHash<QString, Kw>& keywordTable()
@@ -96,8 +96,9 @@ vb::Variant radixLiteral(quint32 v, bool withAmp)
     return wholeLiteral(qint32(v));
 }
 
-// Position of the first significant digit of a decimal text with its exponent:
-// positive for numbers of at least 10, used to tell overflow from underflow.
+// The decimal order of a number's text: its whole digits plus the exponent, or minus
+// the zeros after the point when it has no whole digits. Tells a number too large for
+// a Double (positive) from one too small (not positive).
 qint64 decimalMagnitude(QStringView text)
 {
     qint64 lead = 0;

@@ -111,12 +111,13 @@ private:
     // continue a construct, so they are matched here by position.
     bool isPropertyDecl() const
     {
-        return isWord("Property") &&
-               (isIdentAt(1, "Get") || isIdentAt(1, "Let") ||
-                (peek().type == Tok::Keyword && peek().kw == Kw::Set));
+        return isWord("Property") && (isIdentAt(1, "Get") || isIdentAt(1, "Let") ||
+                                      (peek().type == Tok::Keyword && peek().kw == Kw::Set));
     }
-    bool isProcedureStart() const { return isKw(Kw::Sub) || isKw(Kw::Function) || isPropertyDecl(); }
-    bool isEndProperty() const { return isKw(Kw::End) && isIdentAt(1, "Property"); }
+    bool isProcedureStart() const
+    {
+        return isKw(Kw::Sub) || isKw(Kw::Function) || isPropertyDecl();
+    }
     bool atEOS() const { return cur().type == Tok::Newline || cur().type == Tok::End; }
     bool atLineEnd() const
     {
@@ -210,8 +211,8 @@ private:
                 const bool pub = t.kw == Kw::Public;
                 ++m_pos;
                 bool isDefault = false;
-                if (isWord("Default") &&
-                    (peek().kw == Kw::Sub || peek().kw == Kw::Function || isIdentAt(1, "Property"))) {
+                if (isWord("Default") && (peek().kw == Kw::Sub || peek().kw == Kw::Function ||
+                                          isIdentAt(1, "Property"))) {
                     ++m_pos;
                     isDefault = true;
                 }
@@ -1021,9 +1022,9 @@ private:
             StmtList ignored;
             const Token& t = cur();
             if (!isPropertyDecl() &&
-                (t.type != Tok::Keyword || !(t.kw == Kw::Public || t.kw == Kw::Private ||
-                                             t.kw == Kw::Dim || t.kw == Kw::Sub ||
-                                             t.kw == Kw::Function)))
+                (t.type != Tok::Keyword ||
+                 !(t.kw == Kw::Public || t.kw == Kw::Private || t.kw == Kw::Dim ||
+                   t.kw == Kw::Sub || t.kw == Kw::Function)))
                 fail(1024);
             parseStatement(ignored);
             if (!ignored.empty())

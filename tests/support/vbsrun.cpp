@@ -8,12 +8,12 @@
 // Errors print as "ERROR <number> <description> (line <n>, column <c>)" and the exit
 // status is 1.
 
+#include "platform/automation/ClassRegistry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
-#include "platform/automation/ClassRegistry.h"
 #include "platform/vbscript/Builtins.h"
-#include "propcache/PropertyCache.h"
 #include "platform/vbscript/ScriptControl.h"
+#include "propcache/PropertyCache.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -43,8 +43,8 @@ QList<Case> casesOf(const QString& fileName, const QString& content)
     };
     QList<QPair<int, int>> ranges; // first and last line (0-based) of each case
     // Lines before the first "'---" describe the file; without any, the file is one case.
-    const bool split = content.contains(QLatin1String("\n'---")) ||
-                       content.startsWith(QLatin1String("'---"));
+    const bool split =
+        content.contains(QLatin1String("\n'---")) || content.startsWith(QLatin1String("'---"));
     for (int i = 0; i < lines.size(); ++i) {
         const QString& l = lines.at(i);
         if (l.startsWith(QLatin1String("'---"))) {

@@ -1027,7 +1027,8 @@ void TestVbscript::hostErrorNamesTheName()
     vbs::ScriptControl sc;
     auto rec = std::make_shared<Recorder>();
     sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
-    sc.AddCode(QStringLiteral("On Error Resume Next\nOption Explicit\nx = 1\nRec.Log Err.Description"));
+    sc.AddCode(
+        QStringLiteral("On Error Resume Next\nOption Explicit\nx = 1\nRec.Log Err.Description"));
     QCOMPARE(rec->lines, QStringList{QStringLiteral("Variable is undefined")});
     QVERIFY_THROWS_EXCEPTION(vb::Error, sc.AddCode(QStringLiteral("Option Explicit\ny = 1")));
     QCOMPARE(sc.Error().Description(), QStringLiteral("Variable is undefined: 'y'"));
