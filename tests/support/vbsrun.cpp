@@ -9,6 +9,7 @@
 // status is 1.
 
 #include "platform/automation/ClassRegistry.h"
+#include "platform/automation/MemberTable.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/Builtins.h"
@@ -28,21 +29,25 @@ QTextStream& out()
     return s;
 }
 
-class Recorder : public vb::Object
+// The host object "Rec": Log prints its arguments on one line.
+class Recorder : public automation::Dispatch<Recorder>
 {
 public:
-    QString typeName() const override { return QStringLiteral("Recorder"); }
-    vb::Variant invoke(const QString& name, vb::CallType, std::span<vb::Variant> args) override
+    static const automation::MemberTable& members()
     {
-        if (name.compare(QLatin1String("Log"), Qt::CaseInsensitive) == 0) {
-            QStringList parts;
-            for (const vb::Variant& a : args)
-                parts << (a.isNull() ? QStringLiteral("Null") : vb::toText(a));
-            out() << parts.join(QLatin1Char(' ')) << '\n';
-            out().flush();
-            return {};
-        }
-        return vb::Object::invoke(name, vb::CallType::Method, args);
+        using M = automation::Members<Recorder>;
+        static const automation::MemberTable table(QStringLiteral("Recorder"),
+                                                   {M::method<&Recorder::Log>("Log")});
+        return table;
+    }
+
+    void Log(std::span<vb::Variant> args)
+    {
+        QStringList parts;
+        for (const vb::Variant& a : args)
+            parts << (a.isNull() ? QStringLiteral("Null") : vb::toText(a));
+        out() << parts.join(QLatin1Char(' ')) << '\n';
+        out().flush();
     }
 };
 
