@@ -570,10 +570,4 @@ private:
     QString m_name;
 };
 
-// The missing-argument marker passed for omitted optional arguments.
-inline Variant missingArg()
-{
-    return Variant(vb::ErrorValue{qint32(0x80020004u)});
-}
-
 } // namespace vbs

@@ -30,12 +30,6 @@ thread_local int t_depth = 0;
     throw vb::Error::runtime(e.number);
 }
 
-bool isMissing(const Variant& v)
-{
-    return v.type() == vb::VarType::Error &&
-           std::get<vb::ErrorValue>(v.storage()).code == qint32(0x80020004u);
-}
-
 ClassInstance* asInstance(vb::Object* o)
 {
     return o && typeid(*o) == typeid(ClassInstance) ? static_cast<ClassInstance*>(o) : nullptr;
@@ -134,14 +128,14 @@ struct ArgPack
         for (std::size_t i = 0; i < args.size(); ++i) {
             const Expr* e = args[i].get();
             if (!e) {
-                values[i] = missingArg();
+                values[i] = missingArgument();
                 continue;
             }
             if (call)
                 if (Variant* base = e->elementBase(f)) {
                     Element el{i, e, {}};
                     for (const ExprPtr& x : static_cast<const NameExpr*>(e)->args)
-                        el.indexes.push_back(x ? x->eval(f) : missingArg());
+                        el.indexes.push_back(x ? x->eval(f) : missingArgument());
                     base = e->elementBase(f); // evaluating the indexes may have moved it
                     if (!base)
                         raise(vb::err::TypeMismatch);
@@ -480,7 +474,7 @@ Variant callBuiltin(Frame& f, const Builtin* b, const ArgList& args, CallType ct
     std::vector<Variant> vals;
     vals.reserve(args.size());
     for (const ExprPtr& e : args)
-        vals.push_back(e ? e->eval(f) : missingArg());
+        vals.push_back(e ? e->eval(f) : missingArgument());
     if (int(vals.size()) < b->minArgs || (b->maxArgs >= 0 && int(vals.size()) > b->maxArgs))
         raiseNamed(vb::err::WrongArgumentCount, QString::fromLatin1(b->name));
     Variant r = b->call(f.module.engine->builtins(), vals);
@@ -1243,7 +1237,7 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
     for (std::size_t i = 0; i < nArgs; ++i) {
         const Param& prm = p.params[i];
         Variant* a = i < args.size() ? args[i] : nullptr;
-        if (!a || isMissing(*a)) {
+        if (!a || isMissingArgument(*a)) {
             if (!prm.optional)
                 raiseNamed(vb::err::WrongArgumentCount, p.name);
             if (prm.defaultValue)
