@@ -22,9 +22,8 @@ Rec.Log (&h01or&h02), 16 = &h10&            ' expect: 3 True
 Rec.Log &o17, &O177777, TypeName(&o177777&)    ' expect: 15 -1 Long
 '--- "&h" followed by no hex digit is the operator and a name
 Dim hi, x
-hi = "y"
-x = "x" &hi
-Rec.Log x                                   ' expect: xy
+hi = "y" : x = "x" &hi
+Rec.Log x, "a" &ok & "|"                    ' expect: xy a|
 '--- a hex literal beyond 32 bits
 Rec.Log &h100000000                         ' expect error: 1031
 '--- a number run into a name
