@@ -428,6 +428,9 @@ qint16 toInteger(const Variant& v)
 
 quint8 toByte(const Variant& v)
 {
+    // True is all bits set, which in a Byte is 255 (CByte(True) = 255), not -1.
+    if (v.isBool())
+        return std::get<bool>(v.storage()) ? 255 : 0;
     return wholeNumber<quint8>(v);
 }
 

@@ -13,7 +13,7 @@ namespace vbs {
 namespace detail {
 namespace {
 
-vb::Variant fnArray(Args a)
+vb::Variant fnArray(State&, Args a)
 {
     auto arr = std::make_shared<vb::Array>();
     arr->bounds.append(vb::Array::Bound{0, qint32(a.size()) - 1});
@@ -36,24 +36,42 @@ vb::Variant bound(Args a, bool upper)
     return vb::Variant::fromLong(upper ? b.upper : b.lower);
 }
 
-vb::Variant fnUBound(Args a)
+vb::Variant fnUBound(State&, Args a)
 {
     return bound(a, true);
 }
 
-vb::Variant fnLBound(Args a)
+vb::Variant fnLBound(State&, Args a)
 {
     return bound(a, false);
 }
 
 // Only the classes of this program that scripts may create are known by name; a
 // script cannot reach processes, files or the network this way.
-vb::Variant fnCreateObject(Args a)
+vb::Variant fnCreateObject(State&, Args a)
 {
     if (given(a, 1) && !textArg(a[1]).isEmpty())
         fail(vb::err::CannotCreateObject); // no remote servers
     registerScriptClasses();
     return automation::createObject(textArg(a[0]));
+}
+
+// The language and the version of it this engine follows.
+vb::Variant fnScriptEngine(State&, Args)
+{
+    return QStringLiteral("VBScript");
+}
+vb::Variant fnScriptEngineMajorVersion(State&, Args)
+{
+    return vb::Variant::fromLong(5);
+}
+vb::Variant fnScriptEngineMinorVersion(State&, Args)
+{
+    return vb::Variant::fromLong(8);
+}
+vb::Variant fnScriptEngineBuildVersion(State&, Args)
+{
+    return vb::Variant::fromLong(16384);
 }
 
 constexpr int Any = -1;
@@ -65,17 +83,17 @@ const Builtin table[] = {
     {"AscW", 1, 1, fnAscW},
     {"Atn", 1, 1, fnAtn},
     {"CBool", 1, 1, fnCBool},
-    {"CByte", 1, 1, fnCByte},
-    {"CCur", 1, 1, fnCCur},
-    {"CDate", 1, 1, fnCDate},
-    {"CDbl", 1, 1, fnCDbl},
+    {"CByte", 1, 1, fnCByte, Builtin::ValueOnly},
+    {"CCur", 1, 1, fnCCur, Builtin::ValueOnly},
+    {"CDate", 1, 1, fnCDate, Builtin::ValueOnly},
+    {"CDbl", 1, 1, fnCDbl, Builtin::ValueOnly},
     {"Chr", 1, 1, fnChr},
     {"ChrW", 1, 1, fnChrW},
-    {"CInt", 1, 1, fnCInt},
-    {"CLng", 1, 1, fnCLng},
+    {"CInt", 1, 1, fnCInt, Builtin::ValueOnly},
+    {"CLng", 1, 1, fnCLng, Builtin::ValueOnly},
     {"Cos", 1, 1, fnCos},
     {"CreateObject", 1, 2, fnCreateObject},
-    {"CSng", 1, 1, fnCSng},
+    {"CSng", 1, 1, fnCSng, Builtin::ValueOnly},
     {"CStr", 1, 1, fnCStr},
     {"Date", 0, 0, fnDate},
     {"DateAdd", 3, 3, fnDateAdd},
@@ -115,11 +133,15 @@ const Builtin table[] = {
     {"MonthName", 1, 2, fnMonthName},
     {"Now", 0, 0, fnNow},
     {"Oct", 1, 1, fnOct},
-    {"Randomize", 0, 1, fnRandomize},
+    {"Randomize", 0, 1, fnRandomize, Builtin::NoValue},
     {"Replace", 3, 6, fnReplace},
     {"RGB", 3, 3, fnRGB},
     {"Right", 2, 2, fnRight},
     {"Rnd", 0, 1, fnRnd},
+    {"ScriptEngine", 0, 0, fnScriptEngine},
+    {"ScriptEngineBuildVersion", 0, 0, fnScriptEngineBuildVersion},
+    {"ScriptEngineMajorVersion", 0, 0, fnScriptEngineMajorVersion},
+    {"ScriptEngineMinorVersion", 0, 0, fnScriptEngineMinorVersion},
     {"Round", 1, 2, fnRound},
     {"RTrim", 1, 1, fnRTrim},
     {"Second", 1, 1, fnSecond},
@@ -163,8 +185,11 @@ struct Constant
     vb::Variant value;
 };
 
+// The constants with the language's types: most are Integer; colours, the newer
+// message-box flags and vbObjectError are Long.
 std::vector<Constant> makeConstants()
 {
+    auto i = [](qint16 v) { return vb::Variant::fromInteger(v); };
     auto l = [](qint32 v) { return vb::Variant::fromLong(v); };
     auto s = [](const char16_t* text) { return vb::Variant(text); };
     return {
@@ -179,49 +204,50 @@ std::vector<Constant> makeConstants()
         {"vbFormFeed", s(u"\f")},
         {"vbVerticalTab", s(u"\v")},
         // Tristate
-        {"vbTrue", l(-1)},
-        {"vbFalse", l(0)},
-        {"vbUseDefault", l(-2)},
+        {"vbTrue", i(-1)},
+        {"vbFalse", i(0)},
+        {"vbUseDefault", i(-2)},
         // Comparison
-        {"vbBinaryCompare", l(0)},
-        {"vbTextCompare", l(1)},
+        {"vbBinaryCompare", i(0)},
+        {"vbTextCompare", i(1)},
+        {"vbDatabaseCompare", i(2)},
         // VarType
-        {"vbEmpty", l(0)},
-        {"vbNull", l(1)},
-        {"vbInteger", l(2)},
-        {"vbLong", l(3)},
-        {"vbSingle", l(4)},
-        {"vbDouble", l(5)},
-        {"vbCurrency", l(6)},
-        {"vbDate", l(7)},
-        {"vbString", l(8)},
-        {"vbObject", l(9)},
-        {"vbError", l(10)},
-        {"vbBoolean", l(11)},
-        {"vbVariant", l(12)},
-        {"vbDataObject", l(13)},
-        {"vbDecimal", l(14)},
-        {"vbByte", l(17)},
-        {"vbArray", l(8192)},
+        {"vbEmpty", i(0)},
+        {"vbNull", i(1)},
+        {"vbInteger", i(2)},
+        {"vbLong", i(3)},
+        {"vbSingle", i(4)},
+        {"vbDouble", i(5)},
+        {"vbCurrency", i(6)},
+        {"vbDate", i(7)},
+        {"vbString", i(8)},
+        {"vbObject", i(9)},
+        {"vbError", i(10)},
+        {"vbBoolean", i(11)},
+        {"vbVariant", i(12)},
+        {"vbDataObject", i(13)},
+        {"vbDecimal", i(14)},
+        {"vbByte", i(17)},
+        {"vbArray", i(8192)},
         // Days and weeks
-        {"vbUseSystemDayOfWeek", l(0)},
-        {"vbSunday", l(1)},
-        {"vbMonday", l(2)},
-        {"vbTuesday", l(3)},
-        {"vbWednesday", l(4)},
-        {"vbThursday", l(5)},
-        {"vbFriday", l(6)},
-        {"vbSaturday", l(7)},
-        {"vbUseSystem", l(0)},
-        {"vbFirstJan1", l(1)},
-        {"vbFirstFourDays", l(2)},
-        {"vbFirstFullWeek", l(3)},
+        {"vbUseSystemDayOfWeek", i(0)},
+        {"vbSunday", i(1)},
+        {"vbMonday", i(2)},
+        {"vbTuesday", i(3)},
+        {"vbWednesday", i(4)},
+        {"vbThursday", i(5)},
+        {"vbFriday", i(6)},
+        {"vbSaturday", i(7)},
+        {"vbUseSystem", i(0)},
+        {"vbFirstJan1", i(1)},
+        {"vbFirstFourDays", i(2)},
+        {"vbFirstFullWeek", i(3)},
         // Date formats
-        {"vbGeneralDate", l(0)},
-        {"vbLongDate", l(1)},
-        {"vbShortDate", l(2)},
-        {"vbLongTime", l(3)},
-        {"vbShortTime", l(4)},
+        {"vbGeneralDate", i(0)},
+        {"vbLongDate", i(1)},
+        {"vbShortDate", i(2)},
+        {"vbLongTime", i(3)},
+        {"vbShortTime", i(4)},
         // Errors
         {"vbObjectError", l(vb::err::AutomationBase)},
         // Colours
@@ -234,29 +260,33 @@ std::vector<Constant> makeConstants()
         {"vbCyan", l(0xFFFF00)},
         {"vbWhite", l(0xFFFFFF)},
         // Message box styles and results
-        {"vbOKOnly", l(0)},
-        {"vbOKCancel", l(1)},
-        {"vbAbortRetryIgnore", l(2)},
-        {"vbYesNoCancel", l(3)},
-        {"vbYesNo", l(4)},
-        {"vbRetryCancel", l(5)},
-        {"vbCritical", l(16)},
-        {"vbQuestion", l(32)},
-        {"vbExclamation", l(48)},
-        {"vbInformation", l(64)},
-        {"vbDefaultButton1", l(0)},
-        {"vbDefaultButton2", l(256)},
-        {"vbDefaultButton3", l(512)},
-        {"vbDefaultButton4", l(768)},
-        {"vbApplicationModal", l(0)},
-        {"vbSystemModal", l(4096)},
-        {"vbOK", l(1)},
-        {"vbCancel", l(2)},
-        {"vbAbort", l(3)},
-        {"vbRetry", l(4)},
-        {"vbIgnore", l(5)},
-        {"vbYes", l(6)},
-        {"vbNo", l(7)},
+        {"vbOKOnly", i(0)},
+        {"vbOKCancel", i(1)},
+        {"vbAbortRetryIgnore", i(2)},
+        {"vbYesNoCancel", i(3)},
+        {"vbYesNo", i(4)},
+        {"vbRetryCancel", i(5)},
+        {"vbCritical", i(16)},
+        {"vbQuestion", i(32)},
+        {"vbExclamation", i(48)},
+        {"vbInformation", i(64)},
+        {"vbDefaultButton1", i(0)},
+        {"vbDefaultButton2", i(256)},
+        {"vbDefaultButton3", i(512)},
+        {"vbDefaultButton4", i(768)},
+        {"vbApplicationModal", i(0)},
+        {"vbSystemModal", i(4096)},
+        {"vbMsgBoxHelpButton", l(16384)},
+        {"vbMsgBoxSetForeground", l(65536)},
+        {"vbMsgBoxRight", l(524288)},
+        {"vbMsgBoxRtlReading", l(1048576)},
+        {"vbOK", i(1)},
+        {"vbCancel", i(2)},
+        {"vbAbort", i(3)},
+        {"vbRetry", i(4)},
+        {"vbIgnore", i(5)},
+        {"vbYes", i(6)},
+        {"vbNo", i(7)},
     };
 }
 

@@ -8,14 +8,32 @@
 
 namespace vbs {
 
+// What the built-ins keep from one call to the next (the Rnd sequence); each engine
+// has its own.
+struct BuiltinState
+{
+    quint32 rndSeed = 0x50000;
+};
+
 // One built-in function of the script language. The interpreter checks the argument
-// count against minArgs/maxArgs (maxArgs -1: any number) and raises 450 itself.
+// count against minArgs/maxArgs (maxArgs -1: any number) and raises 450 itself; the
+// function sees the arguments given, an omitted one in the middle as Missing.
 struct Builtin
 {
+    enum Flags : quint8
+    {
+        Plain = 0,
+        // Gives no value (Randomize): using it in an expression raises 13.
+        NoValue = 1,
+        // A conversion (CInt ...): called as a statement, its value is lost, which the
+        // language reports as 458.
+        ValueOnly = 2,
+    };
     const char* name;
     int minArgs;
     int maxArgs;
-    vb::Variant (*call)(std::span<vb::Variant> args);
+    vb::Variant (*call)(BuiltinState& state, std::span<vb::Variant> args);
+    quint8 flags = Plain;
 };
 
 // The built-in function of that name, compared without regard to case; nullptr when

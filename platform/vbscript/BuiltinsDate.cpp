@@ -1,5 +1,7 @@
 #include "platform/vbscript/BuiltinsPrivate.h"
+#include "platform/vbscript/Operators.h"
 
+#include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
 
 #include <QDate>
@@ -65,10 +67,7 @@ Parts partsOf(vb::Date d)
 
 vb::Date dateArg(const vb::Variant& v)
 {
-    vb::Variant cur = v;
-    for (int depth = 0; cur.isObject() && depth < 8; ++depth)
-        cur = cur.object().require().invoke(QString(), vb::CallType::PropertyGet, {});
-    return vb::toDate(cur);
+    return vb::toDate(ops::valueOf(v));
 }
 
 vb::Date checkedRange(const QDate& date, qint64 secsOfDay)
@@ -90,9 +89,10 @@ int vbDayOfWeek(const QDate& d)
     return d.dayOfWeek() % 7 + 1;
 }
 
+// The first day of the week of the engine's locale, never the process environment's.
 int systemFirstDay()
 {
-    return int(QLocale().firstDayOfWeek()) % 7 + 1;
+    return int(vb::locale().names.firstDayOfWeek()) % 7 + 1;
 }
 
 // firstdayofweek argument: vbSunday (default) ... vbSaturday, 0 for the system's.
@@ -194,53 +194,53 @@ vb::Variant longResult(qint64 v)
 
 } // namespace
 
-vb::Variant fnNow(Args)
+vb::Variant fnNow(State&, Args)
 {
     return vb::Variant(vb::dateFromDateTime(QDateTime::currentDateTime()));
 }
 
-vb::Variant fnDate(Args)
+vb::Variant fnDate(State&, Args)
 {
     return vb::Variant(vb::dateFromDateTime(QDateTime(QDate::currentDate(), QTime(0, 0))));
 }
 
-vb::Variant fnTime(Args)
+vb::Variant fnTime(State&, Args)
 {
     const QTime t = QTime::currentTime();
     return vb::Variant(vb::Date{(t.hour() * 3600 + t.minute() * 60 + t.second()) / 86400.0});
 }
 
-vb::Variant fnTimer(Args)
+vb::Variant fnTimer(State&, Args)
 {
     return vb::Variant::fromSingle(float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0));
 }
 
-vb::Variant fnYear(Args a)
+vb::Variant fnYear(State&, Args a)
 {
     return partFunction(a, [](const Parts& p) { return p.date.year(); });
 }
-vb::Variant fnMonth(Args a)
+vb::Variant fnMonth(State&, Args a)
 {
     return partFunction(a, [](const Parts& p) { return p.date.month(); });
 }
-vb::Variant fnDay(Args a)
+vb::Variant fnDay(State&, Args a)
 {
     return partFunction(a, [](const Parts& p) { return p.date.day(); });
 }
-vb::Variant fnHour(Args a)
+vb::Variant fnHour(State&, Args a)
 {
     return partFunction(a, [](const Parts& p) { return p.hour; });
 }
-vb::Variant fnMinute(Args a)
+vb::Variant fnMinute(State&, Args a)
 {
     return partFunction(a, [](const Parts& p) { return p.minute; });
 }
-vb::Variant fnSecond(Args a)
+vb::Variant fnSecond(State&, Args a)
 {
     return partFunction(a, [](const Parts& p) { return p.second; });
 }
 
-vb::Variant fnWeekday(Args a)
+vb::Variant fnWeekday(State&, Args a)
 {
     const int firstDay = firstDayArg(a, 1);
     if (a[0].isNull())
@@ -248,8 +248,10 @@ vb::Variant fnWeekday(Args a)
     return vb::Variant::fromInteger(qint16(weekdayFrom(partsOf(dateArg(a[0])).date, firstDay)));
 }
 
-vb::Variant fnWeekdayName(Args a)
+// Day and month names come from the engine's locale, as the first day of the week does.
+vb::Variant fnWeekdayName(State&, Args a)
 {
+    rejectNull(a);
     const qint32 weekday = longArg(a[0]);
     const bool abbreviate = given(a, 1) && vb::toBool(a[1]);
     const int firstDay = firstDayArg(a, 2, 0);
@@ -257,19 +259,22 @@ vb::Variant fnWeekdayName(Args a)
         fail(vb::err::InvalidProcedureCall);
     const int vbDay = (weekday - 1 + firstDay - 1) % 7 + 1; // Sunday = 1
     const int qtDay = vbDay == 1 ? 7 : vbDay - 1;
-    return QLocale().dayName(qtDay, abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
+    return vb::locale().names.dayName(qtDay,
+                                      abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
 }
 
-vb::Variant fnMonthName(Args a)
+vb::Variant fnMonthName(State&, Args a)
 {
+    rejectNull(a);
     const qint32 month = longArg(a[0]);
     const bool abbreviate = given(a, 1) && vb::toBool(a[1]);
     if (month < 1 || month > 12)
         fail(vb::err::InvalidProcedureCall);
-    return QLocale().monthName(month, abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
+    return vb::locale().names.monthName(month,
+                                        abbreviate ? QLocale::ShortFormat : QLocale::LongFormat);
 }
 
-vb::Variant fnDateAdd(Args a)
+vb::Variant fnDateAdd(State&, Args a)
 {
     const Interval interval = intervalArg(a[0]);
     const qint64 n = longArg(a[1]);
@@ -309,7 +314,7 @@ vb::Variant fnDateAdd(Args a)
     return {};
 }
 
-vb::Variant fnDateDiff(Args a)
+vb::Variant fnDateDiff(State&, Args a)
 {
     const Interval interval = intervalArg(a[0]);
     const int firstDay = firstDayArg(a, 3);
@@ -347,7 +352,7 @@ vb::Variant fnDateDiff(Args a)
     return {};
 }
 
-vb::Variant fnDatePart(Args a)
+vb::Variant fnDatePart(State&, Args a)
 {
     const Interval interval = intervalArg(a[0]);
     const int firstDay = firstDayArg(a, 2);
@@ -391,7 +396,7 @@ vb::Variant fnDatePart(Args a)
     return vb::Variant::fromInteger(qint16(r));
 }
 
-vb::Variant fnDateSerial(Args a)
+vb::Variant fnDateSerial(State&, Args a)
 {
     qint64 year = vb::toInteger(a[0]);
     const qint64 month = vb::toInteger(a[1]);
@@ -409,7 +414,7 @@ vb::Variant fnDateSerial(Args a)
     return vb::Variant(checkedRange(QDate(int(y), m, 1).addDays(day - 1), 0));
 }
 
-vb::Variant fnTimeSerial(Args a)
+vb::Variant fnTimeSerial(State&, Args a)
 {
     const qint64 h = vb::toInteger(a[0]);
     const qint64 m = vb::toInteger(a[1]);
@@ -417,7 +422,7 @@ vb::Variant fnTimeSerial(Args a)
     return vb::Variant(checkedLinear(h * 3600 + m * 60 + s));
 }
 
-vb::Variant fnDateValue(Args a)
+vb::Variant fnDateValue(State&, Args a)
 {
     if (a[0].isNull())
         return a[0];
@@ -425,7 +430,7 @@ vb::Variant fnDateValue(Args a)
     return vb::Variant(fromLinear(p.day * 86400));
 }
 
-vb::Variant fnTimeValue(Args a)
+vb::Variant fnTimeValue(State&, Args a)
 {
     if (a[0].isNull())
         return a[0];

@@ -17,27 +17,29 @@ vb::Variant numberFormat(Args a, QString (*format)(const vb::Variant&, int, int,
                 fail(vb::err::InvalidProcedureCall);
         }
     }
+    if (a[0].isNull()) // no number to format: a wrong type, not Null passed on
+        fail(vb::err::TypeMismatch);
     return format(a[0], opts[0], opts[1], opts[2], opts[3]);
 }
 
 } // namespace
 
-vb::Variant fnFormatNumber(Args a)
+vb::Variant fnFormatNumber(State&, Args a)
 {
     return numberFormat(a, vb::FormatNumber);
 }
 
-vb::Variant fnFormatCurrency(Args a)
+vb::Variant fnFormatCurrency(State&, Args a)
 {
     return numberFormat(a, vb::FormatCurrency);
 }
 
-vb::Variant fnFormatPercent(Args a)
+vb::Variant fnFormatPercent(State&, Args a)
 {
     return numberFormat(a, vb::FormatPercent);
 }
 
-vb::Variant fnFormatDateTime(Args a)
+vb::Variant fnFormatDateTime(State&, Args a)
 {
     int named = 0;
     if (given(a, 1)) {
@@ -45,6 +47,8 @@ vb::Variant fnFormatDateTime(Args a)
         if (named < 0 || named > 4)
             fail(vb::err::InvalidProcedureCall);
     }
+    if (a[0].isNull())
+        fail(vb::err::TypeMismatch);
     return vb::FormatDateTime(a[0], named);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/vbscript/BuiltinsPrivate.h"
+#include "platform/vbscript/Operators.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -9,21 +10,9 @@ namespace vbs::detail {
 
 namespace {
 
-// The value an object gives through its default member, for functions that look at
-// the value rather than the reference.
-vb::Variant valueOf(const vb::Variant& v)
-{
-    vb::Variant cur = v;
-    for (int depth = 0; cur.isObject() && depth < 8; ++depth)
-        cur = cur.object().require().invoke(QString(), vb::CallType::PropertyGet, {});
-    if (cur.isObject())
-        fail(vb::err::TypeMismatch);
-    return cur;
-}
-
 vb::Variant wholeLike(const vb::Variant& in, double (*op)(double))
 {
-    const vb::Variant v = valueOf(in);
+    const vb::Variant v = ops::valueOf(in);
     switch (v.type()) {
     case vb::VarType::Null:
         return v;
@@ -93,7 +82,7 @@ QString radixText(const vb::Variant& v, int radix)
 
 vb::Variant radixFunction(Args a, int radix)
 {
-    const vb::Variant v = valueOf(a[0]);
+    const vb::Variant v = ops::valueOf(a[0]);
     if (v.isNull())
         return v;
     if (v.isEmpty())
@@ -103,71 +92,59 @@ vb::Variant radixFunction(Args a, int radix)
 
 double doubleArg(const vb::Variant& v)
 {
-    return vb::toDouble(valueOf(v));
-}
-
-// The generator of Rnd: a 24-bit linear congruential sequence, so a seeded run gives
-// the same numbers every time.
-struct RandomState
-{
-    quint32 seed = 0x50000;
-};
-RandomState& randomState()
-{
-    static RandomState s;
-    return s;
+    return vb::toDouble(ops::valueOf(v));
 }
 
 } // namespace
 
-vb::Variant fnCStr(Args a)
+vb::Variant fnCStr(State&, Args a)
 {
     return vb::toString(a[0]);
 }
-vb::Variant fnCInt(Args a)
+vb::Variant fnCInt(State&, Args a)
 {
     return vb::Variant::fromInteger(vb::toInteger(a[0]));
 }
-vb::Variant fnCLng(Args a)
+vb::Variant fnCLng(State&, Args a)
 {
     return vb::Variant::fromLong(vb::toLong(a[0]));
 }
-vb::Variant fnCDbl(Args a)
+vb::Variant fnCDbl(State&, Args a)
 {
     return vb::Variant::fromDouble(vb::toDouble(a[0]));
 }
-vb::Variant fnCSng(Args a)
+vb::Variant fnCSng(State&, Args a)
 {
     return vb::Variant::fromSingle(vb::toSingle(a[0]));
 }
-vb::Variant fnCBool(Args a)
+vb::Variant fnCBool(State&, Args a)
 {
     return vb::Variant(vb::toBool(a[0]));
 }
-vb::Variant fnCByte(Args a)
+vb::Variant fnCByte(State&, Args a)
 {
     return vb::Variant::fromByte(vb::toByte(a[0]));
 }
-vb::Variant fnCCur(Args a)
+vb::Variant fnCCur(State&, Args a)
 {
     return vb::Variant(vb::toCurrency(a[0]));
 }
-vb::Variant fnCDate(Args a)
+vb::Variant fnCDate(State&, Args a)
 {
     return vb::Variant(vb::toDate(a[0]));
 }
 
-vb::Variant fnInt(Args a)
+vb::Variant fnInt(State&, Args a)
 {
     return wholeLike(a[0], floorOp);
 }
 
-vb::Variant fnFix(Args a)
+vb::Variant fnFix(State&, Args a)
 {
     return wholeLike(a[0], truncOp);
 }
 
-vb::Variant fnRound(Args a)
+vb::Variant fnRound(State&, Args a)
 {
     qint32 digits = 0;
     if (given(a, 1)) {
@@ -175,14 +152,13 @@ vb::Variant fnRound(Args a)
         if (digits < 0)
             fail(vb::err::InvalidProcedureCall);
     }
-    const vb::Variant v = valueOf(a[0]);
+    const vb::Variant v = ops::valueOf(a[0]);
     switch (v.type()) {
     case vb::VarType::Null:
         return v;
     case vb::VarType::Empty:
         return vb::Variant::fromInteger(0);
-    case vb::VarType::Boolean:
-        return vb::Variant::fromInteger(std::get<bool>(v.storage()) ? -1 : 0);
+    case vb::VarType::Boolean: // already whole: keeps its type, unlike Int and Fix
     case vb::VarType::Byte:
     case vb::VarType::Integer:
     case vb::VarType::Long:
@@ -210,27 +186,27 @@ vb::Variant fnRound(Args a)
     }
 }
 
-vb::Variant fnHex(Args a)
+vb::Variant fnHex(State&, Args a)
 {
     return radixFunction(a, 16);
 }
 
-vb::Variant fnOct(Args a)
+vb::Variant fnOct(State&, Args a)
 {
     return radixFunction(a, 8);
 }
 
-vb::Variant fnIsNumeric(Args a)
+vb::Variant fnIsNumeric(State&, Args a)
 {
     return vb::Variant(!a[0].isNull() && !a[0].isArray() && vb::isNumeric(a[0]));
 }
 
-vb::Variant fnIsDate(Args a)
+vb::Variant fnIsDate(State&, Args a)
 {
     vb::Variant v = a[0];
     if (v.isObject()) {
         try {
-            v = valueOf(v);
+            v = ops::valueOf(v);
         } catch (const vb::Error&) {
             return vb::Variant(false);
         }
@@ -242,24 +218,24 @@ vb::Variant fnIsDate(Args a)
     return vb::Variant(false);
 }
 
-vb::Variant fnIsEmpty(Args a)
+vb::Variant fnIsEmpty(State&, Args a)
 {
     return vb::Variant(a[0].isEmpty());
 }
-vb::Variant fnIsNull(Args a)
+vb::Variant fnIsNull(State&, Args a)
 {
     return vb::Variant(a[0].isNull());
 }
-vb::Variant fnIsObject(Args a)
+vb::Variant fnIsObject(State&, Args a)
 {
     return vb::Variant(a[0].isObject());
 }
-vb::Variant fnIsArray(Args a)
+vb::Variant fnIsArray(State&, Args a)
 {
     return vb::Variant(a[0].isArray());
 }
 
-vb::Variant fnTypeName(Args a)
+vb::Variant fnTypeName(State&, Args a)
 {
     const vb::Variant& v = a[0];
     switch (v.type()) {
@@ -298,7 +274,7 @@ vb::Variant fnTypeName(Args a)
     }
 }
 
-vb::Variant fnVarType(Args a)
+vb::Variant fnVarType(State&, Args a)
 {
     const vb::Variant& v = a[0];
     if (v.isObject()) {
@@ -317,9 +293,9 @@ vb::Variant fnVarType(Args a)
     return vb::Variant::fromInteger(qint16(v.varType()));
 }
 
-vb::Variant fnAbs(Args a)
+vb::Variant fnAbs(State&, Args a)
 {
-    const vb::Variant v = valueOf(a[0]);
+    const vb::Variant v = ops::valueOf(a[0]);
     const auto& s = v.storage();
     switch (v.type()) {
     case vb::VarType::Null:
@@ -354,13 +330,13 @@ vb::Variant fnAbs(Args a)
     }
 }
 
-vb::Variant fnSgn(Args a)
+vb::Variant fnSgn(State&, Args a)
 {
     const double d = doubleArg(a[0]);
     return vb::Variant::fromInteger(qint16(d > 0 ? 1 : (d < 0 ? -1 : 0)));
 }
 
-vb::Variant fnSqr(Args a)
+vb::Variant fnSqr(State&, Args a)
 {
     const double d = doubleArg(a[0]);
     if (d < 0)
@@ -368,7 +344,7 @@ vb::Variant fnSqr(Args a)
     return vb::Variant::fromDouble(std::sqrt(d));
 }
 
-vb::Variant fnExp(Args a)
+vb::Variant fnExp(State&, Args a)
 {
     const double r = std::exp(doubleArg(a[0]));
     if (std::isinf(r))
@@ -376,7 +352,7 @@ vb::Variant fnExp(Args a)
     return vb::Variant::fromDouble(r);
 }
 
-vb::Variant fnLog(Args a)
+vb::Variant fnLog(State&, Args a)
 {
     const double d = doubleArg(a[0]);
     if (!(d > 0))
@@ -384,40 +360,41 @@ vb::Variant fnLog(Args a)
     return vb::Variant::fromDouble(std::log(d));
 }
 
-vb::Variant fnSin(Args a)
+vb::Variant fnSin(State&, Args a)
 {
     return vb::Variant::fromDouble(std::sin(doubleArg(a[0])));
 }
-vb::Variant fnCos(Args a)
+vb::Variant fnCos(State&, Args a)
 {
     return vb::Variant::fromDouble(std::cos(doubleArg(a[0])));
 }
-vb::Variant fnTan(Args a)
+vb::Variant fnTan(State&, Args a)
 {
     return vb::Variant::fromDouble(std::tan(doubleArg(a[0])));
 }
-vb::Variant fnAtn(Args a)
+vb::Variant fnAtn(State&, Args a)
 {
     return vb::Variant::fromDouble(std::atan(doubleArg(a[0])));
 }
 
-vb::Variant fnRnd(Args a)
+// The generator of Rnd: a 24-bit linear congruential sequence, so a seeded run gives
+// the same numbers every time. Each engine keeps its own.
+vb::Variant fnRnd(State& st, Args a)
 {
-    RandomState& st = randomState();
     float n = 1;
     if (given(a, 0))
-        n = vb::toSingle(valueOf(a[0]));
+        n = vb::toSingle(ops::valueOf(a[0]));
     if (n < 0) {
         quint32 bits;
         std::memcpy(&bits, &n, sizeof bits);
-        st.seed = (bits + (bits >> 24)) & 0xFFFFFF;
+        st.rndSeed = (bits + (bits >> 24)) & 0xFFFFFF;
     }
     if (n != 0)
-        st.seed = (st.seed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFF;
-    return vb::Variant::fromSingle(float(st.seed) / 16777216.0f);
+        st.rndSeed = (st.rndSeed * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFF;
+    return vb::Variant::fromSingle(float(st.rndSeed) / 16777216.0f);
 }
 
-vb::Variant fnRandomize(Args a)
+vb::Variant fnRandomize(State& st, Args a)
 {
     double n;
     if (given(a, 0)) {
@@ -430,12 +407,11 @@ vb::Variant fnRandomize(Args a)
     std::memcpy(&bits, &n, sizeof bits);
     const quint32 high = quint32(bits >> 32);
     const quint32 mixed = ((high ^ (high >> 16)) & 0xFFFF) << 8;
-    RandomState& st = randomState();
-    st.seed = (st.seed & 0xFF) | mixed;
+    st.rndSeed = (st.rndSeed & 0xFF) | mixed;
     return {};
 }
 
-vb::Variant fnRGB(Args a)
+vb::Variant fnRGB(State&, Args a)
 {
     qint32 c[3];
     for (int i = 0; i < 3; ++i) {

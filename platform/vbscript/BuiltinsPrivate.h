@@ -10,6 +10,7 @@
 namespace vbs::detail {
 
 using Args = std::span<vb::Variant>;
+using State = BuiltinState;
 
 [[noreturn]] inline void fail(int number)
 {
@@ -19,6 +20,15 @@ using Args = std::span<vb::Variant>;
 inline bool given(Args a, std::size_t i)
 {
     return i < a.size() && !isMissingArgument(a[i]);
+}
+
+// Functions whose every argument must be a value: Null anywhere raises 94, before any
+// other argument is looked at.
+inline void rejectNull(Args a)
+{
+    for (const vb::Variant& v : a)
+        if (v.isNull())
+            fail(vb::err::InvalidUseOfNull);
 }
 
 // A whole-number argument (CLng rules); Null raises 94.
@@ -47,92 +57,92 @@ inline int compareArg(Args a, std::size_t i)
 }
 
 // Strings
-vb::Variant fnLeft(Args);
-vb::Variant fnRight(Args);
-vb::Variant fnMid(Args);
-vb::Variant fnLen(Args);
-vb::Variant fnInStr(Args);
-vb::Variant fnInStrRev(Args);
-vb::Variant fnReplace(Args);
-vb::Variant fnSplit(Args);
-vb::Variant fnJoin(Args);
-vb::Variant fnFilter(Args);
-vb::Variant fnTrim(Args);
-vb::Variant fnLTrim(Args);
-vb::Variant fnRTrim(Args);
-vb::Variant fnUCase(Args);
-vb::Variant fnLCase(Args);
-vb::Variant fnSpace(Args);
-vb::Variant fnString(Args);
-vb::Variant fnStrComp(Args);
-vb::Variant fnStrReverse(Args);
-vb::Variant fnChr(Args);
-vb::Variant fnChrW(Args);
-vb::Variant fnAsc(Args);
-vb::Variant fnAscW(Args);
+vb::Variant fnLeft(State&, Args);
+vb::Variant fnRight(State&, Args);
+vb::Variant fnMid(State&, Args);
+vb::Variant fnLen(State&, Args);
+vb::Variant fnInStr(State&, Args);
+vb::Variant fnInStrRev(State&, Args);
+vb::Variant fnReplace(State&, Args);
+vb::Variant fnSplit(State&, Args);
+vb::Variant fnJoin(State&, Args);
+vb::Variant fnFilter(State&, Args);
+vb::Variant fnTrim(State&, Args);
+vb::Variant fnLTrim(State&, Args);
+vb::Variant fnRTrim(State&, Args);
+vb::Variant fnUCase(State&, Args);
+vb::Variant fnLCase(State&, Args);
+vb::Variant fnSpace(State&, Args);
+vb::Variant fnString(State&, Args);
+vb::Variant fnStrComp(State&, Args);
+vb::Variant fnStrReverse(State&, Args);
+vb::Variant fnChr(State&, Args);
+vb::Variant fnChrW(State&, Args);
+vb::Variant fnAsc(State&, Args);
+vb::Variant fnAscW(State&, Args);
 
 // Conversions, tests, maths
-vb::Variant fnCStr(Args);
-vb::Variant fnCInt(Args);
-vb::Variant fnCLng(Args);
-vb::Variant fnCDbl(Args);
-vb::Variant fnCSng(Args);
-vb::Variant fnCBool(Args);
-vb::Variant fnCByte(Args);
-vb::Variant fnCCur(Args);
-vb::Variant fnCDate(Args);
-vb::Variant fnInt(Args);
-vb::Variant fnFix(Args);
-vb::Variant fnRound(Args);
-vb::Variant fnHex(Args);
-vb::Variant fnOct(Args);
-vb::Variant fnIsNumeric(Args);
-vb::Variant fnIsDate(Args);
-vb::Variant fnIsEmpty(Args);
-vb::Variant fnIsNull(Args);
-vb::Variant fnIsObject(Args);
-vb::Variant fnIsArray(Args);
-vb::Variant fnTypeName(Args);
-vb::Variant fnVarType(Args);
-vb::Variant fnAbs(Args);
-vb::Variant fnSgn(Args);
-vb::Variant fnSqr(Args);
-vb::Variant fnExp(Args);
-vb::Variant fnLog(Args);
-vb::Variant fnSin(Args);
-vb::Variant fnCos(Args);
-vb::Variant fnTan(Args);
-vb::Variant fnAtn(Args);
-vb::Variant fnRnd(Args);
-vb::Variant fnRandomize(Args);
-vb::Variant fnRGB(Args);
+vb::Variant fnCStr(State&, Args);
+vb::Variant fnCInt(State&, Args);
+vb::Variant fnCLng(State&, Args);
+vb::Variant fnCDbl(State&, Args);
+vb::Variant fnCSng(State&, Args);
+vb::Variant fnCBool(State&, Args);
+vb::Variant fnCByte(State&, Args);
+vb::Variant fnCCur(State&, Args);
+vb::Variant fnCDate(State&, Args);
+vb::Variant fnInt(State&, Args);
+vb::Variant fnFix(State&, Args);
+vb::Variant fnRound(State&, Args);
+vb::Variant fnHex(State&, Args);
+vb::Variant fnOct(State&, Args);
+vb::Variant fnIsNumeric(State&, Args);
+vb::Variant fnIsDate(State&, Args);
+vb::Variant fnIsEmpty(State&, Args);
+vb::Variant fnIsNull(State&, Args);
+vb::Variant fnIsObject(State&, Args);
+vb::Variant fnIsArray(State&, Args);
+vb::Variant fnTypeName(State&, Args);
+vb::Variant fnVarType(State&, Args);
+vb::Variant fnAbs(State&, Args);
+vb::Variant fnSgn(State&, Args);
+vb::Variant fnSqr(State&, Args);
+vb::Variant fnExp(State&, Args);
+vb::Variant fnLog(State&, Args);
+vb::Variant fnSin(State&, Args);
+vb::Variant fnCos(State&, Args);
+vb::Variant fnTan(State&, Args);
+vb::Variant fnAtn(State&, Args);
+vb::Variant fnRnd(State&, Args);
+vb::Variant fnRandomize(State&, Args);
+vb::Variant fnRGB(State&, Args);
 
 // Dates
-vb::Variant fnNow(Args);
-vb::Variant fnDate(Args);
-vb::Variant fnTime(Args);
-vb::Variant fnTimer(Args);
-vb::Variant fnYear(Args);
-vb::Variant fnMonth(Args);
-vb::Variant fnDay(Args);
-vb::Variant fnHour(Args);
-vb::Variant fnMinute(Args);
-vb::Variant fnSecond(Args);
-vb::Variant fnWeekday(Args);
-vb::Variant fnWeekdayName(Args);
-vb::Variant fnMonthName(Args);
-vb::Variant fnDateAdd(Args);
-vb::Variant fnDateDiff(Args);
-vb::Variant fnDatePart(Args);
-vb::Variant fnDateSerial(Args);
-vb::Variant fnTimeSerial(Args);
-vb::Variant fnDateValue(Args);
-vb::Variant fnTimeValue(Args);
+vb::Variant fnNow(State&, Args);
+vb::Variant fnDate(State&, Args);
+vb::Variant fnTime(State&, Args);
+vb::Variant fnTimer(State&, Args);
+vb::Variant fnYear(State&, Args);
+vb::Variant fnMonth(State&, Args);
+vb::Variant fnDay(State&, Args);
+vb::Variant fnHour(State&, Args);
+vb::Variant fnMinute(State&, Args);
+vb::Variant fnSecond(State&, Args);
+vb::Variant fnWeekday(State&, Args);
+vb::Variant fnWeekdayName(State&, Args);
+vb::Variant fnMonthName(State&, Args);
+vb::Variant fnDateAdd(State&, Args);
+vb::Variant fnDateDiff(State&, Args);
+vb::Variant fnDatePart(State&, Args);
+vb::Variant fnDateSerial(State&, Args);
+vb::Variant fnTimeSerial(State&, Args);
+vb::Variant fnDateValue(State&, Args);
+vb::Variant fnTimeValue(State&, Args);
 
 // Formatting
-vb::Variant fnFormatNumber(Args);
-vb::Variant fnFormatCurrency(Args);
-vb::Variant fnFormatPercent(Args);
-vb::Variant fnFormatDateTime(Args);
+vb::Variant fnFormatNumber(State&, Args);
+vb::Variant fnFormatCurrency(State&, Args);
+vb::Variant fnFormatPercent(State&, Args);
+vb::Variant fnFormatDateTime(State&, Args);
 
 } // namespace vbs::detail

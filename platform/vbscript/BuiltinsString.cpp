@@ -1,4 +1,5 @@
 #include "platform/vbscript/BuiltinsPrivate.h"
+#include "platform/vbscript/Operators.h"
 
 #include "platform/vb/Codec1254.h"
 #include "platform/vb/Text.h"
@@ -51,7 +52,7 @@ qint32 builtLengthArg(const vb::Variant& v)
 
 } // namespace
 
-vb::Variant fnLeft(Args a)
+vb::Variant fnLeft(State&, Args a)
 {
     const qint32 n = lengthArg(a[1]);
     if (a[0].isNull())
@@ -59,7 +60,7 @@ vb::Variant fnLeft(Args a)
     return textArg(a[0]).left(n);
 }
 
-vb::Variant fnRight(Args a)
+vb::Variant fnRight(State&, Args a)
 {
     const qint32 n = lengthArg(a[1]);
     if (a[0].isNull())
@@ -67,8 +68,11 @@ vb::Variant fnRight(Args a)
     return textArg(a[0]).right(n);
 }
 
-vb::Variant fnMid(Args a)
+vb::Variant fnMid(State&, Args a)
 {
+    // Null as a position is an error before anything else is checked; Null as the
+    // text gives Null once the positions are known to be good.
+    rejectNull(a.subspan(1));
     const qint32 start = longArg(a[1]);
     if (start < 1)
         fail(vb::err::InvalidProcedureCall);
@@ -78,23 +82,26 @@ vb::Variant fnMid(Args a)
     return textArg(a[0]).mid(start - 1, length);
 }
 
-vb::Variant fnLen(Args a)
+vb::Variant fnLen(State&, Args a)
 {
     if (a[0].isNull())
         return vb::Variant::null();
     return vb::Variant::fromLong(qint32(textArg(a[0]).size()));
 }
 
-vb::Variant fnInStr(Args a)
+vb::Variant fnInStr(State&, Args a)
 {
-    // InStr(string1, string2) or InStr(start, string1, string2[, compare])
+    // InStr(string1, string2) or InStr(start, string1, string2[, compare]): the form
+    // follows from how many arguments were written.
     qint32 start = 1;
     std::size_t first = 0;
     if (a.size() >= 3) {
-        start = longArg(a[0]);
-        if (start < 1)
-            fail(vb::err::InvalidProcedureCall);
         first = 1;
+        if (given(a, 0)) {
+            start = longArg(a[0]);
+            if (start < 1)
+                fail(vb::err::InvalidProcedureCall);
+        }
     }
     const int compare = compareArg(a, first + 2);
     const vb::Variant& v1 = a[first];
@@ -111,8 +118,9 @@ vb::Variant fnInStr(Args a)
     return vb::Variant::fromLong(qint32(at + 1));
 }
 
-vb::Variant fnInStrRev(Args a)
+vb::Variant fnInStrRev(State&, Args a)
 {
+    rejectNull(a); // unlike InStr, Null texts are errors here too
     qint32 start = -1;
     if (given(a, 2)) {
         start = longArg(a[2]);
@@ -120,8 +128,6 @@ vb::Variant fnInStrRev(Args a)
             fail(vb::err::InvalidProcedureCall);
     }
     const int compare = compareArg(a, 3);
-    if (a[0].isNull() || a[1].isNull())
-        return vb::Variant::null();
     const QString s1 = textArg(a[0]);
     const QString s2 = textArg(a[1]);
     if (s1.isEmpty())
@@ -139,7 +145,7 @@ vb::Variant fnInStrRev(Args a)
     return vb::Variant::fromLong(qint32(at + 1));
 }
 
-vb::Variant fnReplace(Args a)
+vb::Variant fnReplace(State&, Args a)
 {
     const QString expr = textArg(a[0]);
     const QString find = textArg(a[1]);
@@ -181,7 +187,7 @@ vb::Variant fnReplace(Args a)
     return out;
 }
 
-vb::Variant fnSplit(Args a)
+vb::Variant fnSplit(State&, Args a)
 {
     const QString expr = textArg(a[0]);
     const QString delim = given(a, 1) ? textArg(a[1]) : QStringLiteral(" ");
@@ -211,28 +217,33 @@ vb::Variant fnSplit(Args a)
     return makeArray(std::move(parts));
 }
 
-vb::Variant fnJoin(Args a)
+vb::Variant fnJoin(State&, Args a)
 {
-    if (!a[0].isArray())
+    rejectNull(a);
+    const vb::Variant list = ops::valueOf(a[0]);
+    if (!list.isArray())
         fail(vb::err::TypeMismatch);
-    const vb::ArrayPtr& arr = a[0].array();
+    const vb::ArrayPtr& arr = list.array();
     const QString delim = given(a, 1) ? textArg(a[1]) : QStringLiteral(" ");
     if (!arr || arr->bounds.isEmpty())
         return QString();
     if (arr->bounds.size() != 1)
-        fail(vb::err::InvalidProcedureCall);
+        fail(vb::err::TypeMismatch);
     QString out;
     bool firstItem = true;
     for (const vb::Variant& item : arr->data) {
         if (!firstItem)
             out += delim;
         firstItem = false;
-        out += vb::toString(item);
+        // an item that is no text (Null, an array) is a wrong type here, not Null
+        if (item.isNull() || item.isArray())
+            fail(vb::err::TypeMismatch);
+        out += vb::toString(ops::valueOf(item));
     }
     return out;
 }
 
-vb::Variant fnFilter(Args a)
+vb::Variant fnFilter(State&, Args a)
 {
     if (!a[0].isArray())
         fail(vb::err::TypeMismatch);
@@ -254,38 +265,38 @@ vb::Variant fnFilter(Args a)
     return makeArray(std::move(out));
 }
 
-vb::Variant fnTrim(Args a)
+vb::Variant fnTrim(State&, Args a)
 {
     return a[0].isNull() ? a[0] : vb::Variant(vb::trimBlanks(textArg(a[0])));
 }
 
-vb::Variant fnLTrim(Args a)
+vb::Variant fnLTrim(State&, Args a)
 {
     return a[0].isNull() ? a[0] : vb::Variant(vb::ltrimBlanks(textArg(a[0])));
 }
 
-vb::Variant fnRTrim(Args a)
+vb::Variant fnRTrim(State&, Args a)
 {
     return a[0].isNull() ? a[0] : vb::Variant(vb::rtrimBlanks(textArg(a[0])));
 }
 
-vb::Variant fnUCase(Args a)
+vb::Variant fnUCase(State&, Args a)
 {
     return a[0].isNull() ? a[0] : vb::Variant(vb::ucase(textArg(a[0])));
 }
 
-vb::Variant fnLCase(Args a)
+vb::Variant fnLCase(State&, Args a)
 {
     return a[0].isNull() ? a[0] : vb::Variant(vb::lcase(textArg(a[0])));
 }
 
-vb::Variant fnSpace(Args a)
+vb::Variant fnSpace(State&, Args a)
 {
     const qint32 n = builtLengthArg(a[0]);
     return QString(n, QLatin1Char(' '));
 }
 
-vb::Variant fnString(Args a)
+vb::Variant fnString(State&, Args a)
 {
     if (a[0].isNull() || a[1].isNull())
         return vb::Variant::null();
@@ -302,7 +313,7 @@ vb::Variant fnString(Args a)
     return QString(n, c);
 }
 
-vb::Variant fnStrComp(Args a)
+vb::Variant fnStrComp(State&, Args a)
 {
     const int compare = compareArg(a, 2);
     if (a[0].isNull() || a[1].isNull())
@@ -313,14 +324,14 @@ vb::Variant fnStrComp(Args a)
     return vb::Variant::fromInteger(qint16(c < 0 ? -1 : (c > 0 ? 1 : 0)));
 }
 
-vb::Variant fnStrReverse(Args a)
+vb::Variant fnStrReverse(State&, Args a)
 {
     QString s = textArg(a[0]);
     std::reverse(s.begin(), s.end());
     return s;
 }
 
-vb::Variant fnChr(Args a)
+vb::Variant fnChr(State&, Args a)
 {
     const qint32 code = longArg(a[0]);
     if (code < 0 || code > 255)
@@ -328,7 +339,7 @@ vb::Variant fnChr(Args a)
     return fromCode1254(code);
 }
 
-vb::Variant fnChrW(Args a)
+vb::Variant fnChrW(State&, Args a)
 {
     qint32 code = longArg(a[0]);
     if (code < -32768 || code > 65535)
@@ -338,7 +349,7 @@ vb::Variant fnChrW(Args a)
     return QString(QChar(char16_t(code)));
 }
 
-vb::Variant fnAsc(Args a)
+vb::Variant fnAsc(State&, Args a)
 {
     const QString s = textArg(a[0]);
     if (s.isEmpty())
@@ -347,7 +358,7 @@ vb::Variant fnAsc(Args a)
     return vb::Variant::fromInteger(qint16(quint8(b.isEmpty() ? '?' : b.at(0))));
 }
 
-vb::Variant fnAscW(Args a)
+vb::Variant fnAscW(State&, Args a)
 {
     const QString s = textArg(a[0]);
     if (s.isEmpty())

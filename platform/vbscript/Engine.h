@@ -3,9 +3,11 @@
 // Internal structures of the script engine: the compiled form of a text (Unit), the
 // state one ScriptControl keeps between Reset calls (Module), and the state of one
 // run (Context, Frame). Compiled units are immutable apart from small look-up caches
-// and are shared between modules, so one text is parsed once.
+// and are shared between the modules of one engine, so one text is parsed once.
 
 #include "platform/vb/Variant.h"
+#include "platform/vbscript/EngineState.h"
+#include "platform/vbscript/ErrObject.h"
 #include "platform/vbscript/Operators.h"
 
 #include <QHash>
@@ -34,20 +36,6 @@ enum class Flow : quint8
     ExitFor,
     ExitProc
 };
-
-// Names are interned once, at compile time, so run-time look-ups hash small integers
-// instead of texts. A symbol also remembers what the built-in tables say about it.
-struct SymbolInfo
-{
-    QString name; // lower case
-    bool checked = false;
-    const Builtin* builtin = nullptr;
-    bool isConstant = false;
-    Variant constant;
-};
-int symbolOf(const QString& folded);
-int findSymbol(const QString& folded); // -1 for a name never seen
-SymbolInfo& symbolInfo(int sym);
 
 // ---------------------------------------------------------------- expressions
 
@@ -135,6 +123,9 @@ public:
     void assign(Frame& f, Variant&& v, bool isSet) const override;
     void call(Frame& f) const override;
     Variant* elementBase(Frame& f) const override;
+    // The variable ReDim sizes, made when the name has none: ReDim declares, also
+    // under Option Explicit.
+    Variant* declared(Frame& f) const;
 
 private:
     const Binding& binding(Frame& f) const;
@@ -270,13 +261,6 @@ public:
     Flow exec(Frame& f) const override;
 };
 
-class ConstStmt : public Stmt
-{
-public:
-    std::vector<std::pair<std::unique_ptr<NameExpr>, ExprPtr>> items;
-    Flow exec(Frame& f) const override;
-};
-
 class IfStmt : public Stmt
 {
 public:
@@ -402,6 +386,8 @@ struct Procedure
     int resultSlot = -1;
     QHash<QString, int> locals;   // declared names (parameters, Dim, Const) -> slot
     QHash<QString, int> implicit; // undeclared names -> fallback slot
+    // Constants: slot and value, set as a call starts.
+    std::vector<std::pair<int, Variant>> consts;
     const ClassDef* cls = nullptr;
     const Unit* unit = nullptr;
     bool isPublic = true;
@@ -447,8 +433,11 @@ struct Unit : std::enable_shared_from_this<Unit>
     std::vector<std::unique_ptr<Procedure>> procs;
     std::vector<std::unique_ptr<ClassDef>> classes;
     std::vector<int> globals; // symbols declared at the top level
-    std::vector<int> consts;  // symbols of top-level constants
+    // Top-level constants: they exist from the start, wherever they stand.
+    std::vector<std::pair<int, Variant>> consts;
     bool optionExplicit = false;
+    // The table the symbols above and in the code were interned in.
+    std::shared_ptr<SymbolTable> symbols;
 
     QString lineText(int line) const;
 };
@@ -467,9 +456,10 @@ struct HostItem
 // Everything AddCode and AddObject built since the last Reset.
 struct Module : std::enable_shared_from_this<Module>
 {
-    Module();
+    explicit Module(std::shared_ptr<EngineState> engine);
     ~Module();
 
+    std::shared_ptr<EngineState> engine;
     quint64 id;
     quint32 gen = 1;
     bool restricted = false;
@@ -486,22 +476,6 @@ struct Module : std::enable_shared_from_this<Module>
     bool pristine() const { return units.empty() && hosts.empty() && globals.empty(); }
     // Empties the globals while the module is still whole, so Class_Terminate runs.
     void teardown();
-};
-
-// The script's Err object.
-class ErrObject : public vb::Object
-{
-public:
-    int number = 0;
-    QString source;
-    QString description;
-    QString helpFile;
-    int helpContext = 0;
-
-    void clear();
-    void set(const vb::Error& e);
-    QString typeName() const override { return QStringLiteral("ErrObject"); }
-    Variant invoke(const QString& name, vb::CallType type, std::span<Variant> args) override;
 };
 
 // One run: Run, Eval, ExecuteStatement or AddCode's top-level code, or a host call
@@ -540,6 +514,13 @@ struct Frame
     std::vector<Variant> store;
     std::vector<Variant*> slots;
     std::vector<Variant> with;
+    // Slots of undeclared names that ReDim declared: usable under Option Explicit.
+    std::vector<bool> redimmed;
+
+    bool isRedimmed(int slot) const
+    {
+        return slot >= 0 && std::size_t(slot) < redimmed.size() && redimmed[std::size_t(slot)];
+    }
 };
 
 // An instance of a script Class.
@@ -574,10 +555,19 @@ void runUnitCode(Context& ctx, const Unit& unit, Frame* scope);
 // Instance creation with Class_Initialize.
 Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const ClassDef& def);
 
-// The missing-argument marker passed for omitted optional arguments.
-inline Variant missingArg()
+// A run-time error about a name ("Variable is undefined"). The script's Err object
+// carries the language's own description; the error the host sees adds the name, so
+// a report author can find it.
+class NamedError : public vb::Error
 {
-    return Variant(vb::ErrorValue{qint32(0x80020004u)});
-}
+public:
+    NamedError(int number, QString name)
+        : vb::Error(vb::Error::runtime(number)), m_name(std::move(name))
+    {}
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+};
 
 } // namespace vbs

@@ -22,20 +22,12 @@ thread_local int t_depth = 0;
 
 [[noreturn]] void raiseNamed(int number, const QString& name)
 {
-    throw vb::Error(number, QString(),
-                    vb::Error::standardDescription(number) + QStringLiteral(": '") + name +
-                        QLatin1Char('\''));
+    throw NamedError(number, name);
 }
 
 [[noreturn]] void raiseCompile(const CompileError& e)
 {
     throw vb::Error::runtime(e.number);
-}
-
-bool isMissing(const Variant& v)
-{
-    return v.type() == vb::VarType::Error &&
-           std::get<vb::ErrorValue>(v.storage()).code == qint32(0x80020004u);
 }
 
 ClassInstance* asInstance(vb::Object* o)
@@ -136,14 +128,14 @@ struct ArgPack
         for (std::size_t i = 0; i < args.size(); ++i) {
             const Expr* e = args[i].get();
             if (!e) {
-                values[i] = missingArg();
+                values[i] = missingArgument();
                 continue;
             }
             if (call)
                 if (Variant* base = e->elementBase(f)) {
                     Element el{i, e, {}};
                     for (const ExprPtr& x : static_cast<const NameExpr*>(e)->args)
-                        el.indexes.push_back(x ? x->eval(f) : missingArg());
+                        el.indexes.push_back(x ? x->eval(f) : missingArgument());
                     base = e->elementBase(f); // evaluating the indexes may have moved it
                     if (!base)
                         raise(vb::err::TypeMismatch);
@@ -394,13 +386,6 @@ Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, cons
     return r;
 }
 
-// Which types have which members, learnt by trying; keyed by TypeName and name.
-QHash<quint64, bool>& memberCache()
-{
-    static QHash<quint64, bool> cache;
-    return cache;
-}
-
 vb::Object* hostObject(Module& m, int k)
 {
     return m.hosts[std::size_t(k)].value.object().get();
@@ -429,26 +414,26 @@ bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgL
         vb::Object* o = h.value.object().get();
         if (!o)
             continue;
-        const quint64 key = (quint64(quint32(h.typeSym)) << 32) | quint32(folded);
-        auto& cache = memberCache();
-        const auto known = cache.constFind(key);
-        if (known != cache.cend() && !*known)
+        // Which types have which members, learnt by trying, is kept by the engine.
+        EngineState& engine = *m.engine;
+        const int known = engine.probed(h.typeSym, folded);
+        if (known == 0)
             continue;
         try {
             Variant r = invokeMember(*o, name, callTypeOf(mode), p.values, args.size());
-            cache.insert(key, true);
+            engine.noteProbe(h.typeSym, folded, true);
             m.hostNames.insert(folded, Binding{BindKind::HostMember, int(k), nullptr});
             p.writeBack(args.size());
             if (result)
                 *result = std::move(r);
             return true;
         } catch (const vb::Error& e) {
-            if (e.number() != vb::err::ObjectDoesNotSupport || (known != cache.cend() && *known)) {
-                cache.insert(key, true);
+            if (e.number() != vb::err::ObjectDoesNotSupport || known == 1) {
+                engine.noteProbe(h.typeSym, folded, true);
                 m.hostNames.insert(folded, Binding{BindKind::HostMember, int(k), nullptr});
                 throw;
             }
-            cache.insert(key, false);
+            engine.noteProbe(h.typeSym, folded, false);
         }
     }
     m.hostNames.insert(folded, Binding{BindKind::Undefined, -2, nullptr});
@@ -472,7 +457,7 @@ Variant* scopedVariable(Frame& f, const QString& folded)
             return s->slots[std::size_t(*it)];
     }
     if (s->me) {
-        const auto it = s->me->def->memberIndex.constFind(findSymbol(folded));
+        const auto it = s->me->def->memberIndex.constFind(f.module.engine->symbols().find(folded));
         if (it != s->me->def->memberIndex.cend()) {
             const ClassMember& m = s->me->def->members[std::size_t(*it)];
             if (m.field >= 0)
@@ -482,18 +467,22 @@ Variant* scopedVariable(Frame& f, const QString& folded)
     return nullptr;
 }
 
-Variant callBuiltin(Frame& f, const Builtin* b, const ArgList& args)
+// Calls a built-in with the arguments as written: no padding, so a function with an
+// optional first argument (InStr) can tell its forms apart by their count.
+Variant callBuiltin(Frame& f, const Builtin* b, const ArgList& args, CallType ct)
 {
     std::vector<Variant> vals;
-    vals.reserve(std::max<std::size_t>(args.size(), b->maxArgs > 0 ? std::size_t(b->maxArgs) : 0));
+    vals.reserve(args.size());
     for (const ExprPtr& e : args)
-        vals.push_back(e ? e->eval(f) : missingArg());
+        vals.push_back(e ? e->eval(f) : missingArgument());
     if (int(vals.size()) < b->minArgs || (b->maxArgs >= 0 && int(vals.size()) > b->maxArgs))
         raiseNamed(vb::err::WrongArgumentCount, QString::fromLatin1(b->name));
-    if (b->maxArgs >= 0)
-        while (int(vals.size()) < b->maxArgs)
-            vals.push_back(missingArg());
-    return b->call(vals);
+    Variant r = b->call(f.module.engine->builtins(), vals);
+    if (ct == CallType::Method && (b->flags & Builtin::ValueOnly))
+        raise(458);
+    if (ct != CallType::Method && (b->flags & Builtin::NoValue))
+        raise(vb::err::TypeMismatch);
+    return r;
 }
 
 QString oneTextArg(Frame& f, const ArgList& args, const char* name)
@@ -515,7 +504,7 @@ Variant scriptEval(Frame& f, const ArgList& args)
     const QString text = oneTextArg(f, args, "Eval");
     std::shared_ptr<const Unit> u;
     try {
-        u = cachedExpression(text);
+        u = f.module.engine->expression(text);
     } catch (const CompileError& e) {
         raiseCompile(e);
     }
@@ -532,7 +521,7 @@ void scriptExecute(Frame& f, const ArgList& args, bool global)
     const QString text = oneTextArg(f, args, global ? "ExecuteGlobal" : "Execute");
     std::shared_ptr<const Unit> u;
     try {
-        u = cachedCode(text);
+        u = f.module.engine->code(text);
     } catch (const CompileError& e) {
         raiseCompile(e);
     }
@@ -610,7 +599,7 @@ Variant NameExpr::get(Frame& f, CallType ct) const
         return invokeHost(f, *o, name, modeOf(ct), args, nullptr);
     }
     case BindKind::Builtin:
-        return callBuiltin(f, static_cast<const Builtin*>(b.ptr), args);
+        return callBuiltin(f, static_cast<const Builtin*>(b.ptr), args, ct);
     case BindKind::BuiltinConst:
         return readVariable(f, *static_cast<const Variant*>(b.ptr), args, hasParens);
     case BindKind::Err:
@@ -642,7 +631,7 @@ Variant NameExpr::get(Frame& f, CallType ct) const
     }
     if (ct == CallType::Method)
         raiseNamed(vb::err::TypeMismatch, name); // calling a name that is not a procedure
-    if (f.module.optionExplicit)
+    if (f.module.optionExplicit && !f.isRedimmed(slot))
         raiseNamed(vb::err::VariableUndefined, name);
     if (slot >= 0)
         return readVariable(f, *f.slots[std::size_t(slot)], args, hasParens);
@@ -682,12 +671,31 @@ Variant* NameExpr::ref(Frame& f) const
     const Binding b = binding(f); // a copy: nested runs may refill the cache
     if (b.kind == BindKind::Global)
         return &f.module.globals[std::size_t(b.index)];
-    if (b.kind == BindKind::Undefined && slot >= 0 && !f.module.optionExplicit) {
+    if (b.kind == BindKind::Undefined && slot >= 0 &&
+        (!f.module.optionExplicit || f.isRedimmed(slot))) {
         const auto memo = f.module.hostNames.constFind(sym);
         if (memo != f.module.hostNames.cend() && memo->kind == BindKind::Undefined)
             return f.slots[std::size_t(slot)];
     }
     return nullptr;
+}
+
+Variant* NameExpr::declared(Frame& f) const
+{
+    if (Variant* v = ref(f))
+        return v;
+    if (kind != NameKind::Dynamic || hasParens)
+        return nullptr;
+    const Binding b = binding(f);
+    if (b.kind != BindKind::Undefined)
+        return nullptr;
+    if (slot >= 0) { // a procedure's own variable from here on
+        if (f.redimmed.size() <= std::size_t(slot))
+            f.redimmed.resize(std::size_t(slot) + 1);
+        f.redimmed[std::size_t(slot)] = true;
+        return f.slots[std::size_t(slot)];
+    }
+    return &f.module.globals[std::size_t(f.module.addGlobal(sym))];
 }
 
 Variant* NameExpr::elementBase(Frame& f) const
@@ -782,7 +790,7 @@ void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
             return;
         }
     }
-    if (f.module.optionExplicit)
+    if (f.module.optionExplicit && !f.isRedimmed(slot))
         raiseNamed(vb::err::VariableUndefined, name);
     if (slot >= 0) {
         writeVariable(f, *f.slots[std::size_t(slot)], args, hasParens, std::move(v), isSet);
@@ -892,13 +900,16 @@ Variant NewExpr::eval(Frame& f) const
 {
     if (f.module.restricted)
         raise(70);
+    // The built-in class wins over a script's own Class RegExp, as in the language.
+    if (sym == SymbolTable::RegExp) {
+        registerScriptClasses();
+        return automation::createObject(QStringLiteral("VBScript.RegExp"));
+    }
     const Binding b = f.module.lookup(sym);
     if (b.kind == BindKind::Class) {
         const ClassDef* def = static_cast<const ClassDef*>(b.ptr);
         return newInstance(f.ctx, def->unit->shared_from_this(), *def);
     }
-    if (folded == QLatin1String("regexp"))
-        return automation::createObject(QStringLiteral("VBScript.RegExp"));
     raiseNamed(506, name);
 }
 
@@ -973,15 +984,23 @@ Flow ReDimStmt::exec(Frame& f) const
 {
     for (const DimItem& item : items) {
         std::vector<Variant> dims;
-        for (const ExprPtr& d : item.dims)
+        for (const ExprPtr& d : item.dims) {
             dims.push_back(d->eval(f));
-        Variant* var = item.target->ref(f);
-        if (!var) {
-            item.target->assign(f, Variant(), false);
-            var = item.target->ref(f);
-            if (!var)
-                raise(vb::err::TypeMismatch);
+            // Preserve reads the bounds before it looks at the array, and a bound that
+            // is no number is an invalid argument there.
+            if (preserve) {
+                try {
+                    (void)vb::toLong(ops::valueOf(dims.back()));
+                } catch (const vb::Error& e) {
+                    if (e.number() != vb::err::TypeMismatch)
+                        throw;
+                    raise(vb::err::InvalidProcedureCall);
+                }
+            }
         }
+        Variant* var = item.target->declared(f);
+        if (!var)
+            raise(vb::err::TypeMismatch);
         if (var->isArray() && var->array() && var->array()->fixedSize)
             raise(vb::err::ArrayFixedOrLocked);
         Variant fresh = makeArray(dims, false);
@@ -1016,24 +1035,6 @@ Flow EraseStmt::exec(Frame& f) const
         } else {
             *var = emptyArray();
         }
-    }
-    return Flow::Normal;
-}
-
-Flow ConstStmt::exec(Frame& f) const
-{
-    for (const auto& [target, value] : items) {
-        Variant v = letValue(value->eval(f));
-        if (target->kind == NameKind::Local) {
-            *f.slots[std::size_t(target->slot)] = std::move(v);
-            continue;
-        }
-        const Binding b = f.module.lookup(target->sym);
-        if (b.kind == BindKind::Const || b.kind == BindKind::Global)
-            f.module.globals[std::size_t(b.index)] = std::move(v);
-        else
-            f.module.globals[std::size_t(f.module.addGlobal(target->sym, BindKind::Const))] =
-                std::move(v);
     }
     return Flow::Normal;
 }
@@ -1089,13 +1090,43 @@ Flow SelectStmt::exec(Frame& f) const
     return Flow::Normal;
 }
 
+namespace {
+
+// A loop bound or step as the number it stands for; text is read as a number once,
+// before the loop, so "For i = 1 To \"2\"" runs twice instead of comparing a number
+// with a text on every round.
+Variant loopNumber(const Variant& raw)
+{
+    const Variant v = ops::valueOf(raw);
+    switch (v.type()) {
+    case vb::VarType::Null:
+        raise(vb::err::InvalidUseOfNull);
+    case vb::VarType::Empty:
+        return Variant::fromInteger(0);
+    case vb::VarType::Boolean:
+        return Variant::fromInteger(std::get<bool>(v.storage()) ? -1 : 0);
+    case vb::VarType::String:
+        return Variant::fromDouble(vb::toDouble(v));
+    case vb::VarType::Byte:
+    case vb::VarType::Integer:
+    case vb::VarType::Long:
+    case vb::VarType::Single:
+    case vb::VarType::Double:
+    case vb::VarType::Currency:
+    case vb::VarType::Date:
+        return v;
+    default:
+        raise(vb::err::TypeMismatch);
+    }
+}
+
+} // namespace
+
 Flow ForStmt::exec(Frame& f) const
 {
-    const Variant start = ops::valueOf(from->eval(f));
-    const Variant end = ops::valueOf(to->eval(f));
-    const Variant inc = step ? ops::valueOf(step->eval(f)) : Variant::fromInteger(1);
-    if (start.isNull() || end.isNull() || inc.isNull())
-        raise(vb::err::InvalidUseOfNull);
+    const Variant start = loopNumber(from->eval(f));
+    const Variant end = loopNumber(to->eval(f));
+    const Variant inc = step ? loopNumber(step->eval(f)) : Variant::fromInteger(1);
     const bool down = ops::compare(inc, Variant::fromInteger(0)) < 0;
     var->assign(f, Variant(start), false);
     for (;;) {
@@ -1179,7 +1210,7 @@ Flow WithStmt::exec(Frame& f) const
 Flow OnErrorStmt::exec(Frame& f) const
 {
     f.resumeNext = resumeNext;
-    f.ctx.err.clear();
+    f.ctx.err.Clear();
     return Flow::Normal;
 }
 
@@ -1201,10 +1232,12 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
     fr.slots.resize(std::size_t(p.numSlots));
     for (std::size_t i = 0; i < fr.store.size(); ++i)
         fr.slots[i] = &fr.store[i];
+    for (const auto& [slot, value] : p.consts)
+        fr.store[std::size_t(slot)] = value;
     for (std::size_t i = 0; i < nArgs; ++i) {
         const Param& prm = p.params[i];
         Variant* a = i < args.size() ? args[i] : nullptr;
-        if (!a || isMissing(*a)) {
+        if (!a || isMissingArgument(*a)) {
             if (!prm.optional)
                 raiseNamed(vb::err::WrongArgumentCount, p.name);
             if (prm.defaultValue)
@@ -1295,12 +1328,12 @@ QString ClassInstance::typeName() const
 Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Variant> args)
 {
     std::shared_ptr<Module> m = module.lock();
-    if (!m)
-        m = std::make_shared<Module>();
+    if (!m) // the engine that made the instance was reset: run in a module of its own
+        m = std::make_shared<Module>(std::make_shared<EngineState>(unit->symbols));
     Context ctx(m);
     int sym = -1;
     if (!name.isEmpty()) {
-        sym = findSymbol(name.toLower());
+        sym = unit->symbols->find(name.toLower());
         if (sym < 0)
             raiseNamed(vb::err::ObjectDoesNotSupport, name);
     }
@@ -1316,129 +1349,9 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
     return memberCall(ctx, *this, member, mode, ptrs, assigning ? &args[n] : nullptr);
 }
 
-// ------------------------------------------------------------------- ErrObject
-
-void ErrObject::clear()
-{
-    number = 0;
-    source.clear();
-    description.clear();
-    helpFile.clear();
-    helpContext = 0;
-}
-
-void ErrObject::set(const vb::Error& e)
-{
-    number = e.number();
-    description =
-        e.description().isEmpty() ? vb::Error::standardDescription(e.number()) : e.description();
-    source = e.source().isEmpty() ? QStringLiteral("VBScript runtime error") : e.source();
-}
-
-Variant ErrObject::invoke(const QString& name, CallType type, std::span<Variant> args)
-{
-    const QString n = name.toLower();
-    const bool let = type == CallType::PropertyLet;
-    auto arg = [&](std::size_t i) -> const Variant* {
-        return i < args.size() && !isMissing(args[i]) ? &args[i] : nullptr;
-    };
-    if (n.isEmpty() || n == QLatin1String("number")) {
-        if (let && !args.empty())
-            number = vb::toLong(args.back());
-        return Variant::fromLong(number);
-    }
-    if (n == QLatin1String("description")) {
-        if (let && !args.empty())
-            description = vb::toString(args.back());
-        return Variant(description);
-    }
-    if (n == QLatin1String("source")) {
-        if (let && !args.empty())
-            source = vb::toString(args.back());
-        return Variant(source);
-    }
-    if (n == QLatin1String("helpfile")) {
-        if (let && !args.empty())
-            helpFile = vb::toString(args.back());
-        return Variant(helpFile);
-    }
-    if (n == QLatin1String("helpcontext")) {
-        if (let && !args.empty())
-            helpContext = vb::toLong(args.back());
-        return Variant::fromLong(helpContext);
-    }
-    if (n == QLatin1String("clear")) {
-        clear();
-        return {};
-    }
-    if (n == QLatin1String("raise")) {
-        const Variant* num = arg(0);
-        if (!num)
-            raise(vb::err::WrongArgumentCount);
-        const int number = vb::toLong(*num);
-        const Variant* src = arg(1);
-        const Variant* desc = arg(2);
-        QString d = desc ? vb::toString(*desc) : vb::Error::standardDescription(number);
-        if (d.isEmpty())
-            d = QStringLiteral("Unknown runtime error");
-        throw vb::Error(number, src ? vb::toString(*src) : QString(), d);
-    }
-    raiseNamed(vb::err::ObjectDoesNotSupport, name);
-}
-
 // ---------------------------------------------------------------------- Module
 
-namespace {
-quint64 nextModuleId()
-{
-    static quint64 id = 0;
-    return ++id;
-}
-} // namespace
-
-Module::Module() : id(nextModuleId()) {}
-
-namespace {
-struct SymbolTable
-{
-    QHash<QString, int> ids;
-    std::deque<SymbolInfo> infos;
-};
-SymbolTable& symbols()
-{
-    static SymbolTable table;
-    return table;
-}
-} // namespace
-
-int symbolOf(const QString& folded)
-{
-    SymbolTable& t = symbols();
-    const auto it = t.ids.constFind(folded);
-    if (it != t.ids.cend())
-        return *it;
-    const int id = int(t.infos.size());
-    t.infos.emplace_back().name = folded;
-    t.ids.insert(folded, id);
-    return id;
-}
-
-int findSymbol(const QString& folded)
-{
-    return symbols().ids.value(folded, -1);
-}
-
-SymbolInfo& symbolInfo(int sym)
-{
-    SymbolInfo& info = symbols().infos[std::size_t(sym)];
-    if (!info.checked) {
-        info.checked = true;
-        info.isConstant = findConstant(info.name, &info.constant);
-        if (!info.isConstant)
-            info.builtin = findBuiltin(info.name);
-    }
-    return info;
-}
+Module::Module(std::shared_ptr<EngineState> e) : engine(std::move(e)), id(engine->newModuleId()) {}
 
 Module::~Module() = default;
 
@@ -1450,25 +1363,24 @@ Binding Module::lookup(int sym)
     it = hostNames.constFind(sym);
     if (it != hostNames.cend())
         return *it;
-    static const int sErr = symbolOf(QStringLiteral("err"));
-    static const int sEval = symbolOf(QStringLiteral("eval"));
-    static const int sExecute = symbolOf(QStringLiteral("execute"));
-    static const int sExecuteGlobal = symbolOf(QStringLiteral("executeglobal"));
-    static const int sCreateObject = symbolOf(QStringLiteral("createobject"));
-    if (sym == sErr)
+    switch (sym) {
+    case SymbolTable::Err:
         return Binding{BindKind::Err, -1, nullptr};
-    if (sym == sEval)
+    case SymbolTable::Eval:
         return Binding{BindKind::Eval, -1, nullptr};
-    if (sym == sExecute)
+    case SymbolTable::Execute:
         return Binding{BindKind::Execute, -1, nullptr};
-    if (sym == sExecuteGlobal)
+    case SymbolTable::ExecuteGlobal:
         return Binding{BindKind::ExecuteGlobal, -1, nullptr};
-    if (sym == sCreateObject)
+    case SymbolTable::CreateObject:
         return Binding{BindKind::CreateObject, -1, nullptr};
+    default:
+        break;
+    }
     for (std::size_t k = 0; k < hosts.size(); ++k)
         if (hosts[k].sym == sym)
             return Binding{BindKind::HostObject, int(k), nullptr};
-    const SymbolInfo& info = symbolInfo(sym);
+    const SymbolInfo& info = engine->symbols().info(sym);
     if (info.isConstant)
         return Binding{BindKind::BuiltinConst, -1, &info.constant};
     if (info.builtin)
@@ -1495,8 +1407,8 @@ void Module::link(const std::shared_ptr<const Unit>& unit)
         if (it == names.cend() || it->kind != BindKind::Global)
             addGlobal(g);
     }
-    for (const int c : unit->consts)
-        addGlobal(c, BindKind::Const);
+    for (const auto& [sym, value] : unit->consts)
+        globals[std::size_t(addGlobal(sym, BindKind::Const))] = value;
     for (const auto& p : unit->procs)
         names.insert(p->sym, Binding{BindKind::Proc, -1, p.get()});
     for (const auto& c : unit->classes)

@@ -3,6 +3,7 @@
 #include "platform/vb/Convert.h"
 
 #include <QHash>
+#include <charconv>
 #include <cmath>
 
 namespace vbs {
@@ -28,12 +29,12 @@ constexpr KwEntry kKeywords[] = {
     {"me", Kw::Me},         {"mod", Kw::Mod},         {"new", Kw::New},
     {"next", Kw::Next},     {"not", Kw::Not},         {"nothing", Kw::Nothing},
     {"null", Kw::Null},     {"on", Kw::On},           {"option", Kw::Option},
-    {"or", Kw::Or},         {"private", Kw::Private}, {"property", Kw::Property},
-    {"public", Kw::Public}, {"redim", Kw::ReDim},     {"select", Kw::Select},
-    {"set", Kw::Set},       {"step", Kw::Step},       {"stop", Kw::Stop},
-    {"sub", Kw::Sub},       {"then", Kw::Then},       {"to", Kw::To},
-    {"true", Kw::True},     {"until", Kw::Until},     {"wend", Kw::Wend},
-    {"while", Kw::While},   {"with", Kw::With},       {"xor", Kw::Xor},
+    {"or", Kw::Or},         {"private", Kw::Private}, {"public", Kw::Public},
+    {"redim", Kw::ReDim},   {"select", Kw::Select},   {"set", Kw::Set},
+    {"stop", Kw::Stop},     {"sub", Kw::Sub},         {"then", Kw::Then},
+    {"to", Kw::To},         {"true", Kw::True},       {"until", Kw::Until},
+    {"wend", Kw::Wend},     {"while", Kw::While},     {"with", Kw::With},
+    {"xor", Kw::Xor},
 };
 
 const QHash<QString, Kw>& keywordTable()
@@ -60,6 +61,93 @@ bool isIdentChar(QChar c)
 bool isBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0xA0);
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+int digitValue(QChar c, int radix)
+{
+    int v = -1;
+    if (isAsciiDigit(c))
+        v = c.unicode() - '0';
+    else if (c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
+        v = c.toLower().unicode() - 'a' + 10;
+    return v < radix ? v : -1;
+}
+
+// A whole number is an Integer when it fits one, else a Long.
+vb::Variant wholeLiteral(qint32 v)
+{
+    if (v >= -32768 && v <= 32767)
+        return vb::Variant::fromInteger(qint16(v));
+    return vb::Variant::fromLong(v);
+}
+
+// &H and &O literals: without the "&" suffix a value of four hex digits is read as
+// 16 bits (&HFFFF is -1), with it as 32 bits (&HFFFF& is 65535); either way the
+// value then takes the smallest type that holds it, so &H10& is an Integer.
+vb::Variant radixLiteral(quint32 v, bool withAmp)
+{
+    if (!withAmp && v <= 0xFFFF)
+        return wholeLiteral(qint16(quint16(v)));
+    return wholeLiteral(qint32(v));
+}
+
+// The decimal order of a number's text: its whole digits plus the exponent, or minus
+// the zeros after the point when it has no whole digits. Tells a number too large for
+// a Double (positive) from one too small (not positive).
+qint64 decimalMagnitude(QStringView text)
+{
+    qint64 lead = 0;
+    bool seen = false;
+    bool fraction = false;
+    qsizetype i = 0;
+    for (; i < text.size() && text[i] != u'e' && text[i] != u'E'; ++i) {
+        if (text[i] == u'.') {
+            fraction = true;
+            continue;
+        }
+        if (!seen && text[i] != u'0')
+            seen = true;
+        if (seen && !fraction)
+            ++lead;
+        else if (!seen && fraction)
+            --lead;
+    }
+    qint64 exponent = 0;
+    if (i < text.size()) {
+        const bool negative = i + 1 < text.size() && text[i + 1] == u'-';
+        for (++i; i < text.size(); ++i)
+            if (isAsciiDigit(text[i]) && exponent < 1'000'000'000)
+                exponent = exponent * 10 + (text[i].unicode() - '0');
+        if (negative)
+            exponent = -exponent;
+    }
+    return lead + exponent;
+}
+
+// A decimal literal: whole numbers as Integer or Long when they fit, else Double. A
+// value too small for a Double is 0; one too large is no number (false).
+bool decimalLiteral(QStringView text, bool isFloat, vb::Variant* out)
+{
+    const QByteArray ascii = text.toLatin1();
+    double d = 0;
+    const auto [end, ec] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), d);
+    if (ec == std::errc::result_out_of_range) {
+        if (decimalMagnitude(text) > 0)
+            return false;
+        d = 0;
+    } else if (ec != std::errc() || end != ascii.constData() + ascii.size() || !std::isfinite(d)) {
+        return false;
+    }
+    if (!isFloat && d <= 2147483647.0)
+        *out = wholeLiteral(qint32(d));
+    else
+        *out = vb::Variant::fromDouble(d);
+    return true;
 }
 
 } // namespace
@@ -189,68 +277,52 @@ std::vector<Token> tokenize(const QString& src)
             quint64 v = 0;
             int digits = 0;
             while (j < n) {
-                const QChar d = src[j];
-                int dv = -1;
-                if (d >= QLatin1Char('0') && d <= QLatin1Char('9'))
-                    dv = d.unicode() - '0';
-                else if (hex && d.toLower() >= QLatin1Char('a') && d.toLower() <= QLatin1Char('f'))
-                    dv = d.toLower().unicode() - 'a' + 10;
-                if (dv < 0 || (!hex && dv > 7))
+                const int dv = digitValue(src[j], hex ? 16 : 8);
+                if (dv < 0)
                     break;
                 v = v * (hex ? 16 : 8) + quint64(dv);
                 ++digits;
                 ++j;
+                if (v > 0xFFFFFFFFull)
+                    throw fail(1031, start);
             }
-            if (digits == 0 || v > 0xFFFFFFFFull)
-                throw fail(1031, start);
-            bool forceLong = false;
-            if (j < n && src[j] == QLatin1Char('&')) {
-                forceLong = true;
-                ++j;
+            // Without digits "&" is the operator and "h..." a name: "x" &hi.
+            if (digits > 0) {
+                const bool withAmp = j < n && src[j] == QLatin1Char('&');
+                if (withAmp)
+                    ++j;
+                push(Tok::Number, start).value = radixLiteral(quint32(v), withAmp);
+                i = j;
+                continue;
             }
-            Token& t = push(Tok::Number, start);
-            if (!forceLong && v <= 0xFFFF)
-                t.value = vb::Variant::fromInteger(qint16(quint16(v)));
-            else
-                t.value = vb::Variant::fromLong(qint32(quint32(v)));
-            i = j;
-            continue;
         }
-        if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && src[i + 1].isDigit())) {
+        if (isAsciiDigit(c) || (c == QLatin1Char('.') && i + 1 < n && isAsciiDigit(src[i + 1]))) {
             const qsizetype start = i;
             qsizetype j = i;
             bool isFloat = false;
-            while (j < n && src[j].isDigit())
+            while (j < n && isAsciiDigit(src[j]))
                 ++j;
             if (j < n && src[j] == QLatin1Char('.')) {
                 isFloat = true;
                 ++j;
-                while (j < n && src[j].isDigit())
+                while (j < n && isAsciiDigit(src[j]))
                     ++j;
             }
             if (j < n && (src[j] == QLatin1Char('e') || src[j] == QLatin1Char('E'))) {
                 qsizetype k = j + 1;
                 if (k < n && (src[k] == QLatin1Char('+') || src[k] == QLatin1Char('-')))
                     ++k;
-                if (k < n && src[k].isDigit()) {
+                if (k < n && isAsciiDigit(src[k])) {
                     isFloat = true;
-                    while (k < n && src[k].isDigit())
+                    while (k < n && isAsciiDigit(src[k]))
                         ++k;
                     j = k;
                 }
             }
-            const QString text = src.mid(start, j - start);
-            bool ok = false;
-            const double d = text.toDouble(&ok);
-            if (!ok || !std::isfinite(d))
+            vb::Variant value;
+            if (!decimalLiteral(QStringView(src).mid(start, j - start), isFloat, &value))
                 throw fail(1031, start);
-            Token& t = push(Tok::Number, start);
-            if (!isFloat && d <= 32767)
-                t.value = vb::Variant::fromInteger(qint16(d));
-            else if (!isFloat && d <= 2147483647.0)
-                t.value = vb::Variant::fromLong(qint32(d));
-            else
-                t.value = vb::Variant::fromDouble(d);
+            push(Tok::Number, start).value = std::move(value);
             i = j;
             if (i < n && isIdentStart(src[i]))
                 throw fail(1025, i);
@@ -298,7 +370,7 @@ std::vector<Token> tokenize(const QString& src)
         };
         Tok t;
         int len = 1;
-        if (two('<', '>')) {
+        if (two('<', '>') || two('>', '<')) {
             t = Tok::Ne;
             len = 2;
         } else if (two('<', '=') || two('=', '<')) {

@@ -7,9 +7,9 @@
 
 namespace vbs {
 
-// Reserved words. Words that may also name members or be used contextually
-// (Error, Explicit, Get, Let, Resume, Preserve, Default, Optional, Property when
-// followed by Get/Let/Set) are kept as identifiers and matched by text.
+// Reserved words. Words that may also name variables or members and only mean
+// something in some positions (Error, Explicit, Get, Let, Resume, Preserve, Default,
+// Optional, Property, Step) are kept as identifiers and matched by text.
 enum class Kw : quint8
 {
     None,
@@ -51,12 +51,10 @@ enum class Kw : quint8
     Option,
     Or,
     Private,
-    Property,
     Public,
     ReDim,
     Select,
     Set,
-    Step,
     Stop,
     Sub,
     Then,

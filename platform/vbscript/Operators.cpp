@@ -95,16 +95,18 @@ Variant doubleResult(double d)
     return Variant::fromDouble(d);
 }
 
+// "True", "False" and the forms "#TRUE#", "#FALSE#" that Boolean text also takes.
 bool isBoolWord(const Variant& v, bool* b)
 {
     if (!v.isString())
         return false;
     const QString t = v.string().trimmed();
-    if (vb::equalsText(t, QStringLiteral("True"))) {
+    if (vb::equalsText(t, QStringLiteral("True")) || vb::equalsText(t, QStringLiteral("#TRUE#"))) {
         *b = true;
         return true;
     }
-    if (vb::equalsText(t, QStringLiteral("False"))) {
+    if (vb::equalsText(t, QStringLiteral("False")) ||
+        vb::equalsText(t, QStringLiteral("#FALSE#"))) {
         *b = false;
         return true;
     }
@@ -324,6 +326,12 @@ int compareNumbers(const Variant& a, const Variant& b)
         const qint64 x = wholeOf(a), y = wholeOf(b);
         return x < y ? -1 : x > y ? 1 : 0;
     }
+    // A Single against a Double compares at the Single's precision: CSng(0.1) = 0.1.
+    const bool singleA = a.type() == VarType::Single, singleB = b.type() == VarType::Single;
+    if ((singleA && b.type() == VarType::Double) || (singleB && a.type() == VarType::Double)) {
+        const float x = float(vb::toDouble(a)), y = float(vb::toDouble(b));
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
     const double x = vb::toDouble(a), y = vb::toDouble(b);
     return x < y ? -1 : x > y ? 1 : 0;
 }
@@ -338,13 +346,16 @@ int compareStrings(const QString& a, const QString& b)
 
 Variant valueOf(const Variant& v)
 {
-    if (!v.isObject())
-        return v;
-    vb::Object& o = v.object().require();
-    Variant d = o.invoke(QString(), vb::CallType::PropertyGet, {});
-    if (d.isObject())
+    Variant cur = v;
+    for (int depth = 0; cur.isObject() && depth < 8; ++depth) {
+        // The value of Nothing is "Object variable not set", as in x = Nothing.
+        if (cur.object().isNothing())
+            raise(vb::err::ObjectVariableNotSet);
+        cur = cur.object().require().invoke(QString(), vb::CallType::PropertyGet, {});
+    }
+    if (cur.isObject())
         raise(vb::err::TypeMismatch);
-    return d;
+    return cur;
 }
 
 int compare(const Variant& a0, const Variant& b0, bool aLit, bool bLit)
@@ -459,8 +470,9 @@ Variant negate(const Variant& a0)
     case VarType::Boolean:
     case VarType::Byte:
     case VarType::Integer:
-    case VarType::Long:
         return wholeResult(-wholeOf(a), RInteger);
+    case VarType::Long: // stays a Long: -32768 written in a script is a Long
+        return wholeResult(-wholeOf(a), RLong);
     case VarType::Single:
         return Variant::fromSingle(-std::get<float>(s));
     case VarType::Double:

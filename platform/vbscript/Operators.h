@@ -48,7 +48,8 @@ int compare(const vb::Variant& a, const vb::Variant& b, bool aLiteral = false,
 // True when the value chooses the Then branch: Null counts as False.
 bool truth(const vb::Variant& v);
 
-// The value of an operand: objects give their default member's value.
+// The value of an operand: objects give their default member's value (followed through
+// objects that give objects); Nothing raises 91, an object without a value 13.
 vb::Variant valueOf(const vb::Variant& v);
 
 } // namespace ops

@@ -27,12 +27,13 @@ enum Level
 class Parser
 {
 public:
-    explicit Parser(const QString& text) : m_toks(tokenize(text)) {}
+    Parser(const QString& text, std::shared_ptr<SymbolTable> symbols)
+        : m_toks(tokenize(text)), m_symbols(std::move(symbols))
+    {}
 
     std::shared_ptr<Unit> parseCode(const QString& text)
     {
-        m_unit = std::make_shared<Unit>();
-        m_unit->source = text;
+        m_unit = newUnit(text);
         m_unit->code = parseBlock([] { return false; });
         if (cur().type != Tok::End)
             fail(1024);
@@ -41,8 +42,7 @@ public:
 
     std::shared_ptr<Unit> parseExpressionUnit(const QString& text)
     {
-        m_unit = std::make_shared<Unit>();
-        m_unit->source = text;
+        m_unit = newUnit(text);
         skipNewlines();
         m_unit->expression = parseExpr();
         skipNewlines();
@@ -53,6 +53,7 @@ public:
 
 private:
     std::vector<Token> m_toks;
+    std::shared_ptr<SymbolTable> m_symbols;
     std::size_t m_pos = 0;
     std::shared_ptr<Unit> m_unit;
     Procedure* m_proc = nullptr;
@@ -74,6 +75,16 @@ private:
         ~Nest() { --p.m_depth; }
     };
 
+    std::shared_ptr<Unit> newUnit(const QString& text)
+    {
+        auto u = std::make_shared<Unit>();
+        u->source = text;
+        u->symbols = m_symbols;
+        return u;
+    }
+
+    int symbolOf(const QString& folded) { return m_symbols->intern(folded); }
+
     // ------------------------------------------------------------ tokens
     const Token& cur() const { return m_toks[m_pos]; }
     const Token& peek(std::size_t k = 1) const
@@ -90,6 +101,22 @@ private:
     bool isEnd(Kw k) const
     {
         return isKw(Kw::End) && peek().type == Tok::Keyword && peek().kw == k;
+    }
+    bool isIdentAt(std::size_t k, const char* w) const
+    {
+        const Token& t = peek(k);
+        return t.type == Tok::Ident && t.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+    }
+    // "Property", "Step" and the like are names everywhere except where they start or
+    // continue a construct, so they are matched here by position.
+    bool isPropertyDecl() const
+    {
+        return isWord("Property") && (isIdentAt(1, "Get") || isIdentAt(1, "Let") ||
+                                      (peek().type == Tok::Keyword && peek().kw == Kw::Set));
+    }
+    bool isProcedureStart() const
+    {
+        return isKw(Kw::Sub) || isKw(Kw::Function) || isPropertyDecl();
     }
     bool atEOS() const { return cur().type == Tok::Newline || cur().type == Tok::End; }
     bool atLineEnd() const
@@ -149,7 +176,9 @@ private:
     }
 
     // ------------------------------------------------------------ blocks
-    StmtList parseBlock(const std::function<bool()>& atTerminator)
+    // Statements up to the terminator. In procedure bodies the closing "End Sub" may
+    // follow a statement on the same line without a separator, as the language allows.
+    StmtList parseBlock(const std::function<bool()>& atTerminator, bool endMayFollow = false)
     {
         StmtList out;
         for (;;) {
@@ -157,7 +186,7 @@ private:
             if (cur().type == Tok::End || atTerminator())
                 return out;
             parseStatement(out);
-            if (!atEOS())
+            if (!atEOS() && !(endMayFollow && atTerminator()))
                 fail(1025);
         }
     }
@@ -182,11 +211,12 @@ private:
                 const bool pub = t.kw == Kw::Public;
                 ++m_pos;
                 bool isDefault = false;
-                if (isWord("Default")) {
+                if (isWord("Default") && (peek().kw == Kw::Sub || peek().kw == Kw::Function ||
+                                          isIdentAt(1, "Property"))) {
                     ++m_pos;
                     isDefault = true;
                 }
-                if (isKw(Kw::Sub) || isKw(Kw::Function) || isKw(Kw::Property)) {
+                if (isProcedureStart()) {
                     parseProcedure(pub, isDefault);
                     return;
                 }
@@ -206,7 +236,6 @@ private:
             }
             case Kw::Sub:
             case Kw::Function:
-            case Kw::Property:
                 parseProcedure(true, false);
                 return;
             case Kw::Class:
@@ -279,7 +308,7 @@ private:
                     e->flow = Flow::ExitDo;
                 else if (isKw(Kw::For))
                     e->flow = Flow::ExitFor;
-                else if (isKw(Kw::Sub) || isKw(Kw::Function) || isKw(Kw::Property)) {
+                else if (isKw(Kw::Sub) || isKw(Kw::Function) || isWord("Property")) {
                     if (!m_proc)
                         fail(1039);
                     e->flow = Flow::ExitProc;
@@ -334,6 +363,9 @@ private:
             default:
                 fail(1024);
             }
+        } else if (isPropertyDecl()) {
+            parseProcedure(true, false);
+            return;
         } else if (t.type == Tok::Ident || t.type == Tok::Dot) {
             if (t.type == Tok::Ident && peek().type == Tok::Ident &&
                 t.text.compare(QLatin1String("Let"), Qt::CaseInsensitive) == 0)
@@ -347,13 +379,25 @@ private:
 
     StmtPtr parseCallOrAssign(const Token& t, bool callKw)
     {
-        ExprPtr target = parseChain();
+        const std::size_t start = m_pos;
+        const std::size_t names = m_names.size();
+        ChainShape shape;
+        ExprPtr target = parseChain(&shape);
         if (!callKw && isTok(Tok::Eq)) {
             ++m_pos;
             auto a = node<AssignStmt>(t);
             a->target = std::move(target);
             a->value = parseExpr();
             return a;
+        }
+        if (!callKw && shape.continuedAfterSpacedParen) {
+            // "Rec.Log (x).p": the parenthesis after the blank opened the first
+            // argument, not an argument list. Read the statement again that way.
+            m_pos = start;
+            m_names.resize(names);
+            ChainShape head;
+            head.stopAt = shape.spacedParen;
+            target = parseChain(&head);
         }
         ArgList* args = nullptr;
         bool* hasParens = nullptr;
@@ -475,26 +519,51 @@ private:
         }
     }
 
+    // Constants take literal values and exist in their whole scope from the start, also
+    // when the statement stands in a branch that never runs.
     StmtPtr parseConst()
     {
-        auto c = node<ConstStmt>(m_toks[m_pos - 1]);
+        auto c = node<NoopStmt>(m_toks[m_pos - 1]);
         for (;;) {
-            const Token& at = cur();
-            const QString name = expectIdent();
-            const QString folded = name.toLower();
+            const QString folded = expectIdent().toLower();
+            expectTok(Tok::Eq, 1011);
+            Variant value = constantValue();
             if (m_proc) {
                 declare(folded);
+                m_proc->consts.emplace_back(m_proc->locals.value(folded), std::move(value));
             } else if (!m_cls) {
-                m_unit->consts.push_back(symbolOf(folded));
+                m_unit->consts.emplace_back(symbolOf(folded), std::move(value));
             }
-            auto target = makeName(at, name);
-            expectTok(Tok::Eq, 1011);
-            c->items.emplace_back(std::move(target), parseExpr());
             if (!isTok(Tok::Comma))
                 break;
             ++m_pos;
         }
         return c;
+    }
+
+    // A literal, possibly signed or in parentheses.
+    Variant constantValue()
+    {
+        const Token& at = cur();
+        const ExprPtr e = parseExpr();
+        if (!e->literal())
+            throw CompileError{1045, at.line, at.col};
+        try {
+            return foldLiteral(*e);
+        } catch (const vb::Error&) {
+            throw CompileError{1045, at.line, at.col};
+        }
+    }
+
+    static Variant foldLiteral(const Expr& e)
+    {
+        if (const auto* l = dynamic_cast<const LiteralExpr*>(&e))
+            return l->value;
+        if (const auto* p = dynamic_cast<const ParenExpr*>(&e))
+            return foldLiteral(*p->inner);
+        const auto& u = dynamic_cast<const UnaryExpr&>(e);
+        const Variant v = foldLiteral(*u.operand);
+        return u.isNot ? ops::logicalNot(v) : ops::negate(v);
     }
 
     StmtPtr parseReDim()
@@ -509,6 +578,10 @@ private:
             DimItem item;
             const Token& at = cur();
             item.target = makeName(at, expectIdent());
+            // ReDim declares a name it does not find; at the top level that is a global
+            // (in a procedure the run finds the name or makes it a local).
+            if (!m_proc && !m_cls)
+                m_unit->globals.push_back(item.target->sym);
             if (!isTok(Tok::LParen))
                 fail(1005);
             parseDims(item);
@@ -549,11 +622,7 @@ private:
                 ++m_pos;
                 ExprPtr c = parseExpr();
                 expectKw(Kw::Then, 1017);
-                if (!atLineEnd()) {
-                    StmtList body = parseLineStatements();
-                    s->branches.emplace_back(std::move(c), std::move(body));
-                    continue;
-                }
+                // the branch may start on the ElseIf line itself
                 s->branches.emplace_back(std::move(c), parseBlock(branchEnd));
             } else if (isKw(Kw::Else)) {
                 ++m_pos;
@@ -681,7 +750,7 @@ private:
         s->from = parseExpr();
         expectKw(Kw::To, 1013);
         s->to = parseExpr();
-        if (isKw(Kw::Step)) {
+        if (isWord("Step")) {
             ++m_pos;
             s->step = parseExpr();
         }
@@ -793,15 +862,21 @@ private:
             fail(1054);
         if (p->kind == Procedure::Function || p->kind == Procedure::PropertyGet)
             p->resultSlot = p->numSlots++;
-        if (!atEOS())
-            fail(1025);
 
+        // The body may start on the header's line ("Sub s() x = 1 End Sub").
         m_proc = p.get();
         m_names.clear();
-        p->body = parseBlock([this] { return isKw(Kw::End); });
+        p->body = parseBlock([this] { return isKw(Kw::End); }, true);
         if (!isKw(Kw::End))
             fail(1014);
-        expectEnd(endKw, endKw == Kw::Sub ? 1016 : endKw == Kw::Function ? 1015 : 1050);
+        if (endKw == Kw::None) {
+            ++m_pos;
+            if (!isWord("Property"))
+                fail(1050);
+            ++m_pos;
+        } else {
+            expectEnd(endKw, endKw == Kw::Sub ? 1016 : 1015);
+        }
         m_proc = nullptr;
 
         if (m_cls) {
@@ -946,14 +1021,16 @@ private:
                 fail(1047);
             StmtList ignored;
             const Token& t = cur();
-            if (t.type != Tok::Keyword ||
-                !(t.kw == Kw::Public || t.kw == Kw::Private || t.kw == Kw::Dim || t.kw == Kw::Sub ||
-                  t.kw == Kw::Function || t.kw == Kw::Property))
+            if (!isPropertyDecl() &&
+                (t.type != Tok::Keyword ||
+                 !(t.kw == Kw::Public || t.kw == Kw::Private || t.kw == Kw::Dim ||
+                   t.kw == Kw::Sub || t.kw == Kw::Function)))
                 fail(1024);
             parseStatement(ignored);
             if (!ignored.empty())
                 fail(1024);
-            if (!atEOS())
+            // "Public x End Class" and "End Function End Class" need no separator
+            if (!atEOS() && !isEnd(Kw::Class))
                 fail(1025);
         }
         for (auto& [proc, names] : m_classPending)
@@ -1063,33 +1140,22 @@ private:
             }
             return parseLevel(LCmp);
         }
-        if (lvl == LNeg) {
-            if (isTok(Tok::Minus) || isTok(Tok::Plus)) {
-                Nest nest(*this);
-                const Token& at = cur();
-                ++m_pos;
-                if (at.type == Tok::Plus)
-                    return parseLevel(LNeg);
-                return unary(at, false, parseLevel(LNeg));
-            }
-            return continueLevel(LPow, parsePrimary());
-        }
+        if (lvl == LNeg) // the sign binds tighter than "^": -3^2 is 9
+            return continueLevel(LPow, parseSigned());
         return continueLevel(lvl, parseLevel(lvl + 1));
     }
 
-    ExprPtr parsePowOperand()
+    // An operand with its signs.
+    ExprPtr parseSigned()
     {
+        if (!isTok(Tok::Minus) && !isTok(Tok::Plus))
+            return parsePrimary();
         Nest nest(*this);
-        if (isTok(Tok::Minus)) {
-            const Token& at = cur();
-            ++m_pos;
-            return unary(at, false, parsePowOperand());
-        }
-        if (isTok(Tok::Plus)) {
-            ++m_pos;
-            return parsePowOperand();
-        }
-        return parsePrimary();
+        const Token& at = cur();
+        ++m_pos;
+        if (at.type == Tok::Plus)
+            return parseSigned();
+        return unary(at, false, parseSigned());
     }
 
     ExprPtr continueLevel(int lvl, ExprPtr left)
@@ -1101,7 +1167,7 @@ private:
                 fail(28);
             const Token& at = cur();
             ++m_pos;
-            ExprPtr right = lvl == LPow ? parsePowOperand() : parseLevel(lvl + 1);
+            ExprPtr right = lvl == LPow ? parseSigned() : parseLevel(lvl + 1);
             auto b = node<BinaryExpr>(at);
             b->line = left->line;
             b->col = left->col;
@@ -1135,13 +1201,8 @@ private:
         case Tok::String:
             ++m_pos;
             return literal(t, Variant(t.text));
-        case Tok::LParen: {
-            ++m_pos;
-            auto p = node<ParenExpr>(t);
-            p->inner = parseExpr();
-            expectTok(Tok::RParen, 1006);
-            return p;
-        }
+        case Tok::LParen:
+            return parseChain();
         case Tok::Ident:
         case Tok::Dot:
             return parseChain();
@@ -1193,12 +1254,28 @@ private:
         return l;
     }
 
-    // A name, Me, or ".member" (With), followed by members and argument lists.
-    ExprPtr parseChain()
+    // Where a chain had an argument list opened after a blank, and whether members or
+    // more arguments followed it; stopAt ends a chain before that token.
+    struct ChainShape
+    {
+        std::size_t stopAt = std::size_t(-1);
+        std::size_t spacedParen = std::size_t(-1);
+        bool continuedAfterSpacedParen = false;
+    };
+
+    // A name, Me, ".member" (With) or a parenthesised expression, followed by members
+    // and argument lists: "(New C).p", "(f)(2)".
+    ExprPtr parseChain(ChainShape* shape = nullptr)
     {
         const Token& t = cur();
         ExprPtr e;
-        if (t.type == Tok::Ident) {
+        if (t.type == Tok::LParen) {
+            ++m_pos;
+            auto p = node<ParenExpr>(t);
+            p->inner = parseExpr();
+            expectTok(Tok::RParen, 1006);
+            e = std::move(p);
+        } else if (t.type == Tok::Ident) {
             ++m_pos;
             e = makeName(t, t.text);
         } else if (t.type == Tok::Keyword && t.kw == Kw::Me) {
@@ -1217,6 +1294,16 @@ private:
             fail(1010);
         }
         for (;;) {
+            if (shape) {
+                if (m_pos == shape->stopAt)
+                    return e;
+                const bool more = (isTok(Tok::Dot) && !cur().spaceBefore) || isTok(Tok::LParen);
+                if (more && shape->spacedParen != std::size_t(-1))
+                    shape->continuedAfterSpacedParen = true;
+                if (isTok(Tok::LParen) && cur().spaceBefore &&
+                    shape->spacedParen == std::size_t(-1))
+                    shape->spacedParen = m_pos;
+            }
             // "a .b" is not a member access: a blank before the dot starts a With member
             if (isTok(Tok::Dot) && !cur().spaceBefore) {
                 const Token& at = cur();
@@ -1231,6 +1318,14 @@ private:
                 e = std::move(m);
             } else if (isTok(Tok::LParen)) {
                 ArgList args = parseArgList();
+                // "(f)(2)" calls f: parentheses around a bare name give way to its arguments
+                while (auto* p = dynamic_cast<ParenExpr*>(e.get())) {
+                    auto* n = dynamic_cast<NameExpr*>(innermost(p));
+                    auto* m = dynamic_cast<MemberExpr*>(innermost(p));
+                    if (!(n && !n->hasParens) && !(m && !m->hasParens))
+                        break;
+                    e = std::move(p->inner);
+                }
                 auto* n = dynamic_cast<NameExpr*>(e.get());
                 auto* m = dynamic_cast<MemberExpr*>(e.get());
                 if (n && !n->hasParens) {
@@ -1251,6 +1346,14 @@ private:
                 return e;
             }
         }
+    }
+
+    static Expr* innermost(ParenExpr* p)
+    {
+        Expr* e = p->inner.get();
+        while (auto* q = dynamic_cast<ParenExpr*>(e))
+            e = q->inner.get();
+        return e;
     }
 
     ArgList parseArgList()
@@ -1283,24 +1386,6 @@ private:
     }
 };
 
-struct UnitCache
-{
-    QHash<QString, std::shared_ptr<const Unit>> units;
-    std::shared_ptr<const Unit> get(const QString& text,
-                                    std::shared_ptr<const Unit> (*compile)(const QString&))
-    {
-        const auto it = units.constFind(text);
-        if (it != units.cend())
-            return *it;
-        std::shared_ptr<const Unit> u = compile(text);
-        // Field expressions differ per record; keep the cache bounded.
-        if (units.size() >= 4096)
-            units.clear();
-        units.insert(text, u);
-        return u;
-    }
-};
-
 } // namespace
 
 QString Unit::lineText(int line) const
@@ -1324,28 +1409,18 @@ QString Unit::lineText(int line) const
     return source.mid(start, end - start);
 }
 
-std::shared_ptr<const Unit> compileCode(const QString& text)
+std::shared_ptr<const Unit> compileCode(const QString& text,
+                                        const std::shared_ptr<SymbolTable>& symbols)
 {
-    Parser p(text);
+    Parser p(text, symbols);
     return p.parseCode(text);
 }
 
-std::shared_ptr<const Unit> compileExpression(const QString& text)
+std::shared_ptr<const Unit> compileExpression(const QString& text,
+                                              const std::shared_ptr<SymbolTable>& symbols)
 {
-    Parser p(text);
+    Parser p(text, symbols);
     return p.parseExpressionUnit(text);
-}
-
-std::shared_ptr<const Unit> cachedCode(const QString& text)
-{
-    static UnitCache cache;
-    return cache.get(text, &compileCode);
-}
-
-std::shared_ptr<const Unit> cachedExpression(const QString& text)
-{
-    static UnitCache cache;
-    return cache.get(text, &compileExpression);
 }
 
 } // namespace vbs

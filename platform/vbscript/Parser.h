@@ -5,12 +5,12 @@
 
 namespace vbs {
 
-// Compile a script text (statements, procedures, classes) or one expression.
-// Both throw CompileError. The cached forms return the unit already compiled for
-// the same text when there is one.
-std::shared_ptr<const Unit> compileCode(const QString& text);
-std::shared_ptr<const Unit> compileExpression(const QString& text);
-std::shared_ptr<const Unit> cachedCode(const QString& text);
-std::shared_ptr<const Unit> cachedExpression(const QString& text);
+// Compile a script text (statements, procedures, classes) or one expression, interning
+// names in the engine's symbol table. Both throw CompileError. Engines cache the
+// results (EngineState::code and ::expression).
+std::shared_ptr<const Unit> compileCode(const QString& text,
+                                        const std::shared_ptr<SymbolTable>& symbols);
+std::shared_ptr<const Unit> compileExpression(const QString& text,
+                                              const std::shared_ptr<SymbolTable>& symbols);
 
 } // namespace vbs

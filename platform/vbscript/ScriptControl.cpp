@@ -7,8 +7,11 @@
 namespace vbs {
 
 namespace {
-const QString kRuntimeSource = QStringLiteral("VBScript runtime error");
 const QString kCompileSource = QStringLiteral("VBScript compilation error");
+
+// Names an engine may intern before a Reset starts it on a fresh table (and drops the
+// compiled texts that use the old one).
+constexpr std::size_t kMaxSymbols = 200'000;
 
 QString lineOf(const QString& text, int line)
 {
@@ -23,7 +26,9 @@ void ScriptError::Clear()
     *this = ScriptError();
 }
 
-ScriptControl::ScriptControl() : m_module(std::make_shared<Module>()) {}
+ScriptControl::ScriptControl()
+    : m_engine(std::make_shared<EngineState>()), m_module(std::make_shared<Module>(m_engine))
+{}
 
 ScriptControl::~ScriptControl()
 {
@@ -55,7 +60,12 @@ void ScriptControl::Reset()
     // here (which lets Class_Terminate run while the module is whole).
     if (m_module.use_count() == 1)
         m_module->teardown();
-    m_module = std::make_shared<Module>();
+    if (m_engine->symbols().size() > kMaxSymbols) {
+        m_engine = std::make_shared<EngineState>(std::make_shared<SymbolTable>(),
+                                                 m_engine->sharedBuiltins());
+        m_recent.clear();
+    }
+    m_module = std::make_shared<Module>(m_engine);
     m_module->restricted = m_restricted;
 }
 
@@ -65,7 +75,8 @@ int ScriptControl::symbolFor(const QString& name, bool intern)
         if (r.name == name)
             return r.sym;
     const QString folded = name.toLower();
-    const int sym = intern ? symbolOf(folded) : findSymbol(folded);
+    SymbolTable& symbols = m_engine->symbols();
+    const int sym = intern ? symbols.intern(folded) : symbols.find(folded);
     if (sym >= 0) {
         if (m_recent.size() >= 32)
             m_recent.erase(m_recent.begin());
@@ -97,12 +108,15 @@ template <typename F> vb::Variant ScriptControl::guarded(F&& body)
     std::shared_ptr<Module> module = m_module; // this run keeps its module
     Context ctx(module);
     vb::Error failure;
+    QString name;
     try {
         vb::Variant r = body(ctx);
         m_error.Clear();
         return r;
     } catch (const vb::Error& e) {
         failure = e;
+        if (const auto* named = dynamic_cast<const NamedError*>(&e))
+            name = named->name();
     } catch (const std::bad_alloc&) {
         failure = vb::Error::runtime(vb::err::OutOfMemory);
     } catch (const std::exception& e) {
@@ -110,10 +124,12 @@ template <typename F> vb::Variant ScriptControl::guarded(F&& body)
     }
     m_error.Clear();
     m_error.m_number = failure.number();
-    m_error.m_source = failure.source().isEmpty() ? kRuntimeSource : failure.source();
+    m_error.m_source = failure.source().isEmpty() ? runtimeErrorSource() : failure.source();
     m_error.m_description = failure.description().isEmpty()
                                 ? vb::Error::standardDescription(failure.number())
                                 : failure.description();
+    if (!name.isEmpty())
+        m_error.m_description += QStringLiteral(": '") + name + QLatin1Char('\'');
     if (ctx.positioned) {
         m_error.m_line = ctx.errLine;
         m_error.m_column = ctx.errCol;
@@ -129,7 +145,7 @@ void ScriptControl::AddCode(const QString& code)
     requireUnrestricted();
     std::shared_ptr<const Unit> unit;
     try {
-        unit = cachedCode(code);
+        unit = m_engine->code(code);
     } catch (const CompileError& e) {
         compileFailed(e.number, e.line, e.col, code);
     }
@@ -172,9 +188,7 @@ vb::Variant ScriptControl::Run(const QString& procedureName, std::span<vb::Varia
     return guarded([&](Context& ctx) {
         const auto it = ctx.module->names.constFind(symbolFor(procedureName, false));
         if (it == ctx.module->names.cend() || it->kind != BindKind::Proc)
-            throw vb::Error(35, QString(),
-                            vb::Error::standardDescription(35) + QStringLiteral(": '") +
-                                procedureName + QLatin1Char('\''));
+            throw NamedError(35, procedureName);
         std::vector<vb::Variant*> ptrs;
         ptrs.reserve(args.size());
         for (vb::Variant& a : args)
@@ -188,7 +202,7 @@ vb::Variant ScriptControl::Eval(const QString& expression)
     m_error.Clear();
     std::shared_ptr<const Unit> unit;
     try {
-        unit = cachedExpression(expression);
+        unit = m_engine->expression(expression);
     } catch (const CompileError& e) {
         compileFailed(e.number, e.line, e.col, expression);
     }

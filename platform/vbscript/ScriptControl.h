@@ -9,6 +9,7 @@
 namespace vbs {
 
 struct Module;
+class EngineState;
 
 // The error of the last failed call on a ScriptControl, with its position.
 class ScriptError
@@ -42,6 +43,10 @@ private:
 // Each call runs in its own execution context: a host call that leads to another
 // Run, Eval or even Reset on the same control does not disturb the outer run, which
 // keeps the code and objects it started with.
+//
+// Each control is an engine of its own: its symbol table, compiled texts and what it
+// learnt about host objects stay with it, so two controls in one process (the
+// designer's script editor and a print run) never see each other.
 //
 // How scripts reach host objects (vb::Object::invoke): reading a member, with or
 // without arguments, is a PropertyGet; a call statement ("obj.Method a, b" or
@@ -94,6 +99,7 @@ private:
     };
     std::vector<RecentName> m_recent;
 
+    std::shared_ptr<EngineState> m_engine;
     std::shared_ptr<Module> m_module;
     ScriptError m_error;
     QString m_language = QStringLiteral("VBScript");

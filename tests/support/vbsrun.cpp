@@ -1,17 +1,20 @@
 // vbsrun: runs a VBScript file through vbs::ScriptControl.
 //
-//   vbsrun script.vbs           runs the file; Rec.Log "text" prints a line
+//   vbsrun script.vbs           runs the file ("-": standard input); Rec.Log "text"
+//                               prints a line
 //   vbsrun --eval "expression"  prints the value and its TypeName
+//   --locale en_US|tr_TR        before either: the engine's locale (default en_US)
 //
 // Errors print as "ERROR <number> <description> (line <n>, column <c>)" and the exit
 // status is 1.
 
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/MemberTable.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
-#include "platform/automation/ClassRegistry.h"
 #include "platform/vbscript/Builtins.h"
-#include "propcache/PropertyCache.h"
 #include "platform/vbscript/ScriptControl.h"
+#include "propcache/PropertyCache.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,29 +29,34 @@ QTextStream& out()
     return s;
 }
 
-class Recorder : public vb::Object
+// The host object "Rec": Log prints its arguments on one line.
+class Recorder : public automation::Dispatch<Recorder>
 {
 public:
-    QString typeName() const override { return QStringLiteral("Recorder"); }
-    vb::Variant invoke(const QString& name, vb::CallType, std::span<vb::Variant> args) override
+    static const automation::MemberTable& members()
     {
-        if (name.compare(QLatin1String("Log"), Qt::CaseInsensitive) == 0) {
-            QStringList parts;
-            for (const vb::Variant& a : args)
-                parts << (a.isNull() ? QStringLiteral("Null") : vb::toText(a));
-            out() << parts.join(QLatin1Char(' ')) << '\n';
-            out().flush();
-            return {};
-        }
-        return vb::Object::invoke(name, vb::CallType::Method, args);
+        using M = automation::Members<Recorder>;
+        static const automation::MemberTable table(QStringLiteral("Recorder"),
+                                                   {M::method<&Recorder::Log>("Log")});
+        return table;
+    }
+
+    void Log(std::span<vb::Variant> args)
+    {
+        QStringList parts;
+        for (const vb::Variant& a : args)
+            parts << (a.isNull() ? QStringLiteral("Null") : vb::toText(a));
+        out() << parts.join(QLatin1Char(' ')) << '\n';
+        out().flush();
     }
 };
 
 QString typeNameOf(const vb::Variant& v)
 {
     if (const vbs::Builtin* b = vbs::findBuiltin(QStringLiteral("TypeName"))) {
+        vbs::BuiltinState state;
         vb::Variant arg = v;
-        return vb::toString(b->call(std::span<vb::Variant>(&arg, 1)));
+        return vb::toString(b->call(state, std::span<vb::Variant>(&arg, 1)));
     }
     return QString::number(v.varType());
 }
@@ -67,10 +75,19 @@ int fail(const vbs::ScriptControl& sc)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
     vb::setLocale(vb::Locale::english());
+    if (args.size() >= 3 && args[1] == QLatin1String("--locale")) {
+        if (args[2] == QLatin1String("tr_TR"))
+            vb::setLocale(vb::Locale::turkish());
+        else if (args[2] != QLatin1String("en_US")) {
+            QTextStream(stderr) << "unknown locale " << args[2] << '\n';
+            return 2;
+        }
+        args.remove(1, 2);
+    }
     // Scripts create the same classes here as in the program.
     RegisterVorlanelibClasses();
-    const QStringList args = app.arguments();
     vbs::ScriptControl sc;
     if (args.size() == 3 && args[1] == QLatin1String("--eval")) {
         try {
@@ -85,11 +102,17 @@ int main(int argc, char** argv)
         }
     }
     if (args.size() != 2) {
-        QTextStream(stderr) << "usage: vbsrun FILE.vbs | vbsrun --eval EXPRESSION\n";
+        QTextStream(stderr)
+            << "usage: vbsrun [--locale en_US|tr_TR] FILE.vbs|- | --eval EXPRESSION\n";
         return 2;
     }
-    QFile file(args[1]);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    const bool fromStdin = args[1] == QLatin1String("-");
+    if (fromStdin)
+        file.open(stdin, QIODevice::ReadOnly);
+    else
+        file.setFileName(args[1]);
+    if (!fromStdin && !file.open(QIODevice::ReadOnly)) {
         QTextStream(stderr) << "cannot open " << args[1] << '\n';
         return 2;
     }

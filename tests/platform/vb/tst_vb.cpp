@@ -189,7 +189,8 @@ void TestVb::wholeNumbers_data()
     QTest::newRow("B 255.5") << 'B' << Variant(255.5) << overflow;
     QTest::newRow("B -0.5") << 'B' << Variant(-0.5) << 0.0;
     QTest::newRow("B -0.6") << 'B' << Variant(-0.6) << overflow;
-    QTest::newRow("B Boolean") << 'B' << Variant(true) << overflow;
+    QTest::newRow("B True") << 'B' << Variant(true) << 255.0; // all bits set
+    QTest::newRow("B False") << 'B' << Variant(false) << 0.0;
 }
 
 void TestVb::wholeNumbers()

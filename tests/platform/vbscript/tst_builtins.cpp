@@ -107,16 +107,18 @@ QString show(const vb::Variant& v)
 
 namespace {
 
-// Calls a built-in as the interpreter does: checked arity, omitted arguments as Missing.
+// Calls a built-in as the interpreter does: checked arity, omitted arguments as Missing,
+// one engine's state for all calls of the test (the Rnd sequence goes on).
 vb::Variant call(const QString& name, Args args)
 {
+    static vbs::BuiltinState state;
     const vbs::Builtin* b = vbs::findBuiltin(name);
     if (!b)
         throw std::runtime_error("no such built-in");
     if (args.size() < b->minArgs || (b->maxArgs >= 0 && args.size() > b->maxArgs))
         throw vb::Error::runtime(vb::err::WrongArgumentCount);
     std::vector<vb::Variant> v(args.begin(), args.end());
-    return b->call(v);
+    return b->call(state, v);
 }
 
 // An object whose default member gives 42, as fields and recordset columns do.
@@ -532,7 +534,7 @@ void TestBuiltins::functions_data()
        S(u"1234.5"));
     ok("FormatNumber parens", "FormatNumber", {D(-5), L(0), Missing(), L(-1)}, S(u"(5)"));
     ok("FormatPercent", "FormatPercent", {D(0.256), L(1)}, S(u"25.6%"));
-    ok("FormatNumber Null", "FormatNumber", {Null()}, S(u""));
+    err("FormatNumber Null", "FormatNumber", {Null()}, 13); // no number to format
     err("FormatNumber bad digits", "FormatNumber", {D(1), L(-2)}, 5);
     err("FormatDateTime bad format", "FormatDateTime", {Dt(2024, 3, 15), L(5)}, 5);
     ok("FormatDateTime short time", "FormatDateTime", {Dt(2024, 3, 15, 13, 5), L(4)}, S(u"13:05"));
@@ -663,7 +665,7 @@ void TestBuiltins::bounds()
         call(QStringLiteral("Join"), {a});
         QFAIL("no error");
     } catch (const vb::Error& e) {
-        QCOMPARE(e.number(), 5);
+        QCOMPARE(e.number(), 13); // a table is the wrong type for Join
     }
 }
 

@@ -137,6 +137,24 @@ public:
     }
 };
 
+// A host object whose members differ per instance although its TypeName is the same,
+// as two reports' objects of one class can (one has an extension property).
+class Plugin : public vb::Object
+{
+public:
+    explicit Plugin(bool withExtra) : m_withExtra(withExtra) {}
+    QString typeName() const override { return QStringLiteral("Plugin"); }
+    Variant invoke(const QString& member, vb::CallType, std::span<Variant>) override
+    {
+        if (m_withExtra && same(member, "Extra"))
+            return Variant(QStringLiteral("extra"));
+        throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+    }
+
+private:
+    bool m_withExtra;
+};
+
 class TestReport : public vb::Object
 {
 public:
@@ -256,6 +274,9 @@ private Q_SLOTS:
     void restrictedMode();
     void terminateOnReset();
     void parseCache();
+    void enginesAreSeparate();
+    void boundedCaches();
+    void hostErrorNamesTheName();
     void runner_data();
     void runner();
 };
@@ -298,7 +319,7 @@ void TestVbscript::expressions_data()
     row("100000 Mod 7", "Long", "5");
     row("5 Mod 0", "", "ERROR 11");
     row("2 ^ 10", "Double", "1024");
-    row("-2 ^ 2", "Double", "-4");
+    row("-2 ^ 2", "Double", "4"); // the sign binds tighter than ^
     row("2 ^ -1", "Double", "0.5");
     row("2 ^ 3 ^ 2", "Double", "64");
     row("1 + 2 * 3", "Integer", "7");
@@ -553,7 +574,7 @@ void TestVbscript::scripts_data()
         << QStringLiteral("On Error Resume Next\nErr.Raise 1000 + 5, \"Src\", \"Mine\"\n"
                           "Rec.Log Err.Number, Err.Source, Err.Description\nErr.Raise 9\nRec.Log "
                           "Err.Description")
-        << "1005 Src Mine|Subscript out of range";
+        << "1005 Src Mine|Mine"; // raising again keeps the description
     QTest::newRow("err raise uncaught") << QStringLiteral("Err.Raise 5000") << "ERROR 5000";
     QTest::newRow("option explicit")
         << QStringLiteral("Option Explicit\nDim a : a = 1\nb = 2") << "ERROR 500";
@@ -947,9 +968,14 @@ void TestVbscript::terminateOnReset()
 void TestVbscript::parseCache()
 {
     const QString text = QStringLiteral("Sub SectionScript()\r\nx = 1\r\nEnd Sub\r\n");
-    QCOMPARE(vbs::cachedCode(text).get(), vbs::cachedCode(QString(text)).get());
-    QVERIFY(vbs::cachedExpression(QStringLiteral("1+1")).get() !=
-            vbs::cachedExpression(QStringLiteral("1+2")).get());
+    vbs::EngineState engine;
+    QCOMPARE(engine.code(text).get(), engine.code(QString(text)).get());
+    QVERIFY(engine.expression(QStringLiteral("1+1")).get() !=
+            engine.expression(QStringLiteral("1+2")).get());
+    // another engine compiles the text for itself, against its own symbols
+    vbs::EngineState other;
+    QVERIFY(other.code(text).get() != engine.code(text).get());
+    QVERIFY(other.code(text)->symbols != engine.code(text)->symbols);
     // two controls run the same compiled text independently
     vbs::ScriptControl a, b;
     a.AddCode(QStringLiteral("Dim v : v = 1\nFunction F() : v = v + 1 : F = v : End Function"));
@@ -957,6 +983,55 @@ void TestVbscript::parseCache()
     a.Run(QStringLiteral("F"));
     QCOMPARE(vb::toLong(a.Run(QStringLiteral("F"))), 3);
     QCOMPARE(vb::toLong(b.Run(QStringLiteral("F"))), 2);
+}
+
+void TestVbscript::enginesAreSeparate()
+{
+    // What one engine learnt about a host type's members does not decide for another.
+    vbs::ScriptControl a, b;
+    a.AddObject(QStringLiteral("P"), Variant::fromObject(std::make_shared<Plugin>(false)), true);
+    b.AddObject(QStringLiteral("P"), Variant::fromObject(std::make_shared<Plugin>(true)), true);
+    QCOMPARE(typeOf(a.Eval(QStringLiteral("Extra"))), QStringLiteral("Empty"));
+    QCOMPARE(textOf(b.Eval(QStringLiteral("Extra"))), QStringLiteral("extra"));
+
+    // Seeding Rnd in one engine leaves another's sequence where it was.
+    vbs::ScriptControl seeded, other, fresh;
+    seeded.ExecuteStatement(QStringLiteral("Randomize 7 : x = Rnd : x = Rnd"));
+    QCOMPARE(std::get<float>(other.Eval(QStringLiteral("Rnd")).storage()),
+             std::get<float>(fresh.Eval(QStringLiteral("Rnd")).storage()));
+
+    // Names one engine compiled are unknown to another's symbol table.
+    vbs::EngineState one, two;
+    one.code(QStringLiteral("Dim onlyInOne"));
+    QVERIFY(one.symbols().find(QStringLiteral("onlyinone")) >= 0);
+    QCOMPARE(two.symbols().find(QStringLiteral("onlyinone")), -1);
+}
+
+void TestVbscript::boundedCaches()
+{
+    vbs::EngineState engine;
+    for (int i = 0; i < vbs::EngineState::MaxProbes + 10; ++i)
+        engine.noteProbe(1, i, false);
+    QVERIFY(engine.probeCount() <= vbs::EngineState::MaxProbes);
+    // field expressions differ per record: compiled texts stay bounded however many
+    for (int i = 0; i < 3 * vbs::UnitCache::MaxUnits; ++i)
+        engine.expression(QStringLiteral("%1 + 1").arg(i));
+    QVERIFY(engine.cachedUnits() <= vbs::UnitCache::MaxUnits);
+    QVERIFY(engine.cachedUnits() > 0);
+}
+
+void TestVbscript::hostErrorNamesTheName()
+{
+    // The host's error names the undefined variable; the script's Err object carries
+    // the language's description alone.
+    vbs::ScriptControl sc;
+    auto rec = std::make_shared<Recorder>();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    sc.AddCode(
+        QStringLiteral("On Error Resume Next\nOption Explicit\nx = 1\nRec.Log Err.Description"));
+    QCOMPARE(rec->lines, QStringList{QStringLiteral("Variable is undefined")});
+    QVERIFY_THROWS_EXCEPTION(vb::Error, sc.AddCode(QStringLiteral("Option Explicit\ny = 1")));
+    QCOMPARE(sc.Error().Description(), QStringLiteral("Variable is undefined: 'y'"));
 }
 
 void TestVbscript::runner_data()

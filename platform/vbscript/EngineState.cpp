@@ -1,0 +1,70 @@
+#include "platform/vbscript/EngineState.h"
+
+#include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Parser.h"
+
+namespace vbs {
+
+std::shared_ptr<const Unit> UnitCache::find(const QString& text) const
+{
+    return m_units.value(text);
+}
+
+void UnitCache::insert(const QString& text, std::shared_ptr<const Unit> unit)
+{
+    if (m_units.size() >= MaxUnits || m_chars + text.size() > MaxChars) {
+        m_units.clear();
+        m_chars = 0;
+    }
+    if (text.size() > MaxChars)
+        return;
+    m_chars += text.size();
+    m_units.insert(text, std::move(unit));
+}
+
+EngineState::EngineState(std::shared_ptr<SymbolTable> symbols,
+                         std::shared_ptr<BuiltinState> builtins)
+    : m_symbols(std::move(symbols)), m_builtins(std::move(builtins))
+{}
+
+std::shared_ptr<const Unit>
+UnitCache::get(const QString& text, const std::shared_ptr<SymbolTable>& symbols, Compile compile)
+{
+    if (std::shared_ptr<const Unit> u = find(text))
+        return u;
+    std::shared_ptr<const Unit> u = compile(text, symbols);
+    insert(text, u);
+    return u;
+}
+
+std::shared_ptr<const Unit> EngineState::code(const QString& text)
+{
+    return m_code.get(text, m_symbols, &compileCode);
+}
+
+std::shared_ptr<const Unit> EngineState::expression(const QString& text)
+{
+    return m_expressions.get(text, m_symbols, &compileExpression);
+}
+
+namespace {
+quint64 probeKey(int typeSym, int memberSym)
+{
+    return (quint64(quint32(typeSym)) << 32) | quint32(memberSym);
+}
+} // namespace
+
+int EngineState::probed(int typeSym, int memberSym) const
+{
+    const auto it = m_probes.constFind(probeKey(typeSym, memberSym));
+    return it == m_probes.cend() ? -1 : int(*it);
+}
+
+void EngineState::noteProbe(int typeSym, int memberSym, bool has)
+{
+    if (m_probes.size() >= MaxProbes)
+        m_probes.clear();
+    m_probes.insert(probeKey(typeSym, memberSym), has);
+}
+
+} // namespace vbs

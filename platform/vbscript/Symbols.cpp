@@ -1,0 +1,42 @@
+#include "platform/vbscript/Symbols.h"
+
+#include "platform/vbscript/Builtins.h"
+
+namespace vbs {
+
+SymbolTable::SymbolTable()
+{
+    // In the order of Known.
+    for (const char* name : {"err", "eval", "execute", "executeglobal", "createobject", "regexp"})
+        intern(QString::fromLatin1(name));
+}
+
+int SymbolTable::intern(const QString& folded)
+{
+    const auto it = m_ids.constFind(folded);
+    if (it != m_ids.cend())
+        return *it;
+    const int id = int(m_infos.size());
+    m_infos.emplace_back().name = folded;
+    m_ids.insert(folded, id);
+    return id;
+}
+
+int SymbolTable::find(const QString& folded) const
+{
+    return m_ids.value(folded, -1);
+}
+
+SymbolInfo& SymbolTable::info(int sym)
+{
+    SymbolInfo& info = m_infos[std::size_t(sym)];
+    if (!info.checked) {
+        info.checked = true;
+        info.isConstant = findConstant(info.name, &info.constant);
+        if (!info.isConstant)
+            info.builtin = findBuiltin(info.name);
+    }
+    return info;
+}
+
+} // namespace vbs

@@ -1,0 +1,28 @@
+' New RegExp always makes the built-in regular expression object.
+'--- a script's own Class RegExp does not replace it
+Class RegExp
+  Public Property Get Global()
+    Global = "the script's"
+  End Property
+End Class
+Dim x
+Set x = New RegExp
+Rec.Log TypeName(x), x.Global               ' expect: IRegExp2 False
+x.Pattern = "b+"
+Rec.Log x.Test("abbc")                      ' expect: True
+'--- without a class of that name
+Dim x
+Set x = New RegExp
+x.Global = True
+x.Pattern = "\d"
+Rec.Log x.Replace("a1b2", "#")              ' expect: a#b#
+'--- other classes still come from the script
+Class Plain
+  Public v
+End Class
+Dim p
+Set p = New Plain
+Rec.Log TypeName(p)                         ' expect: Plain
+'--- an unknown class
+Dim p
+Set p = New NoSuchClass                     ' expect error: 506
