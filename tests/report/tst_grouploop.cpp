@@ -230,6 +230,49 @@ private Q_SLOTS:
         QCOMPARE(rows->GroupCounter(), 3);
     }
 
+    // Cells with fractions, as numbers and as text the locale writes: a number is added
+    // as it is and a text read with the locale's separators, so both conventions give
+    // the same sums.
+    void matrixFractions_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en_US") << false << QStringLiteral("1,000.25");
+        QTest::newRow("tr_TR") << true << QStringLiteral("1.000,25");
+    }
+    void matrixFractions()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, text);
+        exec({QStringLiteral("CREATE TABLE IF NOT EXISTS mf (id INTEGER PRIMARY KEY, r, c, v)"),
+              QStringLiteral("DELETE FROM mf"),
+              QStringLiteral("INSERT INTO mf VALUES (1,'x','p',0.5),(2,'x','p',2.25),"
+                             "(3,'y','p','%1')")
+                  .arg(text)});
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        Vorbook report;
+        connect(report);
+        VorGroup* rows = addGroup(report, QStringLiteral("Rows"), true);
+        VorGroup* matrix = addGroup(report, QStringLiteral("Matrix"), false);
+        matrix->DataSourceType = 1;
+        matrix->GroupDataSet().AddData(QStringLiteral("main"),
+                                       QStringLiteral("SELECT * FROM mf ORDER BY id"));
+        matrix->CrossTabType = 2;
+        matrix->CrossTabRowsField = QStringLiteral("r");
+        matrix->CrossTabColsField = QStringLiteral("c");
+        matrix->CrossTabCellsField = QStringLiteral("v");
+        rows->DataSourceType = 3;
+        const PaginationRun run = PaginationRun::run(report, 200);
+        vb::setLocale(vb::Locale::english());
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        auto cell = [&](int row) {
+            return vb::toDouble(
+                matrix->CrossTabValues->item(1)->Item(vb::Variant::fromLong(row))->Value());
+        };
+        QCOMPARE(cell(1), 2.75);
+        QCOMPARE(cell(2), 1000.25);
+    }
+
     void matrixAllRejected()
     {
         Vorbook report;
