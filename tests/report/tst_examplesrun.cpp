@@ -53,24 +53,23 @@ private Q_SLOTS:
                                                  QStringLiteral("503,107.65"),
                                                  QStringLiteral("Customer 1")}
                                   << 0;
-        QTest::newRow("invoices tr") << "invoices.vor" << true
-                                     << QStringList{QStringLiteral("Total for Ali Arslan"),
-                                                    QStringLiteral("379,80"),
-                                                    QStringLiteral("854,40"),
-                                                    QStringLiteral("7.988,40"),
-                                                    QStringLiteral("503.107,65")}
-                                     << 0;
+        QTest::newRow("invoices tr")
+            << "invoices.vor" << true
+            << QStringList{QStringLiteral("Total for Ali Arslan"), QStringLiteral("379,80"),
+                           QStringLiteral("854,40"), QStringLiteral("7.988,40"),
+                           QStringLiteral("503.107,65")}
+            << 0;
         QTest::newRow("crosstab") << "crosstab.vor" << false
                                   << QStringList{QStringLiteral("France"),
                                                  QStringLiteral("Electronics"),
                                                  QStringLiteral("28,230.03"),
                                                  QStringLiteral("41,150.70")}
                                   << 1;
-        QTest::newRow("crosstab tr") << "crosstab.vor" << true
-                                     << QStringList{QStringLiteral("France"),
-                                                    QStringLiteral("28.230,03"),
-                                                    QStringLiteral("41.150,70")}
-                                     << 1;
+        QTest::newRow("crosstab tr")
+            << "crosstab.vor" << true
+            << QStringList{QStringLiteral("France"), QStringLiteral("28.230,03"),
+                           QStringLiteral("41.150,70")}
+            << 1;
         QTest::newRow("labels") << "labels.vor" << false
                                 << QStringList{QStringLiteral("Emre Şahin"),
                                                QStringLiteral("Zeynep Aydın"),
@@ -93,8 +92,8 @@ private Q_SLOTS:
         QVERIFY(runner.run());
         if (pages)
             QCOMPARE(runner.pageCount(), pages);
-        const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) +
-                                           QStringLiteral(".pdf"));
+        const QString pdf =
+            m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf"));
         runner.printPdf(pdf);
         const QString text = pdfText(pdf);
         for (const QString& t : texts)

@@ -105,7 +105,8 @@ private Q_SLOTS:
                 QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, v INTEGER)")));
             QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES (1,'x',2),(2,'x',3),(3,'y',4),"
                                           "(4,'y',5),(5,'z',6)")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE f (id INTEGER PRIMARY KEY, a TEXT, v REAL)")));
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TABLE f (id INTEGER PRIMARY KEY, a TEXT, v REAL)")));
             QVERIFY(q.exec(QStringLiteral("INSERT INTO f VALUES (1,'x',1.25),(2,'x',2.5),"
                                           "(3,'y',1000.1),(4,'y',0.2)")));
         }
@@ -168,8 +169,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("turkish");
         QTest::addColumn<QString>("totals");
-        QTest::newRow("en_US") << false
-                               << "1:Total@15=3.75 1:Total@34=1000.3 1:Grand@39=1004.05";
+        QTest::newRow("en_US") << false << "1:Total@15=3.75 1:Total@34=1000.3 1:Grand@39=1004.05";
         QTest::newRow("tr_TR") << true << "1:Total@15=3,75 1:Total@34=1000,3 1:Grand@39=1004,05";
     }
     void fractionalSums()

@@ -12,8 +12,8 @@
 #include "report/Vorbook.h"
 
 #include <QDate>
-#include <QTemporaryDir>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestPlaceholders : public QObject

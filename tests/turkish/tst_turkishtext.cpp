@@ -228,7 +228,9 @@ void TestTurkishText::dosCodePage()
     // byte, except the capital C-cedilla, which stays a plain C; other characters stay.
     const QString out = TurkishToDosCodePage(u(u"ĞğÜüŞşÖöÇçİı aZ"));
     QCOMPARE(out.size(), 15);
-    QCOMPARE(vb::encode1254(out), QByteArray::fromHex("a6a79a819e9f999443" "87988d") + " aZ");
+    QCOMPARE(vb::encode1254(out), QByteArray::fromHex("a6a79a819e9f999443"
+                                                      "87988d") +
+                                      " aZ");
 }
 
 QTEST_GUILESS_MAIN(TestTurkishText)
