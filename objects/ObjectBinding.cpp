@@ -3,6 +3,7 @@
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
 #include "platform/ado/Connection.h"
+#include "propcache/PropertyCache.h"
 #include "report/ScriptBinding.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
@@ -53,18 +54,37 @@ ado::Connection* objectDbData(VorObject& o)
     return report ? report->dbData(false) : nullptr;
 }
 
-// The target may be a bare VorObject or a report object (its inner object).
+// A bare VorObject or a report object's inner one; 13 for anything else.
+VorObject& innerObject(vb::Object* obj)
+{
+    VorObject* inner = dynamic_cast<VorObject*>(obj);
+    if (!inner) {
+        if (auto* concrete = dynamic_cast<IVorObject*>(obj))
+            inner = &concrete->VorObj();
+    }
+    if (!inner)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    return *inner;
+}
+
 void objectDupplicateTo(VorObject& o, vb::Object* obj, bool fpCopyName)
 {
-    VorObject* target = dynamic_cast<VorObject*>(obj);
-    if (!target) {
-        if (auto* concrete = dynamic_cast<IVorObject*>(obj))
-            target = &concrete->VorObj();
-    }
-    if (!target)
-        throw vb::Error::runtime(vb::err::TypeMismatch);
-    o.DupplicateTo(*target, fpCopyName);
+    o.DupplicateTo(innerObject(obj), fpCopyName);
 }
+QString objectSaveNew(VorObject& o, vb::Object* opDefObj, bool fpDefaults)
+{
+    return o.SaveNew(innerObject(opDefObj), fpDefaults);
+}
+bool objectIsPointInSizeIcon(VorObject& o, double X, double Y, vb::Variant& code)
+{
+    QString text = vb::toText(code);
+    const bool hit = o.IsPointInSizeIcon(X, Y, text);
+    code = vb::Variant(text);
+    return hit;
+}
+// The common part of drawing works on a designer canvas; objects in a report that
+// prints have none, so there is nothing to draw.
+void objectDraw(VorObject&, bool /*fpDrawSelection*/, bool /*fpRefreshCanvas*/) {}
 
 } // namespace
 
@@ -126,6 +146,24 @@ const automation::MemberTable& VorObject::members()
             typed(M::method<&objectDupplicateTo>("DupplicateTo", {"obj", "fpCopyName"}), "",
                   {"VorObject", "Boolean"}),
             typed(M::method<&VorObject::Destroy>("Destroy"), ""),
+            // Beyond the script editor's reference document. The section link stays
+            // the collection's: scripts read it only.
+            M::set<&objectVorObjs>("VorObjs"),
+            VOR_VAR_GET(VorObject, fMoving, "Boolean"),
+            VOR_VAR_LET(VorObject, fMoving),
+            VOR_VAR_GET(VorObject, ExtentedProperties, "PropertyCache"),
+            VOR_CACHE_SET(VorObject, ExtentedProperties),
+            typed(M::get<&VorObject::Selected>("Selected"), "Long"),
+            M::let<&VorObject::setSelected>("Selected"),
+            typed(M::method<&VorObject::DrawSelection>("DrawSelection"), ""),
+            typed(M::method<&objectDraw>("Draw", {"fpDrawSelection", "fpRefreshCanvas"}), ""),
+            typed(M::method<&VorObject::Move>("Move", {"left", "top", "width", "height"}), ""),
+            typed(M::method<&VorObject::IsPointIn>("IsPointIn", {"X", "Y", "fpIsShape"}),
+                  "Boolean"),
+            typed(M::method<&objectIsPointInSizeIcon>("IsPointInSizeIcon", {"X", "Y", "code"}),
+                  "Boolean", {"Long", "Long", "String"}),
+            typed(M::method<&objectSaveNew>("SaveNew", {"opDefObj", "fpDefaults"}), "String",
+                  {"VorObject", "Boolean"}),
         });
     return table;
 }
@@ -149,6 +187,11 @@ VorObject* concreteInner(IVorObject& o)
     return &o.VorObj();
 }
 
+ado::Connection* concreteDbData(IVorObject& o)
+{
+    return objectDbData(o.VorObj());
+}
+
 // Name, Visible, ParentSection, ParentReport and VorObj, in that order.
 #define VOR_CONCRETE_MEMBERS                                                                       \
     typed(M::get<&IVorObject::Name>("Name"), "String"), M::let<&IVorObject::setName>("Name"),      \
@@ -157,6 +200,8 @@ VorObject* concreteInner(IVorObject& o)
         typed(M::get<&IVorObject::ParentSection>("ParentSection"), "VorSection"),                  \
         typed(M::get<&IVorObject::ParentReport>("ParentReport"), "Vorbook"),                       \
         typed(M::get<&concreteInner>("VorObj"), "VorObject")
+// The inner object's connection, public on every report object.
+#define VOR_CONCRETE_DBDATA typed(M::get<&concreteDbData>("VorObject_dbData"), "Connection")
 
 // VorField
 
@@ -215,6 +260,24 @@ const automation::MemberTable& VorField::members()
             typed(M::get<&VorField::FormattedValue>("FormattedValue"), "String"),
             typed(M::method<&VorField::CalculateValue>("CalculateValue"), "String"),
             typed(M::method<&VorField::Reset>("Reset"), ""),
+            // Beyond the script editor's reference document.
+            VOR_CONCRETE_DBDATA,
+            VOR_VAR_GET(VorField, RaisePostEvent, "Long"),
+            VOR_VAR_LET(VorField, RaisePostEvent),
+            VOR_VAR_GET(VorField, RaisePostEventParameter, "String"),
+            VOR_VAR_LET(VorField, RaisePostEventParameter),
+            VOR_VAR_GET(VorField, CrossTabValues, "String"),
+            VOR_VAR_LET(VorField, CrossTabValues),
+            VOR_VAR_GET(VorField, CrossTabRole, "Long"),
+            VOR_VAR_LET(VorField, CrossTabRole),
+            VOR_VAR_GET(VorField, ExcelCol, "Long"),
+            VOR_VAR_LET(VorField, ExcelCol),
+            VOR_VAR_GET(VorField, IsPrintingComplete, "Boolean"),
+            VOR_VAR_LET(VorField, IsPrintingComplete),
+            VOR_VAR_GET(VorField, HeightOfPrintedPart, "Long"),
+            VOR_VAR_LET(VorField, HeightOfPrintedPart),
+            typed(M::method<&VorField::Split>("Split"), "String"),
+            typed(M::method<&VorField::CalcCrossValue>("CalcCrossValue", {"columnValue"}), ""),
         });
     return table;
 }
@@ -237,6 +300,7 @@ const automation::MemberTable& VorShape::members()
                                         VOR_VAR_GET(VorShape, ShapeType, "ShapeTypeEnum"),
                                         VOR_VAR_LET(VorShape, ShapeType),
                                         VOR_CONCRETE_MEMBERS,
+                                        VOR_CONCRETE_DBDATA,
                                     });
     return table;
 }
@@ -264,6 +328,18 @@ const automation::MemberTable& VorRTF::members()
             VOR_YESNO_LET(VorRTF, EvaluateValue),
             typed(M::method<&VorRTF::LoadFile>("LoadFile", {"spFileName"}), "Boolean"),
             VOR_CONCRETE_MEMBERS,
+            // Beyond the script editor's reference document.
+            VOR_CONCRETE_DBDATA,
+            VOR_VAR_GET(VorRTF, IsPrintingComplete, "Boolean"),
+            VOR_VAR_LET(VorRTF, IsPrintingComplete),
+            VOR_VAR_GET(VorRTF, HeightOfPrintedPart, "Long"),
+            VOR_VAR_LET(VorRTF, HeightOfPrintedPart),
+            typed(M::method<&VorRTF::CalcHeight>("CalcHeight"), "Long"),
+            typed(M::method<&VorRTF::Split>("Split"), "String"),
+            typed(M::method<&VorRTF::CalculateValue>("CalculateValue"), "String"),
+            typed(M::get<&VorRTF::CalcValue>("CalcValue"), "String"),
+            M::let<&VorRTF::setCalcValue>("CalcValue"),
+            typed(M::method<&VorRTF::Reset>("Reset"), ""),
         });
     return table;
 }
@@ -334,6 +410,45 @@ qint32 objectsCount(VorObjects& l)
 {
     return l.Count();
 }
+void objectsCountSelObjects(VorObjects& l, vb::Variant& ipSelFieldCount, vb::Variant& ipSelRTFCount,
+                            vb::Variant& ipSelLineCount, vb::Variant& ipSelRectCount,
+                            vb::Variant& ipSelCircleCount)
+{
+    qint16 f = 0, r = 0, li = 0, re = 0, c = 0;
+    l.CountSelObjects(f, r, li, re, c);
+    ipSelFieldCount = vb::Variant::fromInteger(f);
+    ipSelRTFCount = vb::Variant::fromInteger(r);
+    ipSelLineCount = vb::Variant::fromInteger(li);
+    ipSelRectCount = vb::Variant::fromInteger(re);
+    ipSelCircleCount = vb::Variant::fromInteger(c);
+}
+IVorObject* objectsSelectedObject(VorObjects& l)
+{
+    return l.SelectedObject().get();
+}
+IVorObject* objectsHitTest(VorObjects& l, qint32 X, qint32 Y)
+{
+    return l.HitTest(X, Y).get();
+}
+// The reference object of a nearest-neighbour search: one of this collection's
+// objects, or none (left out, Nothing, or an object held elsewhere).
+IVorObjectPtr listedObject(VorObjects& l, const vb::Variant& opRefObj)
+{
+    if (!opRefObj.isObject() || opRefObj.object().isNothing())
+        return nullptr;
+    vb::Object* given = &opRefObj.object().require();
+    for (const IVorObjectPtr& o : l.list()) {
+        if (o.get() == given || &o->VorObj() == given)
+            return o;
+    }
+    return nullptr;
+}
+template <IVorObjectPtr (VorObjects::*Find)(IVorObjectPtr) const>
+IVorObject* objectsNearest(VorObjects& l, const vb::Variant& opRefObj)
+{
+    return (l.*Find)(listedObject(l, opRefObj)).get();
+}
+
 QVector<vb::Variant> objectsEnumerate(VorObjects& l)
 {
     QVector<vb::Variant> out;
@@ -376,6 +491,39 @@ const automation::MemberTable& VorObjects::members()
             typed(M::method<&objectsCount>("Count"), "Long"),
             typed(M::method<&VorObjects::CalculateValues>("CalculateValues"), ""),
             typed(M::method<&VorObjects::ResetFields>("ResetFields"), ""),
+            // Beyond the script editor's reference document.
+            VOR_VAR_GET(VorObjects, SizeIcon, "String"),
+            VOR_VAR_LET(VorObjects, SizeIcon),
+            typed(M::get<&VorObjects::SelCount>("SelCount"), "Integer"),
+            typed(M::get<&VorObjects::SelFieldCount>("SelFieldCount"), "Integer"),
+            typed(M::get<&VorObjects::SelRTFCount>("SelRTFCount"), "Integer"),
+            typed(M::get<&VorObjects::SelLineCount>("SelLineCount"), "Integer"),
+            typed(M::get<&VorObjects::SelRectCount>("SelRectCount"), "Integer"),
+            typed(M::get<&VorObjects::SelCircleCount>("SelCircleCount"), "Integer"),
+            typed(M::get<&VorObjects::SelShapeCount>("SelShapeCount"), "Integer"),
+            typed(M::get<&objectsSelectedObject>("SelectedObject"), "VorObject"),
+            typed(M::method<&objectsNearest<&VorObjects::NearestLeft>>(
+                      "NearestLeft", {automation::optional("opRefObj")}),
+                  "VorObject", {"VorObject"}),
+            typed(M::method<&objectsNearest<&VorObjects::NearestRight>>(
+                      "NearestRight", {automation::optional("opRefObj")}),
+                  "VorObject", {"VorObject"}),
+            typed(M::method<&objectsNearest<&VorObjects::NearestUp>>(
+                      "NearestUp", {automation::optional("opRefObj")}),
+                  "VorObject", {"VorObject"}),
+            typed(M::method<&objectsNearest<&VorObjects::NearestDown>>(
+                      "NearestDown", {automation::optional("opRefObj")}),
+                  "VorObject", {"VorObject"}),
+            typed(M::method<&objectsCountSelObjects>(
+                      "CountSelObjects", {"ipSelFieldCount", "ipSelRTFCount", "ipSelLineCount",
+                                          "ipSelRectCount", "ipSelCircleCount"}),
+                  "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),
+            typed(M::method<&VorObjects::SelectObjectsInRange>("SelectObjectsInRange",
+                                                               {"X1", "Y1", "X2", "Y2", "Shift"}),
+                  ""),
+            typed(M::method<&objectsHitTest>("HitTest", {"X", "Y"}), "VorObject"),
+            typed(M::method<&VorObjects::SaveNew>("SaveNew"), "String"),
+            typed(M::method<&VorObjects::CalcCrossValues>("CalcCrossValues", {"ForValue"}), ""),
         },
         QString(), M::enumerator<&objectsEnumerate>());
     return table;
