@@ -149,8 +149,7 @@ const automation::MemberTable& VorObject::members()
             // Beyond the script editor's reference document. The section link stays
             // the collection's: scripts read it only.
             M::set<&objectVorObjs>("VorObjs"),
-            VOR_VAR_GET(VorObject, fMoving, "Boolean"),
-            VOR_VAR_LET(VorObject, fMoving),
+            VOR_VAR(VorObject, fMoving, "Boolean"),
             VOR_VAR_GET(VorObject, ExtentedProperties, "PropertyCache"),
             VOR_CACHE_SET(VorObject, ExtentedProperties),
             typed(M::get<&VorObject::Selected>("Selected"), "Long"),
@@ -262,20 +261,13 @@ const automation::MemberTable& VorField::members()
             typed(M::method<&VorField::Reset>("Reset"), ""),
             // Beyond the script editor's reference document.
             VOR_CONCRETE_DBDATA,
-            VOR_VAR_GET(VorField, RaisePostEvent, "Long"),
-            VOR_VAR_LET(VorField, RaisePostEvent),
-            VOR_VAR_GET(VorField, RaisePostEventParameter, "String"),
-            VOR_VAR_LET(VorField, RaisePostEventParameter),
-            VOR_VAR_GET(VorField, CrossTabValues, "String"),
-            VOR_VAR_LET(VorField, CrossTabValues),
-            VOR_VAR_GET(VorField, CrossTabRole, "Long"),
-            VOR_VAR_LET(VorField, CrossTabRole),
-            VOR_VAR_GET(VorField, ExcelCol, "Long"),
-            VOR_VAR_LET(VorField, ExcelCol),
-            VOR_VAR_GET(VorField, IsPrintingComplete, "Boolean"),
-            VOR_VAR_LET(VorField, IsPrintingComplete),
-            VOR_VAR_GET(VorField, HeightOfPrintedPart, "Long"),
-            VOR_VAR_LET(VorField, HeightOfPrintedPart),
+            VOR_VAR(VorField, RaisePostEvent, "Long"),
+            VOR_VAR(VorField, RaisePostEventParameter, "String"),
+            VOR_VAR(VorField, CrossTabValues, "String"),
+            VOR_VAR(VorField, CrossTabRole, "Long"),
+            VOR_VAR(VorField, ExcelCol, "Long"),
+            VOR_VAR(VorField, IsPrintingComplete, "Boolean"),
+            VOR_VAR(VorField, HeightOfPrintedPart, "Long"),
             typed(M::method<&VorField::Split>("Split"), "String"),
             typed(M::method<&VorField::CalcCrossValue>("CalcCrossValue", {"columnValue"}), ""),
         });
@@ -330,10 +322,8 @@ const automation::MemberTable& VorRTF::members()
             VOR_CONCRETE_MEMBERS,
             // Beyond the script editor's reference document.
             VOR_CONCRETE_DBDATA,
-            VOR_VAR_GET(VorRTF, IsPrintingComplete, "Boolean"),
-            VOR_VAR_LET(VorRTF, IsPrintingComplete),
-            VOR_VAR_GET(VorRTF, HeightOfPrintedPart, "Long"),
-            VOR_VAR_LET(VorRTF, HeightOfPrintedPart),
+            VOR_VAR(VorRTF, IsPrintingComplete, "Boolean"),
+            VOR_VAR(VorRTF, HeightOfPrintedPart, "Long"),
             typed(M::method<&VorRTF::CalcHeight>("CalcHeight"), "Long"),
             typed(M::method<&VorRTF::Split>("Split"), "String"),
             typed(M::method<&VorRTF::CalculateValue>("CalculateValue"), "String"),
@@ -370,12 +360,14 @@ VorShape* objectsShapes(VorObjects& l, const vb::Variant& vpIndex)
 {
     return l.Shapes(vpIndex).get();
 }
-void objectsCountObjects(VorObjects& l, vb::Variant& ipFieldCount, vb::Variant& ipRTFCount,
-                         vb::Variant& ipLineCount, vb::Variant& ipRectCount,
-                         vb::Variant& ipCircleCount)
+// CountObjects and CountSelObjects: five Integer counters written back by reference.
+using Counter = void (VorObjects::*)(qint16&, qint16&, qint16&, qint16&, qint16&) const;
+template <Counter Count>
+void objectsCounts(VorObjects& l, vb::Variant& ipFieldCount, vb::Variant& ipRTFCount,
+                   vb::Variant& ipLineCount, vb::Variant& ipRectCount, vb::Variant& ipCircleCount)
 {
     qint16 f = 0, r = 0, li = 0, re = 0, c = 0;
-    l.CountObjects(f, r, li, re, c);
+    (l.*Count)(f, r, li, re, c);
     ipFieldCount = vb::Variant::fromInteger(f);
     ipRTFCount = vb::Variant::fromInteger(r);
     ipLineCount = vb::Variant::fromInteger(li);
@@ -409,18 +401,6 @@ IVorObject* objectsItem(VorObjects& l, qint32 Index)
 qint32 objectsCount(VorObjects& l)
 {
     return l.Count();
-}
-void objectsCountSelObjects(VorObjects& l, vb::Variant& ipSelFieldCount, vb::Variant& ipSelRTFCount,
-                            vb::Variant& ipSelLineCount, vb::Variant& ipSelRectCount,
-                            vb::Variant& ipSelCircleCount)
-{
-    qint16 f = 0, r = 0, li = 0, re = 0, c = 0;
-    l.CountSelObjects(f, r, li, re, c);
-    ipSelFieldCount = vb::Variant::fromInteger(f);
-    ipSelRTFCount = vb::Variant::fromInteger(r);
-    ipSelLineCount = vb::Variant::fromInteger(li);
-    ipSelRectCount = vb::Variant::fromInteger(re);
-    ipSelCircleCount = vb::Variant::fromInteger(c);
 }
 IVorObject* objectsSelectedObject(VorObjects& l)
 {
@@ -472,9 +452,9 @@ const automation::MemberTable& VorObjects::members()
             typed(M::get<&objectsFields>("Fields", {"vpIndex"}), "VorField"),
             typed(M::get<&objectsRTFs>("RTFs", {"vpIndex"}), "VorRTF"),
             typed(M::get<&objectsShapes>("Shapes", {"vpIndex"}), "VorShape"),
-            typed(M::method<&objectsCountObjects>("CountObjects",
-                                                  {"ipFieldCount", "ipRTFCount", "ipLineCount",
-                                                   "ipRectCount", "ipCircleCount"}),
+            typed(M::method<&objectsCounts<&VorObjects::CountObjects>>(
+                      "CountObjects", {"ipFieldCount", "ipRTFCount", "ipLineCount", "ipRectCount",
+                                       "ipCircleCount"}),
                   "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),
             typed(M::method<&objectsCalcHeight>("CalcHeight", {"ipMinHeight", "ipMaxHeight"}), "",
                   {"Long", "Long"}),
@@ -492,8 +472,7 @@ const automation::MemberTable& VorObjects::members()
             typed(M::method<&VorObjects::CalculateValues>("CalculateValues"), ""),
             typed(M::method<&VorObjects::ResetFields>("ResetFields"), ""),
             // Beyond the script editor's reference document.
-            VOR_VAR_GET(VorObjects, SizeIcon, "String"),
-            VOR_VAR_LET(VorObjects, SizeIcon),
+            VOR_VAR(VorObjects, SizeIcon, "String"),
             typed(M::get<&VorObjects::SelCount>("SelCount"), "Integer"),
             typed(M::get<&VorObjects::SelFieldCount>("SelFieldCount"), "Integer"),
             typed(M::get<&VorObjects::SelRTFCount>("SelRTFCount"), "Integer"),
@@ -514,7 +493,7 @@ const automation::MemberTable& VorObjects::members()
             typed(M::method<&objectsNearest<&VorObjects::NearestDown>>(
                       "NearestDown", {automation::optional("opRefObj")}),
                   "VorObject", {"VorObject"}),
-            typed(M::method<&objectsCountSelObjects>(
+            typed(M::method<&objectsCounts<&VorObjects::CountSelObjects>>(
                       "CountSelObjects", {"ipSelFieldCount", "ipSelRTFCount", "ipSelLineCount",
                                           "ipSelRectCount", "ipSelCircleCount"}),
                   "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),

@@ -99,5 +99,6 @@ vb::Variant cacheList(vb::Object& owner, std::function<const CacheList*()> list)
 #define VOR_VAR_GET(C, m, type)                                                                    \
     scriptbinding::typed(M::get<&scriptbinding::varGet<C, decltype(C::m), &C::m>>(#m), type)
 #define VOR_VAR_LET(C, m) M::let<&scriptbinding::varLet<C, decltype(C::m), &C::m>>(#m)
+#define VOR_VAR(C, m, type) VOR_VAR_GET(C, m, type), VOR_VAR_LET(C, m)
 #define VOR_YESNO_LET(C, m) M::let<&scriptbinding::yesNoLet<C, &C::m>>(#m)
 #define VOR_CACHE_SET(C, m) M::set<&scriptbinding::cacheSet<C, &C::m>>(#m)

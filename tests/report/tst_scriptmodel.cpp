@@ -10,6 +10,7 @@
 // data set and query), X (the unused data set of ROWS), c (a new property cache with
 // one item, "Hint" = "second") and Rec.
 
+#include "DataSupport.h"
 #include "TestSupport.h"
 
 #include "propcache/PropertyCache.h"
@@ -23,10 +24,7 @@
 
 #include <QGuiApplication>
 #include <QSet>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
-#include <QUuid>
 
 namespace {
 
@@ -65,28 +63,7 @@ bool matches(const QString& got, const QString& expected)
     return got == expected;
 }
 
-bool makeDatabase(const QString& path)
-{
-    const QString name = QUuid::createUuid().toString();
-    bool ok = true;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        ok = db.open();
-        QSqlQuery q(db);
-        for (const char* sql :
-             {"CREATE TABLE orders (id INTEGER PRIMARY KEY, region TEXT, product TEXT, "
-              "amount REAL, note TEXT)",
-              "INSERT INTO orders VALUES (1, 'North', 'Pens', 12.5, 'a')",
-              "INSERT INTO orders VALUES (2, 'North', 'Ink', 7.25, 'b')"})
-            ok = ok && q.exec(QString::fromLatin1(sql));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
-// The interfaces whose every member a row must cover, with the class that answers.
+// The interfaces whose every member a row must cover.
 const QStringList& coveredInterfaces()
 {
     static const QStringList list{
@@ -138,8 +115,9 @@ void TestScriptModel::initTestCase()
     testsupport::setUpEnvironment(m_dir);
     m_db = m_dir.filePath(QStringLiteral("model.sqlite"));
     m_otherDb = m_dir.filePath(QStringLiteral("other.sqlite"));
-    QVERIFY(makeDatabase(m_db));
-    QVERIFY(makeDatabase(m_otherDb));
+    const QString script = QStringLiteral(VOR_TEST_DATA_DIR "/scriptbinding/model.sql");
+    QVERIFY(testsupport::buildSqlite(script, m_db));
+    QVERIFY(testsupport::buildSqlite(script, m_otherDb));
     m_rtf = m_dir.filePath(QStringLiteral("note.rtf"));
     QFile rtf(m_rtf);
     QVERIFY(rtf.open(QIODevice::WriteOnly));
