@@ -38,6 +38,30 @@ QString band(const QString& tag, int height, const QString& objects, const QStri
         .arg(objects, flags);
 }
 
+// Records of `table` (columns a and v) grouped by a in O, each O footer summing v
+// ("Total") and counting records ("Count"), and a grand total ("Grand") in R.
+QString sumGroups(const QString& table, const QString& footerFlags)
+{
+    return QStringLiteral("<GROUP>\r\n<Name>R</Name>\r\n") +
+           band(QStringLiteral("HEADER"), 1, QString()) +
+           band(QStringLiteral("FOOTER"), 5,
+                field(QStringLiteral("Grand"), QStringLiteral("@sumof(Total)@"))) +
+           QStringLiteral("<GROUP>\r\n<Name>O</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
+                          "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM %1 ORDER BY id"
+                          "</Query>\r\n</Data>\r\n")
+               .arg(table) +
+           band(QStringLiteral("HEADER"), 4, field(QStringLiteral("Key"), QStringLiteral("[a]"))) +
+           band(
+               QStringLiteral("FOOTER"), 5,
+               field(QStringLiteral("Total"), QStringLiteral("@sumof(Amt)@")) +
+                   field(QStringLiteral("Count"), QStringLiteral("@subgroupcount@"), 0, 4, 70, 100),
+               footerFlags) +
+           QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>2</DataSourceType>\r\n"
+                          "<GroupByFields>a</GroupByFields>\r\n") +
+           band(QStringLiteral("BODY"), 5, field(QStringLiteral("Amt"), QStringLiteral("[v]"))) +
+           QStringLiteral("</GROUP>\r\n</GROUP>\r\n</GROUP>\r\n");
+}
+
 QString pdfPageText(const QString& pdf, int page)
 {
     QProcess p;
@@ -136,25 +160,7 @@ private Q_SLOTS:
         QFETCH(int, pageHeight);
         QFETCH(QString, footerFlags);
         QFETCH(QString, totals);
-        const QString groups =
-            QStringLiteral("<GROUP>\r\n<Name>R</Name>\r\n") +
-            band(QStringLiteral("HEADER"), 1, QString()) +
-            band(QStringLiteral("FOOTER"), 5,
-                 field(QStringLiteral("Grand"), QStringLiteral("@sumof(Total)@"))) +
-            QStringLiteral(
-                "<GROUP>\r\n<Name>O</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
-                "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
-                "</Data>\r\n") +
-            band(QStringLiteral("HEADER"), 4, field(QStringLiteral("Key"), QStringLiteral("[a]"))) +
-            band(QStringLiteral("FOOTER"), 5,
-                 field(QStringLiteral("Total"), QStringLiteral("@sumof(Amt)@")) +
-                     field(QStringLiteral("Count"), QStringLiteral("@subgroupcount@"), 0, 4, 70,
-                           100),
-                 footerFlags) +
-            QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>2</DataSourceType>\r\n"
-                           "<GroupByFields>a</GroupByFields>\r\n") +
-            band(QStringLiteral("BODY"), 5, field(QStringLiteral("Amt"), QStringLiteral("[v]"))) +
-            QStringLiteral("</GROUP>\r\n</GROUP>\r\n</GROUP>\r\n");
+        const QString groups = sumGroups(QStringLiteral("t"), footerFlags);
         vortest::ReportRunner runner;
         runner.load(writeReport(groups, pageHeight));
         QVERIFY(runner.run());
@@ -176,26 +182,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, turkish);
         QFETCH(QString, totals);
-        const QString groups =
-            QStringLiteral("<GROUP>\r\n<Name>R</Name>\r\n") +
-            band(QStringLiteral("HEADER"), 1, QString()) +
-            band(QStringLiteral("FOOTER"), 5,
-                 field(QStringLiteral("Grand"), QStringLiteral("@sumof(Total)@"))) +
-            QStringLiteral(
-                "<GROUP>\r\n<Name>O</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
-                "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM f ORDER BY id</Query>\r\n"
-                "</Data>\r\n") +
-            band(QStringLiteral("HEADER"), 4, QString()) +
-            band(QStringLiteral("FOOTER"), 5,
-                 field(QStringLiteral("Total"), QStringLiteral("@sumof(Amt)@"))) +
-            QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>2</DataSourceType>\r\n"
-                           "<GroupByFields>a</GroupByFields>\r\n") +
-            band(QStringLiteral("BODY"), 5, field(QStringLiteral("Amt"), QStringLiteral("[v]"))) +
-            QStringLiteral("</GROUP>\r\n</GROUP>\r\n</GROUP>\r\n");
         vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
         const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
         vortest::ReportRunner runner;
-        runner.load(writeReport(groups, 200));
+        runner.load(writeReport(sumGroups(QStringLiteral("f"), QString()), 200));
         QVERIFY(runner.run());
         QCOMPARE(copies(runner, {QStringLiteral("Total"), QStringLiteral("Grand")}), totals);
     }
