@@ -74,10 +74,5 @@ bool XmlNodeExists(const xml::Node& node, const QString& path)
 
 double ParseNumber(const vb::Variant& value)
 {
-    QString s = vb::toString(value);
-    if (!ThousandSep().isEmpty())
-        s.remove(ThousandSep());
-    if (!DecimalSep().isEmpty() && DecimalSep() != QLatin1String("."))
-        s.replace(DecimalSep(), QLatin1String("."));
-    return vb::val(s);
+    return vb::val(vb::toString(value), ThousandSep(), DecimalSep());
 }

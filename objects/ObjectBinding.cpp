@@ -3,6 +3,7 @@
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
 #include "platform/ado/Connection.h"
+#include "propcache/PropertyCache.h"
 #include "report/ScriptBinding.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
@@ -53,18 +54,37 @@ ado::Connection* objectDbData(VorObject& o)
     return report ? report->dbData(false) : nullptr;
 }
 
-// The target may be a bare VorObject or a report object (its inner object).
+// A bare VorObject or a report object's inner one; 13 for anything else.
+VorObject& innerObject(vb::Object* obj)
+{
+    VorObject* inner = dynamic_cast<VorObject*>(obj);
+    if (!inner) {
+        if (auto* concrete = dynamic_cast<IVorObject*>(obj))
+            inner = &concrete->VorObj();
+    }
+    if (!inner)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    return *inner;
+}
+
 void objectDupplicateTo(VorObject& o, vb::Object* obj, bool fpCopyName)
 {
-    VorObject* target = dynamic_cast<VorObject*>(obj);
-    if (!target) {
-        if (auto* concrete = dynamic_cast<IVorObject*>(obj))
-            target = &concrete->VorObj();
-    }
-    if (!target)
-        throw vb::Error::runtime(vb::err::TypeMismatch);
-    o.DupplicateTo(*target, fpCopyName);
+    o.DupplicateTo(innerObject(obj), fpCopyName);
 }
+QString objectSaveNew(VorObject& o, vb::Object* opDefObj, bool fpDefaults)
+{
+    return o.SaveNew(innerObject(opDefObj), fpDefaults);
+}
+bool objectIsPointInSizeIcon(VorObject& o, double X, double Y, vb::Variant& code)
+{
+    QString text = vb::toText(code);
+    const bool hit = o.IsPointInSizeIcon(X, Y, text);
+    code = vb::Variant(text);
+    return hit;
+}
+// The common part of drawing works on a designer canvas; objects in a report that
+// prints have none, so there is nothing to draw.
+void objectDraw(VorObject&, bool /*fpDrawSelection*/, bool /*fpRefreshCanvas*/) {}
 
 } // namespace
 
@@ -126,6 +146,23 @@ const automation::MemberTable& VorObject::members()
             typed(M::method<&objectDupplicateTo>("DupplicateTo", {"obj", "fpCopyName"}), "",
                   {"VorObject", "Boolean"}),
             typed(M::method<&VorObject::Destroy>("Destroy"), ""),
+            // Beyond the script editor's reference document. The section link stays
+            // the collection's: scripts read it only.
+            M::set<&objectVorObjs>("VorObjs"),
+            VOR_VAR(VorObject, fMoving, "Boolean"),
+            VOR_VAR_GET(VorObject, ExtentedProperties, "PropertyCache"),
+            VOR_CACHE_SET(VorObject, ExtentedProperties),
+            typed(M::get<&VorObject::Selected>("Selected"), "Long"),
+            M::let<&VorObject::setSelected>("Selected"),
+            typed(M::method<&VorObject::DrawSelection>("DrawSelection"), ""),
+            typed(M::method<&objectDraw>("Draw", {"fpDrawSelection", "fpRefreshCanvas"}), ""),
+            typed(M::method<&VorObject::Move>("Move", {"left", "top", "width", "height"}), ""),
+            typed(M::method<&VorObject::IsPointIn>("IsPointIn", {"X", "Y", "fpIsShape"}),
+                  "Boolean"),
+            typed(M::method<&objectIsPointInSizeIcon>("IsPointInSizeIcon", {"X", "Y", "code"}),
+                  "Boolean", {"Long", "Long", "String"}),
+            typed(M::method<&objectSaveNew>("SaveNew", {"opDefObj", "fpDefaults"}), "String",
+                  {"VorObject", "Boolean"}),
         });
     return table;
 }
@@ -149,6 +186,11 @@ VorObject* concreteInner(IVorObject& o)
     return &o.VorObj();
 }
 
+ado::Connection* concreteDbData(IVorObject& o)
+{
+    return objectDbData(o.VorObj());
+}
+
 // Name, Visible, ParentSection, ParentReport and VorObj, in that order.
 #define VOR_CONCRETE_MEMBERS                                                                       \
     typed(M::get<&IVorObject::Name>("Name"), "String"), M::let<&IVorObject::setName>("Name"),      \
@@ -157,6 +199,8 @@ VorObject* concreteInner(IVorObject& o)
         typed(M::get<&IVorObject::ParentSection>("ParentSection"), "VorSection"),                  \
         typed(M::get<&IVorObject::ParentReport>("ParentReport"), "Vorbook"),                       \
         typed(M::get<&concreteInner>("VorObj"), "VorObject")
+// The inner object's connection, public on every report object.
+#define VOR_CONCRETE_DBDATA typed(M::get<&concreteDbData>("VorObject_dbData"), "Connection")
 
 // VorField
 
@@ -215,6 +259,17 @@ const automation::MemberTable& VorField::members()
             typed(M::get<&VorField::FormattedValue>("FormattedValue"), "String"),
             typed(M::method<&VorField::CalculateValue>("CalculateValue"), "String"),
             typed(M::method<&VorField::Reset>("Reset"), ""),
+            // Beyond the script editor's reference document.
+            VOR_CONCRETE_DBDATA,
+            VOR_VAR(VorField, RaisePostEvent, "Long"),
+            VOR_VAR(VorField, RaisePostEventParameter, "String"),
+            VOR_VAR(VorField, CrossTabValues, "String"),
+            VOR_VAR(VorField, CrossTabRole, "Long"),
+            VOR_VAR(VorField, ExcelCol, "Long"),
+            VOR_VAR(VorField, IsPrintingComplete, "Boolean"),
+            VOR_VAR(VorField, HeightOfPrintedPart, "Long"),
+            typed(M::method<&VorField::Split>("Split"), "String"),
+            typed(M::method<&VorField::CalcCrossValue>("CalcCrossValue", {"columnValue"}), ""),
         });
     return table;
 }
@@ -237,6 +292,7 @@ const automation::MemberTable& VorShape::members()
                                         VOR_VAR_GET(VorShape, ShapeType, "ShapeTypeEnum"),
                                         VOR_VAR_LET(VorShape, ShapeType),
                                         VOR_CONCRETE_MEMBERS,
+                                        VOR_CONCRETE_DBDATA,
                                     });
     return table;
 }
@@ -264,6 +320,16 @@ const automation::MemberTable& VorRTF::members()
             VOR_YESNO_LET(VorRTF, EvaluateValue),
             typed(M::method<&VorRTF::LoadFile>("LoadFile", {"spFileName"}), "Boolean"),
             VOR_CONCRETE_MEMBERS,
+            // Beyond the script editor's reference document.
+            VOR_CONCRETE_DBDATA,
+            VOR_VAR(VorRTF, IsPrintingComplete, "Boolean"),
+            VOR_VAR(VorRTF, HeightOfPrintedPart, "Long"),
+            typed(M::method<&VorRTF::CalcHeight>("CalcHeight"), "Long"),
+            typed(M::method<&VorRTF::Split>("Split"), "String"),
+            typed(M::method<&VorRTF::CalculateValue>("CalculateValue"), "String"),
+            typed(M::get<&VorRTF::CalcValue>("CalcValue"), "String"),
+            M::let<&VorRTF::setCalcValue>("CalcValue"),
+            typed(M::method<&VorRTF::Reset>("Reset"), ""),
         });
     return table;
 }
@@ -294,12 +360,14 @@ VorShape* objectsShapes(VorObjects& l, const vb::Variant& vpIndex)
 {
     return l.Shapes(vpIndex).get();
 }
-void objectsCountObjects(VorObjects& l, vb::Variant& ipFieldCount, vb::Variant& ipRTFCount,
-                         vb::Variant& ipLineCount, vb::Variant& ipRectCount,
-                         vb::Variant& ipCircleCount)
+// CountObjects and CountSelObjects: five Integer counters written back by reference.
+using Counter = void (VorObjects::*)(qint16&, qint16&, qint16&, qint16&, qint16&) const;
+template <Counter Count>
+void objectsCounts(VorObjects& l, vb::Variant& ipFieldCount, vb::Variant& ipRTFCount,
+                   vb::Variant& ipLineCount, vb::Variant& ipRectCount, vb::Variant& ipCircleCount)
 {
     qint16 f = 0, r = 0, li = 0, re = 0, c = 0;
-    l.CountObjects(f, r, li, re, c);
+    (l.*Count)(f, r, li, re, c);
     ipFieldCount = vb::Variant::fromInteger(f);
     ipRTFCount = vb::Variant::fromInteger(r);
     ipLineCount = vb::Variant::fromInteger(li);
@@ -334,6 +402,33 @@ qint32 objectsCount(VorObjects& l)
 {
     return l.Count();
 }
+IVorObject* objectsSelectedObject(VorObjects& l)
+{
+    return l.SelectedObject().get();
+}
+IVorObject* objectsHitTest(VorObjects& l, qint32 X, qint32 Y)
+{
+    return l.HitTest(X, Y).get();
+}
+// The reference object of a nearest-neighbour search: one of this collection's
+// objects, or none (left out, Nothing, or an object held elsewhere).
+IVorObjectPtr listedObject(VorObjects& l, const vb::Variant& opRefObj)
+{
+    if (!opRefObj.isObject() || opRefObj.object().isNothing())
+        return nullptr;
+    vb::Object* given = &opRefObj.object().require();
+    for (const IVorObjectPtr& o : l.list()) {
+        if (o.get() == given || &o->VorObj() == given)
+            return o;
+    }
+    return nullptr;
+}
+template <IVorObjectPtr (VorObjects::*Find)(IVorObjectPtr) const>
+IVorObject* objectsNearest(VorObjects& l, const vb::Variant& opRefObj)
+{
+    return (l.*Find)(listedObject(l, opRefObj)).get();
+}
+
 QVector<vb::Variant> objectsEnumerate(VorObjects& l)
 {
     QVector<vb::Variant> out;
@@ -357,9 +452,9 @@ const automation::MemberTable& VorObjects::members()
             typed(M::get<&objectsFields>("Fields", {"vpIndex"}), "VorField"),
             typed(M::get<&objectsRTFs>("RTFs", {"vpIndex"}), "VorRTF"),
             typed(M::get<&objectsShapes>("Shapes", {"vpIndex"}), "VorShape"),
-            typed(M::method<&objectsCountObjects>("CountObjects",
-                                                  {"ipFieldCount", "ipRTFCount", "ipLineCount",
-                                                   "ipRectCount", "ipCircleCount"}),
+            typed(M::method<&objectsCounts<&VorObjects::CountObjects>>(
+                      "CountObjects", {"ipFieldCount", "ipRTFCount", "ipLineCount", "ipRectCount",
+                                       "ipCircleCount"}),
                   "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),
             typed(M::method<&objectsCalcHeight>("CalcHeight", {"ipMinHeight", "ipMaxHeight"}), "",
                   {"Long", "Long"}),
@@ -376,6 +471,38 @@ const automation::MemberTable& VorObjects::members()
             typed(M::method<&objectsCount>("Count"), "Long"),
             typed(M::method<&VorObjects::CalculateValues>("CalculateValues"), ""),
             typed(M::method<&VorObjects::ResetFields>("ResetFields"), ""),
+            // Beyond the script editor's reference document.
+            VOR_VAR(VorObjects, SizeIcon, "String"),
+            typed(M::get<&VorObjects::SelCount>("SelCount"), "Integer"),
+            typed(M::get<&VorObjects::SelFieldCount>("SelFieldCount"), "Integer"),
+            typed(M::get<&VorObjects::SelRTFCount>("SelRTFCount"), "Integer"),
+            typed(M::get<&VorObjects::SelLineCount>("SelLineCount"), "Integer"),
+            typed(M::get<&VorObjects::SelRectCount>("SelRectCount"), "Integer"),
+            typed(M::get<&VorObjects::SelCircleCount>("SelCircleCount"), "Integer"),
+            typed(M::get<&VorObjects::SelShapeCount>("SelShapeCount"), "Integer"),
+            typed(M::get<&objectsSelectedObject>("SelectedObject"), "VorObject"),
+            typed(M::method<&objectsNearest<&VorObjects::NearestLeft>>(
+                      "NearestLeft", {automation::optional("opRefObj")}),
+                  "VorObject", {"VorObject"}),
+            typed(M::method<&objectsNearest<&VorObjects::NearestRight>>(
+                      "NearestRight", {automation::optional("opRefObj")}),
+                  "VorObject", {"VorObject"}),
+            typed(M::method<&objectsNearest<&VorObjects::NearestUp>>(
+                      "NearestUp", {automation::optional("opRefObj")}),
+                  "VorObject", {"VorObject"}),
+            typed(M::method<&objectsNearest<&VorObjects::NearestDown>>(
+                      "NearestDown", {automation::optional("opRefObj")}),
+                  "VorObject", {"VorObject"}),
+            typed(M::method<&objectsCounts<&VorObjects::CountSelObjects>>(
+                      "CountSelObjects", {"ipSelFieldCount", "ipSelRTFCount", "ipSelLineCount",
+                                          "ipSelRectCount", "ipSelCircleCount"}),
+                  "", {"Integer", "Integer", "Integer", "Integer", "Integer"}),
+            typed(M::method<&VorObjects::SelectObjectsInRange>("SelectObjectsInRange",
+                                                               {"X1", "Y1", "X2", "Y2", "Shift"}),
+                  ""),
+            typed(M::method<&objectsHitTest>("HitTest", {"X", "Y"}), "VorObject"),
+            typed(M::method<&VorObjects::SaveNew>("SaveNew"), "String"),
+            typed(M::method<&VorObjects::CalcCrossValues>("CalcCrossValues", {"ForValue"}), ""),
         },
         QString(), M::enumerator<&objectsEnumerate>());
     return table;

@@ -161,8 +161,9 @@ QString NumberToTurkishWords(const vb::Variant& value, bool ordinal)
 {
     if (!vb::isNumeric(value))
         return QString();
-    // The value's text read back as Val reads it: a decimal comma ends the number.
-    const double number = vb::val(vb::toText(value));
+    // A number as it is, a text read with the locale's separators: the same amount
+    // gives the same words in every locale.
+    const double number = vb::localeNumber(value);
     QString digits;
     if (number != 0) {
         digits = vb::Format(vb::Variant(number), QStringLiteral("##0"));

@@ -229,7 +229,8 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     TextColor = vb::toLong(
         XmlNodeText(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor)));
     m_font.Name = text("FontName", m_font.Name);
-    m_font.Size = float(ParseNumber(
+    // Written in the locale by the element writer, so read back with its separators.
+    m_font.Size = float(vb::localeNumber(
         XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size))));
     m_font.Bold = boolean("FontBold", m_font.Bold);
     m_font.Italic = boolean("FontItalic", m_font.Italic);

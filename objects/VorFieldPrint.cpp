@@ -425,15 +425,15 @@ void VorField::CalcCrossValue(const QString& columnValue)
         setCalculatedValue(QStringLiteral("0"));
     if (QString(CrossTabValues + QLatin1Char(','))
             .contains(QLatin1Char('\'') + columnValue + QStringLiteral("',"))) {
-        // Sums stay numbers written with "." so they read back exactly in any locale.
-        double sum = fresh ? 0.0 : vb::val(calculatedValue());
+        // The sum is written in the locale, as it prints, and read back the same way;
+        // so is each record's value, which the engine wrote as text too.
+        double sum = fresh ? 0.0 : vb::localeVal(calculatedValue());
         setValueState(0);
-        sum += vb::val(CalculateFieldValue(*this));
-        setCalculatedValue(vb::doubleText(sum).replace(QLatin1Char(','), QLatin1Char('.')));
+        sum += vb::localeVal(CalculateFieldValue(*this));
+        setCalculatedValue(vb::doubleText(sum));
         setValueState(1);
     } else {
-        setCalculatedValue(
-            vb::doubleText(vb::val(calculatedValue())).replace(QLatin1Char(','), QLatin1Char('.')));
+        setCalculatedValue(vb::doubleText(vb::localeVal(calculatedValue())));
         setValueState(1);
     }
 }

@@ -101,11 +101,6 @@ void splitReference(const QString& reference, QString& groupName, QString& name)
     }
 }
 
-QString numberText(double d)
-{
-    return QString::number(d, 'g', 15);
-}
-
 QString deferred(const QString& token)
 {
     return u'@' + token + u'@';
@@ -191,7 +186,7 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
     if (type.startsWith(u'N')) {
         double d = 0;
         if (!value.isEmpty() && vb::parseNumber(value, &d))
-            return numberText(d);
+            return vb::invariantNumberText(d);
         return insideQuotes ? QString() : QStringLiteral("NULL");
     }
     if (type.startsWith(u'B'))

@@ -22,11 +22,6 @@ bool isDateText(const QString& s)
     return vb::parseDate(s, &d);
 }
 
-bool isNumberText(const QString& s)
-{
-    double d;
-    return vb::parseNumber(s, &d);
-}
 } // namespace
 
 void ReportParameterDef::setDataType(const QString& value)
@@ -45,7 +40,10 @@ void ReportParameterDef::setValue(const QString& value)
     } else if (m_dataType == u"B") {
         m_value = vb::val(value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
     } else if (m_dataType == u"N") {
-        m_value = isNumberText(value) ? trimmed(value) : QString();
+        // Read with the locale's reader that accepts it and kept in a form no locale
+        // changes, so "12,5" stays twelve and a half in the prompt, the text and SQL.
+        double d = 0;
+        m_value = vb::parseNumber(trimmed(value), &d) ? vb::invariantNumberText(d) : QString();
     } else {
         m_value = value;
     }
@@ -64,7 +62,11 @@ QString ReportParameterDef::Value()
             m_value.clear();
             return {};
         }
-        return vb::doubleText(vb::val(m_value));
+        // A value stored under another type is read as that type had it written.
+        double d = 0;
+        if (!vb::parseInvariantNumber(m_value, &d) && !vb::parseNumber(m_value, &d))
+            d = vb::val(m_value);
+        return vb::doubleText(d);
     }
     return m_value;
 }

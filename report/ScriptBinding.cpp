@@ -38,6 +38,80 @@ automation::MemberEntry typed(automation::MemberEntry e, const char* returnType,
     return e;
 }
 
+std::shared_ptr<PropertyCache> assignedCache(const vb::Variant& value)
+{
+    if (!value.isObject())
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    const vb::ObjectRef& ref = value.object();
+    if (ref.isNothing())
+        return nullptr;
+    if (!dynamic_cast<PropertyCache*>(&ref.require()))
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    auto cache = std::dynamic_pointer_cast<PropertyCache>(ref.shared());
+    if (!cache)
+        throw vb::Error::runtime(vb::err::InvalidProcedureCall);
+    return cache;
+}
+
+namespace {
+
+class ScriptCacheList : public automation::Dispatch<ScriptCacheList>
+{
+public:
+    ScriptCacheList(vb::Object& owner, std::function<const CacheList*()> list)
+        : m_owner(vb::ObjectRef::borrowed(&owner)), m_list(std::move(list))
+    {}
+    static const automation::MemberTable& members();
+
+    qint32 Count() const { return items().count(); }
+    vb::Variant Item(const vb::Variant& vpIndex) const
+    {
+        const CacheList& l = items();
+        const bool position = vpIndex.isNumber();
+        return vb::Variant::fromObject(position ? l.item(vb::toLong(vpIndex))
+                                                : l.item(vb::toString(vpIndex)));
+    }
+    QVector<vb::Variant> all() const
+    {
+        QVector<vb::Variant> out;
+        for (const std::shared_ptr<PropertyCache>& c : items())
+            out.append(vb::Variant::fromObject(c));
+        return out;
+    }
+
+private:
+    // The owner must still be there (424 otherwise); a list it dropped reads empty.
+    const CacheList& items() const
+    {
+        static const CacheList none;
+        m_owner.require();
+        const CacheList* l = m_list();
+        return l ? *l : none;
+    }
+    vb::ObjectRef m_owner;
+    std::function<const CacheList*()> m_list;
+};
+
+const automation::MemberTable& ScriptCacheList::members()
+{
+    using M = automation::Members<ScriptCacheList>;
+    static const automation::MemberTable table(
+        QStringLiteral("Collection"),
+        {
+            typed(M::get<&ScriptCacheList::Count>("Count"), "Long"),
+            typed(M::method<&ScriptCacheList::Item>("Item", {"vpIndex"}), "PropertyCache"),
+        },
+        QStringLiteral("Item"), M::enumerator<&ScriptCacheList::all>());
+    return table;
+}
+
+} // namespace
+
+vb::Variant cacheList(vb::Object& owner, std::function<const CacheList*()> list)
+{
+    return vb::Variant::fromObject(std::make_shared<ScriptCacheList>(owner, std::move(list)));
+}
+
 } // namespace scriptbinding
 
 QList<ScriptMemberDoc> scriptMemberDocs(const automation::MemberTable& table)
@@ -92,6 +166,50 @@ ado::Connection* bookDbData(Vorbook& b, bool fpEstablishIfNothing)
 {
     return b.dbData(fpEstablishIfNothing);
 }
+vb::Variant bookAddins(Vorbook& b)
+{
+    if (!b.Addins())
+        return vb::Variant::nothing();
+    return scriptbinding::cacheList(b, [&b] { return b.Addins(); });
+}
+// Where output goes: the page store while a run paginates. The drawing devices are
+// not script objects, so while pages are drawn scripts see none.
+VorPages* bookDestination(Vorbook& b)
+{
+    return b.DestinationPages();
+}
+VorList* bookStackRedo(Vorbook& b)
+{
+    return b.stackRedo.get();
+}
+VorList* bookStackUndo(Vorbook& b)
+{
+    return b.stackUndo.get();
+}
+void bookIsDirty(Vorbook& b, bool v)
+{
+    b.setIsDirty(v);
+}
+QString bookConnectionString(Vorbook& b)
+{
+    return b.ConnectionString();
+}
+QString bookFileName(Vorbook& b)
+{
+    return b.FileName();
+}
+void bookRaiseCalculateFieldValue(Vorbook& b, const QString& spFieldName,
+                                  const QString& spEventParameter, vb::Variant& value,
+                                  vb::Variant& opExtendedProperties)
+{
+    QString text = vb::toText(value);
+    std::shared_ptr<PropertyCache> props;
+    if (opExtendedProperties.isObject())
+        props = scriptbinding::assignedCache(opExtendedProperties);
+    b.RaiseCalculateFieldValue(spFieldName, spEventParameter, text, props);
+    value = vb::Variant(text);
+    opExtendedProperties = props ? vb::Variant::fromObject(props) : vb::Variant::nothing();
+}
 
 } // namespace
 
@@ -145,6 +263,60 @@ const automation::MemberTable& Vorbook::members()
             typed(M::get<&Vorbook::TotalPageCount>("TotalPageCount"), "Long"),
             typed(M::method<&Vorbook::OpenRS>("OpenRS", {"spSql", "ipCursorType", "ipLockType"}),
                   "Recordset", {"String", "CursorTypeEnum", "LockTypeEnum"}),
+            // Beyond the script editor's reference document. The file name and the
+            // addresses the program later writes to or sends the connection to (the
+            // source-control store, the XML data source) are read-only here, and the
+            // source-control password is not shown at all.
+            VOR_VAR(Vorbook, CharacterMap, "String"),
+            VOR_VAR_GET(Vorbook, p_FileName, "String"),
+            VOR_VAR(Vorbook, p_DBType, "String"),
+            VOR_VAR(Vorbook, PreScript, "String"),
+            VOR_VAR(Vorbook, Script, "String"),
+            VOR_VAR(Vorbook, PagePostScript, "String"),
+            VOR_VAR(Vorbook, PreScriptObject, "String"),
+            VOR_VAR(Vorbook, fObjectsLocked, "Boolean"),
+            VOR_VAR(Vorbook, ExcelGraphExtend, "String"),
+            VOR_VAR(Vorbook, TargetDevice, "Long"),
+            VOR_VAR_GET(Vorbook, sSSIniFile, "String"),
+            VOR_VAR(Vorbook, sSSProject, "String"),
+            VOR_VAR(Vorbook, sSSUserName, "String"),
+            VOR_VAR_GET(Vorbook, FieldDefaults, "VorField"),
+            VOR_VAR_GET(Vorbook, ShapeDefaults, "VorShape"),
+            VOR_VAR_GET(Vorbook, RTFDefaults, "VorRTF"),
+            VOR_VAR(Vorbook, NumberOfCopies, "Integer"),
+            VOR_VAR(Vorbook, CollateCopies, "Long"),
+            typed(M::get<&bookAddins>("Addins"), "Collection"),
+            VOR_VAR_GET(Vorbook, sXmlDataSource, "String"),
+            VOR_VAR(Vorbook, Status, "Long"),
+            VOR_VAR(Vorbook, ScaleFactor, "Double"),
+            VOR_VAR(Vorbook, AutoRunning, "Integer"),
+            VOR_VAR_GET(Vorbook, ScriptObjects, "PropertyCache"),
+            VOR_CACHE_SET(Vorbook, ScriptObjects),
+            typed(M::get<&bookStackRedo>("stackRedo"), "VorList"),
+            typed(M::get<&bookStackUndo>("stackUndo"), "VorList"),
+            typed(M::get<&bookDestination>("Destination"), "VorPages"),
+            typed(M::get<&Vorbook::HistoryOfCurrentPage>("HistoryOfCurrentPage"), "VorList"),
+            typed(M::get<&Vorbook::PrinterHorzSize>("PrinterHorzSize"), "Long"),
+            typed(M::get<&Vorbook::PrinterVertSize>("PrinterVertSize"), "Long"),
+            typed(M::get<&Vorbook::PhysicalPageWidth>("PhysicalPageWidth"), "Long"),
+            typed(M::get<&Vorbook::PhysicalPageHeight>("PhysicalPageHeight"), "Long"),
+            typed(M::get<&Vorbook::fPrinting>("fPrinting"), "Boolean"),
+            typed(M::get<&Vorbook::FileTitle>("FileTitle"), "String"),
+            typed(M::get<&Vorbook::DBType>("DBType"), "String"),
+            typed(M::get<&Vorbook::ReportTime>("ReportTime"), "Long"),
+            typed(M::get<&Vorbook::IsDirty>("IsDirty"), "Boolean"),
+            M::let<&bookIsDirty>("IsDirty"),
+            typed(M::get<&bookFileName>("FileName"), "String"),
+            typed(M::get<&bookConnectionString>("ConnectionString"), "String"),
+            M::let<&Vorbook::setConnectionString>("ConnectionString"),
+            typed(M::method<&Vorbook::OpenConnection>("OpenConnection", {"fpOnDemand"}), ""),
+            typed(M::method<&Vorbook::ApplyCharacterMap>("ApplyCharacterMap", {"text"}), "String"),
+            typed(M::method<&Vorbook::SaveNew>("SaveNew"), "String"),
+            typed(M::method<&Vorbook::NextRunTimeSectionID>("NextRunTimeSectionID"), "Long"),
+            typed(M::method<&bookRaiseCalculateFieldValue>(
+                      "RaiseCalculateFieldValue",
+                      {"spFieldName", "spEventParameter", "value", "opExtendedProperties"}),
+                  "", {"String", "String", "String", "PropertyCache"}),
         });
     return table;
 }
@@ -166,6 +338,19 @@ VorDataSet* groupDataSet(VorGroup& g)
 VorField* groupFields(VorGroup& g, const vb::Variant& FldName)
 {
     return g.Fields(FldName).get();
+}
+// The matrix of the group's last run; a script keeps the one it read.
+vb::Variant groupCrossTabValues(VorGroup& g)
+{
+    if (!g.CrossTabValues)
+        return vb::Variant::nothing();
+    return scriptbinding::cacheList(g, [matrix = g.CrossTabValues] { return matrix.get(); });
+}
+void groupChildIsPrintingAlignedFooter(VorGroup& g, vb::Variant& ipFooterStart)
+{
+    qint32 start = vb::toLong(ipFooterStart);
+    g.ChildIsPrintingAlignedFooter(start);
+    ipFooterStart = vb::Variant::fromLong(start);
 }
 
 } // namespace
@@ -197,6 +382,32 @@ const automation::MemberTable& VorGroup::members()
             typed(M::method<&VorGroup::IsLastData>("IsLastData"), "Boolean"),
             typed(M::method<&VorGroup::NewPage>("NewPage"), ""),
             typed(M::get<&groupFields>("Fields", {"FldName"}), "VorField"),
+            // Beyond the script editor's reference document. The sections and the
+            // report stay the chain's: scripts read them but do not replace them.
+            VOR_VAR(VorGroup, PreScript, "String"),
+            VOR_VAR(VorGroup, Script, "String"),
+            VOR_VAR(VorGroup, DataSourceType, "DataSourceTypeEnum"),
+            VOR_VAR_GET(VorGroup, FieldSums, "PropertyCache"),
+            VOR_CACHE_SET(VorGroup, FieldSums),
+            VOR_VAR(VorGroup, CrossTabType, "CrossTabTypeEnum"),
+            VOR_VAR(VorGroup, CrossTabCellsField, "String"),
+            VOR_VAR(VorGroup, CrossTabRowsField, "String"),
+            VOR_VAR(VorGroup, CrossTabColsField, "String"),
+            typed(M::get<&groupCrossTabValues>("CrossTabValues"), "Collection"),
+            VOR_VAR(VorGroup, CrossTabCurrentRow, "Long"),
+            VOR_VAR_GET(VorGroup, CrossTabRowHeaders, "PropertyCache"),
+            VOR_CACHE_SET(VorGroup, CrossTabRowHeaders),
+            VOR_VAR_GET(VorGroup, CrossTabColHeaders, "PropertyCache"),
+            VOR_CACHE_SET(VorGroup, CrossTabColHeaders),
+            typed(M::get<&VorGroup::IsCrossTab>("IsCrossTab"), "Boolean"),
+            typed(M::method<&groupChildIsPrintingAlignedFooter>("ChildIsPrintingAlignedFooter",
+                                                                {"ipFooterStart"}),
+                  "", {"Long"}),
+            typed(M::method<&VorGroup::SectionVisibilityChanged>("SectionVisibilityChanged",
+                                                                 {"ipSectionType"}),
+                  ""),
+            typed(M::method<&VorGroup::InitAddins>("InitAddins"), ""),
+            typed(M::method<&VorGroup::SaveNew>("SaveNew"), "String"),
         });
     return table;
 }
@@ -242,6 +453,10 @@ void sectionCountObjects(VorSection& s, vb::Variant& ipFieldCount, vb::Variant& 
     ipLineCount = vb::Variant::fromInteger(l);
     ipRectCount = vb::Variant::fromInteger(re);
     ipCircleCount = vb::Variant::fromInteger(c);
+}
+VorSectionMenus* sectionMenus(VorSection& s)
+{
+    return &s.Menus();
 }
 qint32 sectionCalcHeight(VorSection& s, vb::Variant& ipMinHeight, vb::Variant& ipMaxHeight)
 {
@@ -308,6 +523,16 @@ const automation::MemberTable& VorSection::members()
             typed(M::method<&sectionCalcHeight>("CalcHeight", {"ipMinHeight", "ipMaxHeight"}),
                   "Long", {"Long", "Long"}),
             typed(M::method<&VorSection::CalcMinHeight>("CalcMinHeight"), "Long"),
+            // Beyond the script editor's reference document. The links to the group,
+            // the report and the data set stay the engine's: scripts read them only.
+            VOR_VAR(VorSection, PreScript, "String"),
+            VOR_VAR(VorSection, Script, "String"),
+            VOR_VAR(VorSection, InterfaceID, "Long"),
+            typed(M::get<&sectionMenus>("Menus"), "VorSectionMenus"),
+            typed(M::method<&VorSection::NextHorizontalPosition>("NextHorizontalPosition"),
+                  "Boolean"),
+            typed(M::method<&VorSection::CalcCrossValues>("CalcCrossValues", {"ForValue"}), ""),
+            typed(M::method<&VorSection::SaveNew>("SaveNew"), "String"),
         });
     return table;
 }
@@ -349,19 +574,30 @@ ReportParameterDef* paramsItem(ReportParameters& l, const vb::Variant& vpIndex)
 {
     return l.Item(vpIndex).get();
 }
-// The list holds its definitions; a script passes one back by reference.
-void paramsRemove(ReportParameters& l, vb::Object* param)
+// The list holds its definitions; a script passes one back by reference. A
+// definition of another list is left alone.
+ReportParameterDefPtr listedParam(ReportParameters& l, vb::Object* param)
 {
     auto* def = dynamic_cast<ReportParameterDef*>(param);
     if (!def)
         throw vb::Error::runtime(vb::err::TypeMismatch);
     for (int i = 1; i <= l.Count(); ++i) {
         ReportParameterDefPtr p = l.Item(vb::Variant(qint32(i)));
-        if (p.get() == def) {
-            l.Remove(p);
-            return;
-        }
+        if (p.get() == def)
+            return p;
     }
+    return nullptr;
+}
+template <void (ReportParameters::*Op)(const ReportParameterDefPtr&)>
+void paramsListOp(ReportParameters& l, vb::Object* param)
+{
+    if (ReportParameterDefPtr p = listedParam(l, param))
+        (l.*Op)(p);
+}
+void paramsRename(ReportParameters& l, vb::Object* param, const QString& NewName)
+{
+    if (ReportParameterDefPtr p = listedParam(l, param))
+        l.Rename(p, NewName);
 }
 
 } // namespace
@@ -388,6 +624,10 @@ const automation::MemberTable& ReportParameterDef::members()
             VOR_VAR_LET(ReportParameterDef, Required),
             VOR_VAR_GET(ReportParameterDef, Visible, "Boolean"),
             VOR_VAR_LET(ReportParameterDef, Visible),
+            // Beyond the script editor's reference document; the list links stay the
+            // list's.
+            VOR_VAR_GET(ReportParameterDef, ExtentedProperties, "PropertyCache"),
+            VOR_CACHE_SET(ReportParameterDef, ExtentedProperties),
         });
     return table;
 }
@@ -410,11 +650,20 @@ const automation::MemberTable& ReportParameters::members()
             typed(M::method<&paramsAdd>("Add", {"spName", "spValue", "spDataType", "spCaption",
                                                 "spValues", "fpRequired", "fpVisible"}),
                   "ReportParameterDef"),
-            typed(M::method<&paramsRemove>("Remove", {"param"}), "", {"ReportParameterDef"}),
+            typed(M::method<&paramsListOp<&ReportParameters::Remove>>("Remove", {"param"}), "",
+                  {"ReportParameterDef"}),
             typed(M::method<&ReportParameters::Clear>("Clear"), ""),
             typed(M::method<&ReportParameters::CountVisible>("CountVisible", {"fpVisible"}),
                   "Long"),
             typed(M::method<&paramsItem>("Item", {"vpIndex"}), "ReportParameterDef"),
+            // Beyond the script editor's reference document.
+            typed(M::method<&paramsRename>("Rename", {"param", "NewName"}), "",
+                  {"ReportParameterDef", "String"}),
+            typed(M::method<&paramsListOp<&ReportParameters::MoveUp>>("MoveUp", {"param"}), "",
+                  {"ReportParameterDef"}),
+            typed(M::method<&paramsListOp<&ReportParameters::MoveDown>>("MoveDown", {"param"}), "",
+                  {"ReportParameterDef"}),
+            typed(M::method<&ReportParameters::SaveNew>("SaveNew"), "String"),
         });
     return table;
 }

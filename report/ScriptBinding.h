@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
+#include "platform/vb/Collection.h"
 
 #include <QList>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <type_traits>
+
+class PropertyCache;
 
 // The script object model: the members scripts reach on "VorT", "VorG", "VorS" and the
 // objects behind them, as member tables, and the same members as the script editor
@@ -73,10 +78,27 @@ template <class C, qint32 C::*P> void yesNoLet(C& c, qint32 v)
     c.*P = yesNo(v);
 }
 
+// The cache a script assigns to a PropertyCache member: Nothing clears the member and
+// a cache the script holds is shared; a cache that another object owns cannot be
+// taken over (5), and anything else is a type mismatch (13).
+std::shared_ptr<PropertyCache> assignedCache(const vb::Variant& value);
+template <class C, std::shared_ptr<PropertyCache> C::*P> void cacheSet(C& c, const vb::Variant& v)
+{
+    c.*P = assignedCache(v);
+}
+
+// A keyed collection of property caches (a report's add-ins, a cross-tab's columns) as
+// scripts read it: Count, Item by position or key (the default member), For Each. It
+// reads the collection through its owner, so it never outlives what it shows.
+using CacheList = vb::Collection<std::shared_ptr<PropertyCache>>;
+vb::Variant cacheList(vb::Object& owner, std::function<const CacheList*()> list);
+
 } // namespace scriptbinding
 
 // Read and write entries for a public variable `m` of class C; M is Members<C>.
 #define VOR_VAR_GET(C, m, type)                                                                    \
     scriptbinding::typed(M::get<&scriptbinding::varGet<C, decltype(C::m), &C::m>>(#m), type)
 #define VOR_VAR_LET(C, m) M::let<&scriptbinding::varLet<C, decltype(C::m), &C::m>>(#m)
+#define VOR_VAR(C, m, type) VOR_VAR_GET(C, m, type), VOR_VAR_LET(C, m)
 #define VOR_YESNO_LET(C, m) M::let<&scriptbinding::yesNoLet<C, &C::m>>(#m)
+#define VOR_CACHE_SET(C, m) M::set<&scriptbinding::cacheSet<C, &C::m>>(#m)

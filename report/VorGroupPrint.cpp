@@ -698,10 +698,10 @@ void VorGroup::PrintCrossTabMatrix()
             }
             row = CrossTabRowHeaders->Add(rowKey, r)->Index();
         }
-        // Kept as a number: a text sum would be read back in the user's locale.
+        // Kept as a number; a number is added as it is and a text read as the sums
+        // read theirs, so no fraction is lost in a comma locale.
         auto cell = CrossTabValues->item(column)->Item(vb::Variant::fromLong(row));
-        cell->setValue(
-            vb::Variant::fromDouble(vb::toDouble(cell->Value()) + vb::val(vb::toString(v))));
+        cell->setValue(vb::Variant::fromDouble(vb::toDouble(cell->Value()) + vb::localeNumber(v)));
     } while (NextGroupRecord(true));
     PrintInstance();
 }

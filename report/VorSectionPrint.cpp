@@ -55,7 +55,8 @@ void VorSection::AccumulateFieldSums()
         const std::shared_ptr<VorField> f = Fields(vb::Variant(item->Name()));
         if (!f)
             continue;
-        const double sum = vb::val(vb::toText(item->Value())) + vb::val(f->CalcValue());
+        // The field's value is text the engine wrote in the locale: read it back so.
+        const double sum = vb::localeNumber(item->Value()) + vb::localeVal(f->CalcValue());
         item->setValue(vb::Variant(sum));
     }
 }

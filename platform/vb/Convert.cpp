@@ -72,7 +72,8 @@ void decompose(double d, int digits, QString* mantissa, int* exponent)
     *exponent = s.mid(e + 1).toInt();
 }
 
-QString floatText(double d, int digits)
+// The text of d with `digits` significant digits and "." as the decimal point.
+QString plainFloatText(double d, int digits)
 {
     if (d == 0)
         return QStringLiteral("0");
@@ -99,7 +100,12 @@ QString floatText(double d, int digits)
     } else {
         out += m.left(exp + 1) + QLatin1Char('.') + m.mid(exp + 1);
     }
-    return withLocaleDecimal(out);
+    return out;
+}
+
+QString floatText(double d, int digits)
+{
+    return withLocaleDecimal(plainFloatText(d, digits));
 }
 
 const QDate& epoch()
@@ -216,6 +222,41 @@ double val(const QString& text)
     if (std::isinf(result))
         raise(err::Overflow);
     return result;
+}
+
+double val(QString text, const QString& thousands, const QString& decimal)
+{
+    if (!thousands.isEmpty())
+        text.remove(thousands);
+    if (!decimal.isEmpty() && decimal != QLatin1String("."))
+        text.replace(decimal, QLatin1String("."));
+    return val(text);
+}
+
+double localeVal(const QString& text)
+{
+    return val(text, locale().thousandSeparator, locale().decimalSeparator);
+}
+
+double localeNumber(const Variant& v)
+{
+    return v.isNumber() ? toDouble(v) : localeVal(toString(v));
+}
+
+QString invariantNumberText(double d)
+{
+    return plainFloatText(d, 15);
+}
+
+bool parseInvariantNumber(const QString& text, double* out)
+{
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    const double d = c.toDouble(text.trimmed(), &ok);
+    if (ok && out)
+        *out = d;
+    return ok;
 }
 
 bool parseNumber(const QString& text, double* out)

@@ -12,6 +12,26 @@ namespace vb {
 // read as hexadecimal and octal. A text that does not start with a number gives 0.
 double val(const QString& text);
 
+// Val of a text written with the given separators: every thousands separator is
+// dropped and the decimal separator read as "."; an empty separator changes nothing.
+double val(QString text, const QString& thousands, const QString& decimal);
+
+// Val with the separators of the current locale: how a number the program wrote as
+// text itself (CStr, Format) is read back, so no fraction is lost in a locale whose
+// decimal separator is not ".".
+double localeVal(const QString& text);
+
+// A value as a number the way running sums and cross-tab cells add it: a number as
+// it is, anything else as its text read with localeVal (Empty gives 0, Null raises 94).
+double localeNumber(const Variant& v);
+
+// A number as text that no locale changes: "." as the decimal point, no grouping,
+// the 15 significant digits of CStr. Numbers kept as text inside the program use
+// it, so a change of locale cannot change them.
+QString invariantNumberText(double d);
+// Reads such a text back whole; false when the text is not one.
+bool parseInvariantNumber(const QString& text, double* out);
+
 // Reads a whole text as a number the way CDbl and IsNumeric do under the current
 // locale: blanks around, a sign or parentheses, the currency symbol, thousands
 // separators, the locale's decimal separator, an exponent, or "&H"/"&O".

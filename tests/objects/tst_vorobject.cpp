@@ -11,6 +11,7 @@
 
 #include "platform/gdi/DrawingDevice.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -377,6 +378,32 @@ private Q_SLOTS:
         };
         const QString key = expected.section(QLatin1Char('='), 0, 0);
         QCOMPARE(key + QLatin1Char('=') + got.value(key), expected);
+    }
+
+    // The writer puts a fractional font size in the locale's notation; reading it back
+    // keeps the fraction under both conventions.
+    void fieldFontSizeRoundTrip_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("en_US") << false << "<FontSize>10.5</FontSize>";
+        QTest::newRow("tr_TR") << true << "<FontSize>10,5</FontSize>";
+    }
+    void fieldFontSizeRoundTrip()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, written);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+        VorField def;
+        VorField f;
+        f.TextFont().Size = 10.5f;
+        const QString text = f.SaveNew(def, false);
+        QVERIFY2(text.contains(written), qPrintable(text));
+        VorField back;
+        xml::Document doc;
+        back.LoadNew(parse(doc, text), false);
+        QCOMPARE(back.TextFont().Size, 10.5f);
     }
 
     void fieldStrictNumbers()

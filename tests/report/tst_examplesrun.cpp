@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <tuple>
 
@@ -39,23 +40,39 @@ private Q_SLOTS:
     void toPdf_data()
     {
         QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("turkish");
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("pages");
-        QTest::newRow("invoices") << "invoices.vor"
+        // The same amounts under both conventions: sums and cross-tab cells keep their
+        // fractions whatever the decimal separator.
+        QTest::newRow("invoices") << "invoices.vor" << false
                                   << QStringList{QStringLiteral("Ali Arslan (Bursa, Türkiye)"),
                                                  QStringLiteral("Total for Ali Arslan"),
+                                                 QStringLiteral("379.80"),
+                                                 QStringLiteral("854.40"),
                                                  QStringLiteral("7,988.40"),
                                                  QStringLiteral("Grand total"),
                                                  QStringLiteral("503,107.65"),
                                                  QStringLiteral("Customer 1")}
                                   << 0;
-        QTest::newRow("crosstab") << "crosstab.vor"
+        QTest::newRow("invoices tr")
+            << "invoices.vor" << true
+            << QStringList{QStringLiteral("Total for Ali Arslan"), QStringLiteral("379,80"),
+                           QStringLiteral("854,40"), QStringLiteral("7.988,40"),
+                           QStringLiteral("503.107,65")}
+            << 0;
+        QTest::newRow("crosstab") << "crosstab.vor" << false
                                   << QStringList{QStringLiteral("France"),
                                                  QStringLiteral("Electronics"),
                                                  QStringLiteral("28,230.03"),
                                                  QStringLiteral("41,150.70")}
                                   << 1;
-        QTest::newRow("labels") << "labels.vor"
+        QTest::newRow("crosstab tr")
+            << "crosstab.vor" << true
+            << QStringList{QStringLiteral("France"), QStringLiteral("28.230,03"),
+                           QStringLiteral("41.150,70")}
+            << 1;
+        QTest::newRow("labels") << "labels.vor" << false
                                 << QStringList{QStringLiteral("Emre Şahin"),
                                                QStringLiteral("Zeynep Aydın"),
                                                QStringLiteral("No. 60")}
@@ -65,8 +82,11 @@ private Q_SLOTS:
     void toPdf()
     {
         QFETCH(QString, file);
+        QFETCH(bool, turkish);
         QFETCH(QStringList, texts);
         QFETCH(int, pages);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
         vortest::ReportRunner runner;
         runner.load(examplePath(file));
         runner.report().setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
@@ -74,7 +94,8 @@ private Q_SLOTS:
         QVERIFY(runner.run());
         if (pages)
             QCOMPARE(runner.pageCount(), pages);
-        const QString pdf = m_dir.filePath(file + QStringLiteral(".pdf"));
+        const QString pdf =
+            m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf"));
         runner.printPdf(pdf);
         const QString text = pdfText(pdf);
         for (const QString& t : texts)

@@ -39,6 +39,22 @@ VorGroup* addGroup(Vorbook& report, const QString& name, bool withBody)
     return g;
 }
 
+// A matrix group over the query (columns r, c and v) with its row walker inside;
+// returns the matrix group.
+VorGroup* addMatrix(Vorbook& report, const QString& query)
+{
+    VorGroup* rows = addGroup(report, QStringLiteral("Rows"), true);
+    VorGroup* matrix = addGroup(report, QStringLiteral("Matrix"), false);
+    matrix->DataSourceType = 1;
+    matrix->GroupDataSet().AddData(QStringLiteral("main"), query);
+    matrix->CrossTabType = 2;
+    matrix->CrossTabRowsField = QStringLiteral("r");
+    matrix->CrossTabColsField = QStringLiteral("c");
+    matrix->CrossTabCellsField = QStringLiteral("v");
+    rows->DataSourceType = 3;
+    return matrix;
+}
+
 } // namespace
 
 class TestGroupLoop : public QObject
@@ -198,16 +214,8 @@ private Q_SLOTS:
     {
         Vorbook report;
         connect(report);
-        VorGroup* rows = addGroup(report, QStringLiteral("Rows"), true);
-        VorGroup* matrix = addGroup(report, QStringLiteral("Matrix"), false);
-        matrix->DataSourceType = 1;
-        matrix->GroupDataSet().AddData(QStringLiteral("main"),
-                                       QStringLiteral("SELECT * FROM m ORDER BY id"));
-        matrix->CrossTabType = 2;
-        matrix->CrossTabRowsField = QStringLiteral("r");
-        matrix->CrossTabColsField = QStringLiteral("c");
-        matrix->CrossTabCellsField = QStringLiteral("v");
-        rows->DataSourceType = 3;
+        VorGroup* matrix = addMatrix(report, QStringLiteral("SELECT * FROM m ORDER BY id"));
+        VorGroup* rows = matrix->SubGroup();
         const PaginationRun run = PaginationRun::run(report, 200);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
         QCOMPARE(run.log, QStringLiteral("Matrix.H@0 Rows.B@5 Rows.B@10 Rows.B@15 Matrix.F@20"));
@@ -230,20 +238,46 @@ private Q_SLOTS:
         QCOMPARE(rows->GroupCounter(), 3);
     }
 
+    // Cells with fractions, as numbers and as text the locale writes: a number is added
+    // as it is and a text read with the locale's separators, so both conventions give
+    // the same sums.
+    void matrixFractions_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en_US") << false << QStringLiteral("1,000.25");
+        QTest::newRow("tr_TR") << true << QStringLiteral("1.000,25");
+    }
+    void matrixFractions()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, text);
+        exec({QStringLiteral("CREATE TABLE IF NOT EXISTS mf (id INTEGER PRIMARY KEY, r, c, v)"),
+              QStringLiteral("DELETE FROM mf"),
+              QStringLiteral("INSERT INTO mf VALUES (1,'x','p',0.5),(2,'x','p',2.25),"
+                             "(3,'y','p','%1')")
+                  .arg(text)});
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        Vorbook report;
+        connect(report);
+        VorGroup* matrix = addMatrix(report, QStringLiteral("SELECT * FROM mf ORDER BY id"));
+        const PaginationRun run = PaginationRun::run(report, 200);
+        vb::setLocale(vb::Locale::english());
+        QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+        auto cell = [&](int row) {
+            return vb::toDouble(
+                matrix->CrossTabValues->item(1)->Item(vb::Variant::fromLong(row))->Value());
+        };
+        QCOMPARE(cell(1), 2.75);
+        QCOMPARE(cell(2), 1000.25);
+    }
+
     void matrixAllRejected()
     {
         Vorbook report;
         connect(report);
-        VorGroup* rows = addGroup(report, QStringLiteral("Rows"), true);
-        VorGroup* matrix = addGroup(report, QStringLiteral("Matrix"), false);
-        matrix->DataSourceType = 1;
-        matrix->GroupDataSet().AddData(QStringLiteral("main"), QStringLiteral("SELECT * FROM m"));
-        matrix->CrossTabType = 2;
-        matrix->CrossTabRowsField = QStringLiteral("r");
-        matrix->CrossTabColsField = QStringLiteral("c");
-        matrix->CrossTabCellsField = QStringLiteral("v");
+        VorGroup* matrix = addMatrix(report, QStringLiteral("SELECT * FROM m"));
         matrix->Script = QStringLiteral("ShowRecord = (VorG Is Nothing)");
-        rows->DataSourceType = 3;
         const PaginationRun run = PaginationRun::run(report, 200);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
         // The single instance's filter rejects it too: nothing prints.
@@ -284,17 +318,8 @@ private Q_SLOTS:
     {
         Vorbook report;
         connect(report);
-        VorGroup* rows = addGroup(report, QStringLiteral("Rows"), true);
-        VorGroup* matrix = addGroup(report, QStringLiteral("Matrix"), false);
-        matrix->DataSourceType = 1;
-        matrix->GroupDataSet().AddData(QStringLiteral("main"),
-                                       QStringLiteral("SELECT * FROM m ORDER BY id"));
-        matrix->CrossTabType = 2;
-        matrix->CrossTabRowsField = QStringLiteral("r");
-        matrix->CrossTabColsField = QStringLiteral("c");
-        matrix->CrossTabCellsField = QStringLiteral("v");
-        rows->DataSourceType = 3;
-        rows->CrossTabType = 1;
+        VorGroup* matrix = addMatrix(report, QStringLiteral("SELECT * FROM m ORDER BY id"));
+        matrix->SubGroup()->CrossTabType = 1;
         const PaginationRun run = PaginationRun::run(report, 200);
         QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
         QCOMPARE(run.log, QStringLiteral("Matrix.H@0 Rows.B@5 Rows.B@10 Rows.B@15 Matrix.F@20"));

@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -35,6 +36,30 @@ QString band(const QString& tag, int height, const QString& objects, const QStri
         .arg(tag)
         .arg(height)
         .arg(objects, flags);
+}
+
+// Records of `table` (columns a and v) grouped by a in O, each O footer summing v
+// ("Total") and counting records ("Count"), and a grand total ("Grand") in R.
+QString sumGroups(const QString& table, const QString& footerFlags)
+{
+    return QStringLiteral("<GROUP>\r\n<Name>R</Name>\r\n") +
+           band(QStringLiteral("HEADER"), 1, QString()) +
+           band(QStringLiteral("FOOTER"), 5,
+                field(QStringLiteral("Grand"), QStringLiteral("@sumof(Total)@"))) +
+           QStringLiteral("<GROUP>\r\n<Name>O</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
+                          "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM %1 ORDER BY id"
+                          "</Query>\r\n</Data>\r\n")
+               .arg(table) +
+           band(QStringLiteral("HEADER"), 4, field(QStringLiteral("Key"), QStringLiteral("[a]"))) +
+           band(
+               QStringLiteral("FOOTER"), 5,
+               field(QStringLiteral("Total"), QStringLiteral("@sumof(Amt)@")) +
+                   field(QStringLiteral("Count"), QStringLiteral("@subgroupcount@"), 0, 4, 70, 100),
+               footerFlags) +
+           QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>2</DataSourceType>\r\n"
+                          "<GroupByFields>a</GroupByFields>\r\n") +
+           band(QStringLiteral("BODY"), 5, field(QStringLiteral("Amt"), QStringLiteral("[v]"))) +
+           QStringLiteral("</GROUP>\r\n</GROUP>\r\n</GROUP>\r\n");
 }
 
 QString pdfPageText(const QString& pdf, int page)
@@ -104,6 +129,10 @@ private Q_SLOTS:
                 QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, a TEXT, v INTEGER)")));
             QVERIFY(q.exec(QStringLiteral("INSERT INTO t VALUES (1,'x',2),(2,'x',3),(3,'y',4),"
                                           "(4,'y',5),(5,'z',6)")));
+            QVERIFY(
+                q.exec(QStringLiteral("CREATE TABLE f (id INTEGER PRIMARY KEY, a TEXT, v REAL)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO f VALUES (1,'x',1.25),(2,'x',2.5),"
+                                          "(3,'y',1000.1),(4,'y',0.2)")));
         }
         QSqlDatabase::removeDatabase(name);
     }
@@ -131,31 +160,34 @@ private Q_SLOTS:
         QFETCH(int, pageHeight);
         QFETCH(QString, footerFlags);
         QFETCH(QString, totals);
-        const QString groups =
-            QStringLiteral("<GROUP>\r\n<Name>R</Name>\r\n") +
-            band(QStringLiteral("HEADER"), 1, QString()) +
-            band(QStringLiteral("FOOTER"), 5,
-                 field(QStringLiteral("Grand"), QStringLiteral("@sumof(Total)@"))) +
-            QStringLiteral(
-                "<GROUP>\r\n<Name>O</Name>\r\n<DataSourceType>1</DataSourceType>\r\n"
-                "<Data>\r\n<Name>main</Name>\r\n<Query>SELECT * FROM t ORDER BY id</Query>\r\n"
-                "</Data>\r\n") +
-            band(QStringLiteral("HEADER"), 4, field(QStringLiteral("Key"), QStringLiteral("[a]"))) +
-            band(QStringLiteral("FOOTER"), 5,
-                 field(QStringLiteral("Total"), QStringLiteral("@sumof(Amt)@")) +
-                     field(QStringLiteral("Count"), QStringLiteral("@subgroupcount@"), 0, 4, 70,
-                           100),
-                 footerFlags) +
-            QStringLiteral("<GROUP>\r\n<Name>MAIN</Name>\r\n<DataSourceType>2</DataSourceType>\r\n"
-                           "<GroupByFields>a</GroupByFields>\r\n") +
-            band(QStringLiteral("BODY"), 5, field(QStringLiteral("Amt"), QStringLiteral("[v]"))) +
-            QStringLiteral("</GROUP>\r\n</GROUP>\r\n</GROUP>\r\n");
+        const QString groups = sumGroups(QStringLiteral("t"), footerFlags);
         vortest::ReportRunner runner;
         runner.load(writeReport(groups, pageHeight));
         QVERIFY(runner.run());
         QCOMPARE(copies(runner, {QStringLiteral("Total"), QStringLiteral("Count"),
                                  QStringLiteral("Grand")}),
                  totals);
+    }
+
+    // Fractional amounts under both conventions: each footer's sum and the grand total
+    // keep their fractions and print in the locale's notation.
+    void fractionalSums_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("en_US") << false << "1:Total@15=3.75 1:Total@34=1000.3 1:Grand@39=1004.05";
+        QTest::newRow("tr_TR") << true << "1:Total@15=3,75 1:Total@34=1000,3 1:Grand@39=1004,05";
+    }
+    void fractionalSums()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, totals);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+        vortest::ReportRunner runner;
+        runner.load(writeReport(sumGroups(QStringLiteral("f"), QString()), 200));
+        QVERIFY(runner.run());
+        QCOMPARE(copies(runner, {QStringLiteral("Total"), QStringLiteral("Grand")}), totals);
     }
 
     // An aligned header starts a page unless only headers are above it: the inner

@@ -4,6 +4,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/ReportParameters.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 class TestParameters : public QObject
@@ -51,6 +52,55 @@ private Q_SLOTS:
         p.setDataType(type);
         p.setValue(assigned);
         QCOMPARE(p.Value(), read);
+    }
+
+    // A number parameter is read with the locale's reader that accepted it, so a
+    // fraction written in the locale's notation is kept, and the value reads back in
+    // that notation.
+    void numbersInTheLocale_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("assigned");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("tr fraction") << true << "12,5"
+                                     << "12,5";
+        QTest::newRow("tr thousands") << true << " 1.234,5 "
+                                      << "1234,5";
+        QTest::newRow("tr not a number") << true << "12,5x"
+                                         << "";
+        QTest::newRow("en fraction") << false << "0.25"
+                                     << "0.25";
+        QTest::newRow("en thousands") << false << "1,234.5"
+                                      << "1234.5";
+    }
+    void numbersInTheLocale()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, assigned);
+        QFETCH(QString, read);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+        ReportParameters list;
+        auto p = list.Add(QStringLiteral("p"), assigned, QStringLiteral("N"), {}, {}, false, true);
+        QCOMPARE(p->Value(), read);
+        // The report file holds the value as read.
+        QCOMPARE(list.SaveNew().contains(QStringLiteral("<Value>") + read + QStringLiteral("<")),
+                 !read.isEmpty());
+    }
+
+    // The stored form belongs to no locale: twelve and a half stays so when the
+    // locale changes between assigning and reading.
+    void numberOutlivesLocaleChange()
+    {
+        ReportParameterDef p;
+        p.setDataType(QStringLiteral("N"));
+        vb::setLocale(vb::Locale::turkish());
+        p.setValue(QStringLiteral("12,5"));
+        vb::setLocale(vb::Locale::english());
+        QCOMPARE(p.Value(), QStringLiteral("12.5"));
+        vb::setLocale(vb::Locale::turkish());
+        QCOMPARE(p.Value(), QStringLiteral("12,5"));
+        vb::setLocale(vb::Locale::english());
     }
 
     void typeNormalisation_data()

@@ -12,6 +12,7 @@
 #include "report/Vorbook.h"
 
 #include <QDate>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +29,8 @@ private Q_SLOTS:
     void errors();
     void dateTokens();
     void sums();
+    void numberParameterInEachLocale_data();
+    void numberParameterInEachLocale();
     void pageTokensFinishLater();
 
 private:
@@ -242,6 +245,37 @@ void TestPlaceholders::dateTokens()
                  QStringLiteral(" 00:00:00','YYYY-MM-DD HH24:MI:SS')"));
     QVERIFY(ExpandFieldText(oracle, *og, QStringLiteral("@printtime@"), true, state)
                 .startsWith(QStringLiteral("TO_DATE('")));
+}
+
+void TestPlaceholders::numberParameterInEachLocale_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("en_US") << false << "1,234.5"
+                           << "1234.5";
+    QTest::newRow("tr_TR") << true << "1.234,5"
+                           << "1234,5";
+}
+
+// The value typed in the locale's notation prints in it and reaches SQL as the same
+// number.
+void TestPlaceholders::numberParameterInEachLocale()
+{
+    QFETCH(bool, turkish);
+    QFETCH(QString, typed);
+    QFETCH(QString, printed);
+    vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+    const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+    ReportParameterDefPtr p = m_report->Parameters().Add(QStringLiteral("Frac"), typed,
+                                                         QStringLiteral("N"), {}, {}, false, true);
+    const auto remove = qScopeGuard([&] { m_report->Parameters().Remove(p); });
+    quint8 state = 0;
+    VorGroup& g = group(QStringLiteral("Orders"));
+    QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("@Frac@"), false, state), printed);
+    state = 0;
+    QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("n = @Frac@"), true, state),
+             QStringLiteral("n = 1234.5"));
 }
 
 void TestPlaceholders::sums()

@@ -12,6 +12,7 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -642,8 +643,21 @@ private Q_SLOTS:
                  qPrintable(info));
     }
 
+    // The field's value is text in the locale's notation; the sum reads it back with
+    // the locale's separators and keeps the fraction under both conventions.
+    void sumsOncePerInstance_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("amountText");
+        QTest::newRow("en_US") << false << QStringLiteral("2.5");
+        QTest::newRow("tr_TR") << true << QStringLiteral("2,5");
+    }
     void sumsOncePerInstance()
     {
+        QFETCH(bool, turkish);
+        QFETCH(QString, amountText);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
         OneBody f;
         f.report.setDestination(&f.report); // field values are computed only during a run
         VorGroup* outer = f.report.InsertNewGroup(QStringLiteral("Outer"), nullptr);
@@ -651,7 +665,7 @@ private Q_SLOTS:
         outer->setFooter(std::make_unique<VorSection>());
         auto amount = f.body().VorObjs().AddNewField(0, 0, 10, 5, false);
         amount->setName(QStringLiteral("Amount"));
-        amount->setValue(QStringLiteral("2.5"));
+        amount->setValue(amountText);
         outer->FieldSums = std::make_shared<PropertyCache>();
         outer->FieldSums->Add(QStringLiteral("amount"), vb::Variant::fromLong(0));
         auto sum = [&] {

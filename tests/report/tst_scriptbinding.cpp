@@ -28,8 +28,9 @@
 
 namespace {
 
-// The members scripts see, as the script editor lists them: name, P(roperty) or
-// M(ethod), parameter text, return type.
+// The members the script editor's reference document lists: name, P(roperty) or
+// M(ethod), parameter text, return type. Scripts reach every public member of the
+// model (see tst_scriptmodel); these are the ones the editor offers.
 const QList<QPair<QString, QStringList>>& documentedMembers()
 {
     static const QList<QPair<QString, QStringList>> list{
@@ -418,9 +419,15 @@ void TestScriptBinding::memberListAsData()
             table = i.table;
     QVERIFY(table);
     QCOMPARE(table->typeName(), interfaceName);
+    // Each listed member is bound as listed, in the document's order; the tables hold
+    // the model's other public members besides.
+    QStringList listed;
+    for (const QString& e : expected)
+        listed.append(e.section(QLatin1Char('|'), 0, 0));
     QStringList actual;
     for (const ScriptMemberDoc& d : scriptMemberDocs(*table))
-        actual.append(row(d));
+        if (listed.contains(d.name))
+            actual.append(row(d));
     QCOMPARE(actual, expected);
 }
 

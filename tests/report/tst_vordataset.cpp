@@ -369,8 +369,9 @@ void TestVorDataSet::queryPlaceholders_data()
     QTest::newRow("number as number") << "N"
                                       << "3"
                                       << "id = @p@" << QStringList{QStringLiteral("Cem")};
+    // Typed as a Turkish user writes it (the run is under Turkish conventions).
     QTest::newRow("number with decimals") << "N"
-                                          << "30.25"
+                                          << "30,25"
                                           << "amount = @p@" << QStringList{QStringLiteral("Cem")};
     QTest::newRow("number that is none")
         << "N"

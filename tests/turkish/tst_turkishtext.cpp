@@ -29,7 +29,7 @@ private Q_SLOTS:
     void ordinals_data();
     void ordinals();
     void notNumbers();
-    void decimalCommaEndsTheNumber();
+    void sameWordsInEveryLocale();
     void convertCase_data();
     void convertCase();
     void upperAndLower();
@@ -121,10 +121,13 @@ void TestTurkishText::notNumbers()
     QCOMPARE(NumberToTurkishWords(vb::Variant(u""), false), QString());
 }
 
-void TestTurkishText::decimalCommaEndsTheNumber()
+void TestTurkishText::sameWordsInEveryLocale()
 {
-    // Under Turkish conventions 12.5 reads back from "12,5" as 12: the words stop there.
-    QCOMPARE(NumberToTurkishWords(vb::Variant(12.5), false), u(u"Oniki"));
+    // Under Turkish conventions 12.5 is written "12,5"; it still rounds to thirteen, as
+    // it does under English ones, and so does the text a Turkish user types.
+    QCOMPARE(NumberToTurkishWords(vb::Variant(12.5), false), u(u"Onüç"));
+    QCOMPARE(NumberToTurkishWords(vb::Variant(u"12,5"), false), u(u"Onüç"));
+    QCOMPARE(NumberToTurkishWords(vb::Variant(u"1.234,4"), false), u(u"Binikiyüzotuzdört"));
     vb::setLocale(vb::Locale::english());
     QCOMPARE(NumberToTurkishWords(vb::Variant(12.5), false), u(u"Onüç"));
     QCOMPARE(NumberToTurkishWords(vb::Variant(2.5), false), u(u"Üç"));
@@ -225,7 +228,9 @@ void TestTurkishText::dosCodePage()
     // byte, except the capital C-cedilla, which stays a plain C; other characters stay.
     const QString out = TurkishToDosCodePage(u(u"ĞğÜüŞşÖöÇçİı aZ"));
     QCOMPARE(out.size(), 15);
-    QCOMPARE(vb::encode1254(out), QByteArray::fromHex("a6a79a819e9f999443" "87988d") + " aZ");
+    QCOMPARE(vb::encode1254(out), QByteArray::fromHex("a6a79a819e9f999443"
+                                                      "87988d") +
+                                      " aZ");
 }
 
 QTEST_GUILESS_MAIN(TestTurkishText)

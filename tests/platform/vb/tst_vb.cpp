@@ -32,6 +32,10 @@ private Q_SLOTS:
     void val();
     void valOverflow();
     void valIgnoresCLocale();
+    void localeVal_data();
+    void localeVal();
+    void invariantNumbers_data();
+    void invariantNumbers();
 
     void isNumeric_data();
     void isNumeric();
@@ -99,6 +103,64 @@ void TestVb::valOverflow()
     } catch (const Error& e) {
         QCOMPARE(e.number(), 6);
     }
+}
+
+void TestVb::localeVal_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("read");
+    // What CStr writes reads back whole, in either notation.
+    QTest::newRow("en fraction") << false << 379.8 << "379.8" << 379.8;
+    QTest::newRow("tr fraction") << true << 379.8 << "" << 379.8;
+    QTest::newRow("tr small") << true << -0.05 << "" << -0.05;
+    QTest::newRow("tr exponent") << true << 1.5e20 << "" << 1.5e20;
+    // Text in the locale's notation, with thousands separators and a tail.
+    QTest::newRow("tr thousands") << true << 0.0 << "1.234,5 TL" << 1234.5;
+    QTest::newRow("en thousands") << false << 0.0 << "1,234.5" << 1234.5;
+    QTest::newRow("no number") << true << 0.0 << "abc" << 0.0;
+}
+
+void TestVb::localeVal()
+{
+    QFETCH(bool, turkish);
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QFETCH(double, read);
+    setLocale(turkish ? Locale::turkish() : Locale::english());
+    const QString written = text.isEmpty() ? vb::doubleText(number) : text;
+    QCOMPARE(vb::localeVal(written), read);
+    QCOMPARE(vb::localeNumber(Variant(written)), read);
+    if (number != 0)
+        QCOMPARE(vb::localeNumber(Variant::fromDouble(number)), number);
+}
+
+void TestVb::invariantNumbers_data()
+{
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fraction") << 12.5 << "12.5";
+    QTest::newRow("negative") << -0.25 << "-0.25";
+    QTest::newRow("whole") << 1234.0 << "1234";
+    QTest::newRow("exponent") << 1.5e20 << "1.5E+20";
+}
+
+void TestVb::invariantNumbers()
+{
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    // The same text under both conventions, and it reads back as the number.
+    for (const Locale& l : {Locale::english(), Locale::turkish()}) {
+        setLocale(l);
+        QCOMPARE(vb::invariantNumberText(number), text);
+        double back = 0;
+        QVERIFY(vb::parseInvariantNumber(text, &back));
+        QCOMPARE(back, number);
+    }
+    double none = 0;
+    QVERIFY(!vb::parseInvariantNumber(QStringLiteral("1,234"), &none));
+    QVERIFY(!vb::parseInvariantNumber(QStringLiteral("12,5"), &none));
 }
 
 void TestVb::valIgnoresCLocale()
