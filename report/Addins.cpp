@@ -3,6 +3,7 @@
 #include "objects/VorObject.h"
 #include "objects/VorObjects.h"
 #include "platform/automation/AddinPlugin.h"
+#include "platform/automation/ClassLibrary.h"
 #include "platform/settings/Settings.h"
 #include "platform/vb/Codec1254.h"
 #include "platform/vb/Convert.h"
@@ -13,8 +14,6 @@
 #include "report/Vorbook.h"
 
 #include <QDir>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QPluginLoader>
 
 namespace {
@@ -24,18 +23,6 @@ bool isListed(const QString& className)
     for (const std::shared_ptr<PropertyCache>& entry : GetAddins())
         if (vb::equalsText(vb::toText(entry->Item(QStringLiteral("CLASSNAME"))->Value()),
                            className))
-            return true;
-    return false;
-}
-
-bool pluginMakes(const QJsonObject& metaData, const QString& className)
-{
-    const QJsonArray classes = metaData.value(QStringLiteral("MetaData"))
-                                   .toObject()
-                                   .value(QStringLiteral("classes"))
-                                   .toArray();
-    for (const QJsonValue& v : classes)
-        if (vb::equalsText(v.toString(), className))
             return true;
     return false;
 }
@@ -116,7 +103,7 @@ std::shared_ptr<vb::Object> CreateAddin(const QString& className)
         QPluginLoader loader(file.absoluteFilePath());
         if (loader.metaData().value(QStringLiteral("IID")).toString() !=
                 QLatin1String(VorlaneAddinPlugin_iid) ||
-            !pluginMakes(loader.metaData(), className))
+            !automation::pluginListsClass(loader.metaData(), className))
             continue;
         // The library stays loaded for the life of the process: instances may outlive
         // the report that made them.
