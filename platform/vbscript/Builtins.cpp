@@ -46,14 +46,11 @@ vb::Variant fnLBound(State&, Args a)
     return bound(a, false);
 }
 
-// Only the classes of this program that scripts may create are known by name; a
-// script cannot reach processes, files or the network this way.
 vb::Variant fnCreateObject(State&, Args a)
 {
     if (given(a, 1) && !textArg(a[1]).isEmpty())
         fail(vb::err::CannotCreateObject); // no remote servers
-    registerScriptClasses();
-    return automation::createObject(textArg(a[0]));
+    return createScriptObject(textArg(a[0]));
 }
 
 // The language and the version of it this engine follows.
@@ -336,6 +333,20 @@ QStringList constantNames()
     for (const auto& c : detail::constantIndex().list)
         names << QLatin1String(c.name);
     return names;
+}
+
+// Scripts create only these classes of this program by name. Others in the class
+// registry (the type inspector reads files by path) stay with the program, so a
+// script cannot reach processes, files or the network this way.
+vb::Variant createScriptObject(const QString& progId)
+{
+    static const QStringList allowed{QStringLiteral("Vorlanelib.PropertyCache"),
+                                     QStringLiteral("Vorlanelib.PropertyItem"),
+                                     QStringLiteral("VBScript.RegExp")};
+    if (!allowed.contains(progId.trimmed(), Qt::CaseInsensitive))
+        detail::fail(vb::err::CannotCreateObject);
+    registerScriptClasses();
+    return automation::createObject(progId);
 }
 
 void registerScriptClasses()

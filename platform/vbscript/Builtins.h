@@ -63,5 +63,7 @@ inline bool isMissingArgument(const vb::Variant& v)
 // Registers the classes scripts may create by name ("VBScript.RegExp"). Safe to call
 // more than once; the script control calls it before the first run.
 void registerScriptClasses();
+// CreateObject for scripts: only the classes scripts may create; others raise 429.
+vb::Variant createScriptObject(const QString& progId);
 
 } // namespace vbs

@@ -533,7 +533,7 @@ Variant scriptCreateObject(Frame& f, const ArgList& args)
 {
     if (f.module.restricted)
         raise(70);
-    return automation::createObject(oneTextArg(f, args, "CreateObject"));
+    return createScriptObject(oneTextArg(f, args, "CreateObject"));
 }
 
 } // namespace

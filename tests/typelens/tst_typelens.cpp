@@ -242,7 +242,7 @@ private Q_SLOTS:
     void refusedFiles();
     void limits();
     void elementsOutliveTheirList();
-    void scriptsCreateByName();
+    void scriptsReachWhatTheProgramCreates();
 
 private:
     QTemporaryDir m_dir;
@@ -507,15 +507,22 @@ void TestTypelens::elementsOutliveTheirList()
     QCOMPARE(items(colors).size(), 3);
 }
 
-void TestTypelens::scriptsCreateByName()
+void TestTypelens::scriptsReachWhatTheProgramCreates()
 {
-    // As the program does: the classes come from the library found by class name.
+    // As the program does: the classes come from the library found by class name. The
+    // program creates them; scripts may not (the inspector reads files by path), but
+    // they reach what they are handed late-bound.
     automation::ClassRegistry::instance().setLibraryFolders({QStringLiteral(VOR_TYPELENS_DIR)});
     auto rec = std::make_shared<Recorder>();
     vbs::ScriptControl sc;
     sc.AddObject(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+    sc.AddObject(QStringLiteral("f"), automation::createObject(QStringLiteral("Typelens.IdentifyFile")));
+    sc.AddObject(QStringLiteral("i"), automation::createObject(QStringLiteral("typelens.identify.1")));
     sc.AddCode(QStringLiteral(R"(
-Set f = CreateObject("Typelens.IdentifyFile")
+On Error Resume Next
+Set g = CreateObject("Typelens.IdentifyFile")
+Rec.Log "create", Err.Number
+On Error GoTo 0
 f.TypeLibraryPath "%1"
 On Error Resume Next
 f.TypeLibraryPath "%2"
@@ -536,7 +543,6 @@ For Each t In f
     Next
   End If
 Next
-Set i = CreateObject("typelens.identify.1")
 i.ObjectDispatch Rec
 For Each fn In i
   Rec.Log fn.Name, fn.FunctionType, fn.ParamCount, fn.OptionalParamCount
@@ -544,6 +550,7 @@ Next
 )")
                    .arg(fixture("second.xml"), fixture("broken.xml")));
     QCOMPARE(rec->lines, QStringList({
+                             "create 429",
                              "error 80029C4A",
                              "dispinterface org.vorlane.Second.Stop method void",
                              "Log method 1 -1",

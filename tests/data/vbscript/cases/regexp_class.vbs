@@ -26,3 +26,10 @@ Rec.Log TypeName(p)                         ' expect: Plain
 '--- an unknown class
 Dim p
 Set p = New NoSuchClass                     ' expect error: 506
+'--- scripts create only the script classes by name
+Dim r
+Set r = CreateObject("vbscript.regexp")
+Rec.Log TypeName(r)                         ' expect: IRegExp2
+'--- the type inspector stays with the program
+Dim t
+Set t = CreateObject("Typelens.IdentifyFile")  ' expect error: 429
