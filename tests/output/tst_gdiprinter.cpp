@@ -10,48 +10,10 @@
 #include <QTemporaryDir>
 
 #include "platform/settings/Settings.h"
+#include "tests/support/PdfFile.h"
 #include <QTest>
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pageCount(const QString& pdf)
-{
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                       .match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// Page sizes in whole points, "w x h" per page.
-QStringList pageSizes(const QString& pdf)
-{
-    const QString out =
-        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                        QStringLiteral("-l"), QStringLiteral("99"), pdf});
-    QStringList sizes;
-    auto it = QRegularExpression(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"))
-                  .globalMatch(out);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        sizes << QStringLiteral("%1 x %2")
-                     .arg(qRound(m.captured(1).toDouble()))
-                     .arg(qRound(m.captured(2).toDouble()));
-    }
-    return sizes;
-}
-
-QString pdfText(const QString& pdf)
-{
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
 
 gdi::PrinterInfo pdfPrinter()
 {
@@ -211,7 +173,7 @@ void TestGdiPrinter::documentStates()
     p.EndDoc();
     QVERIFY(!p.documentOpen());
     QCOMPARE(p.Page(), 2);
-    QCOMPARE(pageCount(m_pdf), 2);
+    QCOMPARE(vortest::pdfPageCount(m_pdf), 2);
 
     // NewPage without a document opens it on page 1.
     GDIPrinter q;
@@ -237,8 +199,8 @@ void TestGdiPrinter::pageSizeAndCount()
         p.Line_(10, 10, 50, 50);
     }
     p.EndDoc();
-    QCOMPARE(pageCount(m_pdf), 3);
-    QCOMPARE(pageSizes(m_pdf), QStringList(3, QStringLiteral("595 x 842")));
+    QCOMPARE(vortest::pdfPageCount(m_pdf), 3);
+    QCOMPARE(vortest::pdfPageSizes(m_pdf), QStringList(3, QStringLiteral("595 x 842")));
 }
 
 void TestGdiPrinter::landscape()
@@ -250,7 +212,7 @@ void TestGdiPrinter::landscape()
     QCOMPARE(p.Height(), 210);
     p.Line_(0, 0, 10, 10);
     p.EndDoc();
-    QCOMPARE(pageSizes(m_pdf), QStringList{QStringLiteral("842 x 595")});
+    QCOMPARE(vortest::pdfPageSizes(m_pdf), QStringList{QStringLiteral("842 x 595")});
 }
 
 void TestGdiPrinter::userPaperSize()
@@ -271,7 +233,7 @@ void TestGdiPrinter::userPaperSize()
     QCOMPARE(p.Height(), 150);
     p.Line_(0, 0, 10, 10);
     p.EndDoc();
-    QCOMPARE(pageSizes(m_pdf), QStringList{QStringLiteral("340 x 425")});
+    QCOMPARE(vortest::pdfPageSizes(m_pdf), QStringList{QStringLiteral("340 x 425")});
     // The printer's former code takes effect again.
     p.setPaperSize(9);
     QCOMPARE(p.Width(), 210);
@@ -290,7 +252,7 @@ void TestGdiPrinter::paperChangesAtPageBoundary()
     QCOMPARE(p.Width(), 210);
     p.Line_(0, 0, 10, 10);
     p.EndDoc();
-    QCOMPARE(pageSizes(m_pdf),
+    QCOMPARE(vortest::pdfPageSizes(m_pdf),
              (QStringList{QStringLiteral("595 x 842"), QStringLiteral("420 x 595"),
                           QStringLiteral("595 x 420")}));
 }
@@ -393,7 +355,7 @@ void TestGdiPrinter::brokenDefaultPrinter()
     QCOMPARE(p.DeviceName(), gdi::pdfPrinterName());
     p.Line_(0, 0, 100, 100);
     p.EndDoc();
-    QCOMPARE(pageCount(m_pdf), 1);
+    QCOMPARE(vortest::pdfPageCount(m_pdf), 1);
 }
 
 // Each way a printer can fail says so in its own words; the device keeps what it had.
@@ -405,11 +367,11 @@ void TestGdiPrinter::printerFailureTexts_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("cannot connect") << "Gone" << false << "GDIPrinter.CreatePrnDC"
                                     << "Can't connect to the printer Gone !";
-    QTest::newRow("no device context")
-        << "NoDC" << false << "Vorlane" << "Can't create printer DC !";
-    QTest::newRow("first page refused") << gdi::pdfPrinterName() << true
-                                        << "GDIPrinter.StartDocument"
-                                        << "StartPage returns error !";
+    QTest::newRow("no device context") << "NoDC" << false << "Vorlane"
+                                       << "Can't create printer DC !";
+    QTest::newRow("first page refused")
+        << gdi::pdfPrinterName() << true << "GDIPrinter.StartDocument"
+        << "StartPage returns error !";
 }
 
 void TestGdiPrinter::printerFailureTexts()
@@ -500,7 +462,8 @@ void TestGdiPrinter::printLines()
     p.Print_(QStringLiteral("Second line"));
     QVERIFY(qAbs((p.CurrentY() - afterOne) - (afterOne - 40)) < 0.1f);
     p.EndDoc();
-    const QStringList lines = pdfText(m_pdf).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        vortest::pdfText(m_pdf, {QStringLiteral("-layout")}).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.size() >= 2);
     QVERIFY(lines[0].contains(QStringLiteral("First line")));
     QVERIFY(lines[1].contains(QStringLiteral("Second line")));
@@ -545,7 +508,7 @@ void TestGdiPrinter::documentNameIsData()
     p.setDocumentName(name);
     p.Line_(0, 0, 100, 100);
     p.EndDoc();
-    const QString info = run(QStringLiteral("pdfinfo"), {m_pdf});
+    const QString info = vortest::pdfInfo(m_pdf);
     const auto title = QRegularExpression(QStringLiteral("Title:\\s+([^\\n]*)")).match(info);
     QCOMPARE(title.captured(1), name);
     QVERIFY(!QFile::exists(marker));
@@ -568,7 +531,8 @@ void TestGdiPrinter::picturesOfAnyFormatPrint()
     QVERIFY_THROWS_EXCEPTION(vb::Error,
                              p.PaintPicture(*picture, 1, 1, vb::Variant(QStringLiteral("x"))));
     p.EndDoc();
-    const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_pdf});
+    const QString list =
+        vortest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_pdf});
     QVERIFY2(list.count(QStringLiteral("image")) >= 2, qPrintable(list));
 }
 
@@ -582,7 +546,7 @@ void TestGdiPrinter::blankFirstPage()
     GDIPrinter p;
     store.OutputPages(p, counter, 1, 2, 1, false);
     // The empty first page leaves no sheet: the NewPage opens the document.
-    QCOMPARE(pageCount(m_pdf), 1);
+    QCOMPARE(vortest::pdfPageCount(m_pdf), 1);
 }
 
 void TestGdiPrinter::collatedCopiesOnPaper()
@@ -600,8 +564,9 @@ void TestGdiPrinter::collatedCopiesOnPaper()
         GDIPrinter p;
         store.OutputPages(p, counter, 1, 0, 2, collate);
         QVERIFY(!p.documentOpen());
-        QCOMPARE(pageCount(m_pdf), 4);
-        const QStringList pages = pdfText(m_pdf).split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(vortest::pdfPageCount(m_pdf), 4);
+        const QStringList pages =
+            vortest::pdfText(m_pdf, {QStringLiteral("-layout")}).split(u'\f', Qt::SkipEmptyParts);
         QStringList seen;
         for (const QString& page : pages)
             if (!page.trimmed().isEmpty())

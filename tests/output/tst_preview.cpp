@@ -14,6 +14,7 @@
 #include "report/ReportFile.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "tests/support/PdfFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -130,14 +131,6 @@ struct FakeRun
 gdi::PrinterInfo pdfNamed(const QString& name)
 {
     return {name, QStringLiteral("pdf"), true};
-}
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 int keyPage(frmPreview& w)
@@ -491,14 +484,14 @@ private Q_SLOTS:
         });
         press(*w, Qt::Key_F5);
         QVERIFY(QFile::exists(pdf));
-        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        const QString text = vortest::pdfText(pdf);
         QStringList found;
         for (const QString& line :
              text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             if (line.startsWith(QLatin1String("PAGE")))
                 found << line;
         QTEST(found.join(QLatin1Char(' ')), "expected");
-        const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+        const QString info = vortest::pdfInfo(pdf);
         QVERIFY(info.contains(QStringLiteral("Pages:")));
         QCOMPARE(info.section(QStringLiteral("Pages:"), 1)
                      .trimmed()
@@ -877,7 +870,7 @@ private Q_SLOTS:
             });
             QTest::keyClick(&w, Qt::Key_F5);
             QCOMPARE(m_messages, QStringList{writtenTo(w.windowTitle(), pdf)});
-            const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            const QString text = vortest::pdfText(pdf);
             QCOMPARE(text.count(QStringLiteral("Hello")), 2);
         }
         QVERIFY(!report.Pages());

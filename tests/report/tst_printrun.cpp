@@ -1,5 +1,6 @@
-#include "PrintFixtures.h"
-#include "TestSupport.h"
+#include "tests/support/PrintFixtures.h"
+#include "tests/support/ReportFixtures.h"
+#include "tests/support/StubDevice.h"
 
 #include "output/GDIPrinter.h"
 #include "output/GDIScreen.h"
@@ -9,6 +10,7 @@
 #include "report/ReportParameters.h"
 #include "report/ScriptEngine.h"
 #include "report/Scripting.h"
+#include "tests/support/PdfFile.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -462,7 +464,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Vorbook report;
         report.CharacterMap = QStringLiteral("  ") + map + QStringLiteral("  ");
-        NamedDevice d(
+        vortest::StubDevice d(
             printer ? gdi::DrawingDevice::Kind::Printer : gdi::DrawingDevice::Kind::Screen, device);
         report.ParseCharacterMap(&d);
         QCOMPARE(report.CharacterMap, map);
@@ -600,10 +602,7 @@ private Q_SLOTS:
         QVERIFY(printer);
         QCOMPARE(printer->DeviceName(), printerName);
         gdi::setPrinterSource(std::nullopt);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        p.waitForFinished();
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), expected);
+        QCOMPARE(vortest::pdfText(pdf).trimmed(), expected);
     }
 
     void copiesOnPrinter_data()
@@ -634,10 +633,7 @@ private Q_SLOTS:
         QVERIFY(f.report.PrintToPages(&printer, &s.screen));
         f.report.PrintPages(&printer, nullptr, 1, 1, qint16(copies), 0);
         QVERIFY(f.report.Pages()); // drawing keeps the pages
-        QProcess p;
-        p.start(QStringLiteral("pdfinfo"), {pdf});
-        p.waitForFinished();
-        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        const QString info = vortest::pdfInfo(pdf);
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(sheets))),
                  qPrintable(info));
     }
