@@ -1,7 +1,7 @@
 #include "viewer/Viewer.h"
 
-#include "output/frmPreview.h"
 #include "platform/vb/Error.h"
+#include "preview/frmPreview.h"
 #include "report/ReportFile.h"
 #include "report/Vorbook.h"
 

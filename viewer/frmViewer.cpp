@@ -1,8 +1,8 @@
 #include "viewer/frmViewer.h"
 
-#include "designer/MessageBox.h"
 #include "platform/vb/Error.h"
 #include "viewer/Viewer.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFileDialog>

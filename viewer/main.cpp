@@ -1,7 +1,7 @@
 #include "common/ErrorReport.h"
-#include "designer/MessageBox.h"
-#include "output/PreviewEngine.h"
+#include "preview/PreviewEngine.h"
 #include "viewer/frmViewer.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QTimer>

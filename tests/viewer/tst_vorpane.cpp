@@ -1,12 +1,12 @@
-#include "designer/MessageBox.h"
-#include "output/PreviewEngine.h"
 #include "output/VorPages.h"
-#include "output/frmPreview.h"
 #include "platform/gdi/Printers.h"
 #include "platform/settings/Settings.h"
+#include "preview/PreviewEngine.h"
+#include "preview/frmPreview.h"
 #include "report/Vorbook.h"
 #include "viewer/Viewer.h"
 #include "viewer/frmViewer.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -158,8 +158,7 @@ private Q_SLOTS:
                            ":\nStart-end tags mismatch (line 8, column 3)"}
             << false;
         QTest::newRow("run fails") << dataDir + "fails.vor" << dataDir + "fails.vor"
-                                   << QStringList{"Vorpane|Section does not fit to page"}
-                                   << false;
+                                   << QStringList{"Vorpane|Section does not fit to page"} << false;
     }
 
     void opens()

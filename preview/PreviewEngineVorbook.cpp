@@ -1,4 +1,4 @@
-#include "output/PreviewEngine.h"
+#include "preview/PreviewEngine.h"
 
 #include "output/GDIPrinter.h"
 #include "output/GDIScreen.h"

@@ -1,4 +1,4 @@
-#include "designer/VorSpin.h"
+#include "widgets/VorSpin.h"
 
 #include "platform/vb/Error.h"
 

@@ -1,5 +1,5 @@
-#include "designer/VorSpin.h"
-#include "output/frmPrint.h"
+#include "preview/frmPrint.h"
+#include "widgets/VorSpin.h"
 
 #include <QApplication>
 #include <QCheckBox>

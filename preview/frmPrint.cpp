@@ -1,7 +1,7 @@
-#include "output/frmPrint.h"
+#include "preview/frmPrint.h"
 
-#include "designer/VorSpin.h"
 #include "platform/vb/Convert.h"
+#include "widgets/VorSpin.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

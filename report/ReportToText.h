@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <functional>
+#include <QStringList>
 
 class VorPages;
 
@@ -17,10 +17,3 @@ QStringList ReportTextLines(VorPages* pages);
 // The folder the export writes into: "Vorlane" in the user's cache folder, made
 // private (0700). Empty when it cannot be made private.
 QString TextExportFolder();
-
-// Opens the written file in the user's text viewer: the program named in the settings
-// (VorlaneDesigner/Preview/TextViewer) or the desktop's handler for text files. Started
-// with an argument list, never through a shell. Returns false when nothing started.
-bool OpenTextViewer(const QString& path);
-// Replaces the viewer start (tests record the path instead).
-void setTextViewerLauncher(std::function<bool(const QString& path)> launcher);

@@ -1,4 +1,4 @@
-#include "common/Helpers.h"
+#include "widgets/ComboHelpers.h"
 
 #include <QComboBox>
 #include <QtTest>

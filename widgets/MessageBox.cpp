@@ -1,4 +1,4 @@
-#include "designer/MessageBox.h"
+#include "widgets/MessageBox.h"
 
 #include "common/ErrorReport.h"
 

@@ -1,16 +1,12 @@
-#include "output/ReportToText.h"
+#include "report/ReportToText.h"
 
 #include "objects/VorField.h"
 #include "output/VorPages.h"
-#include "platform/settings/Settings.h"
 #include "platform/vb/Convert.h"
 #include "report/Vorbook.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 #include <map>
 
 #include <cerrno>
@@ -137,12 +133,6 @@ bool writePrivateFile(const QString& folder, const QString& name, const QByteArr
     return ok;
 }
 
-std::function<bool(const QString&)>& launcher()
-{
-    static std::function<bool(const QString&)> l;
-    return l;
-}
-
 } // namespace
 
 QStringList ReportTextLines(VorPages* pages)
@@ -220,22 +210,4 @@ void ReportToText(VorPages* pages, QString& fileName)
     const QString name = QStringLiteral("reporttext.txt");
     if (writePrivateFile(folder, name, bytes))
         fileName = QDir(folder).filePath(name);
-}
-
-void setTextViewerLauncher(std::function<bool(const QString& path)> l)
-{
-    launcher() = std::move(l);
-}
-
-bool OpenTextViewer(const QString& path)
-{
-    if (launcher())
-        return launcher()(path);
-    const QString program =
-        settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Preview"),
-                             QStringLiteral("TextViewer"))
-            .trimmed();
-    if (!program.isEmpty())
-        return QProcess::startDetached(program, {path});
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }

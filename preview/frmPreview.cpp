@@ -1,19 +1,20 @@
-#include "output/frmPreview.h"
+#include "preview/frmPreview.h"
 
 #include "common/ErrorReport.h"
-#include "designer/MessageBox.h"
 #include "objects/VorField.h"
 #include "objects/VorShape.h"
 #include "output/GDIPrinter.h"
-#include "output/PreviewEngine.h"
-#include "output/ReportToText.h"
 #include "output/VorPages.h"
-#include "output/frmPrint.h"
 #include "platform/gdi/Printers.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
+#include "preview/PreviewEngine.h"
+#include "preview/TextViewer.h"
+#include "preview/frmPrint.h"
+#include "report/ReportToText.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -724,8 +725,8 @@ void frmPreview::PrintReport()
         e.PrintPages(*m_report, *m_printer, nullptr, from, to, copies, collate);
         wait.restore();
         if (!file.isEmpty())
-            ShowMessage(QStringLiteral("The report was written to ") + file,
-                        MsgStyle::Information, windowTitle());
+            ShowMessage(QStringLiteral("The report was written to ") + file, MsgStyle::Information,
+                        windowTitle());
     } catch (const vb::Error& err) {
         wait.restore();
         ShowMessage(QString::number(err.number()) + QLatin1Char('-') + err.description(),

@@ -1,6 +1,6 @@
 #include "objects/VorField.h"
-#include "output/ReportToText.h"
 #include "output/VorPages.h"
+#include "report/ReportToText.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,17 +54,12 @@ class TestReportText : public QObject
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QStringList m_opened;
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
-        setTextViewerLauncher([this](const QString& path) {
-            m_opened << path;
-            return true;
-        });
     }
 
     void grid_data()

@@ -1,4 +1,4 @@
-#include "dialogs/FontChooserDialog.h"
+#include "widgets/FontChooserDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
