@@ -101,7 +101,8 @@ void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------------------------
 
-frmPreview::frmPreview(QWidget* parent) : QDialog(parent)
+frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers)
+    : QDialog(parent), m_catalogue(std::move(printers))
 {
     setWindowTitle(QStringLiteral("Report Preview"));
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -191,8 +192,8 @@ frmPreview::frmPreview(QWidget* parent) : QDialog(parent)
     sbHorz->hide();
     m_report = nullptr;
     m_printer.reset();
-    const std::optional<gdi::PrinterInfo> def = gdi::defaultPrinter();
-    for (const gdi::PrinterInfo& p : gdi::installedPrinters()) {
+    const std::optional<gdi::PrinterInfo> def = m_catalogue->defaultPrinter();
+    for (const gdi::PrinterInfo& p : m_catalogue->printers()) {
         cbPrinters->addItem(p.deviceName);
         if (def && def->deviceName == p.deviceName)
             cbPrinters->setCurrentIndex(cbPrinters->count() - 1);
@@ -269,7 +270,7 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
         if (cbPrinters->currentIndex() >= 0) {
             const QString name = cbPrinters->currentText();
             try {
-                auto printer = std::make_unique<GDIPrinter>();
+                auto printer = std::make_unique<GDIPrinter>(m_catalogue);
                 printer->setDeviceName(name);
                 m_printer = std::move(printer);
             } catch (const std::exception&) {

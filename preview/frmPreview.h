@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/GDIScreen.h"
+#include "platform/gdi/Printers.h"
 
 #include <QDialog>
 #include <QHash>
@@ -45,7 +46,10 @@ class frmPreview : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmPreview(QWidget* parent = nullptr);
+    // Lists the catalogue's printers; without one, the engine's PDF-file printer only.
+    explicit frmPreview(
+        QWidget* parent = nullptr,
+        std::shared_ptr<const gdi::PrinterCatalogue> printers = gdi::pdfPrinterCatalogue());
     ~frmPreview() override;
 
     // Paginates opVorlane (or, without one, the report of the last Init again for the
@@ -122,6 +126,7 @@ private:
 
     std::unique_ptr<gdi::PictureBox> m_box;
     GDIScreen m_screen;
+    std::shared_ptr<const gdi::PrinterCatalogue> m_catalogue;
     std::unique_ptr<GDIPrinter> m_printer;
     Vorbook* m_report = nullptr;
     bool m_keepState = false;

@@ -478,13 +478,6 @@ private Q_SLOTS:
             QSKIP("poppler-utils are not installed");
         const QString pdf = m_dir.filePath(QStringLiteral("rtf.pdf"));
         gdi::setPdfOutputFile(pdf);
-        gdi::setPrinterSource(
-            gdi::PrinterSource{[] {
-                                   return QList<gdi::PrinterInfo>{
-                                       {gdi::pdfPrinterName(), QStringLiteral("PDF"), true}};
-                               },
-                               [] { return gdi::pdfPrinterName(); },
-                               {}});
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // A4
         {
             Fixture f;
@@ -547,7 +540,6 @@ private Q_SLOTS:
             for (const Word& w : words)
                 QVERIFY2(w.yMax < 80 * PtPerMm + 1, qPrintable(w.text));
         }
-        gdi::setPrinterSource(std::nullopt);
         QLocale::setDefault(QLocale::c());
     }
 

@@ -11,14 +11,10 @@
 
 #include "platform/settings/Settings.h"
 #include "tests/support/PdfFile.h"
+#include "tests/support/TestPrinters.h"
 #include <QTest>
 
 namespace {
-
-gdi::PrinterInfo pdfPrinter()
-{
-    return {gdi::pdfPrinterName(), QStringLiteral("PDF"), true};
-}
 
 // A placed copy that prints its page number as text on the printer.
 class TextItem : public VorPageItem
@@ -98,40 +94,32 @@ void TestGdiPrinter::init()
     m_pdf = m_dir.filePath(QStringLiteral("out%1.pdf").arg(++n));
     gdi::setPdfOutputFile(m_pdf);
     QCOMPARE(gdi::pdfOutputFile(), m_pdf);
-    gdi::setPrinterSource(gdi::PrinterSource{[] { return QList<gdi::PrinterInfo>{pdfPrinter()}; },
-                                             [] { return gdi::pdfPrinterName(); },
-                                             {}});
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // A4 paper
 }
 
 void TestGdiPrinter::cleanup()
 {
-    gdi::setPrinterSource(std::nullopt);
     QLocale::setDefault(QLocale::c());
 }
 
 void TestGdiPrinter::printerList()
 {
-    gdi::setPrinterSource(std::nullopt);
-    // The platform's printers, then always the PDF-file printer.
-    const QList<gdi::PrinterInfo> all = gdi::installedPrinters();
-    QVERIFY(!all.isEmpty());
-    QVERIFY(all.last().pdf);
-    QCOMPARE(all.last().deviceName, gdi::pdfPrinterName());
-    for (int i = 0; i + 1 < all.size(); ++i)
-        QVERIFY(!all[i].pdf);
-    const auto def = gdi::defaultPrinter();
-    QVERIFY(def);
-    const auto dc = gdi::createPrinterDC(all.last());
+    // The engine's own catalogue: the PDF-file printer, and it is the default.
+    const auto printers = gdi::pdfPrinterCatalogue();
+    const QList<gdi::PrinterInfo> all = printers->printers();
+    QCOMPARE(all.size(), 1);
+    QVERIFY(all.first().pdf);
+    QCOMPARE(all.first().deviceName, gdi::pdfPrinterName());
+    QCOMPARE(printers->defaultPrinter()->deviceName, gdi::pdfPrinterName());
+    QCOMPARE(printers->defaultPaper(all.first()), QPageSize(QPageSize::A4));
+    const auto dc = printers->createPrinterDC(all.first());
     QVERIFY(dc);
     QCOMPARE(gdi::GetDeviceCaps(dc.get(), gdi::LOGPIXELSX), 600);
     QCOMPARE(gdi::GetDeviceCaps(dc.get(), gdi::TECHNOLOGY), gdi::DT_RASPRINTER);
     gdi::TEXTMETRIC tm;
     QVERIFY(gdi::GetTextMetrics(dc.get(), &tm));
-    QVERIFY(!gdi::createPrinterDC({QStringLiteral("No such printer"), QString(), false}));
-    QVERIFY(std::any_of(all.begin(), all.end(), [&](const gdi::PrinterInfo& p) {
-        return p.deviceName == def->deviceName;
-    }));
+    QVERIFY(!printers->createPrinterDC({QStringLiteral("No such printer"), QString(), false}));
+    QVERIFY(!printers->defaultPaper({QStringLiteral("No such printer"), QString(), false}));
 }
 
 void TestGdiPrinter::freshDevice()
@@ -311,14 +299,11 @@ void TestGdiPrinter::scaleModeOutOfRangeIsIgnored()
 
 void TestGdiPrinter::deviceName()
 {
-    gdi::setPrinterSource(gdi::PrinterSource{
-        [] {
-            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false},
-                                           pdfPrinter()};
-        },
-        [] { return gdi::pdfPrinterName(); },
-        {QStringLiteral("Gone")}});
-    GDIPrinter p;
+    auto printers = std::make_shared<vortest::TestPrinters>();
+    printers->list = {{QStringLiteral("Gone"), QStringLiteral("x"), false}, gdi::pdfPrinter()};
+    printers->defaultName = gdi::pdfPrinterName();
+    printers->broken = {QStringLiteral("Gone")};
+    GDIPrinter p(printers);
     p.setDeviceName(gdi::pdfPrinterName()); // the same name: nothing happens
     p.setScaleMode(6);
     p.setDeviceName(gdi::pdfPrinterName());
@@ -344,14 +329,11 @@ void TestGdiPrinter::deviceName()
 
 void TestGdiPrinter::brokenDefaultPrinter()
 {
-    gdi::setPrinterSource(gdi::PrinterSource{
-        [] {
-            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false},
-                                           pdfPrinter()};
-        },
-        [] { return QStringLiteral("Gone"); },
-        {QStringLiteral("Gone")}});
-    GDIPrinter p;
+    auto printers = std::make_shared<vortest::TestPrinters>();
+    printers->list = {{QStringLiteral("Gone"), QStringLiteral("x"), false}, gdi::pdfPrinter()};
+    printers->defaultName = QStringLiteral("Gone");
+    printers->broken = {QStringLiteral("Gone")};
+    GDIPrinter p(printers);
     QCOMPARE(p.DeviceName(), gdi::pdfPrinterName());
     p.Line_(0, 0, 100, 100);
     p.EndDoc();
@@ -378,18 +360,15 @@ void TestGdiPrinter::printerFailureTexts()
 {
     QFETCH(QString, printer);
     QFETCH(bool, drawing);
-    GDIPrinter p; // bound to the PDF printer before the source turns against it
-    gdi::PrinterSource source{[] {
-                                  return QList<gdi::PrinterInfo>{
-                                      {QStringLiteral("Gone"), QStringLiteral("x"), false},
-                                      {QStringLiteral("NoDC"), QStringLiteral("x"), false},
-                                      pdfPrinter()};
-                              },
-                              [] { return gdi::pdfPrinterName(); },
-                              {QStringLiteral("Gone")}};
-    source.noDeviceContext = {QStringLiteral("NoDC")};
-    source.refuseFirstPage = {gdi::pdfPrinterName()};
-    gdi::setPrinterSource(source);
+    auto printers = std::make_shared<vortest::TestPrinters>();
+    printers->list = {{QStringLiteral("Gone"), QStringLiteral("x"), false},
+                      {QStringLiteral("NoDC"), QStringLiteral("x"), false},
+                      gdi::pdfPrinter()};
+    printers->defaultName = gdi::pdfPrinterName();
+    GDIPrinter p(printers); // bound to the PDF printer before the printers turn against it
+    printers->broken = {QStringLiteral("Gone")};
+    printers->noDeviceContext = {QStringLiteral("NoDC")};
+    printers->refuseFirstPage = {gdi::pdfPrinterName()};
     try {
         if (drawing)
             p.Line_(0, 0, 100, 100);
@@ -409,9 +388,8 @@ void TestGdiPrinter::printerFailureTexts()
 
 void TestGdiPrinter::noPrinterAtAll()
 {
-    gdi::setPrinterSource(gdi::PrinterSource{[] { return QList<gdi::PrinterInfo>(); }, {}, {}});
     try {
-        GDIPrinter p;
+        GDIPrinter p(std::make_shared<vortest::TestPrinters>());
         QFAIL("no error");
     } catch (const vb::Error& e) {
         QCOMPARE(e.description(), QStringLiteral("Parameter 'opPrinter' cannot be nothing !"));

@@ -13,6 +13,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "tests/support/PdfFile.h"
+#include "tests/support/TestPrinters.h"
 #include "widgets/MessageBox.h"
 #include "widgets/VorSpin.h"
 
@@ -128,11 +129,6 @@ struct FakeRun
     }
 };
 
-gdi::PrinterInfo pdfNamed(const QString& name)
-{
-    return {name, QStringLiteral("pdf"), true};
-}
-
 int keyPage(frmPreview& w)
 {
     return w.windowTitle()
@@ -151,6 +147,7 @@ private:
     FakeRun m_run;
     std::unique_ptr<Vorbook> m_report;
     std::unique_ptr<VorSection> m_section;
+    std::shared_ptr<vortest::TestPrinters> m_printers = std::make_shared<vortest::TestPrinters>();
     QStringList m_messages; // "title|text" of every message box shown
     QStringList m_opened;
     QTimer m_boxCloser;
@@ -164,7 +161,7 @@ private:
 
     std::unique_ptr<frmPreview> open(bool expectOk = true)
     {
-        auto w = std::make_unique<frmPreview>();
+        auto w = std::make_unique<frmPreview>(nullptr, m_printers);
         w->resize(600, 400);
         w->show();
         bool ok = false;
@@ -187,16 +184,12 @@ private Q_SLOTS:
                            m_dir.filePath(QStringLiteral("machine")));
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
         gdi::setPdfOutputFile(m_dir.filePath(QStringLiteral("out.pdf")));
-        gdi::setPrinterSource(
-            gdi::PrinterSource{[] {
-                                   return QList<gdi::PrinterInfo>{
-                                       pdfNamed(QStringLiteral("Alpha")),
-                                       pdfNamed(QStringLiteral("Beta Laser")),
-                                       pdfNamed(QStringLiteral("beta jet")),
-                                       {QStringLiteral("Gone"), QStringLiteral("x"), false}};
-                               },
-                               [] { return QStringLiteral("Alpha"); },
-                               {QStringLiteral("Gone")}});
+        m_printers->list = {vortest::pdfPrinterNamed(QStringLiteral("Alpha")),
+                            vortest::pdfPrinterNamed(QStringLiteral("Beta Laser")),
+                            vortest::pdfPrinterNamed(QStringLiteral("beta jet")),
+                            {QStringLiteral("Gone"), QStringLiteral("x"), false}};
+        m_printers->defaultName = QStringLiteral("Alpha");
+        m_printers->broken = {QStringLiteral("Gone")};
         InstallMessageBoxPresenter();
         SetMessageSoundPlayer([](const QString&) {});
         setTextViewerLauncher([this](const QString& path) {
@@ -726,7 +719,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, withReport);
         m_run.failRun = true;
-        frmPreview w;
+        frmPreview w(nullptr, m_printers);
         bool ok = true;
         w.Init(withReport ? m_report.get() : nullptr, false, ok);
         QVERIFY(!ok);
@@ -845,7 +838,7 @@ private Q_SLOTS:
         report.InitNewReport();
         QVERIFY(LoadReportFile(report, QStringLiteral(VOR_TEST_DATA_DIR "/viewer/hello.vor")));
         {
-            frmPreview w;
+            frmPreview w(nullptr, m_printers);
             w.resize(600, 400);
             w.show();
             bool ok = false;
@@ -886,7 +879,7 @@ private Q_SLOTS:
         report.InitNewReport();
         QVERIFY(LoadReportFile(report, QStringLiteral(VOR_TEST_DATA_DIR "/viewer/pagenumber.vor")));
         {
-            frmPreview w;
+            frmPreview w(nullptr, m_printers);
             bool ok = false;
             w.Init(&report, true, ok);
             QVERIFY(ok);

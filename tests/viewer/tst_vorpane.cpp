@@ -1,5 +1,4 @@
 #include "output/VorPages.h"
-#include "platform/gdi/Printers.h"
 #include "platform/settings/Settings.h"
 #include "preview/PreviewEngine.h"
 #include "preview/frmPreview.h"
@@ -70,13 +69,6 @@ private Q_SLOTS:
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
-        gdi::setPrinterSource(
-            gdi::PrinterSource{[] {
-                                   return QList<gdi::PrinterInfo>{
-                                       {gdi::pdfPrinterName(), QStringLiteral("pdf"), true}};
-                               },
-                               [] { return gdi::pdfPrinterName(); },
-                               {}});
         InstallMessageBoxPresenter();
         SetMessageSoundPlayer([](const QString&) {});
         setPreviewEngine(m_run.engine());
