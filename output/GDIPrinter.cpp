@@ -97,7 +97,7 @@ std::optional<double> optionalNumber(const vb::Variant& v)
 } // namespace
 
 GDIPrinter::GDIPrinter(std::shared_ptr<const gdi::PrinterCatalogue> printers)
-    : m_catalogue(std::move(printers))
+    : m_catalogue(printers ? std::move(printers) : gdi::pdfPrinterCatalogue())
 {
     const std::optional<gdi::PrinterInfo> def = m_catalogue->defaultPrinter();
     try {

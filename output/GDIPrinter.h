@@ -33,8 +33,7 @@ public:
     // Binds the catalogue's default printer; when that one cannot be used, the next
     // printer that can, so one broken printer does not stop printing on the others.
     // Without a catalogue the device knows only the PDF-file printer.
-    explicit GDIPrinter(
-        std::shared_ptr<const gdi::PrinterCatalogue> printers = gdi::pdfPrinterCatalogue());
+    explicit GDIPrinter(std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr);
     ~GDIPrinter() override;
     GDIPrinter(const GDIPrinter&) = delete;
     GDIPrinter& operator=(const GDIPrinter&) = delete;

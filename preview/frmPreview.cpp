@@ -102,7 +102,7 @@ void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
 // ---------------------------------------------------------------------------------
 
 frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers)
-    : QDialog(parent), m_catalogue(std::move(printers))
+    : QDialog(parent), m_catalogue(printers ? std::move(printers) : gdi::pdfPrinterCatalogue())
 {
     setWindowTitle(QStringLiteral("Report Preview"));
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "output/GDIScreen.h"
-#include "platform/gdi/Printers.h"
 
 #include <QDialog>
 #include <QHash>
@@ -9,6 +8,9 @@
 #include <memory>
 
 class GDIPrinter;
+namespace gdi {
+class PrinterCatalogue;
+}
 class IVorObject;
 class QAction;
 class QComboBox;
@@ -47,9 +49,8 @@ class frmPreview : public QDialog
     Q_OBJECT
 public:
     // Lists the catalogue's printers; without one, the engine's PDF-file printer only.
-    explicit frmPreview(
-        QWidget* parent = nullptr,
-        std::shared_ptr<const gdi::PrinterCatalogue> printers = gdi::pdfPrinterCatalogue());
+    explicit frmPreview(QWidget* parent = nullptr,
+                        std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr);
     ~frmPreview() override;
 
     // Paginates opVorlane (or, without one, the report of the last Init again for the
