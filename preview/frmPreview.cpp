@@ -726,8 +726,8 @@ void frmPreview::PrintReport()
         e.PrintPages(*m_report, *m_printer, nullptr, from, to, copies, collate);
         wait.restore();
         if (!file.isEmpty())
-            ShowMessage(QStringLiteral("The report was written to ") + file, MsgStyle::Information,
-                        windowTitle());
+            ShowMessage(QStringLiteral("The report was written to ") + file,
+                        MsgStyle::Information, windowTitle());
     } catch (const vb::Error& err) {
         wait.restore();
         ShowMessage(QString::number(err.number()) + QLatin1Char('-') + err.description(),

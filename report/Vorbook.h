@@ -219,7 +219,8 @@ public:
     // when there is none.
     ado::Connection* dbData(bool fpEstablishIfNothing);
     static QString DetectDbType(ado::Connection* connection);
-    std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType, int ipLockType);
+    std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType,
+                                           int ipLockType);
     // An add-in instance through the installed factory (null when it cannot be made).
     static std::shared_ptr<vb::Object> CreateAddinObject(const QString& className);
 

@@ -223,7 +223,7 @@ private Q_SLOTS:
         QVERIFY(f.report.PrintToPages(nullptr, &s.screen));
         const QList<Part> parts = partsOf(f.report, QStringLiteral("Long"));
         QCOMPARE(parts.size(), 1);
-        QVERIFY(parts[0].bottom - parts[0].top < 10);     // one line, shorter than designed
+        QVERIFY(parts[0].bottom - parts[0].top < 10); // one line, shorter than designed
         QCOMPARE(parts[0].text, QStringLiteral("short")); // placed whole on its page
         QCOMPARE(f.report.Pages()->Item(1)->objectCount(), 2);
     }

@@ -4,7 +4,6 @@
 #include "platform/gdi/Picture.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -349,11 +348,11 @@ void TestGdiPrinter::printerFailureTexts_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("cannot connect") << "Gone" << false << "GDIPrinter.CreatePrnDC"
                                     << "Can't connect to the printer Gone !";
-    QTest::newRow("no device context") << "NoDC" << false << "Vorlane"
-                                       << "Can't create printer DC !";
-    QTest::newRow("first page refused")
-        << gdi::pdfPrinterName() << true << "GDIPrinter.StartDocument"
-        << "StartPage returns error !";
+    QTest::newRow("no device context")
+        << "NoDC" << false << "Vorlane" << "Can't create printer DC !";
+    QTest::newRow("first page refused") << gdi::pdfPrinterName() << true
+                                        << "GDIPrinter.StartDocument"
+                                        << "StartPage returns error !";
 }
 
 void TestGdiPrinter::printerFailureTexts()

@@ -7,7 +7,6 @@
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <tuple>

@@ -7,7 +7,6 @@
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>

@@ -13,7 +13,6 @@
 #include "report/Scripting.h"
 #include "tests/support/PdfFile.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>

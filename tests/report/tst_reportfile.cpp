@@ -254,25 +254,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message"); // empty: the file loads
-        QTest::newRow("malformed XML") << "broken-malformed.vor"
-                                       << "Start-end tags mismatch (line 8, column 3)";
-        QTest::newRow("truncated") << "broken-truncated.vor"
-                                   << "Start-end tags mismatch (line 16, column 11)";
-        QTest::newRow("wrong root") << "broken-root.vor"
-                                    << "the root element is not REPORT";
-        QTest::newRow("copies too many") << "broken-copies.vor"
-                                         << "NumberOfCopies is out of range: 99999";
-        QTest::newRow("paper code too large") << "broken-papersize.vor"
-                                              << "PaperSize is out of range: 70000";
-        QTest::newRow("time-out too large") << "broken-timeout.vor"
-                                            << "CommandTimeout is out of range: 1e300";
-        QTest::newRow("section repeat too large") << "broken-repeat.vor"
-                                                  << "Overflow (Property Let RepeatCount)";
-        QTest::newRow("missing file") << "no-such-file.vor"
-                                      << "No such file or directory";
+        QTest::newRow("malformed XML")
+            << "broken-malformed.vor" << "Start-end tags mismatch (line 8, column 3)";
+        QTest::newRow("truncated")
+            << "broken-truncated.vor" << "Start-end tags mismatch (line 16, column 11)";
+        QTest::newRow("wrong root") << "broken-root.vor" << "the root element is not REPORT";
+        QTest::newRow("copies too many")
+            << "broken-copies.vor" << "NumberOfCopies is out of range: 99999";
+        QTest::newRow("paper code too large")
+            << "broken-papersize.vor" << "PaperSize is out of range: 70000";
+        QTest::newRow("time-out too large")
+            << "broken-timeout.vor" << "CommandTimeout is out of range: 1e300";
+        QTest::newRow("section repeat too large")
+            << "broken-repeat.vor" << "Overflow (Property Let RepeatCount)";
+        QTest::newRow("missing file") << "no-such-file.vor" << "No such file or directory";
         // An object type the program does not know is read as a field.
-        QTest::newRow("unknown ObjectType") << "broken-objecttype.vor"
-                                            << "";
+        QTest::newRow("unknown ObjectType") << "broken-objecttype.vor" << "";
     }
     void brokenFiles()
     {

@@ -192,8 +192,7 @@ private Q_SLOTS:
         QVERIFY2(code == 0, qPrintable(error));
         const QByteArray bytes = testsupport::readBytes(out);
         QCOMPARE(bytes, testsupport::readBytes(path));
-        QVERIFY(bytes.contains("<Name>\xDE"
-                               "ahin \xF0\xFC\xFD &#257;</Name>"));
+        QVERIFY(bytes.contains("<Name>\xDE" "ahin \xF0\xFC\xFD &#257;</Name>"));
         Vorbook back;
         QVERIFY(LoadReportFile(back, out, &error));
         QCOMPARE(back.Name, name);

@@ -150,7 +150,8 @@ private Q_SLOTS:
                            ":\nStart-end tags mismatch (line 8, column 3)"}
             << false;
         QTest::newRow("run fails") << dataDir + "fails.vor" << dataDir + "fails.vor"
-                                   << QStringList{"Vorpane|Section does not fit to page"} << false;
+                                   << QStringList{"Vorpane|Section does not fit to page"}
+                                   << false;
     }
 
     void opens()
