@@ -1,8 +1,29 @@
-# One helper per target kind, so every target gets the same warnings,
-# sanitizer flags and test registration.
+# One helper per target kind, so every target gets the same warnings, sanitizer flags
+# and test registration. Every helper refuses words it does not know: a misspelt
+# keyword would otherwise drop its list silently.
 
 set(VOR_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
 set(VOR_TEST_FONT_CONF "${PROJECT_SOURCE_DIR}/tests/fonts/fonts.conf")
+
+macro(vor_reject_unparsed helper)
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${helper}: unknown arguments: ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  if(A_KEYWORDS_MISSING_VALUES)
+    message(FATAL_ERROR "${helper}: no value after: ${A_KEYWORDS_MISSING_VALUES}")
+  endif()
+endmacro()
+
+# Every library named must be a target defined by then (folders come in layer order):
+# a misspelt keyword after a list would otherwise pass as one more library name.
+function(vor_require_targets helper)
+  foreach(library IN LISTS ARGN)
+    if(NOT TARGET ${library})
+      message(FATAL_ERROR "${helper}: ${library} is no library defined before this point "
+                          "(misspelt, or a misspelt keyword)")
+    endif()
+  endforeach()
+endfunction()
 
 function(vor_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -14,10 +35,18 @@ function(vor_target_defaults target)
   endif()
 endfunction()
 
-# vor_add_library(name [SHARED] SOURCES ... LIBS ...)
-# Public include root is the project root, so code includes "platform/vb/Variant.h".
+# vor_add_library(name [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# PUBLIC_LIBS are the libraries this one's headers expose (users get them too);
+# PRIVATE_LIBS are used by its sources only. The include root is the project root,
+# so code includes "platform/vb/Variant.h". The folder that defines a library is its
+# place in the layer table (cmake/Layers.cmake).
 function(vor_add_library name)
-  cmake_parse_arguments(A "SHARED" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 A "SHARED" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS")
+  vor_reject_unparsed(vor_add_library)
+  vor_require_targets("vor_add_library(${name})" ${A_PUBLIC_LIBS} ${A_PRIVATE_LIBS})
+  if(NOT A_SOURCES)
+    message(FATAL_ERROR "vor_add_library(${name}): no SOURCES")
+  endif()
   if(A_SHARED)
     add_library(${name} SHARED ${A_SOURCES})
   else()
@@ -25,27 +54,39 @@ function(vor_add_library name)
     set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_LIBS})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   vor_target_defaults(${name})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES VOR_FOLDER "${folder}")
+  set_property(GLOBAL APPEND PROPERTY VOR_LIBRARIES ${name})
 endfunction()
 
+# vor_add_executable(name SOURCES ... LIBS ...)
 function(vor_add_executable name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;LIBS")
+  vor_reject_unparsed(vor_add_executable)
+  vor_require_targets("vor_add_executable(${name})" ${A_LIBS})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   vor_target_defaults(${name})
 endfunction()
 
-# vor_add_test(name SOURCES ... LIBS ... [GUI])
-# A Qt Test executable registered with CTest. Engine tests carry the label
-# "engine" (they also run in the sanitizer build); GUI tests carry "gui".
-# Every test runs on the offscreen platform with settings in a private folder.
+# vor_add_test(name SOURCES ... LIBS ... [GUI] [TIMEOUT seconds])
+# A Qt Test executable registered with CTest. LIBS names what the test itself uses:
+# the library under test (its public dependencies come with it) and, above the
+# model, vor_testsupport. Engine tests carry the label "engine" and also run in the
+# sanitizer build; they may not link Qt's widget or print modules, so their
+# QTEST_MAIN runs without a QApplication. Tests of widgets say GUI: label "gui",
+# built only with VOR_BUILD_GUI. Every test runs on the offscreen platform with
+# settings in a private folder.
 function(vor_add_test name)
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 A "GUI" "TIMEOUT" "SOURCES;LIBS")
+  vor_reject_unparsed(vor_add_test)
   if(A_GUI AND NOT VOR_BUILD_GUI)
     return()
   endif()
+  vor_require_targets("vor_add_test(${name})" ${A_LIBS})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test)
@@ -57,6 +98,7 @@ function(vor_add_test name)
     set(label gui)
   else()
     set(label engine)
+    set_property(GLOBAL APPEND PROPERTY VOR_ENGINE_TESTS ${name})
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
@@ -70,8 +112,11 @@ function(vor_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
 endfunction()
 
+# vor_add_bench(name SOURCES ... LIBS ...)
 function(vor_add_bench name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 A "" "" "SOURCES;LIBS")
+  vor_reject_unparsed(vor_add_bench)
+  vor_require_targets("vor_add_bench(${name})" ${A_LIBS})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
@@ -79,14 +124,10 @@ function(vor_add_bench name)
   vor_target_defaults(${name})
 endfunction()
 
-# Adds every subfolder of the current folder that has a CMakeLists.txt.
-function(vor_add_present_subfolders)
-  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
-       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
+# vor_add_folders(folder ...): adds each folder; one without a CMakeLists.txt is an
+# error of add_subdirectory itself, never skipped.
+function(vor_add_folders)
+  foreach(folder IN LISTS ARGN)
+    add_subdirectory(${folder})
   endforeach()
 endfunction()

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QComboBox;
-
 // Twips per millimetre of the designer's window layout (not 1440 / 25.4).
 constexpr double TwipsPerMillimetre = 56.6928538993904;
 
@@ -14,12 +12,6 @@ QString ValidateName(const QString& name, const QString& extraChars = QString())
 
 // Removes leading and trailing blanks and control characters.
 QString TrimAll(const QString& text);
-
-// Selects the first entry that starts with `text` (ignoring case); leaves the
-// selection alone when none does. Defined in the widget helpers (vor_common_widgets).
-void ComboFindPrefix(QComboBox* combo, const QString& text);
-// Clears the selection, then selects the first entry whose item data equals `value`.
-void ComboSelectByItemData(QComboBox* combo, qint32 value);
 
 // A length in twips moved onto the millimetre grid (halves to even in both steps).
 qint32 SnapToMillimetre(double twips);

@@ -96,14 +96,15 @@ std::optional<double> optionalNumber(const vb::Variant& v)
 
 } // namespace
 
-GDIPrinter::GDIPrinter()
+GDIPrinter::GDIPrinter(std::shared_ptr<const gdi::PrinterCatalogue> printers)
+    : m_catalogue(printers ? std::move(printers) : gdi::pdfPrinterCatalogue())
 {
-    const std::optional<gdi::PrinterInfo> def = gdi::defaultPrinter();
+    const std::optional<gdi::PrinterInfo> def = m_catalogue->defaultPrinter();
     try {
         CreatePrnDC(def);
     } catch (const vb::Error&) {
         // A default printer that has gone away must not stop every other printer.
-        for (const gdi::PrinterInfo& p : gdi::installedPrinters()) {
+        for (const gdi::PrinterInfo& p : m_catalogue->printers()) {
             if (def && p.deviceName == def->deviceName)
                 continue;
             try {
@@ -129,7 +130,7 @@ void GDIPrinter::CreatePrnDC(const std::optional<gdi::PrinterInfo>& printer)
     if (!printer)
         raise(QStringLiteral("GDIPrinter.CreatePrnDC"),
               QStringLiteral("Parameter 'opPrinter' cannot be nothing !"));
-    auto surface = std::make_unique<gdi::PrinterSurface>(*printer);
+    std::unique_ptr<gdi::PrinterSurface> surface = m_catalogue->openPrinter(*printer);
     if (surface->failure() == gdi::PrinterSurface::Failure::NoDeviceContext)
         raise(kDefaultSource, QStringLiteral("Can't create printer DC !"));
     if (!surface->isValid())
@@ -228,7 +229,7 @@ void GDIPrinter::ResetPrnDC()
     if (!m_dc)
         return;
     if (!applyDevMode(*m_surface)) {
-        auto surface = std::make_unique<gdi::PrinterSurface>(m_printer);
+        std::unique_ptr<gdi::PrinterSurface> surface = m_catalogue->openPrinter(m_printer);
         if (!surface->isValid() || !applyDevMode(*surface))
             raise(QStringLiteral("GDIPrinter.ResetPrnDC"),
                   QStringLiteral("Can't reset the printer DC !"));
@@ -417,7 +418,7 @@ void GDIPrinter::setDeviceName(const QString& name)
 {
     if (name == m_deviceName)
         return;
-    for (const gdi::PrinterInfo& p : gdi::installedPrinters()) {
+    for (const gdi::PrinterInfo& p : m_catalogue->printers()) {
         if (p.deviceName == name) {
             CreatePrnDC(p);
             return;

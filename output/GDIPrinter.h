@@ -30,9 +30,10 @@ struct PrinterFont
 class GDIPrinter : public gdi::DrawingDevice
 {
 public:
-    // Binds the default printer; when that one cannot be used, the next installed
+    // Binds the catalogue's default printer; when that one cannot be used, the next
     // printer that can, so one broken printer does not stop printing on the others.
-    GDIPrinter();
+    // Without a catalogue the device knows only the PDF-file printer.
+    explicit GDIPrinter(std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr);
     ~GDIPrinter() override;
     GDIPrinter(const GDIPrinter&) = delete;
     GDIPrinter& operator=(const GDIPrinter&) = delete;
@@ -139,6 +140,7 @@ private:
     int pixelX(float v) const;
     int pixelY(float v) const;
 
+    std::shared_ptr<const gdi::PrinterCatalogue> m_catalogue;
     std::unique_ptr<gdi::DeviceContext> m_dc;
     gdi::PrinterSurface* m_surface = nullptr; // owned by m_dc
     gdi::PrinterInfo m_printer;

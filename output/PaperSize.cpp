@@ -67,17 +67,17 @@ qint32 wholeMillimetres(double mm)
 
 } // namespace
 
-void GetPaperSize(qint32 code, qint32& width, qint32& height)
+void GetPaperSize(qint32 code, qint32& width, qint32& height, const gdi::PrinterCatalogue& printers)
 {
     if (code == 999) {
         try {
-            const std::optional<gdi::PrinterInfo> printer = gdi::defaultPrinter();
+            const std::optional<gdi::PrinterInfo> printer = printers.defaultPrinter();
             if (!printer) {
                 width = 216;
                 height = 279;
                 return;
             }
-            const std::optional<QPageSize> paper = gdi::defaultPaper(*printer);
+            const std::optional<QPageSize> paper = printers.defaultPaper(*printer);
             if (!paper)
                 return;
             const QSizeF points = paper->size(QPageSize::Point);

@@ -73,7 +73,8 @@ VorRTF& Vorbook::rtfDefaults() const
     return required(RTFDefaults, "RTFDefaults");
 }
 
-Vorbook::Vorbook() : m_parameters(std::make_unique<ReportParameters>())
+Vorbook::Vorbook()
+    : m_parameters(std::make_unique<ReportParameters>()), m_catalogue(gdi::pdfPrinterCatalogue())
 {
     InitNewReport();
 }
@@ -438,6 +439,7 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload,
     // A fresh load is read into a report of its own and taken over only once the
     // whole file has been read, so a file that fails half-way changes nothing here.
     Vorbook loaded;
+    loaded.m_catalogue = m_catalogue; // "default printer" paper sizes come from ours
     try {
         loaded.readReport(root, false);
     } catch (const vb::Error& e) {
@@ -548,7 +550,7 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
         m_pageWidth = whole("PageWidth", m_pageWidth);
         m_pageHeight = whole("PageHeight", m_pageHeight);
     } else {
-        GetPaperSize(PaperSize, m_pageWidth, m_pageHeight);
+        GetPaperSize(PaperSize, m_pageWidth, m_pageHeight, *m_catalogue);
     }
     UserMarginLeft = whole("UserMarginLeft", UserMarginLeft);
     UserMarginTop = whole("UserMarginTop", UserMarginTop);

@@ -28,6 +28,7 @@ class GDIPrinter;
 class GDIScreen;
 namespace gdi {
 class DrawingDevice;
+class PrinterCatalogue;
 struct PrinterInfo;
 } // namespace gdi
 namespace automation {
@@ -187,6 +188,10 @@ public:
     bool PrepareParameters(const ParameterValues* opParameters);
     void ParseCharacterMap(const gdi::DrawingDevice* opDevice);
     QString ApplyCharacterMap(const QString& text) const;
+    // The printers this report prints on and takes its default paper from: the
+    // engine's own (the PDF-file printer) until the program hands in its catalogue.
+    const gdi::PrinterCatalogue& printerCatalogue() const { return *m_catalogue; }
+    void setPrinterCatalogue(std::shared_ptr<const gdi::PrinterCatalogue> printers);
     std::optional<gdi::PrinterInfo> FindPreferredPrinter();
     std::shared_ptr<GDIPrinter> CreatePrinterDevice();
     void RunReportScript(qint32 ipKind);
@@ -250,6 +255,7 @@ private:
 
     // Printing
     void setOutput(VorPages* pages, gdi::DrawingDevice* device);
+    std::shared_ptr<const gdi::PrinterCatalogue> m_catalogue;
     std::shared_ptr<VorPages> m_pages;
     VorPages* m_destPages = nullptr;
     gdi::DrawingDevice* m_destDevice = nullptr;

@@ -218,7 +218,7 @@ bool Vorbook::PrintToPrinter(std::shared_ptr<GDIPrinter>& opDestination, bool fp
 {
     if (!FirstGroup())
         return false;
-    if (!gdi::defaultPrinter())
+    if (!m_catalogue->defaultPrinter())
         throw vb::Error(ErrUser, QStringLiteral("Vorbook.PrintToPrinter"),
                         QStringLiteral("No printer found !"));
     if (!opDestination)
@@ -246,7 +246,7 @@ std::shared_ptr<GDIPrinter> Vorbook::CreatePrinterDevice()
         const std::optional<gdi::PrinterInfo> info = FindPreferredPrinter();
         if (!info)
             return nullptr;
-        auto printer = std::make_shared<GDIPrinter>();
+        auto printer = std::make_shared<GDIPrinter>(m_catalogue);
         printer->setDeviceName(info->deviceName);
         return printer;
     } catch (const vb::Error&) {
@@ -254,12 +254,17 @@ std::shared_ptr<GDIPrinter> Vorbook::CreatePrinterDevice()
     }
 }
 
+void Vorbook::setPrinterCatalogue(std::shared_ptr<const gdi::PrinterCatalogue> printers)
+{
+    m_catalogue = printers ? std::move(printers) : gdi::pdfPrinterCatalogue();
+}
+
 std::optional<gdi::PrinterInfo> Vorbook::FindPreferredPrinter()
 {
-    const QList<gdi::PrinterInfo> printers = gdi::installedPrinters();
+    const QList<gdi::PrinterInfo> printers = m_catalogue->printers();
     if (printers.isEmpty())
         return std::nullopt;
-    std::optional<gdi::PrinterInfo> result = gdi::defaultPrinter();
+    std::optional<gdi::PrinterInfo> result = m_catalogue->defaultPrinter();
     PreferredPrinter = vb::trimBlanks(PreferredPrinter);
     if (!PreferredPrinter.isEmpty()) {
         for (const gdi::PrinterInfo& p : printers) {
@@ -309,7 +314,7 @@ void Vorbook::SetupDevices(GDIPrinter* opPrinter, GDIScreen* opScreen)
         Margins.Left = Margins.Top = Margins.Right = Margins.Bottom = 0;
         if (PaperSize != 256) {
             qint32 w = PageWidth(), h = PageHeight();
-            GetPaperSize(PaperSize, w, h);
+            GetPaperSize(PaperSize, w, h, *m_catalogue);
             setPageWidth(w);
             setPageHeight(h);
         }

@@ -1,20 +1,44 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the normal build with all
-# tests, then a sanitizer build (ASan + UBSan + LeakSanitizer) with the engine tests.
-# Tests run on the offscreen platform inside a private D-Bus session, with a
-# private PostgreSQL server for the database tests.
+# tests, then a sanitizer build (ASan + UBSan + LeakSanitizer) of the engine alone
+# (no widgets) with the engine tests. Tests run on the offscreen platform inside a
+# private D-Bus session, with a private PostgreSQL server for the database tests.
+#
+#   scripts/test.sh                      everything, as CI runs it
+#   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing and no sanitizer
+#                                        tree; rebuilds what changed in build/ and
+#                                        reruns its tests (or those the ctest
+#                                        arguments pick, e.g. -R tst_vorpages)
+#
+# VOR_JOBS sets the parallel jobs (default: every core this process may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-root=$(pwd)
-jobs=$(nproc)
+jobs=${VOR_JOBS:-$(nproc)}
 
-bash scripts/install-deps.sh
+quick=0
+if [ "${1:-}" = "--quick" ]; then
+  quick=1
+  shift
+elif [ $# -gt 0 ]; then
+  echo "usage: scripts/test.sh [--quick [ctest arguments]]" >&2
+  exit 2
+fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$jobs"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOR_SANITIZE=ON \
-      -DVOR_BUILD_GUI=OFF -DVOR_BUILD_BENCH=OFF
-cmake --build build-asan -j "$jobs"
+if [ $quick = 1 ]; then
+  if [ ! -f build/build.ninja ]; then
+    echo "build/ is not configured yet: run scripts/test.sh once first" >&2
+    exit 2
+  fi
+  # Ninja configures again by itself when a CMakeLists.txt changed.
+  cmake --build build -j "$jobs"
+else
+  bash scripts/install-deps.sh
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j "$jobs"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOR_SANITIZE=ON \
+        -DVOR_BUILD_GUI=OFF -DVOR_BUILD_BENCH=OFF
+  cmake --build build-asan -j "$jobs"
+fi
 
 # shellcheck source=scripts/services.sh
 source scripts/services.sh
@@ -23,6 +47,8 @@ start_test_services
 
 export QT_QPA_PLATFORM=offscreen
 status=0
-dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" || status=1
-dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine || status=1
+dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" "$@" || status=1
+if [ $quick = 0 ]; then
+  dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine || status=1
+fi
 exit $status

@@ -1,7 +1,8 @@
 #include "viewer/Viewer.h"
 
-#include "output/frmPreview.h"
+#include "platform/gdi/Printers.h"
 #include "platform/vb/Error.h"
+#include "preview/frmPreview.h"
 #include "report/ReportFile.h"
 #include "report/Vorbook.h"
 
@@ -12,7 +13,9 @@ namespace {
 constexpr int VbErrorObject = int(0x80040000);
 }
 
-Viewer::Viewer(QWidget* parent) : QWidget(parent) {}
+Viewer::Viewer(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers)
+    : QWidget(parent), m_catalogue(printers ? std::move(printers) : gdi::pdfPrinterCatalogue())
+{}
 
 Viewer::~Viewer()
 {
@@ -54,13 +57,14 @@ void Viewer::OpenReportFile(QString& path)
         throw vb::Error(VbErrorObject, QStringLiteral("Viewer.OpenReportFile"),
                         QStringLiteral("Report file not found: ") + path);
     auto report = std::make_unique<Vorbook>();
+    report->setPrinterCatalogue(m_catalogue);
     QString error;
     if (!LoadReportFile(*report, path, &error))
         throw vb::Error(VbErrorObject, QStringLiteral("Viewer.OpenReportFile"),
                         QStringLiteral("Can't open ") + path + QStringLiteral(":\n") + error);
     m_report = std::move(report);
 
-    m_preview = new frmPreview(this);
+    m_preview = new frmPreview(this, m_catalogue);
     m_preview->setWindowFlags(Qt::Widget);
     connect(m_preview, &QWidget::windowTitleChanged, this, &Viewer::captionChanged);
     m_preview->setGeometry(rect());

@@ -5,6 +5,9 @@
 
 class Vorbook;
 class frmPreview;
+namespace gdi {
+class PrinterCatalogue;
+}
 
 // The report viewer control of Vorpane: loads a report file, runs it through the
 // engine (which asks for its parameters) and shows its pages in the preview.
@@ -12,7 +15,10 @@ class Viewer : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Viewer(QWidget* parent = nullptr);
+    // Reports print on the catalogue's printers; without one, on the engine's
+    // PDF-file printer only.
+    explicit Viewer(QWidget* parent = nullptr,
+                    std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr);
     ~Viewer() override;
 
     // Places the control in its container; all four in twips.
@@ -35,6 +41,7 @@ protected:
 private:
     void closePreview();
 
+    std::shared_ptr<const gdi::PrinterCatalogue> m_catalogue;
     std::unique_ptr<Vorbook> m_report;
     frmPreview* m_preview = nullptr;
 };

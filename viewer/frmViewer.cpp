@@ -1,13 +1,14 @@
 #include "viewer/frmViewer.h"
 
-#include "designer/MessageBox.h"
 #include "platform/vb/Error.h"
 #include "viewer/Viewer.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFileDialog>
 
-frmViewer::frmViewer(QWidget* parent) : QWidget(parent), Viewer1(new Viewer(this))
+frmViewer::frmViewer(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers)
+    : QWidget(parent), Viewer1(new Viewer(this, std::move(printers)))
 {
     setWindowTitle(QString());
     resize(592, 478); // 8880 x 7170 twips at 96 dpi

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 
 class Viewer;
+namespace gdi {
+class PrinterCatalogue;
+}
 
 // Vorpane's one window: the viewer control filling it, and the Open dialog.
 class frmViewer : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmViewer(QWidget* parent = nullptr);
+    // The printers its reports print on come from the catalogue; without one, the
+    // engine's PDF-file printer only.
+    explicit frmViewer(QWidget* parent = nullptr,
+                       std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr);
 
     // Opens the report a command line names: one pair of surrounding double quotes
     // is dropped; an empty text asks for a file.

@@ -1,7 +1,8 @@
 #include "common/ErrorReport.h"
-#include "designer/MessageBox.h"
-#include "output/PreviewEngine.h"
+#include "platform/print/SystemPrinters.h"
+#include "preview/PreviewEngine.h"
 #include "viewer/frmViewer.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -14,7 +15,8 @@ int main(int argc, char** argv)
     InstallMessageBoxPresenter();
     installVorbookPreviewEngine();
 
-    frmViewer window;
+    // Vorpane prints on the print system's printers as well as to PDF files.
+    frmViewer window(nullptr, std::make_shared<print::SystemPrinterCatalogue>());
     window.showMaximized();
     const QString path = frmViewer::commandLine(QApplication::arguments());
     QTimer::singleShot(0, &window, [&window, path] { window.OpenFile(path); });

@@ -6,25 +6,46 @@
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
-#include <QPrinter>
-#include <QPrinterInfo>
+#include <QPdfWriter>
 #include <QStandardPaths>
 
 namespace gdi {
 
 namespace {
-std::optional<PrinterSource>& source()
-{
-    static std::optional<PrinterSource> s;
-    return s;
-}
 
 constexpr int kPdfResolution = 600;
+
+// A printer that cannot be used: no device, no document.
+class UnavailablePrinter final : public PrinterSurface
+{
+public:
+    UnavailablePrinter(const PrinterInfo& info, Failure why) : PrinterSurface(info, why) {}
+    bool setPageLayout(const QPageSize&, QPageLayout::Orientation) override { return false; }
+    DocStart startDoc(const QString&, const QString&) override { return DocStart::DocumentRefused; }
+    bool endDoc() override { return false; }
+    void abortDoc() override {}
+
+protected:
+    QPagedPaintDevice* device() const override { return nullptr; }
+    int resolution() const override { return 0; }
+};
+
 } // namespace
 
 QString pdfPrinterName()
 {
     return QStringLiteral("PDF file");
+}
+
+PrinterInfo pdfPrinter()
+{
+    return {pdfPrinterName(), QStringLiteral("PDF"), true};
+}
+
+QPageSize pdfDefaultPaper()
+{
+    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                : QPageSize::A4);
 }
 
 // The PDF printer writes to the file named in the user's settings.
@@ -47,41 +68,153 @@ void setPdfOutputFile(const QString& path)
                           QStringLiteral("PdfOutputFile"), path);
 }
 
-void setPrinterSource(std::optional<PrinterSource> s)
+// PrinterSurface
+
+PrinterSurface::PrinterSurface(PrinterInfo info, Failure failure)
+    : m_info(std::move(info)), m_failure(failure)
+{}
+
+PrinterSurface::~PrinterSurface() = default;
+
+std::unique_ptr<PrinterSurface> PrinterSurface::unavailable(const PrinterInfo& info, Failure why)
 {
-    source() = std::move(s);
+    return std::make_unique<UnavailablePrinter>(info, why);
 }
 
-bool isBrokenPrinter(const QString& deviceName)
+QPageLayout PrinterSurface::pageLayout() const
 {
-    return source() && source()->broken.contains(deviceName);
+    const QPagedPaintDevice* d = device();
+    return d ? d->pageLayout() : QPageLayout();
 }
 
-namespace {
-bool listedIn(QStringList PrinterSource::*list, const QString& deviceName)
+bool PrinterSurface::beginDocument()
 {
-    return source() && (*source().*list).contains(deviceName);
-}
-} // namespace
-
-QList<PrinterInfo> installedPrinters()
-{
-    if (source() && source()->list)
-        return source()->list();
-    QList<PrinterInfo> out;
-    for (const QPrinterInfo& p : QPrinterInfo::availablePrinters())
-        out.append({p.printerName(), p.makeAndModel(), false});
-    out.append({pdfPrinterName(), QStringLiteral("PDF"), true});
-    return out;
+    auto painter = std::make_unique<QPainter>();
+    if (!painter->begin(device()))
+        return false;
+    m_painter = std::move(painter);
+    return true;
 }
 
-std::optional<PrinterInfo> defaultPrinter()
+bool PrinterSurface::endPainting()
 {
-    const QList<PrinterInfo> all = installedPrinters();
+    if (!m_painter)
+        return false;
+    const bool ok = m_painter->end();
+    m_painter.reset();
+    return ok;
+}
+
+bool PrinterSurface::newPage()
+{
+    return m_painter && device()->newPage();
+}
+
+QPaintDevice* PrinterSurface::paintDevice()
+{
+    return device();
+}
+
+QSize PrinterSurface::printableSize() const
+{
+    if (!device())
+        return {};
+    return pageLayout().paintRectPixels(resolution()).size();
+}
+
+QSize PrinterSurface::physicalSize() const
+{
+    if (!device())
+        return {};
+    return pageLayout().fullRectPixels(resolution()).size();
+}
+
+QPoint PrinterSurface::physicalOffset() const
+{
+    if (!device())
+        return {};
+    return pageLayout().paintRectPixels(resolution()).topLeft();
+}
+
+// PdfPrinterSurface
+
+PdfPrinterSurface::PdfPrinterSurface(const PrinterInfo& info)
+    : PrinterSurface(info, Failure::None), m_file(std::make_unique<QFile>()),
+      m_writer(std::make_unique<QPdfWriter>(m_file.get()))
+{
+    m_writer->setResolution(kPdfResolution);
+    m_writer->setPageLayout(QPageLayout(pdfDefaultPaper(), QPageLayout::Portrait, QMarginsF(),
+                                        QPageLayout::Millimeter));
+}
+
+PdfPrinterSurface::~PdfPrinterSurface()
+{
+    abortDoc();
+}
+
+QPagedPaintDevice* PdfPrinterSurface::device() const
+{
+    return m_writer.get();
+}
+
+int PdfPrinterSurface::resolution() const
+{
+    return m_writer->resolution();
+}
+
+bool PdfPrinterSurface::setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation)
+{
+    return m_writer->setPageLayout(
+        QPageLayout(size, orientation, QMarginsF(), QPageLayout::Millimeter));
+}
+
+PrinterSurface::DocStart PdfPrinterSurface::startDoc(const QString& name, const QString& outputFile)
+{
+    if (docOpen())
+        return DocStart::Started;
+    m_outputFile = outputFile.isEmpty() ? pdfOutputFile() : outputFile;
+    m_file->setFileName(m_outputFile);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return DocStart::DocumentRefused;
+    // The name becomes the document's title, as data; no command line is built from it.
+    m_writer->setTitle(name);
+    if (!beginDocument()) {
+        m_file->close();
+        return DocStart::DocumentRefused;
+    }
+    return DocStart::Started;
+}
+
+bool PdfPrinterSurface::endDoc()
+{
+    if (!docOpen())
+        return false;
+    bool ok = endPainting();
+    ok = m_file->flush() && ok;
+    m_file->close();
+    return ok;
+}
+
+void PdfPrinterSurface::abortDoc()
+{
+    if (!docOpen())
+        return;
+    endPainting();
+    m_file->close();
+    if (!m_outputFile.isEmpty())
+        QFile::remove(m_outputFile);
+}
+
+// PrinterCatalogue
+
+PrinterCatalogue::~PrinterCatalogue() = default;
+
+std::optional<PrinterInfo> PrinterCatalogue::defaultPrinter() const
+{
+    const QList<PrinterInfo> all = printers();
     if (all.isEmpty())
         return std::nullopt;
-    const QString name = source() && source()->defaultName ? source()->defaultName()
-                                                           : QPrinterInfo::defaultPrinterName();
+    const QString name = defaultPrinterName();
     for (const PrinterInfo& p : all)
         if (!name.isEmpty() && p.deviceName == name)
             return p;
@@ -91,190 +224,42 @@ std::optional<PrinterInfo> defaultPrinter()
     return all.first();
 }
 
-std::optional<QPageSize> defaultPaper(const PrinterInfo& printer)
+std::unique_ptr<DeviceContext> PrinterCatalogue::createPrinterDC(const PrinterInfo& printer) const
 {
-    if (isBrokenPrinter(printer.deviceName))
-        return std::nullopt;
-    if (printer.pdf) {
-        return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem
-                             ? QPageSize::Letter
-                             : QPageSize::A4);
-    }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(printer.deviceName);
-    if (info.isNull())
-        return std::nullopt;
-    const QPageSize size = info.defaultPageSize();
-    if (!size.isValid())
-        return std::nullopt;
-    return size;
-}
-
-std::unique_ptr<DeviceContext> createPrinterDC(const PrinterInfo& printer)
-{
-    auto surface = std::make_unique<PrinterSurface>(printer);
+    std::unique_ptr<PrinterSurface> surface = openPrinter(printer);
     if (!surface->isValid())
         return nullptr;
     return std::make_unique<DeviceContext>(surface.release(), true);
 }
 
-PrinterSurface::PrinterSurface(const PrinterInfo& info) : m_info(info)
+QList<PrinterInfo> PdfPrinterCatalogue::printers() const
 {
-    if (isBrokenPrinter(info.deviceName))
-        return;
-    if (listedIn(&PrinterSource::noDeviceContext, info.deviceName)) {
-        m_failure = Failure::NoDeviceContext;
-        return;
-    }
-    if (info.pdf) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setOutputFormat(QPrinter::PdfFormat);
-        m_printer->setResolution(kPdfResolution);
-        m_printer->setFullPage(true);
-        if (const auto paper = defaultPaper(info))
-            m_printer->setPageSize(*paper);
-        m_printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-        m_failure = Failure::None;
-        return;
-    }
-    const QPrinterInfo pinfo = QPrinterInfo::printerInfo(info.deviceName);
-    if (pinfo.isNull())
-        return;
-    m_printer = std::make_unique<QPrinter>(pinfo, QPrinter::HighResolution);
-    if (!m_printer->isValid()) {
-        m_failure = Failure::NoDeviceContext;
-        return;
-    }
-    m_printer->setFullPage(false);
-    // The unprintable border of the printer's paper.
-    QPageLayout layout = m_printer->pageLayout();
-    m_printer->setPageMargins(layout.minimumMargins(), layout.units());
-    m_failure = Failure::None;
+    return {pdfPrinter()};
 }
 
-PrinterSurface::~PrinterSurface()
+QString PdfPrinterCatalogue::defaultPrinterName() const
 {
-    abortDoc();
+    return pdfPrinterName();
 }
 
-bool PrinterSurface::isValid() const
+std::optional<QPageSize> PdfPrinterCatalogue::defaultPaper(const PrinterInfo& printer) const
 {
-    return m_failure == Failure::None && m_printer;
+    if (!printer.pdf)
+        return std::nullopt;
+    return pdfDefaultPaper();
 }
 
-QPageLayout PrinterSurface::pageLayout() const
+std::unique_ptr<PrinterSurface> PdfPrinterCatalogue::openPrinter(const PrinterInfo& printer) const
 {
-    return m_printer ? m_printer->pageLayout() : QPageLayout();
+    if (!printer.pdf)
+        return PrinterSurface::unavailable(printer, PrinterSurface::Failure::NotFound);
+    return std::make_unique<PdfPrinterSurface>(printer);
 }
 
-bool PrinterSurface::setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation)
+std::shared_ptr<const PrinterCatalogue> pdfPrinterCatalogue()
 {
-    if (!m_printer)
-        return false;
-    QPageLayout layout = m_printer->pageLayout();
-    layout.setPageSize(size, m_info.pdf ? QMarginsF() : layout.minimumMargins());
-    layout.setOrientation(orientation);
-    if (m_info.pdf)
-        layout.setMargins(QMarginsF());
-    else
-        layout.setMargins(layout.minimumMargins());
-    return m_printer->setPageLayout(layout);
-}
-
-PrinterSurface::DocStart PrinterSurface::startDoc(const QString& name, const QString& outputFile)
-{
-    if (!isValid())
-        return DocStart::DocumentRefused;
-    if (m_painter)
-        return DocStart::Started;
-    // The name is handed to the print system as data; no command line is built from it.
-    m_printer->setDocName(name);
-    if (m_info.pdf) {
-        m_outputFile = outputFile.isEmpty() ? pdfOutputFile() : outputFile;
-        m_printer->setOutputFileName(m_outputFile);
-    }
-    auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(m_printer.get()))
-        return DocStart::DocumentRefused;
-    m_painter = painter.release();
-    // The first page comes with the document; a printer that is in error at once has
-    // not started it.
-    if (m_printer->printerState() == QPrinter::Error ||
-        listedIn(&PrinterSource::refuseFirstPage, m_info.deviceName)) {
-        abortDoc();
-        return DocStart::FirstPageRefused;
-    }
-    return DocStart::Started;
-}
-
-bool PrinterSurface::newPage()
-{
-    return m_painter && m_printer->newPage();
-}
-
-bool PrinterSurface::endDoc()
-{
-    if (!m_painter)
-        return false;
-    const bool ok = m_painter->end();
-    delete m_painter;
-    m_painter = nullptr;
-    return ok;
-}
-
-void PrinterSurface::abortDoc()
-{
-    if (!m_painter)
-        return;
-    const bool aborted = m_printer->abort();
-    m_painter->end();
-    delete m_painter;
-    m_painter = nullptr;
-    // The PDF engine cannot abort: take back the file it wrote.
-    if (!aborted && m_info.pdf && !m_outputFile.isEmpty())
-        QFile::remove(m_outputFile);
-}
-
-QPaintDevice* PrinterSurface::paintDevice()
-{
-    return m_printer.get();
-}
-
-QPainter* PrinterSurface::beginPaint()
-{
-    return m_painter;
-}
-
-void PrinterSurface::endPaint(QPainter*) {}
-
-int PrinterSurface::dpiX() const
-{
-    return m_printer ? m_printer->resolution() : 0;
-}
-
-int PrinterSurface::dpiY() const
-{
-    return m_printer ? m_printer->resolution() : 0;
-}
-
-QSize PrinterSurface::printableSize() const
-{
-    if (!m_printer)
-        return {};
-    return m_printer->pageLayout().paintRectPixels(m_printer->resolution()).size();
-}
-
-QSize PrinterSurface::physicalSize() const
-{
-    if (!m_printer)
-        return {};
-    return m_printer->pageLayout().fullRectPixels(m_printer->resolution()).size();
-}
-
-QPoint PrinterSurface::physicalOffset() const
-{
-    if (!m_printer)
-        return {};
-    return m_printer->pageLayout().paintRectPixels(m_printer->resolution()).topLeft();
+    static const auto catalogue = std::make_shared<const PdfPrinterCatalogue>();
+    return catalogue;
 }
 
 } // namespace gdi

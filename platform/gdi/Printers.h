@@ -6,12 +6,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
-#include <functional>
 #include <memory>
 #include <optional>
 
+class QFile;
+class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
+class QPdfWriter;
 
 namespace gdi {
 
@@ -25,6 +26,10 @@ struct PrinterInfo
 
 // The name under which the PDF-file printer is listed.
 QString pdfPrinterName();
+PrinterInfo pdfPrinter();
+// The paper the PDF-file printer starts with: Letter where the locale measures in
+// inches, else A4.
+QPageSize pdfDefaultPaper();
 
 // The file the PDF-file printer writes. Kept in the user's settings (application
 // "VorlaneDesigner", section "Printing", key "PdfOutputFile"); empty means the
@@ -32,87 +37,138 @@ QString pdfPrinterName();
 QString pdfOutputFile();
 void setPdfOutputFile(const QString& path);
 
-// The installed printers in the platform's order, then the PDF-file printer.
-QList<PrinterInfo> installedPrinters();
-// The platform's default printer; the PDF-file printer when the platform names none.
-std::optional<PrinterInfo> defaultPrinter();
-// The paper of a printer's default settings, or nothing when the printer cannot say.
-std::optional<QPageSize> defaultPaper(const PrinterInfo& printer);
-
-// A device context for a printer, to measure and list fonts against it; null when the
-// printer cannot be used. Nothing can be drawn on it.
-std::unique_ptr<DeviceContext> createPrinterDC(const PrinterInfo& printer);
-
-// Replaces the platform's printer list (tests simulate no printer or a broken one).
-// A null list restores the platform's.
-struct PrinterSource
-{
-    std::function<QList<PrinterInfo>()> list;
-    std::function<QString()> defaultName;
-    // Printers whose binding fails, as a printer that has gone away does.
-    QStringList broken;
-    // Printers that are found but give no device context, as a failing driver does.
-    QStringList noDeviceContext = {};
-    // Printers that open a document but refuse to start its first page.
-    QStringList refuseFirstPage = {};
-};
-void setPrinterSource(std::optional<PrinterSource> source);
-bool isBrokenPrinter(const QString& deviceName);
-
-// A printer's pages as a drawing surface: a QPrinter with its page layout, and the
-// document, open or not. Drawing is possible only while a document is open.
+// A printer's pages as a drawing surface: the printer's paged device with its page
+// layout, and the document, open or not. Drawing is possible only while a document is
+// open. A printer that cannot be used still gives a surface, one that says why.
 class PrinterSurface : public Surface
 {
 public:
-    // Fails (isValid false) when the printer cannot be used; failure() says how.
-    explicit PrinterSurface(const PrinterInfo& info);
-    ~PrinterSurface() override;
-
     enum class Failure
     {
         None,
         NotFound,       // the printer cannot be reached
         NoDeviceContext // it is there, but nothing can be drawn on it
     };
-    bool isValid() const;
-    Failure failure() const { return m_failure; }
-    const PrinterInfo& info() const { return m_info; }
-    QPrinter& printer() { return *m_printer; }
-
-    QPageLayout pageLayout() const;
-    // Takes effect on the next page while a document is open.
-    bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation);
-
     enum class DocStart
     {
         Started,
         DocumentRefused,
         FirstPageRefused
     };
+
+    // A surface for a printer that cannot be used: it opens no document.
+    static std::unique_ptr<PrinterSurface> unavailable(const PrinterInfo& info, Failure why);
+
+    ~PrinterSurface() override;
+    PrinterSurface(const PrinterSurface&) = delete;
+    PrinterSurface& operator=(const PrinterSurface&) = delete;
+
+    bool isValid() const { return m_failure == Failure::None && device(); }
+    Failure failure() const { return m_failure; }
+    const PrinterInfo& info() const { return m_info; }
+
+    QPageLayout pageLayout() const;
+    // Takes effect on the next page while a document is open.
+    virtual bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) = 0;
+
     // Opens the document with its first page; a refused first page closes it again.
     // The PDF-file printer writes to outputFile, or without one to pdfOutputFile().
-    DocStart startDoc(const QString& name, const QString& outputFile = QString());
+    virtual DocStart startDoc(const QString& name, const QString& outputFile = QString()) = 0;
     bool newPage();
-    bool endDoc();
-    void abortDoc();
+    virtual bool endDoc() = 0;
+    virtual void abortDoc() = 0;
     bool docOpen() const { return m_painter != nullptr; }
 
     QPaintDevice* paintDevice() override;
-    QPainter* beginPaint() override;
-    void endPaint(QPainter* painter) override;
+    QPainter* beginPaint() override { return m_painter.get(); }
+    void endPaint(QPainter*) override {}
     bool isPrinter() const override { return true; }
-    int dpiX() const override;
-    int dpiY() const override;
+    int dpiX() const override { return resolution(); }
+    int dpiY() const override { return resolution(); }
     QSize printableSize() const override;
     QSize physicalSize() const override;
     QPoint physicalOffset() const override;
 
+protected:
+    PrinterSurface(PrinterInfo info, Failure failure);
+    // The device the pages are drawn on; null for a printer that cannot be used.
+    virtual QPagedPaintDevice* device() const = 0;
+    // Dots per inch of the device, 0 without one.
+    virtual int resolution() const = 0;
+    // Begins painting on the device; false when the device refuses the document.
+    bool beginDocument();
+    // Ends painting; what QPainter::end says.
+    bool endPainting();
+
 private:
     PrinterInfo m_info;
-    std::unique_ptr<QPrinter> m_printer;
-    QPainter* m_painter = nullptr;
-    Failure m_failure = Failure::NotFound;
+    Failure m_failure;
+    std::unique_ptr<QPainter> m_painter; // while a document is open
+};
+
+// The PDF-file printer's pages: a PDF writer at 600 dots per inch on the whole sheet,
+// no margins, writing the file named when the document starts. It needs only QtGui,
+// so headless runs write PDF without the print system.
+class PdfPrinterSurface : public PrinterSurface
+{
+public:
+    explicit PdfPrinterSurface(const PrinterInfo& info);
+    ~PdfPrinterSurface() override;
+
+    bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) override;
+    DocStart startDoc(const QString& name, const QString& outputFile = QString()) override;
+    bool endDoc() override;
+    // A PDF cannot be taken back page by page: the file written so far is removed.
+    void abortDoc() override;
+
+protected:
+    QPagedPaintDevice* device() const override;
+    int resolution() const override;
+
+private:
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QPdfWriter> m_writer; // writes into m_file
     QString m_outputFile;
 };
+
+// Which printers there are, which one is the default, and how to reach one. Reports,
+// printer devices and the preview ask the catalogue they were given; nothing asks
+// the print system behind their back. The engine's own catalogue knows only the
+// PDF-file printer; a program that prints on paper hands in the system's catalogue
+// (platform/print).
+class PrinterCatalogue
+{
+public:
+    virtual ~PrinterCatalogue();
+    // The printers in the catalogue's order.
+    virtual QList<PrinterInfo> printers() const = 0;
+    // The name of the default printer; empty when there is none.
+    virtual QString defaultPrinterName() const = 0;
+    // The paper of a printer's default settings, or nothing when the printer cannot say.
+    virtual std::optional<QPageSize> defaultPaper(const PrinterInfo& printer) const = 0;
+    // A surface for the printer; one that cannot be used says why (failure()).
+    virtual std::unique_ptr<PrinterSurface> openPrinter(const PrinterInfo& printer) const = 0;
+
+    // The default printer; the PDF-file printer when the catalogue names none (or one it
+    // does not list), else the first printer; nothing when there are no printers.
+    std::optional<PrinterInfo> defaultPrinter() const;
+    // A device context for a printer, to measure and list fonts against it; null when
+    // the printer cannot be used. Nothing can be drawn on it.
+    std::unique_ptr<DeviceContext> createPrinterDC(const PrinterInfo& printer) const;
+};
+
+// The engine's catalogue: the PDF-file printer alone.
+class PdfPrinterCatalogue : public PrinterCatalogue
+{
+public:
+    QList<PrinterInfo> printers() const override;
+    QString defaultPrinterName() const override;
+    std::optional<QPageSize> defaultPaper(const PrinterInfo& printer) const override;
+    std::unique_ptr<PrinterSurface> openPrinter(const PrinterInfo& printer) const override;
+};
+
+// One shared engine catalogue, for reports and devices that are given no other. It
+// holds no state, so sharing it shares nothing.
+std::shared_ptr<const PrinterCatalogue> pdfPrinterCatalogue();
 
 } // namespace gdi

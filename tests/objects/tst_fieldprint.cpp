@@ -1,5 +1,5 @@
-#include "../report/PrintFixtures.h"
-#include "../report/TestSupport.h"
+#include "tests/support/PrintFixtures.h"
+#include "tests/support/ReportFixtures.h"
 
 #include "objects/VorShape.h"
 #include "output/GDIScreen.h"

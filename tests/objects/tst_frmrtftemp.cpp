@@ -5,6 +5,7 @@
 #include "report/ReportParameters.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
+#include "tests/support/RichTextChecks.h"
 
 #include <QImage>
 #include <QtTest>
@@ -13,6 +14,10 @@ using richedit::RichTextBox;
 using richedit::TwipsRect;
 
 namespace {
+
+using vortest::checkParts;
+using vortest::darkPixels;
+using vortest::plainText;
 
 // Many paragraphs of mixed fonts and sizes, Turkish letters, tabs and line breaks.
 QString longRtf()
@@ -34,46 +39,12 @@ QString longRtf()
     return rtf + QStringLiteral("son}");
 }
 
-QString plain(const QString& rtf)
-{
-    RichTextBox box;
-    box.setTextRTF(rtf);
-    return box.text();
-}
-
-// The parts, in order, hold every character of the whole exactly once. A paragraph or
-// line break right at a cut ends the part before it, so it may be missing from the
-// parts' texts: at most one per cut.
-void checkParts(const QString& whole, const QStringList& parts)
-{
-    auto strip = [](QString t) {
-        t.remove(u'\r');
-        t.remove(u'\v');
-        return t;
-    };
-    auto breaks = [](const QString& t) { return t.count(u'\r') + t.count(u'\v'); };
-    QCOMPARE(strip(parts.join(QString())), strip(whole));
-    const qsizetype missing = breaks(whole) - breaks(parts.join(QString()));
-    QVERIFY(missing >= 0);
-    QVERIFY(missing <= parts.size() - 1);
-}
-
 struct Image
 {
     gdi::PictureBox box{400, 300, 96};
     gdi::HDC hdc() const { return box.hdc(); }
     QImage& image() { return box.image(); }
 };
-
-int darkPixels(const QImage& img, const QRect& r)
-{
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            if (qGray(img.pixel(x, y)) < 100)
-                ++n;
-    return n;
-}
 
 } // namespace
 
@@ -102,7 +73,7 @@ private Q_SLOTS:
         QFETCH(int, height);
         Image img;
         frmRtfTemp& f = frmRtfTemp::instance();
-        const QString whole = plain(longRtf());
+        const QString whole = plainText(longRtf());
         QString text = longRtf();
         QStringList parts;
         qint32 back = 0xFFFFFF;
@@ -113,7 +84,7 @@ private Q_SLOTS:
             QString first;
             const QString rest = f.SplitRTF(img.hdc(), rc, first, back, zoom);
             QVERIFY2(!first.isEmpty(), "every page takes something");
-            parts << plain(first);
+            parts << plainText(first);
             // The part placed fits into the page it was cut for.
             f.RTF.setTextRTF(first);
             TwipsRect m{100, 0, 100 + width, 0};
@@ -145,7 +116,7 @@ private Q_SLOTS:
         QVERIFY(a.text().startsWith(QStringLiteral("Bir iki ")));
         RichTextBox b;
         b.setTextRTF(rest);
-        const QString all = plain(f.RTF.textRTF());
+        const QString all = plainText(f.RTF.textRTF());
         const int k = int(a.text().size());
         QCOMPARE(b.text(), all.mid(k));
         // Every character of the rest is bold exactly where it was.
@@ -178,7 +149,7 @@ private Q_SLOTS:
         TwipsRect tiny{0, 0, 6000, 50};
         const QString rest = f.SplitRTF(img.hdc(), tiny, first, back, zoom);
         QCOMPARE(first, QString());
-        QCOMPARE(plain(rest), plain(rtf));
+        QCOMPARE(plainText(rest), plainText(rtf));
     }
 
     void measureFollowsWidth()

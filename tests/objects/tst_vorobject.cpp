@@ -9,60 +9,13 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
-#include "platform/gdi/DrawingDevice.h"
+#include "tests/support/StubDevice.h"
 
 #include <QScopeGuard>
 #include <QTest>
 
 namespace {
-// Records the pen set on it and the shapes drawn, as a device of a chosen kind.
-class RecordingDevice : public gdi::DrawingDevice
-{
-public:
-    explicit RecordingDevice(Kind kind) : m_kind(kind) {}
-    Kind deviceKind() const override { return m_kind; }
-    gdi::HDC hdc() const override { return nullptr; }
-    // Fields lay their text out in device pixels.
-    float TwipsPerPixelX() const override { return 15.0f; }
-    float TwipsPerPixelY() const override { return 15.0f; }
-    QString DeviceName() const override { return QStringLiteral("Recorder"); }
-    qint32 ScaleMode() const override { return scaleMode; }
-    void setScaleMode(qint32 v) override { scaleMode = v; }
-    qint32 DrawMode() const override { return drawMode; }
-    void setDrawMode(qint32 v) override { drawMode = v; }
-    qint32 DrawStyle() const override { return drawStyle; }
-    void setDrawStyle(qint32 v) override { drawStyle = v; }
-    qint32 DrawWidth() const override { return drawWidth; }
-    void setDrawWidth(qint32 v) override { drawWidth = v; }
-    qint32 ForeColor() const override { return foreColor; }
-    void setForeColor(qint32 v) override { foreColor = v; }
-    qint32 FillColor() const override { return fillColor; }
-    void setFillColor(qint32 v) override { fillColor = v; }
-    qint32 FillStyle() const override { return fillStyle; }
-    void setFillStyle(qint32 v) override { fillStyle = v; }
-    void Line_(float x1, float y1, float x2, float y2, const vb::Variant&, bool box,
-               bool fill) override
-    {
-        calls << QStringLiteral("Line %1,%2,%3,%4%5%6")
-                     .arg(x1)
-                     .arg(y1)
-                     .arg(x2)
-                     .arg(y2)
-                     .arg(box ? QStringLiteral(" box") : QString())
-                     .arg(fill ? QStringLiteral(" fill") : QString());
-    }
-    void Circle_(float x1, float y1, float x2, float y2, const vb::Variant&) override
-    {
-        calls << QStringLiteral("Circle %1,%2,%3,%4").arg(x1).arg(y1).arg(x2).arg(y2);
-    }
-
-    qint32 scaleMode = 1, drawMode = 0, drawStyle = 0, drawWidth = 0, foreColor = -1,
-           fillColor = -1, fillStyle = -1;
-    QStringList calls;
-
-private:
-    Kind m_kind;
-};
+using vortest::StubDevice;
 
 xml::Node parse(xml::Document& doc, const QString& text)
 {
@@ -545,7 +498,7 @@ private Q_SLOTS:
         s->VorObj().DrawStyle = style;
         s->VorObj().DrawWidth = quint8(width);
         s->VorObj().ForeColor = 0x123456;
-        RecordingDevice dev(gdi::DrawingDevice::Kind::Printer);
+        StubDevice dev(gdi::DrawingDevice::Kind::Printer);
         qint32 x = 0, y = 0;
         s->VorObj().PrintTo(dev, x, y);
         QCOMPARE(dev.drawWidth, expected);
@@ -559,7 +512,7 @@ private Q_SLOTS:
         VorShape s;
         s.VorObj().DrawWidth = 0;
         s.VorObj().DrawStyle = 0;
-        RecordingDevice dev(gdi::DrawingDevice::Kind::Screen);
+        StubDevice dev(gdi::DrawingDevice::Kind::Screen);
         qint32 x = 0, y = 0;
         s.VorObj().PrintTo(dev, x, y);
         QCOMPARE(s.VorObj().DrawWidth, quint8(1));
@@ -575,8 +528,8 @@ private Q_SLOTS:
         g->setBody(std::make_unique<VorSection>());
         auto f = g->Body()->VorObjs().AddNewField(12, 48, 20, 50, false);
         qint32 x = 0, y = 0;
-        RecordingDevice screen(gdi::DrawingDevice::Kind::Screen);
-        RecordingDevice printer(gdi::DrawingDevice::Kind::Printer);
+        StubDevice screen(gdi::DrawingDevice::Kind::Screen);
+        StubDevice printer(gdi::DrawingDevice::Kind::Printer);
         f->PrintTo(screen, x, y);
         QCOMPARE(QPoint(x, y), QPoint(18, 52));
         f->PrintTo(printer, x, y);
@@ -623,14 +576,14 @@ private Q_SLOTS:
         auto s = g->Body()->VorObjs().AddNewShape(type, corners.left(), corners.top(),
                                                   corners.right(), corners.bottom(), false);
         s->VorObj().FillStyle = fillStyle;
-        RecordingDevice dev(gdi::DrawingDevice::Kind::Screen);
+        StubDevice dev(gdi::DrawingDevice::Kind::Screen);
         qint32 x = 0, y = 0;
         s->PrintTo(dev, x, y);
-        QCOMPARE(dev.calls, QStringList{call});
+        QCOMPARE(dev.log, QStringList{call});
         s->setVisible(0);
-        dev.calls.clear();
+        dev.log.clear();
         s->PrintTo(dev, x, y);
-        QVERIFY(dev.calls.isEmpty());
+        QVERIFY(dev.log.isEmpty());
     }
 
     void pageItemKinds()

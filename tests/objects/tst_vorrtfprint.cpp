@@ -11,11 +11,11 @@
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/RichTextChecks.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +26,12 @@ using richedit::RichTextBox;
 using richedit::TwipsRect;
 
 namespace {
+
+using vortest::checkParts;
+using vortest::darkPixels;
+using vortest::pdfWords;
+using vortest::plainText;
+using Word = vortest::PdfWord;
 
 QString longRtf(int paragraphs = 25)
 {
@@ -40,27 +46,6 @@ QString longRtf(int paragraphs = 25)
         rtf += QStringLiteral("\\par\r\n");
     }
     return rtf + QStringLiteral("Son}");
-}
-
-QString plain(const QString& rtf)
-{
-    RichTextBox box;
-    box.setTextRTF(rtf);
-    return box.text();
-}
-
-// Every character once and in order; a break at a cut may end the part before it.
-void checkParts(const QString& whole, const QStringList& parts)
-{
-    auto strip = [](QString t) {
-        t.remove(u'\r');
-        t.remove(u'\v');
-        return t;
-    };
-    auto breaks = [](const QString& t) { return t.count(u'\r') + t.count(u'\v'); };
-    QCOMPARE(strip(parts.join(QString())), strip(whole));
-    const qsizetype missing = breaks(whole) - breaks(parts.join(QString()));
-    QVERIFY(missing >= 0 && missing <= parts.size() - 1);
 }
 
 // Half to even, as the platform's default rounding does.
@@ -103,56 +88,6 @@ class PrintRun : public vb::Object
 public:
     QString typeName() const override { return QStringLiteral("PrintRun"); }
 };
-
-int darkPixels(const QImage& img, const QRect& r)
-{
-    int n = 0;
-    const QRect c = r.intersected(img.rect());
-    for (int y = c.top(); y <= c.bottom(); ++y)
-        for (int x = c.left(); x <= c.right(); ++x)
-            if (qGray(img.pixel(x, y)) < 100)
-                ++n;
-    return n;
-}
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-struct Word
-{
-    int page;
-    double xMin, yMin, xMax, yMax;
-    QString text;
-};
-
-// The words of a PDF with their boxes in points, via pdftotext -bbox.
-QList<Word> pdfWords(const QString& pdf)
-{
-    const QString html =
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    QList<Word> words;
-    int page = 0;
-    static const QRegularExpression re(
-        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    auto it = re.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        if (m.captured(0).startsWith(QStringLiteral("<page"))) {
-            ++page;
-            continue;
-        }
-        words.append({page, m.captured(1).toDouble(), m.captured(2).toDouble(),
-                      m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
-    }
-    return words;
-}
 
 constexpr double PtPerMm = 72.0 / 25.4;
 
@@ -334,9 +269,9 @@ private Q_SLOTS:
         for (const auto& c : copies) {
             QCOMPARE(c->ValueState(), quint8(1));
             QCOMPARE(c->Value, rtf);
-            parts << plain(c->CalcValue());
+            parts << plainText(c->CalcValue());
         }
-        checkParts(plain(rtf), parts);
+        checkParts(plainText(rtf), parts);
     }
 
     void noSplitPlacesEverything_data()
@@ -385,7 +320,7 @@ private Q_SLOTS:
         o->PrintToCopy(copy, x, y);
         QVERIFY(o->IsPrintingComplete);
         QCOMPARE(copy.Height(), need);
-        QCOMPARE(plain(copy.CalcValue()), plain(rtf));
+        QCOMPARE(plainText(copy.CalcValue()), plainText(rtf));
         // One millimetre less and it is cut.
         f.report.PageEnd = 10 + need - 1;
         auto o2 = f.object(rtf, 0, 0, 70, 5);
@@ -414,8 +349,8 @@ private Q_SLOTS:
         QVERIFY(o->IsPrintingComplete);
         QStringList parts;
         for (const auto& c : copies)
-            parts << plain(c->CalcValue());
-        checkParts(plain(rtf), parts);
+            parts << plainText(c->CalcValue());
+        checkParts(plainText(rtf), parts);
         QCOMPARE(copies.size(), 4); // nothing on the first page, then a line a page
     }
 
@@ -541,13 +476,6 @@ private Q_SLOTS:
             QSKIP("poppler-utils are not installed");
         const QString pdf = m_dir.filePath(QStringLiteral("rtf.pdf"));
         gdi::setPdfOutputFile(pdf);
-        gdi::setPrinterSource(
-            gdi::PrinterSource{[] {
-                                   return QList<gdi::PrinterInfo>{
-                                       {gdi::pdfPrinterName(), QStringLiteral("PDF"), true}};
-                               },
-                               [] { return gdi::pdfPrinterName(); },
-                               {}});
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // A4
         {
             Fixture f;
@@ -610,7 +538,6 @@ private Q_SLOTS:
             for (const Word& w : words)
                 QVERIFY2(w.yMax < 80 * PtPerMm + 1, qPrintable(w.text));
         }
-        gdi::setPrinterSource(std::nullopt);
         QLocale::setDefault(QLocale::c());
     }
 
@@ -624,7 +551,7 @@ private Q_SLOTS:
         file.close();
         auto o = f.object(QString(), 0, 0, 10, 10);
         QVERIFY(o->LoadFile(path));
-        QCOMPARE(plain(o->Value), QStringLiteral("Dosyadan şığ"));
+        QCOMPARE(plainText(o->Value), QStringLiteral("Dosyadan şığ"));
         QVERIFY(!frmRtfTemp::isLoaded());
         try {
             o->LoadFile(m_dir.filePath(QStringLiteral("missing.rtf")));
@@ -632,7 +559,7 @@ private Q_SLOTS:
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), 53);
         }
-        QCOMPARE(plain(o->Value), QStringLiteral("Dosyadan şığ"));
+        QCOMPARE(plainText(o->Value), QStringLiteral("Dosyadan şığ"));
     }
 
 private:

@@ -4,59 +4,16 @@
 #include "platform/gdi/Picture.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "platform/settings/Settings.h"
+#include "tests/support/PdfFile.h"
+#include "tests/support/TestPrinters.h"
 #include <QTest>
 
 namespace {
-
-QString run(const QString& program, const QStringList& args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000))
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-int pageCount(const QString& pdf)
-{
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
-                       .match(run(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
-// Page sizes in whole points, "w x h" per page.
-QStringList pageSizes(const QString& pdf)
-{
-    const QString out =
-        run(QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"),
-                                        QStringLiteral("-l"), QStringLiteral("99"), pdf});
-    QStringList sizes;
-    auto it = QRegularExpression(QStringLiteral("Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+)"))
-                  .globalMatch(out);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        sizes << QStringLiteral("%1 x %2")
-                     .arg(qRound(m.captured(1).toDouble()))
-                     .arg(qRound(m.captured(2).toDouble()));
-    }
-    return sizes;
-}
-
-QString pdfText(const QString& pdf)
-{
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-}
-
-gdi::PrinterInfo pdfPrinter()
-{
-    return {gdi::pdfPrinterName(), QStringLiteral("PDF"), true};
-}
 
 // A placed copy that prints its page number as text on the printer.
 class TextItem : public VorPageItem
@@ -136,40 +93,32 @@ void TestGdiPrinter::init()
     m_pdf = m_dir.filePath(QStringLiteral("out%1.pdf").arg(++n));
     gdi::setPdfOutputFile(m_pdf);
     QCOMPARE(gdi::pdfOutputFile(), m_pdf);
-    gdi::setPrinterSource(gdi::PrinterSource{[] { return QList<gdi::PrinterInfo>{pdfPrinter()}; },
-                                             [] { return gdi::pdfPrinterName(); },
-                                             {}});
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); // A4 paper
 }
 
 void TestGdiPrinter::cleanup()
 {
-    gdi::setPrinterSource(std::nullopt);
     QLocale::setDefault(QLocale::c());
 }
 
 void TestGdiPrinter::printerList()
 {
-    gdi::setPrinterSource(std::nullopt);
-    // The platform's printers, then always the PDF-file printer.
-    const QList<gdi::PrinterInfo> all = gdi::installedPrinters();
-    QVERIFY(!all.isEmpty());
-    QVERIFY(all.last().pdf);
-    QCOMPARE(all.last().deviceName, gdi::pdfPrinterName());
-    for (int i = 0; i + 1 < all.size(); ++i)
-        QVERIFY(!all[i].pdf);
-    const auto def = gdi::defaultPrinter();
-    QVERIFY(def);
-    const auto dc = gdi::createPrinterDC(all.last());
+    // The engine's own catalogue: the PDF-file printer, and it is the default.
+    const auto printers = gdi::pdfPrinterCatalogue();
+    const QList<gdi::PrinterInfo> all = printers->printers();
+    QCOMPARE(all.size(), 1);
+    QVERIFY(all.first().pdf);
+    QCOMPARE(all.first().deviceName, gdi::pdfPrinterName());
+    QCOMPARE(printers->defaultPrinter()->deviceName, gdi::pdfPrinterName());
+    QCOMPARE(printers->defaultPaper(all.first()), QPageSize(QPageSize::A4));
+    const auto dc = printers->createPrinterDC(all.first());
     QVERIFY(dc);
     QCOMPARE(gdi::GetDeviceCaps(dc.get(), gdi::LOGPIXELSX), 600);
     QCOMPARE(gdi::GetDeviceCaps(dc.get(), gdi::TECHNOLOGY), gdi::DT_RASPRINTER);
     gdi::TEXTMETRIC tm;
     QVERIFY(gdi::GetTextMetrics(dc.get(), &tm));
-    QVERIFY(!gdi::createPrinterDC({QStringLiteral("No such printer"), QString(), false}));
-    QVERIFY(std::any_of(all.begin(), all.end(), [&](const gdi::PrinterInfo& p) {
-        return p.deviceName == def->deviceName;
-    }));
+    QVERIFY(!printers->createPrinterDC({QStringLiteral("No such printer"), QString(), false}));
+    QVERIFY(!printers->defaultPaper({QStringLiteral("No such printer"), QString(), false}));
 }
 
 void TestGdiPrinter::freshDevice()
@@ -211,7 +160,7 @@ void TestGdiPrinter::documentStates()
     p.EndDoc();
     QVERIFY(!p.documentOpen());
     QCOMPARE(p.Page(), 2);
-    QCOMPARE(pageCount(m_pdf), 2);
+    QCOMPARE(vortest::pdfPageCount(m_pdf), 2);
 
     // NewPage without a document opens it on page 1.
     GDIPrinter q;
@@ -237,8 +186,8 @@ void TestGdiPrinter::pageSizeAndCount()
         p.Line_(10, 10, 50, 50);
     }
     p.EndDoc();
-    QCOMPARE(pageCount(m_pdf), 3);
-    QCOMPARE(pageSizes(m_pdf), QStringList(3, QStringLiteral("595 x 842")));
+    QCOMPARE(vortest::pdfPageCount(m_pdf), 3);
+    QCOMPARE(vortest::pdfPageSizes(m_pdf), QStringList(3, QStringLiteral("595 x 842")));
 }
 
 void TestGdiPrinter::landscape()
@@ -250,7 +199,7 @@ void TestGdiPrinter::landscape()
     QCOMPARE(p.Height(), 210);
     p.Line_(0, 0, 10, 10);
     p.EndDoc();
-    QCOMPARE(pageSizes(m_pdf), QStringList{QStringLiteral("842 x 595")});
+    QCOMPARE(vortest::pdfPageSizes(m_pdf), QStringList{QStringLiteral("842 x 595")});
 }
 
 void TestGdiPrinter::userPaperSize()
@@ -271,7 +220,7 @@ void TestGdiPrinter::userPaperSize()
     QCOMPARE(p.Height(), 150);
     p.Line_(0, 0, 10, 10);
     p.EndDoc();
-    QCOMPARE(pageSizes(m_pdf), QStringList{QStringLiteral("340 x 425")});
+    QCOMPARE(vortest::pdfPageSizes(m_pdf), QStringList{QStringLiteral("340 x 425")});
     // The printer's former code takes effect again.
     p.setPaperSize(9);
     QCOMPARE(p.Width(), 210);
@@ -290,7 +239,7 @@ void TestGdiPrinter::paperChangesAtPageBoundary()
     QCOMPARE(p.Width(), 210);
     p.Line_(0, 0, 10, 10);
     p.EndDoc();
-    QCOMPARE(pageSizes(m_pdf),
+    QCOMPARE(vortest::pdfPageSizes(m_pdf),
              (QStringList{QStringLiteral("595 x 842"), QStringLiteral("420 x 595"),
                           QStringLiteral("595 x 420")}));
 }
@@ -349,14 +298,11 @@ void TestGdiPrinter::scaleModeOutOfRangeIsIgnored()
 
 void TestGdiPrinter::deviceName()
 {
-    gdi::setPrinterSource(gdi::PrinterSource{
-        [] {
-            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false},
-                                           pdfPrinter()};
-        },
-        [] { return gdi::pdfPrinterName(); },
-        {QStringLiteral("Gone")}});
-    GDIPrinter p;
+    auto printers = std::make_shared<vortest::TestPrinters>();
+    printers->list = {{QStringLiteral("Gone"), QStringLiteral("x"), false}, gdi::pdfPrinter()};
+    printers->defaultName = gdi::pdfPrinterName();
+    printers->broken = {QStringLiteral("Gone")};
+    GDIPrinter p(printers);
     p.setDeviceName(gdi::pdfPrinterName()); // the same name: nothing happens
     p.setScaleMode(6);
     p.setDeviceName(gdi::pdfPrinterName());
@@ -382,18 +328,15 @@ void TestGdiPrinter::deviceName()
 
 void TestGdiPrinter::brokenDefaultPrinter()
 {
-    gdi::setPrinterSource(gdi::PrinterSource{
-        [] {
-            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false},
-                                           pdfPrinter()};
-        },
-        [] { return QStringLiteral("Gone"); },
-        {QStringLiteral("Gone")}});
-    GDIPrinter p;
+    auto printers = std::make_shared<vortest::TestPrinters>();
+    printers->list = {{QStringLiteral("Gone"), QStringLiteral("x"), false}, gdi::pdfPrinter()};
+    printers->defaultName = QStringLiteral("Gone");
+    printers->broken = {QStringLiteral("Gone")};
+    GDIPrinter p(printers);
     QCOMPARE(p.DeviceName(), gdi::pdfPrinterName());
     p.Line_(0, 0, 100, 100);
     p.EndDoc();
-    QCOMPARE(pageCount(m_pdf), 1);
+    QCOMPARE(vortest::pdfPageCount(m_pdf), 1);
 }
 
 // Each way a printer can fail says so in its own words; the device keeps what it had.
@@ -416,18 +359,15 @@ void TestGdiPrinter::printerFailureTexts()
 {
     QFETCH(QString, printer);
     QFETCH(bool, drawing);
-    GDIPrinter p; // bound to the PDF printer before the source turns against it
-    gdi::PrinterSource source{[] {
-                                  return QList<gdi::PrinterInfo>{
-                                      {QStringLiteral("Gone"), QStringLiteral("x"), false},
-                                      {QStringLiteral("NoDC"), QStringLiteral("x"), false},
-                                      pdfPrinter()};
-                              },
-                              [] { return gdi::pdfPrinterName(); },
-                              {QStringLiteral("Gone")}};
-    source.noDeviceContext = {QStringLiteral("NoDC")};
-    source.refuseFirstPage = {gdi::pdfPrinterName()};
-    gdi::setPrinterSource(source);
+    auto printers = std::make_shared<vortest::TestPrinters>();
+    printers->list = {{QStringLiteral("Gone"), QStringLiteral("x"), false},
+                      {QStringLiteral("NoDC"), QStringLiteral("x"), false},
+                      gdi::pdfPrinter()};
+    printers->defaultName = gdi::pdfPrinterName();
+    GDIPrinter p(printers); // bound to the PDF printer before the printers turn against it
+    printers->broken = {QStringLiteral("Gone")};
+    printers->noDeviceContext = {QStringLiteral("NoDC")};
+    printers->refuseFirstPage = {gdi::pdfPrinterName()};
     try {
         if (drawing)
             p.Line_(0, 0, 100, 100);
@@ -447,9 +387,8 @@ void TestGdiPrinter::printerFailureTexts()
 
 void TestGdiPrinter::noPrinterAtAll()
 {
-    gdi::setPrinterSource(gdi::PrinterSource{[] { return QList<gdi::PrinterInfo>(); }, {}, {}});
     try {
-        GDIPrinter p;
+        GDIPrinter p(std::make_shared<vortest::TestPrinters>());
         QFAIL("no error");
     } catch (const vb::Error& e) {
         QCOMPARE(e.description(), QStringLiteral("Parameter 'opPrinter' cannot be nothing !"));
@@ -500,7 +439,8 @@ void TestGdiPrinter::printLines()
     p.Print_(QStringLiteral("Second line"));
     QVERIFY(qAbs((p.CurrentY() - afterOne) - (afterOne - 40)) < 0.1f);
     p.EndDoc();
-    const QStringList lines = pdfText(m_pdf).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        vortest::pdfText(m_pdf, {QStringLiteral("-layout")}).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(lines.size() >= 2);
     QVERIFY(lines[0].contains(QStringLiteral("First line")));
     QVERIFY(lines[1].contains(QStringLiteral("Second line")));
@@ -545,7 +485,7 @@ void TestGdiPrinter::documentNameIsData()
     p.setDocumentName(name);
     p.Line_(0, 0, 100, 100);
     p.EndDoc();
-    const QString info = run(QStringLiteral("pdfinfo"), {m_pdf});
+    const QString info = vortest::pdfInfo(m_pdf);
     const auto title = QRegularExpression(QStringLiteral("Title:\\s+([^\\n]*)")).match(info);
     QCOMPARE(title.captured(1), name);
     QVERIFY(!QFile::exists(marker));
@@ -568,7 +508,8 @@ void TestGdiPrinter::picturesOfAnyFormatPrint()
     QVERIFY_THROWS_EXCEPTION(vb::Error,
                              p.PaintPicture(*picture, 1, 1, vb::Variant(QStringLiteral("x"))));
     p.EndDoc();
-    const QString list = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_pdf});
+    const QString list =
+        vortest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), m_pdf});
     QVERIFY2(list.count(QStringLiteral("image")) >= 2, qPrintable(list));
 }
 
@@ -582,7 +523,7 @@ void TestGdiPrinter::blankFirstPage()
     GDIPrinter p;
     store.OutputPages(p, counter, 1, 2, 1, false);
     // The empty first page leaves no sheet: the NewPage opens the document.
-    QCOMPARE(pageCount(m_pdf), 1);
+    QCOMPARE(vortest::pdfPageCount(m_pdf), 1);
 }
 
 void TestGdiPrinter::collatedCopiesOnPaper()
@@ -600,8 +541,9 @@ void TestGdiPrinter::collatedCopiesOnPaper()
         GDIPrinter p;
         store.OutputPages(p, counter, 1, 0, 2, collate);
         QVERIFY(!p.documentOpen());
-        QCOMPARE(pageCount(m_pdf), 4);
-        const QStringList pages = pdfText(m_pdf).split(u'\f', Qt::SkipEmptyParts);
+        QCOMPARE(vortest::pdfPageCount(m_pdf), 4);
+        const QStringList pages =
+            vortest::pdfText(m_pdf, {QStringLiteral("-layout")}).split(u'\f', Qt::SkipEmptyParts);
         QStringList seen;
         for (const QString& page : pages)
             if (!page.trimmed().isEmpty())

@@ -1,5 +1,6 @@
 #include "output/PaperSize.h"
 #include "platform/gdi/Printers.h"
+#include "tests/support/TestPrinters.h"
 
 #include <QLocale>
 #include <QTest>
@@ -9,7 +10,6 @@ class TestPaperSize : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { gdi::setPrinterSource(std::nullopt); }
     void table_data();
     void table();
     void unchangedCodes_data();
@@ -67,22 +67,15 @@ void TestPaperSize::unchangedCodes()
 
 void TestPaperSize::printerPaperWithoutPrinter()
 {
-    gdi::setPrinterSource(gdi::PrinterSource{[] { return QList<gdi::PrinterInfo>(); }, {}, {}});
     qint32 w = 1, h = 2;
-    GetPaperSize(999, w, h);
+    GetPaperSize(999, w, h, vortest::TestPrinters());
     QCOMPARE(w, 216);
     QCOMPARE(h, 279);
 }
 
 void TestPaperSize::printerPaperOfDefaultPrinter()
 {
-    // The PDF-file printer takes the locale's paper: A4 here, Letter in the US.
-    gdi::setPrinterSource(gdi::PrinterSource{
-        [] {
-            return QList<gdi::PrinterInfo>{{gdi::pdfPrinterName(), QStringLiteral("PDF"), true}};
-        },
-        [] { return gdi::pdfPrinterName(); },
-        {}});
+    // The engine's PDF-file printer takes the locale's paper: A4 here, Letter in the US.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     qint32 w = 1, h = 2;
     GetPaperSize(999, w, h);
@@ -97,14 +90,12 @@ void TestPaperSize::printerPaperOfDefaultPrinter()
 
 void TestPaperSize::brokenPrinterLeavesValues()
 {
-    gdi::setPrinterSource(gdi::PrinterSource{
-        [] {
-            return QList<gdi::PrinterInfo>{{QStringLiteral("Gone"), QStringLiteral("x"), false}};
-        },
-        [] { return QStringLiteral("Gone"); },
-        {QStringLiteral("Gone")}});
+    vortest::TestPrinters printers;
+    printers.list = {{QStringLiteral("Gone"), QStringLiteral("x"), false}};
+    printers.defaultName = QStringLiteral("Gone");
+    printers.broken = {QStringLiteral("Gone")};
     qint32 w = 7, h = 8;
-    GetPaperSize(999, w, h);
+    GetPaperSize(999, w, h, printers);
     QCOMPARE(w, 7);
     QCOMPARE(h, 8);
 }

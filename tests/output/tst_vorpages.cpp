@@ -1,39 +1,11 @@
 #include "output/VorPages.h"
-#include "platform/gdi/DrawingDevice.h"
+#include "tests/support/StubDevice.h"
 
 #include <QTest>
 
 namespace {
 
-// A device that writes down what reaches it.
-class RecordingDevice : public gdi::DrawingDevice
-{
-public:
-    explicit RecordingDevice(Kind kind) : m_kind(kind) {}
-    Kind deviceKind() const override { return m_kind; }
-    gdi::HDC hdc() const override { return nullptr; }
-    qint32 ScaleMode() const override { return 6; }
-    void setScaleMode(qint32) override {}
-    qint32 DrawMode() const override { return 13; }
-    void setDrawMode(qint32) override {}
-    qint32 DrawStyle() const override { return 0; }
-    void setDrawStyle(qint32) override {}
-    qint32 DrawWidth() const override { return 1; }
-    void setDrawWidth(qint32) override {}
-    qint32 ForeColor() const override { return 0; }
-    void setForeColor(qint32) override {}
-    qint32 FillColor() const override { return 0; }
-    void setFillColor(qint32) override {}
-    qint32 FillStyle() const override { return 0; }
-    void setFillStyle(qint32) override {}
-    void NewPage() override { log << QStringLiteral("N"); }
-    void EndDoc() override { log << QStringLiteral("E"); }
-
-    QStringList log;
-
-private:
-    Kind m_kind;
-};
+using vortest::StubDevice;
 
 // A placed copy that records its drawing with the copy being drawn.
 class TestItem : public VorPageItem
@@ -50,7 +22,7 @@ public:
         if (m_fail)
             throw vb::Error(vb::err::AutomationBase, QStringLiteral("TestItem"),
                             QStringLiteral("boom"));
-        auto& device = static_cast<RecordingDevice&>(destination);
+        auto& device = static_cast<StubDevice&>(destination);
         device.log << (m_copy ? QStringLiteral("%1c%2").arg(m_tag).arg(*m_copy) : m_tag);
     }
     void Destroy() override
@@ -332,8 +304,8 @@ void TestVorPages::outputPages()
     qint16 counter = 0;
     VorPages s;
     fill(s, pages, &counter);
-    RecordingDevice device(printer ? gdi::DrawingDevice::Kind::Printer
-                                   : gdi::DrawingDevice::Kind::Screen);
+    StubDevice device(printer ? gdi::DrawingDevice::Kind::Printer
+                              : gdi::DrawingDevice::Kind::Screen);
     s.OutputPages(device, counter, from, to, qint16(copies), collate);
     QCOMPARE(device.log.join(u' '), expected);
     QCOMPARE(int(counter), counterAfter);
@@ -346,7 +318,7 @@ void TestVorPages::outputRestoresCurrentPage()
     fill(s, 3, &counter);
     s.FirstPage();
     s.NextPage();
-    RecordingDevice device(gdi::DrawingDevice::Kind::Printer);
+    StubDevice device(gdi::DrawingDevice::Kind::Printer);
     s.OutputPages(device, counter, 1, 3, 1, false);
     QCOMPARE(s.CurrentPage(), s.Item(2));
 
@@ -368,7 +340,7 @@ void TestVorPages::outputRestoresCurrentPageOnError()
     s.CurrentPage()->append(
         std::make_unique<TestItem>(QStringLiteral("bad"), &counter, nullptr, true));
     s.FirstPage();
-    RecordingDevice device(gdi::DrawingDevice::Kind::Printer);
+    StubDevice device(gdi::DrawingDevice::Kind::Printer);
     QVERIFY_THROWS_EXCEPTION(vb::Error, s.OutputPages(device, counter, 1, 3, 2, true));
     QCOMPARE(device.log.join(u' '), QStringLiteral("p1c1 N p1c2 N p2c1 N p2c2 N"));
     QCOMPARE(s.CurrentPage(), s.Item(1));
@@ -379,7 +351,7 @@ void TestVorPages::otherDevicesDrawNothing()
 {
     VorPages s;
     fill(s, 1, nullptr);
-    RecordingDevice canvas(gdi::DrawingDevice::Kind::Canvas);
+    StubDevice canvas(gdi::DrawingDevice::Kind::Canvas);
     s.Item(1)->RenderPage(canvas);
     QVERIFY(canvas.log.isEmpty());
 }
@@ -391,7 +363,7 @@ void TestVorPages::blankFirstPageOpensNoSheetOfItsOwn()
     s.NewPage();
     s.NewPage();
     s.CurrentPage()->append(std::make_unique<TestItem>(QStringLiteral("p2"), &counter));
-    RecordingDevice device(gdi::DrawingDevice::Kind::Printer);
+    StubDevice device(gdi::DrawingDevice::Kind::Printer);
     s.OutputPages(device, counter, 1, 2, 1, false);
     // Nothing is drawn before the first NewPage, which opens the document.
     QCOMPARE(device.log.join(u' '), QStringLiteral("N p2c1 E"));

@@ -1,7 +1,5 @@
 // Add-ins: the machine-wide list, creation only of listed classes from the plugin
 // folder, and the calls a report makes with every error swallowed but GetScript's.
-#include "DataSupport.h"
-#include "TestSupport.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "objects/VorShape.h"
@@ -12,6 +10,8 @@
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "tests/support/DataSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

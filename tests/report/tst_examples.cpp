@@ -1,7 +1,7 @@
 // The bundled example reports load, save back unchanged, and hold the layout they
 // are meant to show.
 
-#include "TestSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 #include "report/ReportFile.h"
 #include "report/VorGroup.h"

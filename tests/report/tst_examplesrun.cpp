@@ -1,12 +1,12 @@
 // The example reports run over the bundled database and print to PDF; the text of
 // the PDF holds known values.
 
-#include "TestSupport.h"
+#include "tests/support/ReportFixtures.h"
 
+#include "tests/support/PdfFile.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
@@ -18,14 +18,6 @@ QString examplePath(const QString& name)
     return QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/") + name;
 }
 
-QString pdfText(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 } // namespace
 
 class TestExamplesRun : public QObject
@@ -97,7 +89,7 @@ private Q_SLOTS:
         const QString pdf =
             m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".pdf"));
         runner.printPdf(pdf);
-        const QString text = pdfText(pdf);
+        const QString text = vortest::pdfText(pdf, {QStringLiteral("-layout")});
         for (const QString& t : texts)
             QVERIFY2(text.contains(t), qPrintable(t));
         if (file == u"invoices.vor") {
@@ -157,7 +149,8 @@ private Q_SLOTS:
         QStringList headings;
         const QRegularExpression heading(QStringLiteral("Order \\d+ of [^\\n]*?(?=\\s*$)"),
                                          QRegularExpression::MultilineOption);
-        for (const QRegularExpressionMatch& m : heading.globalMatch(pdfText(pdf)))
+        for (const QRegularExpressionMatch& m :
+             heading.globalMatch(vortest::pdfText(pdf, {QStringLiteral("-layout")})))
             headings << m.captured();
         QVERIFY(headings.size() > 100);
         QTEST(headings.first(), "firstOrder");
@@ -180,7 +173,7 @@ private Q_SLOTS:
             QVERIFY(runner.run());
             const QString pdf = m_dir.filePath(file + QStringLiteral("-read.pdf"));
             runner.printPdf(pdf);
-            const QString text = pdfText(pdf);
+            const QString text = vortest::pdfText(pdf, {QStringLiteral("-layout")});
             QVERIFY2(text.contains(present), qPrintable(file));
             if (!absent.isEmpty())
                 QVERIFY2(!text.contains(absent), qPrintable(file));

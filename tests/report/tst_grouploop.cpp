@@ -1,14 +1,14 @@
 // The record loop over real SQLite data: group breaks over a shared record set,
 // queries stepped in lockstep, horizontal repeat, filters and both cross-tab modes.
 
-#include "TestSupport.h"
+#include "tests/support/ReportFixtures.h"
 
-#include "PaginationRun.h"
 #include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
+#include "tests/support/PaginationRun.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

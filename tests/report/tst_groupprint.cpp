@@ -1,12 +1,12 @@
 // Whole print runs of small reports over SQLite: running sums and counters, sums
 // with repeated footers, "Page N of M", and the copies' page positions.
 
-#include "TestSupport.h"
+#include "tests/support/ReportFixtures.h"
 
+#include "tests/support/PdfFile.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -64,12 +64,8 @@ QString sumGroups(const QString& table, const QString& footerFlags)
 
 QString pdfPageText(const QString& pdf, int page)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-             QString::number(page), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const QString n = QString::number(page);
+    return vortest::pdfText(pdf, {QStringLiteral("-f"), n, QStringLiteral("-l"), n});
 }
 
 } // namespace

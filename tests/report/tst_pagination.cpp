@@ -1,11 +1,11 @@
 // Page layout of groups built in the test: each section a fixed height, the run
 // written down as "group.kind@top" per section and "|" per page break.
 
-#include "TestSupport.h"
+#include "tests/support/ReportFixtures.h"
 
-#include "PaginationRun.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
+#include "tests/support/PaginationRun.h"
 
 #include <QTest>
 

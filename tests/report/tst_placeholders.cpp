@@ -1,7 +1,5 @@
 // Placeholder expansion: the grammar, built-in variables, deferral, group and field
 // references, every error text, and the quoting of values placed into SQL.
-#include "DataSupport.h"
-#include "TestSupport.h"
 #include "objects/VorField.h"
 #include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
@@ -10,6 +8,8 @@
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
+#include "tests/support/DataSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <QDate>
 #include <QScopeGuard>

@@ -1,5 +1,7 @@
-#include "PrintFixtures.h"
-#include "TestSupport.h"
+#include "tests/support/PrintFixtures.h"
+#include "tests/support/ReportFixtures.h"
+#include "tests/support/StubDevice.h"
+#include "tests/support/TestPrinters.h"
 
 #include "output/GDIPrinter.h"
 #include "output/GDIScreen.h"
@@ -9,8 +11,8 @@
 #include "report/ReportParameters.h"
 #include "report/ScriptEngine.h"
 #include "report/Scripting.h"
+#include "tests/support/PdfFile.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -463,7 +465,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         Vorbook report;
         report.CharacterMap = QStringLiteral("  ") + map + QStringLiteral("  ");
-        NamedDevice d(
+        vortest::StubDevice d(
             printer ? gdi::DrawingDevice::Kind::Printer : gdi::DrawingDevice::Kind::Screen, device);
         report.ParseCharacterMap(&d);
         QCOMPARE(report.CharacterMap, map);
@@ -472,15 +474,12 @@ private Q_SLOTS:
 
     void preferredPrinter()
     {
-        gdi::PrinterSource src;
-        src.list = [] {
-            return QList<gdi::PrinterInfo>{
-                {QStringLiteral("Office Laser"), QStringLiteral("x"), false},
-                {QStringLiteral("Label GT"), QStringLiteral("y"), false}};
-        };
-        src.defaultName = [] { return QStringLiteral("Office Laser"); };
-        gdi::setPrinterSource(src);
+        auto printers = std::make_shared<vortest::TestPrinters>();
+        printers->list = {{QStringLiteral("Office Laser"), QStringLiteral("x"), false},
+                          {QStringLiteral("Label GT"), QStringLiteral("y"), false}};
+        printers->defaultName = QStringLiteral("Office Laser");
         Vorbook report;
+        report.setPrinterCatalogue(printers);
         report.PreferredPrinter = QStringLiteral("  label ");
         auto p = report.FindPreferredPrinter();
         QVERIFY(p);
@@ -491,11 +490,11 @@ private Q_SLOTS:
         report.PreferredPrinter.clear();
         QCOMPARE(report.FindPreferredPrinter()->deviceName, QStringLiteral("Office Laser"));
 
-        src.list = [] { return QList<gdi::PrinterInfo>{}; };
-        src.defaultName = [] { return QString(); };
-        gdi::setPrinterSource(src);
+        printers->list.clear();
+        printers->defaultName.clear();
         QVERIFY(!report.FindPreferredPrinter());
         OneBody f;
+        f.report.setPrinterCatalogue(printers);
         std::shared_ptr<GDIPrinter> none;
         try {
             f.report.PrintToPrinter(none, false, 1, 1, 1, 0);
@@ -504,7 +503,6 @@ private Q_SLOTS:
             QCOMPARE(e.source(), QStringLiteral("Vorbook.PrintToPrinter"));
             QCOMPARE(e.description(), QStringLiteral("No printer found !"));
         }
-        gdi::setPrinterSource(std::nullopt);
     }
 
     void deviceGeometry_data()
@@ -580,16 +578,14 @@ private Q_SLOTS:
         QFETCH(QString, map);
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        gdi::PrinterSource src;
-        src.list = [printerName] {
-            return QList<gdi::PrinterInfo>{{printerName, QStringLiteral("PDF"), true}};
-        };
-        src.defaultName = [printerName] { return printerName; };
-        gdi::setPrinterSource(src);
+        auto printers = std::make_shared<vortest::TestPrinters>();
+        printers->list = {vortest::pdfPrinterNamed(printerName)};
+        printers->defaultName = printerName;
         const QString pdf = m_dir.filePath(QStringLiteral("map.pdf"));
         QFile::remove(pdf);
         gdi::setPdfOutputFile(pdf);
         OneBody f;
+        f.report.setPrinterCatalogue(printers);
         f.report.CharacterMap = map;
         f.report.PreferredPrinter = QStringLiteral("office");
         auto fld = f.body().VorObjs().AddNewField(10, 10, 100, 20, false);
@@ -600,11 +596,7 @@ private Q_SLOTS:
         QVERIFY(f.report.PrintToPrinter(printer, false, 1, 1, 1, 0));
         QVERIFY(printer);
         QCOMPARE(printer->DeviceName(), printerName);
-        gdi::setPrinterSource(std::nullopt);
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        p.waitForFinished();
-        QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), expected);
+        QCOMPARE(vortest::pdfText(pdf).trimmed(), expected);
     }
 
     void copiesOnPrinter_data()
@@ -635,10 +627,7 @@ private Q_SLOTS:
         QVERIFY(f.report.PrintToPages(&printer, &s.screen));
         f.report.PrintPages(&printer, nullptr, 1, 1, qint16(copies), 0);
         QVERIFY(f.report.Pages()); // drawing keeps the pages
-        QProcess p;
-        p.start(QStringLiteral("pdfinfo"), {pdf});
-        p.waitForFinished();
-        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        const QString info = vortest::pdfInfo(pdf);
         QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(sheets))),
                  qPrintable(info));
     }

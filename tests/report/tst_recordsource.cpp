@@ -1,13 +1,13 @@
 // The report's connection, the SQL text helpers and the XML-over-HTTP source
 // against a small HTTP server on 127.0.0.1.
-#include "DataSupport.h"
-#include "TestSupport.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 #include "report/RecordSource.h"
 #include "report/ReportFile.h"
 #include "report/Vorbook.h"
+#include "tests/support/DataSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

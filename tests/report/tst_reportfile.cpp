@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"

@@ -1,5 +1,5 @@
-#include "PrintFixtures.h"
-#include "TestSupport.h"
+#include "tests/support/PrintFixtures.h"
+#include "tests/support/ReportFixtures.h"
 
 #include "objects/VorShape.h"
 #include "platform/vb/Locale.h"
@@ -7,6 +7,7 @@
 #include "report/ReportParameters.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
+#include "tests/support/PdfFile.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QImage>
@@ -257,10 +258,7 @@ private Q_SLOTS:
         QString err;
         run({m_report, QStringLiteral("--pdf"), pdf}, &code, &err);
         QVERIFY2(code == 0, qPrintable(err));
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        p.waitForFinished();
-        QVERIFY(QString::fromUtf8(p.readAllStandardOutput()).contains("Quarterly Sales Ledger"));
+        QVERIFY(vortest::pdfText(pdf).contains("Quarterly Sales Ledger"));
     }
 
     void pngShowsPictureAndText()

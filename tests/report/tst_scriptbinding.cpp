@@ -17,7 +17,7 @@
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
-#include "tests/report/PrintFixtures.h"
+#include "tests/support/PrintFixtures.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QSqlDatabase>

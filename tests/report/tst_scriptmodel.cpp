@@ -10,8 +10,8 @@
 // data set and query), X (the unused data set of ROWS), c (a new property cache with
 // one item, "Hint" = "second") and Rec.
 
-#include "DataSupport.h"
-#include "TestSupport.h"
+#include "tests/support/DataSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 #include "propcache/PropertyCache.h"
 #include "report/ReportFile.h"
@@ -19,7 +19,7 @@
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
-#include "tests/report/PrintFixtures.h"
+#include "tests/support/PrintFixtures.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>

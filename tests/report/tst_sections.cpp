@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 #include "common/XmlText.h"
 #include "objects/VorField.h"

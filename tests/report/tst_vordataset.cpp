@@ -1,13 +1,13 @@
 // Group data sets over a SQLite file: lockstep over queries of unequal length,
 // addressing, the record cache and every error text.
-#include "DataSupport.h"
-#include "TestSupport.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 #include "report/ReportParameters.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
+#include "tests/support/DataSupport.h"
+#include "tests/support/ReportFixtures.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,12 +1,11 @@
-#include "designer/MessageBox.h"
-#include "output/PreviewEngine.h"
 #include "output/VorPages.h"
-#include "output/frmPreview.h"
-#include "platform/gdi/Printers.h"
 #include "platform/settings/Settings.h"
+#include "preview/PreviewEngine.h"
+#include "preview/frmPreview.h"
 #include "report/Vorbook.h"
 #include "viewer/Viewer.h"
 #include "viewer/frmViewer.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -70,13 +69,6 @@ private Q_SLOTS:
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
-        gdi::setPrinterSource(
-            gdi::PrinterSource{[] {
-                                   return QList<gdi::PrinterInfo>{
-                                       {gdi::pdfPrinterName(), QStringLiteral("pdf"), true}};
-                               },
-                               [] { return gdi::pdfPrinterName(); },
-                               {}});
         InstallMessageBoxPresenter();
         SetMessageSoundPlayer([](const QString&) {});
         setPreviewEngine(m_run.engine());

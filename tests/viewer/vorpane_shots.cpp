@@ -3,11 +3,11 @@
 // first page zoomed in, and the last page. The window title of each is printed, as
 // the pictures show only the window's inside.
 #include "common/ErrorReport.h"
-#include "designer/MessageBox.h"
-#include "output/PreviewEngine.h"
-#include "output/frmPreview.h"
+#include "preview/PreviewEngine.h"
+#include "preview/frmPreview.h"
 #include "viewer/Viewer.h"
 #include "viewer/frmViewer.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
+#include "tests/support/Errors.h"
 
 #include "VariantPrint.h"
 
@@ -15,15 +16,7 @@ using namespace ado;
 
 namespace {
 
-int errorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
+using vortest::errorNumber;
 
 vb::Variant call(vb::Object& o, const char* name, std::initializer_list<vb::Variant> args = {},
                  vb::CallType type = vb::CallType::Method)

@@ -4,6 +4,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
+#include "tests/support/Errors.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -14,6 +15,8 @@
 using namespace ado;
 
 namespace {
+
+using vortest::errorNumber;
 
 const QString LongText = [] {
     QString s;
@@ -62,16 +65,6 @@ const Column Columns[] = {
     {"big", adBigInt, 8, true},
     {"data", adLongVarBinary, 2147483647, true},
 };
-
-int errorNumber(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 } // namespace
 

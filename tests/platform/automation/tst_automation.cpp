@@ -1,5 +1,6 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/MemberTable.h"
+#include "tests/support/Errors.h"
 
 #include <QMap>
 #include <QTest>
@@ -7,6 +8,8 @@
 using automation::MemberKind;
 
 namespace {
+
+using vortest::errorNumber;
 
 class Account;
 
@@ -188,16 +191,6 @@ public:
     }
 };
 
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 vb::Variant S(const char16_t* s)
 {
     return vb::Variant(s);
@@ -239,9 +232,10 @@ void TestAutomation::propertiesByName()
     QVERIFY(a.invoke(QStringLiteral("Clone"), vb::CallType::PropertyGet, {}).isObject());
     QCOMPARE(a.typeName(), QStringLiteral("Account"));
 
-    QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Missing"), vb::CallType::Method, {}); }), 438);
+    QCOMPARE(errorNumber([&] { a.invoke(QStringLiteral("Missing"), vb::CallType::Method, {}); }),
+             438);
     // Balance has no Let.
-    QCOMPARE(errorOf([&] {
+    QCOMPARE(errorNumber([&] {
                  std::vector<vb::Variant> x{vb::Variant::fromLong(1)};
                  a.invoke(QStringLiteral("Balance"), vb::CallType::PropertyLet, x);
              }),
@@ -285,7 +279,7 @@ void TestAutomation::arguments()
     std::vector<vb::Variant> v(args.begin(), args.end());
     vb::Variant result;
     QCOMPARE(
-        errorOf([&] { result = a.invoke(QStringLiteral("deposit"), vb::CallType::Method, v); }),
+        errorNumber([&] { result = a.invoke(QStringLiteral("deposit"), vb::CallType::Method, v); }),
         error);
     QCOMPARE(a.m_balance.toDouble(), balance);
     QCOMPARE(a.m_lastNote, note);
@@ -328,7 +322,7 @@ void TestAutomation::defaultMemberAndIndexedLet()
     a.invoke(QStringLiteral("Item"), vb::CallType::PropertyLet, let2);
     QCOMPARE(vb::toLong(a.m_items.value(QStringLiteral("main"))), 7);
     QCOMPARE(vb::toLong(automation::defaultValue(vb::Variant::fromBorrowed(&a))), 7);
-    QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Item"), vb::CallType::PropertyLet, {}); }),
+    QCOMPARE(errorNumber([&] { a.invoke(QStringLiteral("Item"), vb::CallType::PropertyLet, {}); }),
              450);
 
     // sheet("k") and sheet("k") = 9: the arguments go on to the Account's default Item.
@@ -340,19 +334,21 @@ void TestAutomation::defaultMemberAndIndexedLet()
     QCOMPARE(vb::toLong(sheet.invoke(QString(), vb::CallType::PropertyGet, read)), 9);
     QCOMPARE(vb::toLong(sheet.invoke(QStringLiteral("Cells"), vb::CallType::Method, read)), 9);
     // A value property given arguments is still an error.
-    QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, read); }),
-             450);
+    QCOMPARE(
+        errorNumber([&] { a.invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, read); }),
+        450);
     std::vector<vb::Variant> put2{S(u"k"), S(u"v")};
-    QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Balance"), vb::CallType::PropertyLet, put2); }),
-             438);
+    QCOMPARE(
+        errorNumber([&] { a.invoke(QStringLiteral("Balance"), vb::CallType::PropertyLet, put2); }),
+        438);
 
     // A default member that gives an object is followed to its value.
     const vb::Variant outer = vb::Variant::fromObject(std::make_shared<Outer>());
     QCOMPARE(automation::defaultValue(outer).string(), QStringLiteral("Ada"));
     QCOMPARE(vb::toLong(automation::defaultValue(vb::Variant::fromLong(3))), 3);
-    QCOMPARE(errorOf([] { automation::defaultValue(vb::Variant::nothing()); }), 424);
+    QCOMPARE(errorNumber([] { automation::defaultValue(vb::Variant::nothing()); }), 424);
     Plain p;
-    QCOMPARE(errorOf([&] { automation::defaultValue(vb::Variant::fromBorrowed(&p)); }), 438);
+    QCOMPARE(errorNumber([&] { automation::defaultValue(vb::Variant::fromBorrowed(&p)); }), 438);
 }
 
 void TestAutomation::objectsReturned()
@@ -380,17 +376,18 @@ void TestAutomation::objectsReturned()
     a->invoke(QStringLiteral("Partner"), vb::CallType::PropertySet, set);
     QVERIFY(a->m_partner.object() == copy.object());
     std::vector<vb::Variant> bad{vb::Variant::fromLong(1)};
-    QCOMPARE(errorOf([&] { a->invoke(QStringLiteral("Partner"), vb::CallType::PropertyLet, bad); }),
-             424);
+    QCOMPARE(
+        errorNumber([&] { a->invoke(QStringLiteral("Partner"), vb::CallType::PropertyLet, bad); }),
+        424);
 
     a.reset();
     av = vb::Variant();
     QVERIFY(owner.object().isDead());
-    QCOMPARE(errorOf([&] {
+    QCOMPARE(errorNumber([&] {
                  automation::invokeMember(owner, QStringLiteral("Name"), vb::CallType::PropertyGet);
              }),
              424);
-    QCOMPARE(errorOf([] {
+    QCOMPARE(errorNumber([] {
                  automation::invokeMember(vb::Variant::fromLong(1), QStringLiteral("Name"),
                                           vb::CallType::PropertyGet);
              }),
@@ -407,7 +404,7 @@ void TestAutomation::enumeration()
     QCOMPARE(items[0].string(), QStringLiteral("a"));
     QCOMPARE(items[1].string(), QStringLiteral("b"));
     Owner o;
-    QCOMPARE(errorOf([&] { o.enumerate(); }), 451);
+    QCOMPARE(errorNumber([&] { o.enumerate(); }), 451);
 }
 
 void TestAutomation::memberListAsData()
@@ -484,12 +481,12 @@ void TestAutomation::registry()
     QCOMPARE(one.object().get()->typeName(), QStringLiteral("Account"));
     QVERIFY(!(one.object() == two.object())); // a new instance each time
 
-    QCOMPARE(errorOf([] { automation::createObject(QStringLiteral("WScript.Shell")); }), 429);
-    QCOMPARE(errorOf([] { automation::createObject(QString()); }), 429);
+    QCOMPARE(errorNumber([] { automation::createObject(QStringLiteral("WScript.Shell")); }), 429);
+    QCOMPARE(errorNumber([] { automation::createObject(QString()); }), 429);
     reg.registerClass(QStringLiteral("Test.Broken"), [] { return std::shared_ptr<vb::Object>(); });
-    QCOMPARE(errorOf([] { automation::createObject(QStringLiteral("Test.Broken")); }), 429);
+    QCOMPARE(errorNumber([] { automation::createObject(QStringLiteral("Test.Broken")); }), 429);
     reg.unregisterClass(QStringLiteral("test.ACCOUNT"));
-    QCOMPARE(errorOf([] { automation::createObject(QStringLiteral("Test.Account")); }), 429);
+    QCOMPARE(errorNumber([] { automation::createObject(QStringLiteral("Test.Account")); }), 429);
     reg.unregisterClass(QStringLiteral("Test.Broken"));
     // Objects made before stay usable.
     QCOMPARE(one.object().get()->typeName(), QStringLiteral("Account"));
@@ -519,7 +516,7 @@ void TestAutomation::callRules()
     Ledger<true> counted;
     Ledger<false> each;
     vb::Object& ledger = withRules ? static_cast<vb::Object&>(counted) : each;
-    QCOMPARE(errorOf([&] { ledger.invoke(QStringLiteral("Post"), vb::CallType::Method, v); }),
+    QCOMPARE(errorNumber([&] { ledger.invoke(QStringLiteral("Post"), vb::CallType::Method, v); }),
              error);
     if (!error)
         QCOMPARE(counted.rows[0].m_balance.toDouble(), 2.0);
@@ -527,7 +524,8 @@ void TestAutomation::callRules()
     // A required argument passed by reference as missing is refused as well.
     Account a;
     std::vector<vb::Variant> swap{automation::missing(), S(u"x")};
-    QCOMPARE(errorOf([&] { a.invoke(QStringLiteral("Swap"), vb::CallType::Method, swap); }), 449);
+    QCOMPARE(errorNumber([&] { a.invoke(QStringLiteral("Swap"), vb::CallType::Method, swap); }),
+             449);
     QCOMPARE(swap[1].string(), QStringLiteral("x"));
 }
 
@@ -543,18 +541,18 @@ void TestAutomation::assignmentThroughItems()
     QCOMPARE(vb::toLong(ledger.rows[1].m_items.value(QStringLiteral("k"))), 6);
     // The row's own errors come through.
     std::vector<vb::Variant> past{vb::Variant::fromLong(7), vb::Variant::fromLong(5)};
-    QCOMPARE(errorOf([&] { ledger.invoke(QString(), vb::CallType::PropertyLet, past); }), 9);
+    QCOMPARE(errorNumber([&] { ledger.invoke(QString(), vb::CallType::PropertyLet, past); }), 9);
 
     // Without the rule the class has no such assignment.
     Ledger<false> plain;
     std::vector<vb::Variant> again{vb::Variant::fromLong(1), vb::Variant::fromLong(5)};
-    QCOMPARE(errorOf([&] { plain.invoke(QString(), vb::CallType::PropertyLet, again); }), 438);
+    QCOMPARE(errorNumber([&] { plain.invoke(QString(), vb::CallType::PropertyLet, again); }), 438);
     QVERIFY(plain.rows[1].m_items.isEmpty());
 
     // A method that gives an object is not called on the way: a refused assignment
     // changes nothing.
     std::vector<vb::Variant> viaMethod{S(u"k"), vb::Variant::fromLong(1)};
-    QCOMPARE(errorOf([&] {
+    QCOMPARE(errorNumber([&] {
                  ledger.invoke(QStringLiteral("OpenRow"), vb::CallType::PropertyLet, viaMethod);
              }),
              438);

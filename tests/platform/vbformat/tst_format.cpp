@@ -1,12 +1,15 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
+#include "tests/support/Errors.h"
 
 #include <QTest>
 
 Q_DECLARE_METATYPE(vb::Variant)
 
 namespace {
+
+using vortest::errorNumber;
 
 vb::Variant dbl(double d)
 {
@@ -31,16 +34,6 @@ vb::Variant cur(qint64 scaled)
 void useLocale(const QString& name)
 {
     vb::setLocale(name == QLatin1String("tr") ? vb::Locale::turkish() : vb::Locale::english());
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace
@@ -492,14 +485,14 @@ void TestFormat::weeks()
 void TestFormat::errors()
 {
     using vb::Variant;
-    QCOMPARE(errorOf([] { vb::Format(Variant(1.0), QStringLiteral("0"), 8, 1); }), 5);
-    QCOMPARE(errorOf([] { vb::Format(Variant(1.0), QStringLiteral("0"), 1, 4); }), 5);
-    QCOMPARE(errorOf([] { vb::Format(Variant(1.0), QStringLiteral("0;0;0;0;0")); }), 5);
-    QCOMPARE(errorOf([] { vb::Format(Variant(1e9), QStringLiteral("dd/mm/yyyy")); }), 6);
-    QCOMPARE(errorOf([] { vb::FormatNumber(Variant(u"abc")); }), 13);
-    QCOMPARE(errorOf([] { vb::FormatNumber(Variant(1.0), -3); }), 5);
-    QCOMPARE(errorOf([] { vb::FormatDateTime(Variant(u"abc")); }), 13);
-    QCOMPARE(errorOf([] { vb::FormatDateTime(Variant(1.0), 5); }), 5);
+    QCOMPARE(errorNumber([] { vb::Format(Variant(1.0), QStringLiteral("0"), 8, 1); }), 5);
+    QCOMPARE(errorNumber([] { vb::Format(Variant(1.0), QStringLiteral("0"), 1, 4); }), 5);
+    QCOMPARE(errorNumber([] { vb::Format(Variant(1.0), QStringLiteral("0;0;0;0;0")); }), 5);
+    QCOMPARE(errorNumber([] { vb::Format(Variant(1e9), QStringLiteral("dd/mm/yyyy")); }), 6);
+    QCOMPARE(errorNumber([] { vb::FormatNumber(Variant(u"abc")); }), 13);
+    QCOMPARE(errorNumber([] { vb::FormatNumber(Variant(1.0), -3); }), 5);
+    QCOMPARE(errorNumber([] { vb::FormatDateTime(Variant(u"abc")); }), 13);
+    QCOMPARE(errorNumber([] { vb::FormatDateTime(Variant(1.0), 5); }), 5);
     // firstDayOfWeek 0 takes the locale's: Monday under Turkish conventions.
     vb::setLocale(vb::Locale::turkish());
     QCOMPARE(vb::Format(date(2026, 2, 7), QStringLiteral("w"), 0), QStringLiteral("6"));

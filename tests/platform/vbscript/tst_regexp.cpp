@@ -2,10 +2,13 @@
 #include "platform/automation/MemberTable.h"
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/RegExp.h"
+#include "tests/support/Errors.h"
 
 #include <QTest>
 
 namespace {
+
+using vortest::errorNumber;
 
 using automation::invokeMember;
 
@@ -41,16 +44,6 @@ vb::Variant regExp(const QString& pattern, bool ignoreCase = false, bool global 
     let(re, "Global", vb::Variant(global));
     let(re, "Multiline", vb::Variant(multiline));
     return re;
-}
-
-int errorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const vb::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace
@@ -207,7 +200,7 @@ void TestRegExp::execute()
     const vb::Variant second = get(matches, "", {vb::Variant::fromLong(1)});
     QCOMPARE(vb::toString(second), QStringLiteral("345"));
     QCOMPARE(vb::toLong(get(second, "FirstIndex")), 4);
-    QCOMPARE(errorOf([&] { get(matches, "Item", {vb::Variant::fromLong(2)}); }), 5);
+    QCOMPARE(errorNumber([&] { get(matches, "Item", {vb::Variant::fromLong(2)}); }), 5);
 
     // For Each over the matches.
     QStringList values;
@@ -233,7 +226,7 @@ void TestRegExp::subMatches()
     QCOMPARE(get(sub1, "Item", {vb::Variant::fromLong(1)}).string(), QStringLiteral("1"));
     const vb::Variant sub2 = get(get(matches, "Item", {vb::Variant::fromLong(1)}), "SubMatches");
     QVERIFY(get(sub2, "Item", {vb::Variant::fromLong(1)}).isEmpty()); // took no part
-    QCOMPARE(errorOf([&] { get(sub2, "Item", {vb::Variant::fromLong(2)}); }), 5);
+    QCOMPARE(errorNumber([&] { get(sub2, "Item", {vb::Variant::fromLong(2)}); }), 5);
     QCOMPARE(sub2.object().get()->enumerate().size(), 2);
     // The match objects outlive the RegExp and the collection that made them.
     const vb::Variant kept = get(matches, "Item", {vb::Variant::fromLong(0)});
@@ -257,8 +250,8 @@ void TestRegExp::properties()
     QVERIFY(!vb::toBool(call(re, "Test", {S(QStringLiteral("X"))})));
     let(re, "IgnoreCase", vb::Variant(true));
     QVERIFY(vb::toBool(call(re, "Test", {S(QStringLiteral("X"))})));
-    QCOMPARE(errorOf([&] { call(re, "Test", {}); }), 449);
-    QCOMPARE(errorOf([&] { call(re, "Nope", {}); }), 438);
+    QCOMPARE(errorNumber([&] { call(re, "Test", {}); }), 449);
+    QCOMPARE(errorNumber([&] { call(re, "Nope", {}); }), 438);
 
     const automation::MemberTable* t = automation::memberTableOf(re.object().get());
     QVERIFY(t);
@@ -278,7 +271,7 @@ void TestRegExp::badPattern()
             QCOMPARE(e.description(), QStringLiteral("Syntax error in regular expression"));
         }
     }
-    QCOMPARE(errorOf([&] {
+    QCOMPARE(errorNumber([&] {
                  call(re, "Replace", {S(QStringLiteral("a")), S(QStringLiteral("b"))});
              }),
              5017);

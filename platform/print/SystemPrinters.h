@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/gdi/Printers.h"
+
+class QPrinter;
+
+namespace print {
+
+// The print system's printers (CUPS) in its order, then the PDF-file printer. The
+// programs that print on paper hand this catalogue to their reports and previews;
+// the engine itself knows only the PDF-file printer (gdi::PdfPrinterCatalogue).
+class SystemPrinterCatalogue : public gdi::PrinterCatalogue
+{
+public:
+    QList<gdi::PrinterInfo> printers() const override;
+    QString defaultPrinterName() const override;
+    std::optional<QPageSize> defaultPaper(const gdi::PrinterInfo& printer) const override;
+    std::unique_ptr<gdi::PrinterSurface>
+    openPrinter(const gdi::PrinterInfo& printer) const override;
+};
+
+// A paper printer's pages: a QPrinter bound to the printer, its paint area inside the
+// printer's unprintable border.
+class PaperPrinterSurface : public gdi::PrinterSurface
+{
+public:
+    // Takes a printer that is valid (QPrinter::isValid).
+    PaperPrinterSurface(const gdi::PrinterInfo& info, std::unique_ptr<QPrinter> printer);
+    ~PaperPrinterSurface() override;
+
+    bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) override;
+    DocStart startDoc(const QString& name, const QString& outputFile = QString()) override;
+    bool endDoc() override;
+    void abortDoc() override;
+
+protected:
+    QPagedPaintDevice* device() const override;
+    int resolution() const override;
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace print

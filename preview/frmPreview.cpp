@@ -1,0 +1,904 @@
+#include "preview/frmPreview.h"
+
+#include "common/ErrorReport.h"
+#include "objects/VorField.h"
+#include "objects/VorShape.h"
+#include "output/GDIPrinter.h"
+#include "output/VorPages.h"
+#include "platform/gdi/Printers.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Text.h"
+#include "preview/PreviewEngine.h"
+#include "preview/TextViewer.h"
+#include "preview/frmPrint.h"
+#include "report/ReportToText.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+#include "widgets/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QToolBar>
+
+namespace {
+
+constexpr double TwipsPerMm = 56.6928538993904;
+constexpr int VbErrorObject = int(0x80040000);
+
+qint32 whole(double d)
+{
+    return qint32(vb::roundHalfEven(d));
+}
+
+// The wait pointer for the length of a command, restored on every way out.
+class WaitPointer
+{
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { restore(); }
+    void restore()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+PreviewEngine& engineStore()
+{
+    static PreviewEngine e;
+    return e;
+}
+
+} // namespace
+
+void setPreviewEngine(PreviewEngine engine)
+{
+    engineStore() = std::move(engine);
+}
+
+const PreviewEngine& previewEngine()
+{
+    return engineStore();
+}
+
+// ---------------------------------------------------------------------------------
+
+PreviewCanvas::PreviewCanvas(gdi::PictureBox& box, QWidget* parent) : QWidget(parent), m_box(box)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PreviewCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_box.image());
+}
+
+void PreviewCanvas::mouseMoveEvent(QMouseEvent* event)
+{
+    Q_EMIT mouseMoved(event->position());
+}
+
+void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    Q_EMIT mouseReleased(event->position());
+}
+
+// ---------------------------------------------------------------------------------
+
+frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers)
+    : QDialog(parent), m_catalogue(printers ? std::move(printers) : gdi::pdfPrinterCatalogue())
+{
+    setWindowTitle(QStringLiteral("Report Preview"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qMax(1, int(screen->logicalDotsPerInchX())) : 96;
+    m_box = std::make_unique<gdi::PictureBox>(1, 1, dpi);
+    resize(int(9870 / twipsPerPixel()), int(6450 / twipsPerPixel()));
+
+    tbPreview = new QToolBar(this);
+    tbPreview->setFocusPolicy(Qt::NoFocus);
+    struct Button
+    {
+        const char* key;
+        const char* tip;
+        const char* theme;
+        QStyle::StandardPixmap fallback;
+    };
+    const Button buttons[] = {
+        {"firstpg", "First Page", "go-first", QStyle::SP_MediaSkipBackward},
+        {"prevpg", "Previous Page", "go-previous", QStyle::SP_MediaSeekBackward},
+        {"nextpg", "Next Page", "go-next", QStyle::SP_MediaSeekForward},
+        {"lastpg", "Last Page", "go-last", QStyle::SP_MediaSkipForward},
+        {"sep1", nullptr, nullptr, QStyle::SP_CustomBase},
+        {"zoomp", "Zoom In", "zoom-in", QStyle::SP_ArrowUp},
+        {"zoom", "Actual Size", "zoom-original", QStyle::SP_DesktopIcon},
+        {"zoomm", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown},
+        {"sep2", nullptr, nullptr, QStyle::SP_CustomBase},
+        {"print", "Send to Printer", "document-print", QStyle::SP_DialogSaveButton},
+        {"textpage", "View as a text file.", "text-x-generic", QStyle::SP_FileIcon},
+    };
+    for (const Button& b : buttons) {
+        const QString key = QString::fromLatin1(b.key);
+        if (!b.tip) {
+            tbPreview->addSeparator();
+            continue;
+        }
+        const QIcon icon =
+            QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.fallback));
+        QAction* a = tbPreview->addAction(icon, QString::fromLatin1(b.tip));
+        a->setToolTip(QString::fromLatin1(b.tip));
+        a->setObjectName(key);
+        connect(a, &QAction::triggered, this, [this, key] { tbPreview_ButtonClick(key); });
+        m_buttons.insert(key, a);
+    }
+    cbPrinters = new QComboBox(tbPreview);
+    cbPrinters->setMinimumContentsLength(16);
+    cbPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    tbPreview->addWidget(cbPrinters);
+    lblCoords = new QLabel(tbPreview);
+    lblCoords->setMinimumWidth(80);
+    tbPreview->addWidget(lblCoords);
+
+    pageArea = new QWidget(this);
+    pbCanvas = new PreviewCanvas(*m_box, pageArea);
+    sbVert = new QScrollBar(Qt::Vertical, this);
+    sbHorz = new QScrollBar(Qt::Horizontal, this);
+    picKose = new QWidget(this);
+    picKose->setAutoFillBackground(true);
+    picKose->hide();
+
+    m_box->onRefresh = [this] { pbCanvas->update(); };
+    m_box->onFocus = [this] { pbCanvas->setFocus(); };
+    connect(pbCanvas, &PreviewCanvas::mouseMoved, this, [this](QPointF p) {
+        pbCanvas_MouseMove(m_box->ScaleX(float(p.x()), 3, m_box->ScaleMode()),
+                           m_box->ScaleY(float(p.y()), 3, m_box->ScaleMode()));
+    });
+    connect(pbCanvas, &PreviewCanvas::mouseReleased, this, [this](QPointF p) {
+        pbCanvas_MouseUp(m_box->ScaleX(float(p.x()), 3, m_box->ScaleMode()),
+                         m_box->ScaleY(float(p.y()), 3, m_box->ScaleMode()));
+    });
+    connect(sbHorz, &QScrollBar::valueChanged, this, [this] { sbHorz_Change(); });
+    connect(sbVert, &QScrollBar::valueChanged, this, [this] { sbVert_Change(); });
+    connect(cbPrinters, &QComboBox::currentIndexChanged, this, [this] { cbPrinters_Click(); });
+    // The window sees key presses before its controls.
+    cbPrinters->installEventFilter(this);
+    sbVert->installEventFilter(this);
+    sbHorz->installEventFilter(this);
+    pbCanvas->installEventFilter(this);
+    pageArea->installEventFilter(this);
+
+    // Form_Load
+    m_screen.setSurface(m_box.get());
+    m_screen.setVisible(false);
+    pbCanvas->hide();
+    m_sbVertTag = m_sbHorzTag = QStringLiteral("1");
+    m_cbPrintersTag = QStringLiteral("0");
+    sbVert->hide();
+    sbHorz->hide();
+    m_report = nullptr;
+    m_printer.reset();
+    const std::optional<gdi::PrinterInfo> def = m_catalogue->defaultPrinter();
+    for (const gdi::PrinterInfo& p : m_catalogue->printers()) {
+        cbPrinters->addItem(p.deviceName);
+        if (def && def->deviceName == p.deviceName)
+            cbPrinters->setCurrentIndex(cbPrinters->count() - 1);
+    }
+    tbPreview->setGeometry(0, 0, width(), tbPreview->sizeHint().height());
+    pageArea->setGeometry(0, tbPreview->height(), width(), height() - tbPreview->height());
+}
+
+frmPreview::~frmPreview()
+{
+    Form_Unload();
+    m_screen.setSurface(nullptr);
+}
+
+float frmPreview::twipsPerPixel() const
+{
+    return m_box ? m_box->twipsPerPixel() : 15.0f;
+}
+
+qint32 frmPreview::toolbarHeight() const
+{
+    return whole(tbPreview->height() * twipsPerPixel());
+}
+
+VorPages* frmPreview::pages() const
+{
+    const PreviewEngine& e = previewEngine();
+    return m_report && e.Pages ? e.Pages(*m_report) : nullptr;
+}
+
+bool frmPreview::hasRun() const
+{
+    const VorPages* p = pages();
+    return p && p->Count() > 0;
+}
+
+void frmPreview::ReportToText(VorPages* pageStore, QString& fileName)
+{
+    ::ReportToText(pageStore, fileName);
+}
+
+void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
+{
+    const auto failed = [this](const vb::Error& err) {
+        if (m_errorHandler)
+            m_errorHandler(err);
+        else
+            ReportError(QStringLiteral("Error while generating report"), windowTitle(), true, err);
+    };
+    ok = false;
+    m_keepState = fpKeepState;
+    for (qint32& c : m_outline)
+        c = -1;
+    try {
+        if (opVorlane) {
+            m_report = nullptr;
+            const QString wanted = vb::foldCase(opVorlane->PreferredPrinter);
+            if (!wanted.isEmpty()) {
+                for (int i = 0; i < cbPrinters->count(); ++i) {
+                    if (vb::foldCase(cbPrinters->itemText(i)).contains(wanted)) {
+                        cbPrinters->setCurrentIndex(i);
+                        break;
+                    }
+                }
+            }
+            m_report = opVorlane;
+        }
+        if (!m_report)
+            throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
+                            QStringLiteral("Parameter opVorlane cannot be nothing !"));
+
+        WaitPointer wait;
+        pbCanvas->setFocus();
+        if (cbPrinters->currentIndex() >= 0) {
+            const QString name = cbPrinters->currentText();
+            try {
+                auto printer = std::make_unique<GDIPrinter>(m_catalogue);
+                printer->setDeviceName(name);
+                m_printer = std::move(printer);
+            } catch (const std::exception&) {
+                m_printer.reset();
+                ShowMessage(QStringLiteral("Can't connect to ") + name, MsgStyle::Exclamation,
+                            QStringLiteral("Preview"));
+            }
+        }
+        for (QScrollBar* bar : {sbVert, sbHorz}) {
+            bar->setMinimum(0);
+            bar->setSingleStep(10);
+            bar->setValue(0);
+        }
+        m_box->Left = 0;
+        m_box->Top = float(toolbarHeight());
+
+        const PreviewEngine& e = previewEngine();
+        if (!e.PrintToPages)
+            throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
+                            QStringLiteral("Printing is not available."));
+        m_report->ScaleFactor = 1.0;
+        if (!e.PrintToPages(*m_report, m_printer.get(), &m_screen, m_keepState)) {
+            wait.restore();
+            Form_Unload();
+            m_unloaded = true;
+            hide();
+            return;
+        }
+        if (VorPages* p = pages())
+            p->FirstPage();
+        m_running = true;
+        ShowPage();
+        sbVert->raise();
+        sbHorz->raise();
+        picKose->raise();
+        m_screen.setVisible(true);
+        pbCanvas->show();
+        m_sbVertTag.clear();
+        m_sbHorzTag.clear();
+        wait.restore();
+        UpdateCaption();
+        Form_Resize();
+        m_cbPrintersTag = QStringLiteral("1");
+        ok = true;
+    } catch (const vb::Error& err) {
+        failed(err);
+    } catch (const std::exception& ex) {
+        failed(vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
+                         QString::fromLocal8Bit(ex.what())));
+    }
+}
+
+void frmPreview::cbPrinters_Click()
+{
+    pbCanvas->setFocus();
+    if (m_cbPrintersTag != QLatin1String("1"))
+        return;
+    if (m_printer && m_printer->DeviceName() == cbPrinters->currentText())
+        return;
+    m_printer.reset();
+    m_running = false;
+    bool ok = false;
+    Init(nullptr, m_keepState, ok);
+}
+
+void frmPreview::UpdateCaption()
+{
+    if (!m_report)
+        return;
+    VorPages* p = pages();
+    qint32 n = 0, count = 0;
+    if (p && p->Count() > 0) {
+        count = p->Count();
+        if (VorPage* page = p->CurrentPage())
+            n = page->PageNumber;
+    }
+    const PreviewEngine& e = previewEngine();
+    const qint32 t = e.ReportTime ? e.ReportTime(*m_report) : 0;
+    QString caption = m_report->Name + QStringLiteral(" -  Page ") + QString::number(n) +
+                      QLatin1Char('/') + QString::number(count);
+    if (t > 59) {
+        const qint32 minutes = t / 60;
+        caption += QStringLiteral("   (") + QString::number(minutes) + QStringLiteral(" minutes ") +
+                   QString::number(t - 60 * minutes) + QStringLiteral(" seconds)");
+    } else {
+        caption += QStringLiteral("   (") + QString::number(t) + QStringLiteral(" seconds)");
+    }
+    setWindowTitle(caption);
+}
+
+void frmPreview::sizeCanvas()
+{
+    const PreviewEngine& e = previewEngine();
+    const PreviewPageGeometry g = e.Geometry ? e.Geometry(*m_report) : PreviewPageGeometry{};
+    const float w = float(g.PhysicalPageWidth * m_report->ScaleFactor);
+    const float h = float(g.PhysicalPageHeight * m_report->ScaleFactor);
+    m_box->setWidth(float(w * TwipsPerMm));
+    m_box->setHeight(float(h * TwipsPerMm));
+    placeCanvas();
+}
+
+// Left and Top are in the window's twips; the canvas lives in the page area below the
+// toolbar.
+void frmPreview::placeCanvas()
+{
+    const float tpp = twipsPerPixel();
+    pbCanvas->setGeometry(int(std::lround(m_box->Left / tpp)) - pageArea->x(),
+                          int(std::lround(m_box->Top / tpp)) - pageArea->y(),
+                          m_box->image().width(), m_box->image().height());
+}
+
+void frmPreview::ShowPage()
+{
+    if (!m_report)
+        return;
+    const PreviewEngine& e = previewEngine();
+    const double z = m_report->ScaleFactor;
+    sizeCanvas();
+    m_screen.Cls();
+    m_screen.setDrawWidth(1);
+    m_screen.setDrawStyle(6);
+    m_screen.setFillColor(0xFFFFFF);
+    m_screen.setFillStyle(0);
+    m_screen.setScaleMode(6);
+    const PreviewPageGeometry g = e.Geometry ? e.Geometry(*m_report) : PreviewPageGeometry{};
+    const RectClass& m = m_report->Margins;
+    m_screen.Line_(float(m.Left * z), float(m.Top * z), float((m.Left + g.PrinterHorzSize) * z),
+                   float((m.Top + g.PrinterVertSize) * z), vb::Variant(qint32(0xFFFFFF)), true,
+                   true);
+
+    VorPages* p = pages();
+    const qint32 count = p ? p->Count() : 0;
+    qint32 n = 0;
+    if (count > 0) {
+        if (VorPage* page = p->CurrentPage())
+            n = page->PageNumber;
+    }
+    if (n > 0 && e.PrintPages)
+        e.PrintPages(*m_report, m_screen, m_printer.get(), n, n, 1, false);
+
+    button(QStringLiteral("firstpg"))->setEnabled(n > 1);
+    button(QStringLiteral("prevpg"))->setEnabled(n > 1);
+    button(QStringLiteral("lastpg"))->setEnabled(n < count);
+    button(QStringLiteral("nextpg"))->setEnabled(n < count);
+    button(QStringLiteral("zoomp"))->setEnabled(z < 1.9);
+    button(QStringLiteral("zoom"))->setEnabled(z != 1.0);
+    button(QStringLiteral("zoomm"))->setEnabled(z > 0.3);
+    // A run without pages has nothing to print or export.
+    button(QStringLiteral("print"))->setEnabled(count > 0);
+    button(QStringLiteral("textpage"))->setEnabled(count > 0);
+    m_screen.Refresh();
+}
+
+void frmPreview::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    tbPreview->setGeometry(0, 0, width(), tbPreview->sizeHint().height());
+    pageArea->setGeometry(0, tbPreview->height(), width(), height() - tbPreview->height());
+    if (m_running)
+        Form_Resize();
+}
+
+void frmPreview::Form_Resize()
+{
+    if (!m_report)
+        return;
+    const float tpp = twipsPerPixel();
+    auto px = [tpp](double twips) { return int(std::lround(twips / tpp)); };
+    m_sbVertTag = m_sbHorzTag = QStringLiteral("1");
+    sizeCanvas();
+    const PreviewEngine& e = previewEngine();
+    const PreviewPageGeometry g = e.Geometry ? e.Geometry(*m_report) : PreviewPageGeometry{};
+    const double SW = width() * tpp, SH = height() * tpp, tbH = toolbarHeight();
+    const double cw = m_box->Width(), ch = m_box->Height();
+    const double vbw = sbVert->sizeHint().width() * tpp;
+    const double hbh = sbHorz->sizeHint().height() * tpp;
+
+    const bool vert = SW >= cw ? SH - tbH < ch : SH - tbH - hbh < ch;
+    const bool horz = SH >= ch ? SW < cw : SW - vbw < cw;
+    const double vw = vert ? vbw : 0, hh = horz ? hbh : 0;
+    sbVert->setVisible(vert);
+    sbHorz->setVisible(horz);
+    if (vert) {
+        sbVert->setGeometry(px(SW - vbw), px(tbH), px(vbw), qMax(0, px(SH - tbH - hh)));
+        sbVert->setMaximum(
+            qMax(0, whole((g.PhysicalPageHeight * m_report->ScaleFactor * TwipsPerMm - SH + hbh +
+                           hh + tbH) /
+                          100)));
+        sbVert->setPageStep(qMax(1, whole((SH - tbH - hh) / 200)));
+    }
+    if (horz) {
+        sbHorz->setGeometry(0, px(SH - hbh), qMax(0, px(SW - vw)), px(hbh));
+        sbHorz->setMaximum(qMax(
+            0, whole((g.PhysicalPageWidth * m_report->ScaleFactor * TwipsPerMm - SW + vbw + vw) /
+                     100)));
+        sbHorz->setPageStep(qMax(1, whole((SW - vw) / 200)));
+    }
+    m_sbVertTag.clear();
+    m_sbHorzTag.clear();
+    if (!horz)
+        m_box->Left = 0;
+    if (!vert)
+        m_box->Top = float(tbH);
+    placeCanvas();
+    picKose->setGeometry(sbVert->x(), sbHorz->y(), sbVert->width(), sbHorz->height());
+    picKose->setVisible(vert && horz);
+}
+
+void frmPreview::sbHorz_Change()
+{
+    if (m_sbHorzTag == QLatin1String("1"))
+        return;
+    m_box->Left = float(-100.0 * sbHorz->value());
+    placeCanvas();
+}
+
+void frmPreview::sbVert_Change()
+{
+    if (m_sbVertTag == QLatin1String("1"))
+        return;
+    m_box->Top = float(toolbarHeight() - 100.0 * sbVert->value());
+    placeCanvas();
+}
+
+void frmPreview::pbCanvas_MouseMove(float X, float Y)
+{
+    lblCoords->setText(QString::number(whole(X)) + QLatin1Char(',') + QString::number(whole(Y)));
+}
+
+bool frmPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel && (watched == pbCanvas || watched == pageArea)) {
+        wheelScroll(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        if (event->isAccepted())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmPreview::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
+    // The window has no Cancel button: Escape neither closes it nor hides it where it
+    // is embedded.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return;
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    int code = 0;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        code = 36;
+        break;
+    case Qt::Key_PageUp:
+        code = 33;
+        break;
+    case Qt::Key_PageDown:
+        code = 34;
+        break;
+    case Qt::Key_End:
+        code = 35;
+        break;
+    case Qt::Key_Plus:
+        code = keypad ? 107 : 0;
+        break;
+    case Qt::Key_Asterisk:
+        code = keypad ? 106 : 0;
+        break;
+    case Qt::Key_Minus:
+        code = keypad ? 109 : 0;
+        break;
+    case Qt::Key_Up:
+        code = 38;
+        break;
+    case Qt::Key_Down:
+        code = 40;
+        break;
+    case Qt::Key_Left:
+        code = 37;
+        break;
+    case Qt::Key_Right:
+        code = 39;
+        break;
+    case Qt::Key_F5:
+        code = 116;
+        break;
+    default:
+        break;
+    }
+    if (code == 0)
+        return;
+    event->accept();
+    pbCanvas->setFocus();
+    DoPreviewKey(code);
+}
+
+// The wheel over the page turns the scroll bars, as it does over the bars themselves:
+// sideways (or a tilted wheel) the horizontal one, else the vertical one while it shows.
+void frmPreview::wheelScroll(QWheelEvent* event)
+{
+    const QPoint delta = event->angleDelta();
+    const bool sideways = qAbs(delta.x()) > qAbs(delta.y());
+    QScrollBar* bar = sideways || !sbVert->isVisible() ? sbHorz : sbVert;
+    if (m_running && bar->isVisible())
+        QApplication::sendEvent(bar, event);
+}
+
+void frmPreview::tbPreview_ButtonClick(const QString& key)
+{
+    static const QHash<QString, int> codes = {
+        {QStringLiteral("firstpg"), 36}, {QStringLiteral("prevpg"), 33},
+        {QStringLiteral("nextpg"), 34},  {QStringLiteral("lastpg"), 35},
+        {QStringLiteral("zoomp"), 107},  {QStringLiteral("zoom"), 106},
+        {QStringLiteral("zoomm"), 109},  {QStringLiteral("print"), 116}};
+    if (key == QLatin1String("textpage")) {
+        ExportText();
+        return;
+    }
+    int code = codes.value(key, 0);
+    if (code)
+        DoPreviewKey(code);
+}
+
+void frmPreview::DoPreviewKey(int& keyCode)
+{
+    if (!m_report || !m_running)
+        return;
+    try {
+        VorPages* p = pages();
+        const bool havePages = p && p->Count() > 0;
+        bool redraw = false, relayout = false;
+        auto step = [&](QScrollBar* bar, bool down) {
+            if (!bar->isVisible())
+                return;
+            const int v = bar->value(), s = bar->singleStep();
+            if (!down && v > 0)
+                bar->setValue(v <= s ? 0 : v - s);
+            else if (down && v < bar->maximum())
+                bar->setValue(v >= bar->maximum() - s ? bar->maximum() : v + s);
+        };
+        switch (keyCode) {
+        case 36:
+            redraw = havePages && p->FirstPage();
+            break;
+        case 33:
+            if (!havePages)
+                break;
+            if (p->EOP())
+                p->PrevPage();
+            redraw = p->PrevPage();
+            if (!redraw && p->BOP())
+                p->NextPage(); // the first page stays current
+            break;
+        case 34:
+            if (!havePages)
+                break;
+            if (p->BOP())
+                p->NextPage();
+            redraw = p->NextPage();
+            if (!redraw && p->EOP())
+                p->PrevPage(); // the last page stays current
+            break;
+        case 35:
+            redraw = havePages && p->LastPage();
+            break;
+        case 107:
+            if (m_report->ScaleFactor < 1.9) {
+                m_report->ScaleFactor += 0.2;
+                redraw = relayout = true;
+            }
+            break;
+        case 106:
+            if (m_report->ScaleFactor != 1.0) {
+                m_report->ScaleFactor = 1.0;
+                redraw = relayout = true;
+            }
+            break;
+        case 109:
+            if (m_report->ScaleFactor > 0.3) {
+                m_report->ScaleFactor -= 0.2;
+                redraw = relayout = true;
+            }
+            break;
+        case 38:
+            step(sbVert, false);
+            break;
+        case 40:
+            step(sbVert, true);
+            break;
+        case 37:
+            step(sbHorz, false);
+            break;
+        case 39:
+            step(sbHorz, true);
+            break;
+        case 116:
+            if (havePages)
+                PrintReport();
+            break;
+        default:
+            break;
+        }
+        if (redraw) {
+            clearOutline();
+            if (relayout) {
+                for (QScrollBar* bar : {sbVert, sbHorz})
+                    if (bar->isVisible() && bar->value() > 0)
+                        bar->setValue(0);
+                Form_Resize();
+            }
+            ShowPage();
+            UpdateCaption();
+        }
+    } catch (const std::exception&) {
+        // a failed redraw leaves the window as it is
+    }
+}
+
+void frmPreview::PrintReport()
+{
+    qint16 copies = m_report->NumberOfCopies;
+    if (!m_printer) {
+        ShowMessage(QStringLiteral("No printer found!"), MsgStyle::Exclamation, windowTitle());
+        return;
+    }
+    VorPages* p = pages();
+    qint32 from = 0, to = 0;
+    bool collate = false, ok = false;
+    const qint32 current = p && p->CurrentPage() ? p->CurrentPage()->PageNumber : 0;
+    frmPrint::GetSettings(this, p ? p->Count() : 0, current, from, to, copies, collate, ok);
+    if (!ok)
+        return;
+    QString file;
+    if (m_printer->printsToFile()) {
+        file = askPdfFile();
+        if (file.isEmpty())
+            return;
+    }
+    m_printer->setOutputFile(file);
+    WaitPointer wait;
+    try {
+        const PreviewEngine& e = previewEngine();
+        if (!e.PrintPages)
+            throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Print"),
+                            QStringLiteral("Printing is not available."));
+        e.PrintPages(*m_report, *m_printer, nullptr, from, to, copies, collate);
+        wait.restore();
+        if (!file.isEmpty())
+            ShowMessage(QStringLiteral("The report was written to ") + file,
+                        MsgStyle::Information, windowTitle());
+    } catch (const vb::Error& err) {
+        wait.restore();
+        ShowMessage(QString::number(err.number()) + QLatin1Char('-') + err.description(),
+                    MsgStyle::Exclamation, windowTitle());
+    } catch (const std::exception& ex) {
+        wait.restore();
+        ShowMessage(QString::number(VbErrorObject) + QLatin1Char('-') +
+                        QString::fromLocal8Bit(ex.what()),
+                    MsgStyle::Exclamation, windowTitle());
+    }
+}
+
+// Where the PDF-file printer writes: the user chooses, starting at the file named in the
+// settings, and confirms replacing a file that exists. The choice becomes the setting.
+QString frmPreview::askPdfFile()
+{
+    QFileDialog dlg(this, QStringLiteral("Print to PDF File"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilter(QStringLiteral("PDF Files (*.pdf)"));
+    dlg.setDefaultSuffix(QStringLiteral("pdf"));
+    const QFileInfo start(gdi::pdfOutputFile());
+    // A folder that has gone (or was never made) would leave the dialog in whatever folder
+    // the program happens to run in.
+    dlg.setDirectory(start.absoluteDir().exists() ? start.absolutePath() : QDir::homePath());
+    dlg.selectFile(start.fileName());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    const QString file = dlg.selectedFiles().constFirst();
+    gdi::setPdfOutputFile(file);
+    return file;
+}
+
+void frmPreview::ExportText()
+{
+    if (!hasRun())
+        return;
+    WaitPointer wait;
+    QString path;
+    ReportToText(pages(), path);
+    if (path.isEmpty()) {
+        wait.restore();
+        ShowMessage(QStringLiteral("Can't write the text file \"reporttext.txt\" in ") +
+                        TextExportFolder(),
+                    MsgStyle::Exclamation, windowTitle());
+        return;
+    }
+    if (!OpenTextViewer(path)) {
+        wait.restore();
+        ShowMessage(QStringLiteral("Can't start the text viewer for ") + path,
+                    MsgStyle::Exclamation, windowTitle());
+    }
+}
+
+bool frmPreview::IsPointInObject(IVorObject& object, qint32 X, qint32 Y) const
+{
+    qint32 mL = 0, mT = 0;
+    if (const Vorbook* r = object.VorObj().report(); r && r->UsePrinterMargins == 1) {
+        mL = r->Margins.Left;
+        mT = r->Margins.Top;
+    }
+    const double z = m_report ? m_report->ScaleFactor : 1.0;
+    const qint32 L = whole((object.Left() + mL) * z), R = whole((object.Right() + mL) * z);
+    const qint32 T = whole((object.Top() + mT) * z), B = whole((object.Bottom() + mT) * z);
+    return L <= X && X <= R && T <= Y && Y <= B;
+}
+
+void frmPreview::drawOutline(const qint32 b[4])
+{
+    m_screen.setFillColor(0xFFFFFF);
+    m_screen.setDrawStyle(0);
+    m_screen.setFillStyle(1);
+    m_screen.setDrawWidth(1);
+    m_screen.setForeColor(0x0000FF);
+    m_screen.setDrawMode(7);
+    m_screen.Line_(float(b[0]), float(b[1]), float(b[2]), float(b[1]));
+    m_screen.Line_(float(b[2]), float(b[1]), float(b[2]), float(b[3]));
+    m_screen.Line_(float(b[2]), float(b[3]), float(b[0]), float(b[3]));
+    m_screen.Line_(float(b[0]), float(b[3]), float(b[0]), float(b[1]));
+}
+
+void frmPreview::clearOutline()
+{
+    for (qint32& c : m_outline)
+        c = -1;
+    m_selectedSection = -1;
+}
+
+void frmPreview::pbCanvas_MouseUp(float X, float Y)
+{
+    if (!m_running || !m_screen.Surface())
+        return;
+    const qint32 fill = m_screen.FillColor(), style = m_screen.DrawStyle(),
+                 fillStyle = m_screen.FillStyle(), width = m_screen.DrawWidth(),
+                 fore = m_screen.ForeColor(), mode = m_screen.DrawMode();
+    try {
+        if (!(m_outline[0] == -1 && m_outline[1] == -1 && m_outline[2] == -1 && m_outline[3] == -1))
+            drawOutline(m_outline);
+        clearOutline();
+        VorPages* p = pages();
+        VorPage* page = p && p->Count() > 0 ? p->CurrentPage() : nullptr;
+        if (page) {
+            const qint32 x = whole(X), y = whole(Y);
+            qint32 mL = 0, mT = 0;
+            for (const auto& item : page->VorObjects()) {
+                auto* o = dynamic_cast<IVorObject*>(item.get());
+                if (!o || !IsPointInObject(*o, x, y))
+                    continue;
+                m_selectedSection = o->VorObj().RunTimeSectionID;
+                if (const Vorbook* r = o->VorObj().report(); r && r->UsePrinterMargins == 1) {
+                    mL = r->Margins.Left;
+                    mT = r->Margins.Top;
+                }
+                break;
+            }
+            if (m_selectedSection >= 0) {
+                qint32 minL = -1, minT = -1, maxR = -1, maxB = -1;
+                bool first = true;
+                for (const auto& item : page->VorObjects()) {
+                    auto* o = dynamic_cast<IVorObject*>(item.get());
+                    if (!o || o->VorObj().RunTimeSectionID != m_selectedSection)
+                        continue;
+                    if (auto* s = dynamic_cast<VorShape*>(o); s && s->ExtendTo > 0)
+                        continue;
+                    const qint32 bottom = o->kind() == IVorObject::Kind::Field
+                                              ? o->Top() + o->VorObj().Height()
+                                              : o->Bottom();
+                    if (first || o->Left() < minL)
+                        minL = o->Left();
+                    if (first || o->Top() < minT)
+                        minT = o->Top();
+                    if (first || o->Right() > maxR)
+                        maxR = o->Right();
+                    if (first || bottom > maxB)
+                        maxB = bottom;
+                    first = false;
+                }
+                const double z = m_report->ScaleFactor;
+                const qint32 box[4] = {whole((minL + mL) * z), whole((minT + mT) * z),
+                                       whole((maxR + mL) * z), whole((maxB + mT) * z)};
+                drawOutline(box);
+                std::copy(box, box + 4, m_outline);
+            }
+        }
+    } catch (const std::exception&) {
+        // a click never fails
+    }
+    try {
+        m_screen.setFillColor(fill);
+        m_screen.setDrawStyle(style);
+        m_screen.setFillStyle(fillStyle);
+        m_screen.setDrawWidth(width);
+        m_screen.setForeColor(fore);
+        m_screen.setDrawMode(mode);
+        m_screen.Refresh();
+    } catch (const std::exception&) {
+    }
+}
+
+void frmPreview::Form_Unload()
+{
+    if (!m_report)
+        return;
+    m_report->ScaleFactor = 1.0;
+    const PreviewEngine& e = previewEngine();
+    if (e.ClearPages) {
+        try {
+            e.ClearPages(*m_report);
+        } catch (const std::exception&) {
+        }
+    }
+    m_running = false;
+}

@@ -1,0 +1,3 @@
+// Fixture of the layer check: the platform uses the model.
+#include "platform/gdi/Gdi.h"
+#include "report/Vorbook.h"

@@ -1,0 +1,191 @@
+#include "objects/VorField.h"
+#include "output/VorPages.h"
+#include "report/ReportToText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// Fills a page store from field rows "page x1 y1 x2 y2 multiline halign valign visible|text";
+// pages are made as the rows name them.
+void fill(VorPages& store, const QStringList& rows)
+{
+    for (const QString& row : rows) {
+        const QStringList n = row.section(QLatin1Char('|'), 0, 0).split(QLatin1Char(' '));
+        const QString text = row.section(QLatin1Char('|'), 1);
+        const int page = n.at(0).toInt();
+        while (store.Count() < page)
+            store.NewPage();
+        auto field = std::make_unique<VorField>();
+        VorObject& o = field->VorObj();
+        o.X1 = n.at(1).toInt();
+        o.Y1 = n.at(2).toInt();
+        o.X2 = n.at(3).toInt();
+        o.Y2 = n.at(4).toInt();
+        field->MultiLine = n.at(5).toInt();
+        field->HorzAlign = n.at(6).toInt();
+        field->VertAlign = n.at(7).toInt();
+        o.Visible = n.at(8).toInt();
+        // As a page copy holds it: the value and its computed value.
+        const QString value = QString(text).replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+        field->setValue(value);
+        field->setCalculatedValue(value);
+        store.Item(page)->append(std::move(field));
+    }
+}
+
+QString modeOf(const QString& path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return QString::number(st.st_mode & 0777, 8);
+}
+
+} // namespace
+
+class TestReportText : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    }
+
+    void grid_data()
+    {
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("lines");
+
+        const QString blank100 = QString();
+        QTest::newRow("no visible field")
+            << QStringList{"1 0 0 40 0 0 0 0 0|hidden"} << QStringList{};
+        QTest::newRow("top row 1") << QStringList{"1 0 0 4 0 0 0 0 1|AB"} << QStringList{"AB"};
+        QStringList page2(100, QString(2, QLatin1Char(' ')));
+        page2 << QStringLiteral("AB");
+        QTest::newRow("page 2 row 101") << QStringList{"2 0 0 4 0 0 0 0 1|AB"} << page2;
+        QTest::newRow("x1 21 column 11")
+            << QStringList{"1 21 0 42 0 0 0 0 1|A"} << QStringList{QStringLiteral("          A")};
+        QTest::newRow("centre 10 mm")
+            << QStringList{"1 0 0 10 0 0 1 0 1|AB"} << QStringList{QStringLiteral("  AB")};
+        QTest::newRow("centre 15 mm")
+            << QStringList{"1 0 0 15 0 0 1 0 1|AB"} << QStringList{QStringLiteral("  AB")};
+        QTest::newRow("right written as left")
+            << QStringList{"1 0 0 10 0 0 2 0 1|AB"} << QStringList{QStringLiteral("AB")};
+        QTest::newRow("middle of 3 lines") << QStringList{"1 0 0 4 6 0 0 1 1|A"}
+                                           << QStringList{QStringLiteral(" "), QStringLiteral("A")};
+        QTest::newRow("bottom written as top")
+            << QStringList{"1 0 0 4 6 0 0 2 1|A"} << QStringList{QStringLiteral("A")};
+        QTest::newRow("one-line field drops line 2")
+            << QStringList{"1 0 0 4 0 0 0 0 1|AB\\nCD"} << QStringList{QStringLiteral("AB")};
+        QTest::newRow("multi-line field keeps both")
+            << QStringList{"1 0 0 4 0 1 0 0 1|AB\\nCD"}
+            << QStringList{QStringLiteral("AB"), QStringLiteral("CD")};
+        QTest::newRow("wrap ABCDE at 2")
+            << QStringList{"1 0 0 4 0 1 0 0 1|ABCDE"}
+            << QStringList{QStringLiteral("AB"), QStringLiteral("CD"), QStringLiteral("E ")};
+        QTest::newRow("cut at width")
+            << QStringList{"1 0 0 4 0 0 0 0 1|ABCDE"} << QStringList{QStringLiteral("AB")};
+        QTest::newRow("1 mm writes nothing")
+            << QStringList{"1 0 0 1 0 0 0 0 1|AB"} << QStringList{};
+        QTest::newRow("first writer wins")
+            << QStringList{"1 0 0 8 0 0 0 0 1|AAAA", "1 2 0 12 0 0 0 0 1|BBBBB"}
+            << QStringList{QStringLiteral("AAAABB")};
+        QTest::newRow("earlier page wins the overlap")
+            << QStringList{"1 0 310 4 310 0 0 0 1|XY", "2 0 0 4 0 0 0 0 1|AB"}
+            << (QStringList(100, QStringLiteral("  ")) << QStringLiteral("XY"));
+        QTest::newRow("equal line lengths")
+            << QStringList{"1 0 0 4 0 0 0 0 1|A", "1 0 3 21 3 0 0 0 1|BCDEFGHIJK"}
+            << QStringList{QStringLiteral("A         "), QStringLiteral("BCDEFGHIJK")};
+        Q_UNUSED(blank100);
+    }
+
+    void grid()
+    {
+        QFETCH(QStringList, fields);
+        VorPages store;
+        fill(store, fields);
+        QTEST(ReportTextLines(&store), "lines");
+    }
+
+    void writesPrivateFile()
+    {
+        VorPages store;
+        fill(store, {"1 0 0 4 0 1 0 0 1|AB\\nÇŞ", "2 0 0 4 0 0 0 0 1|Z"});
+        QString path;
+        ReportToText(&store, path);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("reporttext.txt"));
+        QCOMPARE(modeOf(path), QStringLiteral("600"));
+        QCOMPARE(modeOf(QFileInfo(path).absolutePath()), QStringLiteral("700"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QByteArray expected = "AB\r\n" + QStringLiteral("ÇŞ").toUtf8() + "\r\n";
+        for (int i = 3; i <= 100; ++i)
+            expected += "  \r\n";
+        expected += "Z \r\n";
+        QCOMPARE(bytes, expected);
+
+        // Written again: overwritten, mode kept private even when loosened meanwhile.
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        VorPages empty;
+        ReportToText(&empty, path);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QCOMPARE(modeOf(path), QStringLiteral("600"));
+    }
+
+    void doesNotFollowLinks()
+    {
+        const QString folder = TextExportFolder();
+        QVERIFY(!folder.isEmpty());
+        const QString target = m_dir.filePath(QStringLiteral("victim.txt"));
+        QFile victim(target);
+        QVERIFY(victim.open(QIODevice::WriteOnly));
+        victim.write("keep");
+        victim.close();
+        const QString file = QDir(folder).filePath(QStringLiteral("reporttext.txt"));
+        QFile::remove(file);
+        QVERIFY(QFile::link(target, file));
+        VorPages store;
+        fill(store, {"1 0 0 4 0 0 0 0 1|AB"});
+        QString path = QStringLiteral("x");
+        ReportToText(&store, path);
+        QVERIFY(path.isEmpty()); // not written: the caller tells the user
+        QFile check(target);
+        QVERIFY(check.open(QIODevice::ReadOnly));
+        QCOMPARE(check.readAll(), QByteArray("keep"));
+        QFile::remove(file);
+    }
+
+    void folderLinkRefused()
+    {
+        QTemporaryDir other;
+        const QString cache = other.filePath(QStringLiteral("cache"));
+        QVERIFY(QDir().mkpath(cache));
+        QVERIFY(QFile::link(m_dir.path(), QDir(cache).filePath(QStringLiteral("Vorlane"))));
+        const QByteArray old = qgetenv("XDG_CACHE_HOME");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+        QCOMPARE(TextExportFolder(), QString());
+        VorPages store;
+        QString path;
+        ReportToText(&store, path);
+        QVERIFY(path.isEmpty());
+        qputenv("XDG_CACHE_HOME", old);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportText)
+#include "tst_reporttext.moc"

@@ -1,0 +1,253 @@
+#include "widgets/MessageBox.h"
+
+#include "common/ErrorReport.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+namespace {
+
+// Runs `act` on the modal box once it is shown, then returns ShowMessage's answer.
+int answer(int style, const std::function<void(frmMesajBox*)>& act,
+           const QString& text = QStringLiteral("Text"), const QString& caption = QString(),
+           QStringList* captions = nullptr, QString* title = nullptr)
+{
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        if (captions) {
+            captions->clear();
+            for (QPushButton* b : box->buttons())
+                if (b->isVisible())
+                    captions->append(b->text());
+        }
+        if (title)
+            *title = box->windowTitle();
+        act(box);
+    });
+    return ShowMessage(text, style, caption);
+}
+
+// Sends a key press carrying the text, as a keyboard layout would produce it.
+void typeText(QWidget* w, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+} // namespace
+
+class TestMessageBox : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void buttonSets_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<int>("preset");
+        QTest::addColumn<int>("onEnter");
+
+        QTest::newRow("0 ok") << 0 << QStringList{"&OK"} << 1 << 1;
+        QTest::newRow("1 ok cancel") << 1 << QStringList{"&OK", "&Cancel"} << 2 << 1;
+        QTest::newRow("2 abort retry ignore")
+            << 2 << QStringList{"&Abort", "&Retry", "&Ignore"} << 3 << 4;
+        QTest::newRow("3 yes no cancel") << 3 << QStringList{"&Yes", "&No", "&Cancel"} << 2 << 6;
+        QTest::newRow("4 yes no") << 4 << QStringList{"&Yes", "&No"} << 7 << 6;
+        QTest::newRow("5 retry cancel") << 5 << QStringList{"&Retry", "&Cancel"} << 2 << 4;
+        QTest::newRow("6 gives yes no") << 6 << QStringList{"&Yes", "&No"} << 7 << 6;
+        QTest::newRow("7 gives retry cancel") << 7 << QStringList{"&Retry", "&Cancel"} << 2 << 4;
+        QTest::newRow("3+8+128 five buttons")
+            << 3 + 8 + 128 << QStringList{"&Yes", "Ye&s to All", "&No", "N&o to All", "&Cancel"}
+            << 2 << 6;
+        QTest::newRow("36 question yes no") << 36 << QStringList{"&Yes", "&No"} << 7 << 6;
+        QTest::newRow("4+8 yes to all")
+            << 4 + 8 << QStringList{"&Yes", "Ye&s to All", "&No"} << 7 << 6;
+    }
+
+    // The buttons of each set, the answer when the box is closed from its title bar,
+    // and what Enter presses.
+    void buttonSets()
+    {
+        QFETCH(int, style);
+        QFETCH(QStringList, captions);
+        QFETCH(int, preset);
+        QFETCH(int, onEnter);
+
+        QStringList shown;
+        const int closed = answer(
+            style, [](frmMesajBox* box) { box->close(); }, QStringLiteral("Text"), QString(),
+            &shown);
+        QCOMPARE(shown, captions);
+        QCOMPARE(closed, preset);
+
+        const int entered =
+            answer(style, [](frmMesajBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        QCOMPARE(entered, onEnter);
+    }
+
+    void keys_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("result");
+
+        QTest::newRow("y") << 4 << "y" << 6;
+        QTest::newRow("Y with shift") << 4 << "Y" << 6;
+        QTest::newRow("n") << 4 << "n" << 7;
+        QTest::newRow("s yes to all") << 3 + 8 + 128 << "s" << 8;
+        QTest::newRow("o no to all") << 3 + 8 + 128 << "o" << 128;
+        QTest::newRow("c cancel") << 3 << "c" << 2;
+        QTest::newRow("i ignore") << 2 << "i" << 5;
+        QTest::newRow("dotless i ignore") << 2 << QString(QChar(0x0131)) << 5;
+        QTest::newRow("o ok") << 1 << "o" << 1;
+        QTest::newRow("esc ok-only") << 0 << "\x1b" << 1;
+        QTest::newRow("esc yes-no gives no") << 4 << "\x1b" << 7;
+        QTest::newRow("esc abort") << 2 << "\x1b" << 3;
+    }
+
+    void keys()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, key);
+        QFETCH(int, result);
+        const int got = answer(style, [key](frmMesajBox* box) {
+            if (key == QLatin1String("\x1b"))
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                typeText(box, key);
+        });
+        QCOMPARE(got, result);
+    }
+
+    void unknownKeyLeavesBoxOpen()
+    {
+        int clicks = 0;
+        const int got = answer(4, [&clicks](frmMesajBox* box) {
+            typeText(box, QStringLiteral("x"));
+            clicks = box->isVisible() ? 1 : 0;
+            typeText(box, QStringLiteral("y"));
+        });
+        QCOMPARE(clicks, 1);
+        QCOMPARE(got, 6);
+    }
+
+    void iconsAndSounds_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<QString>("sound");
+        QTest::newRow("none") << 0 << 15 << QString();
+        QTest::newRow("stop") << 16 << 16 << "SystemHand";
+        QTest::newRow("question") << 32 << 32 << "SystemQuestion";
+        QTest::newRow("exclamation") << 48 << 48 << "SystemExclamation";
+        QTest::newRow("information") << 64 << 64 << "SystemAsterisk";
+        QTest::newRow("exclamation wins over its bits") << 48 + 4 << 48 << "SystemExclamation";
+    }
+
+    void iconsAndSounds()
+    {
+        QFETCH(int, style);
+        QFETCH(int, icon);
+        QFETCH(QString, sound);
+        QStringList heard;
+        SetMessageSoundPlayer([&heard](const QString& alias) { heard << alias; });
+        int shownIcon = -1;
+        answer(style, [&shownIcon](frmMesajBox* box) {
+            shownIcon = box->iconNumber();
+            box->close();
+        });
+        SetMessageSoundPlayer(nullptr);
+        QCOMPARE(shownIcon, icon);
+        QCOMPARE(heard, sound.isEmpty() ? QStringList() : QStringList{sound});
+    }
+
+    void captionDefaultsToMessage()
+    {
+        QString title;
+        answer(
+            0, [](frmMesajBox* box) { box->close(); }, QStringLiteral("x"), QString(), nullptr,
+            &title);
+        QCOMPARE(title, QStringLiteral("Message"));
+        answer(
+            0, [](frmMesajBox* box) { box->close(); }, QStringLiteral("x"),
+            QStringLiteral("Report.Save"), nullptr, &title);
+        QCOMPARE(title, QStringLiteral("Report.Save"));
+    }
+
+    // A long single line wraps at 500 pixels; five buttons widen a short text's box.
+    void layout()
+    {
+        int labelWidth = 0, boxWidth = 0;
+        answer(
+            0,
+            [&](frmMesajBox* box) {
+                labelWidth = box->messageLabel()->width();
+                box->close();
+            },
+            QString(400, QLatin1Char('w')));
+        QCOMPARE(labelWidth, 500);
+
+        QVector<int> lefts;
+        answer(
+            3 + 8 + 128,
+            [&](frmMesajBox* box) {
+                boxWidth = box->width();
+                for (QPushButton* b : box->buttons())
+                    if (b->isVisible())
+                        lefts << b->x();
+                box->close();
+            },
+            QStringLiteral("Hi"));
+        QCOMPARE(lefts.size(), 5);
+        // 180-twip margins (12 px at 96 dpi) on both sides of the button row.
+        QCOMPARE(lefts.first(), 12);
+        const int bw = 77, gap = 6;
+        QCOMPARE(boxWidth, 5 * bw + 4 * gap + 24);
+        for (int i = 1; i < lefts.size(); ++i)
+            QCOMPARE(lefts[i] - lefts[i - 1], bw + gap);
+    }
+
+    // A shown error report comes up in the message box with the exclamation icon.
+    void errorReportShowsInTheBox()
+    {
+        InstallMessageBoxPresenter();
+        QString shownText, title;
+        int icon = 0;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shownText = box->messageLabel()->text();
+            title = box->windowTitle();
+            icon = box->iconNumber();
+            box->close();
+        });
+        const QString text = ReportError(
+            QStringLiteral("Error Saving Report"), QStringLiteral("Report.Save"), true,
+            vb::Error(-2147221504, QStringLiteral("Vorbook.SaveNew"), QStringLiteral("Disk full")));
+        QCOMPARE(shownText, text);
+        QCOMPARE(title, QStringLiteral("Report.Save"));
+        QCOMPARE(icon, 48);
+        QVERIFY(text.startsWith(
+            QStringLiteral("Error Saving Report\r\nError # -2147221504 was generated by ")));
+        setMessagePresenter(nullptr);
+    }
+
+    void modelessReturnsAtOnce()
+    {
+        QCOMPARE(ShowMessage(QStringLiteral("Working"), 64, QStringLiteral("Busy"), true), 0);
+        QVERIFY(ModelessMessage());
+        QVERIFY(ModelessMessage()->isVisible());
+        QCOMPARE(ModelessMessage()->windowTitle(), QStringLiteral("Busy"));
+        UnloadModelessMessage();
+        QVERIFY(!ModelessMessage());
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"

@@ -1,0 +1,129 @@
+#include "widgets/FontChooserDialog.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QColor fromRgb(qint32 rgb)
+{
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+qint32 toRgb(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+} // namespace
+
+FontChooserDialog::FontChooserDialog(QWidget* parent)
+    : QDialog(parent), m_family(new QFontComboBox(this)), m_size(new QDoubleSpinBox(this)),
+      m_bold(new QCheckBox(tr("&Bold"), this)), m_italic(new QCheckBox(tr("&Italic"), this)),
+      m_underline(new QCheckBox(tr("&Underline"), this)),
+      m_strikeOut(new QCheckBox(tr("Stri&keout"), this)), m_colorButton(new QPushButton(this)),
+      m_sample(new QLabel(tr("AaBbÇçĞğİıÖöŞşÜü"), this))
+{
+    setWindowTitle(tr("Font"));
+    m_size->setDecimals(1);
+    m_size->setRange(1, 1638);
+    m_size->setSingleStep(0.5);
+    m_sample->setMinimumHeight(48);
+    m_sample->setAlignment(Qt::AlignCenter);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("&Font:"), m_family);
+    form->addRow(tr("&Size:"), m_size);
+    auto* styles = new QVBoxLayout;
+    for (QCheckBox* box : {m_bold, m_italic, m_underline, m_strikeOut})
+        styles->addWidget(box);
+    form->addRow(tr("Style:"), styles);
+    form->addRow(tr("&Color:"), m_colorButton);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(m_sample);
+    layout->addWidget(buttons);
+
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_colorButton, &QPushButton::clicked, this, &FontChooserDialog::chooseColor);
+    connect(m_family, &QFontComboBox::currentFontChanged, this, &FontChooserDialog::updateSample);
+    connect(m_size, &QDoubleSpinBox::valueChanged, this, &FontChooserDialog::updateSample);
+    for (QCheckBox* box : {m_bold, m_italic, m_underline, m_strikeOut})
+        connect(box, &QCheckBox::toggled, this, &FontChooserDialog::updateSample);
+    setColor(0);
+}
+
+void FontChooserDialog::setFont(const KelFont& font, qint32 color, qint32 minSize, qint32 maxSize)
+{
+    if (minSize != 0 || maxSize != 0)
+        m_size->setRange(qMax(1, minSize), maxSize > 0 ? maxSize : 1638);
+    m_family->setCurrentFont(QFont(font.Name));
+    m_size->setValue(font.Size > 0 ? font.Size : 10);
+    m_bold->setChecked(font.Bold);
+    m_italic->setChecked(font.Italic);
+    m_underline->setChecked(font.Underline);
+    m_strikeOut->setChecked(font.Strikethrough);
+    setColor(color);
+}
+
+void FontChooserDialog::apply(KelFont& font) const
+{
+    font.Name = m_family->currentFont().family();
+    font.Size = float(m_size->value());
+    font.Bold = m_bold->isChecked();
+    font.Italic = m_italic->isChecked();
+    font.Underline = m_underline->isChecked();
+    font.Strikethrough = m_strikeOut->isChecked();
+}
+
+qint32 FontChooserDialog::color() const
+{
+    return toRgb(m_color);
+}
+
+void FontChooserDialog::setColor(qint32 rgb)
+{
+    m_color = fromRgb(rgb);
+    m_colorButton->setText(m_color.name());
+    updateSample();
+}
+
+void FontChooserDialog::chooseColor()
+{
+    const QColor c = QColorDialog::getColor(m_color, this, tr("Color"));
+    if (c.isValid())
+        setColor(toRgb(c));
+}
+
+void FontChooserDialog::updateSample()
+{
+    QFont f = m_family->currentFont();
+    f.setPointSizeF(m_size->value());
+    f.setBold(m_bold->isChecked());
+    f.setItalic(m_italic->isChecked());
+    f.setUnderline(m_underline->isChecked());
+    f.setStrikeOut(m_strikeOut->isChecked());
+    m_sample->setFont(f);
+    QPalette p = m_sample->palette();
+    p.setColor(QPalette::WindowText, m_color);
+    m_sample->setPalette(p);
+}
+
+void FontChooserDialog::install()
+{
+    KelFont::setChooser([](KelFont::ChooseRequest& req) {
+        FontChooserDialog dialog;
+        dialog.setFont(*req.font, req.color, req.minSize, req.maxSize);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        dialog.apply(*req.font);
+        req.color = dialog.color();
+        return true;
+    });
+}
