@@ -445,6 +445,18 @@ private Q_SLOTS:
                                       << "zz9";
         QTest::newRow("unterminated quote") << "Password=\"abc;X=1"
                                             << "abc";
+        QTest::newRow("Access database password")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;"
+               "Jet OLEDB:Database Password=hunter2"
+            << "hunter2";
+        QTest::newRow("PWD inside Extended Properties")
+            << "Provider=MSDASQL;Extended Properties=\"DSN=sales;UID=u;PWD=hunter2\";X=1"
+            << "hunter2";
+        QTest::newRow("quoted password inside Extended Properties")
+            << "Provider=MSDASQL;Extended Properties=\"DSN=s;Password='hun;ter2'\""
+            << "hun;ter2";
+        QTest::newRow("value starting with =") << "Provider=X;Password=\"=hunter2\""
+                                               << "hunter2";
     }
     void passwordKeysInConnectionStrings()
     {
@@ -457,9 +469,12 @@ private Q_SLOTS:
         PasswordMemo fresh;
         QCOMPARE(unprotectConnectionString(stored, fresh), connection);
         QCOMPARE(protectConnectionString(connection, fresh), stored);
-        // Other keys that merely contain the word are left alone.
-        QCOMPARE(protectConnectionString(QStringLiteral("OldPassword=x;PasswordHint=y"), memo),
-                 QStringLiteral("OldPassword=x;PasswordHint=y"));
+        // Other keys that merely contain the word are left alone, and so is a string
+        // without passwords, character for character.
+        for (const QString& kept :
+             {QStringLiteral("OldPassword=x;PasswordHint=y"),
+              QStringLiteral(" Provider = MSDASQL ;Extended Properties='DSN=x;UID=u' ;;")})
+            QCOMPARE(protectConnectionString(kept, memo), kept);
     }
 
     void clearPasswordFromOldFileLoads()
