@@ -4,6 +4,7 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "platform/xml/Dom.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
@@ -358,6 +359,43 @@ private Q_SLOTS:
         Vorbook back;
         QVERIFY(back.LoadNew(r.SaveNew()));
         QCOMPARE(back.SaveNew(), r.SaveNew());
+    }
+
+    // Groups nest as deep as the file can hold; a file nested deeper (a stack's worth of
+    // GROUP elements) is refused with the reason, and the report stays as it was.
+    void deeplyNestedGroups()
+    {
+        auto nested = [](int groups) -> QString {
+            QString text;
+            for (int i = 1; i <= groups; ++i)
+                text += QStringLiteral("<GROUP>\r\n<Name>G%1</Name>\r\n").arg(i);
+            text += QStringLiteral("<BODY>\r\n<OBJECTS>\r\n<OBJECT>\r\n<Name>F</Name>\r\n"
+                                   "</OBJECT>\r\n</OBJECTS>\r\n</BODY>\r\n");
+            return wrapReport(text + QStringLiteral("</GROUP>\r\n").repeated(groups));
+        };
+        // REPORT, the groups, BODY, OBJECTS, OBJECT and Name.
+        const int deepest = xml::MaxDepth - 5;
+        Vorbook r;
+        QString why;
+        QVERIFY2(r.LoadNew(nested(deepest), nullptr, false, &why), qPrintable(why));
+        int groups = 0;
+        VorGroup* last = nullptr;
+        for (VorGroup* g = r.FirstGroup(); g; g = g->SubGroup(), ++groups)
+            last = g;
+        QCOMPARE(groups, deepest);
+        QCOMPARE(last->Body()->VorObjs().Objects(1)->Name(), QStringLiteral("F"));
+        const QString saved = r.SaveNew();
+        Vorbook back;
+        QVERIFY(back.LoadNew(saved));
+        QCOMPARE(back.SaveNew(), saved);
+
+        for (int depth : {deepest + 1, 19500}) {
+            QVERIFY(!back.LoadNew(nested(depth), nullptr, false, &why));
+            QVERIFY2(why.startsWith(QStringLiteral("Elements are nested more than 256 levels "
+                                                   "deep. (line ")),
+                     qPrintable(why));
+            QCOMPARE(back.SaveNew(), saved);
+        }
     }
 
     void freshLoadStartsWithNoAddins()
