@@ -13,6 +13,7 @@
 #include "report/VorList.h"
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -559,16 +560,72 @@ private Q_SLOTS:
             k.write("bad");
         }
         QCOMPARE(r.SaveNew(), QString());
-        QVERIFY(!SaveReportFile(r, path));
+        try {
+            SaveReportFile(r, path);
+            QFAIL("saved");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.description(), QStringLiteral("The protection key file is damaged"));
+        }
         QCOMPARE(readBytes(path), QByteArray("old content"));
         QVERIFY(r.IsDirty());
         protect::setKeyFolder(m_dir.filePath(QStringLiteral("key")));
 
-        QVERIFY(SaveReportFile(r, path));
+        SaveReportFile(r, path);
         QVERIFY(!r.IsDirty());
         Vorbook back;
         QVERIFY(LoadReportFile(back, path));
         QCOMPARE(back.sConnectionString, QStringLiteral("Password=x"));
+    }
+
+    // On a full disk the save fails and says why; the old file keeps every byte and
+    // the report stays dirty. So does the first save with a password, whose key file
+    // cannot be written: no empty key is left to spoil later saves.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("withPassword");
+        QTest::newRow("report") << false;
+        QTest::newRow("report with a new protection key") << true;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(bool, withPassword);
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("r.vor"));
+        Vorbook r;
+        r.Name = QStringLiteral("Old");
+        SaveReportFile(r, path);
+        const QByteArray old = readBytes(path);
+        if (withPassword) {
+            r.sConnectionString = QStringLiteral("Provider=X;Password=hunter2");
+            protect::setKeyFolder(disk.filePath(QStringLiteral("key")));
+        }
+        r.Name = QStringLiteral("New");
+        r.setIsDirty(true);
+        QVERIFY(disk.fill());
+        try {
+            SaveReportFile(r, path);
+            QFAIL("saved on a full disk");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 61);
+            QVERIFY2(e.description().contains(QLatin1String("No space left on device")),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(readBytes(path), old);
+        QVERIFY(r.IsDirty());
+        QCOMPARE(disk.entries(),
+                 withPassword ? QStringList({"key", "r.vor"}) : QStringList{"r.vor"});
+        QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("key/protect.key"))));
+
+        disk.drain();
+        SaveReportFile(r, path);
+        QVERIFY(!r.IsDirty());
+        Vorbook back;
+        QVERIFY(LoadReportFile(back, path));
+        QCOMPARE(back.Name, r.Name);
+        QCOMPARE(back.sConnectionString, r.sConnectionString);
+        protect::setKeyFolder(m_dir.filePath(QStringLiteral("key")));
     }
 
     void fileIsWindows1254WithReferences()
@@ -577,7 +634,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("r.vor"));
         Vorbook r;
         r.Name = QStringLiteral("Şişli Ω");
-        QVERIFY(SaveReportFile(r, path));
+        SaveReportFile(r, path);
         const QByteArray bytes = readBytes(path);
         QVERIFY(bytes.contains(QByteArray("<Name>\xDE\x69\xFE\x6C\x69 &#937;</Name>")));
         Vorbook back;
