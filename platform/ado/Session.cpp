@@ -38,7 +38,7 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
     }
     if (!failure.isEmpty()) {
         QSqlDatabase::removeDatabase(m_name);
-        throw error(err::ProviderError, source, failure);
+        throw error(err::ProviderError, source, scrub(failure));
     }
 }
 
