@@ -95,7 +95,7 @@ const automation::MemberTable& VorObject::members()
         QStringLiteral("VorObject"),
         {
             VOR_VAR_GET(VorObject, Name, "String"),
-            VOR_VAR_LET(VorObject, Name),
+            M::let<&VorObject::setName>("Name"),
             VOR_VAR_GET(VorObject, Index, "Long"),
             VOR_VAR_LET(VorObject, Index),
             VOR_VAR_GET(VorObject, ParentSection, "VorSection"),

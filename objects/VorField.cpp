@@ -28,7 +28,7 @@ qint32 flag(qint32 v)
 
 VorField::VorField()
 {
-    VorObj().Name.clear();
+    VorObj().setName(QString());
     m_value.clear();
     FieldType = 0;
     ApplyFieldDefaults();

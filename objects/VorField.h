@@ -6,6 +6,7 @@
 namespace automation {
 class MemberTable;
 }
+enum class TextLanguage;
 
 // A report object that shows one value: text, SQL, placeholders, an expression or a
 // picture. Value computation, formatting and text layout come with the print engine.
@@ -122,6 +123,7 @@ private:
     QString m_savedCalcValue;
     quint8 m_savedValueState = 99;
     std::vector<ValuePart> m_savedParts;
+    TextLanguage valueLanguage() const;
     void expandValue(Vorbook& report);
     QString finishValue(Vorbook& report);
     bool partsMatch() const;

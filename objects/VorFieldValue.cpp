@@ -44,19 +44,23 @@ QString evalSpecialValue(Vorbook& report, VorGroup* group, const QString& token,
     return QLatin1Char('@') + token + QLatin1Char('@');
 }
 
-QString expandSpecialValues(Vorbook& report, VorGroup* group, const QString& text, bool sql,
-                            quint8& state)
+QString expandSpecialValues(Vorbook& report, VorGroup* group, const QString& text,
+                            TextLanguage language, quint8& state)
 {
     if (group)
-        return ExpandSpecialValues(report, *group, text, sql, state);
+        return ExpandSpecialValues(report, *group, text, language, state);
     state = 1;
     return text;
 }
 
-QString expandColumnsAndFields(Vorbook& report, VorGroup* group, const QString& text)
+// The column and field passes over one piece of the value; each tracker follows what
+// its pass has written so far.
+QString expandColumnsAndFields(Vorbook& report, VorGroup* group, const QString& text,
+                               LiteralTracker& columns, LiteralTracker& fields)
 {
     if (group)
-        return ExpandReportFieldValues(report, *group, ExpandQueryFields(report, *group, text));
+        return ExpandReportFieldValues(
+            report, *group, ExpandQueryFields(report, *group, text, columns), fields);
     return text;
 }
 
@@ -203,6 +207,12 @@ QString VorField::CalculateValue()
     return finishValue(*report);
 }
 
+// The language of the value's text: an expression's values must stay where they land.
+TextLanguage VorField::valueLanguage() const
+{
+    return FieldType == 3 ? TextLanguage::VBScript : TextLanguage::Plain;
+}
+
 // Expands the designed text: every "@" token on its own, scanned as the special-value
 // expansion scans, then columns and field references in the text between the tokens.
 // Tokens that wait for a later pass stay apart, so the later passes read only them.
@@ -217,10 +227,16 @@ void VorField::expandValue(Vorbook& report)
 
     std::vector<ValuePart> parts;
     QString literal;
+    LiteralTracker tokens(valueLanguage()), columns(valueLanguage()), fields(valueLanguage());
     auto flush = [&] {
         if (!literal.isEmpty())
-            parts.push_back({expandColumnsAndFields(report, group, literal), false});
+            parts.push_back(
+                {expandColumnsAndFields(report, group, literal, columns, fields), false});
         literal.clear();
+    };
+    auto write = [&](const QString& text) {
+        literal += text;
+        tokens.feed(text);
     };
 
     QString rest = m_value;
@@ -231,7 +247,7 @@ void VorField::expandValue(Vorbook& report)
         const qsizetype close = rest.indexOf(QLatin1Char('@'), open + 1);
         if (close < 0)
             break;
-        literal += rest.left(open);
+        write(rest.left(open));
         const QString name = rest.mid(open + 1, close - open - 1);
         rest = rest.mid(close + 1);
         if (!name.isEmpty()) {
@@ -244,7 +260,7 @@ void VorField::expandValue(Vorbook& report)
                 flush();
                 parts.push_back({v.mid(1, v.size() - 2), true});
             } else {
-                literal += v;
+                write(tokens.fit(v));
             }
         }
         if (rest.size() < 3)
@@ -291,18 +307,21 @@ QString VorField::finishValue(Vorbook& report)
     VorGroup* group = groupOf(*this);
     QString text;
     if (partsMatch()) {
+        LiteralTracker where(valueLanguage());
         for (const ValuePart& p : m_parts) {
-            if (!p.deferred) {
-                text += p.text;
-                continue;
+            QString piece = p.text;
+            if (p.deferred) {
+                quint8 tokenState = 1;
+                piece = where.fit(
+                    evalSpecialValue(report, group, p.text, tokenState, false, true, true));
             }
-            quint8 tokenState = 1;
-            text += evalSpecialValue(report, group, p.text, tokenState, false, true, true);
+            text += piece;
+            where.feed(piece);
         }
     } else {
         // Something else (an add-in) replaced the value: expand it as it stands.
         quint8 state = 1;
-        text = expandSpecialValues(report, group, m_calcValue, false, state);
+        text = expandSpecialValues(report, group, m_calcValue, valueLanguage(), state);
     }
     if (FieldType != 3)
         return text;
@@ -359,7 +378,8 @@ void VorField::DeferToCopy(VorField& copy)
     VorGroup* group = groupOf(*this);
     if (!report || !partsMatch()) {
         quint8 state = 2;
-        copy.setValue(report ? expandSpecialValues(*report, group, m_calcValue, false, state)
+        copy.setValue(report ? expandSpecialValues(*report, group, m_calcValue, valueLanguage(),
+                                                   state)
                              : m_calcValue);
         return;
     }

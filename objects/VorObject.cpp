@@ -1,6 +1,7 @@
 #include "objects/VorObject.h"
 
 #include "common/XmlText.h"
+#include "objects/VorObjects.h"
 #include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
@@ -249,9 +250,23 @@ void VorObject::PrintTo(gdi::DrawingDevice& device, qint32& PrintX, qint32& Prin
     }
 }
 
+void VorObject::setName(const QString& name)
+{
+    Name = name;
+    if (m_objs)
+        m_objs->objectRenamed(*this);
+}
+
+void VorObject::setVorObjs(VorObjects* objs)
+{
+    m_objs = objs;
+    if (m_objs)
+        m_objs->objectRenamed(*this);
+}
+
 void VorObject::LoadNew(const xml::Node& dNode, bool /*fpRestoreState*/)
 {
-    Name = vb::toText(XmlNodeText(dNode, QStringLiteral("Name"), QString()));
+    setName(vb::toText(XmlNodeText(dNode, QStringLiteral("Name"), QString())));
     X1 = readLong(dNode, "X1", 0);
     Y1 = readLong(dNode, "Y1", 0);
     X2 = readLong(dNode, "X2", 0);
@@ -275,7 +290,7 @@ void VorObject::LoadNew(const xml::Node& dNode, bool /*fpRestoreState*/)
 
 QString VorObject::SaveNew(const VorObject& opDefObj, bool fpDefaults)
 {
-    Name = vb::trimBlanks(Name);
+    setName(vb::trimBlanks(Name));
     QString s;
     auto num = [&](const char* tag, qint32 v) {
         s += XmlElement(QString::fromLatin1(tag), vb::Variant::fromLong(v), true);
@@ -313,7 +328,7 @@ QString VorObject::SaveNew(const VorObject& opDefObj, bool fpDefaults)
 void VorObject::DupplicateTo(VorObject& target, bool fpCopyName) const
 {
     if (fpCopyName)
-        target.Name = Name;
+        target.setName(Name);
     target.X1 = X1;
     target.Y1 = Y1;
     target.X2 = X2;

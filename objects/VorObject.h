@@ -28,6 +28,7 @@ public:
     VorObject() = default;
     QString typeName() const override { return QStringLiteral("VorObject"); }
 
+    // Written with setName, which keeps the owning collection's name index right.
     QString Name;
     qint32 Index = 0;
     bool fMoving = false;
@@ -45,7 +46,9 @@ public:
     qint32 Visible = 1;
     std::shared_ptr<PropertyCache> ExtentedProperties;
 
-    void setVorObjs(VorObjects* objs) { m_objs = objs; }
+    void setName(const QString& name);
+    // The collection the object belongs to, which then files it under its name again.
+    void setVorObjs(VorObjects* objs);
     VorObjects* vorObjs() const { return m_objs; }
 
     qint32 Selected() const { return m_selected; }
@@ -144,7 +147,7 @@ public:
 
     // Forwarders used throughout.
     QString Name() const { return VorObj().Name; }
-    void setName(const QString& n) { VorObj().Name = n; }
+    void setName(const QString& n) { VorObj().setName(n); }
     qint32 Selected() const { return VorObj().Selected(); }
     void setSelected(qint32 v) { VorObj().setSelected(v); }
     qint32 Left() const { return VorObj().Left(); }

@@ -83,15 +83,25 @@ template <typename T>
 std::shared_ptr<T> VorObjects::lookup(const vb::Variant& vpIndex, IVorObject::Kind kind) const
 {
     const bool numeric = vb::isNumeric(vpIndex) && !vpIndex.isEmpty();
-    const qint32 index = numeric ? vb::toLong(vpIndex) : 0;
-    const QString name = numeric ? QString() : vb::toText(vpIndex);
-    for (const auto& o : m_objects) {
-        if (o->kind() != kind)
-            continue;
-        if (numeric ? o->VorObj().Index == index : vb::equalsText(o->VorObj().Name, name))
-            return std::static_pointer_cast<T>(o);
+    if (numeric) {
+        const qint32 index = vb::toLong(vpIndex);
+        for (const auto& o : m_objects) {
+            if (o->kind() == kind && o->VorObj().Index == index)
+                return std::static_pointer_cast<T>(o);
+        }
+        return nullptr;
     }
-    return nullptr;
+    // By name through the index; of several objects with the name, the first in order.
+    const QString name = vb::toText(vpIndex);
+    QList<IVorObjectPtr> named = m_names.find(int(kind), name);
+    named.removeIf([&](const IVorObjectPtr& o) { return !vb::equalsText(o->Name(), name); });
+    if (named.size() > 1) {
+        for (const auto& o : m_objects) {
+            if (named.contains(o))
+                return std::static_pointer_cast<T>(o);
+        }
+    }
+    return named.isEmpty() ? nullptr : std::static_pointer_cast<T>(named.first());
 }
 
 std::shared_ptr<VorField> VorObjects::Fields(const vb::Variant& vpIndex) const
@@ -419,6 +429,7 @@ void VorObjects::AddObject(const IVorObjectPtr& obj, qint32 X1, qint32 Y1, qint3
     o.X2 = X2;
     o.Y2 = Y2;
     m_objects.push_back(obj);
+    m_names.add(&o, obj, int(obj->kind()), o.Name);
     o.Index = Count();
     if (fpUndo) {
         // The undo journal and the canvas come with the designer's editing.
@@ -531,27 +542,37 @@ void VorObjects::MakeUniqueName(IVorObject& obj, bool fpKeepBlank)
     qsizetype digits = base.size();
     while (digits > 0 && base.at(digits - 1).isDigit() && base.at(digits - 1).unicode() < 128)
         --digits;
-    bool hasN = digits < base.size();
-    qint64 n = hasN ? base.mid(digits).toLongLong() : 0;
+    const bool hasN = digits < base.size();
+    qint64 n = hasN ? base.mid(digits).toLongLong() : 2;
     base = base.left(digits);
-    const auto taken = [&](const QString& name) {
-        for (const auto& o : m_objects) {
-            if (o.get() == &obj || o->kind() != obj.kind())
-                continue;
-            if (vb::equalsText(o->VorObj().Name, name))
-                return true;
+    // The object's own name does not count: it is set aside while a name is chosen.
+    const VorObject* inner = &obj.VorObj();
+    const IVorObjectPtr filed = m_names.remove(inner);
+    const int kind = int(obj.kind());
+    QString candidate = base;
+    if (hasN || m_names.taken(kind, base)) {
+        // The first free number from n on: the index skips runs of taken numbers.
+        for (;; ++n) {
+            n = m_names.firstFreeNumber(kind, base, n);
+            candidate = base + QString::number(n);
+            if (!m_names.taken(kind, candidate))
+                break;
         }
-        return false;
-    };
-    for (;;) {
-        const QString candidate = hasN ? base + QString::number(n) : base;
-        if (!taken(candidate)) {
-            obj.setName(candidate);
-            return;
-        }
-        n = hasN ? n + 1 : 2;
-        hasN = true;
     }
+    if (filed)
+        m_names.add(inner, filed, kind, candidate);
+    obj.setName(candidate);
+}
+
+void VorObjects::objectRenamed(const VorObject& inner)
+{
+    m_names.rename(&inner, inner.Name);
+}
+
+void VorObjects::forgetObjects()
+{
+    m_objects.clear();
+    m_names.clear();
 }
 
 void VorObjects::DestroyAll()
@@ -563,21 +584,21 @@ void VorObjects::DestroyAll()
 void VorObjects::Clear()
 {
     DestroyAll();
-    m_objects.clear();
+    forgetObjects();
 }
 
 void VorObjects::Destroy()
 {
     ParentSection = nullptr;
     DestroyAll();
-    m_objects.clear();
+    forgetObjects();
 }
 
 void VorObjects::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 {
     if (!fpRestoreState) {
         DestroyAll();
-        m_objects.clear();
+        forgetObjects();
     }
     if (dNode.isNull())
         return;

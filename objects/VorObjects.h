@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objects/ObjectNames.h"
 #include "objects/VorObject.h"
 
 #include <vector>
@@ -77,6 +78,8 @@ public:
                                           qint32 Y2, bool fpDraw);
     // Gives the object a name no other object of its kind here has.
     void MakeUniqueName(IVorObject& obj, bool fpKeepBlank);
+    // An object of this collection was renamed, or attached to it again.
+    void objectRenamed(const VorObject& inner);
 
     void Clear();
     void Destroy();
@@ -118,6 +121,9 @@ private:
     };
     IVorObjectPtr nearest(IVorObjectPtr ref, Dir dir) const;
 
+    void forgetObjects();
+
     std::vector<IVorObjectPtr> m_objects;
+    ObjectNames m_names;
     VorCanvas* m_canvas = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "report/ConnectionPassword.h"
 
+#include "platform/ado/ConnectionString.h"
 #include "platform/protect/Protect.h"
 
 #include <functional>
@@ -29,73 +30,32 @@ QString PasswordMemo::unprotect(const QString& stored)
 
 namespace {
 
-// Rewrites the value of every password key. Segments are split at ";" outside
-// quoted values; the value is the text after the first "=", without the blanks
-// around it, quotes included, so it comes back exactly as it was written.
+// Rewrites the value of every password key, as the connection-string parser finds
+// them: the value as written (quotes included) goes through `map`, so it comes back
+// exactly as it was written; the rest of the text is kept character for character.
+// The ODBC string inside "Extended Properties" is walked the same way and written
+// back quoted when one of its passwords changed.
 QString mapPasswords(const QString& cs, const std::function<QString(const QString&)>& map)
 {
     QString out;
-    qsizetype i = 0;
-    const qsizetype n = cs.size();
-    while (i <= n) {
-        // One segment: key up to "=", then the value up to an unquoted ";".
-        const qsizetype start = i;
-        qsizetype eq = -1;
-        QChar quote;
-        qsizetype j = i;
-        for (; j < n; ++j) {
-            const QChar c = cs.at(j);
-            if (!quote.isNull()) {
-                if (c == quote)
-                    quote = QChar();
+    qsizetype done = 0;
+    for (const ado::ConnectionString::Piece& p : ado::ConnectionString::pieces(cs)) {
+        QString replacement;
+        if (ado::ConnectionString::isPasswordKey(p.key)) {
+            replacement = map(cs.mid(p.valueFrom, p.valueLength));
+        } else if (p.error.isEmpty() &&
+                   p.key.compare(u"Extended Properties", Qt::CaseInsensitive) == 0) {
+            const QString inner = mapPasswords(p.value, map);
+            if (inner == p.value)
                 continue;
-            }
-            if (eq < 0 && c == u'=') {
-                eq = j;
-                continue;
-            }
-            if (eq >= 0 && (c == u'"' || c == u'\'')) {
-                // A quote opens a quoted value only at the value's start.
-                bool atStart = true;
-                for (qsizetype k = eq + 1; k < j; ++k) {
-                    if (!cs.at(k).isSpace()) {
-                        atStart = false;
-                        break;
-                    }
-                }
-                if (atStart) {
-                    quote = c;
-                    continue;
-                }
-            }
-            if (c == u';')
-                break;
-        }
-        const QString segment = cs.mid(start, j - start);
-        if (eq >= 0) {
-            const QString key = cs.mid(start, eq - start).trimmed();
-            if (key.compare(u"password", Qt::CaseInsensitive) == 0 ||
-                key.compare(u"pwd", Qt::CaseInsensitive) == 0) {
-                const QString rawValue = cs.mid(eq + 1, j - eq - 1);
-                qsizetype b = 0, e = rawValue.size();
-                while (b < e && rawValue.at(b).isSpace())
-                    ++b;
-                while (e > b && rawValue.at(e - 1).isSpace())
-                    --e;
-                const QString value = rawValue.mid(b, e - b);
-                out +=
-                    cs.mid(start, eq + 1 - start) + rawValue.left(b) + map(value) + rawValue.mid(e);
-            } else {
-                out += segment;
-            }
+            replacement = ado::ConnectionString::quoteValue(inner);
         } else {
-            out += segment;
+            continue;
         }
-        if (j < n)
-            out += QLatin1Char(';');
-        i = j + 1;
+        out += QStringView(cs).mid(done, p.valueFrom - done) + replacement;
+        done = p.valueFrom + p.valueLength;
     }
-    return out;
+    return out + QStringView(cs).mid(done);
 }
 
 } // namespace

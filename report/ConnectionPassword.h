@@ -21,7 +21,9 @@ private:
     QHash<QString, QString> m_forms; // clear value -> protected form
 };
 
-// The same for the value of the "Password"/"PWD" keys of a connection string; the
-// rest of the string is kept character for character.
+// The same for the values of the password keys of a connection string ("Password",
+// "PWD", "Jet OLEDB:Database Password", also inside "Extended Properties"), found by
+// the connection-string parser; the rest of the string is kept character for
+// character.
 QString protectConnectionString(const QString& connection, PasswordMemo& memo);
 QString unprotectConnectionString(const QString& connection, PasswordMemo& memo);

@@ -40,18 +40,17 @@ vb::Error placeholderError(const char* source, const QString& description)
 }
 
 // The scanner shared by the three forms. `valueOf(name, insideQuotes)` gives the
-// replacement; insideQuotes tells (in SQL context) that the placeholder stands inside
-// a quoted literal of the text before it, and then the value's quotes are doubled.
+// replacement; insideQuotes tells that the placeholder stands inside a quoted literal
+// of the text before it, where the value is fitted to stay.
 template <typename ValueOf>
-QString scan(const QString& text, QChar open, QChar close, bool sqlContext, ValueOf&& valueOf)
+QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where,
+             ValueOf&& valueOf)
 {
     QString output;
     QString rest = text;
-    int quotes = 0; // single quotes in the output so far
     auto append = [&](const QString& part) {
         output += part;
-        if (sqlContext)
-            quotes += int(part.count(u'\''));
+        where.feed(part);
     };
     for (;;) {
         const qsizetype o = rest.indexOf(open);
@@ -63,17 +62,13 @@ QString scan(const QString& text, QChar open, QChar close, bool sqlContext, Valu
         append(rest.left(o));
         const QString name = rest.mid(o + 1, c - o - 1);
         rest = rest.mid(c + 1);
-        if (!name.isEmpty()) {
-            const bool inside = sqlContext && (quotes % 2) == 1;
-            QString value = valueOf(name, inside);
-            if (inside)
-                value.replace(QStringLiteral("'"), QStringLiteral("''"));
-            append(value);
-        }
+        if (!name.isEmpty())
+            append(where.fit(valueOf(name, where.insideLiteral())));
         if (rest.size() < 3)
             break;
     }
-    return output + rest;
+    append(rest);
+    return output;
 }
 
 // Walks the chain from the first group: the expanding group and the groups around it
@@ -196,6 +191,106 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
 
 } // namespace
 
+void LiteralTracker::feed(QStringView text)
+{
+    if (m_language == TextLanguage::Plain)
+        return;
+    const bool sql = m_language == TextLanguage::Sql;
+    for (QChar c : text) {
+        const QChar last = m_last;
+        m_last = QChar();
+        switch (m_where) {
+        case Where::Code:
+            if (sql) {
+                if (c == u'\'')
+                    m_where = Where::Literal;
+                else if (c == u'"')
+                    m_where = Where::QuotedName;
+                else if (c == u'[' || (c == u']' && last == u']'))
+                    m_where = Where::BracketName; // "]]" inside a name stands for "]"
+                else if (c == u'-' && last == u'-')
+                    m_where = Where::LineComment;
+                else if (c == u'*' && last == u'/')
+                    m_where = Where::BlockComment;
+                else if (c != u']')
+                    m_last = c;
+            } else if (c == u'"') {
+                m_where = Where::Literal;
+            } else if (c == u'\'') {
+                m_where = Where::LineComment;
+            } else if (c == u'#') {
+                m_where = Where::DateLiteral;
+            }
+            break;
+        case Where::Literal:
+            // A doubled quote closes and opens again: the same place.
+            if (c == (sql ? u'\'' : u'"'))
+                m_where = Where::Code;
+            break;
+        case Where::QuotedName:
+            if (c == u'"')
+                m_where = Where::Code;
+            break;
+        case Where::BracketName:
+            if (c == u']') {
+                m_where = Where::Code;
+                m_last = c;
+            }
+            break;
+        case Where::LineComment:
+            if (c == u'\n' || (!sql && c == u'\r'))
+                m_where = Where::Code;
+            break;
+        case Where::BlockComment:
+            if (c == u'/' && last == u'*')
+                m_where = Where::Code;
+            else
+                m_last = c;
+            break;
+        case Where::DateLiteral:
+            if (c == u'#')
+                m_where = Where::Code;
+            break;
+        }
+    }
+}
+
+QString LiteralTracker::fit(const QString& value) const
+{
+    if (m_language == TextLanguage::Plain)
+        return value;
+    QString v = value;
+    switch (m_where) {
+    case Where::Code:
+        break;
+    case Where::Literal:
+        if (m_language == TextLanguage::Sql)
+            v.replace(u'\'', QStringLiteral("''"));
+        else
+            v.replace(u'"', QStringLiteral("\"\""));
+        break;
+    case Where::QuotedName:
+        v.replace(u'"', QStringLiteral("\"\""));
+        break;
+    case Where::BracketName:
+        v.replace(u']', QStringLiteral("]]"));
+        break;
+    case Where::LineComment:
+        v.replace(u'\n', u' ');
+        v.replace(u'\r', u' ');
+        break;
+    case Where::BlockComment:
+        // Spaced out, "*" and "/" can neither close this comment nor open one inside.
+        v.replace(u'*', QStringLiteral(" * "));
+        v.replace(u'/', QStringLiteral(" / "));
+        break;
+    case Where::DateLiteral:
+        v.remove(u'#');
+        break;
+    }
+    return v;
+}
+
 void setFieldValueReader(FieldValueReader reader)
 {
     g_fieldValue = reader ? reader : &lastValueOf;
@@ -210,18 +305,23 @@ void setPageNumberReaders(PageNumberReader current, PageNumberReader total)
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
                         quint8& state)
 {
-    QString s = ExpandSpecialValues(report, group, text, sqlContext, state);
-    s = ExpandQueryFields(report, group, s, sqlContext);
-    return ExpandReportFieldValues(report, group, s, sqlContext);
+    const TextLanguage language = sqlContext ? TextLanguage::Sql : TextLanguage::Plain;
+    QString s = ExpandSpecialValues(report, group, text, language, state);
+    LiteralTracker columns(language);
+    s = ExpandQueryFields(report, group, s, columns);
+    LiteralTracker fields(language);
+    return ExpandReportFieldValues(report, group, s, fields);
 }
 
-QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
-                            quint8& state)
+QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text,
+                            TextLanguage language, quint8& state)
 {
     const bool fFinal = state == 1;
     const bool fRepeat = state > 0;
+    const bool sqlContext = language == TextLanguage::Sql;
     state = 1;
-    return scan(text, u'@', u'@', sqlContext, [&](const QString& name, bool inside) {
+    LiteralTracker where(language);
+    return scan(text, u'@', u'@', where, [&](const QString& name, bool inside) {
         return evalSpecial(report, group, name, state, sqlContext, fFinal, fRepeat, inside);
     });
 }
@@ -232,9 +332,10 @@ QString EvalSpecialValue(Vorbook& report, VorGroup& group, const QString& token,
     return evalSpecial(report, group, token, state, sqlContext, fFinal, fRepeat, false);
 }
 
-QString ExpandQueryFields(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext)
+QString ExpandQueryFields(Vorbook& report, VorGroup& group, const QString& text,
+                          LiteralTracker& where)
 {
-    return scan(text, u'[', u']', sqlContext,
+    return scan(text, u'[', u']', where,
                 [&](const QString& name, bool) { return ParseQueryFields(report, group, name); });
 }
 
@@ -268,9 +369,9 @@ QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& refere
 }
 
 QString ExpandReportFieldValues(Vorbook& report, VorGroup& group, const QString& text,
-                                bool sqlContext)
+                                LiteralTracker& where)
 {
-    return scan(text, u'{', u'}', sqlContext, [&](const QString& name, bool) {
+    return scan(text, u'{', u'}', where, [&](const QString& name, bool) {
         return ParseReportFieldValue(report, group, name);
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
 class VorGroup;
@@ -20,18 +21,62 @@ class VorField;
 // doubled; number parameters go in as numbers with "." (NULL when they are none),
 // date parameters as the database's date literal, yes/no parameters as 0 or 1. A
 // placeholder outside quotes stays a text fragment, which report authors rely on.
+// The same holds for a field expression (VBScript): a value inside a string literal
+// has its double quotes doubled.
+
+// The language of a text whose placeholders are expanded.
+enum class TextLanguage
+{
+    Plain,
+    Sql,
+    VBScript
+};
+
+// Follows a text as it is written out, read the way its language is lexed, to tell
+// where the next character lands, and fits a value to that place so it stays there:
+// in SQL inside a '...' literal ('' doubled), a "quoted" (" doubled) or [bracketed]
+// (] doubled) name, or a -- or /* */ comment (no line end, no comment mark); in
+// VBScript inside a "..." literal (" doubled), a #date# literal (no #) or a ' comment
+// (no line end). Outside those a value goes in as it stands: a fragment of the text.
+class LiteralTracker
+{
+public:
+    explicit LiteralTracker(TextLanguage language) : m_language(language) {}
+    TextLanguage language() const { return m_language; }
+    void feed(QStringView text);
+    // Inside a quoted string literal.
+    bool insideLiteral() const { return m_where == Where::Literal; }
+    QString fit(const QString& value) const;
+
+private:
+    enum class Where
+    {
+        Code,
+        Literal,
+        QuotedName,
+        BracketName,
+        LineComment,
+        BlockComment,
+        DateLiteral
+    };
+    TextLanguage m_language;
+    Where m_where = Where::Code;
+    QChar m_last; // the character before, where two make a mark ("--", "/*", "*/", "]]")
+};
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
                         quint8& state);
-QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
-                            quint8& state);
+QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text,
+                            TextLanguage language, quint8& state);
 QString EvalSpecialValue(Vorbook& report, VorGroup& group, const QString& token, quint8& state,
                          bool sqlContext, bool fFinal, bool fRepeat);
+// The column and field passes on a text, or on a piece of one: `where` follows the
+// text written so far and is left after this piece.
 QString ExpandQueryFields(Vorbook& report, VorGroup& group, const QString& text,
-                          bool sqlContext = false);
+                          LiteralTracker& where);
 QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& reference);
 QString ExpandReportFieldValues(Vorbook& report, VorGroup& group, const QString& text,
-                                bool sqlContext = false);
+                                LiteralTracker& where);
 QString ParseReportFieldValue(Vorbook& report, VorGroup& group, const QString& reference);
 
 // How another field's shown value is read for "{field}": the field's FormattedValue,

@@ -1,33 +1,16 @@
 #include "report/ReportFile.h"
 
 #include "common/ReportText.h"
+#include "platform/vb/SaveFile.h"
 #include "report/Vorbook.h"
 
 #include <QFile>
-#include <QSaveFile>
 
-bool SaveReportFile(Vorbook& report, const QString& path, QString* error)
+void SaveReportFile(Vorbook& report, const QString& path)
 {
-    const QString text = report.SaveNew();
-    if (text.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("Error Saving Report");
-        return false;
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write(encodeReportFile(text));
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    const QByteArray bytes = encodeReportFile(report.buildText());
+    vb::saveFile(path, bytes, QStringLiteral("Report.Save"));
     report.setIsDirty(false);
-    return true;
 }
 
 bool LoadReportFile(Vorbook& report, const QString& path, QString* error)

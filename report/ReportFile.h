@@ -4,11 +4,13 @@
 
 class Vorbook;
 
-// Writes the report to a file atomically (a temporary file renamed over the old
-// one), as windows-1254 with character references for what the code page cannot
-// hold. When the report text cannot be built or the file cannot be written nothing
-// is changed on disk and the report stays dirty. On success the report is clean.
-bool SaveReportFile(Vorbook& report, const QString& path, QString* error = nullptr);
+// Writes the report to a file atomically (see vb::saveFile: every write is checked
+// and a new file takes the old one's place only when complete), as windows-1254 with
+// character references for what the code page cannot hold. When the report text
+// cannot be built or the file cannot be written (a full disk, no permission) nothing
+// is changed on disk, the report stays dirty and the vb::Error raised says why. On
+// success the report is clean.
+void SaveReportFile(Vorbook& report, const QString& path);
 
 // Reads a report file into the report (a fresh load) and names the report after the
 // file. On failure the report stays as it was and `error` says why: the file cannot

@@ -141,6 +141,8 @@ public:
 
     // The whole report file; empty (and the error reported) on failure.
     QString SaveNew();
+    // The same text, raising the error instead (for callers that report it themselves).
+    QString buildText();
     // Reads a report file text. A fresh load takes effect only when the whole text
     // was read: text that does not parse, a root element that is not REPORT or a
     // value that cannot be read leave the report as it was, and give false with the
@@ -233,7 +235,6 @@ Q_SIGNALS:
     void GetScript(const QString& spScriptName, QString& spReturn);
 
 private:
-    QString buildText();
     void readReport(const xml::Node& root, bool reload);
     void takeReport(Vorbook& from);
     QString saveAddins() const;

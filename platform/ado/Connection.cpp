@@ -173,7 +173,7 @@ std::shared_ptr<Recordset> Connection::openSchema(int schema, const QStringList&
             if (!q.exec(QStringLiteral("SELECT name, type FROM sqlite_master "
                                        "WHERE type IN ('table', 'view')"))) {
                 const vb::Error e =
-                    error(err::ProviderError, source, m_session->scrub(q.lastError().text()));
+                    error(err::ProviderError, source, m_session->errorText(q.lastError()));
                 recordError(e);
                 throw e;
             }

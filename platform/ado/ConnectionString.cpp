@@ -20,11 +20,9 @@ void setError(QString* error, const QString& text)
 
 } // namespace
 
-ConnectionString ConnectionString::parse(const QString& text, QString* error)
+QList<ConnectionString::Piece> ConnectionString::pieces(const QString& text)
 {
-    ConnectionString cs;
-    if (error)
-        error->clear();
+    QList<Piece> out;
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (i < n) {
@@ -34,13 +32,13 @@ ConnectionString ConnectionString::parse(const QString& text, QString* error)
             break;
 
         // Key: up to a single "="; "==" stands for "=" inside the key.
-        QString key;
+        Piece p;
         bool haveEquals = false;
         while (i < n) {
             const QChar c = text[i];
             if (c == QLatin1Char('=')) {
                 if (i + 1 < n && text[i + 1] == QLatin1Char('=')) {
-                    key += c;
+                    p.key += c;
                     i += 2;
                     continue;
                 }
@@ -50,27 +48,29 @@ ConnectionString ConnectionString::parse(const QString& text, QString* error)
             }
             if (c == QLatin1Char(';'))
                 break;
-            key += c;
+            p.key += c;
             ++i;
         }
-        key = key.trimmed();
+        p.key = p.key.trimmed();
+        p.valueFrom = i;
         if (!haveEquals) {
-            setError(error, QStringLiteral("Missing \"=\" after \"%1\"").arg(key));
+            p.error = QStringLiteral("Missing \"=\" after \"%1\"").arg(p.key);
+            out.append(p);
             continue;
         }
 
         // Value: quoted or plain.
         while (i < n && isBlank(text[i]))
             ++i;
-        QString value;
-        bool ok = true;
+        p.valueFrom = i;
+        qsizetype valueEnd = i;
         if (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
             const QChar quote = text[i++];
             bool closed = false;
             while (i < n) {
                 if (text[i] == quote) {
                     if (i + 1 < n && text[i + 1] == quote) {
-                        value += quote;
+                        p.value += quote;
                         i += 2;
                         continue;
                     }
@@ -78,43 +78,65 @@ ConnectionString ConnectionString::parse(const QString& text, QString* error)
                     closed = true;
                     break;
                 }
-                value += text[i++];
+                p.value += text[i++];
             }
-            if (!closed) {
-                setError(error,
-                         QStringLiteral("Unterminated quote in the value of \"%1\"").arg(key));
-                ok = false;
-            }
+            valueEnd = i;
+            if (!closed)
+                p.error =
+                    QStringLiteral("Unterminated quote in the value of \"%1\"").arg(p.key);
             while (i < n && isBlank(text[i]))
                 ++i;
             if (i < n && text[i] != QLatin1Char(';')) {
-                setError(error,
-                         QStringLiteral("Unexpected text after the value of \"%1\"").arg(key));
-                ok = false;
+                if (p.error.isEmpty())
+                    p.error =
+                        QStringLiteral("Unexpected text after the value of \"%1\"").arg(p.key);
                 while (i < n && text[i] != QLatin1Char(';'))
                     ++i;
+                valueEnd = i;
+                while (valueEnd > p.valueFrom && text[valueEnd - 1].isSpace())
+                    --valueEnd;
             }
         } else {
-            const qsizetype start = i;
             while (i < n && text[i] != QLatin1Char(';'))
                 ++i;
-            value = text.mid(start, i - start).trimmed();
+            // A plain value loses the white space at its ends.
+            valueEnd = i;
+            while (p.valueFrom < valueEnd && text[p.valueFrom].isSpace())
+                ++p.valueFrom;
+            while (valueEnd > p.valueFrom && text[valueEnd - 1].isSpace())
+                --valueEnd;
+            p.value = text.mid(p.valueFrom, valueEnd - p.valueFrom);
         }
-        if (key.isEmpty()) {
-            setError(error, QStringLiteral("Empty key"));
-            continue;
-        }
-        if (ok)
-            cs.setValue(key, value);
+        p.valueLength = valueEnd - p.valueFrom;
+        if (p.key.isEmpty() && p.error.isEmpty())
+            p.error = QStringLiteral("Empty key");
+        out.append(p);
+    }
+    return out;
+}
+
+ConnectionString ConnectionString::parse(const QString& text, QString* error)
+{
+    ConnectionString cs;
+    if (error)
+        error->clear();
+    for (const Piece& p : pieces(text)) {
+        if (!p.error.isEmpty())
+            setError(error, p.error);
+        else
+            cs.setValue(p.key, p.value);
     }
     return cs;
 }
 
 QString ConnectionString::quoteValue(const QString& value)
 {
+    // A plain value loses white space at its ends (the parser trims it) and one that
+    // starts with "=" would be read as part of the key ("Password==x").
     const bool needs = value.isEmpty() || value.contains(QLatin1Char(';')) ||
                        value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\'')) ||
-                       isBlank(value.front()) || isBlank(value.back());
+                       value.front() == QLatin1Char('=') || value.front().isSpace() ||
+                       value.back().isSpace();
     if (!needs)
         return value;
     QChar quote = QLatin1Char('"');

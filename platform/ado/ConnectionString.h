@@ -8,9 +8,10 @@ namespace ado {
 
 // A connection string in the OLE DB grammar: "key=value" pairs separated by ";".
 // Keys are compared without regard to case and keep their first spelling; a key that
-// holds "=" writes it as "==". A value that holds ";", a quote or blanks at its ends
-// is written in double quotes (single quotes when it holds double quotes only), a
-// quote of the same kind inside doubled. `Password=""` is an empty password, which is
+// holds "=" writes it as "==". A value that holds ";" or a quote, starts with "=" or
+// has white space at either end (which a plain value loses) is written in double
+// quotes (single quotes when it holds double quotes only), a quote of the same kind
+// inside doubled. `Password=""` is an empty password, which is
 // not the same as no password at all.
 //
 // This is the one parser and writer of connection strings in the program.
@@ -20,6 +21,21 @@ public:
     using Pair = std::pair<QString, QString>;
 
     ConnectionString() = default;
+
+    // One "key=value" piece of a text as the parser reads it, malformed pieces
+    // included: `error` says what is wrong with one (empty when nothing is). The value
+    // as written, quotes included and blanks around left out, is
+    // text.mid(valueFrom, valueLength). Code that rewrites values in place (password
+    // protection) walks a text with this, so it reads the text as a connection does.
+    struct Piece
+    {
+        QString key;
+        QString value;
+        qsizetype valueFrom = 0;
+        qsizetype valueLength = 0;
+        QString error;
+    };
+    static QList<Piece> pieces(const QString& text);
 
     // Reads a connection string. Malformed pieces (a token without "=", an empty key,
     // an unterminated quote, text after a closing quote) are skipped; the first

@@ -144,6 +144,34 @@ SqliteDeadline::~SqliteDeadline()
         sqlite3_progress_handler(static_cast<sqlite3*>(m_db), 0, nullptr, nullptr);
 }
 
+namespace {
+int sqliteAuthorize(void* refusal, int action, const char*, const char* function, const char*,
+                    const char*)
+{
+    QString why;
+    if (action == SQLITE_ATTACH || action == SQLITE_DETACH)
+        why = QStringLiteral("A query cannot attach or detach a database (ATTACH, DETACH, "
+                             "VACUUM): it reaches only the database file its connection opened.");
+    else if (action == SQLITE_FUNCTION && function &&
+             sqlite3_stricmp(function, "load_extension") == 0)
+        why = QStringLiteral("A query cannot load extensions: it reaches only the database file "
+                             "its connection opened.");
+    if (why.isEmpty())
+        return SQLITE_OK;
+    *static_cast<QString*>(refusal) = why;
+    return SQLITE_DENY;
+}
+} // namespace
+
+void sqliteConfine(const QSqlDatabase& db, QString* refusal)
+{
+    auto* handle = db.driver() ? handleOf<sqlite3*>(db.driver()->handle(), "sqlite3*") : nullptr;
+    if (!handle)
+        return;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_set_authorizer(handle, sqliteAuthorize, refusal);
+}
+
 bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error)
 {
     SQLHANDLE stmt = odbcStatement(query);

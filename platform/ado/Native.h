@@ -51,6 +51,12 @@ private:
     QDeadlineTimer m_deadline;
 };
 
+// SQLite: keeps the connection's statements to the database file it opened. ATTACH
+// and DETACH (and so VACUUM, which attaches its copy) and loading extensions are
+// refused while statements are prepared; `*refusal`, which must live as long as the
+// connection, then says what was refused, for the error the driver reports.
+void sqliteConfine(const QSqlDatabase& db, QString* refusal);
+
 // ODBC: the columns of a prepared statement, without executing it.
 bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error);
 // ODBC: closes the statement's cursor and pending results.

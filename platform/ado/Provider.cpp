@@ -239,16 +239,25 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
     OdbcBuilder b;
 
     if (setup.provider == QLatin1String("MSDASQL")) {
-        QList<ConnectionString::Pair> pairs = cs.pairs();
-        // Extended Properties carries a string for the ODBC driver itself.
-        const QString extended = cs.value(QStringLiteral("Extended Properties"));
-        if (!extended.isEmpty()) {
-            for (const QString& token : extended.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                const qsizetype eq = token.indexOf(QLatin1Char('='));
-                if (eq > 0)
-                    pairs.append({token.left(eq).trimmed(), token.mid(eq + 1).trimmed()});
-            }
+        // Extended Properties carries a string for the ODBC driver itself, read by the
+        // same grammar. Its login counts when neither the caller nor the string itself
+        // gives one, and its passwords are kept out of messages like the others.
+        const ConnectionString extended =
+            ConnectionString::parse(cs.value(QStringLiteral("Extended Properties")));
+        for (const auto& p : extended.pairs()) {
+            if (ConnectionString::isPasswordKey(p.first) && !p.second.isEmpty())
+                setup.secrets << p.second;
         }
+        if (userId.isNull() && !cs.contains(QStringLiteral("User ID")) &&
+            !cs.contains(QStringLiteral("UID")))
+            user = extended.value(QStringLiteral("User ID"), extended.value(QStringLiteral("UID")));
+        if (!havePassword && (extended.contains(QStringLiteral("Password")) ||
+                              extended.contains(QStringLiteral("PWD")))) {
+            havePassword = true;
+            pass = extended.value(QStringLiteral("Password"), extended.value(QStringLiteral("PWD")));
+        }
+        QList<ConnectionString::Pair> pairs = cs.pairs();
+        pairs.append(extended.pairs());
         QString dsn;
         QString driver;
         QStringList rest;

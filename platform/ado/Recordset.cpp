@@ -21,13 +21,7 @@ QString src(const char* member)
 
 QString queryError(const QSqlQuery& q, const Session& session)
 {
-    const QSqlError e = q.lastError();
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.driverText().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("Unspecified error");
-    return session.scrub(text);
+    return session.errorText(q.lastError());
 }
 
 bool balanced(const QString& s)

@@ -9,20 +9,6 @@
 
 namespace ado {
 
-namespace {
-
-QString sqlErrorText(const QSqlError& e)
-{
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.driverText().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("Unspecified error");
-    return text;
-}
-
-} // namespace
-
 Session::Session(DriverSetup setup) : m_setup(std::move(setup))
 {
     static std::atomic<int> counter{0};
@@ -39,13 +25,14 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
             db.setDatabaseName(m_setup.database);
             db.setConnectOptions(m_setup.options);
             if (!db.open()) {
-                failure = sqlErrorText(db.lastError());
+                failure = errorText(db.lastError());
             } else if (isSQLite()) {
+                native::sqliteConfine(db, &m_refusal);
                 // SQLite opens any file lazily; reading its schema tells a database
                 // from another kind of file.
                 QSqlQuery probe(db);
                 if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-                    failure = sqlErrorText(probe.lastError());
+                    failure = errorText(probe.lastError());
             }
         }
     }
@@ -53,6 +40,19 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
         QSqlDatabase::removeDatabase(m_name);
         throw error(err::ProviderError, source, scrub(failure));
     }
+}
+
+QString Session::errorText(const QSqlError& e) const
+{
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.driverText().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unspecified error");
+    // Ours is the only authorizer: an authorization failure is one of its refusals.
+    if (isSQLite() && !m_refusal.isEmpty() && text.contains(QLatin1String("authoriz")))
+        return m_refusal;
+    return scrub(text);
 }
 
 Session::~Session()

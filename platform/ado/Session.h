@@ -3,6 +3,7 @@
 #include "platform/ado/Provider.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 namespace ado {
@@ -29,10 +30,14 @@ public:
 
     // A driver's message made safe to show: no password in it.
     QString scrub(const QString& text) const { return scrubSecrets(text, m_setup.secrets); }
+    // The message of a failed statement or open, made safe to show; a statement SQLite
+    // refused because it reached beyond the database file says so.
+    QString errorText(const QSqlError& error) const;
 
 private:
     DriverSetup m_setup;
     QString m_name;
+    QString m_refusal; // what SQLite last refused (see native::sqliteConfine)
 };
 
 } // namespace ado

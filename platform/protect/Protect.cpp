@@ -1,10 +1,10 @@
 #include "platform/protect/Protect.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <sodium.h>
@@ -33,8 +33,9 @@ QString keyFilePath()
     return QDir(keyFolder()).filePath(kKeyFileName);
 }
 
-// Reads the user's key, creating it on first use. The file is written with mode
-// 0600 before the key goes in, so the key is never readable by others.
+// Reads the user's key, creating it on first use. The key file is made with mode
+// 0600 before the key goes in, so the key is never readable by others, and is put in
+// place only whole (a full disk leaves no file, never an empty one).
 QByteArray loadKey(bool create)
 {
     initSodium();
@@ -44,8 +45,15 @@ QByteArray loadKey(bool create)
         const QByteArray key = file.readAll();
         if (key.size() == crypto_secretbox_KEYBYTES)
             return key;
-        throw vb::Error(vb::err::AutomationBase, kSource,
-                        QStringLiteral("The protection key file is damaged"));
+        // An empty key file, which a save on a full disk used to leave, has sealed
+        // nothing: a new key takes its place.
+        if (!key.isEmpty())
+            throw vb::Error(vb::err::AutomationBase, kSource,
+                            QStringLiteral("The protection key file is damaged"));
+        if (!create)
+            return {};
+        file.close();
+        file.remove();
     }
     if (!create)
         return {};
@@ -56,16 +64,12 @@ QByteArray loadKey(bool create)
     ::chmod(QFile::encodeName(folder).constData(), 0700);
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     randombytes_buf(key.data(), size_t(key.size()));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw vb::Error(vb::err::AutomationBase, kSource,
-                        QStringLiteral("Cannot write the protection key"));
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(key);
-    if (!out.commit())
-        throw vb::Error(vb::err::AutomationBase, kSource,
-                        QStringLiteral("Cannot write the protection key"));
-    ::chmod(QFile::encodeName(path).constData(), 0600);
+    try {
+        vb::saveFile(path, key, kSource, vb::ExistingFile::Keep, 0600);
+    } catch (...) {
+        sodium_memzero(key.data(), size_t(key.size()));
+        throw;
+    }
     sodium_memzero(key.data(), size_t(key.size()));
     // Read back what is on disk: when two processes raced, both use the winner's key.
     return loadKey(false);

@@ -143,6 +143,14 @@ Variant defaultValue(const Variant& v)
     throw Error::runtime(number);
 }
 
+Date checkedDate(double serial)
+{
+    const Date d{serial};
+    if (!d.isValid())
+        raise(err::Overflow);
+    return d;
+}
+
 } // namespace
 
 double val(const QString& text)
@@ -597,6 +605,8 @@ Date dateFromDateTime(const QDateTime& dt)
 
 QDateTime dateToDateTime(Date d)
 {
+    if (!d.isValid())
+        raise(err::Overflow);
     const double whole = std::trunc(d.serial);
     const double frac = std::fabs(d.serial - whole);
     qint64 secs = qint64(roundHalfEven(frac * 86400.0));
@@ -623,6 +633,26 @@ QString dateText(Date d)
     return s;
 }
 
+namespace {
+
+// The month a word names, 1 to 12, or 0: the full or abbreviated month names of the
+// locale's language and of English, the names dates are written with under the C
+// locale ("27 Jul 2026").
+int monthOfName(const QString& word, const QLocale& names)
+{
+    static const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (const QLocale* l : {&names, &english}) {
+        for (int m = 1; m <= 12; ++m) {
+            if (equalsText(word, l->monthName(m, QLocale::LongFormat)) ||
+                equalsText(word, l->monthName(m, QLocale::ShortFormat)))
+                return m;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 bool parseDate(const QString& text, Date* out)
 {
     const Locale& loc = locale();
@@ -635,7 +665,8 @@ bool parseDate(const QString& text, Date* out)
     // Split into the date part and the time part: the time is the run holding ":".
     QList<int> dateNums;
     QList<int> timeNums;
-    int ampm = 0; // 1 am, 2 pm
+    int ampm = 0;      // 1 am, 2 pm
+    int namedMonth = 0; // a month given by its name
     bool firstIsYear = false;
     QString cur;
     QList<QString> tokens;
@@ -668,10 +699,14 @@ bool parseDate(const QString& text, Date* out)
             else if (equalsText(t, QStringLiteral("PM")) || equalsText(t, QStringLiteral("P")) ||
                      equalsText(t, loc.pmDesignator))
                 ampm = 2;
+            else if (const int m = monthOfName(t, loc.names); m != 0 && namedMonth == 0)
+                namedMonth = m;
             else
                 return false;
             continue;
         }
+        if (t.size() > 9)
+            return false; // no date or time number is that long
         const bool timePart = (i + 1 < tokens.size() && tokens.at(i + 1) == QLatin1String(":")) ||
                               (i > 0 && tokens.at(i - 1) == QLatin1String(":"));
         if (timePart) {
@@ -682,9 +717,12 @@ bool parseDate(const QString& text, Date* out)
             dateNums << t.toInt();
         }
     }
-    if (dateNums.size() > 3 || timeNums.size() > 3 || (dateNums.isEmpty() && timeNums.isEmpty()))
+    if (timeNums.size() > 3 || (dateNums.isEmpty() && timeNums.isEmpty() && !namedMonth))
         return false;
-    if (dateNums.size() == 1 && timeNums.isEmpty())
+    // With the month named, the numbers are the day and the year; otherwise a lone
+    // number is no date, with or without a time.
+    if (namedMonth ? dateNums.isEmpty() || dateNums.size() > 2
+                   : dateNums.size() == 1 || dateNums.size() > 3)
         return false;
 
     int year = 1899, month = 12, day = 30;
@@ -692,39 +730,45 @@ bool parseDate(const QString& text, Date* out)
         const QString& p = loc.shortDatePattern;
         const qsizetype di = p.indexOf(QLatin1Char('d')), mi = p.indexOf(QLatin1Char('M')),
                         yi = p.indexOf(QLatin1Char('y'));
-        int a, b, c = QDate::currentDate().year();
-        if (dateNums.size() == 2) {
-            a = dateNums[0];
-            b = dateNums[1];
+        const int a = dateNums[0];
+        const int b = dateNums.value(1);
+        if (namedMonth) {
+            month = namedMonth;
+            if (dateNums.size() == 1) {
+                // "Jul 2026" is the first of the month, "27 Jul" a day of this year.
+                const bool isYear = firstIsYear || a > 31;
+                day = isYear ? 1 : a;
+                year = isYear ? a : QDate::currentDate().year();
+            } else if (firstIsYear || (a > 31 && b <= 31)) {
+                year = a;
+                day = b;
+            } else {
+                day = a;
+                year = b;
+            }
         } else {
-            a = dateNums[0];
-            b = dateNums[1];
-            c = dateNums[2];
+            const int c = dateNums.size() == 3 ? dateNums[2] : QDate::currentDate().year();
+            if (dateNums.size() == 3 && (firstIsYear || (yi < mi && yi < di))) {
+                year = a;
+                month = b;
+                day = c;
+            } else if (di < mi) {
+                day = a;
+                month = b;
+                year = c;
+            } else {
+                month = a;
+                day = b;
+                year = c;
+            }
+            if (month > 12 && day <= 12)
+                std::swap(month, day);
         }
-        if (firstIsYear && dateNums.size() == 3) {
-            year = a;
-            month = b;
-            day = c;
-        } else if (yi < mi && yi < di && dateNums.size() == 3) {
-            year = a;
-            month = b;
-            day = c;
-        } else if (di < mi) {
-            day = a;
-            month = b;
-            year = c;
-        } else {
-            month = a;
-            day = b;
-            year = c;
-        }
-        if (month > 12 && day <= 12)
-            std::swap(month, day);
         if (year < 30)
             year += 2000;
         else if (year < 100)
             year += 1900;
-        if (!QDate::isValid(year, month, day))
+        if (year > 9999 || !QDate::isValid(year, month, day))
             return false;
     }
     int hour = timeNums.value(0), minute = timeNums.value(1), second = timeNums.value(2);
@@ -747,7 +791,7 @@ Date toDate(const Variant& v)
 {
     switch (v.type()) {
     case VarType::Date:
-        return std::get<Date>(v.storage());
+        return checkedDate(std::get<Date>(v.storage()).serial);
     case VarType::Null:
         raise(err::InvalidUseOfNull);
     case VarType::String: {
@@ -756,7 +800,7 @@ Date toDate(const Variant& v)
             return d;
         double n = 0;
         if (parseNumber(v.string(), &n))
-            return Date{n};
+            return checkedDate(n);
         raise(err::TypeMismatch);
     }
     case VarType::Object: {
@@ -766,7 +810,7 @@ Date toDate(const Variant& v)
         return toDate(d);
     }
     default:
-        return Date{toDouble(v)};
+        return checkedDate(toDouble(v));
     }
 }
 

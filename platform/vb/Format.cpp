@@ -770,13 +770,9 @@ QString formatNumberValue(const Pattern& pat, const Value& v)
 // ---------------------------------------------------------------------------------
 // Dates.
 
-constexpr double MinDate = -657434.0;        // 1 January 100
-constexpr double MaxDate = 2958465.99999999; // 31 December 9999, 23:59:59
-
+// Raises Overflow outside the years 100 to 9999.
 QDateTime dateTimeOf(double serial)
 {
-    if (!(serial >= MinDate && serial <= MaxDate))
-        raise(err::Overflow);
     return dateToDateTime(Date{serial});
 }
 

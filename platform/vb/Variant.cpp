@@ -2,6 +2,13 @@
 
 namespace vb {
 
+Variant Variant::fromDate(double serial)
+{
+    if (!Date{serial}.isValid())
+        throw Error::runtime(err::Overflow);
+    return Variant(Storage(Date{serial}));
+}
+
 ObjectRef ObjectRef::owning(std::shared_ptr<Object> object)
 {
     ObjectRef r;

@@ -44,9 +44,15 @@ struct Currency
 };
 
 // Date: days since 30 December 1899, the fraction being the time of day.
+// Dates run from 1 January 100 to 31 December 9999: their serials lie strictly
+// between the two bounds below (before 1899 the whole part counts back while the
+// fraction still runs forward through the day). Nothing else is a date.
 struct Date
 {
     double serial = 0;
+    static constexpr double Lowest = -657435.0;  // the day before 1 January 100
+    static constexpr double Highest = 2958466.0; // the day after 31 December 9999
+    bool isValid() const { return serial > Lowest && serial < Highest; }
     friend bool operator==(Date a, Date b) { return a.serial == b.serial; }
 };
 
@@ -149,7 +155,8 @@ public:
     static Variant fromByte(quint8 b) { return Variant(Storage(b)); }
     static Variant fromSingle(float f) { return Variant(Storage(f)); }
     static Variant fromDouble(double d) { return Variant(Storage(d)); }
-    static Variant fromDate(double serial) { return Variant(Storage(Date{serial})); }
+    // Raises 6 (Overflow) for a serial outside the dates (see Date).
+    static Variant fromDate(double serial);
     static Variant fromObject(std::shared_ptr<Object> o)
     {
         return Variant(ObjectRef::owning(std::move(o)));

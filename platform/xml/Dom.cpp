@@ -103,14 +103,39 @@ QList<pugi::xml_node> select(pugi::xml_node from, const QString& path, bool firs
     return out;
 }
 
-void appendText(pugi::xml_node n, QByteArray* out)
+// Walks the nodes below `top` in document order without recursion: the next node
+// after `n`, or null when the walk is done. `depth` follows the level below `top`.
+pugi::xml_node nextInWalk(pugi::xml_node top, pugi::xml_node n, int* depth)
 {
-    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+    if (pugi::xml_node child = n.first_child()) {
+        ++*depth;
+        return child;
+    }
+    while (n != top) {
+        if (pugi::xml_node sibling = n.next_sibling())
+            return sibling;
+        n = n.parent();
+        --*depth;
+    }
+    return pugi::xml_node();
+}
+
+void appendText(pugi::xml_node top, QByteArray* out)
+{
+    int depth = 0;
+    for (pugi::xml_node c = nextInWalk(top, top, &depth); c; c = nextInWalk(top, c, &depth)) {
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             out->append(c.value());
-        else if (c.type() == pugi::node_element)
-            appendText(c, out);
     }
+}
+
+// Where an offset of the parsed text stands, as " (line L, column C)".
+QString position(const QByteArray& utf8, std::ptrdiff_t offset)
+{
+    const QByteArray before = utf8.left(qsizetype(offset));
+    const qsizetype line = before.count('\n') + 1;
+    const qsizetype column = before.size() - (before.lastIndexOf('\n') + 1) + 1;
+    return QStringLiteral(" (line %1, column %2)").arg(line).arg(column);
 }
 
 struct StringWriter : pugi::xml_writer
@@ -273,14 +298,17 @@ bool Document::loadXML(const QString& text)
     };
     const pugi::xml_parse_result r = m_doc->doc.load_buffer(
         utf8.constData(), std::size_t(utf8.size()), options, pugi::encoding_utf8);
-    if (!r) {
-        const QByteArray before = utf8.left(qsizetype(r.offset));
-        const qsizetype line = before.count('\n') + 1;
-        const qsizetype column = before.size() - (before.lastIndexOf('\n') + 1) + 1;
-        return fail(QStringLiteral("%1 (line %2, column %3)")
-                        .arg(fromUtf8(r.description()))
-                        .arg(line)
-                        .arg(column));
+    if (!r)
+        return fail(fromUtf8(r.description()) + position(utf8, r.offset));
+    // Whoever reads a document may walk it recursively: nesting deeper than any of our
+    // documents needs is refused here, long before a reader could run out of stack.
+    int depth = 0;
+    const pugi::xml_node top = m_doc->doc;
+    for (pugi::xml_node n = nextInWalk(top, top, &depth); n; n = nextInWalk(top, n, &depth)) {
+        if (depth > MaxDepth && n.type() == pugi::node_element)
+            return fail(QStringLiteral("Elements are nested more than %1 levels deep.")
+                            .arg(MaxDepth) +
+                        position(utf8, n.offset_debug()));
     }
     int elements = 0;
     for (pugi::xml_node c = m_doc->doc.first_child(); c; c = c.next_sibling()) {

@@ -61,9 +61,13 @@ private:
     pugi::xml_node_struct* m_node = nullptr;
 };
 
+// The deepest nesting of elements a document may have (the root element is level 1).
+constexpr int MaxDepth = 256;
+
 // A parsed XML document. Parsing never reads a DTD, never resolves an external
 // entity and never goes to the network. Line ends: CR LF becomes LF, a lone CR stays.
-// Text nodes made only of white space are dropped.
+// Text nodes made only of white space are dropped. A document whose elements nest
+// deeper than MaxDepth is refused, so no reader can run out of stack walking it.
 class Document
 {
 public:

@@ -105,6 +105,8 @@ private Q_SLOTS:
     void deferredExpression();
     void deferredCopy();
     void bracesReadFormattedValue();
+    void expressionValuesStayInTheirLiteral_data();
+    void expressionValuesStayInTheirLiteral();
 };
 
 // Printing or not, the value state on entry and the field type decide whether the value
@@ -635,6 +637,50 @@ void TestFieldValue::bracesReadFormattedValue()
     // A field that names itself reads its own last value instead of looping.
     f.setValue(QStringLiteral("again {Total}"));
     QCOMPARE(f.CalculateValue(), QStringLiteral("again Total: 1,234.50"));
+}
+
+// Values placed into an expression's string literal are text, never code: their
+// double quotes are doubled. Outside a literal a value is a piece of the expression.
+void TestFieldValue::expressionValuesStayInTheirLiteral_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("parameter") << "\"Hi @Who@\"" << "x\" & UCase(\"y\") & \"" << ""
+                               << "Hi x\" & UCase(\"y\") & \"";
+    QTest::newRow("field reference") << "\"{Amount}!\"" << "" << "\" & 1+1 & \""
+                                     << "\" & 1+1 & \"!";
+    QTest::newRow("inside a call") << "Len(\"@Who@\")" << "ab\"c" << "" << "4";
+    QTest::newRow("after doubled quotes") << "\"say \"\"hi\"\" @Who@\"" << "\"" << ""
+                                          << "say \"hi\" \"";
+    QTest::newRow("outside a literal, a piece of the expression") << "@Who@ * 2" << "21" << ""
+                                                                   << "42";
+    QTest::newRow("after a page token") << "\"p@pagenumber@ @Who@ {Amount}\"" << "\"q\""
+                                        << "\"r\"" << "p2 \"q\" \"r\"";
+    QTest::newRow("page token in a literal after a value")
+        << "\"@Who@ p@pagenumber@ of @pagecount@\" & \"!\"" << "\"" << "" << "\" p2 of 3!";
+}
+
+void TestFieldValue::expressionValuesStayInTheirLiteral()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, who);
+    QFETCH(QString, amount);
+    QFETCH(QString, expected);
+    Report r;
+    r.report.Parameters().Add(QStringLiteral("Who"), who, QStringLiteral("T"), {}, {}, false,
+                              true);
+    auto other = r.group->Body()->VorObjs().AddNewField(0, 10, 20, 15, false);
+    other->setName(QStringLiteral("Amount"));
+    other->setValue(amount);
+    VorField& f = *r.field;
+    f.FieldType = 3;
+    f.setValue(expression);
+    r.printing(true);
+    Pages at(2, 3);
+    QCOMPARE(f.CalculateValue(), expected);
+    setPageNumberReaders(nullptr, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestFieldValue)

@@ -352,6 +352,116 @@ private Q_SLOTS:
         QCOMPARE(b->Index(), 2);
     }
 
+    // The collection keeps its objects' names in an index: lookups and unique names
+    // follow every rename (by the object, its inner object, a copy of another's name,
+    // a script, a load), compare without regard to case, and forget what is cleared.
+    void nameIndexFollowsRenames()
+    {
+        Section s;
+        VorObjects& objs = s.objs();
+        auto a = objs.AddNewField(0, 0, 1, 1, false);
+        auto b = objs.AddNewField(0, 0, 1, 1, false);
+        auto line = objs.AddNewShape(0, 0, 0, 1, 1, false);
+        QCOMPARE(objs.Fields(QStringLiteral("newfield2")), b);
+
+        a->setName(QStringLiteral("Total"));
+        QCOMPARE(objs.Fields(QStringLiteral("TOTAL")), a);
+        QVERIFY(!objs.Fields(QStringLiteral("NewField")));
+        QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField"));
+
+        b->VorObj().setName(QStringLiteral("Tax"));
+        QCOMPARE(objs.Fields(QStringLiteral("tax")), b);
+        QVERIFY(!objs.Fields(QStringLiteral("NewField2")));
+
+        // A script sets the inner object's name.
+        vb::Variant name(QStringLiteral("Net"));
+        b->VorObj().invoke(QStringLiteral("Name"), vb::CallType::PropertyLet, {&name, 1});
+        QCOMPARE(objs.Fields(QStringLiteral("net")), b);
+        QVERIFY(!objs.Fields(QStringLiteral("Tax")));
+
+        // A copy of another object's name, and the object's own name made unique.
+        a->DupplicateTo(*b, true);
+        QCOMPARE(objs.Fields(QStringLiteral("Total")), a); // the first of the two
+        objs.MakeUniqueName(*b, false);
+        QCOMPARE(b->Name(), QStringLiteral("Total2"));
+        QCOMPARE(objs.Fields(QStringLiteral("total2")), b);
+        a->setName(QStringLiteral("Sum"));
+        QCOMPARE(objs.Fields(QStringLiteral("Total2")), b);
+        objs.MakeUniqueName(*b, false); // its own name does not count against it
+        QCOMPARE(b->Name(), QStringLiteral("Total2"));
+
+        // Turkish dotted and dotless I compare as I and i.
+        a->setName(QString::fromUtf8("İade"));
+        QCOMPARE(objs.Fields(QStringLiteral("iade")), a);
+        QCOMPARE(objs.Fields(QString::fromUtf8("IADE")), a);
+
+        // Kinds keep their own names.
+        line->setName(QStringLiteral("Net"));
+        QCOMPARE(objs.Shapes(QStringLiteral("net")), line);
+        QVERIFY(!objs.Fields(QStringLiteral("net")));
+
+        // An object cut from the collection by a script is filed again when it comes
+        // back.
+        vb::Variant nothing = vb::Variant::nothing();
+        a->VorObj().invoke(QStringLiteral("VorObjs"), vb::CallType::Method, {&nothing, 1});
+        a->setName(QStringLiteral("Away"));
+        vb::Variant back = vb::Variant::fromBorrowed(&objs);
+        a->VorObj().invoke(QStringLiteral("VorObjs"), vb::CallType::Method, {&back, 1});
+        QCOMPARE(objs.Fields(QStringLiteral("away")), a);
+
+        objs.Clear();
+        QVERIFY(!objs.Fields(QStringLiteral("Away")));
+        QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField"));
+    }
+
+    // Unique names count on from the first free number, also after names in the
+    // middle of a run were taken away or given back.
+    void uniqueNumbersFillGaps()
+    {
+        Section s;
+        VorObjects& objs = s.objs();
+        QList<std::shared_ptr<VorField>> fields;
+        for (int i = 0; i < 6; ++i)
+            fields << objs.AddNewField(0, 0, 1, 1, false);
+        QCOMPARE(fields.last()->Name(), QStringLiteral("NewField6"));
+        fields[2]->setName(QStringLiteral("Other")); // frees NewField3
+        fields[4]->setName(QStringLiteral("newfield02")); // frees NewField5; not number 2
+        QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField3"));
+        QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField5"));
+        QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField7"));
+        fields[0]->setName(QStringLiteral("NEWFIELD9")); // frees the bare name
+        QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField"));
+        QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField8"));
+        QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField10"));
+        VorField f;
+        f.setName(QStringLiteral("NewField4"));
+        objs.MakeUniqueName(f, false);
+        QCOMPARE(f.Name(), QStringLiteral("NewField11"));
+    }
+
+    // A file of objects named as the designer names them loads with its names; new
+    // objects count on after them.
+    void loadedNamesAreFiled()
+    {
+        Section s;
+        QString text = QStringLiteral("<OBJECTS>");
+        for (int i = 1; i <= 500; ++i)
+            text += QStringLiteral("<OBJECT><Name>NewField%1</Name></OBJECT>")
+                        .arg(i == 1 ? QString() : QString::number(i));
+        xml::Document doc;
+        QVERIFY(doc.loadXML(text + QStringLiteral("</OBJECTS>")));
+        s.objs().LoadNew(doc.documentElement(), false);
+        QCOMPARE(s.objs().Count(), 500);
+        QCOMPARE(s.objs().Fields(QStringLiteral("newfield250"))->Index(), 250);
+        QCOMPARE(s.objs().AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField501"));
+        // A restore reads the names again into the same objects.
+        QVERIFY(doc.loadXML(QStringLiteral("<OBJECTS><OBJECT><Name>First</Name></OBJECT></OBJECTS>")));
+        s.objs().LoadNew(doc.documentElement(), true);
+        QCOMPARE(s.objs().Fields(QStringLiteral("first"))->Index(), 1);
+        QVERIFY(!s.objs().Fields(QStringLiteral("NewField")));
+        QCOMPARE(s.objs().AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField"));
+    }
+
     void clearAndDestroy()
     {
         Section s;

@@ -58,7 +58,7 @@ private Q_SLOTS:
 
         // Saved into a file and read back, the report writes the same text again.
         const QString copy = m_dir.filePath(file);
-        QVERIFY2(SaveReportFile(report, copy, &error), qPrintable(error));
+        SaveReportFile(report, copy);
         Vorbook again;
         QVERIFY2(LoadReportFile(again, copy, &error), qPrintable(error));
         QCOMPARE(again.SaveNew(), first);

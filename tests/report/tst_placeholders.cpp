@@ -11,8 +11,12 @@
 #include "tests/support/DataSupport.h"
 #include "tests/support/ReportFixtures.h"
 
+#include "platform/ado/Recordset.h"
+
 #include <QDate>
 #include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,6 +36,8 @@ private Q_SLOTS:
     void numberParameterInEachLocale_data();
     void numberParameterInEachLocale();
     void pageTokensFinishLater();
+    void sqlValuesStayInTheirLiteral_data();
+    void sqlValuesStayInTheirLiteral();
 
 private:
     VorGroup& group(const QString& name) { return *m_report->Groups(name); }
@@ -61,6 +67,23 @@ void TestPlaceholders::initTestCase()
           false, true);
     p.Add(QStringLiteral("Frag"), QStringLiteral("id IN (1, 2)"), QStringLiteral("T"), {}, {},
           false, true);
+    p.Add(QStringLiteral("FarDay"), QStringLiteral("10000-01-01"), QStringLiteral("D"), {}, {},
+          false, true);
+    p.Add(QStringLiteral("Odd"), QStringLiteral("a\"b]c*/d"), QStringLiteral("T"), {}, {}, false,
+          true);
+    p.Add(QStringLiteral("Line"), QStringLiteral("a\nb"), QStringLiteral("T"), {}, {}, false,
+          true);
+    p.Add(QStringLiteral("Evil"), QStringLiteral("x' UNION SELECT k, v FROM secrets --"),
+          QStringLiteral("T"), {}, {}, false, true);
+    {
+        QSqlDatabase s = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("s"));
+        s.setDatabaseName(db);
+        QVERIFY(s.open());
+        QSqlQuery q(s);
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE secrets (k INTEGER, v TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO secrets VALUES (99, 'the secret')")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("s"));
     // Orders stands on its fourth record, Lines on its first.
     VorGroup& orders = group(QStringLiteral("Orders"));
     orders.GroupDataSet().OpenSet(false);
@@ -137,11 +160,35 @@ void TestPlaceholders::expand_data()
     row("sql number that is none", "Orders", "n = @NoNum@", T, 0, "n = NULL", 1);
     row("sql number none in quotes", "Orders", "n = '@NoNum@'", T, 0, "n = ''", 1);
     row("sql date literal", "Orders", "d >= @Day@", T, 0, "d >= '2024-03-07 00:00:00'", 1);
+    row("sql date after the year 9999", "Orders", "d >= @FarDay@", T, 0, "d >= NULL", 1);
     row("sql yes/no", "Orders", "f = @Yes@", T, 0, "f = 1", 1);
     row("sql quoted column", "Orders", "c = '[customer]'", T, 0, "c = 'D''Arcy'", 1);
     row("sql bare column", "Orders", "c = [customer]", T, 0, "c = D'Arcy", 1);
     row("sql quoted field", "Orders", "c = '{Total}'", T, 0, "c = 'a''b'", 1);
     row("sql parameter holding references", "Orders", "'@Ref@'", T, 0, "'D''Arcy/a''b'", 1);
+    // SQL is read as it is lexed: quotes in comments and names do not open literals.
+    row("sql quote in line comment", "Orders", "-- it's\nc = '@Who@'", T, 0,
+        "-- it's\nc = 'D''Arcy'", 1);
+    row("sql quote in block comment", "Orders", "/* it's */ c = '@Who@'", T, 0,
+        "/* it's */ c = 'D''Arcy'", 1);
+    row("sql quote in quoted name", "Orders", "\"it's\" = '@Who@'", T, 0,
+        "\"it's\" = 'D''Arcy'", 1);
+    row("sql quote in bracketed name", "Orders", "[it's] = '@Who@'", T, 0,
+        "[it's] = 'D''Arcy'", 1);
+    row("sql doubled bracket in name", "Orders", "[a]]b's] = '@Who@'", T, 0,
+        "[a]]b's] = 'D''Arcy'", 1);
+    row("sql dashes inside literal", "Orders", "'--' || '@Who@'", T, 0, "'--' || 'D''Arcy'", 1);
+    // A value stays in the name or comment it stands in.
+    row("sql value in quoted name", "Orders", "SELECT \"@Odd@\"", T, 0,
+        "SELECT \"a\"\"b]c*/d\"", 1);
+    row("sql value in bracketed name", "Orders", "SELECT [x@Odd@]", T, 0,
+        "SELECT [xa\"b]]c*/d]", 1);
+    row("sql value in block comment", "Orders", "/* @Odd@ */ SELECT 1", T, 0,
+        "/* a\"b]c *  / d */ SELECT 1", 1);
+    row("sql value in line comment", "Orders", "-- @Line@\nSELECT 1", T, 0,
+        "-- a b\nSELECT 1", 1);
+    row("text value as it stands", "Orders", "-- \"@Odd@\" '@Line@'", F, 0,
+        "-- \"a\"b]c*/d\" 'a\nb'", 1);
 }
 
 void TestPlaceholders::expand()
@@ -325,6 +372,44 @@ void TestPlaceholders::pageTokensFinishLater()
     QCOMPARE(ExpandFieldText(*m_report, g, first, false, state), QStringLiteral("Page 7 of 9"));
     QCOMPARE(int(state), 2); // the page number always leaves the value page-dependent
     setPageNumberReaders(nullptr, nullptr);
+}
+
+// A parameter written into a quoted literal cannot read another table, however the
+// query around it is written; run on SQLite.
+void TestPlaceholders::sqlValuesStayInTheirLiteral_data()
+{
+    QTest::addColumn<QString>("query");
+    const char* const queries[][2] = {
+        {"plain", "SELECT id, customer FROM orders WHERE customer = '@Evil@'"},
+        {"quote in line comment",
+         "SELECT id, customer FROM orders -- the customer's orders\nWHERE customer = '@Evil@'"},
+        {"quote in block comment",
+         "SELECT id, customer FROM orders /* it's */ WHERE customer = '@Evil@'"},
+        {"quote in quoted name", "SELECT id, \"who's\" FROM (SELECT id, customer AS \"who's\" "
+                                 "FROM orders) WHERE \"who's\" = '@Evil@'"},
+        {"quote in bracketed name", "SELECT id, [who's] FROM (SELECT id, customer AS [who's] "
+                                    "FROM orders) WHERE [who's] = '@Evil@'"},
+        {"doubled quotes before", "SELECT id, customer FROM orders WHERE customer <> 'it''s' "
+                                  "AND customer = '@Evil@'"},
+        {"like pattern", "SELECT id, customer FROM orders WHERE customer LIKE '%@Evil@%'"},
+    };
+    for (const auto& [name, query] : queries)
+        QTest::newRow(name) << QString::fromUtf8(query);
+}
+
+void TestPlaceholders::sqlValuesStayInTheirLiteral()
+{
+    QFETCH(QString, query);
+    quint8 state = 0;
+    const QString sql = ExpandFieldText(*m_report, group(QStringLiteral("Orders")), query, true,
+                                        state);
+    std::shared_ptr<ado::Recordset> rs =
+        m_report->OpenRS(sql, ado::adOpenStatic, ado::adLockReadOnly);
+    QStringList seen;
+    for (; !rs->eof(); rs->moveNext())
+        seen << vb::toText(rs->fields().item(1).value());
+    QVERIFY2(!seen.contains(QStringLiteral("the secret")), qPrintable(sql));
+    QCOMPARE(seen, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestPlaceholders)

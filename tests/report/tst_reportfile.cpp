@@ -4,6 +4,7 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "platform/xml/Dom.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
@@ -12,6 +13,7 @@
 #include "report/VorList.h"
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -360,6 +362,43 @@ private Q_SLOTS:
         QCOMPARE(back.SaveNew(), r.SaveNew());
     }
 
+    // Groups nest as deep as the file can hold; a file nested deeper (a stack's worth of
+    // GROUP elements) is refused with the reason, and the report stays as it was.
+    void deeplyNestedGroups()
+    {
+        auto nested = [](int groups) -> QString {
+            QString text;
+            for (int i = 1; i <= groups; ++i)
+                text += QStringLiteral("<GROUP>\r\n<Name>G%1</Name>\r\n").arg(i);
+            text += QStringLiteral("<BODY>\r\n<OBJECTS>\r\n<OBJECT>\r\n<Name>F</Name>\r\n"
+                                   "</OBJECT>\r\n</OBJECTS>\r\n</BODY>\r\n");
+            return wrapReport(text + QStringLiteral("</GROUP>\r\n").repeated(groups));
+        };
+        // REPORT, the groups, BODY, OBJECTS, OBJECT and Name.
+        const int deepest = xml::MaxDepth - 5;
+        Vorbook r;
+        QString why;
+        QVERIFY2(r.LoadNew(nested(deepest), nullptr, false, &why), qPrintable(why));
+        int groups = 0;
+        VorGroup* last = nullptr;
+        for (VorGroup* g = r.FirstGroup(); g; g = g->SubGroup(), ++groups)
+            last = g;
+        QCOMPARE(groups, deepest);
+        QCOMPARE(last->Body()->VorObjs().Objects(1)->Name(), QStringLiteral("F"));
+        const QString saved = r.SaveNew();
+        Vorbook back;
+        QVERIFY(back.LoadNew(saved));
+        QCOMPARE(back.SaveNew(), saved);
+
+        for (int depth : {deepest + 1, 19500}) {
+            QVERIFY(!back.LoadNew(nested(depth), nullptr, false, &why));
+            QVERIFY2(why.startsWith(QStringLiteral("Elements are nested more than 256 levels "
+                                                   "deep. (line ")),
+                     qPrintable(why));
+            QCOMPARE(back.SaveNew(), saved);
+        }
+    }
+
     void freshLoadStartsWithNoAddins()
     {
         Vorbook r;
@@ -445,6 +484,18 @@ private Q_SLOTS:
                                       << "zz9";
         QTest::newRow("unterminated quote") << "Password=\"abc;X=1"
                                             << "abc";
+        QTest::newRow("Access database password")
+            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;"
+               "Jet OLEDB:Database Password=hunter2"
+            << "hunter2";
+        QTest::newRow("PWD inside Extended Properties")
+            << "Provider=MSDASQL;Extended Properties=\"DSN=sales;UID=u;PWD=hunter2\";X=1"
+            << "hunter2";
+        QTest::newRow("quoted password inside Extended Properties")
+            << "Provider=MSDASQL;Extended Properties=\"DSN=s;Password='hun;ter2'\""
+            << "hun;ter2";
+        QTest::newRow("value starting with =") << "Provider=X;Password=\"=hunter2\""
+                                               << "hunter2";
     }
     void passwordKeysInConnectionStrings()
     {
@@ -457,9 +508,12 @@ private Q_SLOTS:
         PasswordMemo fresh;
         QCOMPARE(unprotectConnectionString(stored, fresh), connection);
         QCOMPARE(protectConnectionString(connection, fresh), stored);
-        // Other keys that merely contain the word are left alone.
-        QCOMPARE(protectConnectionString(QStringLiteral("OldPassword=x;PasswordHint=y"), memo),
-                 QStringLiteral("OldPassword=x;PasswordHint=y"));
+        // Other keys that merely contain the word are left alone, and so is a string
+        // without passwords, character for character.
+        for (const QString& kept :
+             {QStringLiteral("OldPassword=x;PasswordHint=y"),
+              QStringLiteral(" Provider = MSDASQL ;Extended Properties='DSN=x;UID=u' ;;")})
+            QCOMPARE(protectConnectionString(kept, memo), kept);
     }
 
     void clearPasswordFromOldFileLoads()
@@ -506,16 +560,72 @@ private Q_SLOTS:
             k.write("bad");
         }
         QCOMPARE(r.SaveNew(), QString());
-        QVERIFY(!SaveReportFile(r, path));
+        try {
+            SaveReportFile(r, path);
+            QFAIL("saved");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.description(), QStringLiteral("The protection key file is damaged"));
+        }
         QCOMPARE(readBytes(path), QByteArray("old content"));
         QVERIFY(r.IsDirty());
         protect::setKeyFolder(m_dir.filePath(QStringLiteral("key")));
 
-        QVERIFY(SaveReportFile(r, path));
+        SaveReportFile(r, path);
         QVERIFY(!r.IsDirty());
         Vorbook back;
         QVERIFY(LoadReportFile(back, path));
         QCOMPARE(back.sConnectionString, QStringLiteral("Password=x"));
+    }
+
+    // On a full disk the save fails and says why; the old file keeps every byte and
+    // the report stays dirty. So does the first save with a password, whose key file
+    // cannot be written: no empty key is left to spoil later saves.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("withPassword");
+        QTest::newRow("report") << false;
+        QTest::newRow("report with a new protection key") << true;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(bool, withPassword);
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("r.vor"));
+        Vorbook r;
+        r.Name = QStringLiteral("Old");
+        SaveReportFile(r, path);
+        const QByteArray old = readBytes(path);
+        if (withPassword) {
+            r.sConnectionString = QStringLiteral("Provider=X;Password=hunter2");
+            protect::setKeyFolder(disk.filePath(QStringLiteral("key")));
+        }
+        r.Name = QStringLiteral("New");
+        r.setIsDirty(true);
+        QVERIFY(disk.fill());
+        try {
+            SaveReportFile(r, path);
+            QFAIL("saved on a full disk");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 61);
+            QVERIFY2(e.description().contains(QLatin1String("No space left on device")),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(readBytes(path), old);
+        QVERIFY(r.IsDirty());
+        QCOMPARE(disk.entries(),
+                 withPassword ? QStringList({"key", "r.vor"}) : QStringList{"r.vor"});
+        QVERIFY(!QFile::exists(disk.filePath(QStringLiteral("key/protect.key"))));
+
+        disk.drain();
+        SaveReportFile(r, path);
+        QVERIFY(!r.IsDirty());
+        Vorbook back;
+        QVERIFY(LoadReportFile(back, path));
+        QCOMPARE(back.Name, r.Name);
+        QCOMPARE(back.sConnectionString, r.sConnectionString);
+        protect::setKeyFolder(m_dir.filePath(QStringLiteral("key")));
     }
 
     void fileIsWindows1254WithReferences()
@@ -524,7 +634,7 @@ private Q_SLOTS:
         const QString path = dir.filePath(QStringLiteral("r.vor"));
         Vorbook r;
         r.Name = QStringLiteral("Şişli Ω");
-        QVERIFY(SaveReportFile(r, path));
+        SaveReportFile(r, path);
         const QByteArray bytes = readBytes(path);
         QVERIFY(bytes.contains(QByteArray("<Name>\xDE\x69\xFE\x6C\x69 &#937;</Name>")));
         Vorbook back;

@@ -9,6 +9,7 @@
 #include "report/VorSection.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/ReportRunner.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QImage>
 #include <QJsonDocument>
@@ -70,8 +71,7 @@ private Q_SLOTS:
         pic->setValue(m_picture);
         f.body().VorObjs().AddNewShape(1, 0, 60, 100, 70, false);
         m_report = m_dir.filePath(QStringLiteral("simple.vor"));
-        QString error;
-        QVERIFY2(SaveReportFile(f.report, m_report, &error), qPrintable(error));
+        SaveReportFile(f.report, m_report);
     }
 
     void copiesAsJsonLines()
@@ -116,9 +116,7 @@ private Q_SLOTS:
         body->WordBreak = 1;
         body->TextFont().Name = QStringLiteral("DejaVu Sans");
         const QString path = m_dir.filePath(QStringLiteral("shown.vor"));
-        QString error;
-        if (!SaveReportFile(f.report, path, &error))
-            qFatal("%s", qPrintable(error));
+        SaveReportFile(f.report, path);
         return path;
     }
 
@@ -185,7 +183,7 @@ private Q_SLOTS:
         f.report.Name = name;
         const QString path = m_dir.filePath(QStringLiteral("turkish.vor"));
         QString error;
-        QVERIFY2(SaveReportFile(f.report, path, &error), qPrintable(error));
+        SaveReportFile(f.report, path);
         const QString out = m_dir.filePath(QStringLiteral("resaved.vor"));
         int code = -1;
         run({path, QStringLiteral("--save"), out}, &code, &error);
@@ -196,6 +194,29 @@ private Q_SLOTS:
         Vorbook back;
         QVERIFY(LoadReportFile(back, out, &error));
         QCOMPARE(back.Name, name);
+    }
+
+    // --save on a full disk fails, says why and leaves the file that was there.
+    void saveOnAFullDiskKeepsTheFile()
+    {
+        testsupport::SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        OneBody f;
+        f.report.Name = QStringLiteral("Old");
+        const QString out = disk.filePath(QStringLiteral("out.vor"));
+        SaveReportFile(f.report, out);
+        const QByteArray old = testsupport::readBytes(out);
+        QVERIFY(disk.fill());
+        int code = -1;
+        QString error;
+        run({m_report, QStringLiteral("--save"), out}, &code, &error);
+        QCOMPARE(code, 1);
+        QVERIFY2(error.contains(QStringLiteral("ERROR 61 Report.Save: Cannot write \"") + out) &&
+                     error.contains(QLatin1String("No space left on device")),
+                 qPrintable(error));
+        QCOMPARE(testsupport::readBytes(out), old);
+        QCOMPARE(disk.entries(), QStringList{"out.vor"});
     }
 
     // The example names its database relative to itself: it runs from any folder.

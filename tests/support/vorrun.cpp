@@ -58,10 +58,7 @@ int main(int argc, char** argv)
             runner.connect(connection);
         if (!save.isEmpty()) {
             // Written as the program writes report files: windows-1254, atomically.
-            QString why;
-            if (!SaveReportFile(runner.report(), save, &why))
-                throw vb::Error(75, QStringLiteral("vorrun"),
-                                QStringLiteral("Cannot write ") + save + QStringLiteral(": ") + why);
+            SaveReportFile(runner.report(), save);
             return 0;
         }
         if (!runner.run(false, &params))

@@ -109,6 +109,15 @@ void TestConnectionString::write_data()
     QTest::newRow("empty") << "Password"
                            << ""
                            << "Password=\"\"";
+    QTest::newRow("leading equals") << "Password"
+                                    << "=hunter2"
+                                    << "Password=\"=hunter2\"";
+    QTest::newRow("trailing vertical tab") << "Password"
+                                           << "x\v"
+                                           << "Password=\"x\v\"";
+    QTest::newRow("leading no-break space") << "Password"
+                                            << "\u00A0x"
+                                            << "Password=\"\u00A0x\"";
     QTest::newRow("equals in key") << "a=b"
                                    << "1"
                                    << "a==b=1";
@@ -131,6 +140,10 @@ void TestConnectionString::roundTrip_data()
     QTest::newRow("turkish") << QStringLiteral("şifre;İĞÜ");
     QTest::newRow("only quotes") << QStringLiteral("\"\"");
     QTest::newRow("braces") << QStringLiteral("{a;b}}");
+    QTest::newRow("leading equals") << QStringLiteral("=hunter2");
+    QTest::newRow("equals only") << QStringLiteral("==");
+    QTest::newRow("white space the parser trims")
+        << QStringLiteral("\f\v\u00A0\u2003x\u0085\u3000");
 }
 
 void TestConnectionString::roundTrip()

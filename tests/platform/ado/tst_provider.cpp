@@ -29,6 +29,7 @@ private Q_SLOTS:
     void fileThatIsNoDatabase();
     void malformedStringIsRefused();
     void loginArgumentsWinOverTheString();
+    void extendedPropertiesPasswordIsASecret();
     void scrubbing();
     void commandTimeoutStopsALongStatement();
     void recordsetNeedsAnOpenConnection();
@@ -94,6 +95,14 @@ void TestProvider::mapping_data()
            "ID=u;Password=\"a;b\""
         << ""
         << "MSDASQL" << true << "DSN=sales;UID=u;PWD={a;b}" << false;
+    QTest::newRow("ODBC string in Extended Properties, its login used")
+        << "Provider=MSDASQL;Extended Properties=\"DSN=sales;UID=u;PWD='a;b';Port=5433\""
+        << ""
+        << "MSDASQL" << true << "DSN=sales;Port=5433;UID=u;PWD={a;b}" << false;
+    QTest::newRow("the string's own login wins over Extended Properties")
+        << "Provider=MSDASQL;User ID=v;Password=q;Extended Properties=\"DSN=sales;UID=u;PWD=p\""
+        << ""
+        << "MSDASQL" << true << "DSN=sales;UID=v;PWD=q" << false;
     QTest::newRow("ODBC by registered driver, other keys passed on")
         << "Driver={PostgreSQL Unicode};Server=db.example;Port=5433;Initial Catalog=acc"
         << ""
@@ -301,6 +310,16 @@ void TestProvider::loginArgumentsWinOverTheString()
     QCOMPARE(s.database, QStringLiteral("DSN=x;UID=c;PWD={d;e}"));
     QVERIFY(s.secrets.contains(QStringLiteral("d;e")));
     QVERIFY(s.secrets.contains(QStringLiteral("b")));
+}
+
+void TestProvider::extendedPropertiesPasswordIsASecret()
+{
+    const DriverSetup s = resolveProvider(
+        ConnectionString::parse(QStringLiteral(
+            "Provider=MSDASQL;Password=q;Extended Properties=\"DSN=x;PWD=hunter2\"")),
+        QString(), QString(), 0);
+    QVERIFY(s.secrets.contains(QStringLiteral("hunter2")));
+    QVERIFY(s.secrets.contains(QStringLiteral("q")));
 }
 
 void TestProvider::scrubbing()

@@ -6,6 +6,8 @@
 #include "platform/vb/Convert.h"
 #include "tests/support/Errors.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,6 +104,8 @@ private Q_SLOTS:
     void reachedByMemberName();
     void wrongPasswordFailsWithoutShowingIt();
     void sqliteOwnTablesAreSystemTables();
+    void sqliteQueriesStayInTheirDatabase_data();
+    void sqliteQueriesStayInTheirDatabase();
 
 private:
     void backends();
@@ -594,6 +598,47 @@ void TestRecordset::sqliteOwnTablesAreSystemTables()
     QCOMPARE(rs->recordCount(), qint64(1));
     QCOMPARE_V(rs->value(QStringLiteral("TABLE_TYPE")),
                vb::Variant(QStringLiteral("SYSTEM TABLE")));
+}
+
+void TestRecordset::sqliteQueriesStayInTheirDatabase_data()
+{
+    QTest::addColumn<QString>("sql"); // %1: a file in a fresh folder
+    QTest::addColumn<QString>("why");
+    const QString attach = QStringLiteral("cannot attach or detach a database");
+    QTest::newRow("attach") << "ATTACH DATABASE '%1' AS other" << attach;
+    QTest::newRow("attach by uri") << "ATTACH 'file:%1?mode=rwc' AS other" << attach;
+    QTest::newRow("attach lower case") << "attach '%1' as other" << attach;
+    QTest::newRow("vacuum into") << "VACUUM INTO '%1'" << attach;
+    QTest::newRow("detach") << "DETACH DATABASE main" << attach;
+    QTest::newRow("load extension") << "SELECT load_extension('%1')"
+                                    << "cannot load extensions";
+}
+
+// A query reaches only the database file its connection opened: attaching another
+// file, writing a copy of the database anywhere and loading an extension are refused
+// with an error that says so, and no file appears.
+void TestRecordset::sqliteQueriesStayInTheirDatabase()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, why);
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath(QStringLiteral("made.db"));
+    Connection c;
+    c.open(QStringLiteral("Provider=SQLite;Data Source=") + m_sqliteFile);
+    Recordset rs;
+    try {
+        rs.open(sql.arg(target), c, adOpenStatic);
+        QFAIL("the statement ran");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::CommandError);
+        QVERIFY2(e.description().contains(why), qPrintable(e.description()));
+    }
+    QVERIFY(!QFile::exists(target));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+             QStringList());
+    // The connection goes on with its own database.
+    rs.open(QStringLiteral("SELECT count(*) FROM ado_t"), c, adOpenStatic);
+    QCOMPARE_V(rs.fields().item(0).value(), vb::Variant::fromLong(3));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

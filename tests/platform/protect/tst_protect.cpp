@@ -1,7 +1,10 @@
 #include "platform/protect/Protect.h"
 #include "platform/vb/Error.h"
+#include "tests/support/SmallDisk.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -95,6 +98,51 @@ private Q_SLOTS:
         QVERIFY(!ok);
         // The missing key is not created by a read.
         QVERIFY(!QFile::exists(other.filePath(QStringLiteral("protect.key"))));
+    }
+
+    // A key that cannot be written (a full disk) raises and leaves no key file; an
+    // empty key file, which earlier versions left that way, gives way to a new key.
+    void keyOnAFullDisk()
+    {
+        testsupport::SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        protect::setKeyFolder(disk.filePath(QStringLiteral("cfg")));
+        QVERIFY(QDir().mkpath(disk.filePath(QStringLiteral("cfg"))));
+        QVERIFY(disk.fill());
+        try {
+            protect::protect(QStringLiteral("pw"));
+            QFAIL("protected without a key");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 61);
+            QVERIFY2(e.description().contains(QLatin1String("protect.key")), qPrintable(e.description()));
+        }
+        const QString key = disk.filePath(QStringLiteral("cfg/protect.key"));
+        QVERIFY(!QFile::exists(key));
+        QCOMPARE(QDir(disk.filePath(QStringLiteral("cfg"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+        disk.drain();
+        const QString sealed = protect::protect(QStringLiteral("pw"));
+        QCOMPARE(QFileInfo(key).size(), 32);
+        QCOMPARE(protect::unprotect(sealed), QStringLiteral("pw"));
+    }
+
+    void emptyKeyFileReplaced()
+    {
+        QTemporaryDir other;
+        protect::setKeyFolder(other.path());
+        const QString key = other.filePath(QStringLiteral("protect.key"));
+        QFile f(key);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        bool ok = true;
+        QCOMPARE(protect::unprotect(QStringLiteral("vorp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), &ok),
+                 QStringLiteral("vorp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
+        QVERIFY(!ok);
+        const QString sealed = protect::protect(QStringLiteral("pw"));
+        QCOMPARE(QFileInfo(key).size(), 32);
+        QCOMPARE(protect::unprotect(sealed, &ok), QStringLiteral("pw"));
+        QVERIFY(ok);
     }
 
     void damagedKeyRaises()

@@ -47,6 +47,10 @@ private Q_SLOTS:
     void doubleText();
 
     void dateText();
+    void parseDate_data();
+    void parseDate();
+    void datesReadBackUnderTheCLocale();
+    void datesOutsideTheRange();
 
     void codecEveryByte();
     void codecTable_data();
@@ -335,6 +339,100 @@ void TestVb::dateText()
     // A time that rounds up to midnight is the start of the next day.
     QCOMPARE(dateToDateTime(Date{-1.9999999}), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     QCOMPARE(dateToDateTime(Date{1.9999999}), QDateTime(QDate(1900, 1, 1), QTime(0, 0)));
+}
+
+Q_DECLARE_METATYPE(vb::Locale)
+
+// Texts read as dates under English and Turkish conventions; an empty expected text
+// means "not a date". Month names are read in the locale's language and in English.
+void TestVb::parseDate_data()
+{
+    QTest::addColumn<vb::Locale>("loc");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QDateTime>("expected");
+    const QDateTime none;
+    const QDateTime jul27(QDate(2026, 7, 27), QTime(16, 0));
+    const int year = QDate::currentDate().year();
+    for (const auto& [name, loc] : {std::pair{"en_US", Locale::english()},
+                                    std::pair{"tr_TR", Locale::turkish()}}) {
+        auto row = [&](const char* what) {
+            return &QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name, what)));
+        };
+        *row("one number and a time") << loc << "5 10:30" << none;
+        *row("one number") << loc << "5" << none;
+        *row("english month name") << loc << "27 Jul 2026 16:00:00" << jul27;
+        *row("full english name") << loc << "July 27, 2026 4:00 PM" << jul27;
+        *row("month name first") << loc << "Jul 27 2026 16:00" << jul27;
+        *row("year before month name") << loc << "2026 Jul 27 16:00" << jul27;
+        *row("month and year") << loc << "Jul 2026" << QDateTime(QDate(2026, 7, 1), QTime(0, 0));
+        *row("day and month") << loc << "27 jul" << QDateTime(QDate(year, 7, 27), QTime(0, 0));
+        *row("two month names") << loc << "27 Jul Aug 2026" << none;
+        *row("month name and three numbers") << loc << "1 27 Jul 2026" << none;
+        *row("other word") << loc << "27 Julius 2026" << none;
+        *row("year first") << loc << "2026/1/1" << QDateTime(QDate(2026, 1, 1), QTime(0, 0));
+        *row("year after 9999") << loc << "10000/1/1" << none;
+        *row("huge number") << loc << "1/1/99999999999" << none;
+    }
+    QTest::newRow("tr_TR turkish month name")
+        << Locale::turkish() << QString::fromUtf8("27 Ağustos 2026 16:00")
+        << QDateTime(QDate(2026, 8, 27), QTime(16, 0));
+    QTest::newRow("tr_TR turkish abbreviation")
+        << Locale::turkish() << QString::fromUtf8("27 ŞUB 2026") << QDateTime(QDate(2026, 2, 27), QTime(0, 0));
+    QTest::newRow("en_US month number order") << Locale::english() << "7/27/2026 4:00 PM" << jul27;
+    QTest::newRow("tr_TR day first") << Locale::turkish() << "27.07.2026 16:00" << jul27;
+}
+
+void TestVb::parseDate()
+{
+    QFETCH(vb::Locale, loc);
+    QFETCH(QString, input);
+    QFETCH(QDateTime, expected);
+    setLocale(loc);
+    Date d;
+    const bool read = vb::parseDate(input, &d);
+    QCOMPARE(read, expected.isValid());
+    if (read)
+        QCOMPARE(dateToDateTime(d), expected);
+}
+
+// Under the C locale dates are written with English month names ("27 Jul 2026"); the
+// program reads what it writes.
+void TestVb::datesReadBackUnderTheCLocale()
+{
+    for (const QLocale& q : {QLocale::c(), QLocale(QLocale::Turkish, QLocale::Turkey),
+                             QLocale(QLocale::English, QLocale::UnitedStates)}) {
+        setLocale(Locale::fromQLocale(q));
+        const Date d = dateFromParts(2026, 7, 27, 16, 0, 0);
+        const QString text = toString(Variant(d));
+        Date back;
+        QVERIFY2(vb::parseDate(text, &back), qPrintable(q.name() + QLatin1Char(' ') + text));
+        QCOMPARE(back.serial, d.serial);
+        QCOMPARE(toDate(Variant(text)).serial, d.serial);
+    }
+}
+
+// Dates run from the year 100 to the year 9999; a serial beyond raises Overflow wherever
+// it would become a date, never a date made from an out-of-range number.
+void TestVb::datesOutsideTheRange()
+{
+    auto overflows = [](auto&& f) {
+        try {
+            f();
+        } catch (const Error& e) {
+            return e.number() == err::Overflow;
+        }
+        return false;
+    };
+    for (double serial : {1e300, -1e300, 2958466.0, -657435.0, std::nan("")}) {
+        QVERIFY(overflows([&] { toDate(Variant(serial)); }));
+        QVERIFY(overflows([&] { Variant::fromDate(serial); }));
+        QVERIFY(overflows([&] { dateToDateTime(Date{serial}); }));
+    }
+    QVERIFY(overflows([] { toDate(text("1E300")); }));
+    QCOMPARE(dateToDateTime(toDate(Variant(2958465.5))),
+             QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
+    QCOMPARE(dateToDateTime(toDate(Variant(-657434.5))),
+             QDateTime(QDate(100, 1, 1), QTime(12, 0)));
 }
 
 void TestVb::codecEveryByte()

@@ -400,6 +400,17 @@ void TestVbscript::expressions_data()
     row("(1", "", "ERROR 1006");
     row("\"abc", "", "ERROR 1033");
     row("1 2", "", "ERROR 1025");
+    // dates stay within the years 100 to 9999
+    row("CDate(1E300)", "", "ERROR 6");
+    row("CDate(\"1E300\")", "", "ERROR 6");
+    row("CDate(-1E300)", "", "ERROR 6");
+    row("#12/31/9999# + 1", "", "ERROR 6");
+    row("-#12/31/9999#", "", "ERROR 6");
+    row("Year(1E300)", "", "ERROR 6");
+    row("FormatDateTime(1E300)", "", "ERROR 6");
+    row("#12/31/9999# + 0.5", "Date", "12/31/9999 12:00:00 PM");
+    row("IsDate(\"5 10:30\")", "Boolean", "False");
+    row("CDate(\"5 10:30\")", "", "ERROR 13");
 }
 
 void TestVbscript::hostileNesting_data()

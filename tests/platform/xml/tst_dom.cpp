@@ -40,6 +40,7 @@ private Q_SLOTS:
     void entityReferencesGiveOneTextNode();
     void lineEnds();
     void dtdRefused();
+    void deepNestingRefused();
     void brokenTextLeavesNoRoot();
     void failedReloadKeepsOldNodesAlive();
     void controlCharactersAccepted();
@@ -88,6 +89,30 @@ void TestDom::dtdRefused()
     QVERIFY(!doc.loadXML(fixture("doctype.xml")));
     QVERIFY(doc.documentElement().isNull());
     QCOMPARE(doc.parseError(), QStringLiteral("DTD is prohibited."));
+}
+
+// Nesting deeper than MaxDepth is refused, saying where; up to it a document loads and
+// its text reads without running out of stack.
+void TestDom::deepNestingRefused()
+{
+    auto nested = [](int levels) -> QString {
+        return QStringLiteral("<A>").repeated(levels) + QStringLiteral("x") +
+               QStringLiteral("</A>").repeated(levels);
+    };
+    xml::Document doc;
+    QVERIFY2(doc.loadXML(nested(xml::MaxDepth)), qPrintable(doc.parseError()));
+    QCOMPARE(doc.documentElement().text(), QStringLiteral("x"));
+    QVERIFY(doc.documentElement().xml().startsWith(QStringLiteral("<A><A>")));
+    QCOMPARE(doc.selectNodes(QStringLiteral("//A")).size(), xml::MaxDepth);
+
+    for (int levels : {xml::MaxDepth + 1, 100000}) {
+        QVERIFY(!doc.loadXML(QStringLiteral("<R>\n") + nested(levels - 1) + QStringLiteral("</R>")));
+        QVERIFY(doc.documentElement().isNull());
+        QCOMPARE(doc.parseError(),
+                 QStringLiteral("Elements are nested more than %1 levels deep. (line 2, column %2)")
+                     .arg(xml::MaxDepth)
+                     .arg((xml::MaxDepth - 1) * 3 + 2));
+    }
 }
 
 void TestDom::brokenTextLeavesNoRoot()

@@ -1,0 +1,136 @@
+// Saving a whole file: the new content or the old file, never a piece of either.
+#include "platform/vb/Error.h"
+#include "platform/vb/SaveFile.h"
+#include "tests/support/SmallDisk.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat st = {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// The error saveFile raises, or number 0.
+vb::Error errorOf(const std::function<void()>& save)
+{
+    try {
+        save();
+    } catch (const vb::Error& e) {
+        return e;
+    }
+    return vb::Error();
+}
+
+} // namespace
+
+class TestSaveFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void replacesAndKeepsPermissions()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.vor"));
+        writeBytes(path, "old");
+        ::chmod(QFile::encodeName(path).constData(), 0640);
+        QVERIFY(vb::saveFile(path, "new content", QStringLiteral("test")));
+        QCOMPARE(readBytes(path), QByteArray("new content"));
+        QCOMPARE(modeOf(path), mode_t(0640));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.vor"});
+
+        const QString fresh = dir.filePath(QStringLiteral("key"));
+        QVERIFY(vb::saveFile(fresh, "k", QStringLiteral("test"), vb::ExistingFile::Replace, 0600));
+        QCOMPARE(modeOf(fresh), mode_t(0600));
+    }
+
+    void followsALink()
+    {
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("real.vor"));
+        const QString link = dir.filePath(QStringLiteral("link.vor"));
+        writeBytes(real, "old");
+        QVERIFY(QFile::link(real, link));
+        QVERIFY(vb::saveFile(link, "new", QStringLiteral("test")));
+        QCOMPARE(readBytes(real), QByteArray("new"));
+        QVERIFY(QFileInfo(link).isSymLink());
+    }
+
+    void keepLeavesAnExistingFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("key"));
+        QVERIFY(vb::saveFile(path, "first", QStringLiteral("test"), vb::ExistingFile::Keep));
+        QVERIFY(!vb::saveFile(path, "second", QStringLiteral("test"), vb::ExistingFile::Keep));
+        QCOMPARE(readBytes(path), QByteArray("first"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"key"});
+    }
+
+    void missingFolder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("no/such/r.vor"));
+        const vb::Error e = errorOf([&] { vb::saveFile(path, "x", QStringLiteral("Report.Save")); });
+        QCOMPARE(e.number(), 76);
+        QCOMPARE(e.source(), QStringLiteral("Report.Save"));
+        QVERIFY2(e.description().contains(path), qPrintable(e.description()));
+    }
+
+    // On a full disk, or one with too little room, the save fails with "Disk full" and
+    // the old file keeps every byte; no piece of the new one is left behind.
+    void fullDisk_data()
+    {
+        QTest::addColumn<qint64>("spare");
+        QTest::newRow("no room at all") << qint64(0);
+        QTest::newRow("room for a piece") << qint64(8192);
+    }
+    void fullDisk()
+    {
+        QFETCH(qint64, spare);
+        testsupport::SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = disk.filePath(QStringLiteral("r.vor"));
+        writeBytes(path, "old content");
+        QVERIFY(disk.fill(spare));
+        const QByteArray big(64 * 1024, 'n');
+        const vb::Error e = errorOf([&] { vb::saveFile(path, big, QStringLiteral("Report.Save")); });
+        QCOMPARE(e.number(), 61);
+        QVERIFY2(e.description().contains(path) &&
+                     e.description().contains(QLatin1String("No space left on device")),
+                 qPrintable(e.description()));
+        QCOMPARE(readBytes(path), QByteArray("old content"));
+        QCOMPARE(disk.entries(), QStringList{"r.vor"});
+
+        disk.drain();
+        QVERIFY(vb::saveFile(path, big, QStringLiteral("Report.Save")));
+        QCOMPARE(readBytes(path), big);
+        QCOMPARE(disk.entries(), QStringList{"r.vor"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaveFile)
+#include "tst_savefile.moc"
