@@ -82,10 +82,6 @@ bool objectIsPointInSizeIcon(VorObject& o, double X, double Y, vb::Variant& code
     code = vb::Variant(text);
     return hit;
 }
-// The common part of drawing works on a designer canvas; objects in a report that
-// prints have none, so there is nothing to draw.
-void objectDraw(VorObject&, bool /*fpDrawSelection*/, bool /*fpRefreshCanvas*/) {}
-
 } // namespace
 
 const automation::MemberTable& VorObject::members()
@@ -155,7 +151,7 @@ const automation::MemberTable& VorObject::members()
             typed(M::get<&VorObject::Selected>("Selected"), "Long"),
             M::let<&VorObject::setSelected>("Selected"),
             typed(M::method<&VorObject::DrawSelection>("DrawSelection"), ""),
-            typed(M::method<&objectDraw>("Draw", {"fpDrawSelection", "fpRefreshCanvas"}), ""),
+            typed(M::method<&VorObject::Draw>("Draw", {"fpDrawSelection", "fpRefreshCanvas"}), ""),
             typed(M::method<&VorObject::Move>("Move", {"left", "top", "width", "height"}), ""),
             typed(M::method<&VorObject::IsPointIn>("IsPointIn", {"X", "Y", "fpIsShape"}),
                   "Boolean"),

@@ -1,6 +1,8 @@
 #include "objects/VorObject.h"
 
+#include "common/Helpers.h"
 #include "common/XmlText.h"
+#include "objects/VorCanvas.h"
 #include "objects/VorObjects.h"
 #include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
@@ -43,6 +45,62 @@ void VorObject::setSelected(qint32 v)
     m_selected = v;
     if (v > 0)
         DrawSelection();
+}
+
+VorCanvas* VorObject::Canvas() const
+{
+    return m_objs ? m_objs->Canvas() : nullptr;
+}
+
+void VorObject::DrawSelection()
+{
+    VorCanvas* canvas = Canvas();
+    if (!canvas || (m_selected != 1 && m_selected != 2) || fMoving)
+        return;
+    canvas->setScaleMode(1);
+    canvas->setDrawMode(6);
+    canvas->setDrawStyle(6);
+    canvas->setFillStyle(1);
+    canvas->setDrawWidth(m_selected); // the primary object's handles are bolder
+    const float L = MillimetreToTwips(float(Left()));
+    const float R = MillimetreToTwips(float(Right()));
+    const float T = MillimetreToTwips(float(Top()));
+    const float B = MillimetreToTwips(float(Bottom()));
+    const float Cx = (R + L) / 2;
+    const float Cy = (B + T) / 2;
+    // 75-twip squares, 15 twips outside the box: the corners, then the middles.
+    canvas->DrawRectangle(L - 90, T - 90, L - 15, T - 15);
+    canvas->DrawRectangle(R + 90, T - 90, R + 15, T - 15);
+    canvas->DrawRectangle(L - 90, B + 90, L - 15, B + 15);
+    canvas->DrawRectangle(R + 90, B + 90, R + 15, B + 15);
+    canvas->DrawRectangle(L - 90, Cy - 37.5f, L - 15, Cy + 37.5f);
+    canvas->DrawRectangle(R + 90, Cy - 37.5f, R + 15, Cy + 37.5f);
+    canvas->DrawRectangle(Cx - 37.5f, T - 90, Cx + 37.5f, T - 15);
+    canvas->DrawRectangle(Cx - 37.5f, B + 90, Cx + 37.5f, B + 15);
+    canvas->setScaleMode(6);
+}
+
+void VorObject::Draw(bool fpDrawSelection, bool /*fpRefreshCanvas*/)
+{
+    VorCanvas* canvas = Canvas();
+    if (!canvas)
+        return;
+    if (DrawWidth == 0) {
+        DrawWidth = 1;
+        DrawStyle = 5;
+    }
+    if (fMoving) {
+        canvas->setDrawMode(6);
+        canvas->setDrawStyle(4);
+        canvas->setScaleMode(6);
+        canvas->setForeColor(0);
+        canvas->setFillStyle(1);
+        canvas->setDrawWidth(1);
+        return;
+    }
+    if (fpDrawSelection && (m_selected == 1 || m_selected == 2))
+        DrawSelection();
+    ApplyPen(*canvas);
 }
 
 qint32 VorObject::Width() const
@@ -346,6 +404,11 @@ void VorObject::Destroy()
     ParentSection = nullptr;
     m_objs = nullptr;
     ExtentedProperties.reset();
+}
+
+void IVorObject::Draw(bool fpDrawSelection, bool /*fpRefreshCanvas*/)
+{
+    VorObj().Draw(fpDrawSelection, true);
 }
 
 bool IVorObject::IsPointIn(qint32 X, qint32 Y, bool /*fpIsShape*/)

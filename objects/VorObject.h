@@ -7,6 +7,7 @@
 #include <memory>
 
 class PropertyCache;
+class VorCanvas;
 class VorObjects;
 class VorSection;
 class Vorbook;
@@ -80,9 +81,15 @@ public:
     bool IsPointIn(qint32 X, qint32 Y, bool fpIsShape) const;
     bool IsPointInSizeIcon(double X, double Y, QString& code) const;
 
-    // Selection handles on the designer canvas; the canvas comes with the designer,
-    // so without one this draws nothing.
-    void DrawSelection() {}
+    // The designer canvas of the owning collection, or null.
+    VorCanvas* Canvas() const;
+    // Draws the eight selection handles inverted, so drawing them again erases them.
+    // Nothing without a canvas, for an unselected object or while it is dragged.
+    void DrawSelection();
+    // The common part of drawing on the designer canvas: the handles (when asked) and
+    // the object's pen and brush, or while the object is dragged the inverted dotted
+    // outline pen, with which the concrete class then draws its outline.
+    void Draw(bool fpDrawSelection, bool fpRefreshCanvas);
 
     // The report of the object's section, or null.
     Vorbook* report() const;
@@ -138,8 +145,9 @@ public:
     // A fresh object of the same class (the copy a page takes, or a defaults reference).
     virtual std::shared_ptr<IVorObject> create() const = 0;
 
-    // Drawing on the designer canvas comes with the designer.
-    virtual void Draw(bool /*fpDrawSelection*/, bool /*fpRefreshCanvas*/) {}
+    // Draws the object on the designer canvas. This common part draws the handles and
+    // sets the pen; shapes draw themselves, fields and rich text come with the designer.
+    virtual void Draw(bool fpDrawSelection, bool fpRefreshCanvas);
     // Draws the object on a device at its position. This common part sets the pen and
     // brush; shapes draw themselves, fields and rich text come with their layout.
     void PrintTo(gdi::DrawingDevice& destination, qint32& printX, qint32& printY) override;

@@ -418,22 +418,40 @@ qint32 VorObjects::CalcMinHeight() const
     return result;
 }
 
-void VorObjects::AddObject(const IVorObjectPtr& obj, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2,
-                           bool fpUndo)
+void VorObjects::appendObject(const IVorObjectPtr& obj)
 {
     VorObject& o = obj->VorObj();
     o.setVorObjs(this);
     o.ParentSection = ParentSection;
+    m_objects.push_back(obj);
+    m_names.add(&o, obj, int(obj->kind()), o.Name);
+    o.Index = Count();
+}
+
+IVorObjectPtr VorObjects::takeObjectAt(qsizetype i)
+{
+    IVorObjectPtr obj = m_objects.at(std::size_t(i));
+    m_objects.erase(m_objects.begin() + i);
+    m_names.remove(&obj->VorObj());
+    return obj;
+}
+
+void VorObjects::AddObject(const IVorObjectPtr& obj, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2,
+                           bool fpUndo)
+{
+    VorObject& o = obj->VorObj();
     o.X1 = X1;
     o.Y1 = Y1;
     o.X2 = X2;
     o.Y2 = Y2;
-    m_objects.push_back(obj);
-    m_names.add(&o, obj, int(obj->kind()), o.Name);
-    o.Index = Count();
+    appendObject(obj);
     if (fpUndo) {
-        // The undo journal and the canvas come with the designer's editing.
-        SelectAll(false, true, true, true, true, true);
+        // The user drew it: one "ADD" entry, and the new object alone selected.
+        deselectAll();
+        undo::Entry entry(undo::Add);
+        undo::SaveUndo(*entry.item, obj, true);
+        entry.changed = true;
+        CommitUndo(entry, false);
         obj->Draw(false, true);
         obj->setSelected(2);
         requireReport()->setIsDirty(true);
@@ -583,6 +601,7 @@ void VorObjects::DestroyAll()
 
 void VorObjects::Clear()
 {
+    endGesture();
     DestroyAll();
     forgetObjects();
 }
@@ -590,6 +609,7 @@ void VorObjects::Clear()
 void VorObjects::Destroy()
 {
     ParentSection = nullptr;
+    endGesture();
     DestroyAll();
     forgetObjects();
 }
@@ -597,6 +617,7 @@ void VorObjects::Destroy()
 void VorObjects::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 {
     if (!fpRestoreState) {
+        endGesture();
         DestroyAll();
         forgetObjects();
     }

@@ -1,6 +1,7 @@
 #include "objects/VorShape.h"
 
 #include "common/XmlText.h"
+#include "objects/VorCanvas.h"
 #include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
 #include "report/VorSection.h"
@@ -96,6 +97,34 @@ void VorShape::Destroy()
         m_inner->Destroy();
         m_inner.reset();
     }
+}
+
+void VorShape::Draw(bool fpDrawSelection, bool fpRefreshCanvas)
+{
+    VorObject& o = VorObj();
+    VorCanvas* canvas = o.Canvas();
+    if (!canvas)
+        return;
+    // The guide line is taken away while the shape draws and put back afterwards.
+    if (fpRefreshCanvas)
+        canvas->DrawRuler(0, 1);
+    o.Draw(fpDrawSelection, true);
+    const float x1 = float(o.X1), y1 = float(o.Y1), x2 = float(o.X2), y2 = float(o.Y2);
+    switch (ShapeType) {
+    case 0:
+        canvas->DrawLine(x1, y1, x2, y2);
+        break;
+    case 1:
+        canvas->DrawRectangle(x1, y1, x2, y2);
+        break;
+    case 2:
+        canvas->DrawCircle(x1, y1, x2, y2);
+        break;
+    default:
+        break;
+    }
+    if (fpRefreshCanvas)
+        canvas->DrawRuler(0, 1);
 }
 
 void VorShape::PrintToCopy(VorShape& copy, qint32& PrintX, qint32& PrintY)

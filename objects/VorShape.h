@@ -27,6 +27,9 @@ public:
     void Destroy() override;
     std::shared_ptr<IVorObject> create() const override { return std::make_shared<VorShape>(); }
 
+    // Draws the shape on the designer canvas, visible or not; while it is dragged, its
+    // inverted outline.
+    void Draw(bool fpDrawSelection, bool fpRefreshCanvas) override;
     // Draws the shape on a device at its (page) position, scaled by the report's zoom.
     void PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY) override;
     // Places a page copy of the shape and extends a line as ExtendTo says.

@@ -2,6 +2,7 @@
 
 #include "common/ErrorReport.h"
 #include "common/XmlText.h"
+#include "objects/ObjectClipboard.h"
 #include "objects/VorField.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
@@ -96,6 +97,18 @@ void Vorbook::InitNewReport()
     FieldDefaults = std::make_shared<VorField>();
     ShapeDefaults = std::make_shared<VorShape>();
     RTFDefaults = std::make_shared<VorRTF>();
+}
+
+ObjectClipboard& Vorbook::objectClipboard()
+{
+    if (!m_clipboard)
+        m_clipboard = std::make_shared<ObjectClipboard>();
+    return *m_clipboard;
+}
+
+void Vorbook::setObjectClipboard(std::shared_ptr<ObjectClipboard> clipboard)
+{
+    m_clipboard = std::move(clipboard);
 }
 
 void Vorbook::InitDefaults()

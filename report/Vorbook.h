@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+class ObjectClipboard;
 class PropertyCache;
 namespace ado {
 class Connection;
@@ -160,6 +161,10 @@ public:
     // The text format new fields start with (the designer's defaults).
     static void setNewFieldTextFormat(std::function<QString()> provider);
     static QString newFieldTextFormat();
+    // The clipboard the designer's Copy and Paste use: the one the program hands in,
+    // shared by all its windows, else one of this report's own.
+    ObjectClipboard& objectClipboard();
+    void setObjectClipboard(std::shared_ptr<ObjectClipboard> clipboard);
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
@@ -253,6 +258,7 @@ private:
     qint32 m_printableHeight = 0;
     qint32 m_runTimeSectionCounter = 0;
     bool m_dirty = false;
+    std::shared_ptr<ObjectClipboard> m_clipboard;
 
     // Printing
     void setOutput(VorPages* pages, gdi::DrawingDevice* device);
