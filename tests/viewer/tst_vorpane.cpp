@@ -64,14 +64,20 @@ private:
     int m_dialogs = 0;
     QString m_dialogAnswer; // file chosen in the Open dialog; empty cancels
 
+    // The engine's wiring, with the run of empty pages.
+    ViewerServices services()
+    {
+        ViewerServices s;
+        s.preview.engine = m_run.engine();
+        return s;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
-        InstallMessageBoxPresenter();
         SetMessageSoundPlayer([](const QString&) {});
-        setPreviewEngine(m_run.engine());
         connect(&m_boxCloser, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<frmMesajBox*>(modal)) {
@@ -159,7 +165,7 @@ private Q_SLOTS:
         QFETCH(QString, commandLine);
         QFETCH(QString, title);
         QFETCH(bool, shown);
-        frmViewer w;
+        frmViewer w(nullptr, services());
         w.show();
         w.OpenFile(commandLine);
         QCOMPARE(m_dialogs, 0);
@@ -184,7 +190,7 @@ private Q_SLOTS:
     {
         m_run.pages = 3;
         const QString path = dataDir + QStringLiteral("hello.vor");
-        frmViewer w;
+        frmViewer w(nullptr, services());
         w.show();
         w.OpenFile(path);
         QCOMPARE(w.windowTitle(), path + QStringLiteral(" - Hello -  Page 1/3   (0 seconds)"));
@@ -194,7 +200,7 @@ private Q_SLOTS:
 
     void noArgumentAsksForAFile()
     {
-        frmViewer w;
+        frmViewer w(nullptr, services());
         w.show();
         w.OpenFile(QString());
         QCOMPARE(m_dialogs, 1);
