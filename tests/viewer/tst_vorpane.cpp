@@ -2,9 +2,12 @@
 #include "platform/settings/Settings.h"
 #include "preview/PreviewEngine.h"
 #include "preview/frmPreview.h"
+#include "report/ReportServices.h"
 #include "report/Vorbook.h"
 #include "viewer/Viewer.h"
+#include "viewer/VorpaneServices.h"
 #include "viewer/frmViewer.h"
+#include "widgets/FontChooserDialog.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -214,6 +217,39 @@ private Q_SLOTS:
         QVERIFY(w.windowTitle().startsWith(m_dialogAnswer + QStringLiteral(" - Hello -  Page")));
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(m_run.reports, QStringList{"Hello"});
+    }
+
+    // Vorpane's composition root hands the reports it opens the program's message box
+    // and font dialog.
+    void rootWiresReportsForWindows()
+    {
+        ViewerServices services = vorpaneServices();
+        QVERIFY(services.printers);
+        services.printers = nullptr; // the machine's printers play no part here
+        services.preview.engine = m_run.engine();
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(dataDir + QStringLiteral("hello.vor"));
+        QVERIFY(w.Viewer1->report());
+        const ReportServices& wired = w.Viewer1->report()->services();
+        QVERIFY(wired.messagePresenter);
+        wired.messagePresenter(QStringLiteral("Disk full"), 48, QStringLiteral("Report.Save"));
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Report.Save|Disk full")});
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&dialogShown] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<FontChooserDialog*>(top); d && d->isVisible()) {
+                    dialogShown = true;
+                    d->reject();
+                }
+            }
+        });
+        KelFont font;
+        font.Name = QStringLiteral("DejaVu Sans");
+        font.Size = 10;
+        qint32 dc = 0, owner = 0, color = 0, mn = 0, mx = 0, flags = 0;
+        QVERIFY(!font.Choose(wired.fontChooser, dc, owner, color, mn, mx, flags));
+        QVERIFY(dialogShown);
     }
 
     void moveInTwips()
