@@ -5,18 +5,18 @@
 #include <QString>
 #include <functional>
 
-// The error report text of a caught error: the trimmed message and CR LF when the
-// message is not empty, then "Error # ", the number in plain decimal, " was generated
-// by ", the source, CR and the description. With `show` the text also goes to the
-// message presenter (style 48, exclamation) with `caption` as its title.
-QString ReportError(const QString& message, const QString& caption, bool show,
-                    const vb::Error& err);
-
-// Shows a message: text, message-box style, caption. The program's message box
-// installs itself here; until then messages go to the diagnostic output.
+// Shows a message: text, message-box style, caption. A program with windows hands
+// its message box to whoever shows messages.
 using MessagePresenter =
     std::function<void(const QString& text, int style, const QString& caption)>;
-void setMessagePresenter(MessagePresenter presenter);
+
+// The error report text of a caught error: the trimmed message and CR LF when the
+// message is not empty, then "Error # ", the number in plain decimal, " was generated
+// by ", the source, CR and the description. With `show` the text also goes to
+// `presenter` (style 48, exclamation) with `caption` as its title, or without one to
+// the diagnostic output.
+QString ReportError(const QString& message, const QString& caption, bool show, const vb::Error& err,
+                    const MessagePresenter& presenter = {});
 
 // The user's thousands and decimal separators, as read once at start-up
 // (initLocaleSeparators); empty until then. Tests set them directly.

@@ -14,16 +14,8 @@
 
 namespace {
 
-frmAddins::Ask& askHook()
+int standardAsk(QWidget* parent, const QString& text, int style)
 {
-    static frmAddins::Ask ask;
-    return ask;
-}
-
-int ask(QWidget* parent, const QString& text, int style)
-{
-    if (askHook())
-        return askHook()(text, style);
     const bool yesNo = (style & 7) == 4;
     QMessageBox box(parent);
     box.setWindowTitle(QApplication::applicationName());
@@ -41,9 +33,9 @@ QString entryText(const std::shared_ptr<PropertyCache>& entry, const char* key)
 
 } // namespace
 
-void frmAddins::setAsk(Ask a)
+int frmAddins::ask(const QString& text, int style)
 {
-    askHook() = std::move(a);
+    return m_ask ? m_ask(text, style) : standardAsk(this, text, style);
 }
 
 frmAddins::frmAddins(QWidget* parent) : QDialog(parent)
@@ -85,7 +77,7 @@ bool frmAddins::Init(Vorbook* report)
     } catch (const vb::Error&) {
     }
     if (lstAddins->count() == 0) {
-        ask(this, QStringLiteral("No Addins available."), 48);
+        ask(QStringLiteral("No Addins available."), 48);
         return false;
     }
     return true;
@@ -108,12 +100,12 @@ void frmAddins::cmdUpdate_Click()
             const QString className = entryText(entry, "CLASSNAME");
             bool creatable = false;
             try {
-                creatable = Vorbook::CreateAddinObject(className) != nullptr;
+                creatable = m_report->CreateAddinObject(className) != nullptr;
             } catch (const vb::Error&) {
             }
             if (!creatable) {
                 // Left out whichever the answer: there is nothing to keep.
-                ask(this, row->text() + QStringLiteral(" not available.\r\nDo you want to remove?"),
+                ask(row->text() + QStringLiteral(" not available.\r\nDo you want to remove?"),
                     4 + 32);
                 continue;
             }

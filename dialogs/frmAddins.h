@@ -24,10 +24,11 @@ public:
     bool Init(Vorbook* report);
 
     // Message boxes of this dialog: text, buttons (4 Yes/No) and icon (32 question,
-    // 48 exclamation) as the VB style; returns 6 for Yes, 7 for No, 1 for OK. Tests
-    // replace it; null restores the standard message box.
+    // 48 exclamation) as the VB style; returns 6 for Yes, 7 for No, 1 for OK. The
+    // standard message box unless another is given (tests answer themselves); null
+    // restores it.
     using Ask = std::function<int(const QString& text, int style)>;
-    static void setAsk(Ask ask);
+    void setAsk(Ask ask) { m_ask = std::move(ask); }
 
     QListWidget* lstAddins = nullptr;
     QWidget* picButtons = nullptr;
@@ -36,7 +37,9 @@ public:
 
 private:
     void cmdUpdate_Click();
+    int ask(const QString& text, int style);
 
+    Ask m_ask;
     Vorbook* m_report = nullptr;
     vb::Collection<std::shared_ptr<PropertyCache>> m_installed;
 };

@@ -7,8 +7,6 @@
 
 namespace {
 
-VorField::HeightMeasurer g_measurer = nullptr;
-
 qint32 leading(const xml::Node& n, const char* tag, qint32 def)
 {
     const vb::Variant v = XmlNodeText(n, QString::fromLatin1(tag), vb::Variant::fromLong(def));
@@ -86,17 +84,6 @@ void VorField::Reset()
 {
     m_valueState = 0;
     IsPrintingComplete = false;
-}
-
-void VorField::setHeightMeasurer(HeightMeasurer m)
-{
-    g_measurer = m;
-}
-
-qint32 VorField::CalcHeight()
-{
-    m_calculatedHeight = g_measurer ? g_measurer(*this) : VorObj().Height();
-    return m_calculatedHeight;
 }
 
 void VorField::DupplicateTo(IVorObject& target, bool fpCopyName)

@@ -54,11 +54,9 @@ public:
     // Forgets the computed value.
     void Reset();
 
-    // The height the field needs now, in millimetres. Text measurement comes with the
-    // text layout; until a measurer is installed this is the designed height.
+    // The height the field needs now, in millimetres: a growing field's text measured
+    // on the report's run device; otherwise, and outside a run, the designed height.
     qint32 CalcHeight();
-    using HeightMeasurer = qint32 (*)(VorField&);
-    static void setHeightMeasurer(HeightMeasurer m);
 
     Kind kind() const override { return Kind::Field; }
     VorObject& VorObj() override;

@@ -17,7 +17,6 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
-QString CalculateFieldValue(VorField& f);
 static QString shownText(VorField& f);
 
 namespace {
@@ -187,20 +186,16 @@ bool isWordChar(QChar c)
 
 } // namespace
 
-// The field's computed value and the text it shows.
-QString CalculateFieldValue(VorField& f)
-{
-    return f.CalculateValue();
-}
-
+// The text a field shows.
 static QString shownText(VorField& f)
 {
     return f.FormattedValue();
 }
 
-void InstallFieldLayout()
+qint32 VorField::CalcHeight()
 {
-    VorField::setHeightMeasurer(&measureField);
+    m_calculatedHeight = measureField(*this);
+    return m_calculatedHeight;
 }
 
 bool VorField::IsGrowing() const
@@ -216,7 +211,7 @@ void VorField::PrintTo(VorField& copy)
     DupplicateTo(copy, true);
     qint32 x = 0, y = 0;
     VorObj().PlaceCopy(copy.VorObj(), x, y);
-    const QString value = CalculateFieldValue(*this);
+    const QString value = CalculateValue();
     if (ValueState() != 2) {
         if (copy.FieldType != 4)
             copy.FieldType = 0;
@@ -415,7 +410,7 @@ void VorField::CalcCrossValue(const QString& columnValue)
     VorGroup* g = s ? s->ParentGroup : nullptr;
     const qint32 type = g ? g->CrossTabType : 0;
     if (CrossTabValues.isEmpty() || type == 0) {
-        CalculateFieldValue(*this);
+        CalculateValue();
         return;
     }
     if (type != 1)
@@ -429,7 +424,7 @@ void VorField::CalcCrossValue(const QString& columnValue)
         // so is each record's value, which the engine wrote as text too.
         double sum = fresh ? 0.0 : vb::localeVal(calculatedValue());
         setValueState(0);
-        sum += vb::localeVal(CalculateFieldValue(*this));
+        sum += vb::localeVal(CalculateValue());
         setCalculatedValue(vb::doubleText(sum));
         setValueState(1);
     } else {

@@ -64,12 +64,6 @@ QString expandColumnsAndFields(Vorbook& report, VorGroup* group, const QString& 
     return text;
 }
 
-// Braces references read other fields as they are printed.
-[[maybe_unused]] const bool g_readerInstalled = [] {
-    setFieldValueReader([](VorField& field) { return field.FormattedValue(); });
-    return true;
-}();
-
 VorGroup* groupOf(const VorField& field)
 {
     VorSection* s = field.ParentSection();

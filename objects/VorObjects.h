@@ -148,10 +148,6 @@ public:
     void CalcCrossValues(const QString& ForValue);
     void PrintTo(qint32& ipPageHeightUsed, bool& fDone);
     void ResumePrint(qint32& ipPageHeightUsed, bool& fDone);
-    // Places rich-text page copies (the rich-text layout's by default); without one
-    // rich-text objects are not placed. `resume` continues a cut text.
-    using RTFPagePrinter = void (*)(VorRTF& object, VorRTF& copy, bool resume);
-    static void setRTFPagePrinter(RTFPagePrinter printer);
 
 private:
     void AddObject(const IVorObjectPtr& obj, qint32 X1, qint32 Y1, qint32 X2, qint32 Y2,

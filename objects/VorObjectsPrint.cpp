@@ -9,35 +9,11 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
-QString CalculateFieldValue(VorField& f); // VorFieldPrint.cpp
-
-namespace {
-
-// Rich-text copies are placed by the rich-text layout.
-void placeRTF(VorRTF& object, VorRTF& copy, bool resume)
-{
-    if (resume) {
-        object.ResumePrintTo(copy);
-    } else {
-        qint32 x = 0, y = 0;
-        object.PrintToCopy(copy, x, y);
-    }
-}
-
-VorObjects::RTFPagePrinter g_rtfPrinter = &placeRTF;
-
-} // namespace
-
-void VorObjects::setRTFPagePrinter(RTFPagePrinter printer)
-{
-    g_rtfPrinter = printer;
-}
-
 void VorObjects::CalculateValues()
 {
     for (const auto& o : m_objects)
         if (o->kind() == IVorObject::Kind::Field)
-            CalculateFieldValue(static_cast<VorField&>(*o));
+            static_cast<VorField&>(*o).CalculateValue();
 }
 
 void VorObjects::ResetFields()
@@ -98,11 +74,10 @@ void VorObjects::PrintTo(qint32& ipPageHeightUsed, bool& fDone)
             break;
         }
         case IVorObject::Kind::RTF: {
-            if (!g_rtfPrinter)
-                continue;
             auto& r = static_cast<VorRTF&>(*o);
             auto* copy = static_cast<VorRTF*>(page->NewRTF());
-            g_rtfPrinter(r, *copy, false);
+            qint32 x = 0, y = 0;
+            r.PrintToCopy(*copy, x, y);
             h = r.HeightOfPrintedPart;
             done = done && r.IsPrintingComplete;
             break;
@@ -145,9 +120,9 @@ void VorObjects::ResumePrint(qint32& ipPageHeightUsed, bool& fDone)
             ipPageHeightUsed = qMax(ipPageHeightUsed, f.Top() + f.HeightOfPrintedPart);
         } else if (o->kind() == IVorObject::Kind::RTF) {
             auto& r = static_cast<VorRTF&>(*o);
-            if (r.IsPrintingComplete || !g_rtfPrinter)
+            if (r.IsPrintingComplete)
                 continue;
-            g_rtfPrinter(r, *static_cast<VorRTF*>(page->NewRTF()), true);
+            r.ResumePrintTo(*static_cast<VorRTF*>(page->NewRTF()));
             done = done && r.IsPrintingComplete;
             ipPageHeightUsed = qMax(ipPageHeightUsed, r.Top() + r.HeightOfPrintedPart);
         }

@@ -6,8 +6,6 @@
 #include "report/Vorbook.h"
 
 namespace {
-VorRTF::HeightMeasurer g_measurer = nullptr;
-
 qint32 readSwitch(const xml::Node& n, const char* tag, qint32 current)
 {
     const vb::Variant v = XmlNodeText(n, QString::fromLatin1(tag), vb::Variant());
@@ -50,11 +48,6 @@ void VorRTF::ApplyRTFDefaults()
     CanSplit = 1;
 }
 
-void VorRTF::setHeightMeasurer(HeightMeasurer m)
-{
-    g_measurer = m;
-}
-
 qint32 VorRTF::CalcHeight()
 {
     VorObject& o = VorObj();
@@ -68,13 +61,10 @@ qint32 VorRTF::CalcHeight()
     if (text.isEmpty()) {
         m_calculatedHeight = 1;
         m_boxHeight = 1;
-    } else if (g_measurer) {
-        const Measured m = g_measurer(*this, text);
+    } else {
+        const Measured m = MeasureText(text);
         m_calculatedHeight = m.calculatedHeight;
         m_boxHeight = m.boxHeight;
-    } else {
-        m_calculatedHeight = designed;
-        m_boxHeight = designed;
     }
     if (CanShrink != 1) {
         if (m_calculatedHeight < designed)

@@ -38,18 +38,11 @@ public:
         IsPrintingComplete = false;
     }
 
-    // The height the object needs now. The text is measured by the rich-text layer
-    // once it installs a measurer (text height in millimetres including the frame);
-    // until then a non-empty text takes the designed height.
+    // The height the object needs now: in an auto-size section the text measured on the
+    // report's run device (text height in millimetres including the frame), outside a
+    // run at the display's resolution.
     qint32 CalcHeight();
     qint32 BoxHeight() const { return m_boxHeight; }
-    struct Measured
-    {
-        qint32 calculatedHeight;
-        qint32 boxHeight;
-    };
-    using HeightMeasurer = Measured (*)(VorRTF&, const QString& text);
-    static void setHeightMeasurer(HeightMeasurer m);
 
     Kind kind() const override { return Kind::RTF; }
     VorObject& VorObj() override;
@@ -79,8 +72,6 @@ public:
     richedit::TwipsRect DeviceRect(gdi::DrawingDevice& device, qint32 X, qint32 Y,
                                    richedit::TwipsRect& rect, qint32& background, qint32 h);
     qint32 CalculatedHeight() const { return m_calculatedHeight; }
-    // The device to measure on instead of the report's run device (tests, tools).
-    static void setRunDeviceOverride(gdi::DrawingDevice* device);
 
 private:
     void ApplyRTFDefaults();
@@ -90,6 +81,12 @@ private:
     qint32 m_calculatedHeight = 0;
     qint32 m_boxHeight = 0;
     // Printing
+    struct Measured
+    {
+        qint32 calculatedHeight;
+        qint32 boxHeight;
+    };
+    Measured MeasureText(const QString& text);
     void PrintRemainder(VorRTF& copy, bool continuing);
     bool m_mustPlace = false; // a continuation must place something
 };

@@ -17,25 +17,17 @@
 
 namespace {
 
-gdi::DrawingDevice* g_runDeviceOverride = nullptr;
-
 qint32 whole(double x)
 {
     return vb::toLong(vb::Variant(x));
 }
 
-// The report's measuring device during a run.
-gdi::DrawingDevice* reportRunDevice(Vorbook& report)
-{
-    return report.RunDevice();
-}
-
-// Outside a print run (the designer, scripts) there is no run device: text is then
-// measured at the display's resolution, without a device context.
+// The report's measuring device during a run. Outside a print run (the designer,
+// scripts) there is none: text is then measured at the display's resolution, without
+// a device context.
 gdi::DrawingDevice& runDevice(Vorbook& report)
 {
-    gdi::DrawingDevice* d = g_runDeviceOverride ? g_runDeviceOverride : reportRunDevice(report);
-    if (d)
+    if (gdi::DrawingDevice* d = report.RunDevice())
         return *d;
     static GDIScreen display;
     return display;
@@ -48,20 +40,22 @@ gdi::HDC hdcOf(const gdi::DrawingDevice& device)
     return device.hdc();
 }
 
+} // namespace
+
 // Text height on the run device, and the frame around it, in whole millimetres.
-VorRTF::Measured measureText(VorRTF& rtf, const QString& text)
+VorRTF::Measured VorRTF::MeasureText(const QString& text)
 {
-    Vorbook* report = rtf.ParentReport();
+    Vorbook* report = ParentReport();
     // Text layout needs the GUI application (fonts); a process without one (a console
     // tool reading reports) keeps the designed height instead of aborting.
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        const qint32 h = rtf.Height();
+        const qint32 h = Height();
         return {h, h};
     }
     gdi::DrawingDevice& device = runDevice(*report);
     richedit::TwipsRect rect;
     qint32 background = 0;
-    rect = rtf.DeviceRect(device, 0, 0, rect, background, -1);
+    rect = DeviceRect(device, 0, 0, rect, background, -1);
     // Measured at the printed width: a zoomed preview draws the text laid out at that
     // width, so its box must be as tall as the text there.
     if (const double s = report->ScaleFactor; s != 1.0 && s > 0) {
@@ -71,7 +65,7 @@ VorRTF::Measured measureText(VorRTF& rtf, const QString& text)
     frmRtfTemp& form = frmRtfTemp::instance();
     form.RTF.setTextRTF(text);
     const qint32 m = form.MeasureRTF(hdcOf(device), rect);
-    const VorObject& o = rtf.VorObj();
+    const VorObject& o = VorObj();
     qint32 b = 0;
     if (o.DrawStyle != 5) {
         b = whole(o.DrawWidth * report->ScaleFactor);
@@ -81,18 +75,6 @@ VorRTF::Measured measureText(VorRTF& rtf, const QString& text)
     const double ty = device.TwipsPerPixelY();
     return {whole((ty * 2 * b + m) / TwipsPerMillimetre + 0.5),
             whole((ty * b + m) / TwipsPerMillimetre + 0.5)};
-}
-
-const bool g_measurerInstalled = [] {
-    VorRTF::setHeightMeasurer(&measureText);
-    return true;
-}();
-
-} // namespace
-
-void VorRTF::setRunDeviceOverride(gdi::DrawingDevice* device)
-{
-    g_runDeviceOverride = device;
 }
 
 QString VorRTF::CalculateValue()

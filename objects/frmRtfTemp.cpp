@@ -18,12 +18,6 @@ std::unique_ptr<frmRtfTemp>& holder()
     return form;
 }
 
-frmRtfTemp::Evaluators& evaluators()
-{
-    static frmRtfTemp::Evaluators e;
-    return e;
-}
-
 // Rounds to the nearest whole number, halves to even; 6 when it does not fit.
 qint32 whole(double x)
 {
@@ -84,11 +78,6 @@ bool frmRtfTemp::isLoaded()
 void frmRtfTemp::Unload()
 {
     holder().reset();
-}
-
-void frmRtfTemp::setEvaluators(Evaluators e)
-{
-    evaluators() = std::move(e);
 }
 
 qint32 frmRtfTemp::RenderRTF(gdi::HDC hdc, richedit::TwipsRect& rc, qint32& BackColor, double& Zoom)
@@ -194,12 +183,12 @@ QString frmRtfTemp::SplitRTF(gdi::HDC hdc, richedit::TwipsRect& rc, QString& Fir
 }
 
 QString frmRtfTemp::CalculateValue(Vorbook& report, VorGroup* group, const QString& rtf,
-                                   quint8& state)
+                                   quint8& state, const Evaluators& evaluators)
 {
     RTF.setTextRTF(rtf);
-    ReplaceReportVariables(report, group, state);
-    ReplaceQueryFields(report, group);
-    ReplaceReportFields(report, group);
+    ReplaceReportVariables(report, group, state, evaluators);
+    ReplaceQueryFields(report, group, evaluators);
+    ReplaceReportFields(report, group, evaluators);
     return RTF.textRTF();
 }
 
@@ -229,12 +218,12 @@ void frmRtfTemp::replacePass(QChar opening, QChar closing,
     }
 }
 
-void frmRtfTemp::ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8& state)
+void frmRtfTemp::ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8& state,
+                                        const Evaluators& e)
 {
     const bool first = state == 1;
     const bool any = state > 0;
     state = 1;
-    const auto& e = evaluators();
     replacePass(u'@', u'@', [&](const QString& name) {
         if (!e.special)
             return defaultSpecial(report, group, name, state, first, any);
@@ -242,9 +231,8 @@ void frmRtfTemp::ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8
     });
 }
 
-void frmRtfTemp::ReplaceQueryFields(Vorbook& report, VorGroup* group)
+void frmRtfTemp::ReplaceQueryFields(Vorbook& report, VorGroup* group, const Evaluators& e)
 {
-    const auto& e = evaluators();
     replacePass(u'[', u']', [&](const QString& name) {
         if (!e.queryField)
             return defaultQueryField(report, group, name);
@@ -252,9 +240,8 @@ void frmRtfTemp::ReplaceQueryFields(Vorbook& report, VorGroup* group)
     });
 }
 
-void frmRtfTemp::ReplaceReportFields(Vorbook& report, VorGroup* group)
+void frmRtfTemp::ReplaceReportFields(Vorbook& report, VorGroup* group, const Evaluators& e)
 {
-    const auto& e = evaluators();
     replacePass(u'{', u'}', [&](const QString& name) {
         if (!e.reportField)
             return defaultReportField(report, group, name);

@@ -34,12 +34,8 @@ public:
     // gives an empty first part.
     QString SplitRTF(gdi::HDC hdc, richedit::TwipsRect& rc, QString& FirstPart, qint32& BackColor,
                      double& Zoom);
-    // Loads rtf and replaces its "@" variables, "[" columns and "{" fields, each value
-    // taking the formatting of its opening delimiter. state is the caller's value state.
-    QString CalculateValue(Vorbook& report, VorGroup* group, const QString& rtf, quint8& state);
-
-    // How single placeholders are evaluated. By default the report's placeholder
-    // expansion; tests may put their own in (an empty Evaluators restores the default).
+    // How single placeholders are evaluated: each kind the report's placeholder
+    // expansion unless the caller gives its own.
     struct Evaluators
     {
         // token, state, first (state was 1), any (state was above 0); text mode
@@ -47,13 +43,17 @@ public:
         std::function<QString(Vorbook&, VorGroup*, const QString&)> queryField;
         std::function<QString(Vorbook&, VorGroup*, const QString&)> reportField;
     };
-    static void setEvaluators(Evaluators evaluators);
+    // Loads rtf and replaces its "@" variables, "[" columns and "{" fields, each value
+    // taking the formatting of its opening delimiter. state is the caller's value state.
+    QString CalculateValue(Vorbook& report, VorGroup* group, const QString& rtf, quint8& state,
+                           const Evaluators& evaluators = {});
 
 private:
     frmRtfTemp() = default;
-    void ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8& state);
-    void ReplaceQueryFields(Vorbook& report, VorGroup* group);
-    void ReplaceReportFields(Vorbook& report, VorGroup* group);
+    void ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8& state,
+                                const Evaluators& e);
+    void ReplaceQueryFields(Vorbook& report, VorGroup* group, const Evaluators& e);
+    void ReplaceReportFields(Vorbook& report, VorGroup* group, const Evaluators& e);
     void replacePass(QChar opening, QChar closing,
                      const std::function<QString(const QString&)>& evaluate);
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "preview/TextViewer.h"
+
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -22,7 +25,7 @@ struct PreviewPageGeometry
 };
 
 // What the preview asks of the report's print run. The report's own members fill it
-// (installVorbookPreviewEngine); tests give it a page store filled by hand.
+// (vorbookPreviewEngine); tests give it a page store filled by hand.
 struct PreviewEngine
 {
     std::function<bool(Vorbook&, GDIPrinter* printer, GDIScreen* screen, bool keepState)>
@@ -36,8 +39,14 @@ struct PreviewEngine
     std::function<qint32(Vorbook&)> ReportTime;
 };
 
-void setPreviewEngine(PreviewEngine engine);
-const PreviewEngine& previewEngine();
+// The preview over Vorbook's own print run.
+PreviewEngine vorbookPreviewEngine();
 
-// Makes the preview run reports through Vorbook's own print run.
-void installVorbookPreviewEngine();
+// What a preview window takes from its program besides its printers: the print run it
+// drives and how it opens a text export. The defaults are the report's own print run
+// and the user's text viewer (OpenTextViewer).
+struct PreviewServices
+{
+    PreviewEngine engine = vorbookPreviewEngine();
+    std::function<bool(const QString& path)> openTextViewer = &OpenTextViewer;
+};

@@ -4,8 +4,7 @@
 #include "output/GDIScreen.h"
 #include "report/Vorbook.h"
 
-// The preview over the report's own print run.
-void installVorbookPreviewEngine()
+PreviewEngine vorbookPreviewEngine()
 {
     PreviewEngine e;
     e.PrintToPages = [](Vorbook& r, GDIPrinter* printer, GDIScreen* screen, bool keepState) {
@@ -22,5 +21,5 @@ void installVorbookPreviewEngine()
                                    r.PrinterHorzSize(), r.PrinterVertSize()};
     };
     e.ReportTime = [](Vorbook& r) { return r.ReportTime(); };
-    setPreviewEngine(std::move(e));
+    return e;
 }

@@ -6,25 +6,8 @@
 #include <QProcess>
 #include <QUrl>
 
-namespace {
-
-std::function<bool(const QString&)>& launcher()
-{
-    static std::function<bool(const QString&)> l;
-    return l;
-}
-
-} // namespace
-
-void setTextViewerLauncher(std::function<bool(const QString& path)> l)
-{
-    launcher() = std::move(l);
-}
-
 bool OpenTextViewer(const QString& path)
 {
-    if (launcher())
-        return launcher()(path);
     const QString program =
         settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Preview"),
                              QStringLiteral("TextViewer"))

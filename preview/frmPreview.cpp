@@ -8,8 +8,6 @@
 #include "platform/gdi/Printers.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
-#include "preview/PreviewEngine.h"
-#include "preview/TextViewer.h"
 #include "preview/frmPrint.h"
 #include "report/ReportToText.h"
 #include "report/VorSection.h"
@@ -56,23 +54,7 @@ private:
     bool m_on = true;
 };
 
-PreviewEngine& engineStore()
-{
-    static PreviewEngine e;
-    return e;
-}
-
 } // namespace
-
-void setPreviewEngine(PreviewEngine engine)
-{
-    engineStore() = std::move(engine);
-}
-
-const PreviewEngine& previewEngine()
-{
-    return engineStore();
-}
 
 // ---------------------------------------------------------------------------------
 
@@ -101,8 +83,10 @@ void PreviewCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 // ---------------------------------------------------------------------------------
 
-frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers)
-    : QDialog(parent), m_catalogue(printers ? std::move(printers) : gdi::pdfPrinterCatalogue())
+frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers,
+                       PreviewServices services)
+    : QDialog(parent), m_catalogue(printers ? std::move(printers) : gdi::pdfPrinterCatalogue()),
+      m_services(std::move(services))
 {
     setWindowTitle(QStringLiteral("Report Preview"));
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -220,7 +204,7 @@ qint32 frmPreview::toolbarHeight() const
 
 VorPages* frmPreview::pages() const
 {
-    const PreviewEngine& e = previewEngine();
+    const PreviewEngine& e = m_services.engine;
     return m_report && e.Pages ? e.Pages(*m_report) : nullptr;
 }
 
@@ -241,7 +225,8 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
         if (m_errorHandler)
             m_errorHandler(err);
         else
-            ReportError(QStringLiteral("Error while generating report"), windowTitle(), true, err);
+            ReportError(QStringLiteral("Error while generating report"), windowTitle(), true, err,
+                        MessageBoxPresenter());
     };
     ok = false;
     m_keepState = fpKeepState;
@@ -287,7 +272,7 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
         m_box->Left = 0;
         m_box->Top = float(toolbarHeight());
 
-        const PreviewEngine& e = previewEngine();
+        const PreviewEngine& e = m_services.engine;
         if (!e.PrintToPages)
             throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
                             QStringLiteral("Printing is not available."));
@@ -347,7 +332,7 @@ void frmPreview::UpdateCaption()
         if (VorPage* page = p->CurrentPage())
             n = page->PageNumber;
     }
-    const PreviewEngine& e = previewEngine();
+    const PreviewEngine& e = m_services.engine;
     const qint32 t = e.ReportTime ? e.ReportTime(*m_report) : 0;
     QString caption = m_report->Name + QStringLiteral(" -  Page ") + QString::number(n) +
                       QLatin1Char('/') + QString::number(count);
@@ -363,7 +348,7 @@ void frmPreview::UpdateCaption()
 
 void frmPreview::sizeCanvas()
 {
-    const PreviewEngine& e = previewEngine();
+    const PreviewEngine& e = m_services.engine;
     const PreviewPageGeometry g = e.Geometry ? e.Geometry(*m_report) : PreviewPageGeometry{};
     const float w = float(g.PhysicalPageWidth * m_report->ScaleFactor);
     const float h = float(g.PhysicalPageHeight * m_report->ScaleFactor);
@@ -386,7 +371,7 @@ void frmPreview::ShowPage()
 {
     if (!m_report)
         return;
-    const PreviewEngine& e = previewEngine();
+    const PreviewEngine& e = m_services.engine;
     const double z = m_report->ScaleFactor;
     sizeCanvas();
     m_screen.Cls();
@@ -441,7 +426,7 @@ void frmPreview::Form_Resize()
     auto px = [tpp](double twips) { return int(std::lround(twips / tpp)); };
     m_sbVertTag = m_sbHorzTag = QStringLiteral("1");
     sizeCanvas();
-    const PreviewEngine& e = previewEngine();
+    const PreviewEngine& e = m_services.engine;
     const PreviewPageGeometry g = e.Geometry ? e.Geometry(*m_report) : PreviewPageGeometry{};
     const double SW = width() * tpp, SH = height() * tpp, tbH = toolbarHeight();
     const double cw = m_box->Width(), ch = m_box->Height();
@@ -719,7 +704,7 @@ void frmPreview::PrintReport()
     m_printer->setOutputFile(file);
     WaitPointer wait;
     try {
-        const PreviewEngine& e = previewEngine();
+        const PreviewEngine& e = m_services.engine;
         if (!e.PrintPages)
             throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Print"),
                             QStringLiteral("Printing is not available."));
@@ -776,7 +761,7 @@ void frmPreview::ExportText()
                     MsgStyle::Exclamation, windowTitle());
         return;
     }
-    if (!OpenTextViewer(path)) {
+    if (!m_services.openTextViewer || !m_services.openTextViewer(path)) {
         wait.restore();
         ShowMessage(QStringLiteral("Can't start the text viewer for ") + path,
                     MsgStyle::Exclamation, windowTitle());
@@ -893,7 +878,7 @@ void frmPreview::Form_Unload()
     if (!m_report)
         return;
     m_report->ScaleFactor = 1.0;
-    const PreviewEngine& e = previewEngine();
+    const PreviewEngine& e = m_services.engine;
     if (e.ClearPages) {
         try {
             e.ClearPages(*m_report);

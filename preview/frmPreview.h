@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/GDIScreen.h"
+#include "preview/PreviewEngine.h"
 
 #include <QDialog>
 #include <QHash>
@@ -49,8 +50,10 @@ class frmPreview : public QDialog
     Q_OBJECT
 public:
     // Lists the catalogue's printers; without one, the engine's PDF-file printer only.
+    // Runs reports and opens text exports through `services` (see PreviewEngine.h).
     explicit frmPreview(QWidget* parent = nullptr,
-                        std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr);
+                        std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr,
+                        PreviewServices services = {});
     ~frmPreview() override;
 
     // Paginates opVorlane (or, without one, the report of the last Init again for the
@@ -128,6 +131,7 @@ private:
     std::unique_ptr<gdi::PictureBox> m_box;
     GDIScreen m_screen;
     std::shared_ptr<const gdi::PrinterCatalogue> m_catalogue;
+    PreviewServices m_services;
     std::unique_ptr<GDIPrinter> m_printer;
     Vorbook* m_report = nullptr;
     bool m_keepState = false;

@@ -116,11 +116,6 @@ std::shared_ptr<vb::Object> CreateAddin(const QString& className)
     return nullptr;
 }
 
-void InstallAddinFactory()
-{
-    Vorbook::setAddinFactory(&CreateAddin);
-}
-
 void InitAddins(VorGroup& group)
 {
     if (!hasAddins(group.ParentReport()))

@@ -24,11 +24,9 @@ vb::Collection<std::shared_ptr<PropertyCache>> GetAddins();
 QString AddinFolder();
 
 // Creates an add-in by class name, only when the machine-wide list names it, from the
-// plugin in the add-in folder whose metadata lists that class. Null otherwise.
+// plugin in the add-in folder whose metadata lists that class. Null otherwise. The
+// engine's add-in factory (ReportServices).
 std::shared_ptr<vb::Object> CreateAddin(const QString& className);
-
-// Makes CreateAddin the way reports create their add-ins (the default).
-void InstallAddinFactory();
 
 // Announces the objects of a group's sections (and, without a body, of its sub-groups)
 // to every add-in before printing. Errors are ignored.

@@ -7,12 +7,6 @@
 #include <cmath>
 
 namespace {
-KelFont::Chooser& chooser()
-{
-    static KelFont::Chooser c;
-    return c;
-}
-
 void setMember(vb::Object& o, const char* name, vb::Variant value)
 {
     vb::Variant args[] = {std::move(value)};
@@ -42,13 +36,8 @@ void KelFont::CopyTo(KelFont& opDest) const
     opDest.Strikethrough = Strikethrough;
 }
 
-void KelFont::setChooser(Chooser c)
-{
-    chooser() = std::move(c);
-}
-
-bool KelFont::Choose(qint32& PrinterDC, qint32& /*Owner*/, qint32& Color, qint32& MinSize,
-                     qint32& MaxSize, qint32& flags)
+bool KelFont::Choose(const Chooser& chooser, qint32& PrinterDC, qint32& /*Owner*/, qint32& Color,
+                     qint32& MinSize, qint32& MaxSize, qint32& flags)
 {
     if (PrinterDC == -1)
         PrinterDC = 0;
@@ -64,7 +53,7 @@ bool KelFont::Choose(qint32& PrinterDC, qint32& /*Owner*/, qint32& Color, qint32
     // Point size in tenths, as the dialog takes it; overflow raises as it would there.
     vb::toLong(vb::Variant(double(Size) * 10.0));
 
-    if (!chooser())
+    if (!chooser)
         return false;
     KelFont edited;
     CopyTo(edited);
@@ -76,7 +65,7 @@ bool KelFont::Choose(qint32& PrinterDC, qint32& /*Owner*/, qint32& Color, qint32
     req.flags = flags;
     req.screenFonts = flags & CF_SCREENFONTS;
     req.printerFonts = flags & CF_PRINTERFONTS;
-    if (!chooser()(req))
+    if (!chooser(req))
         return false;
     flags = req.flags;
     Color = req.color;

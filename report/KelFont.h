@@ -30,17 +30,9 @@ public:
     // The same onto another font description.
     void CopyTo(KelFont& opDest) const;
 
-    // Shows the font dialog initialised from this font. On confirmation the font takes
-    // the chosen face, size, styles and character set, `Color` the chosen colour and
-    // `flags` the dialog's flags; returns true. PrinterDC -1 becomes 0 (we have no
-    // device contexts to hand to the dialog). Cancel changes nothing but the adjusted
-    // PrinterDC and flags.
-    bool Choose(qint32& PrinterDC, qint32& Owner, qint32& Color, qint32& MinSize, qint32& MaxSize,
-                qint32& flags);
-
-    // The dialog itself lives in a widgets library; it registers itself here.
-    // It gets the font to edit and the colour, size limits and flags, and answers
-    // whether the user confirmed.
+    // The font dialog lives in the widgets library; a program with windows hands it to
+    // its reports (ReportServices::fontChooser). It gets the font to edit and the
+    // colour, size limits and flags, and answers whether the user confirmed.
     struct ChooseRequest
     {
         KelFont* font = nullptr;
@@ -52,7 +44,14 @@ public:
         bool printerFonts = false;
     };
     using Chooser = std::function<bool(ChooseRequest&)>;
-    static void setChooser(Chooser chooser);
+
+    // Shows the font dialog `chooser` initialised from this font. On confirmation the
+    // font takes the chosen face, size, styles and character set, `Color` the chosen
+    // colour and `flags` the dialog's flags; returns true. PrinterDC -1 becomes 0 (we
+    // have no device contexts to hand to the dialog). Cancel, or no dialog (a program
+    // without windows), changes nothing but the adjusted PrinterDC and flags.
+    bool Choose(const Chooser& chooser, qint32& PrinterDC, qint32& Owner, qint32& Color,
+                qint32& MinSize, qint32& MaxSize, qint32& flags);
 
     // Flag values of the font dialog.
     static constexpr qint32 CF_SCREENFONTS = 1;

@@ -7,6 +7,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/RecordSource.h"
 #include "report/ReportParameters.h"
+#include "report/ReportServices.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
@@ -15,24 +16,17 @@
 
 namespace {
 
-QString lastValueOf(VorField& field)
+qint32 pageNumber(const Vorbook& report)
 {
-    return field.calculatedValue();
+    const auto& number = report.services().pageNumber;
+    return number ? number(report) : report.CurrentPageNumber();
 }
 
-qint32 reportPageNumber(const Vorbook& report)
+qint32 pageCount(const Vorbook& report)
 {
-    return report.CurrentPageNumber();
+    const auto& count = report.services().pageCount;
+    return count ? count(report) : report.TotalPageCount();
 }
-
-qint32 reportPageCount(const Vorbook& report)
-{
-    return report.TotalPageCount();
-}
-
-FieldValueReader g_fieldValue = &lastValueOf;
-PageNumberReader g_pageNumber = &reportPageNumber;
-PageNumberReader g_pageCount = &reportPageCount;
 
 vb::Error placeholderError(const char* source, const QString& description)
 {
@@ -131,11 +125,11 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
     }
     if (vb::equalsText(token, QStringLiteral("pagenumber"))) {
         state = 2;
-        return fFinal ? QString::number(g_pageNumber(report)) : deferred(token);
+        return fFinal ? QString::number(pageNumber(report)) : deferred(token);
     }
     if (vb::equalsText(token, QStringLiteral("pagecount"))) {
         if (fFinal)
-            return QString::number(g_pageCount(report));
+            return QString::number(pageCount(report));
         state = 2;
         return deferred(token);
     }
@@ -291,17 +285,6 @@ QString LiteralTracker::fit(const QString& value) const
     return v;
 }
 
-void setFieldValueReader(FieldValueReader reader)
-{
-    g_fieldValue = reader ? reader : &lastValueOf;
-}
-
-void setPageNumberReaders(PageNumberReader current, PageNumberReader total)
-{
-    g_pageNumber = current ? current : &reportPageNumber;
-    g_pageCount = total ? total : &reportPageCount;
-}
-
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
                         quint8& state)
 {
@@ -397,5 +380,5 @@ QString ParseReportFieldValue(Vorbook& report, VorGroup& group, const QString& r
                                QStringLiteral("Field '") + name +
                                    QStringLiteral("' not defined in: \r\nGroup: '") +
                                    chosen->Name() + QStringLiteral("'"));
-    return g_fieldValue(*field);
+    return field->FormattedValue();
 }

@@ -6,12 +6,13 @@
 
 class VorGroup;
 class Vorbook;
-class VorField;
 
 // Placeholders in query texts, field texts and rich text:
 //   @name@            a built-in variable or a report parameter
 //   [column]          a column of a group's current record ([group.column])
 //   {field}           another field's formatted value ({group.field})
+// "@pagenumber@" and "@pagecount@" are the report's page number and count (or what its
+// services say they are).
 // `state` is the caller's calculation state: in 0 first pass, 1 final pass, 2 repeat
 // at print time; out 1 when everything was resolved, 2 when a token was deferred or
 // depends on the page.
@@ -78,13 +79,3 @@ QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& refere
 QString ExpandReportFieldValues(Vorbook& report, VorGroup& group, const QString& text,
                                 LiteralTracker& where);
 QString ParseReportFieldValue(Vorbook& report, VorGroup& group, const QString& reference);
-
-// How another field's shown value is read for "{field}": the field's FormattedValue,
-// which the field code installs; a test may put another reader in its place.
-using FieldValueReader = QString (*)(VorField& field);
-void setFieldValueReader(FieldValueReader reader);
-
-// Page numbers for "@pagenumber@" and "@pagecount@": the report's CurrentPageNumber and
-// TotalPageCount unless a test puts other readers in their place.
-using PageNumberReader = qint32 (*)(const Vorbook& report);
-void setPageNumberReaders(PageNumberReader current, PageNumberReader total);

@@ -4,7 +4,6 @@
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 
-#include <functional>
 #include <memory>
 
 class PropertyCache;
@@ -95,10 +94,6 @@ public:
     void ChildIsPrintingAlignedFooter(qint32& ipFooterStart);
     VorSection* FindNextSection(VorSection* hdr);
     void InitAddins();
-    // Test seam: told of every section about to print (with the page cursor) and of
-    // every page break of the run (section null).
-    using PrintObserver = std::function<void(VorSection* section, qint32 pageStart)>;
-    static void setPrintObserver(PrintObserver observer);
     // Data
     // The data set the group reads while it prints: its own or its parent's.
     void setRsGroup(VorDataSet* set) { m_rsGroup = set; }

@@ -4,10 +4,14 @@
 
 #include "report/VorGroup.h"
 
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
 #include "platform/vb/Convert.h"
 #include "platform/vbscript/Operators.h"
 #include "propcache/PropertyCache.h"
-#include "report/GroupPrintSeams.h"
+#include "report/Addins.h"
+#include "report/ReportServices.h"
+#include "report/Scripting.h"
 #include "report/VorDataSet.h"
 #include "report/VorList.h"
 #include "report/VorSection.h"
@@ -17,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-VorGroup::PrintObserver& observer()
-{
-    static VorGroup::PrintObserver o;
-    return o;
-}
 
 // Puts a value back when the scope ends, also when an error leaves it.
 template <typename Get, typename Set> class Restore
@@ -38,7 +36,24 @@ private:
 
 QString columnText(VorDataSet* rs, const QString& column)
 {
-    return vb::toText(seams::field(rs, column));
+    return vb::toText(rs->Fields(vb::Variant(column)));
+}
+
+// A footer's trial calculation leaves its fields as they were.
+template <typename F> void eachField(VorSection& s, F&& f)
+{
+    for (const auto& o : s.VorObjs().list()) {
+        if (o->kind() == IVorObject::Kind::Field)
+            f(static_cast<VorField&>(*o));
+    }
+}
+void saveFieldStates(VorSection& s)
+{
+    eachField(s, [](VorField& f) { f.SaveState(); });
+}
+void restoreFieldStates(VorSection& s)
+{
+    eachField(s, [](VorField& f) { f.RestoreState(); });
 }
 
 // "=" of two column values: a Null equals nothing.
@@ -48,11 +63,6 @@ bool sameValue(const vb::Variant& a, const vb::Variant& b)
 }
 
 } // namespace
-
-void VorGroup::setPrintObserver(PrintObserver o)
-{
-    observer() = std::move(o);
-}
 
 // ---- Record loop -------------------------------------------------------------------
 
@@ -81,7 +91,7 @@ void VorGroup::PrintTo()
         break;
     }
     if (m_rsGroup && DataSourceType == 1)
-        seams::closeSet(m_rsGroup);
+        m_rsGroup->CloseSet();
     m_rsGroup = nullptr;
 }
 
@@ -93,8 +103,8 @@ bool VorGroup::OpenGroupData()
     case 1:
         if (m_dataSet->Count() != 0) {
             m_rsGroup = m_dataSet.get();
-            seams::openSet(m_rsGroup);
-            m_endOfData = seams::atEOF(m_rsGroup);
+            m_rsGroup->OpenSet(false);
+            m_endOfData = m_rsGroup->EOF_();
         } else {
             m_endOfData = true;
         }
@@ -102,7 +112,7 @@ bool VorGroup::OpenGroupData()
     case 2: {
         VorGroup* parent = ParentGroup();
         m_rsGroup = parent ? parent->rsGroup() : nullptr;
-        m_endOfData = !m_rsGroup || seams::atEOF(m_rsGroup);
+        m_endOfData = !m_rsGroup || m_rsGroup->EOF_();
         if (!m_endOfData) {
             PropertyCache& values = GroupByValues();
             for (int i = 1; i <= values.Count(); ++i) {
@@ -146,24 +156,24 @@ bool VorGroup::NextGroupRecord(bool fResetFields)
         ResetSectionFields();
     switch (DataSourceType) {
     case 1:
-        if (m_rsGroup && !seams::atEOF(m_rsGroup)) {
-            seams::moveNext(m_rsGroup);
-            m_endOfData = seams::atEOF(m_rsGroup);
+        if (m_rsGroup && !m_rsGroup->EOF_()) {
+            m_rsGroup->MoveNext();
+            m_endOfData = m_rsGroup->EOF_();
         } else {
             m_endOfData = true;
         }
         break;
     case 2:
-        if (!m_rsGroup || seams::atEOF(m_rsGroup)) {
+        if (!m_rsGroup || m_rsGroup->EOF_()) {
             m_endOfData = true;
         } else {
-            seams::moveNext(m_rsGroup);
-            if (seams::atEOF(m_rsGroup)) {
+            m_rsGroup->MoveNext();
+            if (m_rsGroup->EOF_()) {
                 m_endOfData = true;
             } else if (groupByBreaks()) {
                 m_endOfData = true;
                 // The parent advances onto the record that broke the group.
-                seams::movePrevious(m_rsGroup);
+                m_rsGroup->MovePrevious();
             }
         }
         break;
@@ -191,15 +201,15 @@ bool VorGroup::IsLastData()
         return true;
     switch (DataSourceType) {
     case 1:
-        if (m_rsGroup && !seams::atEOF(m_rsGroup))
-            return seams::isLastData(m_rsGroup);
+        if (m_rsGroup && !m_rsGroup->EOF_())
+            return m_rsGroup->IsLastData();
         return true;
     case 2: {
-        if (!m_rsGroup || seams::atEOF(m_rsGroup))
+        if (!m_rsGroup || m_rsGroup->EOF_())
             return true;
-        seams::moveNext(m_rsGroup);
-        const bool last = seams::atEOF(m_rsGroup) || groupByBreaks();
-        seams::movePrevious(m_rsGroup);
+        m_rsGroup->MoveNext();
+        const bool last = m_rsGroup->EOF_() || groupByBreaks();
+        m_rsGroup->MovePrevious();
         return last;
     }
     case 3: {
@@ -229,12 +239,12 @@ void VorGroup::PrintNormal()
 void VorGroup::ResetSectionFields()
 {
     if (m_body) {
-        seams::resetFields(m_body.get());
+        m_body->ResetFields();
     } else {
         if (m_header)
-            seams::resetFields(m_header.get());
+            m_header->ResetFields();
         if (m_footer)
-            seams::resetFields(m_footer.get());
+            m_footer->ResetFields();
     }
 }
 
@@ -257,11 +267,16 @@ bool VorGroup::ShowRecord(bool fPreScript)
     const QString text = fPreScript ? PreScript : Script;
     if (text.trimmed().isEmpty())
         return true;
-    return seams::runFilter(
-        this, text,
+    // A filter ("Function ShowRecord()") runs with "VorT", "VorG" and the report's script
+    // objects; a text that defines no filter shows the record.
+    bool ran = false;
+    const vb::Variant result = RunScriptFrame(
+        *ParentReport(), text, ScriptWrapper::GroupFilter, this, nullptr,
         QStringLiteral("Group(") + m_name + QStringLiteral(").RunScript(") +
             (fPreScript ? QStringLiteral("PreScript") : QStringLiteral("ShowScript")) +
-            QLatin1Char(')'));
+            QLatin1Char(')'),
+        &ran);
+    return !ran || vb::toBool(result);
 }
 
 void VorGroup::InitAddins()
@@ -276,13 +291,13 @@ void VorGroup::InitAddins()
     };
     if (!m_body) {
         if (m_header)
-            quietly([&] { seams::prePrintObjects(m_header.get()); });
+            quietly([&] { PrePrintInitialization(m_header->VorObjs()); });
         if (m_footer)
-            quietly([&] { seams::prePrintObjects(m_footer.get()); });
+            quietly([&] { PrePrintInitialization(m_footer->VorObjs()); });
         if (m_subGroup)
             quietly([&] { m_subGroup->InitAddins(); });
     } else {
-        quietly([&] { seams::prePrintObjects(m_body.get()); });
+        quietly([&] { PrePrintInitialization(m_body->VorObjs()); });
     }
 }
 
@@ -295,10 +310,18 @@ namespace {
     throw vb::Error(vb::err::AutomationBase, QString::fromLatin1(source), description);
 }
 
+// Tells the report's print observer of a section about to print, or (section null) of
+// a page break.
+void observe(const Vorbook& report, VorSection* section)
+{
+    if (const auto& observer = report.services().printObserver)
+        observer(section, report.PageStart);
+}
+
 void tellObserver(VorSection* s, const Vorbook* report)
 {
-    if (observer() && s->IsVisible() == 1)
-        observer()(s, report->PageStart);
+    if (s->IsVisible() == 1)
+        observe(*report, s);
 }
 
 } // namespace
@@ -310,13 +333,13 @@ bool VorGroup::AdvancePast(VorSection* section)
     Vorbook& r = *m_report;
     qint32 h = 0;
     bool done = true;
-    seams::printSection(section, h, done);
+    section->PrintTo(h, done);
     tellObserver(section, &r);
     while (!done) {
         h = std::min(h, r.PageHeightRemained());
         r.PageStart += h;
         NewPage();
-        seams::resumeSection(section, h, done);
+        section->ResumePrint(h, done);
         // A continuation that places nothing on a fresh page would never end.
         if (!done && h <= 0) {
             if (section->SectionType == 2)
@@ -325,8 +348,7 @@ bool VorGroup::AdvancePast(VorSection* section)
             doesNotFit(section->SectionType == 0 ? "VorGroup.PrintHeader" : "VorGroup.PrintBody",
                        QStringLiteral("Section does not fit to page"));
         }
-        if (observer())
-            observer()(section, r.PageStart);
+        observe(r, section);
     }
     if (h > 0) {
         h = std::min(h, r.PageHeightRemained());
@@ -344,23 +366,23 @@ void VorGroup::PrintInstance()
             if (PrintHeader())
                 NewPage();
             if (m_footer) {
-                seams::saveFieldStates(m_footer.get());
-                seams::calculateValues(m_footer.get());
+                saveFieldStates(*m_footer);
+                m_footer->CalculateValues();
                 ReserveRepeatedFooter();
-                seams::restoreFieldStates(m_footer.get());
+                restoreFieldStates(*m_footer);
             }
             bool pushed = false;
             if (m_subGroup && m_subGroup->DataSourceType == 2 && m_rsGroup) {
-                seams::pushRecords(m_rsGroup);
+                m_rsGroup->PushRecords();
                 pushed = true;
             }
             if (m_subGroup)
                 m_subGroup->PrintTo();
             if (m_rsGroup)
-                seams::setUseCache(m_rsGroup, pushed);
+                m_rsGroup->setUseCache(pushed);
             forced = PrintFooter();
             if (pushed)
-                seams::popRecords(m_rsGroup);
+                m_rsGroup->PopRecords();
         } else {
             forced = PrintBody();
         }
@@ -384,7 +406,7 @@ bool VorGroup::PrintHeader()
     VorSection* hdr = m_header.get();
     if (!hdr)
         return false;
-    seams::sectionScript(hdr, true);
+    hdr->RunSectionScript(true);
     if (hdr->IsVisible() == 1) {
         const qint32 m = hdr->CalcMinHeight();
         const bool needed = m > m_report->PageHeightRemained() || AlignedHeaderNeedsNewPage() ||
@@ -410,7 +432,7 @@ bool VorGroup::PrintBody()
     body->ResetHorizontalPosition();
     qint32 mh = 0;
     for (;;) {
-        seams::sectionScript(body, true);
+        body->RunSectionScript(true);
         if (body->IsVisible() == 1) {
             const qint32 m = body->CalcMinHeight();
             if (m > r.PageHeightRemained()) {
@@ -422,19 +444,18 @@ bool VorGroup::PrintBody()
         }
         qint32 h = 0;
         bool done = true;
-        seams::printSection(body, h, done);
+        body->PrintTo(h, done);
         tellObserver(body, &r);
         if (!body->IsRepeating()) {
             while (!done) {
                 h = std::min(h, r.PageHeightRemained());
                 r.PageStart += h;
                 NewPage();
-                seams::resumeSection(body, h, done);
+                body->ResumePrint(h, done);
                 if (!done && h <= 0)
                     doesNotFit("VorGroup.PrintBody",
                                QStringLiteral("Section does not fit to page"));
-                if (observer())
-                    observer()(body, r.PageStart);
+                observe(r, body);
             }
         }
         mh = std::max(mh, h);
@@ -457,7 +478,7 @@ bool VorGroup::PrintFooter()
     if (!ftr)
         return false;
     Vorbook& r = *m_report;
-    seams::sectionScript(ftr, true);
+    ftr->RunSectionScript(true);
     if (ftr->IsVisible() == 1) {
         auto giveBack = [&] {
             if (m_footerReserve > 0) {
@@ -529,7 +550,7 @@ void VorGroup::ReprintRepeated(VorSection* section, bool header)
     // The footer's own print at the end of the instance is the one that counts: it
     // computes its values then and adds them to the sums.
     if (!header)
-        seams::resetFields(section);
+        section->ResetFields();
 }
 
 void VorGroup::NewPage()
@@ -541,9 +562,8 @@ void VorGroup::NewPage()
     if (VorGroup* parent = ParentGroup()) {
         parent->NewPage();
     } else {
-        seams::startNewPage(m_report);
-        if (observer())
-            observer()(nullptr, m_report->PageStart);
+        m_report->StartNewPage();
+        observe(*m_report, nullptr);
     }
     m_footerReserve = 0;
     if (m_header && m_header->RepeatEveryPage() == 1)
@@ -640,20 +660,20 @@ void VorGroup::PrintCrossTabColumns()
                 advanced = true;
             } else {
                 if (!haveRow)
-                    seams::resetFields(m_body.get());
-                const vb::Variant c = seams::field(m_rsGroup, CrossTabColsField);
-                const vb::Variant row = seams::field(m_rsGroup, CrossTabRowsField);
+                    m_body->ResetFields();
+                const vb::Variant c = m_rsGroup->Fields(vb::Variant(CrossTabColsField));
+                const vb::Variant row = m_rsGroup->Fields(vb::Variant(CrossTabRowsField));
                 if (!haveRow) {
                     previousRow = row;
                     haveRow = true;
                 }
                 if (sameValue(row, previousRow)) {
-                    seams::calcCrossValues(m_body.get(), vb::toText(c));
+                    m_body->CalcCrossValues(vb::toText(c));
                 } else {
                     PrintBody();
                     previousRow = row;
-                    seams::resetFields(m_body.get());
-                    seams::calcCrossValues(m_body.get(), vb::toText(c));
+                    m_body->ResetFields();
+                    m_body->CalcCrossValues(vb::toText(c));
                 }
             }
         }
@@ -676,9 +696,9 @@ void VorGroup::PrintCrossTabMatrix()
     do {
         if (!ShowRecord(false))
             continue;
-        const vb::Variant c = seams::field(m_rsGroup, CrossTabColsField);
-        const vb::Variant r = seams::field(m_rsGroup, CrossTabRowsField);
-        const vb::Variant v = seams::field(m_rsGroup, CrossTabCellsField);
+        const vb::Variant c = m_rsGroup->Fields(vb::Variant(CrossTabColsField));
+        const vb::Variant r = m_rsGroup->Fields(vb::Variant(CrossTabRowsField));
+        const vb::Variant v = m_rsGroup->Fields(vb::Variant(CrossTabCellsField));
 
         const QString colKey = QStringLiteral("K-") + vb::toText(c);
         int column = CrossTabColHeaders->Item(colKey)->Index();

@@ -11,44 +11,28 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
-#include "report/Addins.h"
 #include "report/ReportParameters.h"
+#include "report/ReportServices.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 
 namespace {
 
-Vorbook::AddinFactory& addinFactory()
-{
-    static Vorbook::AddinFactory f = &CreateAddin;
-    return f;
-}
-
-std::function<QString()>& textFormatProvider()
-{
-    static std::function<QString()> f;
-    return f;
-}
-
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>");
 
 } // namespace
 
-void Vorbook::setAddinFactory(AddinFactory factory)
+void Vorbook::setServices(std::shared_ptr<const ReportServices> services)
 {
-    addinFactory() = std::move(factory);
+    m_services = services ? std::move(services) : engineReportServices();
 }
-std::shared_ptr<vb::Object> Vorbook::CreateAddinObject(const QString& className)
+std::shared_ptr<vb::Object> Vorbook::CreateAddinObject(const QString& className) const
 {
-    return addinFactory() ? addinFactory()(className) : nullptr;
+    return m_services->addinFactory ? m_services->addinFactory(className) : nullptr;
 }
-void Vorbook::setNewFieldTextFormat(std::function<QString()> provider)
+QString Vorbook::newFieldTextFormat() const
 {
-    textFormatProvider() = std::move(provider);
-}
-QString Vorbook::newFieldTextFormat()
-{
-    return textFormatProvider() ? textFormatProvider()() : QString();
+    return m_services->newFieldTextFormat ? m_services->newFieldTextFormat() : QString();
 }
 
 namespace {
@@ -75,7 +59,8 @@ VorRTF& Vorbook::rtfDefaults() const
 }
 
 Vorbook::Vorbook()
-    : m_parameters(std::make_unique<ReportParameters>()), m_catalogue(gdi::pdfPrinterCatalogue())
+    : m_services(engineReportServices()), m_parameters(std::make_unique<ReportParameters>()),
+      m_catalogue(gdi::pdfPrinterCatalogue())
 {
     InitNewReport();
 }
@@ -273,9 +258,7 @@ void Vorbook::AddAddin(const QString& spClassName)
     try {
         if (m_addins && m_addins->contains(spClassName))
             return;
-        if (!addinFactory())
-            return;
-        std::shared_ptr<vb::Object> addin = addinFactory()(spClassName);
+        std::shared_ptr<vb::Object> addin = CreateAddinObject(spClassName);
         if (!addin)
             return;
         try {
@@ -394,11 +377,13 @@ QString Vorbook::SaveNew()
     try {
         return buildText();
     } catch (const vb::Error& e) {
-        ReportError(QStringLiteral("Error Saving Report"), QStringLiteral("Report.Save"), true, e);
+        ReportError(QStringLiteral("Error Saving Report"), QStringLiteral("Report.Save"), true, e,
+                    m_services->messagePresenter);
     } catch (const std::exception& e) {
         ReportError(QStringLiteral("Error Saving Report"), QStringLiteral("Report.Save"), true,
                     vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.SaveNew"),
-                              QString::fromLocal8Bit(e.what())));
+                              QString::fromLocal8Bit(e.what())),
+                    m_services->messagePresenter);
     }
     return {};
 }
@@ -453,6 +438,7 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload,
     // whole file has been read, so a file that fails half-way changes nothing here.
     Vorbook loaded;
     loaded.m_catalogue = m_catalogue; // "default printer" paper sizes come from ours
+    loaded.m_services = m_services;   // and add-ins from our factory
     try {
         loaded.readReport(root, false);
     } catch (const vb::Error& e) {

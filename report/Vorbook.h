@@ -7,13 +7,13 @@
 #include "report/RectClass.h"
 
 #include <QObject>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class ObjectClipboard;
 class PropertyCache;
+struct ReportServices;
 namespace ado {
 class Connection;
 class Recordset;
@@ -154,13 +154,13 @@ public:
                  QString* failure = nullptr);
     void AddAddin(const QString& spClassName);
 
-    // Creates an add-in by class name; the automation layer installs it. Without one
-    // no add-in can be created, so add-ins named in files are dropped.
-    using AddinFactory = std::function<std::shared_ptr<vb::Object>(const QString& className)>;
-    static void setAddinFactory(AddinFactory factory);
+    // What the report takes from the program around it (add-in factory, parameter
+    // prompt, font dialog, message presenter, ...): the engine's until the program hands
+    // in its own. A report loaded from a file keeps the services it had.
+    const ReportServices& services() const { return *m_services; }
+    void setServices(std::shared_ptr<const ReportServices> services);
     // The text format new fields start with (the designer's defaults).
-    static void setNewFieldTextFormat(std::function<QString()> provider);
-    static QString newFieldTextFormat();
+    QString newFieldTextFormat() const;
     // The clipboard the designer's Copy and Paste use: the one the program hands in,
     // shared by all its windows, else one of this report's own.
     ObjectClipboard& objectClipboard();
@@ -171,16 +171,6 @@ public:
     static const automation::MemberTable& members();
 
     // Printing
-    // The parameter prompt a print run shows; runs without one (headless) go on with
-    // the values the parameters hold.
-    class ParameterPrompt
-    {
-    public:
-        virtual ~ParameterPrompt() = default;
-        // Shows the visible parameters; false when the user cancelled.
-        virtual bool Prompt(Vorbook& report) = 0;
-    };
-    static void setParameterPrompt(std::shared_ptr<ParameterPrompt> prompt);
     using ParameterValues = vb::Collection<std::shared_ptr<PropertyCache>>;
     bool PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, bool fpSaveState = false,
                       const ParameterValues* opParameters = nullptr);
@@ -228,8 +218,8 @@ public:
     static QString DetectDbType(ado::Connection* connection);
     std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType,
                                            int ipLockType);
-    // An add-in instance through the installed factory (null when it cannot be made).
-    static std::shared_ptr<vb::Object> CreateAddinObject(const QString& className);
+    // An add-in instance through the report's factory (null when it cannot be made).
+    std::shared_ptr<vb::Object> CreateAddinObject(const QString& className) const;
 
 Q_SIGNALS:
     void DirtyChanged();
@@ -245,6 +235,7 @@ private:
     QString saveAddins() const;
     void loadAddins(const xml::Node& node);
 
+    std::shared_ptr<const ReportServices> m_services;
     std::unique_ptr<ReportParameters> m_parameters;
     std::unique_ptr<VorGroup> m_firstGroup;
     std::unique_ptr<AddinList> m_addins;

@@ -14,6 +14,7 @@
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportParameters.h"
+#include "report/ReportServices.h"
 #include "report/Scripting.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
@@ -22,17 +23,9 @@
 #include <QLocale>
 #include <QTime>
 
-void InstallFieldLayout(); // objects/VorFieldPrint.cpp
-
 namespace {
 
 constexpr int ErrUser = int(0x80040000);
-
-std::shared_ptr<Vorbook::ParameterPrompt>& promptSlot()
-{
-    static std::shared_ptr<Vorbook::ParameterPrompt> prompt;
-    return prompt;
-}
 
 double secondsSinceMidnight()
 {
@@ -56,11 +49,6 @@ QString mapCharacter(const QString& part)
 }
 
 } // namespace
-
-void Vorbook::setParameterPrompt(std::shared_ptr<ParameterPrompt> prompt)
-{
-    promptSlot() = std::move(prompt);
-}
 
 void Vorbook::setOutput(VorPages* pages, gdi::DrawingDevice* device)
 {
@@ -106,7 +94,6 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
         throw vb::Error(ErrUser, QStringLiteral("Vorbook.PrintToPages"),
                         QStringLiteral("A valid printer or screen device must be selected to "
                                        "print to !"));
-    InstallFieldLayout();
     bool result = false;
     QString saved;
     std::optional<vb::Error> failure;
@@ -170,7 +157,6 @@ void Vorbook::PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPri
         throw vb::Error(ErrUser, QStringLiteral("Vorbook.PrintPages"),
                         QStringLiteral("A valid printer or screen device must be selected to "
                                        "print to !"));
-    InstallFieldLayout();
     try {
         setOutput(nullptr, opDestination);
         m_pageCounter = 0;
@@ -401,7 +387,7 @@ bool Vorbook::PrepareParameters(const ParameterValues* opParameters)
     }
     if (count == 0)
         return true;
-    const std::shared_ptr<ParameterPrompt> prompt = promptSlot();
+    const std::shared_ptr<ParameterPrompt>& prompt = m_services->parameterPrompt;
     if (!prompt)
         return true;
     return prompt->Prompt(*this);

@@ -1,6 +1,5 @@
 #include "viewer/Viewer.h"
 
-#include "platform/gdi/Printers.h"
 #include "platform/vb/Error.h"
 #include "preview/frmPreview.h"
 #include "report/ReportFile.h"
@@ -13,8 +12,8 @@ namespace {
 constexpr int VbErrorObject = int(0x80040000);
 }
 
-Viewer::Viewer(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers)
-    : QWidget(parent), m_catalogue(printers ? std::move(printers) : gdi::pdfPrinterCatalogue())
+Viewer::Viewer(QWidget* parent, ViewerServices services)
+    : QWidget(parent), m_services(std::move(services))
 {}
 
 Viewer::~Viewer()
@@ -57,14 +56,15 @@ void Viewer::OpenReportFile(QString& path)
         throw vb::Error(VbErrorObject, QStringLiteral("Viewer.OpenReportFile"),
                         QStringLiteral("Report file not found: ") + path);
     auto report = std::make_unique<Vorbook>();
-    report->setPrinterCatalogue(m_catalogue);
+    report->setServices(m_services.reports);
+    report->setPrinterCatalogue(m_services.printers);
     QString error;
     if (!LoadReportFile(*report, path, &error))
         throw vb::Error(VbErrorObject, QStringLiteral("Viewer.OpenReportFile"),
                         QStringLiteral("Can't open ") + path + QStringLiteral(":\n") + error);
     m_report = std::move(report);
 
-    m_preview = new frmPreview(this, m_catalogue);
+    m_preview = new frmPreview(this, m_services.printers, m_services.preview);
     m_preview->setWindowFlags(Qt::Widget);
     connect(m_preview, &QWidget::windowTitleChanged, this, &Viewer::captionChanged);
     m_preview->setGeometry(rect());

@@ -1,13 +1,29 @@
 #pragma once
 
+#include "preview/PreviewEngine.h"
+
 #include <QWidget>
 #include <memory>
 
 class Vorbook;
 class frmPreview;
+struct ReportServices;
 namespace gdi {
 class PrinterCatalogue;
 }
+
+// What the viewer control hands to each report it opens and to the report's preview.
+// Vorpane's main() builds it (vorpaneServices()); what is left out is the engine's.
+struct ViewerServices
+{
+    // The printers reports print on and the preview lists; without, the engine's
+    // PDF-file printer only.
+    std::shared_ptr<const gdi::PrinterCatalogue> printers;
+    // The reports' add-in factory, font dialog, message box, parameter prompt, ...
+    std::shared_ptr<const ReportServices> reports;
+    // The preview's print run and text viewer.
+    PreviewServices preview;
+};
 
 // The report viewer control of Vorpane: loads a report file, runs it through the
 // engine (which asks for its parameters) and shows its pages in the preview.
@@ -15,10 +31,7 @@ class Viewer : public QWidget
 {
     Q_OBJECT
 public:
-    // Reports print on the catalogue's printers; without one, on the engine's
-    // PDF-file printer only.
-    explicit Viewer(QWidget* parent = nullptr,
-                    std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr);
+    explicit Viewer(QWidget* parent = nullptr, ViewerServices services = {});
     ~Viewer() override;
 
     // Places the control in its container; all four in twips.
@@ -41,7 +54,7 @@ protected:
 private:
     void closePreview();
 
-    std::shared_ptr<const gdi::PrinterCatalogue> m_catalogue;
+    ViewerServices m_services;
     std::unique_ptr<Vorbook> m_report;
     frmPreview* m_preview = nullptr;
 };

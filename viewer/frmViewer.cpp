@@ -1,14 +1,13 @@
 #include "viewer/frmViewer.h"
 
 #include "platform/vb/Error.h"
-#include "viewer/Viewer.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFileDialog>
 
-frmViewer::frmViewer(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalogue> printers)
-    : QWidget(parent), Viewer1(new Viewer(this, std::move(printers)))
+frmViewer::frmViewer(QWidget* parent, ViewerServices services)
+    : QWidget(parent), Viewer1(new Viewer(this, std::move(services)))
 {
     setWindowTitle(QString());
     resize(592, 478); // 8880 x 7170 twips at 96 dpi

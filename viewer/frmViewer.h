@@ -1,22 +1,16 @@
 #pragma once
 
-#include <QWidget>
-#include <memory>
+#include "viewer/Viewer.h"
 
-class Viewer;
-namespace gdi {
-class PrinterCatalogue;
-}
+#include <QWidget>
 
 // Vorpane's one window: the viewer control filling it, and the Open dialog.
 class frmViewer : public QWidget
 {
     Q_OBJECT
 public:
-    // The printers its reports print on come from the catalogue; without one, the
-    // engine's PDF-file printer only.
-    explicit frmViewer(QWidget* parent = nullptr,
-                       std::shared_ptr<const gdi::PrinterCatalogue> printers = nullptr);
+    // The viewer control gets `services` (the engine's where left out).
+    explicit frmViewer(QWidget* parent = nullptr, ViewerServices services = {});
 
     // Opens the report a command line names: one pair of surrounding double quotes
     // is dropped; an empty text asks for a file.

@@ -115,9 +115,9 @@ void FontChooserDialog::updateSample()
     m_sample->setPalette(p);
 }
 
-void FontChooserDialog::install()
+KelFont::Chooser FontChooserDialog::chooser()
 {
-    KelFont::setChooser([](KelFont::ChooseRequest& req) {
+    return [](KelFont::ChooseRequest& req) {
         FontChooserDialog dialog;
         dialog.setFont(*req.font, req.color, req.minSize, req.maxSize);
         if (dialog.exec() != QDialog::Accepted)
@@ -125,5 +125,5 @@ void FontChooserDialog::install()
         dialog.apply(*req.font);
         req.color = dialog.color();
         return true;
-    });
+    };
 }

@@ -36,8 +36,9 @@ public:
     QCheckBox* strikeOutBox() const { return m_strikeOut; }
     QPushButton* colorButton() const { return m_colorButton; }
 
-    // Makes KelFont::Choose show this dialog.
-    static void install();
+    // Shows this dialog for KelFont::Choose; a program with windows hands it to its
+    // reports (ReportServices::fontChooser).
+    static KelFont::Chooser chooser();
 
 private:
     void chooseColor();

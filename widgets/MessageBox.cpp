@@ -330,9 +330,9 @@ void SetMessageSoundPlayer(std::function<void(const QString&)> player)
     g_soundPlayer = std::move(player);
 }
 
-void InstallMessageBoxPresenter()
+MessagePresenter MessageBoxPresenter()
 {
-    setMessagePresenter([](const QString& text, int style, const QString& caption) {
+    return [](const QString& text, int style, const QString& caption) {
         ShowMessage(text, style, caption, false);
-    });
+    };
 }

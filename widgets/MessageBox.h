@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ErrorReport.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
@@ -77,5 +79,6 @@ frmMesajBox* ModelessMessage();
 // can record what would be heard; the default rings the desktop's bell.
 void SetMessageSoundPlayer(std::function<void(const QString& alias)> player);
 
-// Routes shown error reports (and other engine messages) through this message box.
-void InstallMessageBoxPresenter();
+// Shows error reports (and other engine messages) in this message box; a program with
+// windows hands it to its reports (ReportServices::messagePresenter).
+MessagePresenter MessageBoxPresenter();

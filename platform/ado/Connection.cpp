@@ -103,10 +103,9 @@ void Connection::open(const QString& connectionString, const QString& userId,
             throw error(err::BadInitString, source);
         // Empty login arguments count as not given: callers pass "" and keep the
         // login of the string.
-        DriverSetup setup =
-            resolveProvider(cs, userId.isEmpty() ? QString() : userId,
-                            password.isEmpty() ? QString() : password, m_connectionTimeout,
-                            m_fileFolder);
+        DriverSetup setup = resolveProvider(cs, userId.isEmpty() ? QString() : userId,
+                                            password.isEmpty() ? QString() : password,
+                                            m_connectionTimeout, m_fileFolder, m_oracleDriver);
         m_session = std::make_shared<Session>(std::move(setup));
         m_errors.clear();
     } catch (const vb::Error& e) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace ado {
 
@@ -35,6 +36,9 @@ public:
     // Where a relative database file (SQLite, Access) is looked for before the current
     // folder; empty for the current folder only.
     void setFileFolder(const QString& folder) { m_fileFolder = folder; }
+    // The ODBC driver that serves the Oracle provider; until one is given, the one the
+    // settings name (oracleOdbcDriver()).
+    void setOracleOdbcDriver(const QString& name) { m_oracleDriver = name; }
     // The Provider value of the string; when it names none, the family it resolves to.
     QString provider() const;
     void setProvider(const QString& provider);
@@ -69,6 +73,7 @@ private:
     int m_connectionTimeout = 15;
     int m_commandTimeout = 30;
     QString m_fileFolder;
+    std::optional<QString> m_oracleDriver;
     std::shared_ptr<Session> m_session;
     QList<vb::Error> m_errors;
 };

@@ -26,12 +26,6 @@ bool keyIs(const QString& key, const char* name)
     return vb::equalsText(key, QLatin1String(name));
 }
 
-std::function<QString()>& oracleLookup()
-{
-    static std::function<QString()> lookup;
-    return lookup;
-}
-
 QString stripBraces(const QString& value)
 {
     const QString v = value.trimmed();
@@ -167,17 +161,10 @@ QStringList registeredOdbcDrivers()
 
 QString oracleOdbcDriver()
 {
-    if (oracleLookup())
-        return oracleLookup()();
     // Kept with the designer's other settings.
     return settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Data"),
                                 QStringLiteral("OracleOdbcDriver"))
         .trimmed();
-}
-
-void setOracleOdbcDriverLookup(std::function<QString()> lookup)
-{
-    oracleLookup() = std::move(lookup);
 }
 
 QString scrubSecrets(QString text, const QStringList& secrets)
@@ -191,7 +178,7 @@ QString scrubSecrets(QString text, const QStringList& secrets)
 
 DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
                             const QString& password, int connectionTimeout,
-                            const QString& fileFolder)
+                            const QString& fileFolder, const std::optional<QString>& oracleDriver)
 {
     DriverSetup setup;
     const QString providerValue = cs.value(QStringLiteral("Provider"));
@@ -331,7 +318,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
             setup.options += QLatin1Char(';');
         setup.options += QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
     } else if (setup.provider == QLatin1String("MSDAORA")) {
-        const QString driver = oracleOdbcDriver();
+        const QString driver = oracleDriver ? oracleDriver->trimmed() : oracleOdbcDriver();
         if (driver.isEmpty())
             throw error(err::ProviderError, Source,
                         QStringLiteral("No Oracle ODBC driver is configured "

@@ -4,7 +4,7 @@
 
 #include <QString>
 #include <QStringList>
-#include <functional>
+#include <optional>
 
 namespace ado {
 
@@ -38,10 +38,13 @@ QString providerFamily(const QString& provider, const ConnectionString& cs = {})
 // provider and a provider error for a missing file, a driver named by a library path,
 // a driver that is not registered with the ODBC driver manager, or no Oracle driver
 // configured. Messages never contain the password. A relative database file (SQLite,
-// Jet) is looked up in `fileFolder` when one is given, then in the current folder.
+// Jet) is looked up in `fileFolder` when one is given, then in the current folder. The
+// Oracle provider goes through `oracleDriver`, or without one through the driver the
+// settings name.
 DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
                             const QString& password, int connectionTimeout,
-                            const QString& fileFolder = QString());
+                            const QString& fileFolder = QString(),
+                            const std::optional<QString>& oracleDriver = std::nullopt);
 
 // Value written for an ODBC connection string: in braces when it needs them.
 QString odbcQuote(const QString& value);
@@ -50,9 +53,8 @@ QString odbcQuote(const QString& value);
 QStringList registeredOdbcDrivers();
 
 // The ODBC driver that serves the Oracle provider, from the settings
-// ("Data/OracleOdbcDriver" of the designer's settings). Tests replace the lookup.
+// ("Data/OracleOdbcDriver" of the designer's settings).
 QString oracleOdbcDriver();
-void setOracleOdbcDriverLookup(std::function<QString()> lookup);
 
 // `text` with every secret replaced by "********".
 QString scrubSecrets(QString text, const QStringList& secrets);

@@ -30,7 +30,6 @@ private Q_SLOTS:
         vb::setLocale(vb::Locale::english());
         setThousandSep(QString());
         setDecimalSep(QString());
-        setMessagePresenter({});
         QLocale::setDefault(QLocale::c());
     }
     void cleanupTestCase() { init(); }
@@ -230,16 +229,16 @@ void TestXmlText::reportError()
     QString shownText, shownCaption;
     int shownStyle = 0;
     int calls = 0;
-    setMessagePresenter([&](const QString& text, int style, const QString& caption) {
+    const MessagePresenter presenter = [&](const QString& text, int style, const QString& caption) {
         ++calls;
         shownText = text;
         shownStyle = style;
         shownCaption = caption;
-    });
-    ReportError(QStringLiteral("m"), QStringLiteral("c"), false, typeMismatch);
+    };
+    ReportError(QStringLiteral("m"), QStringLiteral("c"), false, typeMismatch, presenter);
     QCOMPARE(calls, 0);
-    const QString t =
-        ReportError(QStringLiteral("m"), QStringLiteral("Report.Save"), true, typeMismatch);
+    const QString t = ReportError(QStringLiteral("m"), QStringLiteral("Report.Save"), true,
+                                  typeMismatch, presenter);
     QCOMPARE(calls, 1);
     QCOMPARE(shownText, t);
     QCOMPARE(shownStyle, 48);

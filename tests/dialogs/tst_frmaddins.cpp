@@ -3,7 +3,6 @@
 #include "platform/settings/Settings.h"
 #include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
-#include "report/Addins.h"
 #include "report/Vorbook.h"
 
 #include <QListWidget>
@@ -23,6 +22,8 @@ private Q_SLOTS:
 
 private:
     void writeList(const QByteArray& values);
+    // Writes down the dialog's questions and answers Yes.
+    void answerYes(frmAddins& dlg);
 
     QTemporaryDir m_dir;
     QStringList m_asked;
@@ -42,17 +43,19 @@ void TestFrmAddins::initTestCase()
                         m_dir.filePath(QStringLiteral("machine/addins/libvor_test_addin.so"))));
     settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                        m_dir.filePath(QStringLiteral("machine")));
-    InstallAddinFactory();
-    frmAddins::setAsk([this](const QString& text, int style) {
-        m_asked << QString::number(style) + u':' + text;
-        return 6;
-    });
 }
 
 void TestFrmAddins::cleanupTestCase()
 {
-    frmAddins::setAsk(nullptr);
     settings::setRoots(QString(), QString());
+}
+
+void TestFrmAddins::answerYes(frmAddins& dlg)
+{
+    dlg.setAsk([this](const QString& text, int style) {
+        m_asked << QString::number(style) + u':' + text;
+        return 6;
+    });
 }
 
 void TestFrmAddins::noAddinsInstalled()
@@ -61,6 +64,7 @@ void TestFrmAddins::noAddinsInstalled()
     m_asked.clear();
     Vorbook report;
     frmAddins dlg;
+    answerYes(dlg);
     QVERIFY(!dlg.Init(&report));
     QCOMPARE(m_asked, QStringList{QStringLiteral("48:No Addins available.")});
 }
@@ -76,6 +80,7 @@ void TestFrmAddins::listShowsChosenAndUpdates()
     report.setIsDirty(false);
 
     frmAddins dlg;
+    answerYes(dlg);
     QVERIFY(dlg.Init(&report));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Add-Ins"));
     QCOMPARE(dlg.lstAddins->count(), 3);
@@ -104,6 +109,7 @@ void TestFrmAddins::cancelChangesNothing()
     writeList("Vorlane.TestAddin=First test add-in\n");
     Vorbook report;
     frmAddins dlg;
+    answerYes(dlg);
     QVERIFY(dlg.Init(&report));
     dlg.lstAddins->item(0)->setSelected(true);
     dlg.cmdClose->click();

@@ -6,8 +6,8 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "propcache/PropertyCache.h"
-#include "report/Placeholders.h"
 #include "report/ReportParameters.h"
+#include "report/ReportServices.h"
 #include "report/ScriptEngine.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
@@ -505,25 +505,14 @@ void TestFieldValue::pictureFiles()
 }
 
 namespace {
-qint32 g_page = 0;
-qint32 g_pages = 0;
-qint32 currentPage(const Vorbook&)
+// Numbers the report's pages: "page of count" from here on.
+void numberPages(Vorbook& report, qint32 page, qint32 count)
 {
-    return g_page;
+    auto pages = std::make_shared<ReportServices>();
+    pages->pageNumber = [page](const Vorbook&) { return page; };
+    pages->pageCount = [count](const Vorbook&) { return count; };
+    report.setServices(pages);
 }
-qint32 pageCount(const Vorbook&)
-{
-    return g_pages;
-}
-struct Pages
-{
-    Pages(qint32 page, qint32 count)
-    {
-        g_page = page;
-        g_pages = count;
-        setPageNumberReaders(&currentPage, &pageCount);
-    }
-};
 } // namespace
 
 // A page token waits: the field ends in state 2, its stored value keeps the tokens, and
@@ -535,11 +524,11 @@ void TestFieldValue::deferredPageTokens()
     f.FieldType = 2;
     f.setValue(QStringLiteral("Page @pagenumber@ of @PageCount@"));
     r.printing(true);
-    Pages at(3, 3);
+    numberPages(r.report, 3, 3);
     QCOMPARE(f.CalculateValue(), QStringLiteral("Page 3 of 3"));
     QCOMPARE(int(f.ValueState()), 2);
     QCOMPARE(f.calculatedValue(), QStringLiteral("Page @pagenumber@ of @PageCount@"));
-    Pages later(4, 5);
+    numberPages(r.report, 4, 5);
     QCOMPARE(f.CalculateValue(), QStringLiteral("Page 4 of 5"));
     QCOMPARE(f.FormattedValue(), QStringLiteral("Page 4 of 5"));
 }
@@ -558,14 +547,14 @@ void TestFieldValue::deferredDataNotReadAgain()
     f.FieldType = 2;
     f.setValue(QStringLiteral("@Mail@ {Other} @pagecount@"));
     r.printing(true);
-    Pages at(2, 9);
+    numberPages(r.report, 2, 9);
     QCOMPARE(f.CalculateValue(), QStringLiteral("ali@example.com @pagenumber@ [x] {y} 9"));
     QCOMPARE(int(f.ValueState()), 2);
     VorField copy;
     copy.VorObj().ParentSection = r.group->Body();
     f.DupplicateTo(copy, true);
     f.DeferToCopy(copy);
-    Pages drawn(2, 10);
+    numberPages(r.report, 2, 10);
     QCOMPARE(copy.CalculateValue(), QStringLiteral("ali@example.com @pagenumber@ [x] {y} 10"));
 }
 
@@ -577,14 +566,14 @@ void TestFieldValue::deferredExpression()
     f.FieldType = 3;
     f.setValue(QStringLiteral("@pagenumber@ * 10 + @pagecount@"));
     r.printing(true);
-    Pages at(2, 3);
+    numberPages(r.report, 2, 3);
     QCOMPARE(f.CalculateValue(), QStringLiteral("23"));
     QCOMPARE(int(f.ValueState()), 2);
     VorField copy;
     copy.VorObj().ParentSection = r.group->Body();
     f.DupplicateTo(copy, true);
     f.DeferToCopy(copy);
-    Pages drawn(2, 4);
+    numberPages(r.report, 2, 4);
     QCOMPARE(copy.CalculateValue(), QStringLiteral("24"));
 
     // A failing expression names the field once; then its resolved text shows.
@@ -606,7 +595,7 @@ void TestFieldValue::deferredCopy()
     f.FieldType = 2;
     f.setValue(QStringLiteral("@pagenumber@/@pagecount@"));
     r.printing(true);
-    Pages at(1, 1);
+    numberPages(r.report, 1, 1);
     f.CalculateValue();
     VorField copy;
     copy.VorObj().ParentSection = r.group->Body();
@@ -614,7 +603,7 @@ void TestFieldValue::deferredCopy()
     f.DeferToCopy(copy);
     QCOMPARE(copy.FieldType, 2);
     QCOMPARE(copy.Value(), QStringLiteral("@pagenumber@/@pagecount@"));
-    Pages drawn(1, 6);
+    numberPages(r.report, 1, 6);
     QCOMPARE(copy.FormattedValue(), QStringLiteral("1/6"));
     // Outside the run nothing is computed.
     r.printing(false);
@@ -678,9 +667,8 @@ void TestFieldValue::expressionValuesStayInTheirLiteral()
     f.FieldType = 3;
     f.setValue(expression);
     r.printing(true);
-    Pages at(2, 3);
+    numberPages(r.report, 2, 3);
     QCOMPARE(f.CalculateValue(), expected);
-    setPageNumberReaders(nullptr, nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestFieldValue)

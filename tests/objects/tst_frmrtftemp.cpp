@@ -52,11 +52,7 @@ class TestFrmRtfTemp : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup()
-    {
-        frmRtfTemp::setEvaluators({});
-        frmRtfTemp::Unload();
-    }
+    void cleanup() { frmRtfTemp::Unload(); }
 
     void splitOverPagesKeepsEveryCharacter_data()
     {
@@ -206,38 +202,38 @@ private Q_SLOTS:
         QFETCH(quint8, stateIn);
         QFETCH(QString, text);
         QFETCH(quint8, stateOut);
-        frmRtfTemp::setEvaluators(
-            {[](Vorbook&, VorGroup*, const QString& name, quint8& state, bool first,
-                bool any) -> QString {
-                 const QString n = name.toLower();
-                 if (n == u"pagenumber") {
-                     state = 2;
-                     return first ? QStringLiteral("3") : QLatin1Char('@') + name + u'@';
-                 }
-                 if (n == u"pagecount") {
-                     if (first)
-                         return QStringLiteral("9");
-                     state = 2;
-                     return QLatin1Char('@') + name + u'@';
-                 }
-                 Q_UNUSED(any);
-                 if (n == u"name")
-                     return QStringLiteral("Ali Veli");
-                 if (n == u"ref")
-                     return QStringLiteral("[Amount]");
-                 throw vb::Error(vb::err::AutomationBase, QStringLiteral("ParseQueryFields"),
-                                 QStringLiteral("Parameter '%1' not defined").arg(name));
-             },
-             [](Vorbook&, VorGroup*, const QString& name) -> QString {
-                 if (name == u"Amount")
-                     return QStringLiteral("12,50");
-                 if (name == u"Odd")
-                     return QStringLiteral("[x] y");
-                 return QLatin1Char('[') + name + u']';
-             },
-             [](Vorbook&, VorGroup*, const QString& name) -> QString {
-                 return name == u"Total" ? QStringLiteral("TOPLAM") : QString();
-             }});
+        const frmRtfTemp::Evaluators evaluators{
+            [](Vorbook&, VorGroup*, const QString& name, quint8& state, bool first,
+               bool any) -> QString {
+                const QString n = name.toLower();
+                if (n == u"pagenumber") {
+                    state = 2;
+                    return first ? QStringLiteral("3") : QLatin1Char('@') + name + u'@';
+                }
+                if (n == u"pagecount") {
+                    if (first)
+                        return QStringLiteral("9");
+                    state = 2;
+                    return QLatin1Char('@') + name + u'@';
+                }
+                Q_UNUSED(any);
+                if (n == u"name")
+                    return QStringLiteral("Ali Veli");
+                if (n == u"ref")
+                    return QStringLiteral("[Amount]");
+                throw vb::Error(vb::err::AutomationBase, QStringLiteral("ParseQueryFields"),
+                                QStringLiteral("Parameter '%1' not defined").arg(name));
+            },
+            [](Vorbook&, VorGroup*, const QString& name) -> QString {
+                if (name == u"Amount")
+                    return QStringLiteral("12,50");
+                if (name == u"Odd")
+                    return QStringLiteral("[x] y");
+                return QLatin1Char('[') + name + u']';
+            },
+            [](Vorbook&, VorGroup*, const QString& name) -> QString {
+                return name == u"Total" ? QStringLiteral("TOPLAM") : QString();
+            }};
         // Every delimiter is red and bold; the rest of the text is plain.
         QString rtfBody;
         for (const QChar c : body) {
@@ -253,7 +249,8 @@ private Q_SLOTS:
                             rtfBody + QStringLiteral("}");
         Vorbook report;
         quint8 state = stateIn;
-        const QString out = frmRtfTemp::instance().CalculateValue(report, nullptr, rtf, state);
+        const QString out =
+            frmRtfTemp::instance().CalculateValue(report, nullptr, rtf, state, evaluators);
         QCOMPARE(state, stateOut);
         RichTextBox box;
         box.setTextRTF(out);
@@ -309,18 +306,18 @@ private Q_SLOTS:
 
     void evaluationErrorsReachTheCaller()
     {
-        frmRtfTemp::setEvaluators(
-            {[](Vorbook&, VorGroup*, const QString& name, quint8&, bool, bool) -> QString {
-                 throw vb::Error(vb::err::AutomationBase, QStringLiteral("ParseQueryFields"),
-                                 QStringLiteral("Parameter '%1' not defined").arg(name));
-             },
-             {},
-             {}});
+        const frmRtfTemp::Evaluators failing{
+            [](Vorbook&, VorGroup*, const QString& name, quint8&, bool, bool) -> QString {
+                throw vb::Error(vb::err::AutomationBase, QStringLiteral("ParseQueryFields"),
+                                QStringLiteral("Parameter '%1' not defined").arg(name));
+            },
+            {},
+            {}};
         Vorbook report;
         quint8 state = 0;
         try {
-            frmRtfTemp::instance().CalculateValue(report, nullptr,
-                                                  QStringLiteral("{\\rtf1 a @Missing@ b}"), state);
+            frmRtfTemp::instance().CalculateValue(
+                report, nullptr, QStringLiteral("{\\rtf1 a @Missing@ b}"), state, failing);
             QFAIL("no error");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), vb::err::AutomationBase);

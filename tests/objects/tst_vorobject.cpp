@@ -416,18 +416,18 @@ private Q_SLOTS:
         r->CanShrink = 0;
         r->Reset();
         QCOMPARE(r->CalcHeight(), 20);
-        VorRTF::setHeightMeasurer([](VorRTF&, const QString&) { return VorRTF::Measured{5, 4}; });
         r->CanShrink = 1;
         r->Value = QStringLiteral("{\\rtf1 x}");
         r->Reset();
-        QCOMPARE(r->CalcHeight(), 5);
+        // One short line, measured outside a run at the display's resolution.
+        const qint32 measured = r->CalcHeight();
+        QVERIFY2(measured > 1 && measured < 20, qPrintable(QString::number(measured)));
         qint32 mn = 0, mx = 0;
         g->Body()->VorObjs().CalcHeight(mn, mx);
-        QCOMPARE(mn, 15);
-        QCOMPARE(mx, 15);
+        QCOMPARE(mn, 10 + measured);
+        QCOMPARE(mx, 10 + measured);
         g->Body()->IsAutoSize = 0; // fixed sections do not measure
         QCOMPARE(r->CalcHeight(), 20);
-        VorRTF::setHeightMeasurer(nullptr);
     }
 
     void shapeLoadRules()
@@ -647,5 +647,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVorObject)
+QTEST_MAIN(TestVorObject)
 #include "tst_vorobject.moc"

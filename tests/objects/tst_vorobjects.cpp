@@ -3,6 +3,8 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "output/GDIScreen.h"
+#include "platform/gdi/PictureBox.h"
 #include "platform/vb/Locale.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
@@ -254,11 +256,20 @@ private Q_SLOTS:
         QCOMPARE(mn, 40);
         QCOMPARE(mx, 40);
         QCOMPARE(s.objs().CalcMinHeight(), 40);
-        VorField::setHeightMeasurer([](VorField&) { return qint32(45); });
+        // A growing field measures its text on the report's run device.
+        gdi::PictureBox box{400, 400, 96};
+        GDIScreen screen;
+        screen.setSurface(&box);
+        s.report.SetupDevices(nullptr, &screen);
+        f->MultiLine = 1;
+        f->NoClip = 1;
+        f->setCalculatedValue(QStringLiteral("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8"));
+        const qint32 grown = f->CalcHeight();
+        QVERIFY2(grown > 20, qPrintable(QString::number(grown)));
         s.objs().CalcHeight(mn, mx);
         QCOMPARE(mn, 40);
-        QCOMPARE(mx, 55); // the field grows to 10 + 45
-        VorField::setHeightMeasurer(nullptr);
+        QCOMPARE(mx, 10 + grown);
+        s.report.ResetDevices();
         // A rectangle that extends with the section counts only with its top in the
         // least height.
         auto rect = s.objs().AddNewShape(1, 0, 50, 10, 70, false);
@@ -477,5 +488,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestVorObjects)
+QTEST_MAIN(TestVorObjects)
 #include "tst_vorobjects.moc"

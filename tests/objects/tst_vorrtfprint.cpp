@@ -1,4 +1,6 @@
 #include "common/Helpers.h"
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/frmRtfTemp.h"
 #include "output/GDIPrinter.h"
@@ -8,6 +10,8 @@
 #include "platform/settings/Settings.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Locale.h"
+#include "report/ReportParameters.h"
+#include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -69,9 +73,9 @@ struct Fixture
         section->ParentReport = &report;
         section->ParentGroup = g;
         screen.setSurface(&box);
-        VorRTF::setRunDeviceOverride(&screen);
+        // Text is measured on the report's run device.
+        report.SetupDevices(nullptr, &screen);
     }
-    ~Fixture() { VorRTF::setRunDeviceOverride(nullptr); }
     std::shared_ptr<VorRTF> object(const QString& rtf, int left, int top, int width, int height)
     {
         auto o = std::make_shared<VorRTF>();
@@ -104,8 +108,6 @@ private Q_SLOTS:
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
     }
-    void cleanup() { frmRtfTemp::setEvaluators({}); }
-
     void heights_data()
     {
         QTest::addColumn<QString>("rtf");
@@ -218,7 +220,7 @@ private Q_SLOTS:
         o->VorObj().DrawStyle = 0;
         const qint32 onScreen = o->CalcHeight();
         QVERIFY(onScreen > 10);
-        VorRTF::setRunDeviceOverride(nullptr);
+        f.report.ResetDevices();
         QCOMPARE(o->CalcHeight(), onScreen);
     }
 
@@ -356,18 +358,21 @@ private Q_SLOTS:
 
     void placeholdersWhilePrinting()
     {
+        // The report's own placeholders: a parameter, a column of the group's record and
+        // another field of the section.
         Fixture f;
-        frmRtfTemp::setEvaluators(
-            {[](Vorbook&, VorGroup* g, const QString& name, quint8& state, bool first,
-                bool) -> QString {
-                 if (name.compare(QStringLiteral("pagenumber"), Qt::CaseInsensitive) == 0) {
-                     state = 2;
-                     return first ? QStringLiteral("7") : QLatin1Char('@') + name + u'@';
-                 }
-                 return g ? g->Name() + QStringLiteral(":") + name : QString();
-             },
-             [](Vorbook&, VorGroup*, const QString& name) { return name.toUpper(); },
-             [](Vorbook&, VorGroup*, const QString& name) { return name.toUpper(); }});
+        f.report.Parameters().Add(QStringLiteral("Musteri"), QStringLiteral("Ali Veli"),
+                                  QStringLiteral("T"), {}, {}, false, true);
+        const QString db = m_dir.filePath(QStringLiteral("empty.sqlite"));
+        QFile(db).open(QIODevice::WriteOnly); // an empty file is an empty database
+        f.report.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + db);
+        VorGroup* g = f.report.FirstGroup();
+        g->GroupDataSet().AddData(QStringLiteral("q"), QStringLiteral("SELECT '12,50' AS tutar"));
+        g->GroupDataSet().OpenSet(false);
+        g->setRsGroup(&g->GroupDataSet());
+        auto ozet = f.section->VorObjs().AddNewField(0, 20, 30, 25, false);
+        ozet->setName(QStringLiteral("Ozet"));
+        ozet->setValue(QStringLiteral("OZET"));
         const QString rtf =
             QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Sayin {\\i @Musteri@}, "
                            "[tutar] {\\b \\{ozet\\}} sayfa @pagenumber@}");
@@ -382,8 +387,8 @@ private Q_SLOTS:
         QCOMPARE(o->ValueState(), quint8(2));
         RichTextBox box;
         box.setTextRTF(out);
-        QCOMPARE(box.text(), QStringLiteral("Sayin MAIN:Musteri, TUTAR OZET sayfa @pagenumber@"));
-        box.select(int(box.text().indexOf(u'M')), 12);
+        QCOMPARE(box.text(), QStringLiteral("Sayin Ali Veli, 12,50 OZET sayfa @pagenumber@"));
+        box.select(int(box.text().indexOf(u'A')), 8);
         QCOMPARE(box.selItalic(), std::optional<bool>(true));
         box.select(int(box.text().indexOf(QStringLiteral("OZET"))), 4);
         QCOMPARE(box.selBold(), std::optional<bool>(true));
@@ -480,7 +485,7 @@ private Q_SLOTS:
         {
             Fixture f;
             GDIPrinter printer;
-            VorRTF::setRunDeviceOverride(&printer);
+            f.report.SetupDevices(&printer, nullptr);
             f.report.PageStart = 20;
             f.report.PageEnd = 80;
             QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\f0\\fcharset162 "
@@ -508,7 +513,7 @@ private Q_SLOTS:
                 copies[i]->PrintTo(printer, px, py);
             }
             printer.EndDoc();
-            VorRTF::setRunDeviceOverride(nullptr);
+            f.report.ResetDevices();
 
             const QList<Word> words = pdfWords(pdf);
             QVERIFY(!words.isEmpty());

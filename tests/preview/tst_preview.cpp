@@ -6,7 +6,6 @@
 #include "platform/gdi/Printers.h"
 #include "platform/settings/Settings.h"
 #include "preview/PreviewEngine.h"
-#include "preview/TextViewer.h"
 #include "preview/frmPreview.h"
 #include "preview/frmPrint.h"
 #include "report/ReportFile.h"
@@ -158,9 +157,23 @@ private:
     bool m_replace = true;
     QStringList m_questions;
 
+    // The preview's services here: the given run (the hand-filled one unless said) and a
+    // text viewer that writes down what it was asked to open.
+    PreviewServices services(PreviewEngine engine)
+    {
+        PreviewServices s;
+        s.engine = std::move(engine);
+        s.openTextViewer = [this](const QString& path) {
+            m_opened << path;
+            return true;
+        };
+        return s;
+    }
+    PreviewServices services() { return services(m_run.engine()); }
+
     std::unique_ptr<frmPreview> open(bool expectOk = true)
     {
-        auto w = std::make_unique<frmPreview>(nullptr, m_printers);
+        auto w = std::make_unique<frmPreview>(nullptr, m_printers, services());
         w->resize(600, 400);
         w->show();
         bool ok = false;
@@ -189,12 +202,7 @@ private Q_SLOTS:
                             {QStringLiteral("Gone"), QStringLiteral("x"), false}};
         m_printers->defaultName = QStringLiteral("Alpha");
         m_printers->broken = {QStringLiteral("Gone")};
-        InstallMessageBoxPresenter();
         SetMessageSoundPlayer([](const QString&) {});
-        setTextViewerLauncher([this](const QString& path) {
-            m_opened << path;
-            return true;
-        });
         // Answers every message box, writing down its title and text, and the file
         // dialog of the PDF-file printer.
         connect(&m_boxCloser, &QTimer::timeout, this, [this] {
@@ -238,7 +246,6 @@ private Q_SLOTS:
         m_section = std::make_unique<VorSection>();
         m_section->ParentReport = m_report.get();
         m_run.section = m_section.get();
-        setPreviewEngine(m_run.engine());
         m_messages.clear();
         m_opened.clear();
         m_offered.clear();
@@ -718,7 +725,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, withReport);
         m_run.failRun = true;
-        frmPreview w(nullptr, m_printers);
+        frmPreview w(nullptr, m_printers, services());
         bool ok = true;
         w.Init(withReport ? m_report.get() : nullptr, false, ok);
         QVERIFY(!ok);
@@ -832,12 +839,11 @@ private Q_SLOTS:
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("poppler-utils missing");
-        installVorbookPreviewEngine();
         Vorbook report;
         report.InitNewReport();
         QVERIFY(LoadReportFile(report, QStringLiteral(VOR_TEST_DATA_DIR "/viewer/hello.vor")));
         {
-            frmPreview w(nullptr, m_printers);
+            frmPreview w(nullptr, m_printers, services(vorbookPreviewEngine()));
             w.resize(600, 400);
             w.show();
             bool ok = false;
@@ -873,12 +879,11 @@ private Q_SLOTS:
     // Page tokens are exported as the page shows them.
     void realRunPageNumbers()
     {
-        installVorbookPreviewEngine();
         Vorbook report;
         report.InitNewReport();
         QVERIFY(LoadReportFile(report, QStringLiteral(VOR_TEST_DATA_DIR "/viewer/pagenumber.vor")));
         {
-            frmPreview w(nullptr, m_printers);
+            frmPreview w(nullptr, m_printers, services(vorbookPreviewEngine()));
             bool ok = false;
             w.Init(&report, true, ok);
             QVERIFY(ok);

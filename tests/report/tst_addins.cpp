@@ -65,7 +65,6 @@ private:
 void TestAddins::initTestCase()
 {
     testsupport::setUpEnvironment(m_dir);
-    InstallAddinFactory();
     const QString machine = m_dir.filePath(QStringLiteral("machine"));
     QVERIFY(QDir().mkpath(machine + QStringLiteral("/addins")));
     QFile ini(machine + QStringLiteral("/registry.ini"));

@@ -3,6 +3,7 @@
 
 #include "tests/support/ReportFixtures.h"
 
+#include "report/ReportServices.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "tests/support/PaginationRun.h"
@@ -129,16 +130,12 @@ private Q_SLOTS:
         buildChain(report, QStringLiteral("A:H10,F10 r;B:B10"));
         VorSection* footer = report.FirstGroup()->Footer();
         QStringList log;
-        // Grows the footer while the body prints.
-        struct Grow
-        {
-            VorSection* footer;
-            ~Grow() { VorGroup::setPrintObserver({}); }
-        } grow{footer};
         report.setPrintablePage(200, 100);
         report.PageStart = 0;
         report.PageEnd = 100;
-        VorGroup::setPrintObserver([&](VorSection* s, qint32 top) {
+        // Grows the footer while the body prints.
+        auto services = std::make_shared<ReportServices>();
+        services->printObserver = [&](VorSection* s, qint32 top) {
             if (!s) {
                 log << QStringLiteral("|");
                 return;
@@ -146,7 +143,8 @@ private Q_SLOTS:
             if (s->SectionType == 1)
                 footer->Height = 85;
             log << QStringLiteral("%1@%2").arg(s->SectionType).arg(top);
-        });
+        };
+        report.setServices(services);
         report.FirstGroup()->PrintTo();
         QCOMPARE(log.join(QLatin1Char(' ')), QStringLiteral("0@0 1@10 | 2@0"));
         QCOMPARE(report.PageEnd, 100);

@@ -5,6 +5,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/Placeholders.h"
 #include "report/ReportParameters.h"
+#include "report/ReportServices.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
@@ -348,17 +349,6 @@ void TestPlaceholders::sums()
     g.FieldSums.reset();
 }
 
-namespace {
-qint32 fakePage(const Vorbook&)
-{
-    return 7;
-}
-qint32 fakeCount(const Vorbook&)
-{
-    return 9;
-}
-} // namespace
-
 void TestPlaceholders::pageTokensFinishLater()
 {
     VorGroup& g = group(QStringLiteral("Orders"));
@@ -367,11 +357,14 @@ void TestPlaceholders::pageTokensFinishLater()
         *m_report, g, QStringLiteral("Page @PageNumber@ of @PageCount@"), false, state);
     QCOMPARE(first, QStringLiteral("Page @PageNumber@ of @PageCount@"));
     QCOMPARE(int(state), 2);
-    setPageNumberReaders(&fakePage, &fakeCount);
+    auto pages = std::make_shared<ReportServices>();
+    pages->pageNumber = [](const Vorbook&) { return 7; };
+    pages->pageCount = [](const Vorbook&) { return 9; };
+    m_report->setServices(pages);
+    const auto restore = qScopeGuard([this] { m_report->setServices(nullptr); });
     state = 1;
     QCOMPARE(ExpandFieldText(*m_report, g, first, false, state), QStringLiteral("Page 7 of 9"));
     QCOMPARE(int(state), 2); // the page number always leaves the value page-dependent
-    setPageNumberReaders(nullptr, nullptr);
 }
 
 // A parameter written into a quoted literal cannot read another table, however the

@@ -9,6 +9,7 @@
 #include "platform/gdi/PictureBox.h"
 #include "platform/gdi/Printers.h"
 #include "report/ReportParameters.h"
+#include "report/ReportServices.h"
 #include "report/ScriptEngine.h"
 #include "report/Scripting.h"
 #include "tests/support/PdfFile.h"
@@ -38,7 +39,7 @@ private:
     QString m_answer;
 };
 
-class TestPrompt : public Vorbook::ParameterPrompt
+class TestPrompt : public ParameterPrompt
 {
 public:
     bool answer = true;
@@ -390,7 +391,9 @@ private Q_SLOTS:
         OneBody f;
         Screen s;
         auto prompt = std::make_shared<TestPrompt>();
-        Vorbook::setParameterPrompt(prompt);
+        auto services = std::make_shared<ReportServices>();
+        services->parameterPrompt = prompt;
+        f.report.setServices(services);
         f.report.Parameters().Add(QStringLiteral("Year"), QStringLiteral("2000"), {}, {}, {}, false,
                                   true);
         Vorbook::ParameterValues values;
@@ -405,7 +408,6 @@ private Q_SLOTS:
         QVERIFY(!f.report.PrintToPages(nullptr, &s.screen));
         QCOMPARE(prompt->shown, 1);
         QVERIFY(!f.report.Pages());
-        Vorbook::setParameterPrompt(nullptr);
     }
 
     void characterMap_data()

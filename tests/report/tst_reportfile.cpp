@@ -40,12 +40,14 @@ private Q_SLOTS:
         const QByteArray original = readBytes(dataPath(QStringLiteral("full.vor")));
         QVERIFY(!original.isEmpty());
         Vorbook r;
+        r.setServices(reportServices());
         QVERIFY(LoadReportFile(r, dataPath(QStringLiteral("full.vor"))));
         const QString saved = r.SaveNew();
         QCOMPARE(encodeReportFile(saved), original);
 
         // Loaded again into a fresh report, and saved again: the same text.
         Vorbook again;
+        again.setServices(reportServices());
         QVERIFY(again.LoadNew(saved));
         QCOMPARE(again.SaveNew(), saved);
 
@@ -57,6 +59,7 @@ private Q_SLOTS:
     void fullReportMembers()
     {
         Vorbook r;
+        r.setServices(reportServices());
         QVERIFY(LoadReportFile(r, dataPath(QStringLiteral("full.vor"))));
         QCOMPARE(r.Name, QStringLiteral("Satış Özeti"));
         QCOMPARE(r.iCommandTimeout, 45);
@@ -278,6 +281,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, message);
         Vorbook r;
+        r.setServices(reportServices());
         QString error;
         QVERIFY2(LoadReportFile(r, dataPath(QStringLiteral("full.vor")), &error),
                  qPrintable(error));
@@ -402,6 +406,7 @@ private Q_SLOTS:
     void freshLoadStartsWithNoAddins()
     {
         Vorbook r;
+        r.setServices(reportServices());
         QVERIFY(r.LoadNew(
             wrapReport(QStringLiteral("<ADDINS><ADDIN><NAME>Acme.One</NAME></ADDIN>"
                                       "<ADDIN><NAME>acme.one</NAME></ADDIN>"
@@ -433,6 +438,7 @@ private Q_SLOTS:
     void clearReportKeepsAddinEntries()
     {
         Vorbook r;
+        r.setServices(reportServices());
         r.AddAddin(QStringLiteral("Acme.One"));
         QCOMPARE(r.Addins()->count(), 1);
         r.ClearReport();

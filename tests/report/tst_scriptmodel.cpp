@@ -681,6 +681,7 @@ QList<Row> TestScriptModel::rows() const
 QStringList TestScriptModel::runScript(const QString& code)
 {
     vortest::ReportRunner runner;
+    runner.report().setServices(testsupport::reportServices());
     runner.load(QStringLiteral(VOR_TEST_DATA_DIR "/scriptbinding/model.vor"));
     runner.connect(QStringLiteral("Provider=SQLite;Data Source=") + m_db);
     Vorbook& report = runner.report();
@@ -761,6 +762,7 @@ void TestScriptModel::everyMemberHasARow()
             assigned.insert(key);
     }
     Vorbook report;
+    report.setServices(testsupport::reportServices());
     QString error;
     QVERIFY2(LoadReportFile(report, QStringLiteral(VOR_TEST_DATA_DIR "/scriptbinding/model.vor"),
                             &error),

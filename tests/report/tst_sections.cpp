@@ -458,18 +458,18 @@ private Q_SLOTS:
         font.Name = QStringLiteral("Arial");
         font.Size = 10;
         qint32 dc = -1, owner = -1, color = 0, mn = 0, mx = 0, flags = 0;
-        KelFont::setChooser(nullptr);
-        QVERIFY(!font.Choose(dc, owner, color, mn, mx, flags));
+        const KelFont::Chooser none;
+        QVERIFY(!font.Choose(none, dc, owner, color, mn, mx, flags));
         QCOMPARE(dc, 0);
         QCOMPARE(flags,
                  KelFont::CF_SCREENFONTS | KelFont::CF_EFFECTS | KelFont::CF_INITTOLOGFONTSTRUCT);
         qint32 f2 = KelFont::CF_PRINTERFONTS | KelFont::CF_APPLY | KelFont::CF_ENABLEHOOK;
         mx = 72;
-        font.Choose(dc, owner, color, mn, mx, f2);
+        font.Choose(none, dc, owner, color, mn, mx, f2);
         QCOMPARE(f2, KelFont::CF_PRINTERFONTS | KelFont::CF_EFFECTS | KelFont::CF_LIMITSIZE |
                          KelFont::CF_INITTOLOGFONTSTRUCT);
         font.CharSet = 300;
-        QVERIFY_THROWS_EXCEPTION(vb::Error, font.Choose(dc, owner, color, mn, mx, flags));
+        QVERIFY_THROWS_EXCEPTION(vb::Error, font.Choose(none, dc, owner, color, mn, mx, flags));
     }
 
     void fontChooseConfirmed()
@@ -477,26 +477,25 @@ private Q_SLOTS:
         KelFont font;
         font.Name = QStringLiteral("Arial");
         font.Size = 10;
-        KelFont::setChooser([](KelFont::ChooseRequest& req) {
+        const KelFont::Chooser confirms = [](KelFont::ChooseRequest& req) {
             req.font->Name = QStringLiteral("DejaVu Sans");
             req.font->Size = 10.5f;
             req.font->Bold = true;
             req.color = 0xFF;
             return true;
-        });
+        };
         qint32 dc = 0, owner = 0, color = 0, mn = 0, mx = 0, flags = 0;
-        QVERIFY(font.Choose(dc, owner, color, mn, mx, flags));
+        QVERIFY(font.Choose(confirms, dc, owner, color, mn, mx, flags));
         QCOMPARE(font.Name, QStringLiteral("DejaVu Sans"));
         QCOMPARE(font.Size, 10.5f);
         QVERIFY(font.Bold);
         QCOMPARE(color, 0xFF);
-        KelFont::setChooser([](KelFont::ChooseRequest& req) {
+        const KelFont::Chooser cancels = [](KelFont::ChooseRequest& req) {
             req.font->Name = QStringLiteral("Other");
             return false;
-        });
-        QVERIFY(!font.Choose(dc, owner, color, mn, mx, flags));
+        };
+        QVERIFY(!font.Choose(cancels, dc, owner, color, mn, mx, flags));
         QCOMPARE(font.Name, QStringLiteral("DejaVu Sans"));
-        KelFont::setChooser(nullptr);
     }
 
     void userCharset()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/ReportServices.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -21,7 +22,9 @@ struct PaginationRun
     {
         PaginationRun result;
         QStringList entries;
-        VorGroup::setPrintObserver([&](VorSection* s, qint32 top) {
+        const ReportServices kept = report.services();
+        auto watched = std::make_shared<ReportServices>(kept);
+        watched->printObserver = [&](VorSection* s, qint32 top) {
             if (!s) {
                 entries << QStringLiteral("|");
                 ++result.pages;
@@ -34,7 +37,8 @@ struct PaginationRun
             if (s->HorizontalPosition() > 0)
                 entry += QStringLiteral("+%1").arg(s->HorizontalPosition());
             entries << entry;
-        });
+        };
+        report.setServices(watched);
         try {
             report.setPrintablePage(200, pageHeight);
             report.PageStart = 0;
@@ -47,7 +51,7 @@ struct PaginationRun
             result.error =
                 QStringLiteral("%1 %2: %3").arg(e.number()).arg(e.source(), e.description());
         }
-        VorGroup::setPrintObserver({});
+        report.setServices(std::make_shared<ReportServices>(kept));
         result.log = entries.join(QLatin1Char(' '));
         return result;
     }

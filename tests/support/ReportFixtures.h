@@ -3,6 +3,7 @@
 #include "common/ReportText.h"
 #include "platform/protect/Protect.h"
 #include "platform/vb/Locale.h"
+#include "report/ReportServices.h"
 #include "report/Vorbook.h"
 
 #include <QFile>
@@ -40,16 +41,23 @@ public:
     bool connected = false;
 };
 
-// Fixed locale, a private protection key and add-ins named "Acme.*" creatable.
+// Fixed locale and a private protection key.
 inline void setUpEnvironment(const QTemporaryDir& dir)
 {
     vb::setLocale(vb::Locale::english());
     protect::setKeyFolder(dir.filePath(QStringLiteral("key")));
-    Vorbook::setAddinFactory([](const QString& name) -> std::shared_ptr<vb::Object> {
+}
+
+// The tests' report services: add-ins named "Acme.*" are fakes, no other can be made.
+inline std::shared_ptr<const ReportServices> reportServices()
+{
+    auto services = std::make_shared<ReportServices>();
+    services->addinFactory = [](const QString& name) -> std::shared_ptr<vb::Object> {
         if (name.startsWith(QStringLiteral("Acme.")))
             return std::make_shared<FakeAddin>();
         return nullptr;
-    });
+    };
+    return services;
 }
 
 inline QString wrapReport(const QString& children)

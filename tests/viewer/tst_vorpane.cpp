@@ -2,9 +2,12 @@
 #include "platform/settings/Settings.h"
 #include "preview/PreviewEngine.h"
 #include "preview/frmPreview.h"
+#include "report/ReportServices.h"
 #include "report/Vorbook.h"
 #include "viewer/Viewer.h"
+#include "viewer/VorpaneServices.h"
 #include "viewer/frmViewer.h"
+#include "widgets/FontChooserDialog.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -64,14 +67,20 @@ private:
     int m_dialogs = 0;
     QString m_dialogAnswer; // file chosen in the Open dialog; empty cancels
 
+    // The engine's wiring, with the run of empty pages.
+    ViewerServices services()
+    {
+        ViewerServices s;
+        s.preview.engine = m_run.engine();
+        return s;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
-        InstallMessageBoxPresenter();
         SetMessageSoundPlayer([](const QString&) {});
-        setPreviewEngine(m_run.engine());
         connect(&m_boxCloser, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<frmMesajBox*>(modal)) {
@@ -159,7 +168,7 @@ private Q_SLOTS:
         QFETCH(QString, commandLine);
         QFETCH(QString, title);
         QFETCH(bool, shown);
-        frmViewer w;
+        frmViewer w(nullptr, services());
         w.show();
         w.OpenFile(commandLine);
         QCOMPARE(m_dialogs, 0);
@@ -184,7 +193,7 @@ private Q_SLOTS:
     {
         m_run.pages = 3;
         const QString path = dataDir + QStringLiteral("hello.vor");
-        frmViewer w;
+        frmViewer w(nullptr, services());
         w.show();
         w.OpenFile(path);
         QCOMPARE(w.windowTitle(), path + QStringLiteral(" - Hello -  Page 1/3   (0 seconds)"));
@@ -194,7 +203,7 @@ private Q_SLOTS:
 
     void noArgumentAsksForAFile()
     {
-        frmViewer w;
+        frmViewer w(nullptr, services());
         w.show();
         w.OpenFile(QString());
         QCOMPARE(m_dialogs, 1);
@@ -208,6 +217,39 @@ private Q_SLOTS:
         QVERIFY(w.windowTitle().startsWith(m_dialogAnswer + QStringLiteral(" - Hello -  Page")));
         QVERIFY(m_messages.isEmpty());
         QCOMPARE(m_run.reports, QStringList{"Hello"});
+    }
+
+    // Vorpane's composition root hands the reports it opens the program's message box
+    // and font dialog.
+    void rootWiresReportsForWindows()
+    {
+        ViewerServices services = vorpaneServices();
+        QVERIFY(services.printers);
+        services.printers = nullptr; // the machine's printers play no part here
+        services.preview.engine = m_run.engine();
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(dataDir + QStringLiteral("hello.vor"));
+        QVERIFY(w.Viewer1->report());
+        const ReportServices& wired = w.Viewer1->report()->services();
+        QVERIFY(wired.messagePresenter);
+        wired.messagePresenter(QStringLiteral("Disk full"), 48, QStringLiteral("Report.Save"));
+        QCOMPARE(m_messages, QStringList{QStringLiteral("Report.Save|Disk full")});
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&dialogShown] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<FontChooserDialog*>(top); d && d->isVisible()) {
+                    dialogShown = true;
+                    d->reject();
+                }
+            }
+        });
+        KelFont font;
+        font.Name = QStringLiteral("DejaVu Sans");
+        font.Size = 10;
+        qint32 dc = 0, owner = 0, color = 0, mn = 0, mx = 0, flags = 0;
+        QVERIFY(!font.Choose(wired.fontChooser, dc, owner, color, mn, mx, flags));
+        QVERIFY(dialogShown);
     }
 
     void moveInTwips()

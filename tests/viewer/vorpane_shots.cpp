@@ -3,9 +3,8 @@
 // first page zoomed in, and the last page. The window title of each is printed, as
 // the pictures show only the window's inside.
 #include "common/ErrorReport.h"
-#include "preview/PreviewEngine.h"
 #include "preview/frmPreview.h"
-#include "viewer/Viewer.h"
+#include "viewer/VorpaneServices.h"
 #include "viewer/frmViewer.h"
 #include "widgets/MessageBox.h"
 
@@ -48,8 +47,6 @@ int main(int argc, char** argv)
     }
     QApplication::setApplicationName(frmViewer::programName());
     initLocaleSeparators();
-    InstallMessageBoxPresenter();
-    installVorbookPreviewEngine();
     SetMessageSoundPlayer([](const QString&) {});
 
     // Nobody answers message boxes here: write them down and close them.
@@ -67,7 +64,11 @@ int main(int argc, char** argv)
 
     const QString report = QString::fromLocal8Bit(argv[1]);
     const QString prefix = QString::fromLocal8Bit(argv[2]);
-    frmViewer window;
+    // Wired as the program wires it, but with the engine's PDF-file printer only: the
+    // pictures do not depend on the machine's printers.
+    ViewerServices services = vorpaneServices();
+    services.printers = nullptr;
+    frmViewer window(nullptr, std::move(services));
     window.resize(1024, 768);
     window.show();
     settle();

@@ -27,9 +27,6 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase() { FontChooserDialog::install(); }
-    void cleanupTestCase() { KelFont::setChooser(nullptr); }
-
     void initialisedFromFont()
     {
         KelFont f;
@@ -67,7 +64,7 @@ private Q_SLOTS:
             d->accept();
         });
         qint32 dc = -1, owner = -1, color = 0, mn = 0, mx = 0, flags = 0;
-        QVERIFY(f.Choose(dc, owner, color, mn, mx, flags));
+        QVERIFY(f.Choose(FontChooserDialog::chooser(), dc, owner, color, mn, mx, flags));
         QCOMPARE(f.Size, 14.5f);
         QVERIFY(f.Bold && f.Underline && !f.Italic);
         QCOMPARE(color, 0x00FF00);
@@ -86,7 +83,7 @@ private Q_SLOTS:
             d->reject();
         });
         qint32 dc = 0, owner = 0, color = 5, mn = 0, mx = 0, flags = 0;
-        QVERIFY(!f.Choose(dc, owner, color, mn, mx, flags));
+        QVERIFY(!f.Choose(FontChooserDialog::chooser(), dc, owner, color, mn, mx, flags));
         QCOMPARE(f.Size, 9.0f);
         QVERIFY(!f.Bold);
         QCOMPARE(color, 5);

@@ -18,7 +18,6 @@ class TestProvider : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void cleanup();
     void mapping_data();
     void mapping();
     void refused_data();
@@ -55,11 +54,6 @@ void TestProvider::initTestCase()
         QFile db(m_db);
         QVERIFY(db.open(QIODevice::WriteOnly));
     }
-}
-
-void TestProvider::cleanup()
-{
-    setOracleOdbcDriverLookup({});
 }
 
 QString TestProvider::expand(QString text) const
@@ -140,9 +134,8 @@ void TestProvider::mapping()
     QFETCH(bool, odbc);
     QFETCH(QString, database);
     QFETCH(bool, readOnly);
-    setOracleOdbcDriverLookup([=] { return oracleDriver; });
-    const DriverSetup s =
-        resolveProvider(ConnectionString::parse(expand(text)), QString(), QString(), 0);
+    const DriverSetup s = resolveProvider(ConnectionString::parse(expand(text)), QString(),
+                                          QString(), 0, QString(), oracleDriver);
     QCOMPARE(s.provider, provider);
     QCOMPARE(s.backend == DriverSetup::Backend::Odbc, odbc);
     QCOMPARE(s.database, expand(database));
@@ -196,8 +189,8 @@ void TestProvider::refused()
     QFETCH(QString, oracleDriver);
     QFETCH(int, number);
     QFETCH(QString, says);
-    setOracleOdbcDriverLookup([=] { return oracleDriver; });
     Connection c;
+    c.setOracleOdbcDriver(oracleDriver);
     try {
         c.open(expand(text));
         QFAIL("opened");
