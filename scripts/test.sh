@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the normal build with all
-# tests, then a sanitizer build (ASan + UBSan + LeakSanitizer) with the engine tests.
+# tests, then a sanitizer build (ASan + UBSan + LeakSanitizer) with the engine tests,
+# then the fuzz targets (scripts/fuzz.sh).
 # Tests run on the offscreen platform inside a private D-Bus session, with a
 # private PostgreSQL server for the database tests.
 set -euo pipefail
@@ -25,4 +26,6 @@ export QT_QPA_PLATFORM=offscreen
 status=0
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" || status=1
 dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine || status=1
+# The fuzz targets: each on its corpus, then a short run (VOR_FUZZ_SECONDS each).
+bash scripts/fuzz.sh "${VOR_FUZZ_SECONDS:-30}" || status=1
 exit $status
