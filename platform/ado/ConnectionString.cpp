@@ -112,9 +112,12 @@ ConnectionString ConnectionString::parse(const QString& text, QString* error)
 
 QString ConnectionString::quoteValue(const QString& value)
 {
+    // Quoted too: a value the reader would take otherwise, "=" first (read as part of
+    // the key) or white space at either end (trimmed from a plain value).
     const bool needs = value.isEmpty() || value.contains(QLatin1Char(';')) ||
                        value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\'')) ||
-                       isBlank(value.front()) || isBlank(value.back());
+                       value.front() == QLatin1Char('=') || value.front().isSpace() ||
+                       value.back().isSpace();
     if (!needs)
         return value;
     QChar quote = QLatin1Char('"');

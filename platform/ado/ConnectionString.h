@@ -8,8 +8,8 @@ namespace ado {
 
 // A connection string in the OLE DB grammar: "key=value" pairs separated by ";".
 // Keys are compared without regard to case and keep their first spelling; a key that
-// holds "=" writes it as "==". A value that holds ";", a quote or blanks at its ends
-// is written in double quotes (single quotes when it holds double quotes only), a
+// holds "=" writes it as "==". A value that holds ";", a quote, white space at its
+// ends or "=" first is written in double quotes (single quotes when it holds double quotes only), a
 // quote of the same kind inside doubled. `Password=""` is an empty password, which is
 // not the same as no password at all.
 //
