@@ -556,6 +556,10 @@ Date dateFromDateTime(const QDateTime& dt)
 
 QDateTime dateToDateTime(Date d)
 {
+    // Serials of 1 January 100 to 31 December 9999; beyond them no whole number of
+    // days can be trusted (1E300 has none at all).
+    if (!(d.serial > -657435.0 && d.serial < 2958466.0))
+        raise(err::Overflow);
     const double whole = std::trunc(d.serial);
     const double frac = std::fabs(d.serial - whole);
     qint64 secs = qint64(roundHalfEven(frac * 86400.0));
