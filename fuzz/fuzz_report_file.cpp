@@ -1,5 +1,6 @@
 // The report file loader: bytes read as a report file, loaded, saved, and the saved
-// file (through its bytes, as on disk) loaded again must save to the same text.
+// file (through its bytes, as on disk) loaded again must save to the same text; read
+// back into the same objects (the restore after a print run) it changes nothing.
 
 #include "common/ReportText.h"
 #include "fuzz/FuzzSupport.h"
@@ -29,5 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString resaved = again.SaveNew();
     fuzz::require(resaved == saved, "saving the reloaded report must give the same text",
                   saved + QStringLiteral("\n---\n") + resaved);
+
+    // Read back into the same objects, as after a print run: nothing changes.
+    try {
+        report.LoadNew(saved, nullptr, true);
+    } catch (const vb::Error& e) {
+        fuzz::fail("reading a report's own text back in place must work", e.description());
+    }
+    const QString restored = report.SaveNew();
+    fuzz::require(restored == saved, "reading back in place must change nothing",
+                  saved + QStringLiteral("\n---\n") + restored);
     return 0;
 }
