@@ -1344,6 +1344,8 @@ ClassInstance::ClassInstance(std::shared_ptr<const Unit> u, const ClassDef* d,
 
 ClassInstance::~ClassInstance()
 {
+    // After Class_Terminate: leave the module's list and release the fields, one
+    // instance after the other when they hold long chains of further instances.
     struct Leave
     {
         ClassInstance& inst;
@@ -1351,6 +1353,7 @@ ClassInstance::~ClassInstance()
         {
             if (inst.owner)
                 inst.owner->forget(inst);
+            vb::releaseValues(inst.fields);
         }
     } leave{*this};
     if (!def->terminate || terminated)

@@ -6,6 +6,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/ScriptControl.h"
+#include "propcache/PropertyCache.h"
 
 #include <QtTest>
 #include <future>
@@ -76,7 +77,11 @@ class TestLimits : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { vb::setLocale(vb::Locale::english()); }
+    void initTestCase()
+    {
+        vb::setLocale(vb::Locale::english());
+        RegisterVorlanelibClasses();
+    }
 
     void interruptFromAnotherThread_data();
     void interruptFromAnotherThread();
@@ -84,6 +89,8 @@ private Q_SLOTS:
     void textsAreBounded_data();
     void textsAreBounded();
     void terminateRecursionEnds();
+    void longChainsRelease_data();
+    void longChainsRelease();
     void cyclesFreedOnReset();
     void cyclesFreedWithTheEngine();
     void instancesTheHostHoldsSurvive();
@@ -207,6 +214,32 @@ void TestLimits::terminateRecursionEnds()
                              QStringLiteral("\nRec.Log Err.Number")),
              QStringLiteral("ok"));
     QCOMPARE(rec->lines, (QStringList{QStringLiteral("after"), QStringLiteral("28")}));
+}
+
+void TestLimits::longChainsRelease_data()
+{
+    // A million values, each holding the one before: releasing the last must not take
+    // a million nested destructor calls.
+    QTest::addColumn<QString>("code");
+    QTest::newRow("instances") << QStringLiteral(
+        "Class Node : Public Before : End Class\nSet last = Nothing\n"
+        "For i = 1 To 1000000 : Set n = New Node : Set n.Before = last : Set last = n : Next");
+    QTest::newRow("arrays")
+        << QStringLiteral("last = Array()\nFor i = 1 To 1000000 : last = Array(last) : Next");
+    QTest::newRow("property caches")
+        << QStringLiteral("Set last = Nothing\nFor i = 1 To 1000000\n"
+                          " Set c = CreateObject(\"Vorlanelib.PropertyCache\") : c.Add \"x\", last\n"
+                          " Set last = c\nNext");
+}
+
+void TestLimits::longChainsRelease()
+{
+    QFETCH(QString, code);
+    vbs::ScriptControl sc;
+    QCOMPARE(outcome(sc, code + QStringLiteral("\nSet n = Nothing : Set c = Nothing : last = 0")),
+             QStringLiteral("ok"));
+    QCOMPARE(outcome(sc, code), QStringLiteral("ok"));
+    sc.Reset(); // released with the engine's variables
 }
 
 void TestLimits::cyclesFreedOnReset()
