@@ -88,7 +88,8 @@ private:
             vb::Object* o = ref.isOwning() ? ref.get() : nullptr;
             if (!o || typeid(*o) != typeid(ClassInstance))
                 return;
-            to = m_index.value(o, -1); // instances of other modules are left alone
+            // instances of other modules are not in the index: left alone
+            to = m_index.value(static_cast<const ClassInstance*>(o), -1);
         } else if (v.isArray() && v.array()) {
             const vb::Array* a = v.array().get();
             to = m_index.value(a, -1);

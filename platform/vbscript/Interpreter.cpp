@@ -1362,6 +1362,7 @@ ClassInstance::~ClassInstance()
     if (!m)
         return;
     try {
+        RunLimits::Run run(*limits);
         Context ctx(m);
         callProcedure(ctx, *def->terminate, this, {});
     } catch (const vb::Error& e) {
@@ -1384,6 +1385,7 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
     if (!m) // the engine that made the instance was reset: run in a module of its own
         m = std::make_shared<Module>(std::make_shared<EngineState>(
             unit->symbols, std::make_shared<BuiltinState>(), limits));
+    RunLimits::Run run(*limits); // a host's call is a run of its own
     Context ctx(m);
     int sym = -1;
     if (!name.isEmpty()) {
