@@ -218,16 +218,17 @@ void TestLimits::terminateRecursionEnds()
 
 void TestLimits::longChainsRelease_data()
 {
-    // A million values, each holding the one before: releasing the last must not take
-    // a million nested destructor calls.
+    // Long chains of values, each holding the one before: releasing the last must not
+    // take one nested destructor call per link. The script runs on a thread with a
+    // small stack (1 MiB), which 30,000 nested releases would overflow.
     QTest::addColumn<QString>("code");
     QTest::newRow("instances") << QStringLiteral(
         "Class Node : Public Before : End Class\nSet last = Nothing\n"
-        "For i = 1 To 1000000 : Set n = New Node : Set n.Before = last : Set last = n : Next");
+        "For i = 1 To 30000 : Set n = New Node : Set n.Before = last : Set last = n : Next");
     QTest::newRow("arrays")
-        << QStringLiteral("last = Array()\nFor i = 1 To 1000000 : last = Array(last) : Next");
+        << QStringLiteral("last = Array()\nFor i = 1 To 30000 : last = Array(last) : Next");
     QTest::newRow("property caches")
-        << QStringLiteral("Set last = Nothing\nFor i = 1 To 1000000\n"
+        << QStringLiteral("Set last = Nothing\nFor i = 1 To 30000\n"
                           " Set c = CreateObject(\"Vorlanelib.PropertyCache\") : c.Add \"x\", last\n"
                           " Set last = c\nNext");
 }
@@ -235,11 +236,19 @@ void TestLimits::longChainsRelease_data()
 void TestLimits::longChainsRelease()
 {
     QFETCH(QString, code);
-    vbs::ScriptControl sc;
-    QCOMPARE(outcome(sc, code + QStringLiteral("\nSet n = Nothing : Set c = Nothing : last = 0")),
-             QStringLiteral("ok"));
-    QCOMPARE(outcome(sc, code), QStringLiteral("ok"));
-    sc.Reset(); // released with the engine's variables
+    QString released, reset;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        vbs::ScriptControl sc;
+        released =
+            outcome(sc, code + QStringLiteral("\nSet n = Nothing : Set c = Nothing : last = 0"));
+        reset = outcome(sc, code);
+        sc.Reset(); // released with the engine's variables
+    }));
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    QVERIFY(thread->wait());
+    QCOMPARE(released, QStringLiteral("ok"));
+    QCOMPARE(reset, QStringLiteral("ok"));
 }
 
 void TestLimits::cyclesFreedOnReset()
