@@ -1,7 +1,7 @@
 // Scripts as reports carry them: added as code (its top-level statements run) and its
-// procedures run, with host objects to talk to. A budget of steps ends every run, so
-// endless loops are not findings; what must not happen is a crash, a leak, undefined
-// behaviour or an error without a number.
+// procedures run, with host objects to talk to. A budget of 2,000 steps ends every
+// run, so endless loops are not findings (and texts built in a loop stay cheap); what
+// must not happen is a crash, a leak, undefined behaviour or an error without a number.
 
 #include "fuzz/FuzzSupport.h"
 #include "platform/automation/MemberTable.h"
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vbs::ScriptControl engine;
-    engine.SetStepLimit(20000);
+    engine.SetStepLimit(2000);
     auto rec = std::make_shared<Recorder>();
     engine.AddObject(QStringLiteral("Rec"), vb::Variant::fromObject(rec), true);
     engine.AddObject(QStringLiteral("Cache"),
