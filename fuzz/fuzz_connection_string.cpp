@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzz::require(!shows(error, value), "a password in an error text", error);
         bool elsewhere = false;
         for (const auto& [k, v] : cs.pairs())
-            elsewhere = elsewhere || (!ado::ConnectionString::isPasswordKey(k) && v.contains(value));
+            elsewhere =
+                elsewhere || (!ado::ConnectionString::isPasswordKey(k) && v.contains(value));
         fuzz::require(elsewhere || !shows(display, value), "a password in the display form",
                       display);
     }

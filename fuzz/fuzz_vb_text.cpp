@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         attempt([&] { (void)vb::dateText(date); });
 
     formatEach(value, pattern, digits, flags >> 1);
-    attempt([&] { formatEach(vb::Variant::fromDouble(vb::toDouble(value)), pattern, digits, flags); });
+    attempt(
+        [&] { formatEach(vb::Variant::fromDouble(vb::toDouble(value)), pattern, digits, flags); });
     attempt([&] { formatEach(vb::Variant(vb::toDate(value)), pattern, digits, flags); });
     attempt([&] { formatEach(vb::Variant(vb::toCurrency(value)), pattern, digits, flags); });
     return 0;

@@ -174,7 +174,8 @@ vb::Variant fnReplace(State&, Args a)
         if (at < 0)
             break;
         // what is built so far and what is still to come
-        checkStringLength(out.size() + (at - pos) + with.size() + (source.size() - at - find.size()));
+        checkStringLength(out.size() + (at - pos) + with.size() +
+                          (source.size() - at - find.size()));
         out += QStringView(source).mid(pos, at - pos);
         out += with;
         pos = at + find.size();

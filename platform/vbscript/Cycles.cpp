@@ -18,10 +18,10 @@ namespace {
 
 struct Node
 {
-    ClassInstance* inst = nullptr;   // an instance of the module, or
+    ClassInstance* inst = nullptr;    // an instance of the module, or
     const vb::Array* array = nullptr; // an array held by one
-    long uses = 0;                   // owning references anywhere
-    long inner = 0;                  // of them, references from inside the graph
+    long uses = 0;                    // owning references anywhere
+    long inner = 0;                   // of them, references from inside the graph
     std::vector<int> edges;
     bool reached = false;
 };

@@ -1383,8 +1383,8 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
 {
     std::shared_ptr<Module> m = module.lock();
     if (!m) // the engine that made the instance was reset: run in a module of its own
-        m = std::make_shared<Module>(std::make_shared<EngineState>(
-            unit->symbols, std::make_shared<BuiltinState>(), limits));
+        m = std::make_shared<Module>(
+            std::make_shared<EngineState>(unit->symbols, std::make_shared<BuiltinState>(), limits));
     RunLimits::Run run(*limits); // a host's call is a run of its own
     Context ctx(m);
     int sym = -1;

@@ -237,8 +237,9 @@ private Q_SLOTS:
                  qPrintable(err));
         QVERIFY2(err.endsWith(QStringLiteral("The script was interrupted\n")), qPrintable(err));
         run({m_report, QStringLiteral("--timeout"), QStringLiteral("soon")}, &code, &err);
-        QVERIFY2(err.contains(QStringLiteral("ERROR 5 vorrun: --timeout takes a number of seconds")),
-                 qPrintable(err));
+        QVERIFY2(
+            err.contains(QStringLiteral("ERROR 5 vorrun: --timeout takes a number of seconds")),
+            qPrintable(err));
     }
 
     // A section script may close its wrapper and define a class; one whose

@@ -21,7 +21,8 @@ public:
     Watchdog(vbs::ScriptControl& engine, int seconds)
         : m_thread([this, &engine, seconds] {
               std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; })) {
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds),
+                                   [this] { return m_over; })) {
                   m_fired = true;
                   engine.Interrupt();
               }

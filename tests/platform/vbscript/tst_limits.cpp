@@ -103,10 +103,9 @@ void TestLimits::interruptFromAnotherThread_data()
     QTest::newRow("while") << QStringLiteral("Rec.Log 1\nWhile True : Wend");
     QTest::newRow("for") << QStringLiteral("Rec.Log 1\nFor i = 1 To 2 : i = 1 : Next");
     // On Error Resume Next does not go on after an interrupt.
-    QTest::newRow("resume next")
-        << QStringLiteral("On Error Resume Next\nRec.Log 1\nDo\n Do : Loop\nLoop");
-    QTest::newRow("calls in a loop")
-        << QStringLiteral("Sub S : End Sub\nRec.Log 1\nDo : S : Loop");
+    QTest::newRow("resume next") << QStringLiteral(
+        "On Error Resume Next\nRec.Log 1\nDo\n Do : Loop\nLoop");
+    QTest::newRow("calls in a loop") << QStringLiteral("Sub S : End Sub\nRec.Log 1\nDo : S : Loop");
     QTest::newRow("execute") << QStringLiteral("Rec.Log 1\nExecute \"Do : Loop\"");
 }
 
@@ -225,12 +224,12 @@ void TestLimits::longChainsRelease_data()
     QTest::newRow("instances") << QStringLiteral(
         "Class Node : Public Before : End Class\nSet last = Nothing\n"
         "For i = 1 To 30000 : Set n = New Node : Set n.Before = last : Set last = n : Next");
-    QTest::newRow("arrays")
-        << QStringLiteral("last = Array()\nFor i = 1 To 30000 : last = Array(last) : Next");
-    QTest::newRow("property caches")
-        << QStringLiteral("Set last = Nothing\nFor i = 1 To 30000\n"
-                          " Set c = CreateObject(\"Vorlanelib.PropertyCache\") : c.Add \"x\", last\n"
-                          " Set last = c\nNext");
+    QTest::newRow("arrays") << QStringLiteral(
+        "last = Array()\nFor i = 1 To 30000 : last = Array(last) : Next");
+    QTest::newRow("property caches") << QStringLiteral(
+        "Set last = Nothing\nFor i = 1 To 30000\n"
+        " Set c = CreateObject(\"Vorlanelib.PropertyCache\") : c.Add \"x\", last\n"
+        " Set last = c\nNext");
 }
 
 void TestLimits::longChainsRelease()
@@ -305,9 +304,9 @@ void TestLimits::instancesTheHostHoldsSurvive()
     vb::Object* a = keeper->value.object().get();
     QVERIFY(a);
     const Variant b = a->invoke(QStringLiteral("Other"), vb::CallType::PropertyGet, {});
-    QCOMPARE(vb::toText(b.object().get()->invoke(QStringLiteral("Name"),
-                                                 vb::CallType::PropertyGet, {})),
-             QStringLiteral("b"));
+    QCOMPARE(
+        vb::toText(b.object().get()->invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, {})),
+        QStringLiteral("b"));
     // The host breaks the cycle when it is done with it.
     std::vector<Variant> nothing{Variant::nothing()};
     a->invoke(QStringLiteral("Other"), vb::CallType::PropertySet, nothing);
