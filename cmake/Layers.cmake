@@ -55,6 +55,8 @@ vor_layer(output      FOLDERS output                USES gdi automation)
 vor_layer(model       FOLDERS report objects
                       USES output propcache vbscript ado richedit protect)
 vor_layer(testsupport FOLDERS tests/support         USES model)
+# The fuzz targets' shared setup and the targets themselves.
+vor_layer(fuzz        FOLDERS fuzz                  USES model)
 
 # The windowed side.
 vor_layer(print       FOLDERS platform/print        USES gdi GUI)

@@ -185,9 +185,13 @@ QString VorField::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
         num("WordBreak", WordBreak);
     if (all || ExpandTabs != def->ExpandTabs)
         num("ExpandTabs", ExpandTabs);
-    if (all || RaisePostEvent != def->RaisePostEvent)
+    // The two post-event values are not taken from the default field when a field
+    // loads, so a field that shares the default's non-empty value writes it too:
+    // left out, it would load back empty.
+    if (all || RaisePostEvent != def->RaisePostEvent || RaisePostEvent != 0)
         num("RaisePostEvent", RaisePostEvent);
-    if (all || RaisePostEventParameter != def->RaisePostEventParameter)
+    if (all || RaisePostEventParameter != def->RaisePostEventParameter ||
+        !RaisePostEventParameter.isEmpty())
         put("RaisePostEventParameter", RaisePostEventParameter);
     s += XmlElement(QLatin1Char('/') + tag, QString(), false);
     return s;

@@ -3,6 +3,15 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 
+PropertyItem::~PropertyItem()
+{
+    // Scripts can chain caches through item values a million deep: released one
+    // after the other, not one inside the other.
+    std::vector<vb::Variant> value(1);
+    value[0] = std::move(m_value);
+    vb::releaseValues(value);
+}
+
 void PropertyItem::setDataType(const QString& type)
 {
     const QString t = vb::ucase(vb::trimBlanks(type)).left(1);

@@ -13,6 +13,9 @@ class PropertyItem : public automation::Dispatch<PropertyItem>
 public:
     static const automation::MemberTable& members();
 
+    PropertyItem() = default;
+    ~PropertyItem() override;
+
     QString Caption() const { return m_caption; }
     void setCaption(const QString& caption) { m_caption = caption; }
 

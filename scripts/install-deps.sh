@@ -15,6 +15,7 @@ packages=(
   dbus dbus-x11
   xvfb xauth
   fonts-dejavu-core
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

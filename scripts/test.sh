@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the normal build with all
 # tests, then a sanitizer build (ASan + UBSan + LeakSanitizer) of the engine alone
-# (no widgets) with the engine tests. Tests run on the offscreen platform inside a
-# private D-Bus session, with a private PostgreSQL server for the database tests.
+# (no widgets) with the engine tests, then the fuzz targets (scripts/fuzz.sh). Tests
+# run on the offscreen platform inside a private D-Bus session, with a private
+# PostgreSQL server for the database tests.
 #
 #   scripts/test.sh                      everything, as CI runs it
 #   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing and no sanitizer
@@ -50,5 +51,7 @@ status=0
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" "$@" || status=1
 if [ $quick = 0 ]; then
   dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine || status=1
+  # The fuzz targets: each on its corpus, then a short run (VOR_FUZZ_SECONDS each).
+  bash scripts/fuzz.sh "${VOR_FUZZ_SECONDS:-30}" || status=1
 fi
 exit $status

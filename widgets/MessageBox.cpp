@@ -22,7 +22,6 @@ std::function<void(const QString&)> g_soundPlayer;
 constexpr int IconLeft = 180;
 constexpr int IconTop = 180;
 constexpr int LabelLeft = 945;
-constexpr int LabelTop = 360;
 constexpr int ButtonWidth = 1155;
 constexpr int ButtonHeight = 330;
 constexpr int MaxTextPixels = 500;

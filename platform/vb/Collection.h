@@ -15,6 +15,13 @@ namespace vb {
 // position raises 5. Items stay in the order they were added.
 template <typename T> class Collection
 {
+    // Declared first: the iterator below names it.
+    struct Entry
+    {
+        T value;
+        QString key;
+    };
+
 public:
     int count() const { return int(m_items.size()); }
     bool isEmpty() const { return m_items.empty(); }
@@ -91,12 +98,6 @@ public:
     const_iterator end() const { return const_iterator(m_items.cend()); }
 
 private:
-    struct Entry
-    {
-        T value;
-        QString key;
-    };
-
     int checkPosition(int position) const
     {
         if (position < 1 || position > count())

@@ -52,6 +52,41 @@ std::shared_ptr<Object> ObjectRef::shared() const
     return std::static_pointer_cast<Object>(m_ptr);
 }
 
+namespace {
+// The release in progress on this thread; nested ones queue what they hold on it.
+thread_local std::vector<Variant>* t_pendingRelease = nullptr;
+
+bool holdsOthers(const Variant& v)
+{
+    return v.isArray() || v.isObject();
+}
+} // namespace
+
+void releaseValues(std::vector<Variant>& values)
+{
+    if (t_pendingRelease) {
+        for (Variant& v : values)
+            if (holdsOthers(v))
+                t_pendingRelease->push_back(std::move(v));
+        values.clear();
+        return;
+    }
+    std::vector<Variant> pending;
+    t_pendingRelease = &pending;
+    values.clear();
+    while (!pending.empty()) {
+        Variant last = std::move(pending.back());
+        pending.pop_back();
+        last = Variant(); // may queue more
+    }
+    t_pendingRelease = nullptr;
+}
+
+Array::~Array()
+{
+    releaseValues(data);
+}
+
 std::size_t Array::offset(std::span<const qint32> indexes) const
 {
     if (indexes.size() != std::size_t(bounds.size()))

@@ -114,6 +114,11 @@ struct Array
         qint32 upper = -1;
         qint32 count() const { return upper - lower + 1; }
     };
+    Array() = default;
+    Array(const Array&) = default;
+    Array& operator=(const Array&) = default;
+    ~Array();
+
     QVector<Bound> bounds;
     std::vector<Variant> data;
     bool fixedSize = false; // Dim a(3) cannot be ReDim'd
@@ -123,6 +128,14 @@ struct Array
 };
 
 using ArrayPtr = std::shared_ptr<Array>;
+
+// Empties values that may hold arrays and objects holding further ones. Released one
+// inside the other, a script's array of a million nested arrays (or a list of a
+// million class instances) would take as many nested destructor calls as the stack
+// holds; released here, what an outer release already runs is queued and released
+// in turn by it instead. Array's own destructor uses it; so should an object that
+// holds script values.
+void releaseValues(std::vector<Variant>& values);
 
 // The Variant of VB: Empty, Null, numbers of each width, Currency, Date, String,
 // Boolean, object references and arrays. Arrays are values, as in VB: copying a

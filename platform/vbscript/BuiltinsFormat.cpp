@@ -1,5 +1,6 @@
 #include "platform/vb/Format.h"
 #include "platform/vbscript/BuiltinsPrivate.h"
+#include "platform/vbscript/Operators.h"
 
 namespace vbs::detail {
 
@@ -17,6 +18,7 @@ vb::Variant numberFormat(Args a, QString (*format)(const vb::Variant&, int, int,
                 fail(vb::err::InvalidProcedureCall);
         }
     }
+    checkStringLength(opts[0]); // as many digits as that
     if (a[0].isNull()) // no number to format: a wrong type, not Null passed on
         fail(vb::err::TypeMismatch);
     return format(a[0], opts[0], opts[1], opts[2], opts[3]);

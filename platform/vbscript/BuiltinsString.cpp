@@ -38,15 +38,11 @@ qint32 lengthArg(const vb::Variant& v)
     return n;
 }
 
-// Texts built from a count stop here with "Out of string space" rather than
-// exhausting memory on a script's say-so.
-constexpr qint32 MaxBuiltLength = 64 * 1024 * 1024;
-
+// The length of a text built from a count.
 qint32 builtLengthArg(const vb::Variant& v)
 {
     const qint32 n = lengthArg(v);
-    if (n > MaxBuiltLength)
-        fail(vb::err::OutOfStringSpace);
+    checkStringLength(n);
     return n;
 }
 
@@ -177,6 +173,9 @@ vb::Variant fnReplace(State&, Args a)
         const qsizetype at = hay.indexOf(needle, pos);
         if (at < 0)
             break;
+        // what is built so far and what is still to come
+        checkStringLength(out.size() + (at - pos) + with.size() +
+                          (source.size() - at - find.size()));
         out += QStringView(source).mid(pos, at - pos);
         out += with;
         pos = at + find.size();
@@ -238,7 +237,9 @@ vb::Variant fnJoin(State&, Args a)
         // an item that is no text (Null, an array) is a wrong type here, not Null
         if (item.isNull() || item.isArray())
             fail(vb::err::TypeMismatch);
-        out += vb::toString(ops::valueOf(item));
+        const QString text = vb::toString(ops::valueOf(item));
+        checkStringLength(out.size() + text.size());
+        out += text;
     }
     return out;
 }

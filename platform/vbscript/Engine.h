@@ -474,8 +474,18 @@ struct Module : std::enable_shared_from_this<Module>
     int addGlobal(int sym, BindKind kind = BindKind::Global);
     void link(const std::shared_ptr<const Unit>& unit);
     bool pristine() const { return units.empty() && hosts.empty() && globals.empty(); }
-    // Empties the globals while the module is still whole, so Class_Terminate runs.
+    // Empties the globals while the module is still whole, so Class_Terminate runs,
+    // then frees the instances that only keep each other alive.
     void teardown();
+
+    // The live instances this module made, newest first: the teardown looks among
+    // them for cycles.
+    ClassInstance* live = nullptr;
+    void adopt(ClassInstance& inst);
+    void forget(ClassInstance& inst);
+    // Frees the instances no one outside them holds (cycles and what hangs from
+    // them); with `terminate`, their Class_Terminate runs first.
+    void collectCycles(bool terminate);
 };
 
 // One run: Run, Eval, ExecuteStatement or AddCode's top-level code, or a host call
@@ -528,7 +538,7 @@ class ClassInstance : public vb::Object, public std::enable_shared_from_this<Cla
 {
 public:
     ClassInstance(std::shared_ptr<const Unit> unit, const ClassDef* def,
-                  std::weak_ptr<Module> module);
+                  const std::shared_ptr<Module>& module);
     ~ClassInstance() override;
     QString typeName() const override;
     Variant invoke(const QString& name, vb::CallType type, std::span<Variant> args) override;
@@ -537,6 +547,14 @@ public:
     const ClassDef* def;
     std::weak_ptr<Module> module;
     std::vector<Variant> fields;
+    // The engine's limits, for calls that reach the instance after its module is gone.
+    std::shared_ptr<RunLimits> limits;
+
+    // Membership in the list of the module that made it (Module::live).
+    Module* owner = nullptr;
+    ClassInstance* prevLive = nullptr;
+    ClassInstance* nextLive = nullptr;
+    bool terminated = false; // Class_Terminate ran (or must not run again)
 };
 
 // ------------------------------------------------------------------ helpers
@@ -551,6 +569,9 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
 
 // Runs the top-level code of a unit in a fresh frame (or in `scope`'s locals).
 void runUnitCode(Context& ctx, const Unit& unit, Frame* scope);
+
+// An error a Class_Terminate could not raise where it happened, once; 0 for none.
+int takeTerminateFailure();
 
 // Instance creation with Class_Initialize.
 Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const ClassDef& def);

@@ -5,6 +5,13 @@
 
 namespace vbs {
 
+void RunLimits::stop() const
+{
+    throw StopError(StoppedError, QString(),
+                    interrupted() ? QStringLiteral("The script was interrupted")
+                                  : QStringLiteral("The script ran longer than its step limit"));
+}
+
 std::shared_ptr<const Unit> UnitCache::find(const QString& text) const
 {
     return m_units.value(text);
@@ -23,8 +30,8 @@ void UnitCache::insert(const QString& text, std::shared_ptr<const Unit> unit)
 }
 
 EngineState::EngineState(std::shared_ptr<SymbolTable> symbols,
-                         std::shared_ptr<BuiltinState> builtins)
-    : m_symbols(std::move(symbols)), m_builtins(std::move(builtins))
+                         std::shared_ptr<BuiltinState> builtins, std::shared_ptr<RunLimits> limits)
+    : m_symbols(std::move(symbols)), m_builtins(std::move(builtins)), m_limits(std::move(limits))
 {}
 
 std::shared_ptr<const Unit>

@@ -14,11 +14,31 @@ namespace {
 
 constexpr int kMaxDepth = 400;
 thread_local int t_depth = 0;
+// Running out of stack inside a Class_Terminate cannot be raised where it happens (in
+// a destructor); the statement that released the object raises it instead.
+thread_local int t_terminateFailure = 0;
 
 [[noreturn]] void raise(int number)
 {
     throw vb::Error::runtime(number);
 }
+
+// Nesting of procedure calls, Execute and Eval on this thread. A call holds its level
+// until its locals are gone, because releasing them runs Class_Terminate, which may
+// call further (even make a new instance of its own class).
+class CallDepth
+{
+public:
+    CallDepth()
+    {
+        if (t_depth >= kMaxDepth)
+            raise(28);
+        ++t_depth;
+    }
+    ~CallDepth() { --t_depth; }
+    CallDepth(const CallDepth&) = delete;
+    CallDepth& operator=(const CallDepth&) = delete;
+};
 
 [[noreturn]] void raiseNamed(int number, const QString& name)
 {
@@ -502,6 +522,8 @@ Variant scriptEval(Frame& f, const ArgList& args)
     if (f.module.restricted)
         raise(70);
     const QString text = oneTextArg(f, args, "Eval");
+    f.module.engine->limits().step();
+    CallDepth depth;
     std::shared_ptr<const Unit> u;
     try {
         u = f.module.engine->expression(text);
@@ -519,6 +541,8 @@ void scriptExecute(Frame& f, const ArgList& args, bool global)
     if (f.module.restricted)
         raise(70);
     const QString text = oneTextArg(f, args, global ? "ExecuteGlobal" : "Execute");
+    f.module.engine->limits().step();
+    CallDepth depth;
     std::shared_ptr<const Unit> u;
     try {
         u = f.module.engine->code(text);
@@ -537,6 +561,13 @@ Variant scriptCreateObject(Frame& f, const ArgList& args)
 }
 
 } // namespace
+
+int takeTerminateFailure()
+{
+    const int n = t_terminateFailure;
+    t_terminateFailure = 0;
+    return n;
+}
 
 // ------------------------------------------------------------------ Expr base
 
@@ -929,11 +960,13 @@ Flow execBlock(Frame& f, const StmtList& list)
     for (const StmtPtr& s : list) {
         try {
             const Flow fl = s->exec(f);
+            if (t_terminateFailure) [[unlikely]]
+                raise(takeTerminateFailure());
             if (fl != Flow::Normal)
                 return fl;
         } catch (const vb::Error& e) {
             f.ctx.notePosition(f.unit, s->line, s->col);
-            if (!f.resumeNext)
+            if (!f.resumeNext || dynamic_cast<const StopError*>(&e))
                 throw;
             f.ctx.err.set(e);
             f.ctx.positioned = false;
@@ -1045,6 +1078,8 @@ Flow IfStmt::exec(Frame& f) const
         bool yes;
         try {
             yes = ops::truth(cond->eval(f));
+        } catch (const StopError&) {
+            throw;
         } catch (const vb::Error& e) {
             // Under On Error Resume Next the statement after the failing condition is
             // the first one of its branch, as the language has always done.
@@ -1135,6 +1170,7 @@ Flow ForStmt::exec(Frame& f) const
         const int c = ops::compare(cur, end);
         if (down ? c < 0 : c > 0)
             break;
+        f.module.engine->limits().step();
         const Flow fl = execBlock(f, body);
         if (fl == Flow::ExitFor)
             break;
@@ -1165,6 +1201,7 @@ Flow ForEachStmt::exec(Frame& f) const
         raise(vb::err::ObjectNotCollection);
     }
     for (Variant& item : items) {
+        f.module.engine->limits().step();
         const bool isObj = item.isObject();
         var->assign(f, std::move(item), isObj);
         const Flow fl = execBlock(f, body);
@@ -1178,7 +1215,9 @@ Flow ForEachStmt::exec(Frame& f) const
 
 Flow DoStmt::exec(Frame& f) const
 {
+    RunLimits& limits = f.module.engine->limits();
     for (;;) {
+        limits.step();
         if (test == PreWhile && !ops::truth(cond->eval(f)))
             break;
         if (test == PreUntil && ops::truth(cond->eval(f)))
@@ -1223,6 +1262,8 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
     const std::size_t nArgs = nParams - (value ? 1 : 0);
     if (args.size() > nArgs || (value && nParams == 0))
         raiseNamed(vb::err::WrongArgumentCount, p.name);
+    ctx.module->engine->limits().step();
+    CallDepth depth;
     std::shared_ptr<ClassInstance> keep = me ? me->weak_from_this().lock() : nullptr;
 
     Frame fr(ctx, p.unit);
@@ -1254,13 +1295,6 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
     if (value)
         fr.store[nParams - 1] = *value;
 
-    if (t_depth >= kMaxDepth)
-        raise(28);
-    ++t_depth;
-    struct Depth
-    {
-        ~Depth() { --t_depth; }
-    } depth;
     execBlock(fr, p.body);
     if (p.resultSlot >= 0)
         return std::move(fr.store[std::size_t(p.resultSlot)]);
@@ -1301,22 +1335,42 @@ Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const
 // ------------------------------------------------------------ ClassInstance
 
 ClassInstance::ClassInstance(std::shared_ptr<const Unit> u, const ClassDef* d,
-                             std::weak_ptr<Module> m)
-    : unit(std::move(u)), def(d), module(std::move(m)), fields(d->fields.size())
-{}
+                             const std::shared_ptr<Module>& m)
+    : unit(std::move(u)), def(d), module(m), fields(d->fields.size()),
+      limits(m->engine->sharedLimits())
+{
+    m->adopt(*this);
+}
 
 ClassInstance::~ClassInstance()
 {
-    if (!def->terminate)
+    // After Class_Terminate: leave the module's list and release the fields, one
+    // instance after the other when they hold long chains of further instances.
+    struct Leave
+    {
+        ClassInstance& inst;
+        ~Leave()
+        {
+            if (inst.owner)
+                inst.owner->forget(inst);
+            vb::releaseValues(inst.fields);
+        }
+    } leave{*this};
+    if (!def->terminate || terminated)
         return;
     std::shared_ptr<Module> m = module.lock();
     if (!m)
         return;
     try {
+        RunLimits::Run run(*limits);
         Context ctx(m);
         callProcedure(ctx, *def->terminate, this, {});
+    } catch (const vb::Error& e) {
+        // errors in Class_Terminate are not reported, as in the language, except
+        // running out of stack: that ends the run.
+        if (e.number() == 28)
+            t_terminateFailure = 28;
     } catch (...) {
-        // errors in Class_Terminate are not reported, as in the language
     }
 }
 
@@ -1329,7 +1383,9 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
 {
     std::shared_ptr<Module> m = module.lock();
     if (!m) // the engine that made the instance was reset: run in a module of its own
-        m = std::make_shared<Module>(std::make_shared<EngineState>(unit->symbols));
+        m = std::make_shared<Module>(
+            std::make_shared<EngineState>(unit->symbols, std::make_shared<BuiltinState>(), limits));
+    RunLimits::Run run(*limits); // a host's call is a run of its own
     Context ctx(m);
     int sym = -1;
     if (!name.isEmpty()) {
@@ -1353,7 +1409,36 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
 
 Module::Module(std::shared_ptr<EngineState> e) : engine(std::move(e)), id(engine->newModuleId()) {}
 
-Module::~Module() = default;
+Module::~Module()
+{
+    // Nothing can run here any more: cycles are only freed, and the instances that
+    // outlive the module leave its list.
+    collectCycles(false);
+    while (live)
+        forget(*live);
+}
+
+void Module::adopt(ClassInstance& inst)
+{
+    inst.owner = this;
+    inst.prevLive = nullptr;
+    inst.nextLive = live;
+    if (live)
+        live->prevLive = &inst;
+    live = &inst;
+}
+
+void Module::forget(ClassInstance& inst)
+{
+    if (inst.prevLive)
+        inst.prevLive->nextLive = inst.nextLive;
+    else
+        live = inst.nextLive;
+    if (inst.nextLive)
+        inst.nextLive->prevLive = inst.prevLive;
+    inst.owner = nullptr;
+    inst.prevLive = inst.nextLive = nullptr;
+}
 
 Binding Module::lookup(int sym)
 {
@@ -1418,14 +1503,19 @@ void Module::link(const std::shared_ptr<const Unit>& unit)
 
 void Module::teardown()
 {
+    RunLimits::Run run(engine->limits());
     for (Variant& v : globals) {
         Variant old = std::move(v);
         v = Variant();
     }
+    // Cycles first, while their Class_Terminate code can still reach the host objects;
+    // then again for what only the host objects held.
+    collectCycles(true);
     for (HostItem& h : hosts) {
         Variant old = std::move(h.value);
         h.value = Variant();
     }
+    collectCycles(true);
 }
 
 } // namespace vbs

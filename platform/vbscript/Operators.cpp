@@ -424,7 +424,10 @@ Variant binary(BinOp op, const Variant& a0, const Variant& b0, bool aLit, bool b
     if (op == BinOp::Concat) {
         if (a.isNull() && b.isNull())
             return Variant::null();
-        return Variant(QString(vb::toText(a) + vb::toText(b)));
+        const QString left = vb::toText(a);
+        const QString right = vb::toText(b);
+        checkStringLength(left.size() + right.size());
+        return Variant(QString(left + right));
     }
     if (a.isArray() || b.isArray())
         raise(vb::err::TypeMismatch);
@@ -434,8 +437,12 @@ Variant binary(BinOp op, const Variant& a0, const Variant& b0, bool aLit, bool b
         return Variant::null();
     switch (op) {
     case BinOp::Add:
-        if (a.isString() && (b.isString() || b.isEmpty()))
-            return Variant(QString(a.string() + (b.isString() ? b.string() : QString())));
+        if (a.isString() && (b.isString() || b.isEmpty())) {
+            if (b.isEmpty())
+                return a;
+            checkStringLength(a.string().size() + b.string().size());
+            return Variant(QString(a.string() + b.string()));
+        }
         if (a.isEmpty() && b.isString())
             return b;
         return arith(op, a, b);

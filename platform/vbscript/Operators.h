@@ -4,6 +4,18 @@
 
 namespace vbs {
 
+// The longest text a script can build (String, Space, "&", Replace, Join and the
+// rest): past it the operation raises "Out of string space" (14) rather than
+// exhausting memory on a script's say-so.
+constexpr qsizetype MaxStringLength = 64 * 1024 * 1024;
+
+// Raises 14 when a text of `length` characters would pass MaxStringLength.
+inline void checkStringLength(qsizetype length)
+{
+    if (length > MaxStringLength) [[unlikely]]
+        throw vb::Error::runtime(vb::err::OutOfStringSpace);
+}
+
 enum class BinOp : quint8
 {
     Add,

@@ -1,6 +1,7 @@
 #include "platform/vbscript/RegExp.h"
 
 #include "platform/automation/ClassRegistry.h"
+#include "platform/vbscript/Operators.h"
 
 namespace vbs {
 
@@ -78,6 +79,7 @@ void appendReplacement(QString& out, const QString& repl, const QRegularExpressi
                        const QString& source, int groups)
 {
     for (qsizetype i = 0; i < repl.size(); ++i) {
+        checkStringLength(out.size());
         const QChar c = repl.at(i);
         if (c != u'$' || i + 1 >= repl.size()) {
             out += c;
@@ -270,6 +272,7 @@ QString RegExp::Replace(const QString& source, const QString& replacement)
     auto replaceOne = [&](const QRegularExpressionMatch& m) {
         out += QStringView(source).mid(pos, m.capturedStart(0) - pos);
         appendReplacement(out, replacement, m, source, groups);
+        checkStringLength(out.size());
         pos = m.capturedEnd(0);
     };
     if (m_global) {

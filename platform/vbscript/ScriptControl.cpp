@@ -27,7 +27,10 @@ void ScriptError::Clear()
 }
 
 ScriptControl::ScriptControl()
-    : m_engine(std::make_shared<EngineState>()), m_module(std::make_shared<Module>(m_engine))
+    : m_limits(std::make_shared<RunLimits>()),
+      m_engine(std::make_shared<EngineState>(std::make_shared<SymbolTable>(),
+                                             std::make_shared<BuiltinState>(), m_limits)),
+      m_module(std::make_shared<Module>(m_engine))
 {}
 
 ScriptControl::~ScriptControl()
@@ -62,11 +65,26 @@ void ScriptControl::Reset()
         m_module->teardown();
     if (m_engine->symbols().size() > kMaxSymbols) {
         m_engine = std::make_shared<EngineState>(std::make_shared<SymbolTable>(),
-                                                 m_engine->sharedBuiltins());
+                                                 m_engine->sharedBuiltins(), m_limits);
         m_recent.clear();
     }
     m_module = std::make_shared<Module>(m_engine);
     m_module->restricted = m_restricted;
+}
+
+void ScriptControl::Interrupt()
+{
+    m_limits->interrupt();
+}
+
+void ScriptControl::ClearInterrupt()
+{
+    m_limits->clearInterrupt();
+}
+
+void ScriptControl::SetStepLimit(quint64 steps)
+{
+    m_limits->setStepLimit(steps);
 }
 
 int ScriptControl::symbolFor(const QString& name, bool intern)
@@ -106,11 +124,27 @@ template <typename F> vb::Variant ScriptControl::guarded(F&& body)
 {
     m_error.Clear();
     std::shared_ptr<Module> module = m_module; // this run keeps its module
+    RunLimits::Run run(*m_limits);
+    // A Reset during the run (through a host call) left the module to this run: the
+    // last one out tears it down, so its Class_Terminate code runs.
+    struct Retire
+    {
+        const ScriptControl& control;
+        std::shared_ptr<Module>& module;
+        ~Retire()
+        {
+            if (module != control.m_module && module.use_count() == 1)
+                module->teardown();
+        }
+    } retire{*this, module};
     Context ctx(module);
     vb::Error failure;
     QString name;
+    (void)takeTerminateFailure();
     try {
         vb::Variant r = body(ctx);
+        if (const int n = takeTerminateFailure())
+            throw vb::Error::runtime(n);
         m_error.Clear();
         return r;
     } catch (const vb::Error& e) {

@@ -10,6 +10,7 @@ namespace vbs {
 
 struct Module;
 class EngineState;
+class RunLimits;
 
 // The error of the last failed call on a ScriptControl, with its position.
 class ScriptError
@@ -81,6 +82,15 @@ public:
     vb::Variant Eval(const QString& expression);
     void ExecuteStatement(const QString& statement);
 
+    // Stops the run in progress, and every later run, with error 18 until
+    // ClearInterrupt(). The one member that may be called from another thread: a
+    // watchdog or the preview's stop command interrupts a script that never ends.
+    void Interrupt();
+    void ClearInterrupt();
+    // Loop rounds and procedure calls one Run, Eval or AddCode may take before it
+    // stops with error 18; 0 (the default) is no limit.
+    void SetStepLimit(quint64 steps);
+
     const ScriptError& Error() const { return m_error; }
     ScriptError& Error() { return m_error; }
 
@@ -99,6 +109,8 @@ private:
     };
     std::vector<RecentName> m_recent;
 
+    // Set once: Interrupt() reads it from other threads.
+    const std::shared_ptr<RunLimits> m_limits;
     std::shared_ptr<EngineState> m_engine;
     std::shared_ptr<Module> m_module;
     ScriptError m_error;

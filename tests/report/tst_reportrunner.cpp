@@ -244,6 +244,41 @@ private Q_SLOTS:
                  qPrintable(err));
     }
 
+    // A report script that never ends is stopped by --timeout with a clear error.
+    void timeoutStopsEndlessScript()
+    {
+        int code = 0;
+        QString err;
+        run({QStringLiteral(VOR_TEST_DATA_DIR "/report/script-endless.vor"),
+             QStringLiteral("--timeout"), QStringLiteral("1")},
+            &code, &err);
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("vorrun: stopped after 1 s (--timeout)\nERROR 18 "
+                                             "Vorlane.PrintToPages->Report(Endless).RunScript("
+                                             "PreScript): \r\nLine: 2\r\n")),
+                 qPrintable(err));
+        QVERIFY2(err.endsWith(QStringLiteral("The script was interrupted\n")), qPrintable(err));
+        run({m_report, QStringLiteral("--timeout"), QStringLiteral("soon")}, &code, &err);
+        QVERIFY2(
+            err.contains(QStringLiteral("ERROR 5 vorrun: --timeout takes a number of seconds")),
+            qPrintable(err));
+    }
+
+    // A section script may close its wrapper and define a class; one whose
+    // Class_Terminate makes a new instance of itself fails the run instead of the process.
+    void terminateRecursionFailsTheRun()
+    {
+        int code = 0;
+        QString err;
+        run({QStringLiteral(VOR_TEST_DATA_DIR "/report/script-terminate-recursion.vor")}, &code,
+            &err);
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral(
+                     "ERROR 28 Vorlane.PrintToPages->MAIN Body.RunScript(PreScript): ")),
+                 qPrintable(err));
+        QVERIFY2(err.endsWith(QStringLiteral("Out of stack space\n")), qPrintable(err));
+    }
+
     void unusableConnectionIsAnError()
     {
         int code = 0;

@@ -1,11 +1,57 @@
 // Runs a report file headless and writes its page copies as JSON lines, prints it
 // to a PDF file, or writes the report text back.
 #include "report/ReportFile.h"
+#include "report/ScriptEngine.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
 #include <QTextStream>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Interrupts the report's scripts once the time is up, from a thread of its own: a
+// script that never ends then fails the run with error 18 instead of hanging it.
+class Watchdog
+{
+public:
+    Watchdog(vbs::ScriptControl& engine, int seconds)
+        : m_thread([this, &engine, seconds] {
+              std::unique_lock lock(m_mutex);
+              if (!m_done.wait_for(lock, std::chrono::seconds(seconds),
+                                   [this] { return m_over; })) {
+                  m_fired = true;
+                  engine.Interrupt();
+              }
+          })
+    {}
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_over = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+    bool fired()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_fired;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_over = false;
+    bool m_fired = false;
+    std::thread m_thread; // last: it starts once the rest is set up
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -17,6 +63,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     QString file, connection, pdf, save;
     bool haveConnection = false;
+    int timeout = 0;
+    std::unique_ptr<Watchdog> watchdog;
     Vorbook::ParameterValues params;
     try {
         for (int i = 1; i < args.size(); ++i) {
@@ -41,6 +89,12 @@ int main(int argc, char** argv)
                 pdf = next();
             } else if (a == QLatin1String("--save")) {
                 save = next();
+            } else if (a == QLatin1String("--timeout")) {
+                bool ok = false;
+                timeout = next().toInt(&ok);
+                if (!ok || timeout <= 0)
+                    throw vb::Error(5, QStringLiteral("vorrun"),
+                                    QStringLiteral("--timeout takes a number of seconds"));
             } else if (file.isEmpty()) {
                 file = a;
             } else {
@@ -49,9 +103,11 @@ int main(int argc, char** argv)
         }
         if (file.isEmpty()) {
             err << "usage: vorrun REPORT [--connection TEXT] [--param name=value]... "
-                   "[--pdf FILE | --save FILE]\n";
+                   "[--timeout SECONDS] [--pdf FILE | --save FILE]\n";
             return 2;
         }
+        if (timeout > 0)
+            watchdog = std::make_unique<Watchdog>(ScriptEngine(), timeout);
         vortest::ReportRunner runner;
         runner.load(file);
         if (haveConnection)
@@ -72,6 +128,8 @@ int main(int argc, char** argv)
         return 0;
     } catch (const vb::Error& e) {
         out.flush();
+        if (watchdog && watchdog->fired())
+            err << "vorrun: stopped after " << timeout << " s (--timeout)\n";
         err << "ERROR " << e.number() << ' ' << e.source() << ": " << e.description() << '\n';
         return 1;
     }

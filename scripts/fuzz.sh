@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang in build-fuzz/ and runs each one: first on its
+# seeds and on what earlier runs kept (a regression shows there), then fuzzing for a
+# while. CI runs it from scripts/test.sh.
+#
+#   scripts/fuzz.sh [SECONDS [TARGET...]]
+#
+# SECONDS is how long each target fuzzes after its corpus ran (default 30; 0 runs the
+# corpus only). Without TARGETs every target runs. New inputs that reach new code are
+# kept in build-fuzz/fuzz/corpus/TARGET; an input that breaks a target is written to
+# build-fuzz/fuzz/findings/TARGET/ and the script fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+shift || true
+jobs=${VOR_JOBS:-$(nproc)}
+
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_COMPILER=clang++ -DVOR_FUZZ=ON -DVOR_BUILD_GUI=OFF -DVOR_BUILD_BENCH=OFF
+cmake --build build-fuzz -j "$jobs" --target vor_fuzz
+
+dir=build-fuzz/fuzz
+if [ $# -gt 0 ]; then
+  targets=("$@")
+else
+  mapfile -t targets < <(find "$dir" -maxdepth 1 -type f -executable -name 'fuzz_*' -printf '%f\n' | sort)
+fi
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+status=0
+for t in "${targets[@]}"; do
+  corpus=$dir/corpus/$t
+  findings=$dir/findings/$t
+  mkdir -p "$corpus" "$findings"
+  options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1
+           -artifact_prefix="$findings/")
+  [ -f "$dir/dict/$t.dict" ] && options+=(-dict="$dir/dict/$t.dict")
+  [ "$seconds" = 0 ] && options+=(-runs=0)
+  log=$dir/$t.log
+  if "$dir/$t" "${options[@]}" "$corpus" "$dir/seeds/$t" >"$log" 2>&1; then
+    echo "$t: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs, nothing found"
+  else
+    status=1
+    echo "$t: FAILED, input kept in $findings/"
+    tail -n 60 "$log"
+  fi
+done
+exit $status

@@ -1,0 +1,316 @@
+// What a hostile or careless script cannot do to its host: run for ever (the host
+// interrupts it from another thread, or gives it a budget of steps), build texts
+// without end, recurse through Class_Terminate until the stack is gone, or leave
+// instances that hold each other behind when the engine is reset.
+
+#include "platform/vb/Convert.h"
+#include "platform/vb/Locale.h"
+#include "platform/vbscript/ScriptControl.h"
+#include "propcache/PropertyCache.h"
+
+#include <QtTest>
+#include <future>
+#include <thread>
+
+using vb::Variant;
+
+namespace {
+
+// Collects what scripts log; the first line logged fulfils `started`.
+class Recorder : public vb::Object
+{
+public:
+    QStringList lines;
+    std::promise<void> started;
+    bool signalled = false;
+
+    QString typeName() const override { return QStringLiteral("Recorder"); }
+    Variant invoke(const QString& name, vb::CallType type, std::span<Variant> args) override
+    {
+        if (name.compare(u"Log", Qt::CaseInsensitive) != 0 || args.empty())
+            throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+        (void)type;
+        lines << vb::toText(args[0]);
+        if (!signalled) {
+            signalled = true;
+            started.set_value();
+        }
+        return {};
+    }
+};
+
+// Holds one value for the host, as a report's variables do.
+class Keeper : public vb::Object
+{
+public:
+    Variant value;
+    QString typeName() const override { return QStringLiteral("Keeper"); }
+    Variant invoke(const QString& name, vb::CallType, std::span<Variant> args) override
+    {
+        if (name.compare(u"Keep", Qt::CaseInsensitive) != 0 || args.size() != 1)
+            throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+        value = args[0];
+        return {};
+    }
+};
+
+// Runs code; "ERROR n" when it fails.
+QString outcome(vbs::ScriptControl& sc, const QString& code)
+{
+    try {
+        sc.AddCode(code);
+        return QStringLiteral("ok");
+    } catch (const vb::Error& e) {
+        return QStringLiteral("ERROR %1").arg(e.number());
+    }
+}
+
+const QString NodeClass = QStringLiteral(
+    "Class Node\n Public Other, Name\n"
+    " Private Sub Class_Terminate() : Rec.Log \"bye \" & Name : End Sub\nEnd Class\n"
+    "Function MakeNode(n) : Set MakeNode = New Node : MakeNode.Name = n : End Function\n");
+
+} // namespace
+
+class TestLimits : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        vb::setLocale(vb::Locale::english());
+        RegisterVorlanelibClasses();
+    }
+
+    void interruptFromAnotherThread_data();
+    void interruptFromAnotherThread();
+    void stepLimit();
+    void textsAreBounded_data();
+    void textsAreBounded();
+    void terminateRecursionEnds();
+    void longChainsRelease_data();
+    void longChainsRelease();
+    void cyclesFreedOnReset();
+    void cyclesFreedWithTheEngine();
+    void instancesTheHostHoldsSurvive();
+};
+
+void TestLimits::interruptFromAnotherThread_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("do loop") << QStringLiteral("Rec.Log 1\nDo : Loop");
+    QTest::newRow("while") << QStringLiteral("Rec.Log 1\nWhile True : Wend");
+    QTest::newRow("for") << QStringLiteral("Rec.Log 1\nFor i = 1 To 2 : i = 1 : Next");
+    // On Error Resume Next does not go on after an interrupt.
+    QTest::newRow("resume next") << QStringLiteral(
+        "On Error Resume Next\nRec.Log 1\nDo\n Do : Loop\nLoop");
+    QTest::newRow("calls in a loop") << QStringLiteral("Sub S : End Sub\nRec.Log 1\nDo : S : Loop");
+    QTest::newRow("execute") << QStringLiteral("Rec.Log 1\nExecute \"Do : Loop\"");
+}
+
+void TestLimits::interruptFromAnotherThread()
+{
+    QFETCH(QString, code);
+    vbs::ScriptControl sc;
+    auto rec = std::make_shared<Recorder>();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    std::thread watchdog([&sc, started = rec->started.get_future()]() mutable {
+        started.wait();
+        sc.Interrupt();
+    });
+    const QString got = outcome(sc, code);
+    watchdog.join();
+    QCOMPARE(got, QStringLiteral("ERROR 18"));
+    QCOMPARE(sc.Error().Description(), QStringLiteral("The script was interrupted"));
+    QVERIFY(sc.Error().Line() > 0);
+
+    // The interrupt holds until the host clears it.
+    QCOMPARE(outcome(sc, QStringLiteral("For i = 1 To 3 : Next")), QStringLiteral("ERROR 18"));
+    sc.ClearInterrupt();
+    QCOMPARE(outcome(sc, QStringLiteral("For i = 1 To 3 : Next")), QStringLiteral("ok"));
+}
+
+void TestLimits::stepLimit()
+{
+    vbs::ScriptControl sc;
+    sc.SetStepLimit(1000);
+    QCOMPARE(outcome(sc, QStringLiteral("Do : Loop")), QStringLiteral("ERROR 18"));
+    QCOMPARE(sc.Error().Description(), QStringLiteral("The script ran longer than its step limit"));
+    // each run has the whole budget
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(outcome(sc, QStringLiteral("For i = 1 To 900 : Next")), QStringLiteral("ok"));
+    // calls count too
+    QCOMPARE(outcome(sc, QStringLiteral("Sub S : End Sub\nFor i = 1 To 600 : S : Next")),
+             QStringLiteral("ERROR 18"));
+    sc.AddCode(QStringLiteral("Function F(n) : F = n : Do While n > 0 : n = n - 1 : Loop : "
+                              "End Function"));
+    std::vector<Variant> few{Variant(qint32(10))};
+    QCOMPARE(vb::toLong(sc.Run(QStringLiteral("F"), few)), 10);
+    std::vector<Variant> many{Variant(qint32(5000))};
+    QVERIFY_THROWS_EXCEPTION(vb::Error, sc.Run(QStringLiteral("F"), many));
+    QCOMPARE(sc.Error().Number(), 18);
+    sc.SetStepLimit(0);
+    many = {Variant(qint32(5000))};
+    QCOMPARE(vb::toLong(sc.Run(QStringLiteral("F"), many)), 5000);
+}
+
+void TestLimits::textsAreBounded_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("result");
+    // 40,000,000 characters fit; twice that does not.
+    QTest::newRow("&") << QStringLiteral("s = Space(40000000) : s = s & s") << "ERROR 14";
+    QTest::newRow("+") << QStringLiteral("s = Space(40000000) : s = s + s") << "ERROR 14";
+    QTest::newRow("& in a loop") << QStringLiteral("s = Space(1000000) : Do : s = s & s : Loop")
+                                 << "ERROR 14";
+    QTest::newRow("Replace") << QStringLiteral("s = Replace(Space(1000000), \" \", Space(100))")
+                             << "ERROR 14";
+    QTest::newRow("Join") << QStringLiteral("s = Join(Array(Space(40000000), Space(40000000)))")
+                          << "ERROR 14";
+    QTest::newRow("Space") << QStringLiteral("s = Space(70000000)") << "ERROR 14";
+    QTest::newRow("String") << QStringLiteral("s = String(70000000, \"x\")") << "ERROR 14";
+    QTest::newRow("RegExp.Replace")
+        << QStringLiteral("Set r = New RegExp : r.Global = True : r.Pattern = \" \"\n"
+                          "s = r.Replace(Space(1000000), Space(100))")
+        << "ERROR 14";
+    QTest::newRow("RegExp.Replace $&")
+        << QStringLiteral("Set r = New RegExp : r.Pattern = \".*\"\n"
+                          "s = r.Replace(Space(1000000), Replace(Space(200), \" \", \"$&\"))")
+        << "ERROR 14";
+    QTest::newRow("FormatNumber") << QStringLiteral("s = FormatNumber(1, 100000000)") << "ERROR 14";
+    QTest::newRow("up to the limit")
+        << QStringLiteral("s = Space(33554432) : s = s & s : s = Replace(s, \"  \", \"ab\") : "
+                          "s = Join(Array(s), \"\")")
+        << "ok";
+}
+
+void TestLimits::textsAreBounded()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, result);
+    vbs::ScriptControl sc;
+    QCOMPARE(outcome(sc, code), result);
+}
+
+void TestLimits::terminateRecursionEnds()
+{
+    // Releasing the instance makes a new one, whose release makes a new one, and so
+    // on: the run ends with "Out of stack space" at the statement that started it.
+    vbs::ScriptControl sc;
+    auto rec = std::make_shared<Recorder>();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    const QString code =
+        QStringLiteral("Class C\n Private Sub Class_Terminate()\n  Dim x : Set x = New C\n"
+                       " End Sub\nEnd Class\nSet a = New C\nSet a = Nothing\nRec.Log \"after\"");
+    QCOMPARE(outcome(sc, code), QStringLiteral("ERROR 28"));
+    QCOMPARE(sc.Error().Line(), 7);
+    QVERIFY(rec->lines.isEmpty());
+    sc.Reset();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    // under On Error Resume Next it is an error like any other
+    QCOMPARE(outcome(sc, QStringLiteral("On Error Resume Next\n") + code +
+                             QStringLiteral("\nRec.Log Err.Number")),
+             QStringLiteral("ok"));
+    QCOMPARE(rec->lines, (QStringList{QStringLiteral("after"), QStringLiteral("28")}));
+}
+
+void TestLimits::longChainsRelease_data()
+{
+    // Long chains of values, each holding the one before: releasing the last must not
+    // take one nested destructor call per link. The script runs on a thread with a
+    // small stack (1 MiB), which 30,000 nested releases would overflow.
+    QTest::addColumn<QString>("code");
+    QTest::newRow("instances") << QStringLiteral(
+        "Class Node : Public Before : End Class\nSet last = Nothing\n"
+        "For i = 1 To 30000 : Set n = New Node : Set n.Before = last : Set last = n : Next");
+    QTest::newRow("arrays") << QStringLiteral(
+        "last = Array()\nFor i = 1 To 30000 : last = Array(last) : Next");
+    QTest::newRow("property caches") << QStringLiteral(
+        "Set last = Nothing\nFor i = 1 To 30000\n"
+        " Set c = CreateObject(\"Vorlanelib.PropertyCache\") : c.Add \"x\", last\n"
+        " Set last = c\nNext");
+}
+
+void TestLimits::longChainsRelease()
+{
+    QFETCH(QString, code);
+    QString released, reset;
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        vbs::ScriptControl sc;
+        released =
+            outcome(sc, code + QStringLiteral("\nSet n = Nothing : Set c = Nothing : last = 0"));
+        reset = outcome(sc, code);
+        sc.Reset(); // released with the engine's variables
+    }));
+    thread->setStackSize(1024 * 1024);
+    thread->start();
+    QVERIFY(thread->wait());
+    QCOMPARE(released, QStringLiteral("ok"));
+    QCOMPARE(reset, QStringLiteral("ok"));
+}
+
+void TestLimits::cyclesFreedOnReset()
+{
+    vbs::ScriptControl sc;
+    auto rec = std::make_shared<Recorder>();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    sc.AddCode(NodeClass + QStringLiteral(
+                               // a pair, a node that holds itself, a cycle through an array,
+                               // and a tail hanging from a cycle
+                               "Set a = MakeNode(\"a\") : Set b = MakeNode(\"b\")\n"
+                               "Set a.Other = b : Set b.Other = a\n"
+                               "Set c = MakeNode(\"self\") : Set c.Other = c\n"
+                               "Set d = MakeNode(\"array\") : d.Other = Array(1, d)\n"
+                               "Set e = MakeNode(\"ring\") : Set e.Other = MakeNode(\"tail\")\n"
+                               "Set e.Other.Other = e\n"
+                               "Sub Local() : Set x = MakeNode(\"local\") : Set x.Other = x : "
+                               "End Sub\nLocal"));
+    QVERIFY(rec->lines.isEmpty());
+    sc.Reset();
+    rec->lines.sort();
+    QCOMPARE(rec->lines.join(QLatin1Char(',')),
+             QStringLiteral("bye a,bye array,bye b,bye local,bye ring,bye self,bye tail"));
+    // the engine goes on as usual
+    QCOMPARE(outcome(sc, QStringLiteral("x = 1")), QStringLiteral("ok"));
+}
+
+void TestLimits::cyclesFreedWithTheEngine()
+{
+    auto rec = std::make_shared<Recorder>();
+    {
+        vbs::ScriptControl sc;
+        sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+        sc.AddCode(NodeClass +
+                   QStringLiteral("Set a = MakeNode(\"a\") : Set a.Other = MakeNode(\"b\")\n"
+                                  "Set a.Other.Other = a"));
+    }
+    rec->lines.sort();
+    QCOMPARE(rec->lines.join(QLatin1Char(',')), QStringLiteral("bye a,bye b"));
+}
+
+void TestLimits::instancesTheHostHoldsSurvive()
+{
+    // A cycle the host still holds is not garbage: it outlives the reset whole.
+    vbs::ScriptControl sc;
+    auto rec = std::make_shared<Recorder>();
+    auto keeper = std::make_shared<Keeper>();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    sc.AddObject(QStringLiteral("Keeper"), Variant::fromObject(keeper));
+    sc.AddCode(NodeClass + QStringLiteral("Set a = MakeNode(\"a\") : Set b = MakeNode(\"b\")\n"
+                                          "Set a.Other = b : Set b.Other = a\nKeeper.Keep a"));
+    sc.Reset();
+    QVERIFY(rec->lines.isEmpty());
+    vb::Object* a = keeper->value.object().get();
+    QVERIFY(a);
+    const Variant b = a->invoke(QStringLiteral("Other"), vb::CallType::PropertyGet, {});
+    QCOMPARE(
+        vb::toText(b.object().get()->invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, {})),
+        QStringLiteral("b"));
+    // The host breaks the cycle when it is done with it.
+    std::vector<Variant> nothing{Variant::nothing()};
+    a->invoke(QStringLiteral("Other"), vb::CallType::PropertySet, nothing);
+}
+
+QTEST_GUILESS_MAIN(TestLimits)
+#include "tst_limits.moc"
