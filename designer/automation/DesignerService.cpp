@@ -1,0 +1,236 @@
+#include "designer/automation/DesignerService.h"
+
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusServiceWatcher>
+#include <QLoggingCategory>
+
+namespace designer_automation {
+
+Q_LOGGING_CATEGORY(lcAutomation, "vorlane.automation")
+
+namespace {
+constexpr auto Exports = QDBusConnection::ExportAllSlots;
+
+// An owner path as the bus accepts it: "/" or "/"-separated names of [A-Za-z0-9_].
+bool validObjectPath(const QString& path)
+{
+    if (path == QLatin1String("/"))
+        return true;
+    if (!path.startsWith(u'/') || path.endsWith(u'/'))
+        return false;
+    const QStringList parts = path.mid(1).split(u'/');
+    for (const QString& part : parts) {
+        if (part.isEmpty())
+            return false;
+        for (QChar c : part) {
+            if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_')
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+// ------------------------------------------------------------------------- factory
+
+DesignerService::DesignerService(QDBusConnection connection, WindowFactory windows,
+                                 QObject* parent)
+    : QObject(parent),
+      m_connection(std::move(connection)),
+      m_windows(std::move(windows)),
+      m_watcher(new QDBusServiceWatcher(this))
+{
+    m_watcher->setConnection(m_connection);
+    m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+    connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
+            &DesignerService::clientGone);
+}
+
+DesignerService::~DesignerService()
+{
+    // Windows still open close as their clients' releases would close them.
+    const auto instances = m_instances;
+    for (auto it = instances.begin(); it != instances.end(); ++it)
+        release(it.key());
+    m_connection.unregisterObject(QString::fromLatin1(FactoryPath));
+}
+
+bool DesignerService::registerOn(bool claimName)
+{
+    if (!m_connection.registerObject(QString::fromLatin1(FactoryPath), this, Exports))
+        return false;
+    return !claimName || m_connection.registerService(QString::fromLatin1(ServiceName));
+}
+
+QDBusObjectPath DesignerService::Create()
+{
+    if (!calledFromDBus())
+        return {};
+    const QString client = message().service();
+    const QString path = QStringLiteral("/Designer/%1").arg(++m_next);
+    std::unique_ptr<DesignerWindowHost> window = m_windows ? m_windows() : nullptr;
+    if (!window) {
+        sendErrorReply(QDBusError::Failed, QStringLiteral("No designer window can be made"));
+        return {};
+    }
+    auto* instance = new DesignerInstance(*this, client, path, std::move(window));
+    if (!m_connection.registerObject(path, instance, Exports)) {
+        delete instance;
+        sendErrorReply(QDBusError::Failed, QStringLiteral("The object path is taken"));
+        return {};
+    }
+    m_instances.insert(path, instance);
+    m_watcher->addWatchedService(client);
+    return QDBusObjectPath(path);
+}
+
+void DesignerService::release(const QString& path)
+{
+    DesignerInstance* instance = m_instances.take(path);
+    if (!instance)
+        return;
+    m_connection.unregisterObject(path);
+    const QString client = instance->client();
+    // The window is unloaded inside the destructor (it may ask to save); the call that
+    // asked for the release may still be running on this instance, so it goes later.
+    instance->deleteLater();
+    bool clientHasMore = false;
+    for (DesignerInstance* other : std::as_const(m_instances))
+        clientHasMore = clientHasMore || other->client() == client;
+    if (!clientHasMore)
+        m_watcher->removeWatchedService(client);
+}
+
+void DesignerService::clientGone(const QString& client)
+{
+    QStringList paths;
+    for (auto it = m_instances.cbegin(); it != m_instances.cend(); ++it) {
+        if (it.value()->client() == client)
+            paths << it.key();
+    }
+    for (const QString& path : std::as_const(paths))
+        release(path);
+}
+
+// ------------------------------------------------------------------------ instance
+
+DesignerInstance::DesignerInstance(DesignerService& service, QString client, QString path,
+                                   std::unique_ptr<DesignerWindowHost> window)
+    : m_service(service), m_client(std::move(client)), m_path(std::move(path)),
+      m_window(std::move(window))
+{
+    m_window->closed = [this] { windowClosed(); };
+    m_window->saveReport = [this](QString& xml, bool& saved) {
+        // Handled even without an owner: such a window never writes a file.
+        saved = true;
+        callOwner("ReportSaved", {xml});
+    };
+}
+
+DesignerInstance::~DesignerInstance()
+{
+    if (m_window) {
+        m_window->closed = nullptr;
+        m_window->saveReport = nullptr;
+        m_window->Unload();
+    }
+}
+
+bool DesignerInstance::IsClosed()
+{
+    if (!callerAllowed())
+        return false;
+    return !m_window;
+}
+
+bool DesignerInstance::callerAllowed()
+{
+    if (!calledFromDBus() || message().service() == m_client)
+        return true;
+    sendErrorReply(QDBusError::AccessDenied,
+                   QStringLiteral("This Designer belongs to another client"));
+    return false;
+}
+
+void DesignerInstance::setOwner(const QString& ownerPath)
+{
+    m_ownerPath = ownerPath;
+}
+
+void DesignerInstance::callOwner(const char* method, const QVariantList& args)
+{
+    if (m_ownerPath.isEmpty())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(m_client, m_ownerPath,
+                                                       QString::fromLatin1(OwnerInterface),
+                                                       QString::fromLatin1(method));
+    call.setArguments(args);
+    call.setAutoStartService(false);
+    // Fire and forget: the owner's answer, or its failure, changes nothing here.
+    if (!m_service.m_connection.send(call))
+        qCDebug(lcAutomation) << "owner call" << method << "not sent to" << m_client;
+}
+
+void DesignerInstance::windowClosed()
+{
+    callOwner("ReportClosed", {});
+    // The window is gone: drop what stands for it once its own close handling returned.
+    if (m_window) {
+        m_window->closed = nullptr;
+        m_window->saveReport = nullptr;
+        DesignerWindowHost* gone = m_window.release();
+        QMetaObject::invokeMethod(this, [gone] { delete gone; }, Qt::QueuedConnection);
+    }
+}
+
+void DesignerInstance::OpenReport(const QString& fileName)
+{
+    if (!callerAllowed() || !m_window)
+        return;
+    m_window->OpenReport(fileName, QString(), false);
+}
+
+bool DesignerInstance::NewReport(const QString& name, const QString& connection,
+                                 const QString& ownerPath)
+{
+    if (!callerAllowed())
+        return false;
+    if (!ownerPath.isEmpty() && !validObjectPath(ownerPath)) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not an object path: ") + ownerPath);
+        return false;
+    }
+    setOwner(ownerPath);
+    if (!m_window)
+        return false;
+    m_window->ShowMainWindow();
+    return m_window->NewReport(name, connection, !m_ownerPath.isEmpty());
+}
+
+void DesignerInstance::OpenReportbyXML(const QString& xml, const QString& ownerPath)
+{
+    if (!callerAllowed())
+        return;
+    if (!ownerPath.isEmpty() && !validObjectPath(ownerPath)) {
+        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not an object path: ") + ownerPath);
+        return;
+    }
+    setOwner(ownerPath);
+    if (m_window)
+        m_window->OpenReport(QString(), xml, !m_ownerPath.isEmpty());
+}
+
+void DesignerInstance::Show()
+{
+    if (callerAllowed() && m_window)
+        m_window->Show();
+}
+
+void DesignerInstance::Release()
+{
+    if (callerAllowed())
+        m_service.release(m_path);
+}
+
+} // namespace designer_automation

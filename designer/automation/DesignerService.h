@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QDBusObjectPath>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QDBusServiceWatcher;
+
+// The designer as a D-Bus session service: other programs create a Designer to open a
+// report file, to edit a report given as XML text, or to create a new report, each in
+// a designer window of its own. With an owner, saves hand the report's XML text to the
+// owner and closing the window tells it so.
+//
+// Bus name "org.vorlane.Designer". The factory at "/Designer" (interface
+// "org.vorlane.DesignerFactory1") creates one instance per call and answers its object
+// path; the instance (interface "org.vorlane.Designer1") may be called only by the
+// client that created it, and lives until that client calls Release or leaves the bus.
+// An owner is the calling client plus an object path it names; an empty path is no
+// owner. The owner is called on "org.vorlane.DesignerOwner1": ReportSaved(s xml) and
+// ReportClosed(), without waiting for an answer and ignoring any error.
+namespace designer_automation {
+
+inline constexpr const char* ServiceName = "org.vorlane.Designer";
+inline constexpr const char* FactoryPath = "/Designer";
+inline constexpr const char* FactoryInterface = "org.vorlane.DesignerFactory1";
+inline constexpr const char* DesignerInterface = "org.vorlane.Designer1";
+inline constexpr const char* OwnerInterface = "org.vorlane.DesignerOwner1";
+
+// What an instance needs of its designer window. The window is made hidden, outside the
+// main window's list of desktop windows; it reports its closing through `closed` (once)
+// and, when opened for XML editing without a file name, hands each save to `saveReport`
+// instead of writing a file.
+class DesignerWindowHost
+{
+public:
+    virtual ~DesignerWindowHost() = default;
+    virtual bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) = 0;
+    // May show a modal dialog; returns when it closed.
+    virtual bool NewReport(const QString& name, const QString& connection, bool xmlEdit) = 0;
+    // Shows the main window and this designer window.
+    virtual void Show() = 0;
+    // Shows the main window only (a new report's dialog is owned by it).
+    virtual void ShowMainWindow() = 0;
+    // Closes the window, asking to save unsaved changes as a user's close would.
+    virtual void Unload() = 0;
+
+    // Set by the instance: raised once when the window has closed, and for each save of
+    // an XML-edited report (`saved` set true means no file is to be written).
+    std::function<void()> closed;
+    std::function<void(QString& xml, bool& saved)> saveReport;
+};
+
+using WindowFactory = std::function<std::unique_ptr<DesignerWindowHost>()>;
+
+class DesignerInstance;
+
+// The factory object: registered on a connection, makes instances with `windows`.
+class DesignerService : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.vorlane.DesignerFactory1")
+
+public:
+    DesignerService(QDBusConnection connection, WindowFactory windows, QObject* parent = nullptr);
+    ~DesignerService() override;
+
+    // Registers the factory object and, unless `claimName` is false, the bus name.
+    bool registerOn(bool claimName = true);
+    int instanceCount() const { return int(m_instances.size()); }
+
+public Q_SLOTS:
+    // Creates an instance for the calling client and answers its object path.
+    QDBusObjectPath Create();
+
+private:
+    void release(const QString& path);
+    void clientGone(const QString& client);
+
+    QDBusConnection m_connection;
+    WindowFactory m_windows;
+    QDBusServiceWatcher* m_watcher;
+    QHash<QString, DesignerInstance*> m_instances; // by object path
+    quint64 m_next = 0;
+
+    friend class DesignerInstance;
+};
+
+// One Designer: one designer window, one client, at most one owner.
+class DesignerInstance : public QObject, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.vorlane.Designer1")
+
+public:
+    DesignerInstance(DesignerService& service, QString client, QString path,
+                     std::unique_ptr<DesignerWindowHost> window);
+    ~DesignerInstance() override;
+
+    const QString& client() const { return m_client; }
+
+public Q_SLOTS:
+    // True once the designer window has closed. A method rather than a bus property:
+    // property reads bypass the check that only the creating client may ask.
+    bool IsClosed();
+    void OpenReport(const QString& fileName);
+    bool NewReport(const QString& name, const QString& connection, const QString& ownerPath);
+    void OpenReportbyXML(const QString& xml, const QString& ownerPath);
+    void Show();
+    // The client is done: the window closes (asking to save) and the instance goes.
+    void Release();
+
+private:
+    bool callerAllowed();
+    void setOwner(const QString& ownerPath);
+    void callOwner(const char* method, const QVariantList& args);
+    void windowClosed();
+
+    DesignerService& m_service;
+    QString m_client;
+    QString m_path;
+    std::unique_ptr<DesignerWindowHost> m_window;
+    QString m_ownerPath; // empty: no owner
+};
+
+} // namespace designer_automation

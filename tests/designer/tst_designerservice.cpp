@@ -1,0 +1,239 @@
+#include "designer/automation/DesignerService.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QTest>
+
+#include <memory>
+
+using namespace designer_automation;
+
+namespace {
+
+// A designer window as the service sees it: what was asked of it, and the two events
+// it raises (a save of an XML-edited report, its closing) on the test's command.
+struct Window : DesignerWindowHost
+{
+    explicit Window(QStringList& log) : log(log) {}
+    ~Window() override { log << QStringLiteral("destroyed"); }
+    bool OpenReport(const QString& file, const QString& xml, bool xmlEdit) override
+    {
+        log << QStringLiteral("OpenReport(%1,%2,%3)").arg(file, xml).arg(xmlEdit);
+        return true;
+    }
+    bool NewReport(const QString& name, const QString& connection, bool xmlEdit) override
+    {
+        log << QStringLiteral("NewReport(%1,%2,%3)").arg(name, connection).arg(xmlEdit);
+        return true;
+    }
+    void Show() override { log << QStringLiteral("Show"); }
+    void ShowMainWindow() override { log << QStringLiteral("ShowMainWindow"); }
+    void Unload() override
+    {
+        log << QStringLiteral("Unload");
+        if (closed)
+            closed();
+    }
+    // The user saves: gives whether the save was handled (no file to write).
+    bool save(const QString& text)
+    {
+        QString xml = text;
+        bool saved = false;
+        if (saveReport)
+            saveReport(xml, saved);
+        return saved;
+    }
+    QStringList& log;
+};
+
+// The owner a client hands in: records the calls it receives.
+class Owner : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.vorlane.DesignerOwner1")
+public:
+    QStringList calls;
+public Q_SLOTS:
+    void ReportSaved(const QString& xml) { calls << QStringLiteral("ReportSaved:") + xml; }
+    void ReportClosed() { calls << QStringLiteral("ReportClosed"); }
+};
+
+} // namespace
+
+class TestDesignerService : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QDBusConnection> m_server;
+    std::unique_ptr<DesignerService> m_service;
+    QStringList m_log;
+    QList<Window*> m_windows;
+
+    QDBusMessage call(QDBusConnection& client, const QString& path, const char* interface,
+                      const char* method, const QVariantList& args = {})
+    {
+        QDBusMessage m = QDBusMessage::createMethodCall(m_server->baseService(), path,
+                                                        QString::fromLatin1(interface),
+                                                        QString::fromLatin1(method));
+        m.setArguments(args);
+        // The service answers on this thread: wait with the event loop running.
+        return client.call(m, QDBus::BlockWithGui);
+    }
+    QString create(QDBusConnection& client)
+    {
+        const QDBusMessage r = call(client, QStringLiteral("/Designer"), FactoryInterface, "Create");
+        if (r.type() != QDBusMessage::ReplyMessage)
+            return QString();
+        return qdbus_cast<QDBusObjectPath>(r.arguments().value(0)).path();
+    }
+    QDBusMessage isClosed(QDBusConnection& client, const QString& path)
+    {
+        return call(client, path, DesignerInterface, "IsClosed");
+    }
+    static bool boolOf(const QDBusMessage& reply)
+    {
+        return reply.arguments().value(0).toBool();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus (run the tests inside dbus-run-session)");
+        m_server = std::make_unique<QDBusConnection>(
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("server")));
+        m_service = std::make_unique<DesignerService>(*m_server, [this] {
+            auto w = std::make_unique<Window>(m_log);
+            m_windows << w.get();
+            return w;
+        });
+        QVERIFY(m_service->registerOn());
+    }
+    void init()
+    {
+        m_log.clear();
+        m_windows.clear();
+    }
+
+    // Edit by XML with an owner: the save goes to the owner, not to a file; closing
+    // tells the owner once and IsClosed turns true.
+    void ownerReceivesSavesAndClose()
+    {
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("a"));
+        Owner owner;
+        QVERIFY(client.registerObject(QStringLiteral("/owner"), &owner,
+                                      QDBusConnection::ExportAllSlots));
+        const QString path = create(client);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(m_windows.size(), 1);
+        QCOMPARE(call(client, path, DesignerInterface, "OpenReportbyXML",
+                      {QStringLiteral("<REPORT/>"), QStringLiteral("/owner")})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+        call(client, path, DesignerInterface, "Show");
+        QCOMPARE(m_log, QStringList({"OpenReport(,<REPORT/>,1)", "Show"}));
+        QVERIFY(!boolOf(isClosed(client, path)));
+
+        QVERIFY(m_windows[0]->save(QStringLiteral("<REPORT NAME=\"x\"/>")));
+        QTRY_COMPARE(owner.calls, QStringList({"ReportSaved:<REPORT NAME=\"x\"/>"}));
+        m_windows[0]->closed();
+        QTRY_COMPARE(owner.calls.size(), 2);
+        QCOMPARE(owner.calls.last(), QStringLiteral("ReportClosed"));
+        QVERIFY(boolOf(isClosed(client, path)));
+
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QCOMPARE(owner.calls.size(), 2); // closed once only
+        QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+    }
+
+    // Without an owner a save is still handled (no file is written) and nobody is called;
+    // an owner path where nothing answers changes nothing either.
+    void savesWithoutOwner_data()
+    {
+        QTest::addColumn<QString>("ownerPath");
+        QTest::newRow("no owner") << QString();
+        QTest::newRow("owner without methods") << QStringLiteral("/nobody/here");
+    }
+    void savesWithoutOwner()
+    {
+        QFETCH(QString, ownerPath);
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("b"));
+        const QString path = create(client);
+        call(client, path, DesignerInterface, "OpenReportbyXML",
+             {QStringLiteral("<REPORT/>"), ownerPath});
+        QCOMPARE(m_log.first(),
+                 QStringLiteral("OpenReport(,<REPORT/>,%1)").arg(ownerPath.isEmpty() ? 0 : 1));
+        QVERIFY(m_windows[0]->save(QStringLiteral("<REPORT/>")));
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("b"));
+    }
+
+    void newReportShowsMainWindowAndAnswers()
+    {
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("c"));
+        const QString path = create(client);
+        const QDBusMessage r = call(client, path, DesignerInterface, "NewReport",
+                                    {QStringLiteral("Sales"), QStringLiteral("DSN=x"),
+                                     QStringLiteral("/owner")});
+        QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
+        QCOMPARE(r.arguments().value(0).toBool(), true);
+        QCOMPARE(m_log, QStringList({"ShowMainWindow", "NewReport(Sales,DSN=x,1)"}));
+        const QDBusMessage bad = call(client, path, DesignerInterface, "OpenReportbyXML",
+                                      {QStringLiteral("<REPORT/>"), QStringLiteral("no/path")});
+        QCOMPARE(bad.errorName(), QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"));
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("c"));
+    }
+
+    // Another client may neither call nor read someone else's Designer.
+    void otherClientsRefused()
+    {
+        QDBusConnection mine =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("d"));
+        QDBusConnection other =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("e"));
+        const QString path = create(mine);
+        const QString denied = QStringLiteral("org.freedesktop.DBus.Error.AccessDenied");
+        QCOMPARE(call(other, path, DesignerInterface, "Show").errorName(), denied);
+        QCOMPARE(call(other, path, DesignerInterface, "OpenReport", {QStringLiteral("/etc/x.vor")})
+                     .errorName(),
+                 denied);
+        QCOMPARE(call(other, path, DesignerInterface, "Release").errorName(), denied);
+        QCOMPARE(isClosed(other, path).errorName(), denied);
+        QVERIFY(m_log.isEmpty());
+        QCOMPARE(m_service->instanceCount(), 1);
+        call(mine, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("d"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("e"));
+    }
+
+    // A client that leaves the bus releases its Designers: their windows unload (asking
+    // to save as a user's close would).
+    void clientLeavingReleases()
+    {
+        {
+            QDBusConnection client =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("f"));
+            create(client);
+            create(client);
+            QCOMPARE(m_service->instanceCount(), 2);
+        }
+        // The last handle is gone, so this closes the connection.
+        QDBusConnection::disconnectFromBus(QStringLiteral("f"));
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QTRY_COMPARE(m_log.count(QStringLiteral("Unload")), 2);
+        QTRY_COMPARE(m_log.count(QStringLiteral("destroyed")), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesignerService)
+#include "tst_designerservice.moc"
