@@ -56,6 +56,8 @@ vor_layer(output      FOLDERS output                USES gdi automation)
 vor_layer(model       FOLDERS report objects
                       USES output propcache vbscript ado richedit protect)
 vor_layer(testsupport FOLDERS tests/support         USES model)
+# The designer's source-control commands: the model and the version store, no widgets.
+vor_layer(sourcecontrol FOLDERS designer/sourcecontrol USES model sourcesafe)
 # The fuzz targets' shared setup and the targets themselves.
 vor_layer(fuzz        FOLDERS fuzz                  USES model)
 

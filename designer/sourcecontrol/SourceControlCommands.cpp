@@ -1,0 +1,285 @@
+#include "designer/sourcecontrol/SourceControlCommands.h"
+
+#include "platform/sourcesafe/SourceSafe.h"
+#include "platform/vb/Error.h"
+#include "report/Vorbook.h"
+
+#include <QFile>
+
+namespace {
+
+// Message-box styles and answers the commands use.
+constexpr int YesNoQuestion = 36;
+constexpr int Exclamation = 48;
+constexpr int Information = 64;
+constexpr int AnswerCancel = 2;
+constexpr int AnswerYes = 6;
+constexpr int AnswerNo = 7;
+
+const QString SaveFirst = QStringLiteral("You must save changes before, save now ?");
+const QString ChangesLost = QStringLiteral("Changes will be lost, continue ?");
+
+// Removes the read-only mark of a kept local file, so that the designer can save it.
+void makeWritable(const QString& path)
+{
+    QFile file(path);
+    if (!file.setPermissions(file.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser))
+        throw vb::Error(75, QStringLiteral("Vorlane"),
+                        QStringLiteral("Path/File access error: ") + path);
+}
+
+} // namespace
+
+// One command's hold on the store: the opened database and the report's item.
+struct SourceControlCommands::Session
+{
+    std::unique_ptr<vss::Database> database;
+    std::shared_ptr<vss::Item> item;
+};
+
+SourceControlCommands::SourceControlCommands(SourceControlWindow window)
+    : m_window(std::move(window))
+{
+}
+
+SourceControlCommands::Session SourceControlCommands::open(Vorbook& report)
+{
+    Session s;
+    s.database = m_window.openStore();
+    s.database->Open(report.sSSIniFile, report.sSSUserName, report.sSSPassword);
+    s.item = s.database->VSSItem(QStringLiteral("$") + report.sSSProject + QLatin1Char('/') +
+                                 report.FileTitle());
+    return s;
+}
+
+bool SourceControlCommands::dirty() const
+{
+    Vorbook* report = m_window.report();
+    return report && report->IsDirty();
+}
+
+// The answer to "Changes will be lost" was yes: the edits in memory go without a
+// second question about saving them.
+void SourceControlCommands::reload()
+{
+    if (Vorbook* report = m_window.report())
+        report->setIsDirty(false);
+    m_window.reloadReport();
+}
+
+void SourceControlCommands::mirror()
+{
+    if (menusChanged)
+        menusChanged();
+}
+
+void SourceControlCommands::UpdateSourceSafeState()
+{
+    Vorbook* report = m_window.report();
+    m_menus = SourceControlMenus();
+    m_menus.config = report != nullptr;
+    if (!report || report->FileName().isEmpty() || report->sSSIniFile.isEmpty() ||
+        report->sSSProject.isEmpty()) {
+        mirror();
+        return;
+    }
+    try {
+        Session s = open(*report);
+        if (auto parent = s.item->Parent())
+            parent->setLocalSpec(report->FileName());
+        const int checkedOut = s.item->IsCheckedOut();
+        m_menus.checkIn = checkedOut == vss::CheckedOutMe;
+        m_menus.checkOut = checkedOut != vss::CheckedOutMe && checkedOut != vss::CheckedOutOther;
+        m_menus.undoCheckout = m_menus.checkIn;
+        m_menus.getLatest = true;
+        m_menus.compare = true;
+    } catch (const vb::Error&) {
+        // The query only informs the menus: a report not in the store yet, a store out
+        // of reach or a wrong password all leave the commands off, without a word.
+    }
+    mirror();
+}
+
+void SourceControlCommands::Configure()
+{
+    Vorbook* report = m_window.report();
+    if (!report)
+        return;
+    if (report->IsDirty() || report->FileName().isEmpty()) {
+        if (m_window.showMessage(SaveFirst, YesNoQuestion, QStringLiteral("Configure SS")) ==
+            AnswerNo)
+            return;
+        m_window.saveReport(); // the settings can be chosen whatever the save did
+        report = m_window.report();
+        if (!report)
+            return;
+    }
+    SourceControlSettings settings{report->sSSIniFile, report->sSSProject, report->sSSUserName,
+                                   report->sSSPassword};
+    bool changed = false;
+    if (!m_window.configure(settings, changed)) {
+        m_window.showMessage(QStringLiteral("VSS not installed"), Exclamation,
+                             m_window.settingsCaption);
+        return;
+    }
+    if (!changed)
+        return;
+    report->sSSIniFile = settings.iniFile;
+    report->sSSProject = settings.project;
+    report->sSSUserName = settings.userName;
+    report->sSSPassword = settings.password;
+    if (!report->sSSIniFile.isEmpty() && !report->sSSProject.isEmpty())
+        AddToSourceSafe();
+    else
+        report->setIsDirty(true);
+}
+
+void SourceControlCommands::AddToSourceSafe()
+{
+    const QString title = QStringLiteral("Add To VSS");
+    Vorbook* report = m_window.report();
+    if (!report)
+        return;
+    try {
+        std::unique_ptr<vss::Database> database = m_window.openStore();
+        database->Open(report->sSSIniFile, report->sSSUserName, report->sSSPassword);
+        bool held = true;
+        try {
+            database->VSSItem(QStringLiteral("$") + report->sSSProject + QLatin1Char('/') +
+                              report->FileTitle());
+        } catch (const vb::Error&) {
+            held = false; // not in the store yet: added below
+        }
+        if (!held) {
+            m_window.saveReport();
+            report = m_window.report();
+            if (report) {
+                database->VSSItem(QStringLiteral("$") + report->sSSProject)
+                    ->Add(report->FileName(), QString(), vss::flags::KeepYes);
+            }
+        }
+    } catch (const vb::Error& e) {
+        m_window.reportError(title, e);
+    }
+    UpdateSourceSafeState();
+}
+
+void SourceControlCommands::GetLatest()
+{
+    Vorbook* report = m_window.report();
+    if (!report)
+        return;
+    try {
+        Session s = open(*report);
+        const bool different = s.item->IsDifferent(report->FileName());
+        if (dirty() || different) {
+            if (m_window.showMessage(ChangesLost, YesNoQuestion, QStringLiteral("Get Latest")) ==
+                AnswerNo)
+                return;
+            if (different)
+                s.item->Get(report->FileName(), vss::flags::Replace);
+        }
+        if (dirty() || different)
+            reload();
+    } catch (const vb::Error& e) {
+        m_window.reportError(QStringLiteral("Get Latest"), e);
+    }
+}
+
+void SourceControlCommands::CheckIn()
+{
+    Vorbook* report = m_window.report();
+    if (!report)
+        return;
+    if (report->IsDirty()) {
+        if (m_window.showMessage(SaveFirst, YesNoQuestion, QStringLiteral("Checkin")) == AnswerNo)
+            return;
+        // Checking in a file that could not be saved would store the old one.
+        if (!m_window.saveReport())
+            return;
+        report = m_window.report();
+        if (!report)
+            return;
+    }
+    try {
+        Session s = open(*report);
+        s.item->Checkin(QString(), report->FileName(), vss::flags::KeepNo);
+        m_menus.checkIn = false;
+        m_menus.undoCheckout = false;
+        m_menus.checkOut = true;
+    } catch (const vb::Error& e) {
+        m_window.reportError(QStringLiteral("Checkin"), e);
+    }
+    mirror();
+}
+
+void SourceControlCommands::CheckOut()
+{
+    Vorbook* report = m_window.report();
+    if (!report)
+        return;
+    try {
+        Session s = open(*report);
+        int answer = 0;
+        if (s.item->IsDifferent(report->FileName()) || dirty()) {
+            answer = m_window.showMessage(
+                QStringLiteral("File is different from latest checkin, overwrite ?"), YesNoQuestion,
+                QStringLiteral("Checkout"));
+            if (answer == AnswerCancel)
+                return;
+        }
+        const int flags = answer == AnswerNo ? vss::flags::GetNo : vss::flags::GetDatabase;
+        s.item->Checkout(QString(), report->FileName(), flags);
+        if (answer == AnswerNo)
+            makeWritable(report->FileName());
+        m_menus.checkIn = true;
+        m_menus.undoCheckout = true;
+        m_menus.checkOut = false;
+        if (answer == AnswerYes)
+            reload();
+    } catch (const vb::Error& e) {
+        m_window.reportError(QStringLiteral("Checkout"), e);
+    }
+    mirror();
+}
+
+void SourceControlCommands::UndoCheckout()
+{
+    Vorbook* report = m_window.report();
+    if (!report)
+        return;
+    try {
+        Session s = open(*report);
+        const bool changes = s.item->IsDifferent(report->FileName()) || dirty();
+        if (changes &&
+            m_window.showMessage(ChangesLost, YesNoQuestion, QStringLiteral("Undo Checkout")) ==
+                AnswerNo)
+            return;
+        s.item->UndoCheckout(report->FileName());
+        m_menus.checkIn = false;
+        m_menus.undoCheckout = false;
+        m_menus.checkOut = true;
+        mirror();
+        if (changes)
+            reload();
+    } catch (const vb::Error& e) {
+        m_window.reportError(QStringLiteral("Undo Checkout"), e);
+    }
+    mirror();
+}
+
+void SourceControlCommands::Compare()
+{
+    Vorbook* report = m_window.report();
+    if (!report)
+        return;
+    try {
+        Session s = open(*report);
+        const bool different = s.item->IsDifferent(report->FileName());
+        m_window.showMessage(different ? QStringLiteral("The files are different")
+                                       : QStringLiteral("The files are identical"),
+                             Information, QStringLiteral("Compare"));
+    } catch (const vb::Error& e) {
+        m_window.reportError(QStringLiteral("Compare"), e);
+    }
+}
