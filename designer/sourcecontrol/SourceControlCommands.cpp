@@ -164,26 +164,35 @@ void SourceControlCommands::AddToSourceSafe()
     UpdateSourceSafeState();
 }
 
-void SourceControlCommands::GetLatest()
+template <typename F>
+void SourceControlCommands::onItem(const QString& title, F&& body)
 {
     Vorbook* report = m_window.report();
     if (!report)
         return;
     try {
         Session s = open(*report);
-        const bool different = s.item->IsDifferent(report->FileName());
+        body(*report, *s.item);
+    } catch (const vb::Error& e) {
+        m_window.reportError(title, e);
+    }
+    mirror();
+}
+
+void SourceControlCommands::GetLatest()
+{
+    onItem(QStringLiteral("Get Latest"), [this](Vorbook& report, vss::Item& item) {
+        const bool different = item.IsDifferent(report.FileName());
         if (dirty() || different) {
             if (m_window.showMessage(ChangesLost, YesNoQuestion, QStringLiteral("Get Latest")) ==
                 AnswerNo)
                 return;
             if (different)
-                s.item->Get(report->FileName(), vss::flags::Replace);
+                item.Get(report.FileName(), vss::flags::Replace);
         }
         if (dirty() || different)
             reload();
-    } catch (const vb::Error& e) {
-        m_window.reportError(QStringLiteral("Get Latest"), e);
-    }
+    });
 }
 
 void SourceControlCommands::CheckIn()
@@ -201,27 +210,19 @@ void SourceControlCommands::CheckIn()
         if (!report)
             return;
     }
-    try {
-        Session s = open(*report);
-        s.item->Checkin(QString(), report->FileName(), vss::flags::KeepNo);
+    onItem(QStringLiteral("Checkin"), [this](Vorbook& report, vss::Item& item) {
+        item.Checkin(QString(), report.FileName(), vss::flags::KeepNo);
         m_menus.checkIn = false;
         m_menus.undoCheckout = false;
         m_menus.checkOut = true;
-    } catch (const vb::Error& e) {
-        m_window.reportError(QStringLiteral("Checkin"), e);
-    }
-    mirror();
+    });
 }
 
 void SourceControlCommands::CheckOut()
 {
-    Vorbook* report = m_window.report();
-    if (!report)
-        return;
-    try {
-        Session s = open(*report);
+    onItem(QStringLiteral("Checkout"), [this](Vorbook& report, vss::Item& item) {
         int answer = 0;
-        if (s.item->IsDifferent(report->FileName()) || dirty()) {
+        if (item.IsDifferent(report.FileName()) || dirty()) {
             answer = m_window.showMessage(
                 QStringLiteral("File is different from latest checkin, overwrite ?"), YesNoQuestion,
                 QStringLiteral("Checkout"));
@@ -229,57 +230,41 @@ void SourceControlCommands::CheckOut()
                 return;
         }
         const int flags = answer == AnswerNo ? vss::flags::GetNo : vss::flags::GetDatabase;
-        s.item->Checkout(QString(), report->FileName(), flags);
+        item.Checkout(QString(), report.FileName(), flags);
         if (answer == AnswerNo)
-            makeWritable(report->FileName());
+            makeWritable(report.FileName());
         m_menus.checkIn = true;
         m_menus.undoCheckout = true;
         m_menus.checkOut = false;
         if (answer == AnswerYes)
             reload();
-    } catch (const vb::Error& e) {
-        m_window.reportError(QStringLiteral("Checkout"), e);
-    }
-    mirror();
+    });
 }
 
 void SourceControlCommands::UndoCheckout()
 {
-    Vorbook* report = m_window.report();
-    if (!report)
-        return;
-    try {
-        Session s = open(*report);
-        const bool changes = s.item->IsDifferent(report->FileName()) || dirty();
+    onItem(QStringLiteral("Undo Checkout"), [this](Vorbook& report, vss::Item& item) {
+        const bool changes = item.IsDifferent(report.FileName()) || dirty();
         if (changes &&
             m_window.showMessage(ChangesLost, YesNoQuestion, QStringLiteral("Undo Checkout")) ==
                 AnswerNo)
             return;
-        s.item->UndoCheckout(report->FileName());
+        item.UndoCheckout(report.FileName());
         m_menus.checkIn = false;
         m_menus.undoCheckout = false;
         m_menus.checkOut = true;
         mirror();
         if (changes)
             reload();
-    } catch (const vb::Error& e) {
-        m_window.reportError(QStringLiteral("Undo Checkout"), e);
-    }
-    mirror();
+    });
 }
 
 void SourceControlCommands::Compare()
 {
-    Vorbook* report = m_window.report();
-    if (!report)
-        return;
-    try {
-        Session s = open(*report);
-        const bool different = s.item->IsDifferent(report->FileName());
-        m_window.showMessage(different ? QStringLiteral("The files are different")
-                                       : QStringLiteral("The files are identical"),
+    onItem(QStringLiteral("Compare"), [this](Vorbook& report, vss::Item& item) {
+        m_window.showMessage(item.IsDifferent(report.FileName())
+                                 ? QStringLiteral("The files are different")
+                                 : QStringLiteral("The files are identical"),
                              Information, QStringLiteral("Compare"));
-    } catch (const vb::Error& e) {
-        m_window.reportError(QStringLiteral("Compare"), e);
-    }
+    });
 }

@@ -10,6 +10,7 @@ class Error;
 }
 namespace vss {
 class Database;
+class Item;
 }
 
 // The designer window's source-control commands (the "&Source Safe" menu): configure,
@@ -87,6 +88,10 @@ public:
 private:
     struct Session;
     Session open(Vorbook& report);
+    // Runs a command on the report's item: errors go to the error report under `title`,
+    // and the toolbar mirrors the menus afterwards.
+    template <typename F>
+    void onItem(const QString& title, F&& body);
     bool dirty() const;
     void reload();
     void mirror();

@@ -215,6 +215,19 @@ public:
                             "VALUES(?, ?, ?, ?, ?)"),
              {file, next, content, user, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
     }
+    // A project holds one item of a name, project or file.
+    void requireFreeName(qint64 project, const QString& name)
+    {
+        const bool taken =
+            value(QStringLiteral("SELECT 1 FROM projects WHERE parent = ? AND name = ?"),
+                  {project, name})
+                .isValid() ||
+            value(QStringLiteral("SELECT 1 FROM files WHERE project = ? AND name = ?"),
+                  {project, name})
+                .isValid();
+        if (taken)
+            fail(errors::Exists, QStringLiteral("%1 already exists").arg(name));
+    }
     // Who holds a file checked out, empty when nobody.
     QString holder(qint64 file)
     {
@@ -498,15 +511,7 @@ std::shared_ptr<Item> Item::Add(const QString& local, const QString& /*comment*/
     const QString name = QFileInfo(local).fileName();
     checkName(name);
     const qint64 id = m_store->transaction([&] {
-        const bool taken =
-            m_store->value(QStringLiteral("SELECT 1 FROM files WHERE project = ? AND name = ?"),
-                           {m_id, name})
-                .isValid() ||
-            m_store->value(QStringLiteral("SELECT 1 FROM projects WHERE parent = ? AND name = ?"),
-                           {m_id, name})
-                .isValid();
-        if (taken)
-            fail(errors::Exists, QStringLiteral("%1 already exists").arg(name));
+        m_store->requireFreeName(m_id, name);
         const QByteArray content = readLocal(local);
         const qint64 file =
             m_store->exec(QStringLiteral("INSERT INTO files(project, name) VALUES(?, ?)"),
@@ -529,15 +534,7 @@ std::shared_ptr<Item> Item::NewSubproject(const QString& name)
     requireType(ProjectType, "NewSubproject");
     checkName(name);
     const qint64 id = m_store->transaction([&] {
-        const bool taken =
-            m_store->value(QStringLiteral("SELECT 1 FROM projects WHERE parent = ? AND name = ?"),
-                           {m_id, name})
-                .isValid() ||
-            m_store->value(QStringLiteral("SELECT 1 FROM files WHERE project = ? AND name = ?"),
-                           {m_id, name})
-                .isValid();
-        if (taken)
-            fail(errors::Exists, QStringLiteral("%1 already exists").arg(name));
+        m_store->requireFreeName(m_id, name);
         return m_store->exec(QStringLiteral("INSERT INTO projects(parent, name) VALUES(?, ?)"),
                              {m_id, name})
             .lastInsertId()
