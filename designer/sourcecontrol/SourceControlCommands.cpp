@@ -206,12 +206,9 @@ void SourceControlCommands::CheckIn()
         // Checking in a file that could not be saved would store the old one.
         if (!m_window.saveReport())
             return;
-        report = m_window.report();
-        if (!report)
-            return;
     }
-    onItem(QStringLiteral("Checkin"), [this](Vorbook& report, vss::Item& item) {
-        item.Checkin(QString(), report.FileName(), vss::flags::KeepNo);
+    onItem(QStringLiteral("Checkin"), [this](Vorbook& saved, vss::Item& item) {
+        item.Checkin(QString(), saved.FileName(), vss::flags::KeepNo);
         m_menus.checkIn = false;
         m_menus.undoCheckout = false;
         m_menus.checkOut = true;
