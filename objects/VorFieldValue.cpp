@@ -7,6 +7,7 @@
 #include "platform/gdi/Picture.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ReadFile.h"
 #include "propcache/PropertyCache.h"
 #include "report/Addins.h"
 #include "report/Placeholders.h"
@@ -18,10 +19,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -119,32 +116,10 @@ QString FieldQueryValue(ado::Connection* connection, const QString& sql)
 
 std::shared_ptr<gdi::Picture> LoadFieldPicture(const QString& path)
 {
-    if (path.isEmpty())
+    std::optional<QByteArray> bytes = vb::readRegularFile(path, MaxFieldPictureBytes);
+    if (!bytes || bytes->isEmpty())
         return nullptr;
-    // Opened without blocking and checked on the open handle, so a FIFO or a device
-    // named by the data is never read and nothing can be swapped in between.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st = {};
-    QByteArray bytes;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= MaxFieldPictureBytes;
-    if (ok) {
-        bytes.resize(qsizetype(st.st_size));
-        qsizetype done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        bytes.truncate(done);
-    }
-    ::close(fd);
-    if (!ok || bytes.isEmpty())
-        return nullptr;
-    QBuffer buffer(&bytes);
+    QBuffer buffer(&*bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
