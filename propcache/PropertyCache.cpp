@@ -2,6 +2,7 @@
 
 #include "common/XmlText.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/automation/Enumerate.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/Logging.h"
@@ -238,11 +239,7 @@ void cacheResultSet(PropertyCache& c, vb::ObjectRef rs)
 
 QVector<vb::Variant> cacheItems(PropertyCache& c)
 {
-    QVector<vb::Variant> out;
-    out.reserve(c.Count());
-    for (const PropertyCache::ItemPtr& item : c.items())
-        out.append(vb::Variant::fromObject(item));
-    return out;
+    return automation::objectValues(c.items());
 }
 
 } // namespace
