@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Twips per millimetre of the designer's window layout (not 1440 / 25.4).
-constexpr double TwipsPerMillimetre = 56.6928538993904;
+#include "platform/vb/Units.h"
+
+using vb::TwipsPerMillimetre;
 
 // The empty text when `name` is a valid name, else the message saying why. The
 // first character must be an ASCII letter or "_"; further characters may also be

@@ -1,6 +1,7 @@
 #include "common/XmlText.h"
 
 #include "common/ErrorReport.h"
+#include "common/Logging.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 
@@ -50,14 +51,18 @@ vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Va
             if (!child.isNull())
                 result = child.nodeValue();
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // A path the document cannot answer reads as a missing element: the default.
+        qCDebug(lcCommon) << "path" << path << "not read:" << e.what();
     }
     if (lfToCrLf) {
         try {
             QString s = vb::toString(result);
             s.replace(QLatin1String("\n"), QLatin1String("\r\n"));
             result = vb::Variant(s);
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // A default without text (Null, an object) is returned as it is.
+            qCDebug(lcCommon) << "value of" << path << "kept as it is:" << e.what();
         }
     }
     return result;

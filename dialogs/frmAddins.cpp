@@ -1,9 +1,11 @@
 #include "dialogs/frmAddins.h"
 
+#include "dialogs/Logging.h"
 #include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
 #include "report/Addins.h"
 #include "report/Vorbook.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,14 +18,17 @@ namespace {
 
 int standardAsk(QWidget* parent, const QString& text, int style)
 {
-    const bool yesNo = (style & 7) == 4;
+    const bool yesNo = (style & 7) == MsgStyle::YesNo;
     QMessageBox box(parent);
     box.setWindowTitle(QApplication::applicationName());
     box.setText(text);
-    box.setIcon((style & 0x70) == 32 ? QMessageBox::Question : QMessageBox::Warning);
+    box.setIcon((style & 0x70) == MsgStyle::Question ? QMessageBox::Question
+                                                     : QMessageBox::Warning);
     box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
     const int r = box.exec();
-    return r == QMessageBox::Yes ? 6 : r == QMessageBox::No ? 7 : 1;
+    return r == QMessageBox::Yes  ? MsgResult::Yes
+           : r == QMessageBox::No ? MsgResult::No
+                                  : MsgResult::OK;
 }
 
 QString entryText(const std::shared_ptr<PropertyCache>& entry, const char* key)
@@ -74,10 +79,12 @@ bool frmAddins::Init(Vorbook* report)
             const Vorbook::AddinList* chosen = report ? report->Addins() : nullptr;
             row->setSelected(chosen && chosen->contains(entryText(entry, "CLASSNAME")));
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // The rows listed so far are offered; with none, the box says there are none.
+        qCWarning(lcDialogs) << "listing the add-ins failed:" << e.what();
     }
     if (lstAddins->count() == 0) {
-        ask(QStringLiteral("No Addins available."), 48);
+        ask(QStringLiteral("No Addins available."), MsgStyle::Exclamation);
         return false;
     }
     return true;
@@ -101,12 +108,14 @@ void frmAddins::cmdUpdate_Click()
             bool creatable = false;
             try {
                 creatable = m_report->CreateAddinObject(className) != nullptr;
-            } catch (const vb::Error&) {
+            } catch (const vb::Error& e) {
+                // Taken as not available: the user is asked about it below.
+                qCWarning(lcDialogs) << "add-in" << className << "cannot be created:" << e.what();
             }
             if (!creatable) {
                 // Left out whichever the answer: there is nothing to keep.
                 ask(row->text() + QStringLiteral(" not available.\r\nDo you want to remove?"),
-                    4 + 32);
+                    MsgStyle::YesNo | MsgStyle::Question);
                 continue;
             }
             m_report->AddAddin(className);

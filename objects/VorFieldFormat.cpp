@@ -3,6 +3,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Text.h"
+#include "report/Logging.h"
 
 // The value as printed, measured and exported. Format keywords write numbers and dates
 // in Turkish words or join lines; any other format text is a Format pattern.
@@ -28,8 +29,9 @@ QString VorField::FormattedValue()
         } else {
             try {
                 value = vb::Format(vb::Variant(value), TextFormat, 1, 1);
-            } catch (const vb::Error&) {
+            } catch (const vb::Error& e) {
                 // A pattern that does not fit the value leaves it unformatted.
+                qCDebug(lcModel) << "format" << TextFormat << "not applied:" << e.what();
             }
         }
     }

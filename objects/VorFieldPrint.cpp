@@ -12,7 +12,9 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/Picture.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Units.h"
 #include "propcache/PropertyCache.h"
+#include "report/Logging.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -20,8 +22,6 @@
 static QString shownText(VorField& f);
 
 namespace {
-
-constexpr double TwipsPerMm = 56.6928538993904;
 
 qint32 roundLong(double v)
 {
@@ -108,8 +108,8 @@ Layout textRect(VorField& f, gdi::DrawingDevice& d, double offX, double offY)
             w = roundLong(w / 2.0);
         w = qMax(w, 1);
     }
-    const float px = float(TwipsPerMm / d.TwipsPerPixelX());
-    const float py = float(TwipsPerMm / d.TwipsPerPixelY());
+    const float px = float(vb::TwipsPerMillimetre / d.TwipsPerPixelX());
+    const float py = float(vb::TwipsPerMillimetre / d.TwipsPerPixelY());
     const double sf = scaleOf(f);
     Layout l;
     l.rect.left = roundLong(offX * sf * px + w);
@@ -154,8 +154,8 @@ Measured measureText(const VorField& f, const gdi::DrawingDevice& d, const Layou
     const int h = gdi::DrawText(d.hdc(), text, &r, l.flags | gdi::DT_CALCRECT);
     if (h > 0) {
         const double tpp = d.TwipsPerPixelY();
-        m.calculated = roundLong((r.bottom - r.top + 2 * p) * tpp / TwipsPerMm);
-        m.box = roundLong((r.bottom - r.top + p) * tpp / TwipsPerMm);
+        m.calculated = roundLong((r.bottom - r.top + 2 * p) * tpp / vb::TwipsPerMillimetre);
+        m.box = roundLong((r.bottom - r.top + p) * tpp / vb::TwipsPerMillimetre);
     }
     return m;
 }
@@ -305,7 +305,7 @@ QString VorField::Split()
     // whose top is taken by repeated sections stops the run.
     if (cut < 1 && n > 0 && g_continuing && top <= report->PageStart) {
         if (report->PageStart != 0)
-            throw vb::Error(int(0x80040000), QStringLiteral("VorField.Split"),
+            throw vb::Error(vb::err::AutomationBase, QStringLiteral("VorField.Split"),
                             QStringLiteral("Section does not fit to page"));
         cut = 1;
     }
@@ -379,7 +379,9 @@ void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& 
                 destination.PaintPicture(*pic, x1, y1, vb::Variant(double(w)),
                                          vb::Variant(double(h)), vb::Variant(0.0), vb::Variant(0.0),
                                          vb::Variant(double(w)), vb::Variant(double(h)));
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // A picture that cannot be drawn leaves its frame empty; the page goes on.
+            qCDebug(lcModel) << "picture" << text << "not drawn:" << e.what();
         }
         return;
     }

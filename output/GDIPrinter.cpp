@@ -1,9 +1,11 @@
 #include "output/GDIPrinter.h"
 
+#include "output/Logging.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Picture.h"
 #include "platform/gdi/PictureBox.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Error.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -102,15 +104,18 @@ GDIPrinter::GDIPrinter(std::shared_ptr<const gdi::PrinterCatalogue> printers)
     const std::optional<gdi::PrinterInfo> def = m_catalogue->defaultPrinter();
     try {
         CreatePrnDC(def);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
         // A default printer that has gone away must not stop every other printer.
+        qCWarning(lcOutput) << "the default printer cannot be used:" << e.what();
         for (const gdi::PrinterInfo& p : m_catalogue->printers()) {
             if (def && p.deviceName == def->deviceName)
                 continue;
             try {
                 CreatePrnDC(p);
                 return;
-            } catch (const vb::Error&) {
+            } catch (const vb::Error& other) {
+                // The next one may do; when none does, the default's error is raised.
+                qCDebug(lcOutput) << "printer" << p.deviceName << "cannot be used:" << other.what();
             }
         }
         throw;
@@ -122,6 +127,8 @@ GDIPrinter::~GDIPrinter()
     try {
         DestroyPrnDC();
     } catch (...) {
+        // A destructor cannot raise; the printer is let go all the same.
+        qCDebug(lcOutput) << "releasing the printer failed:" << vb::currentExceptionText();
     }
 }
 

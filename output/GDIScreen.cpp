@@ -1,7 +1,9 @@
 #include "output/GDIScreen.h"
 
+#include "output/Logging.h"
 #include "platform/gdi/Picture.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Error.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -215,6 +217,7 @@ void GDIScreen::SetFocus()
             m_box->SetFocus();
     } catch (...) {
         // A hidden window cannot take the focus; nothing is lost.
+        qCDebug(lcOutput) << "the screen did not take the focus:" << vb::currentExceptionText();
     }
 }
 

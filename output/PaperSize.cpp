@@ -1,7 +1,10 @@
 #include "output/PaperSize.h"
 
+#include "output/Logging.h"
 #include "platform/gdi/Printers.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Error.h"
+#include "platform/vb/Units.h"
 
 namespace {
 
@@ -57,9 +60,6 @@ constexpr Paper kPapers[41] = {
     {8.5, 13, true},      // 41 German legal fanfold
 };
 
-constexpr double kMillimetresPerInch = 25.40002;
-constexpr double kTwipsPerMillimetre = 56.6928538993904;
-
 qint32 wholeMillimetres(double mm)
 {
     return qint32(vb::roundHalfEven(mm));
@@ -81,10 +81,11 @@ void GetPaperSize(qint32 code, qint32& width, qint32& height, const gdi::Printer
             if (!paper)
                 return;
             const QSizeF points = paper->size(QPageSize::Point);
-            width = wholeMillimetres(points.width() * 20 / kTwipsPerMillimetre);
-            height = wholeMillimetres(points.height() * 20 / kTwipsPerMillimetre);
+            width = wholeMillimetres(points.width() * vb::TwipsPerPoint / vb::TwipsPerMillimetre);
+            height = wholeMillimetres(points.height() * vb::TwipsPerPoint / vb::TwipsPerMillimetre);
         } catch (...) {
             // The values stay as they stand.
+            qCDebug(lcOutput) << "the default paper size is unknown:" << vb::currentExceptionText();
         }
         return;
     }
@@ -94,8 +95,8 @@ void GetPaperSize(qint32 code, qint32& width, qint32& height, const gdi::Printer
     if (p.width == 0)
         return;
     if (p.inches) {
-        width = wholeMillimetres(p.width * kMillimetresPerInch);
-        height = wholeMillimetres(p.height * kMillimetresPerInch);
+        width = wholeMillimetres(p.width * vb::MillimetresPerInch);
+        height = wholeMillimetres(p.height * vb::MillimetresPerInch);
     } else {
         width = qint32(p.width);
         height = qint32(p.height);

@@ -8,6 +8,8 @@
 #include "platform/gdi/Printers.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
+#include "platform/vb/Units.h"
+#include "preview/Logging.h"
 #include "preview/frmPrint.h"
 #include "report/ReportToText.h"
 #include "report/VorSection.h"
@@ -25,12 +27,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolBar>
 
 namespace {
-
-constexpr double TwipsPerMm = 56.6928538993904;
-constexpr int VbErrorObject = int(0x80040000);
 
 qint32 whole(double d)
 {
@@ -170,8 +170,6 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
     m_screen.setSurface(m_box.get());
     m_screen.setVisible(false);
     pbCanvas->hide();
-    m_sbVertTag = m_sbHorzTag = QStringLiteral("1");
-    m_cbPrintersTag = QStringLiteral("0");
     sbVert->hide();
     sbHorz->hide();
     m_report = nullptr;
@@ -247,7 +245,7 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
             m_report = opVorlane;
         }
         if (!m_report)
-            throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
+            throw vb::Error(vb::err::AutomationBase, QStringLiteral("frmPreview.Init"),
                             QStringLiteral("Parameter opVorlane cannot be nothing !"));
 
         WaitPointer wait;
@@ -274,7 +272,7 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
 
         const PreviewEngine& e = m_services.engine;
         if (!e.PrintToPages)
-            throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
+            throw vb::Error(vb::err::AutomationBase, QStringLiteral("frmPreview.Init"),
                             QStringLiteral("Printing is not available."));
         m_report->ScaleFactor = 1.0;
         if (!e.PrintToPages(*m_report, m_printer.get(), &m_screen, m_keepState)) {
@@ -293,17 +291,15 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
         picKose->raise();
         m_screen.setVisible(true);
         pbCanvas->show();
-        m_sbVertTag.clear();
-        m_sbHorzTag.clear();
+        m_runShown = true;
         wait.restore();
         UpdateCaption();
         Form_Resize();
-        m_cbPrintersTag = QStringLiteral("1");
         ok = true;
     } catch (const vb::Error& err) {
         failed(err);
     } catch (const std::exception& ex) {
-        failed(vb::Error(VbErrorObject, QStringLiteral("frmPreview.Init"),
+        failed(vb::Error(vb::err::AutomationBase, QStringLiteral("frmPreview.Init"),
                          QString::fromLocal8Bit(ex.what())));
     }
 }
@@ -311,7 +307,7 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
 void frmPreview::cbPrinters_Click()
 {
     pbCanvas->setFocus();
-    if (m_cbPrintersTag != QLatin1String("1"))
+    if (!m_runShown)
         return;
     if (m_printer && m_printer->DeviceName() == cbPrinters->currentText())
         return;
@@ -352,8 +348,8 @@ void frmPreview::sizeCanvas()
     const PreviewPageGeometry g = e.Geometry ? e.Geometry(*m_report) : PreviewPageGeometry{};
     const float w = float(g.PhysicalPageWidth * m_report->ScaleFactor);
     const float h = float(g.PhysicalPageHeight * m_report->ScaleFactor);
-    m_box->setWidth(float(w * TwipsPerMm));
-    m_box->setHeight(float(h * TwipsPerMm));
+    m_box->setWidth(float(w * vb::TwipsPerMillimetre));
+    m_box->setHeight(float(h * vb::TwipsPerMillimetre));
     placeCanvas();
 }
 
@@ -424,7 +420,8 @@ void frmPreview::Form_Resize()
         return;
     const float tpp = twipsPerPixel();
     auto px = [tpp](double twips) { return int(std::lround(twips / tpp)); };
-    m_sbVertTag = m_sbHorzTag = QStringLiteral("1");
+    // Setting the bars' ranges here must not scroll the page.
+    const QSignalBlocker vertBlocked(sbVert), horzBlocked(sbHorz);
     sizeCanvas();
     const PreviewEngine& e = m_services.engine;
     const PreviewPageGeometry g = e.Geometry ? e.Geometry(*m_report) : PreviewPageGeometry{};
@@ -441,20 +438,19 @@ void frmPreview::Form_Resize()
     if (vert) {
         sbVert->setGeometry(px(SW - vbw), px(tbH), px(vbw), qMax(0, px(SH - tbH - hh)));
         sbVert->setMaximum(
-            qMax(0, whole((g.PhysicalPageHeight * m_report->ScaleFactor * TwipsPerMm - SH + hbh +
-                           hh + tbH) /
+            qMax(0, whole((g.PhysicalPageHeight * m_report->ScaleFactor * vb::TwipsPerMillimetre -
+                           SH + hbh + hh + tbH) /
                           100)));
         sbVert->setPageStep(qMax(1, whole((SH - tbH - hh) / 200)));
     }
     if (horz) {
         sbHorz->setGeometry(0, px(SH - hbh), qMax(0, px(SW - vw)), px(hbh));
-        sbHorz->setMaximum(qMax(
-            0, whole((g.PhysicalPageWidth * m_report->ScaleFactor * TwipsPerMm - SW + vbw + vw) /
-                     100)));
+        sbHorz->setMaximum(
+            qMax(0, whole((g.PhysicalPageWidth * m_report->ScaleFactor * vb::TwipsPerMillimetre -
+                           SW + vbw + vw) /
+                          100)));
         sbHorz->setPageStep(qMax(1, whole((SW - vw) / 200)));
     }
-    m_sbVertTag.clear();
-    m_sbHorzTag.clear();
     if (!horz)
         m_box->Left = 0;
     if (!vert)
@@ -466,7 +462,7 @@ void frmPreview::Form_Resize()
 
 void frmPreview::sbHorz_Change()
 {
-    if (m_sbHorzTag == QLatin1String("1"))
+    if (!m_runShown)
         return;
     m_box->Left = float(-100.0 * sbHorz->value());
     placeCanvas();
@@ -474,7 +470,7 @@ void frmPreview::sbHorz_Change()
 
 void frmPreview::sbVert_Change()
 {
-    if (m_sbVertTag == QLatin1String("1"))
+    if (!m_runShown)
         return;
     m_box->Top = float(toolbarHeight() - 100.0 * sbVert->value());
     placeCanvas();
@@ -514,40 +510,40 @@ void frmPreview::keyPressEvent(QKeyEvent* event)
     int code = 0;
     switch (event->key()) {
     case Qt::Key_Home:
-        code = 36;
+        code = KeyHome;
         break;
     case Qt::Key_PageUp:
-        code = 33;
+        code = KeyPageUp;
         break;
     case Qt::Key_PageDown:
-        code = 34;
+        code = KeyPageDown;
         break;
     case Qt::Key_End:
-        code = 35;
+        code = KeyEnd;
         break;
     case Qt::Key_Plus:
-        code = keypad ? 107 : 0;
+        code = keypad ? KeyAdd : 0;
         break;
     case Qt::Key_Asterisk:
-        code = keypad ? 106 : 0;
+        code = keypad ? KeyMultiply : 0;
         break;
     case Qt::Key_Minus:
-        code = keypad ? 109 : 0;
+        code = keypad ? KeySubtract : 0;
         break;
     case Qt::Key_Up:
-        code = 38;
+        code = KeyUp;
         break;
     case Qt::Key_Down:
-        code = 40;
+        code = KeyDown;
         break;
     case Qt::Key_Left:
-        code = 37;
+        code = KeyLeft;
         break;
     case Qt::Key_Right:
-        code = 39;
+        code = KeyRight;
         break;
     case Qt::Key_F5:
-        code = 116;
+        code = KeyF5;
         break;
     default:
         break;
@@ -573,10 +569,10 @@ void frmPreview::wheelScroll(QWheelEvent* event)
 void frmPreview::tbPreview_ButtonClick(const QString& key)
 {
     static const QHash<QString, int> codes = {
-        {QStringLiteral("firstpg"), 36}, {QStringLiteral("prevpg"), 33},
-        {QStringLiteral("nextpg"), 34},  {QStringLiteral("lastpg"), 35},
-        {QStringLiteral("zoomp"), 107},  {QStringLiteral("zoom"), 106},
-        {QStringLiteral("zoomm"), 109},  {QStringLiteral("print"), 116}};
+        {QStringLiteral("firstpg"), KeyHome},    {QStringLiteral("prevpg"), KeyPageUp},
+        {QStringLiteral("nextpg"), KeyPageDown}, {QStringLiteral("lastpg"), KeyEnd},
+        {QStringLiteral("zoomp"), KeyAdd},       {QStringLiteral("zoom"), KeyMultiply},
+        {QStringLiteral("zoomm"), KeySubtract},  {QStringLiteral("print"), KeyF5}};
     if (key == QLatin1String("textpage")) {
         ExportText();
         return;
@@ -604,10 +600,10 @@ void frmPreview::DoPreviewKey(int& keyCode)
                 bar->setValue(v >= bar->maximum() - s ? bar->maximum() : v + s);
         };
         switch (keyCode) {
-        case 36:
+        case KeyHome:
             redraw = havePages && p->FirstPage();
             break;
-        case 33:
+        case KeyPageUp:
             if (!havePages)
                 break;
             if (p->EOP())
@@ -616,7 +612,7 @@ void frmPreview::DoPreviewKey(int& keyCode)
             if (!redraw && p->BOP())
                 p->NextPage(); // the first page stays current
             break;
-        case 34:
+        case KeyPageDown:
             if (!havePages)
                 break;
             if (p->BOP())
@@ -625,40 +621,40 @@ void frmPreview::DoPreviewKey(int& keyCode)
             if (!redraw && p->EOP())
                 p->PrevPage(); // the last page stays current
             break;
-        case 35:
+        case KeyEnd:
             redraw = havePages && p->LastPage();
             break;
-        case 107:
+        case KeyAdd:
             if (m_report->ScaleFactor < 1.9) {
                 m_report->ScaleFactor += 0.2;
                 redraw = relayout = true;
             }
             break;
-        case 106:
+        case KeyMultiply:
             if (m_report->ScaleFactor != 1.0) {
                 m_report->ScaleFactor = 1.0;
                 redraw = relayout = true;
             }
             break;
-        case 109:
+        case KeySubtract:
             if (m_report->ScaleFactor > 0.3) {
                 m_report->ScaleFactor -= 0.2;
                 redraw = relayout = true;
             }
             break;
-        case 38:
+        case KeyUp:
             step(sbVert, false);
             break;
-        case 40:
+        case KeyDown:
             step(sbVert, true);
             break;
-        case 37:
+        case KeyLeft:
             step(sbHorz, false);
             break;
-        case 39:
+        case KeyRight:
             step(sbHorz, true);
             break;
-        case 116:
+        case KeyF5:
             if (havePages)
                 PrintReport();
             break;
@@ -676,8 +672,9 @@ void frmPreview::DoPreviewKey(int& keyCode)
             ShowPage();
             UpdateCaption();
         }
-    } catch (const std::exception&) {
-        // a failed redraw leaves the window as it is
+    } catch (const std::exception& e) {
+        // A failed redraw leaves the window as it is; the next key or resize draws again.
+        qCWarning(lcPreview) << "the page was not redrawn:" << e.what();
     }
 }
 
@@ -706,7 +703,7 @@ void frmPreview::PrintReport()
     try {
         const PreviewEngine& e = m_services.engine;
         if (!e.PrintPages)
-            throw vb::Error(VbErrorObject, QStringLiteral("frmPreview.Print"),
+            throw vb::Error(vb::err::AutomationBase, QStringLiteral("frmPreview.Print"),
                             QStringLiteral("Printing is not available."));
         e.PrintPages(*m_report, *m_printer, nullptr, from, to, copies, collate);
         wait.restore();
@@ -719,7 +716,7 @@ void frmPreview::PrintReport()
                     MsgStyle::Exclamation, windowTitle());
     } catch (const std::exception& ex) {
         wait.restore();
-        ShowMessage(QString::number(VbErrorObject) + QLatin1Char('-') +
+        ShowMessage(QString::number(vb::err::AutomationBase) + QLatin1Char('-') +
                         QString::fromLocal8Bit(ex.what()),
                     MsgStyle::Exclamation, windowTitle());
     }
@@ -858,8 +855,9 @@ void frmPreview::pbCanvas_MouseUp(float X, float Y)
                 std::copy(box, box + 4, m_outline);
             }
         }
-    } catch (const std::exception&) {
-        // a click never fails
+    } catch (const std::exception& e) {
+        // A click never fails: the outline is only a hint, the page stays as drawn.
+        qCWarning(lcPreview) << "the section outline was not drawn:" << e.what();
     }
     try {
         m_screen.setFillColor(fill);
@@ -869,7 +867,9 @@ void frmPreview::pbCanvas_MouseUp(float X, float Y)
         m_screen.setForeColor(fore);
         m_screen.setDrawMode(mode);
         m_screen.Refresh();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Nothing is drawn wrongly: at worst the pen and brush stay as the outline set them.
+        qCDebug(lcPreview) << "restoring the screen's drawing state failed:" << e.what();
     }
 }
 
@@ -882,7 +882,9 @@ void frmPreview::Form_Unload()
     if (e.ClearPages) {
         try {
             e.ClearPages(*m_report);
-        } catch (const std::exception&) {
+        } catch (const std::exception& ex) {
+            // The window closes either way; the report's next run clears its pages again.
+            qCDebug(lcPreview) << "clearing the pages on close failed:" << ex.what();
         }
     }
     m_running = false;

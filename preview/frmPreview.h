@@ -104,6 +104,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The keys the preview answers, by the key codes DoPreviewKey takes.
+    enum PreviewKey : int
+    {
+        KeyPageUp = 33,
+        KeyPageDown = 34,
+        KeyEnd = 35,
+        KeyHome = 36,
+        KeyLeft = 37,
+        KeyUp = 38,
+        KeyRight = 39,
+        KeyDown = 40,
+        KeyMultiply = 106,
+        KeyAdd = 107,
+        KeySubtract = 109,
+        KeyF5 = 116
+    };
+
     void UpdateCaption();
     void ShowPage();
     void DoPreviewKey(int& keyCode);
@@ -141,7 +158,7 @@ private:
     qint32 m_selectedSection = -1;
     QHash<QString, QAction*> m_buttons;
     std::function<void(const vb::Error&)> m_errorHandler;
-    // Guards: "1" while the window changes the bars itself; the printer list's tag is
-    // "1" once a run exists, so selections made while loading do not paginate.
-    QString m_sbVertTag, m_sbHorzTag, m_cbPrintersTag;
+    // False until the first run is shown: the bars and the printer list set while
+    // loading neither scroll nor paginate.
+    bool m_runShown = false;
 };

@@ -2,8 +2,10 @@
 
 #include "common/XmlText.h"
 #include "platform/automation/ClassRegistry.h"
+#include "platform/automation/Enumerate.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
+#include "propcache/Logging.h"
 
 namespace {
 
@@ -50,7 +52,9 @@ PropertyCache::ItemPtr PropertyCache::lookup(const vb::Variant& vpIndex) const
         const auto it = m_keys.constFind(keyOf(vb::toString(vpIndex)));
         if (it != m_keys.cend())
             return m_items[std::size_t(*it)];
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // An index that is neither a position nor a key finds nothing, as an unknown key.
+        qCDebug(lcPropcache) << "no item for that index:" << e.what();
     }
     return nullptr;
 }
@@ -94,7 +98,9 @@ void PropertyCache::Remove(const vb::Variant& vpIndex)
                 m_itemKeys.removeAt(pos);
             }
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // Removing what cannot be named removes nothing, as for an unknown key.
+        qCDebug(lcPropcache) << "nothing removed for that index:" << e.what();
     }
     renumber();
 }
@@ -233,11 +239,7 @@ void cacheResultSet(PropertyCache& c, vb::ObjectRef rs)
 
 QVector<vb::Variant> cacheItems(PropertyCache& c)
 {
-    QVector<vb::Variant> out;
-    out.reserve(c.Count());
-    for (const PropertyCache::ItemPtr& item : c.items())
-        out.append(vb::Variant::fromObject(item));
-    return out;
+    return automation::objectValues(c.items());
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "objects/VorObject.h"
 #include "objects/VorObjects.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/Provider.h"
 #include "platform/automation/AddinPlugin.h"
 #include "platform/automation/ClassLibrary.h"
 #include "platform/settings/Settings.h"
@@ -9,6 +11,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
+#include "report/Logging.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -80,7 +83,9 @@ vb::Collection<std::shared_ptr<PropertyCache>> GetAddins()
             entry->Add(QStringLiteral("DESCRIPTION"), description);
             out.add(entry);
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // What was read stays: a report then offers fewer add-ins, nothing worse.
+        qCWarning(lcModel) << "reading the add-in list failed:" << e.what();
     }
     return out;
 }
@@ -116,6 +121,12 @@ std::shared_ptr<vb::Object> CreateAddin(const QString& className)
     return nullptr;
 }
 
+QString addinErrorText(const Vorbook& report, const std::exception& error)
+{
+    return ado::scrubSecrets(QString::fromUtf8(error.what()),
+                             ado::ConnectionString::parse(report.sConnectionString).passwords());
+}
+
 void InitAddins(VorGroup& group)
 {
     if (!hasAddins(group.ParentReport()))
@@ -129,8 +140,10 @@ void InitAddins(VorGroup& group)
             if (group.SubGroup())
                 InitAddins(*group.SubGroup());
         }
-    } catch (const vb::Error&) {
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // Add-ins only hear of the objects; printing does not depend on them.
+        qCWarning(lcModel).noquote()
+            << "announcing objects to add-ins failed:" << addinErrorText(*group.ParentReport(), e);
     }
 }
 
@@ -151,8 +164,10 @@ void PrePrintInitialization(VorObjects& objects)
             vb::Variant args[] = {vb::Variant::fromObject(props), vb::Variant(kind)};
             try {
                 addin->invoke(QStringLiteral("PrePrintInitialization"), vb::CallType::Method, args);
-            } catch (const vb::Error&) {
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
+                // The object prints as it is; the other add-ins still hear of it.
+                qCDebug(lcModel).noquote()
+                    << "add-in PrePrintInitialization failed:" << addinErrorText(*report, e);
             }
         }
     }
@@ -171,8 +186,10 @@ void RaiseAddinCalculateValue(Vorbook& report,
             const vb::Variant result =
                 addin->invoke(QStringLiteral("CalculateValue"), vb::CallType::Method, args);
             value = vb::toString(result);
-        } catch (const vb::Error&) {
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The value stays as the add-ins before this one left it.
+            qCDebug(lcModel).noquote()
+                << "add-in CalculateValue failed:" << addinErrorText(report, e);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/vb/Variant.h"
 
 #include <QString>
+#include <exception>
 #include <memory>
 
 class PropertyCache;
@@ -27,6 +28,10 @@ QString AddinFolder();
 // plugin in the add-in folder whose metadata lists that class. Null otherwise. The
 // engine's add-in factory (ReportServices).
 std::shared_ptr<vb::Object> CreateAddin(const QString& className);
+
+// An add-in's error as it may be logged. Add-ins are handed the connection string and may
+// quote it, so the passwords of the report's connection string are masked.
+QString addinErrorText(const Vorbook& report, const std::exception& error);
 
 // Announces the objects of a group's sections (and, without a body, of its sub-groups)
 // to every add-in before printing. Errors are ignored.

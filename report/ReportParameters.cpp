@@ -5,6 +5,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
+#include "report/Logging.h"
 
 #include <algorithm>
 
@@ -139,7 +140,9 @@ ReportParameterDefPtr ReportParameters::Item(const vb::Variant& vpIndex) const
             if (vb::equalsText(p->Name, name))
                 return p;
         }
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // An index that is neither a position nor a name finds nothing.
+        qCDebug(lcModel) << "no parameter for that index:" << e.what();
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include "objects/VorField.h"
 #include "output/VorPages.h"
 #include "platform/vb/Convert.h"
+#include "report/Logging.h"
 #include "report/Vorbook.h"
 
 #include <QDir>
@@ -152,8 +153,9 @@ QStringList ReportTextLines(VorPages* pages)
                     continue;
                 try {
                     placeField(grid, *field, p);
-                } catch (const std::exception&) {
-                    // what was placed stays; the export goes on
+                } catch (const std::exception& e) {
+                    // What was placed stays; the export goes on without this field.
+                    qCDebug(lcModel) << "field left out of the text export:" << e.what();
                 }
             }
         }
@@ -198,8 +200,9 @@ void ReportToText(VorPages* pages, QString& fileName)
     QStringList lines;
     try {
         lines = ReportTextLines(pages);
-    } catch (const std::exception&) {
-        // an unreadable store exports what could be read: nothing
+    } catch (const std::exception& e) {
+        // An unreadable store exports what could be read: nothing.
+        qCWarning(lcModel) << "the pages could not be read for the text export:" << e.what();
     }
     QByteArray bytes;
     for (const QString& line : lines)

@@ -3,6 +3,7 @@
 #include "common/Helpers.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
+#include "report/Logging.h"
 #include "report/Placeholders.h"
 #include "report/RecordSource.h"
 #include "report/VorGroup.h"
@@ -80,7 +81,9 @@ void VorData::Destroy()
 {
     try {
         CloseRS();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // The data is let go either way.
+        qCDebug(lcModel) << "closing the record set failed:" << e.what();
     }
     sQuery.clear();
     ParentList = nullptr;
@@ -291,7 +294,9 @@ void VorDataSet::Destroy()
 {
     try {
         Clear();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // The data set is let go either way.
+        qCDebug(lcModel) << "clearing the data set failed:" << e.what();
     }
     ParentGroup = nullptr;
 }

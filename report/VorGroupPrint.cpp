@@ -7,9 +7,11 @@
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Error.h"
 #include "platform/vbscript/Operators.h"
 #include "propcache/PropertyCache.h"
 #include "report/Addins.h"
+#include "report/Logging.h"
 #include "report/ReportServices.h"
 #include "report/Scripting.h"
 #include "report/VorDataSet.h"
@@ -283,10 +285,16 @@ void VorGroup::InitAddins()
 {
     if (!m_report || !m_report->Addins() || m_report->Addins()->isEmpty())
         return;
-    auto quietly = [](auto&& f) {
+    // Add-ins only hear of the objects; printing does not depend on them.
+    auto quietly = [this](auto&& f) {
         try {
             f();
+        } catch (const std::exception& e) {
+            qCWarning(lcModel).noquote()
+                << "announcing objects to add-ins failed:" << addinErrorText(*m_report, e);
         } catch (...) {
+            qCWarning(lcModel) << "announcing objects to add-ins failed:"
+                               << vb::currentExceptionText();
         }
     };
     if (!m_body) {

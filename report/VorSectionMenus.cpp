@@ -3,6 +3,7 @@
 #include "common/XmlText.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
+#include "report/Logging.h"
 
 namespace {
 QString keyOf(const QString& type, const QString& name)
@@ -58,7 +59,9 @@ void VorSectionMenus::Remove(const vb::Variant& vpIndex)
         const int at = m_items.positionOf(vb::ucase(vb::toText(vpIndex)));
         if (at > 0)
             m_items.remove(at);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // Removing what cannot be named removes nothing, as for an unknown name.
+        qCDebug(lcModel) << "menu not removed:" << e.what();
     }
 }
 

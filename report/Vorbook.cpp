@@ -11,6 +11,8 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
+#include "report/Addins.h"
+#include "report/Logging.h"
 #include "report/ReportParameters.h"
 #include "report/ReportServices.h"
 #include "report/VorGroup.h"
@@ -168,7 +170,9 @@ void Vorbook::ClearReport()
         std::shared_ptr<ado::Connection> connection = std::move(m_connection);
         try {
             connection->close();
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // The report lets go of it either way.
+            qCDebug(lcModel) << "closing the connection failed:" << e.what();
         }
     }
     m_connectFailure.reset();
@@ -264,7 +268,9 @@ void Vorbook::AddAddin(const QString& spClassName)
         try {
             vb::Variant args[] = {vb::Variant(sConnectionString)};
             addin->invoke(QStringLiteral("Connect"), vb::CallType::Method, args);
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // The add-in is kept: it is told again when the report connects.
+            qCWarning(lcModel).noquote() << "add-in Connect failed:" << addinErrorText(*this, e);
         }
         if (!m_addins)
             m_addins = std::make_unique<AddinList>();
@@ -272,8 +278,10 @@ void Vorbook::AddAddin(const QString& spClassName)
         entry->Add(QStringLiteral("NAME"), spClassName);
         entry->Add(QStringLiteral("OBJECT"), vb::Variant::fromObject(addin));
         m_addins->add(entry, spClassName);
-    } catch (const vb::Error&) {
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The report goes on without it, as without an add-in that is not installed.
+        qCWarning(lcModel).noquote()
+            << "add-in" << spClassName << "not added:" << addinErrorText(*this, e);
     }
 }
 

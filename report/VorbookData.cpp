@@ -3,6 +3,8 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
+#include "report/Addins.h"
+#include "report/Logging.h"
 #include "report/RecordSource.h"
 #include "report/Vorbook.h"
 
@@ -40,7 +42,9 @@ void Vorbook::OpenConnection(bool fpOnDemand)
                 std::shared_ptr<ado::Connection> old = std::move(m_connection);
                 try {
                     old->close();
-                } catch (const vb::Error&) {
+                } catch (const vb::Error& e) {
+                    // It is dropped either way; the open's own error is the one to raise.
+                    qCDebug(lcModel) << "closing the old connection failed:" << e.what();
                 }
             }
             throw;
@@ -49,7 +53,9 @@ void Vorbook::OpenConnection(bool fpOnDemand)
     if (m_connection) {
         try {
             m_connection->close();
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // The new connection replaces it either way.
+            qCDebug(lcModel) << "closing the old connection failed:" << e.what();
         }
     }
     m_connection = std::move(connection);
@@ -72,8 +78,9 @@ void Vorbook::OpenConnection(bool fpOnDemand)
                 continue;
             vb::Variant args[] = {vb::Variant(sConnectionString)};
             object.object().get()->invoke(QStringLiteral("Connect"), vb::CallType::Method, args);
-        } catch (const vb::Error&) {
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            // The connection is open all the same; the other add-ins are still told.
+            qCWarning(lcModel).noquote() << "add-in Connect failed:" << addinErrorText(*this, e);
         }
     }
 }
@@ -106,7 +113,9 @@ QString Vorbook::DetectDbType(ado::Connection* connection)
     QString name;
     try {
         name = vb::toText(connection->property(QStringLiteral("DBMS Name")));
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // A driver that cannot name its database is told by its provider instead.
+        qCDebug(lcModel) << "no DBMS name:" << e.what();
     }
     if (name == u"Microsoft SQL Server")
         return QStringLiteral("SQL");

@@ -13,6 +13,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
+#include "report/Logging.h"
 #include "report/ReportParameters.h"
 #include "report/ReportServices.h"
 #include "report/Scripting.h"
@@ -24,8 +25,6 @@
 #include <QTime>
 
 namespace {
-
-constexpr int ErrUser = int(0x80040000);
 
 double secondsSinceMidnight()
 {
@@ -91,7 +90,7 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
     if (!FirstGroup())
         return false;
     if (!opRunPrinter && !opRunScreen)
-        throw vb::Error(ErrUser, QStringLiteral("Vorbook.PrintToPages"),
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.PrintToPages"),
                         QStringLiteral("A valid printer or screen device must be selected to "
                                        "print to !"));
     bool result = false;
@@ -130,12 +129,16 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
     }
     try {
         ResetDevices();
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
+        // The run's pages and its own error, if any, are what the caller needs.
+        qCDebug(lcModel) << "resetting the devices after the run failed:" << e.what();
     }
     if (!saved.isEmpty()) {
         try {
             LoadNew(saved, nullptr, true);
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // The pages are made and stay; the report may keep what the run changed.
+            qCWarning(lcModel) << "restoring the report after the run failed:" << e.what();
         }
     }
     if (failure) {
@@ -151,10 +154,10 @@ void Vorbook::PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPri
                          qint32 ipStartPage, qint32 ipEndPage, qint16 ipCopies, qint32 fpCollate)
 {
     if (!m_pages)
-        throw vb::Error(ErrUser, QStringLiteral("Vorbook.PrintPages"),
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.PrintPages"),
                         QStringLiteral("First you must PrintToPages !"));
     if (!opDestination || (!opDestination->isPrinter() && !opDestination->isScreen()))
-        throw vb::Error(ErrUser, QStringLiteral("Vorbook.PrintPages"),
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.PrintPages"),
                         QStringLiteral("A valid printer or screen device must be selected to "
                                        "print to !"));
     try {
@@ -192,7 +195,9 @@ void Vorbook::PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPri
     } catch (const vb::Error& e) {
         try {
             ResetDevices();
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& inner) {
+            // The output's own error is the one to raise.
+            qCDebug(lcModel) << "resetting the devices after a failure failed:" << inner.what();
         }
         throw e.reraisedFrom(QStringLiteral("Vorlane.PrintPages->"));
     }
@@ -205,12 +210,12 @@ bool Vorbook::PrintToPrinter(std::shared_ptr<GDIPrinter>& opDestination, bool fp
     if (!FirstGroup())
         return false;
     if (!m_catalogue->defaultPrinter())
-        throw vb::Error(ErrUser, QStringLiteral("Vorbook.PrintToPrinter"),
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.PrintToPrinter"),
                         QStringLiteral("No printer found !"));
     if (!opDestination)
         opDestination = CreatePrinterDevice();
     if (!opDestination)
-        throw vb::Error(ErrUser, QStringLiteral("Vorbook.PrintToPrinter"),
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.PrintToPrinter"),
                         QStringLiteral("A valid printer device must be selected/preferred to "
                                        "print to !"));
     bool result = false;
@@ -323,7 +328,9 @@ void Vorbook::ResetDevices()
     if (m_destDevice && m_destDevice->isPrinter()) {
         try {
             m_destDevice->EndDoc();
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // Nothing more can be done with the document; the devices are let go all the same.
+            qCDebug(lcModel) << "ending the printer document failed:" << e.what();
         }
     }
     setOutput(nullptr, nullptr);
@@ -340,7 +347,9 @@ void Vorbook::ClearPages()
     if (m_pages) {
         try {
             m_pages->Destroy();
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // The store is released below either way.
+            qCDebug(lcModel) << "emptying the page store failed:" << e.what();
         }
         m_pages.reset();
     }
@@ -377,7 +386,9 @@ bool Vorbook::PrepareParameters(const ParameterValues* opParameters)
         try {
             if (opParameters->contains(p->Name))
                 entry = opParameters->item(p->Name);
-        } catch (const vb::Error&) {
+        } catch (const vb::Error& e) {
+            // A value that cannot be read counts as not given.
+            qCDebug(lcModel) << "parameter" << p->Name << "not taken:" << e.what();
         }
         if (entry && entry->ItemExists(vb::Variant(QStringLiteral("Value")))) {
             p->setValue(vb::toText(entry->Item(vb::Variant(QStringLiteral("Value")))->Value()));

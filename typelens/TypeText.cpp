@@ -1,6 +1,7 @@
 #include "typelens/TypeText.h"
 
 #include "platform/vb/Convert.h"
+#include "typelens/Logging.h"
 
 namespace typelens {
 
@@ -151,8 +152,9 @@ QString VarDescToText(const VarDesc& var)
     QString value;
     try {
         value = vb::toString(var.value);
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
         // Null, objects and arrays have no text: the value stays empty.
+        qCDebug(lcTypelens) << "constant" << var.name << "has no text:" << e.what();
     }
     if (var.value.isString())
         value = QLatin1Char('\'') + value + QLatin1Char('\'');

@@ -8,10 +8,6 @@
 #include <QFileInfo>
 #include <optional>
 
-namespace {
-constexpr int VbErrorObject = int(0x80040000);
-}
-
 Viewer::Viewer(QWidget* parent, ViewerServices services)
     : QWidget(parent), m_services(std::move(services))
 {}
@@ -53,14 +49,14 @@ void Viewer::OpenReportFile(QString& path)
         m_report.reset();
     }
     if (!QFileInfo(path).isFile())
-        throw vb::Error(VbErrorObject, QStringLiteral("Viewer.OpenReportFile"),
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("Viewer.OpenReportFile"),
                         QStringLiteral("Report file not found: ") + path);
     auto report = std::make_unique<Vorbook>();
     report->setServices(m_services.reports);
     report->setPrinterCatalogue(m_services.printers);
     QString error;
     if (!LoadReportFile(*report, path, &error))
-        throw vb::Error(VbErrorObject, QStringLiteral("Viewer.OpenReportFile"),
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("Viewer.OpenReportFile"),
                         QStringLiteral("Can't open ") + path + QStringLiteral(":\n") + error);
     m_report = std::move(report);
 

@@ -2,6 +2,7 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/ado/Connection.h"
+#include "platform/automation/Enumerate.h"
 #include "platform/vb/Text.h"
 
 namespace ado {
@@ -36,10 +37,9 @@ std::shared_ptr<Property> Properties::item(const vb::Variant& index) const
 
 QVector<vb::Variant> Properties::items() const
 {
-    QVector<vb::Variant> out;
-    for (const auto& [n, v] : m_items)
-        out << vb::Variant::fromObject(std::make_shared<Property>(n, v));
-    return out;
+    return automation::objectValues(m_items, [](const std::pair<QString, vb::Variant>& p) {
+        return std::make_shared<Property>(p.first, p.second);
+    });
 }
 
 const automation::MemberTable& Properties::members()
@@ -91,10 +91,8 @@ void Errors::clear()
 
 QVector<vb::Variant> Errors::items() const
 {
-    QVector<vb::Variant> out;
-    for (const vb::Error& e : m_errors)
-        out << vb::Variant::fromObject(std::make_shared<ErrorObject>(e));
-    return out;
+    return automation::objectValues(
+        m_errors, [](const vb::Error& e) { return std::make_shared<ErrorObject>(e); });
 }
 
 const automation::MemberTable& Errors::members()

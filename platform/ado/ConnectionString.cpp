@@ -168,6 +168,18 @@ QString ConnectionString::toDisplayString() const
     return masked.toString();
 }
 
+QStringList ConnectionString::passwords() const
+{
+    QStringList values;
+    for (const Pair& p : m_pairs) {
+        if (isPasswordKey(p.first) && !p.second.isEmpty())
+            values << p.second;
+        else if (vb::equalsText(p.first.trimmed(), QStringLiteral("Extended Properties")))
+            values << parse(p.second).passwords(); // the ODBC driver's own string
+    }
+    return values;
+}
+
 int ConnectionString::indexOf(const QString& key) const
 {
     const QString k = key.trimmed();

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <utility>
 
 namespace ado {
@@ -63,6 +64,9 @@ public:
     // True for the keys that carry a password ("Password", "PWD" and
     // "Jet OLEDB:Database Password").
     static bool isPasswordKey(const QString& key);
+    // The non-empty values of its password keys, also those inside "Extended
+    // Properties": what must never be shown or logged.
+    QStringList passwords() const;
 
     // One value written as the grammar needs it (quoted or not).
     static QString quoteValue(const QString& value);

@@ -197,10 +197,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
                        : cs.value(QStringLiteral("Password"), cs.value(QStringLiteral("PWD")));
     if (!pass.isEmpty())
         setup.secrets << pass;
-    for (const auto& p : cs.pairs()) {
-        if (ConnectionString::isPasswordKey(p.first) && !p.second.isEmpty())
-            setup.secrets << p.second;
-    }
+    setup.secrets << cs.passwords();
     const QString dataSource = cs.value(QStringLiteral("Data Source"));
     const QString catalog = cs.value(QStringLiteral("Initial Catalog"));
     const bool integrated =
@@ -228,13 +225,9 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
     if (setup.provider == QLatin1String("MSDASQL")) {
         // Extended Properties carries a string for the ODBC driver itself, read by the
         // same grammar. Its login counts when neither the caller nor the string itself
-        // gives one, and its passwords are kept out of messages like the others.
+        // gives one; its passwords are among cs.passwords(), kept out of messages.
         const ConnectionString extended =
             ConnectionString::parse(cs.value(QStringLiteral("Extended Properties")));
-        for (const auto& p : extended.pairs()) {
-            if (ConnectionString::isPasswordKey(p.first) && !p.second.isEmpty())
-                setup.secrets << p.second;
-        }
         if (userId.isNull() && !cs.contains(QStringLiteral("User ID")) &&
             !cs.contains(QStringLiteral("UID")))
             user = extended.value(QStringLiteral("User ID"), extended.value(QStringLiteral("UID")));

@@ -4,6 +4,7 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Native.h"
 #include "platform/ado/Session.h"
+#include "platform/automation/Enumerate.h"
 #include "platform/vb/Text.h"
 
 #include <QRegularExpression>
@@ -59,6 +60,31 @@ bool isEmptyResultQuery(const QString& sql)
     return balanced(m.captured(2));
 }
 
+} // namespace
+
+// A field or the field collection handed to a script holds its recordset as well as
+// itself: a chained `OpenRS(...).Fields(0).Value` drops the recordset at once, and
+// the field must still read it. The object is held on its own too, so a recordset
+// that is closed or reopened leaves it detached (3704), never freed. Only a
+// recordset owned by a shared pointer can be held; one on the stack hands out the
+// object alone.
+namespace {
+template <class T>
+std::shared_ptr<T> keepingRecordset(const Recordset* recordset, std::shared_ptr<T> object)
+{
+    std::shared_ptr<const Recordset> owner =
+        recordset ? recordset->weak_from_this().lock() : nullptr;
+    if (!owner)
+        return object;
+    struct Both
+    {
+        std::shared_ptr<T> object;
+        std::shared_ptr<const Recordset> recordset;
+    };
+    T* raw = object.get();
+    return std::shared_ptr<T>(std::make_shared<Both>(Both{std::move(object), std::move(owner)}),
+                              raw);
+}
 } // namespace
 
 // ---------------------------------------------------------------------------- Field
@@ -239,7 +265,7 @@ Field& Fields::item(const QString& name) const
     return *m_fields[std::size_t(i)];
 }
 
-std::shared_ptr<Field> Fields::itemRef(const vb::Variant& index) const
+int Fields::position(const vb::Variant& index) const
 {
     int i = -1;
     if (index.isNumber())
@@ -248,12 +274,17 @@ std::shared_ptr<Field> Fields::itemRef(const vb::Variant& index) const
         i = indexOf(index.string());
     if (i < 0 || i >= count())
         throw error(err::ItemNotFound, QStringLiteral("Fields.Item"));
-    return m_fields[std::size_t(i)];
+    return i;
+}
+
+std::shared_ptr<Field> Fields::itemRef(const vb::Variant& index) const
+{
+    return keepingRecordset(m_recordset, m_fields[std::size_t(position(index))]);
 }
 
 Field& Fields::item(const vb::Variant& index) const
 {
-    return *itemRef(index);
+    return *m_fields[std::size_t(position(index))];
 }
 
 void Fields::append(const QString& name, int type, qint32 definedSize, int attributes)
@@ -311,11 +342,9 @@ void Fields::detach()
 
 QVector<vb::Variant> Fields::items() const
 {
-    QVector<vb::Variant> out;
-    out.reserve(count());
-    for (const auto& f : m_fields)
-        out << vb::Variant::fromObject(f);
-    return out;
+    return automation::objectValues(m_fields, [this](const std::shared_ptr<Field>& f) {
+        return keepingRecordset(m_recordset, f);
+    });
 }
 
 namespace {
@@ -358,6 +387,11 @@ const automation::MemberTable& Fields::members()
 }
 
 // ---------------------------------------------------------------------------- Recordset
+
+std::shared_ptr<Fields> Recordset::fieldsRef() const
+{
+    return keepingRecordset(this, m_fields);
+}
 
 Recordset::Recordset() : m_fields(std::make_shared<Fields>())
 {

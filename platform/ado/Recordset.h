@@ -111,6 +111,7 @@ public:
     Field& item(int index) const;
     Field& item(const QString& name) const;
     Field& item(const vb::Variant& index) const;
+    // The field as a script gets it: it keeps its recordset alive (see fieldsRef).
     std::shared_ptr<Field> itemRef(const vb::Variant& index) const;
     // -1 when there is no such name.
     int indexOf(const QString& name) const;
@@ -126,6 +127,7 @@ private:
     friend class Recordset;
     void reset(const std::vector<FieldInfo>& infos);
     void detach();
+    int position(const vb::Variant& index) const;
     std::vector<std::shared_ptr<Field>> m_fields;
     QHash<QString, int> m_index;
     Recordset* m_recordset = nullptr;
@@ -136,7 +138,8 @@ private:
 // Client cursors (static and keyset, and fabricated recordsets) read every row into
 // memory when opened and move both ways. A forward-only cursor streams: it holds one
 // row at a time, so reading a million rows does not hold them all.
-class Recordset : public automation::Dispatch<Recordset>
+class Recordset : public automation::Dispatch<Recordset>,
+                  public std::enable_shared_from_this<Recordset>
 {
 public:
     Recordset();
@@ -169,7 +172,10 @@ public:
     void update();
 
     Fields& fields() { return *m_fields; }
-    std::shared_ptr<Fields> fieldsRef() const { return m_fields; }
+    // The fields as a script gets them: while it holds them (or one of them), the
+    // recordset stays alive, so `OpenRS(...).Fields(0).Value` reads a recordset that no
+    // variable holds.
+    std::shared_ptr<Fields> fieldsRef() const;
     // Shortcuts for fields().item(...).value().
     vb::Variant value(int index) const;
     vb::Variant value(const QString& name) const;

@@ -15,16 +15,14 @@
 
 namespace automation {
 
-// An omitted optional argument, as late-bound callers pass it (DISP_E_PARAMNOTFOUND).
-constexpr qint32 MissingCode = static_cast<qint32>(0x80020004u);
+// An omitted optional argument, as late-bound callers pass it.
 inline vb::Variant missing()
 {
-    return vb::Variant(vb::ErrorValue{MissingCode});
+    return vb::missingArgument();
 }
 inline bool isMissing(const vb::Variant& v)
 {
-    const auto* e = std::get_if<vb::ErrorValue>(&v.storage());
-    return e && e->code == MissingCode;
+    return vb::isMissingArgument(v);
 }
 
 enum class MemberKind : quint8

@@ -63,10 +63,7 @@ QString DrawingDevice::DeviceName() const
 
 bool isMissing(const vb::Variant& v)
 {
-    if (v.isEmpty())
-        return true;
-    const auto* e = std::get_if<vb::ErrorValue>(&v.storage());
-    return e && quint32(e->code) == 0x80020004u;
+    return v.isEmpty() || vb::isMissingArgument(v);
 }
 
 } // namespace gdi

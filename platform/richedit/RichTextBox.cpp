@@ -5,9 +5,9 @@
 #include "platform/richedit/TextFormat.h"
 #include "platform/vb/Codec1254.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ReadFile.h"
 #include "platform/vb/Text.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -171,14 +171,13 @@ void RichTextBox::setTextRTF(const QString& rtf)
 
 void RichTextBox::loadFile(const QString& path, FileType type)
 {
-    QFile file(path);
     if (!QFileInfo::exists(path))
         raise(53);
-    if (!file.open(QIODevice::ReadOnly))
+    // Scripts name the file: a FIFO, a device or a huge file is refused, not read.
+    const std::optional<QByteArray> read = vb::readRegularFile(path, MaxLoadFileBytes);
+    if (!read)
         raise(75);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        raise(75);
+    const QByteArray& bytes = *read;
     if (type == FileType::Text) {
         setText(vb::decode1254(bytes));
         return;

@@ -67,7 +67,9 @@ public:
     QString textRTF() const;
     void setTextRTF(const QString& rtf);
     // Loads a file as RTF (raises 321 when it is not RTF) or as windows-1254 text.
-    // A missing file raises 53, an unreadable one 75.
+    // A missing file raises 53; one that cannot be read, is not a regular file or is
+    // larger than MaxLoadFileBytes raises 75.
+    static constexpr qint64 MaxLoadFileBytes = qint64(64) * 1024 * 1024;
     void loadFile(const QString& path, FileType type = FileType::Rtf);
 
     // Selection. A negative start or length raises 380; too large values are cut to the

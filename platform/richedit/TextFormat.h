@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/vb/Units.h"
+
 #include <QTextFormat>
 
 class QPaintDevice;
@@ -32,7 +34,7 @@ enum FontKind : int
 
 // Documents are laid out in twips: the layout device reports 1440 dots per inch, so
 // one layout unit is one twip whatever device the text is drawn on later.
-constexpr double TwipsPerInch = 1440.0;
+using vb::TwipsPerInch;
 QPaintDevice* twipsDevice();
 
 // Tab positions and the space above and below paragraphs are counted by the layout in

@@ -29,6 +29,17 @@ const char* Error::what() const noexcept
     return m_what.c_str();
 }
 
+const char* currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "an exception of no standard type";
+    }
+}
+
 QString Error::standardDescription(int number)
 {
     static const QHash<int, QString> texts = {

@@ -29,6 +29,8 @@ constexpr int ElementNotFound =
 constexpr int KeyAlreadyAssociated = 457;
 // The program's own errors start at the automation error base.
 constexpr int AutomationBase = static_cast<int>(0x80040000u);
+// DISP_E_PARAMNOTFOUND: an omitted optional argument is passed as an error value with it.
+constexpr int ParamNotFound = static_cast<int>(0x80020004u);
 } // namespace err
 
 // The error every layer raises: number, source and description, as VB's Err object
@@ -64,5 +66,10 @@ private:
     QString m_description;
     mutable std::string m_what;
 };
+
+// For a log line inside `catch (...)`: what() of the exception being handled when it is a
+// std::exception (a vb::Error gives number, source and description), else a fixed text.
+// The text lives as long as the handler that asked.
+const char* currentExceptionText();
 
 } // namespace vb

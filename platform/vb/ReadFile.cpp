@@ -17,27 +17,22 @@ std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes)
     if (fd < 0)
         return std::nullopt;
     struct stat st = {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    qsizetype done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
-        if (n < 0) {
-            ok = false;
-            break;
+    QByteArray bytes;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+    if (ok) {
+        bytes.resize(qsizetype(st.st_size));
+        qsizetype done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, size_t(bytes.size() - done));
+            if (n <= 0)
+                break;
+            done += n;
         }
-        if (n == 0)
-            break; // the file shrank while being read: what is there is the content
-        done += n;
+        bytes.truncate(done);
     }
     ::close(fd);
     if (!ok)
         return std::nullopt;
-    bytes.truncate(done);
     return bytes;
 }
 

@@ -249,4 +249,15 @@ private:
     mutable std::shared_ptr<Object*> m_lifeCell;
 };
 
+// An omitted optional argument, as late-bound callers pass it.
+inline Variant missingArgument()
+{
+    return Variant(ErrorValue{err::ParamNotFound});
+}
+inline bool isMissingArgument(const Variant& v)
+{
+    const auto* e = std::get_if<ErrorValue>(&v.storage());
+    return e && e->code == err::ParamNotFound;
+}
+
 } // namespace vb

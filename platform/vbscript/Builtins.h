@@ -48,17 +48,9 @@ bool findConstant(const QString& name, vb::Variant* value);
 std::span<const Builtin> builtins();
 QStringList constantNames();
 
-// The code an omitted optional argument is passed as (DISP_E_PARAMNOTFOUND).
-constexpr qint32 MissingCode = static_cast<qint32>(0x80020004u);
-inline vb::Variant missingArgument()
-{
-    return vb::Variant(vb::ErrorValue{MissingCode});
-}
-inline bool isMissingArgument(const vb::Variant& v)
-{
-    const auto* e = std::get_if<vb::ErrorValue>(&v.storage());
-    return e && e->code == MissingCode;
-}
+// An omitted optional argument (the value vb::missingArgument makes).
+using vb::isMissingArgument;
+using vb::missingArgument;
 
 // Registers the classes scripts may create by name ("VBScript.RegExp"). Safe to call
 // more than once; the script control calls it before the first run.

@@ -1,4 +1,5 @@
 #include "platform/vbscript/BuiltinsPrivate.h"
+#include "platform/vbscript/Logging.h"
 #include "platform/vbscript/Operators.h"
 
 #include <QDateTime>
@@ -285,7 +286,9 @@ vb::Variant fnVarType(State&, Args a)
                 const vb::Variant d = o->invoke(QString(), vb::CallType::PropertyGet, {});
                 if (!d.isObject())
                     return vb::Variant::fromInteger(qint16(d.varType()));
-            } catch (const vb::Error&) {
+            } catch (const vb::Error& e) {
+                // No default value: the object is reported as an object.
+                qCDebug(lcVbscript) << "VarType: no default value:" << e.what();
             }
         }
         return vb::Variant::fromInteger(qint16(vb::VarType::Object));

@@ -8,7 +8,9 @@
 // reached from a root is garbage. Its Class_Terminate code runs while it is whole,
 // then its fields are emptied, which frees it.
 
+#include "platform/vb/Error.h"
 #include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Logging.h"
 
 #include <typeinfo>
 
@@ -126,7 +128,10 @@ void Module::collectCycles(bool terminate)
                     Context ctx(self);
                     callProcedure(ctx, *inst->def->terminate, inst.get(), {});
                 } catch (...) {
-                    // errors in Class_Terminate are not reported, as in the language
+                    // Errors in Class_Terminate are not reported, as in the language: the
+                    // instance is freed whatever its handler did.
+                    qCDebug(lcVbscript) << "Class_Terminate of" << inst->def->name
+                                        << "failed:" << vb::currentExceptionText();
                 }
             }
         }

@@ -1,7 +1,9 @@
 #include "platform/automation/ClassRegistry.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Error.h"
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Logging.h"
 #include "platform/vbscript/Parser.h"
 
 #include <typeinfo>
@@ -133,7 +135,9 @@ struct ArgPack
                 if (Variant* base = e.expr->elementBase(*frame))
                     storeIndexed(frame->ctx, *base, e.indexes, std::move(values[e.arg]), false);
             } catch (...) {
-                // the array changed shape meanwhile: the element is gone
+                // The array changed shape meanwhile: the element is gone. The call has run.
+                qCDebug(lcVbscript)
+                    << "ByRef element not written back:" << vb::currentExceptionText();
             }
         }
     }
@@ -1370,7 +1374,12 @@ ClassInstance::~ClassInstance()
         // running out of stack: that ends the run.
         if (e.number() == 28)
             t_terminateFailure = 28;
+        else
+            qCDebug(lcVbscript) << "Class_Terminate of" << def->name << "failed:" << e.what();
     } catch (...) {
+        // Not the script's own error either: the object goes away whatever its handler did.
+        qCDebug(lcVbscript) << "Class_Terminate of" << def->name
+                            << "failed:" << vb::currentExceptionText();
     }
 }
 

@@ -3,7 +3,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/vbscript/ScriptControl.h"
 #include "propcache/PropertyCache.h"
-#include "tests/platform/automation/MemberCases.h"
+#include "tests/support/MemberCases.h"
 
 #include <QTest>
 
@@ -295,14 +295,7 @@ void TestCacheMembers::throughScripts_data()
 
 void TestCacheMembers::throughScripts()
 {
-    QFETCH(QString, code);
-    QFETCH(QString, expression);
-    QFETCH(QString, expected);
-    const Fixture fixture;
-    vbs::ScriptControl script;
-    for (const char* name : {"cache", "other"})
-        script.AddObject(QLatin1String(name), fixture.object(QLatin1String(name)));
-    QCOMPARE(membercases::scriptOutcome(script, code, expression), expected);
+    membercases::checkScriptRow<vbs::ScriptControl>(Fixture(), {"cache", "other"});
 }
 
 QTEST_GUILESS_MAIN(TestCacheMembers)

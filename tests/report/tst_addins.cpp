@@ -49,6 +49,8 @@ private Q_SLOTS:
     void getScriptErrorsRise();
     void announcementBeforePrinting();
     void connectAfterNewConnection();
+    void failureLoggedWithoutPassword_data();
+    void failureLoggedWithoutPassword();
     void clearedReportKeepsNames();
 
 private:
@@ -220,6 +222,41 @@ void TestAddins::connectAfterNewConnection()
     report.setConnectionString(cs);
     QCOMPARE(logOf(report, 1), QStringLiteral("Connect();Connect(") + cs + QStringLiteral(");"));
     QCOMPARE(logOf(report, 2), QStringLiteral("Connect();Connect(") + cs + QStringLiteral(");"));
+}
+
+void TestAddins::failureLoggedWithoutPassword_data()
+{
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("masked");
+    QTest::newRow("password") << QStringLiteral("DSN=nowhere;UID=me;PWD=s3cret")
+                              << QStringLiteral("UID=me;PWD=********");
+    QTest::newRow("the driver's own password")
+        << QStringLiteral("Provider=MSDASQL;Extended Properties=\"DSN=x;PWD=s3cret\"")
+        << QStringLiteral("DSN=x;PWD=********");
+}
+
+void TestAddins::failureLoggedWithoutPassword()
+{
+    QFETCH(QString, connection);
+    QFETCH(QString, masked);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& at, const QString& text) {
+            if (type == QtWarningMsg && qstrcmp(at.category, "vorlane.model") == 0)
+                logged << text;
+        });
+    Vorbook report;
+    report.sConnectionString = connection;
+    report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
+    qInstallMessageHandler(previous);
+    // The failed Connect keeps the add-in and says why, with the password masked.
+    QCOMPARE(report.Addins()->count(), 1);
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged[0].contains(QStringLiteral("Error 1004 (TestAddin.Connect)")),
+             qPrintable(logged[0]));
+    QVERIFY2(logged[0].contains(masked), qPrintable(logged[0]));
+    QVERIFY2(!logged[0].contains(QStringLiteral("s3cret")), qPrintable(logged[0]));
 }
 
 void TestAddins::clearedReportKeepsNames()

@@ -698,6 +698,8 @@ void TestScriptBinding::errors_data()
     add("no query of that name", "", "VorG.ParentGroup.GroupDataSet.GetData(\"none\").sName", 5);
     add("closed query moved", "VorG.ParentGroup.GroupDataSet.GetData(1).MoveNext", "1", 91);
     add("no rich-text file", "", "VorS.RTFs(\"Note\").LoadFile(\"/nonexistent/x.rtf\")", 53);
+    // A script may name any path: a device is refused, not read without end.
+    add("rich text from a device", "", "VorS.RTFs(\"Note\").LoadFile(\"/dev/zero\")", 75);
 }
 
 void TestScriptBinding::errors()

@@ -177,6 +177,13 @@ QList<Row> TestScriptModel::rows() const
     row("Vorbook.OpenRS",
         "Set rs = VorT.OpenRS(\"SELECT product FROM orders ORDER BY id DESC\", 3, 1)",
         "rs.Fields(0).Value", "String|Ink");
+    // The field keeps the recordset alive that nothing else holds.
+    row("Vorbook.OpenRS in one expression", "",
+        "VorT.OpenRS(\"SELECT product FROM orders ORDER BY id DESC\", 3, 1).Fields(0).Value",
+        "String|Ink");
+    row("Vorbook.OpenRS fields in one expression", "",
+        "VorT.OpenRS(\"SELECT product FROM orders ORDER BY id DESC\", 3, 1).Fields.Count",
+        "Long|1");
     row("Vorbook.CharacterMap", "", "VorT.CharacterMap", "String|65=B",
         "VorT.CharacterMap = \"66=C\"", "String|66=C");
     // The runner names the report after the file it read.

@@ -31,7 +31,7 @@ void ReportRunner::load(const QString& path)
 {
     QString error;
     if (!LoadReportFile(*m_report, path, &error))
-        throw vb::Error(int(0x80040000), QStringLiteral("ReportRunner.load"), error);
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("ReportRunner.load"), error);
 }
 
 void ReportRunner::connect(const QString& connectionString)

@@ -4,7 +4,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/ScriptControl.h"
-#include "tests/platform/automation/MemberCases.h"
+#include "tests/support/MemberCases.h"
 #include "typelens/DescriptionFile.h"
 #include "typelens/FunctionDesc.h"
 #include "typelens/Identify.h"

@@ -2,7 +2,7 @@
 // class-library folder, and absent without harm. The cases run in order: once loaded,
 // a library stays loaded.
 #include "platform/automation/ClassRegistry.h"
-#include "tests/platform/automation/MemberCases.h"
+#include "tests/support/MemberCases.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vbscript/ScriptControl.h"
-#include "tests/platform/automation/MemberCases.h"
+#include "tests/support/MemberCases.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -637,14 +637,7 @@ void TestMembers::throughScripts_data()
 
 void TestMembers::throughScripts()
 {
-    QFETCH(QString, code);
-    QFETCH(QString, expression);
-    QFETCH(QString, expected);
-    const Fixture fixture(m_cs);
-    vbs::ScriptControl script;
-    for (const char* name : {"conn", "rs", "fab", "fresh"})
-        script.AddObject(QLatin1String(name), fixture.object(QLatin1String(name)));
-    QCOMPARE(membercases::scriptOutcome(script, code, expression), expected);
+    membercases::checkScriptRow<vbs::ScriptControl>(Fixture(m_cs), {"conn", "rs", "fab", "fresh"});
 }
 
 QTEST_GUILESS_MAIN(TestMembers)

@@ -550,13 +550,24 @@ void TestRecordset::reachedByMemberName()
     QVERIFY(!vb::toText(p.object().require().invoke(QString(), vb::CallType::PropertyGet, {}))
                  .isEmpty());
 
-    // A field held after its recordset is gone answers "closed", never touches freed memory.
+    // A field held keeps its recordset alive when nothing else does, as a script's
+    // `OpenRS(...).Fields(0).Value` needs; once the recordset is closed the field answers
+    // "closed", never touching freed memory; let go, it frees the recordset.
+    fields = vb::Variant();
+    const std::weak_ptr<Recordset> alive = rs;
     rs.reset();
     rsv = vb::Variant();
+    QVERIFY(!alive.expired());
+    QCOMPARE_V(
+        field.object().require().invoke(QStringLiteral("Name"), vb::CallType::PropertyGet, {}),
+        vb::Variant(QStringLiteral("name")));
+    alive.lock()->close();
     QCOMPARE(errorNumber([&] {
                  field.object().require().invoke(QString(), vb::CallType::PropertyGet, {});
              }),
              err::ObjectClosed);
+    field = vb::Variant();
+    QVERIFY(alive.expired());
 }
 
 void TestRecordset::wrongPasswordFailsWithoutShowingIt()

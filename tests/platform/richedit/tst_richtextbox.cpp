@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
+#include <sys/stat.h>
 
 using richedit::RichTextBox;
 namespace FindOption = richedit::FindOption;
@@ -389,6 +390,21 @@ void TestRichTextBox::loadFile()
     };
     QCOMPARE(errorOf(dir.filePath(QStringLiteral("missing.rtf"))), 53);
     QCOMPARE(errorOf(textPath), 321);
+    // Only a regular file of bounded size is read: a FIFO would block, a device or a
+    // huge file would never end.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.rtf"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(errorOf(fifo), 75);
+    QCOMPARE(errorOf(QStringLiteral("/dev/zero")), 75);
+    QCOMPARE(errorOf(dir.path()), 75);
+    const QString huge = dir.filePath(QStringLiteral("huge.rtf"));
+    {
+        QFile f(huge);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1 x}");
+        QVERIFY(f.resize(RichTextBox::MaxLoadFileBytes + 1)); // sparse: nothing is written
+    }
+    QCOMPARE(errorOf(huge), 75);
     QCOMPARE(box.text(), QStringLiteral("Çay\rsu")); // a failed load leaves the text
     QCOMPARE(errorOf(fixturePath(QStringLiteral("turkish.rtf"))), 0);
     QVERIFY(box.text().startsWith(QStringLiteral("Örnek")));

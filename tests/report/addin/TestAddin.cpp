@@ -19,7 +19,12 @@ public:
     {
         auto is = [&](const char* n) { return vb::equalsText(name, QLatin1String(n)); };
         if (is("Connect")) {
-            m_log += QStringLiteral("Connect(") + vb::toText(args[0]) + QStringLiteral(");");
+            const QString connection = vb::toText(args[0]);
+            // A careless add-in: its error quotes the connection string, password and all.
+            if (connection.contains(QStringLiteral("PWD=")))
+                throw vb::Error(1004, QStringLiteral("TestAddin.Connect"),
+                                QStringLiteral("cannot connect with ") + connection);
+            m_log += QStringLiteral("Connect(") + connection + QStringLiteral(");");
             return {};
         }
         if (is("GetScript")) {

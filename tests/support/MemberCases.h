@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTest>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 
 namespace membercases {
@@ -144,6 +145,20 @@ QString scriptOutcome(Script& script, const QString& code, const QString& expres
             script.ExecuteStatement(code);
         return expression.isEmpty() ? vb::Variant() : script.Eval(expression);
     });
+}
+
+// Runs the current script row (addScriptColumns) in a new Script that holds the
+// fixture's objects of those names, and compares its outcome with the row's.
+template <class Script, class Fixture>
+void checkScriptRow(const Fixture& fixture, std::initializer_list<const char*> names)
+{
+    QFETCH(QString, code);
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    Script script;
+    for (const char* name : names)
+        script.AddObject(QLatin1String(name), fixture.object(QLatin1String(name)));
+    QCOMPARE(scriptOutcome(script, code, expression), expected);
 }
 
 inline automation::MemberKind kindOf(vb::CallType type)

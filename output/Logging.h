@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// The log of the engine's output devices: the errors it lets pass on purpose, and why.
+// Warnings are shown; the debug lines are off until asked for, with
+// QT_LOGGING_RULES="vorlane.output.debug=true".
+Q_DECLARE_LOGGING_CATEGORY(lcOutput)

@@ -1,0 +1,3 @@
+#include "report/Logging.h"
+
+Q_LOGGING_CATEGORY(lcModel, "vorlane.model", QtWarningMsg)

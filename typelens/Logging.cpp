@@ -1,0 +1,3 @@
+#include "typelens/Logging.h"
+
+Q_LOGGING_CATEGORY(lcTypelens, "vorlane.typelens", QtWarningMsg)
