@@ -115,6 +115,11 @@ frmDesigner::~frmDesigner()
     ClearBands();
 }
 
+int frmDesigner::statusHeight() const
+{
+    return m_panels[0]->sizeHint().height() + 4;
+}
+
 double frmDesigner::twipsPerPixel() const
 {
     return 1440.0 / double(qMax(1, logicalDpiX()));
@@ -894,13 +899,13 @@ void frmDesigner::Resized()
 {
     if (!m_report)
         return;
-    const int statusHeight = m_statusBar->sizeHint().height();
-    m_statusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    const int sh = statusHeight();
+    m_statusBar->setGeometry(0, height() - sh, width(), sh);
     LayoutBands(true);
     int w = width();
     const int barWidth = m_sbVert->sizeHint().width();
     const int barHeight = m_sbHorz->sizeHint().height();
-    const int statusTop = height() - statusHeight;
+    const int statusTop = height() - sh;
     if (m_sbVert->isVisible()) {
         m_sbVert->setGeometry(width() - barWidth, 0, barWidth, statusTop - barHeight);
         w -= barWidth;
@@ -921,12 +926,13 @@ void frmDesigner::Resized()
 void frmDesigner::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int statusHeight = m_statusBar->sizeHint().height();
-    m_statusBar->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    const int w = width() / 3;
-    for (int i = 0; i < 3; ++i)
-        m_panels[i]->setGeometry(i == 0 ? 0 : (i == 1 ? w / 2 : width() - w / 2), 0,
-                                 i == 1 ? width() - w : w / 2, statusHeight);
+    // Panels: the selection count, the position or object, the version.
+    const int sh = statusHeight();
+    m_statusBar->setGeometry(0, height() - sh, width(), sh);
+    const int first = 150, last = 90;
+    m_panels[0]->setGeometry(0, 0, first, sh);
+    m_panels[1]->setGeometry(first, 0, qMax(1, width() - first - last), sh);
+    m_panels[2]->setGeometry(width() - last, 0, last, sh);
     Resized();
 }
 

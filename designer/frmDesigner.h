@@ -141,6 +141,7 @@ private:
     void arrange(int align, bool width, bool height, int distribute);
     void reportError(const vb::Error& e, const QString& message, const QString& title);
     double twipsPerPixel() const;
+    int statusHeight() const;
     double clientWidthTwips() const;
     double availableHeightTwips() const;
     int pixels(double twips) const;

@@ -181,6 +181,9 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
 
 frmVorlane::~frmVorlane()
 {
+    // The workspace reports its windows going while it is taken down; nothing is
+    // left to show their menus in.
+    m_mdi->disconnect(this);
     // Windows still open when the program ends go without being asked again.
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         if (auto* child = qobject_cast<frmDesigner*>(sub->widget()))
