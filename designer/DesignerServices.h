@@ -35,9 +35,8 @@ struct DesignerDialogs
     std::function<void(QWidget* owner, Vorbook& report)> parameters;
     std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band)> insertQueryFields;
     std::function<void(QWidget* owner, frmDesigner& window)> objectList;
-    std::function<void(QWidget* owner, Vorbook& report)> scriptEditor;
-    // Source control: the check in, check out, get latest, undo checkout and settings
-    // commands by toolbar key ("sscin", "sscout", "ssget", "ssundo", "ssconfig").
+    // Source control: the check in, check out, get latest and undo checkout commands by
+    // toolbar key ("sscin", "sscout", "ssget", "ssundo").
     std::function<void(QWidget* owner, frmDesigner& window, const QString& key)> sourceControl;
 };
 

@@ -614,7 +614,8 @@ void frmDesigner::SyncRecentMenu()
     for (int i = 0; i < captions.size(); ++i) {
         QAction* a = m_mnuRecent->addAction(captions[i]);
         a->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
-        connect(a, &QAction::triggered, this, [this, i] { OpenRecent(i); });
+        // Queued: opening rebuilds this menu, which deletes the action being triggered.
+        connect(a, &QAction::triggered, this, [this, i] { OpenRecent(i); }, Qt::QueuedConnection);
     }
     m_mnuRecent->setEnabled(m_recent.enabled());
 }
@@ -695,7 +696,7 @@ void frmDesigner::UpdateReportUI()
     action(QStringLiteral("mnuUndo"))->setEnabled(undo);
     action(QStringLiteral("mnuRedo"))->setEnabled(redo);
     if (m_main && m_main->activeDesigner() == this) {
-        for (const char* key : {"save", "preview", "insgrp", "delgrp", "lock"})
+        for (const char* key : {"save", "saveall", "preview", "insgrp", "delgrp", "lock"})
             m_main->setButtonEnabled(QString::fromLatin1(key), has);
         m_main->setButtonEnabled(QStringLiteral("undo"), undo);
         m_main->setButtonEnabled(QStringLiteral("redo"), redo);

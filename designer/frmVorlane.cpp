@@ -498,7 +498,8 @@ void frmVorlane::refreshRecentMenu(QMenu* menu, const RecentList& list,
     for (int i = 0; i < captions.size(); ++i) {
         QAction* a = menu->addAction(captions[i]);
         a->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
-        connect(a, &QAction::triggered, this, [open, i] { open(i); });
+        // Queued: opening rebuilds this menu, which deletes the action being triggered.
+        connect(a, &QAction::triggered, this, [open, i] { open(i); }, Qt::QueuedConnection);
     }
     menu->setEnabled(list.enabled());
 }

@@ -1,6 +1,7 @@
 // The designer program through its windows: start-up's command line, new and opened
 // reports as bands and canvases, groups, drawing and editing objects with the mouse and
 // the keyboard, undo and redo, saving, reverting, the recent list and the placement.
+#include "common/ErrorReport.h"
 #include "designer/StartUp.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
@@ -172,6 +173,36 @@ private Q_SLOTS:
         QCOMPARE(body->y(), 0);
     }
 
+    void dragTheHeightGrip()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        f.inputAnswer = QStringLiteral("Outer");
+        f.main->clickButton(QStringLiteral("insgrp"));
+        VorGroupSection* header = d->band(1);
+        VorGroupSection* body = d->band(0);
+        QCOMPARE(header->SectionHeight(), 25);
+        d->Vorlane()->setIsDirty(false);
+        const double tpp = header->twipsPerPixel();
+        // 30.4 mm of canvas asked for: 30 mm it is.
+        const int y = int(std::lround((30.4 * VorGroupSection::TwipsPerMm + 285) / tpp));
+        QTest::mousePress(header, Qt::LeftButton, {}, QPoint(20, header->height() - 1));
+        QVERIFY(header->fResizing);
+        QTest::mouseMove(header, QPoint(20, y));
+        QCOMPARE(header->SectionHeight(), 30);
+        QCOMPARE(header->VorSect()->Height, 25); // the section follows at the release
+        QCOMPARE(body->y(), header->y() + header->height());
+        QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(20, y));
+        QCOMPARE(header->VorSect()->Height, 30);
+        QVERIFY(d->Vorlane()->IsDirty());
+        // Never lower than the caption and the grip.
+        QTest::mousePress(header, Qt::LeftButton, {}, QPoint(20, header->height() - 1));
+        QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(20, 2));
+        QVERIFY(header->Height() >= 283);
+        QCOMPARE(header->SectionHeight(), 0);
+    }
+
     void drawObjectsWithTheTools()
     {
         DesignerFixture f;
@@ -326,6 +357,29 @@ private Q_SLOTS:
         QVERIFY(d->panelText(2).endsWith(QStringLiteral(") = x1,y1:(13,6) - x2,y2:(33,16)")));
         c->mouseMove(0, 0, 100, 20);
         QCOMPARE(d->panelText(2), QStringLiteral("100,20"));
+    }
+
+    // Over a band's caption the position has fractions; they are written with the
+    // user's decimal separator.
+    void positionTextFollowsTheDecimalSeparator_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en_US") << "." << "12.5,-3.25";
+        QTest::newRow("tr_TR") << "," << "12,5,-3,25";
+    }
+    void positionTextFollowsTheDecimalSeparator()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, text);
+        const QString before = DecimalSep();
+        setDecimalSep(separator);
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        Q_EMIT d->band(0)->MouseMove(0, 0, 12.5f, -3.25f);
+        setDecimalSep(before);
+        QCOMPARE(d->panelText(2), text);
     }
 
     void openSaveAndRevert()
@@ -515,7 +569,7 @@ private Q_SLOTS:
         QAction* second = menu->findChild<QAction*>(QStringLiteral("mnuRecentFile1"));
         QVERIFY(second);
         second->trigger();
-        QCOMPARE(f.messages.size(), 1);
+        QTRY_COMPARE(f.messages.size(), 1);
         QCOMPARE(f.main->recentList().paths().size(), 1);
     }
 
