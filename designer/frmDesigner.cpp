@@ -312,8 +312,14 @@ void frmDesigner::buildMenus()
         dialog(&DesignerDialogs::parameters), QKeySequence(Qt::CTRL | Qt::Key_P));
     report->addSeparator();
     add(report, "mnuEstablishConnection", QStringLiteral("Establish &Connection"), [this] {
-        if (m_report)
-            m_report->dbData(true);
+        if (!m_report)
+            return;
+        try {
+            m_report->OpenConnection(false);
+        } catch (const vb::Error&) {
+            // A connection that does not open leaves the report without one; the
+            // menu's caption says so.
+        }
     }, QKeySequence(Qt::CTRL | Qt::Key_D));
     report->addSeparator();
     add(report, "mnuInsertGroup", QStringLiteral("&Insert Group..."), [this] { InsertGroup(); });
@@ -372,6 +378,13 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
     m_report = std::move(report);
     connect(m_report.get(), &Vorbook::DirtyChanged, this, &frmDesigner::RefreshCaption);
     connect(m_report.get(), &Vorbook::UndoRedo, this, [this] { UpdateReportUI(); });
+    connect(m_report.get(), &Vorbook::ConnectionEstablished, this, [this](bool onDemand) {
+        action(QStringLiteral("mnuEstablishConnection"))
+            ->setText(QStringLiteral("Refresh &Connection"));
+        if (!onDemand)
+            ShowMessage(QStringLiteral("Connection established succesfully"),
+                        MsgStyle::Information, QStringLiteral("Vorlane"));
+    });
 }
 
 bool frmDesigner::IsReportDirty() const
@@ -691,6 +704,9 @@ void frmDesigner::UpdateReportUI()
     RefreshCaption();
     if (!has)
         action(QStringLiteral("mnuRevert"))->setEnabled(false);
+    action(QStringLiteral("mnuEstablishConnection"))
+        ->setText(has && m_report->dbData(false) ? QStringLiteral("Refresh &Connection")
+                                                 : QStringLiteral("Establish &Connection"));
     const bool undo = has && m_report->stackUndo->Count() > 0;
     const bool redo = has && m_report->stackRedo->Count() > 0;
     action(QStringLiteral("mnuUndo"))->setEnabled(undo);

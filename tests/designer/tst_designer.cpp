@@ -51,6 +51,9 @@ class TestDesigner : public QObject
         QFile::remove(target);
         QFile::copy(examples + QStringLiteral("invoices.vor"), target);
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        // Its database, looked up beside it.
+        QFile::copy(examples + QStringLiteral("example.sqlite"),
+                    m_dir.filePath(QStringLiteral("example.sqlite")));
         return target;
     }
 
@@ -432,6 +435,24 @@ private Q_SLOTS:
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QVERIFY(saved.readAll().contains("<ObjectsLocked>1</ObjectsLocked>"));
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void establishConnection()
+    {
+        DesignerFixture f;
+        QVERIFY(f.main->OpenReport(copyExample()));
+        frmDesigner* d = f.active();
+        QAction* item = d->action(QStringLiteral("mnuEstablishConnection"));
+        QCOMPARE(item->text(), QStringLiteral("Establish &Connection"));
+        item->trigger();
+        QCOMPARE(f.messages, QStringList{"Vorlane|Connection established succesfully"});
+        QCOMPARE(item->text(), QStringLiteral("Refresh &Connection"));
+        // A connection that does not open says nothing.
+        f.messages.clear();
+        d->Vorlane()->sConnectionString =
+            QStringLiteral("Data Source=") + m_dir.filePath(QStringLiteral("none/x.sqlite"));
+        item->trigger();
         QVERIFY(f.messages.isEmpty());
     }
 
