@@ -1040,20 +1040,18 @@ void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
         obj = objs->SelectedObject();
     else if (objs && m_report->Status == 0 && !b->fResizing)
         obj = objs->HitTest(qint32(vb::roundHalfEven(x)), qint32(vb::roundHalfEven(y)));
-    if (!obj) {
+    // The guide line at the left edge of the object under the mouse, across every
+    // band; none over an empty place.
+    if (!obj)
         setPanel(2, singleText(x) + QStringLiteral(",") + singleText(y));
-        for (VorGroupSection* other : m_bands)
-            if (other && other->VorSect())
-                other->DrawRuler(0, 2);
-        return;
+    else
+        ShowObjectInfo(obj.get());
+    for (VorGroupSection* other : m_bands) {
+        if (!other || !other->VorSect())
+            continue;
+        other->DrawRuler(obj ? float(obj->Left()) : 0, obj ? 0 : 2);
+        other->Canvas()->Refresh();
     }
-    ShowObjectInfo(obj.get());
-    for (VorGroupSection* other : m_bands)
-        if (other && other->VorSect())
-            other->DrawRuler(float(obj->Left()), 0);
-    for (VorGroupSection* other : m_bands)
-        if (other && other->VorSect())
-            other->Canvas()->Refresh();
 }
 
 void frmDesigner::bandMenu(VorGroupSection*)

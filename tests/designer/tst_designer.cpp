@@ -358,8 +358,13 @@ private Q_SLOTS:
         c->mouseMove(0, 0, 20, 6);
         QVERIFY(d->panelText(2).startsWith(QStringLiteral("Line (")));
         QVERIFY(d->panelText(2).endsWith(QStringLiteral(") = x1,y1:(13,6) - x2,y2:(33,16)")));
+        // ... and a guide line runs down the canvas at its left edge, until the mouse
+        // is over an empty place.
+        const QColor background(0xF0, 0xF0, 0xF0);
+        QVERIFY(pixelAtMm(c, 13, 22) != background);
         c->mouseMove(0, 0, 100, 20);
         QCOMPARE(d->panelText(2), QStringLiteral("100,20"));
+        QCOMPARE(pixelAtMm(c, 13, 22), background);
     }
 
     // Over a band's caption the position has fractions; they are written with the
