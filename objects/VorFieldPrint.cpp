@@ -84,7 +84,26 @@ private:
     gdi::HGDIOBJ m_old = nullptr;
 };
 
-unsigned optionFlags(const VorField& f);
+// The clipping, wrapping, tab and alignment flags of the field's text.
+unsigned optionFlags(const VorField& f)
+{
+    unsigned flags = 0;
+    if (f.NoClip == 1)
+        flags |= gdi::DT_NOCLIP;
+    if (f.WordBreak == 1)
+        flags |= gdi::DT_WORDBREAK;
+    if (f.ExpandTabs == 1)
+        flags |= gdi::DT_EXPANDTABS;
+    if (f.HorzAlign == 1)
+        flags |= gdi::DT_CENTER;
+    else if (f.HorzAlign == 2)
+        flags |= gdi::DT_RIGHT;
+    if (f.VertAlign == 1)
+        flags |= gdi::DT_VCENTER;
+    else if (f.VertAlign == 2)
+        flags |= gdi::DT_BOTTOM;
+    return flags;
+}
 
 // How far the text keeps clear of the frame, in pixels.
 int penInset(const VorObject& o)
@@ -131,27 +150,6 @@ Layout textRect(VorField& f, gdi::DrawingDevice& d, double offX, double offY)
                                 : (gdi::DT_NOPREFIX | gdi::DT_SINGLELINE)) |
               optionFlags(f);
     return l;
-}
-
-// The clipping, wrapping, tab and alignment flags of the field's text.
-unsigned optionFlags(const VorField& f)
-{
-    unsigned flags = 0;
-    if (f.NoClip == 1)
-        flags |= gdi::DT_NOCLIP;
-    if (f.WordBreak == 1)
-        flags |= gdi::DT_WORDBREAK;
-    if (f.ExpandTabs == 1)
-        flags |= gdi::DT_EXPANDTABS;
-    if (f.HorzAlign == 1)
-        flags |= gdi::DT_CENTER;
-    else if (f.HorzAlign == 2)
-        flags |= gdi::DT_RIGHT;
-    if (f.VertAlign == 1)
-        flags |= gdi::DT_VCENTER;
-    else if (f.VertAlign == 2)
-        flags |= gdi::DT_BOTTOM;
-    return flags;
 }
 
 struct Measured
