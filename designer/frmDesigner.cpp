@@ -66,7 +66,6 @@ frmDesigner::frmDesigner(frmVorlane* main, DesignerServices services, DataTypeDe
                          QWidget* parent)
     : QWidget(parent), m_main(main), m_services(std::move(services)), m_defaults(defaults)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setWindowTitle(QStringLiteral("Vorlane"));
@@ -331,11 +330,11 @@ void frmDesigner::buildMenus()
     auto* windows = new QMenu(QStringLiteral("&Windows"), this);
     add(windows, "mnuWinTileHorz", QStringLiteral("Tile &Horizontally"), [this] {
         if (m_main)
-            m_main->tileHorizontally();
+            m_main->tile(true);
     });
     add(windows, "mnuWinTileVert", QStringLiteral("Tile &Vertically"), [this] {
         if (m_main)
-            m_main->tileVertically();
+            m_main->tile(false);
     });
     add(windows, "mnuWinCascade", QStringLiteral("&Cascade"), [this] {
         if (m_main)
@@ -343,7 +342,7 @@ void frmDesigner::buildMenus()
     });
     add(windows, "mnuWinArrangeIcons", QStringLiteral("&ArrangeIcons"), [this] {
         if (m_main)
-            m_main->tileVertically();
+            m_main->arrangeIcons();
     });
 
     auto* help = new QMenu(QStringLiteral("&Help"), this);

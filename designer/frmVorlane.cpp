@@ -515,14 +515,27 @@ void frmVorlane::openRecent(int index)
     }
 }
 
-void frmVorlane::tileHorizontally()
+void frmVorlane::tile(bool horizontally)
 {
-    m_mdi->tileSubWindows();
+    QList<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            subs << sub;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(subs.size());
+    for (int i = 0; i < n; ++i) {
+        subs[i]->showNormal();
+        // Horizontally: one above the other, each as wide as the workspace.
+        if (horizontally)
+            subs[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+        else
+            subs[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
 }
 
-void frmVorlane::tileVertically()
+void frmVorlane::arrangeIcons()
 {
-    m_mdi->tileSubWindows();
+    // The workspace keeps its minimized windows in a row along its bottom by itself.
 }
 
 void frmVorlane::cascade()

@@ -41,9 +41,9 @@ public:
     const RecentList& recentList() const { return m_recent; }
     // The options dialog, modal.
     void ShowOptions();
-    void tileHorizontally();
-    void tileVertically();
+    void tile(bool horizontally);
     void cascade();
+    void arrangeIcons();
 
     // The designer windows the main window owns, in the order they were opened.
     QList<frmDesigner*> children() const;
