@@ -73,3 +73,5 @@ vor_layer(dialogs     FOLDERS dialogs               USES widgets sourcesafe GUI)
 vor_layer(viewer      FOLDERS viewer                USES preview print GUI)
 # The designer's D-Bus service: knows its windows only through an interface.
 vor_layer(designerbus FOLDERS designer/automation)
+vor_layer(designer    FOLDERS designer              USES preview dialogs print designerbus
+                                                         sourcecontrol GUI)

@@ -15,6 +15,7 @@ public:
     explicit ImageCanvas(int widthPixels = 1, int heightPixels = 1, int dpi = 96);
 
     gdi::PictureBox& box() { return m_box; }
+    const gdi::PictureBox& box() const { return m_box; }
     const QImage& image() const { return m_box.image(); }
 
     // The section drawn here; the collection is told that it draws on this canvas.

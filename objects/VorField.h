@@ -73,6 +73,10 @@ public:
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
 
+    // Draws the field on the designer canvas: its box, and the text it shows at design
+    // time (a constant's text, any other field's name); a hidden field is hatched grey.
+    void Draw(bool fpDrawSelection, bool fpRefreshCanvas) override;
+
     // Printing
     // Draws the field on a device at its page position.
     void PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY) override;

@@ -6,6 +6,7 @@
 
 #include "common/Helpers.h"
 #include "objects/TurkishText.h"
+#include "objects/VorCanvas.h"
 #include "output/VorPages.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawingDevice.h"
@@ -39,14 +40,15 @@ double scaleOf(const VorField& f)
 class SelectedFont
 {
 public:
-    SelectedFont(const VorField& f, gdi::HDC dc) : m_dc(dc)
+    // scale: the zoom the font is drawn at; the report's own when negative.
+    SelectedFont(const VorField& f, gdi::HDC dc, double scale = -1) : m_dc(dc)
     {
         if (!dc)
             return;
         const KelFont& font = f.TextFont();
         gdi::LOGFONT lf;
         lf.lfHeight = roundLong(double(font.Size) * gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY) / 72.0 *
-                                -scaleOf(f));
+                                -(scale < 0 ? scaleOf(f) : scale));
         lf.lfEscapement = f.FontAngle;
         lf.lfOrientation = f.FontAngle;
         lf.lfWeight = font.Bold ? gdi::FW_BOLD : gdi::FW_NORMAL;
@@ -82,6 +84,40 @@ private:
     gdi::HGDIOBJ m_old = nullptr;
 };
 
+// The clipping, wrapping, tab and alignment flags of the field's text.
+unsigned optionFlags(const VorField& f)
+{
+    unsigned flags = 0;
+    if (f.NoClip == 1)
+        flags |= gdi::DT_NOCLIP;
+    if (f.WordBreak == 1)
+        flags |= gdi::DT_WORDBREAK;
+    if (f.ExpandTabs == 1)
+        flags |= gdi::DT_EXPANDTABS;
+    if (f.HorzAlign == 1)
+        flags |= gdi::DT_CENTER;
+    else if (f.HorzAlign == 2)
+        flags |= gdi::DT_RIGHT;
+    if (f.VertAlign == 1)
+        flags |= gdi::DT_VCENTER;
+    else if (f.VertAlign == 2)
+        flags |= gdi::DT_BOTTOM;
+    return flags;
+}
+
+// How far the text keeps clear of the frame, in pixels.
+int penInset(const VorObject& o)
+{
+    int w = 0;
+    if (o.DrawStyle != 5) {
+        w = o.DrawWidth;
+        if (o.DrawStyle != 6 && w > 1)
+            w = roundLong(w / 2.0);
+        w = qMax(w, 1);
+    }
+    return w;
+}
+
 struct Layout
 {
     unsigned flags = 0;
@@ -101,13 +137,7 @@ Layout textRect(VorField& f, gdi::DrawingDevice& d, double offX, double offY)
     d.setFillColor(o.FillColor);
     d.setFillStyle(o.FillStyle);
     d.setScaleMode(6);
-    int w = 0;
-    if (o.DrawStyle != 5) {
-        w = o.DrawWidth;
-        if (o.DrawStyle != 6 && w > 1)
-            w = roundLong(w / 2.0);
-        w = qMax(w, 1);
-    }
+    const int w = penInset(o);
     const float px = float(vb::TwipsPerMillimetre / d.TwipsPerPixelX());
     const float py = float(vb::TwipsPerMillimetre / d.TwipsPerPixelY());
     const double sf = scaleOf(f);
@@ -116,22 +146,9 @@ Layout textRect(VorField& f, gdi::DrawingDevice& d, double offX, double offY)
     l.rect.right = roundLong((o.Width() + offX) * sf * px - w);
     l.rect.top = roundLong(offY * sf * py + w);
     l.rect.bottom = roundLong((o.Height() + offY) * sf * py - w);
-    l.flags = f.MultiLine != 0 ? (gdi::DT_NOPREFIX | gdi::DT_EXTERNALLEADING)
-                               : (gdi::DT_NOPREFIX | gdi::DT_SINGLELINE);
-    if (f.NoClip == 1)
-        l.flags |= gdi::DT_NOCLIP;
-    if (f.WordBreak == 1)
-        l.flags |= gdi::DT_WORDBREAK;
-    if (f.ExpandTabs == 1)
-        l.flags |= gdi::DT_EXPANDTABS;
-    if (f.HorzAlign == 1)
-        l.flags |= gdi::DT_CENTER;
-    else if (f.HorzAlign == 2)
-        l.flags |= gdi::DT_RIGHT;
-    if (f.VertAlign == 1)
-        l.flags |= gdi::DT_VCENTER;
-    else if (f.VertAlign == 2)
-        l.flags |= gdi::DT_BOTTOM;
+    l.flags = (f.MultiLine != 0 ? (gdi::DT_NOPREFIX | gdi::DT_EXTERNALLEADING)
+                                : (gdi::DT_NOPREFIX | gdi::DT_SINGLELINE)) |
+              optionFlags(f);
     return l;
 }
 
@@ -488,5 +505,63 @@ void VorField::PrintToCrossTab(VorPage& page, bool& handled)
     }
     default:
         return;
+    }
+}
+
+void VorField::Draw(bool fpDrawSelection, bool fpRefreshCanvas)
+{
+    VorObject& o = VorObj();
+    VorCanvas* canvas = o.Canvas();
+    if (!canvas)
+        return;
+    if (fpRefreshCanvas)
+        canvas->DrawRuler(0, 1);
+    o.Draw(fpDrawSelection, true);
+    if (o.fMoving) {
+        // The outline pen is set; the moving outline is the box alone.
+        canvas->DrawRectangle(float(o.X1), float(o.Y1), float(o.X2), float(o.Y2));
+        if (fpRefreshCanvas)
+            canvas->DrawRuler(0, 1);
+        return;
+    }
+    const gdi::HDC dc = canvas->hdc();
+    const bool visible = o.Visible != 0;
+    if (!visible) {
+        gdi::SetBkMode(dc, gdi::OPAQUE);
+        gdi::SetBkColor(dc, 0xFFFFFF);
+        VorObject::SetHiddenMarkerPen(*canvas);
+    }
+    canvas->DrawRectangle(float(o.X1), float(o.Y1), float(o.X2), float(o.Y2));
+    if (visible)
+        canvas->setForeColor(TextColor);
+    else
+        gdi::SetBkMode(dc, gdi::TRANSPARENT);
+    // Screen pixels, without the report's zoom.
+    const int w = penInset(o);
+    const double dpiX = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX);
+    const double dpiY = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY);
+    const float px = float(vb::TwipsPerMillimetre / (1440.0 / (dpiX > 0 ? dpiX : 96)));
+    const float py = float(vb::TwipsPerMillimetre / (1440.0 / (dpiY > 0 ? dpiY : 96)));
+    gdi::RECT r;
+    r.left = roundLong(double(px) * o.Left() + w);
+    r.right = roundLong(double(px) * o.Right() - w);
+    r.top = roundLong(double(py) * o.Top() + w);
+    r.bottom = roundLong(double(py) * o.Bottom() - w);
+    unsigned flags = gdi::DT_NOPREFIX | gdi::DT_EXTERNALLEADING;
+    if (MultiLine != 1)
+        flags |= gdi::DT_SINGLELINE;
+    flags |= optionFlags(*this);
+    // At design time a constant shows its text, anything else its name.
+    QString text = FieldType == 0 ? Value() : o.Name;
+    if (text.isEmpty())
+        text = QStringLiteral(" ");
+    {
+        // The field's own font (the report's zoom does not apply on the canvas).
+        SelectedFont font(*this, dc, 1.0);
+        gdi::DrawText(dc, text, &r, flags);
+    }
+    if (fpRefreshCanvas) {
+        canvas->Refresh();
+        canvas->DrawRuler(0, 1);
     }
 }

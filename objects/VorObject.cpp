@@ -103,6 +103,16 @@ void VorObject::Draw(bool fpDrawSelection, bool /*fpRefreshCanvas*/)
     ApplyPen(*canvas);
 }
 
+void VorObject::SetHiddenMarkerPen(VorCanvas& canvas)
+{
+    canvas.setForeColor(gdi::RGB(64, 64, 64));
+    canvas.setFillStyle(4);
+    canvas.setFillColor(gdi::RGB(128, 128, 128));
+    canvas.setDrawWidth(1);
+    canvas.setDrawMode(13);
+    canvas.setDrawStyle(2);
+}
+
 qint32 VorObject::Width() const
 {
     return checkedLong(qAbs(qint64(X2) - X1));

@@ -90,6 +90,9 @@ public:
     // the object's pen and brush, or while the object is dragged the inverted dotted
     // outline pen, with which the concrete class then draws its outline.
     void Draw(bool fpDrawSelection, bool fpRefreshCanvas);
+    // The pen and brush of the marker a hidden object shows on the canvas: a dotted
+    // dark grey frame over a grey upward hatch.
+    static void SetHiddenMarkerPen(VorCanvas& canvas);
 
     // The report of the object's section, or null.
     Vorbook* report() const;

@@ -463,8 +463,11 @@ std::shared_ptr<VorField> VorObjects::AddNewField(qint32 X1, qint32 Y1, qint32 X
 {
     Vorbook* report = requireReport();
     auto f = std::make_shared<VorField>();
-    f->TextFormat = report->newFieldTextFormat();
     report->fieldDefaults().DupplicateTo(*f, false);
+    // The designer's default format for new fields, when it has one, wins over the
+    // report's field defaults (set before them, it would always be overwritten).
+    if (const QString format = report->newFieldTextFormat(); !format.isEmpty())
+        f->TextFormat = format;
     MakeUniqueName(*f, false);
     f->setValue(f->Name());
     AddObject(f, X1, Y1, X2, Y2, fpDraw);

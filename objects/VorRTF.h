@@ -57,6 +57,10 @@ public:
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
 
+    // Draws the object on the designer canvas: its box and its designed text
+    // (placeholders as typed); a hidden object is hatched grey.
+    void Draw(bool fpDrawSelection, bool fpRefreshCanvas) override;
+
     // Printing
     // On a device: draws the calculated text in its box (a stored page being output).
     void PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY) override;

@@ -2,6 +2,7 @@
 #include "objects/VorRTF.h"
 
 #include "common/Helpers.h"
+#include "objects/VorCanvas.h"
 #include "objects/frmRtfTemp.h"
 #include "output/GDIPrinter.h"
 #include "output/GDIScreen.h"
@@ -261,4 +262,58 @@ bool VorRTF::LoadFile(const QString& fileName)
     Value = form.RTF.textRTF();
     frmRtfTemp::Unload();
     return true;
+}
+
+void VorRTF::Draw(bool fpDrawSelection, bool fpRefreshCanvas)
+{
+    VorObject& o = VorObj();
+    VorCanvas* canvas = o.Canvas();
+    if (!canvas)
+        return;
+    const float x1 = float(o.X1), y1 = float(o.Y1), x2 = float(o.X2), y2 = float(o.Y2);
+    if (fpRefreshCanvas)
+        canvas->DrawRuler(0, 1);
+    o.Draw(fpDrawSelection, true);
+    const gdi::HDC dc = canvas->hdc();
+    if (o.fMoving || Value.isEmpty()) {
+        canvas->DrawRectangle(x1, y1, x2, y2);
+    } else {
+        qint32 p = 0;
+        if (o.DrawStyle != 5) {
+            p = o.DrawWidth;
+            if (o.DrawStyle != 6 && o.DrawWidth > 1)
+                p = o.DrawWidth / 2 + 1;
+            if (p < 1)
+                p = 1;
+        }
+        qint32 background = o.FillStyle == 0 ? o.FillColor : 0xFFFFFF;
+        if (o.FillStyle == 0)
+            canvas->DrawRectangle(x1, y1, x2, y2);
+        // Screen twips per pixel, without the report's zoom.
+        const double dpiX = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSX);
+        const double dpiY = gdi::GetDeviceCaps(dc, gdi::LOGPIXELSY);
+        const double tx = 1440.0 / (dpiX > 0 ? dpiX : 96);
+        const double ty = 1440.0 / (dpiY > 0 ? dpiY : 96);
+        const double T = TwipsPerMillimetre;
+        richedit::TwipsRect rect;
+        rect.left = whole(o.Left() * T + tx * p);
+        rect.top = whole(o.Top() * T + ty * p);
+        rect.right = whole(o.Right() * T - tx * p);
+        rect.bottom = whole(o.Bottom() * T - ty * p);
+        frmRtfTemp& form = frmRtfTemp::instance();
+        form.RTF.setTextRTF(Value);
+        double zoom = 1.0;
+        form.RenderRTF(dc, rect, background, zoom);
+        gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        if (o.FillStyle != 0 && o.FillStyle != 1)
+            canvas->DrawRectangle(x1, y1, x2, y2);
+    }
+    if (!o.fMoving && o.Visible == 0) {
+        gdi::SetBkMode(dc, gdi::TRANSPARENT);
+        gdi::SetBkColor(dc, 0xFFFFFF);
+        VorObject::SetHiddenMarkerPen(*canvas);
+        canvas->DrawRectangle(x1, y1, x2, y2);
+    }
+    if (fpRefreshCanvas)
+        canvas->DrawRuler(0, 1);
 }

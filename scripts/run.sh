@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and opens the bundled example report in Vorpane,
-# the stand-alone viewer. Needs a desktop session (an X or Wayland display).
+# Installs what is needed, builds, and opens the bundled example report in the
+# designer; with --viewer in Vorpane, the stand-alone viewer, instead. Needs a desktop
+# session (an X or Wayland display).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+program=build/designer/vorlane
+if [ "${1:-}" = "--viewer" ]; then
+    program=build/viewer/vorpane
+fi
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
-exec build/viewer/vorpane examples/invoices.vor
+exec "$program" examples/invoices.vor

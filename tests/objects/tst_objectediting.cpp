@@ -1,4 +1,6 @@
+#include "objects/VorField.h"
 #include "platform/vb/Locale.h"
+#include "report/ReportServices.h"
 #include "tests/support/EditingFixture.h"
 
 #include <QTest>
@@ -394,6 +396,28 @@ private Q_SLOTS:
         QCOMPARE(f.canvas.image(), empty);
         f.canvas.DrawRuler(0, 2); // nothing remembered: nothing drawn
         QCOMPARE(f.canvas.image(), empty);
+    }
+
+    // A field made in the designer takes the designer's default format; the report's
+    // field defaults give theirs only when the designer has none.
+    void newFieldTakesTheDesignersFormat_data()
+    {
+        QTest::addColumn<QString>("designer");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("designer's format") << "#,##0.00" << "#,##0.00";
+        QTest::newRow("none: the field defaults'") << "" << "dd/mm/yyyy";
+    }
+    void newFieldTakesTheDesignersFormat()
+    {
+        QFETCH(QString, designer);
+        QFETCH(QString, expected);
+        vortest::EditingFixture fx;
+        auto services = std::make_shared<ReportServices>();
+        services->newFieldTextFormat = [designer] { return designer; };
+        fx.report.setServices(services);
+        fx.report.fieldDefaults().TextFormat = QStringLiteral("dd/mm/yyyy");
+        auto f = fx.objs().AddNewField(1, 1, 20, 5, true);
+        QCOMPARE(f->TextFormat, expected);
     }
 };
 

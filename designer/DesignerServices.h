@@ -1,0 +1,66 @@
+#pragma once
+
+#include "preview/PreviewEngine.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class ObjectClipboard;
+class QWidget;
+class VorGroup;
+class VorGroupSection;
+class VorSection;
+class Vorbook;
+class frmDesigner;
+struct ReportServices;
+namespace gdi {
+class PrinterCatalogue;
+}
+
+// The dialogs and services a designer window opens that live elsewhere. Each is
+// optional: an empty one leaves its command doing nothing, and the program's main()
+// hands in what exists. `owner` is the main window, which owns the dialogs.
+struct DesignerDialogs
+{
+    // Report properties of a new report (its name, connection, page). True when the
+    // user confirmed; the report's Name is then what the dialog set. Without one, a
+    // new report is named after what NewReport was given, else "Report1".
+    std::function<bool(QWidget* owner, Vorbook& report)> reportProperties;
+    std::function<void(QWidget* owner, Vorbook& report, VorGroup& group)> groupProperties;
+    std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band)> sectionProperties;
+    std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band)> objectProperties;
+    std::function<void(QWidget* owner, Vorbook& report)> fieldDefaults;
+    std::function<void(QWidget* owner, Vorbook& report)> shapeDefaults;
+    std::function<void(QWidget* owner, Vorbook& report)> parameters;
+    std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band)> insertQueryFields;
+    std::function<void(QWidget* owner, frmDesigner& window)> objectList;
+    // Source control: the check in, check out, get latest and undo checkout commands by
+    // toolbar key ("sscin", "sscout", "ssget", "ssundo").
+    std::function<void(QWidget* owner, frmDesigner& window, const QString& key)> sourceControl;
+};
+
+// What the designer program hands to its windows, built once by its main()
+// (designerServices()). The reports a window opens get the report services, the
+// printers and the one object clipboard of the program, so objects copied in one window
+// paste into another.
+struct DesignerServices
+{
+    std::shared_ptr<const ReportServices> reports;
+    std::shared_ptr<ObjectClipboard> clipboard;
+    std::shared_ptr<const gdi::PrinterCatalogue> printers;
+    PreviewServices preview;
+    DesignerDialogs dialogs;
+
+    // The Open and Save As file dialogs: the chosen path, empty when cancelled.
+    // `initial` is the file name the dialog starts with. Tests answer them.
+    std::function<QString(QWidget* owner, const QString& initial)> openFileName;
+    std::function<QString(QWidget* owner, const QString& initial)> saveFileName;
+    // The input box (prompt, title); an empty text when cancelled.
+    std::function<QString(QWidget* owner, const QString& prompt, const QString& title)> inputBox;
+};
+
+// The program's own: the print system's printers, the message box and font dialog for
+// the reports, the file dialogs and input box of the desktop, a fresh clipboard. The
+// field defaults' format reaches new fields through `newFieldFormat`.
+DesignerServices designerServices(std::function<QString()> newFieldFormat);

@@ -1,0 +1,556 @@
+#include "designer/frmVorlane.h"
+
+#include "designer/frmDesigner.h"
+#include "designer/frmOptions.h"
+#include "designer/frmSplash.h"
+#include "platform/help/HelpViewer.h"
+#include "platform/settings/Settings.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Error.h"
+#include "report/Vorbook.h"
+#include "widgets/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+const QString App = QStringLiteral("VorlaneDesigner");
+const QString Section = QStringLiteral("AppSettings");
+
+struct ButtonDef
+{
+    const char* key;
+    const char* tip;
+    QList<QPair<const char*, const char*>> items; // drop-down: caption, key
+};
+
+const QList<ButtonDef>& buttonDefs()
+{
+    static const QList<ButtonDef> defs = {
+        {"new", "New", {}},
+        {"open", "Open", {}},
+        {"save", "Save", {}},
+        {"saveall", "Save All", {}},
+        {"preview", "Preview", {}},
+        {"insgrp", "Insert Group", {}},
+        {"delgrp", "Delete Group", {}},
+        {"newfld", "New Field", {}},
+        {"newrtf", "New RTF", {}},
+        {"newline", "New Line", {}},
+        {"newrect", "New Rectangle", {}},
+        {"newcir", "New Circle", {}},
+        {"lock", "Lock Objects", {}},
+        {"undo", "Undo", {}},
+        {"redo", "Redo", {}},
+        {"allsections", "Apply To All Sections", {}},
+        {"hacombo",
+         "Align Left",
+         {{"Align Left", "haleft"}, {"Align Center", "hacenter"}, {"Align Right", "haright"}}},
+        {"vacombo",
+         "Align Top",
+         {{"Align Top", "vatop"}, {"Align Middle", "vamiddle"}, {"Align Bottom", "vabottom"}}},
+        {"sscombo",
+         "Make Widths Same",
+         {{"Make Widths Same", "sswidth"},
+          {"Make Heights Same", "ssheight"},
+          {"Make Both Same", "ssboth"}}},
+        {"hdcombo",
+         "Horizontal Distribute Equal",
+         {{"Horizontal Distribute Equal", "hdequal"},
+          {"Horizontal Remove Space", "hdremove"},
+          {"Horizontal Increase Space", "hdincrease"},
+          {"Horizontal Decrease Space", "hddecrease"}}},
+        {"vdcombo",
+         "Vertical Distribute Equal",
+         {{"Vertical Distribute Equal", "vdequal"},
+          {"Vertical Remove Space", "vdremove"},
+          {"Vertical Increase Space", "vdincrease"},
+          {"Vertical Decrease Space", "vddecrease"}}},
+        {"ssget", "Get Latest Version", {}},
+        {"sscin", "Check In", {}},
+        {"sscout", "Check Out", {}},
+        {"ssundo", "Undo Checkout", {}},
+    };
+    return defs;
+}
+
+// A small picture per toolbar key, drawn rather than loaded.
+QIcon keyIcon(const QString& key)
+{
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
+    QFont f = QApplication::font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    p.setFont(f);
+    auto text = [&](const QString& t) { p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, t); };
+    if (key == QStringLiteral("newline"))
+        p.drawLine(3, 17, 17, 3);
+    else if (key == QStringLiteral("newrect"))
+        p.drawRect(3, 5, 14, 10);
+    else if (key == QStringLiteral("newcir"))
+        p.drawEllipse(3, 4, 14, 12);
+    else if (key == QStringLiteral("newfld")) {
+        p.drawRect(2, 5, 16, 10);
+        text(QStringLiteral("ab"));
+    } else if (key == QStringLiteral("newrtf")) {
+        p.drawRect(2, 3, 16, 14);
+        text(QStringLiteral("RT"));
+    } else {
+        static const QHash<QString, QString> letters = {
+            {QStringLiteral("new"), QStringLiteral("N")},
+            {QStringLiteral("open"), QStringLiteral("O")},
+            {QStringLiteral("save"), QStringLiteral("S")},
+            {QStringLiteral("saveall"), QStringLiteral("SA")},
+            {QStringLiteral("preview"), QStringLiteral("Pv")},
+            {QStringLiteral("insgrp"), QStringLiteral("+G")},
+            {QStringLiteral("delgrp"), QStringLiteral("-G")},
+            {QStringLiteral("lock"), QStringLiteral("L")},
+            {QStringLiteral("undo"), QStringLiteral("<")},
+            {QStringLiteral("redo"), QStringLiteral(">")},
+            {QStringLiteral("allsections"), QStringLiteral("All")},
+            {QStringLiteral("haleft"), QStringLiteral("|<")},
+            {QStringLiteral("hacenter"), QStringLiteral("|-|")},
+            {QStringLiteral("haright"), QStringLiteral(">|")},
+            {QStringLiteral("vatop"), QStringLiteral("T")},
+            {QStringLiteral("vamiddle"), QStringLiteral("M")},
+            {QStringLiteral("vabottom"), QStringLiteral("B")},
+            {QStringLiteral("sswidth"), QStringLiteral("W")},
+            {QStringLiteral("ssheight"), QStringLiteral("H")},
+            {QStringLiteral("ssboth"), QStringLiteral("WH")},
+            {QStringLiteral("ssget"), QStringLiteral("Gt")},
+            {QStringLiteral("sscin"), QStringLiteral("In")},
+            {QStringLiteral("sscout"), QStringLiteral("Out")},
+            {QStringLiteral("ssundo"), QStringLiteral("Ud")}};
+        QString t = letters.value(key);
+        if (t.isEmpty())
+            t = key.left(2).toUpper();
+        text(t);
+    }
+    return QIcon(pm);
+}
+
+double twipsPerPixel(const QWidget* w)
+{
+    return 1440.0 / double(qMax(1, w->logicalDpiX()));
+}
+} // namespace
+
+frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
+    : QMainWindow(parent), m_services(std::move(services))
+{
+    setWindowTitle(QStringLiteral("Vorlane"));
+    m_defaults.Load();
+    SetMessageOwner(this, windowIcon());
+    m_childCounter = 0;
+    m_mdi = new QMdiArea(this);
+    m_mdi->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_mdi);
+    buildToolbar();
+    buildMenus();
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        auto* child = sub ? qobject_cast<frmDesigner*>(sub->widget()) : nullptr;
+        showMenusOf(child);
+        if (child)
+            child->Activated();
+        else
+            DisableToolbar();
+    });
+    // The client area the window was designed with, before the stored placement.
+    const double tpp = twipsPerPixel(this);
+    resize(int(11010 / tpp), int(6090 / tpp));
+    loadPlacement();
+    m_recent.Load();
+    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+    DisableToolbar();
+}
+
+frmVorlane::~frmVorlane()
+{
+    // The workspace reports its windows going while it is taken down; nothing is
+    // left to show their menus in.
+    m_mdi->disconnect(this);
+    // Windows still open when the program ends go without being asked again.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (auto* child = qobject_cast<frmDesigner*>(sub->widget()))
+            child->disconnect(this);
+}
+
+void frmVorlane::loadPlacement()
+{
+    const double tpp = twipsPerPixel(this);
+    auto read = [](const char* key, int def) {
+        return int(vb::roundHalfEven(
+            settings::GetSetting(App, Section, QString::fromLatin1(key), QString::number(def))
+                .toDouble()));
+    };
+    int left = read("WinLeft", 0);
+    int top = read("WinTop", 0);
+    const int w = read("WinWidth", 10333);
+    const int h = read("WinHeight", 8000);
+    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1280, 1024);
+    // Centred on the window's initial size, also for a window stored at exactly 0.
+    if (left == 0)
+        left = int(vb::roundHalfEven((screen.width() * tpp - width() * tpp) / 2));
+    if (top == 0)
+        top = int(vb::roundHalfEven((screen.height() * tpp - height() * tpp) / 2));
+    m_placement = QRect(left, top, w, h);
+    move(int(left / tpp), int(top / tpp));
+    if (w != 0 && h != 0)
+        resize(int(w / tpp), int(h / tpp));
+}
+
+void frmVorlane::savePlacement()
+{
+    if (isMinimized() || isMaximized())
+        return;
+    const double tpp = twipsPerPixel(this);
+    const QRect g = geometry();
+    settings::SaveSetting(App, Section, QStringLiteral("WinLeft"),
+                          QString::number(qint64(vb::roundHalfEven(g.x() * tpp))));
+    settings::SaveSetting(App, Section, QStringLiteral("WinTop"),
+                          QString::number(qint64(vb::roundHalfEven(g.y() * tpp))));
+    settings::SaveSetting(App, Section, QStringLiteral("WinWidth"),
+                          QString::number(qint64(vb::roundHalfEven(g.width() * tpp))));
+    settings::SaveSetting(App, Section, QStringLiteral("WinHeight"),
+                          QString::number(qint64(vb::roundHalfEven(g.height() * tpp))));
+}
+
+void frmVorlane::buildToolbar()
+{
+    m_tbMain = addToolBar(QStringLiteral("tbMain"));
+    m_tbMain->setObjectName(QStringLiteral("tbMain"));
+    m_tbMain->setIconSize(QSize(20, 20));
+    const QStringList groupStarts = {QStringLiteral("preview"), QStringLiteral("insgrp"),
+                                     QStringLiteral("newfld"),  QStringLiteral("lock"),
+                                     QStringLiteral("allsections"), QStringLiteral("ssget")};
+    for (const ButtonDef& d : buttonDefs()) {
+        const QString key = QString::fromLatin1(d.key);
+        if (groupStarts.contains(key))
+            m_tbMain->addSeparator();
+        QAction* a = new QAction(keyIcon(d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second)),
+                                 QString::fromLatin1(d.tip), m_tbMain);
+        a->setObjectName(key);
+        a->setToolTip(QString::fromLatin1(d.tip));
+        a->setProperty("tag", d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second));
+        if (key == QStringLiteral("lock") || key == QStringLiteral("allsections"))
+            a->setCheckable(true);
+        if (!d.items.isEmpty()) {
+            auto* menu = new QMenu(this);
+            for (const auto& item : d.items) {
+                QAction* i = menu->addAction(QString::fromLatin1(item.first));
+                i->setObjectName(QString::fromLatin1(item.second));
+                connect(i, &QAction::triggered, this, [this, key, itemKey = QString::fromLatin1(item.second)] {
+                    clickButtonMenu(key, itemKey);
+                });
+            }
+            a->setMenu(menu);
+        }
+        connect(a, &QAction::triggered, this, [this, a] { buttonTriggered(a); });
+        m_tbMain->addAction(a);
+        if (!d.items.isEmpty())
+            if (auto* b = qobject_cast<QToolButton*>(m_tbMain->widgetForAction(a)))
+                b->setPopupMode(QToolButton::MenuButtonPopup);
+    }
+}
+
+void frmVorlane::buildMenus()
+{
+    auto* file = new QMenu(QStringLiteral("&File"), this);
+    file->addAction(QStringLiteral("&New..."), this, [this] { NewReport(); });
+    file->addAction(QStringLiteral("&Open..."), this, [this] { OpenReport(QString()); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("O&ptions..."), this, [this] { ShowOptions(); });
+    file->addSeparator();
+    m_mnuRecent = file->addMenu(QStringLiteral("&Recent Reports"));
+    m_mnuRecent->setObjectName(QStringLiteral("mnuRecentFiles"));
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+    auto* help = new QMenu(QStringLiteral("&Help"), this);
+    help->addAction(QStringLiteral("Contents..."), QKeySequence(Qt::Key_F1), this,
+                    [this] { mnuHelpContents_Click(); });
+    help->addAction(QStringLiteral("&About..."), this, [this] { mnuAbout_Click(); });
+    m_ownMenus = {file, help};
+    showMenusOf(nullptr);
+}
+
+void frmVorlane::showMenusOf(frmDesigner* child)
+{
+    menuBar()->clear();
+    for (QMenu* m : child ? child->menus() : m_ownMenus)
+        menuBar()->addMenu(m);
+}
+
+QAction* frmVorlane::button(const QString& key) const
+{
+    return m_tbMain->findChild<QAction*>(key, Qt::FindDirectChildrenOnly);
+}
+
+void frmVorlane::setButtonEnabled(const QString& key, bool enabled)
+{
+    if (QAction* a = button(key))
+        a->setEnabled(enabled);
+}
+
+void frmVorlane::DisableToolbar()
+{
+    for (QAction* a : m_tbMain->actions())
+        a->setEnabled(false);
+    setButtonEnabled(QStringLiteral("new"), true);
+    setButtonEnabled(QStringLiteral("open"), true);
+}
+
+void frmVorlane::clickButton(const QString& key)
+{
+    QAction* a = button(key);
+    if (!a || !a->isEnabled())
+        return;
+    a->trigger(); // a toggle flips before the command runs
+}
+
+void frmVorlane::buttonTriggered(QAction* a)
+{
+    const QString tag = a->property("tag").toString();
+    if (tag == QStringLiteral("new"))
+        NewReport();
+    else if (tag == QStringLiteral("open"))
+        OpenReport(QString());
+    else if (tag == QStringLiteral("saveall"))
+        SaveAll();
+    else if (frmDesigner* child = activeDesigner())
+        child->ToolbarButtonClick(tag);
+}
+
+void frmVorlane::clickButtonMenu(const QString& buttonKey, const QString& itemKey)
+{
+    QAction* a = button(buttonKey);
+    if (!a)
+        return;
+    // The button's face repeats the last item chosen.
+    a->setIcon(keyIcon(itemKey));
+    a->setProperty("tag", itemKey);
+    if (QMenu* m = a->menu())
+        if (auto* item = m->findChild<QAction*>(itemKey))
+            a->setToolTip(item->text());
+    if (frmDesigner* child = activeDesigner())
+        child->ToolbarMenuClick(buttonKey, itemKey);
+}
+
+frmDesigner* frmVorlane::activeDesigner() const
+{
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    return sub ? qobject_cast<frmDesigner*>(sub->widget()) : nullptr;
+}
+
+QList<frmDesigner*> frmVorlane::children() const
+{
+    QList<frmDesigner*> out;
+    for (const auto& c : m_children)
+        out << c.second;
+    return out;
+}
+
+frmDesigner* frmVorlane::createChild()
+{
+    return new frmDesigner(this, m_services, &m_defaults);
+}
+
+bool frmVorlane::registerChild(frmDesigner* child)
+{
+    child->iChildIndex = m_childCounter;
+    m_children.append({QStringLiteral("c") + QString::number(m_childCounter), child});
+    ++m_childCounter;
+    QMdiSubWindow* sub = m_mdi->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(windowIcon());
+    sub->resize(m_mdi->width() * 9 / 10, m_mdi->height() * 9 / 10);
+    sub->show();
+    child->setFocus();
+    m_mdi->setActiveSubWindow(sub);
+    child->Activated();
+    return true;
+}
+
+bool frmVorlane::NewReport()
+{
+    frmDesigner* child = createChild();
+    if (!child->NewReport(QString(), QString(), false)) {
+        delete child;
+        return false;
+    }
+    return registerChild(child);
+}
+
+bool frmVorlane::OpenReport(const QString& spFileName)
+{
+    if (!spFileName.isEmpty()) {
+        for (frmDesigner* child : children()) {
+            if (child->Vorlane() && SamePath(child->Vorlane()->FileName(), spFileName)) {
+                for (QMdiSubWindow* sub : m_mdi->subWindowList())
+                    if (sub->widget() == child)
+                        m_mdi->setActiveSubWindow(sub);
+                child->setFocus();
+                return true;
+            }
+        }
+    }
+    frmDesigner* child = createChild();
+    QString file = spFileName;
+    QString xml;
+    if (!child->OpenReport(file, xml, false)) {
+        delete child;
+        return false;
+    }
+    return registerChild(child);
+}
+
+void frmVorlane::RemoveChild(qint32 ipChildIndex)
+{
+    const QString key = QStringLiteral("c") + QString::number(ipChildIndex);
+    for (qsizetype i = 0; i < m_children.size(); ++i)
+        if (m_children[i].first == key) {
+            m_children.removeAt(i);
+            return;
+        }
+}
+
+void frmVorlane::RemoveChild(frmDesigner* child)
+{
+    // A window the automation service made is not among the children; it removes
+    // nothing, whatever its number.
+    for (qsizetype i = 0; i < m_children.size(); ++i)
+        if (m_children[i].second == child) {
+            m_children.removeAt(i);
+            return;
+        }
+}
+
+bool frmVorlane::CloseAll()
+{
+    // Every designer window in the workspace, those the automation service made
+    // included; each asks to save and may refuse.
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow* sub : subs) {
+        if (!qobject_cast<frmDesigner*>(sub->widget()))
+            continue;
+        m_mdi->setActiveSubWindow(sub);
+        if (!sub->close())
+            return false;
+    }
+    return true;
+}
+
+void frmVorlane::SaveAll()
+{
+    for (frmDesigner* child : children())
+        child->SaveReport(QString());
+}
+
+void frmVorlane::mnuHelpContents_Click()
+{
+    ShowHelpTopic(QString());
+}
+
+void frmVorlane::mnuAbout_Click()
+{
+    frmSplash about;
+    about.cmdClose->show();
+    about.exec();
+}
+
+void frmVorlane::ShowOptions()
+{
+    frmOptions dialog(m_defaults, this);
+    dialog.exec();
+}
+
+void frmVorlane::AddToRecentList(const QString& spFileName, bool fpAppend)
+{
+    m_recent.Add(spFileName, fpAppend);
+    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+}
+
+void frmVorlane::RemoveFromRecentlist(int index)
+{
+    m_recent.Remove(index);
+    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+}
+
+void frmVorlane::refreshRecentMenu(QMenu* menu, const RecentList& list,
+                                   const std::function<void(int)>& open)
+{
+    menu->clear();
+    const QStringList captions = list.captions();
+    for (int i = 0; i < captions.size(); ++i) {
+        QAction* a = menu->addAction(captions[i]);
+        a->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
+        // Queued: opening rebuilds this menu, which deletes the action being triggered.
+        connect(a, &QAction::triggered, this, [open, i] { open(i); }, Qt::QueuedConnection);
+    }
+    menu->setEnabled(list.enabled());
+}
+
+void frmVorlane::openRecent(int index)
+{
+    const QString path = m_recent.tags().value(index);
+    try {
+        if (!OpenReport(path))
+            RemoveFromRecentlist(index);
+    } catch (const vb::Error& e) {
+        ReportError(QString(), QStringLiteral("Open Error"), true, e, MessageBoxPresenter());
+    }
+}
+
+void frmVorlane::tile(bool horizontally)
+{
+    QList<QMdiSubWindow*> subs;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            subs << sub;
+    const QRect area = m_mdi->viewport()->rect();
+    const int n = int(subs.size());
+    for (int i = 0; i < n; ++i) {
+        subs[i]->showNormal();
+        // Horizontally: one above the other, each as wide as the workspace.
+        if (horizontally)
+            subs[i]->setGeometry(0, area.height() * i / n, area.width(), area.height() / n);
+        else
+            subs[i]->setGeometry(area.width() * i / n, 0, area.width() / n, area.height());
+    }
+}
+
+void frmVorlane::arrangeIcons()
+{
+    // The workspace keeps its minimized windows in a row along its bottom by itself.
+}
+
+void frmVorlane::cascade()
+{
+    m_mdi->cascadeSubWindows();
+}
+
+void frmVorlane::closeEvent(QCloseEvent* event)
+{
+    if (!CloseAll()) {
+        event->ignore();
+        return;
+    }
+    m_recent.Save();
+    savePlacement();
+    CloseHelp();
+    event->accept();
+}

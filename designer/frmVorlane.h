@@ -1,0 +1,95 @@
+#pragma once
+
+#include "designer/DataTypeDefaults.h"
+#include "designer/DesignerServices.h"
+#include "designer/RecentList.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QMdiArea;
+class QMenu;
+class QToolBar;
+class frmDesigner;
+
+// The designer's main window: the designer windows (one per open report) in its
+// workspace, the toolbar they share, the recent-reports list, the field defaults and
+// the window placement, kept in the user's settings.
+class frmVorlane : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmVorlane(DesignerServices services, QWidget* parent = nullptr);
+    ~frmVorlane() override;
+
+    // Every toolbar button disabled but New and Open.
+    void DisableToolbar();
+    void mnuAbout_Click();
+    // Closes every designer window, each asking to save; false when one stays open.
+    bool CloseAll();
+    void SaveAll();
+    bool NewReport();
+    void mnuHelpContents_Click();
+    // Shows the report file in a designer window: a window that has it open already
+    // (the same canonical path) is activated; an empty name asks for the file.
+    bool OpenReport(const QString& spFileName);
+    void RemoveChild(qint32 ipChildIndex);
+    // Removes that window, when it is one of the children.
+    void RemoveChild(frmDesigner* child);
+    void AddToRecentList(const QString& spFileName, bool fpAppend);
+    void RemoveFromRecentlist(int index);
+    const RecentList& recentList() const { return m_recent; }
+    // The options dialog, modal.
+    void ShowOptions();
+    void tile(bool horizontally);
+    void cascade();
+    void arrangeIcons();
+
+    // The designer windows the main window owns, in the order they were opened.
+    QList<frmDesigner*> children() const;
+    frmDesigner* activeDesigner() const;
+    QMdiArea* workspace() const { return m_mdi; }
+    DataTypeDefaults& defaults() { return m_defaults; }
+
+    // The shared toolbar, its buttons by key.
+    QToolBar* toolbar() const { return m_tbMain; }
+    QAction* button(const QString& key) const;
+    void setButtonEnabled(const QString& key, bool enabled);
+    // A toolbar button as the user clicks it (the toggles flip first).
+    void clickButton(const QString& key);
+    // A drop-down item of a toolbar button.
+    void clickButtonMenu(const QString& buttonKey, const QString& itemKey);
+
+    // The placement read from the settings (twips), applied at construction.
+    QRect storedPlacementTwips() const { return m_placement; }
+    // The file menu while no designer window is active.
+    QList<QMenu*> ownMenus() const { return m_ownMenus; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolbar();
+    void buildMenus();
+    void showMenusOf(frmDesigner* child);
+    void refreshRecentMenu(QMenu* menu, const RecentList& list,
+                           const std::function<void(int)>& open);
+    void openRecent(int index);
+    bool registerChild(frmDesigner* child);
+    frmDesigner* createChild();
+    void buttonTriggered(QAction* action);
+    void loadPlacement();
+    void savePlacement();
+
+    DesignerServices m_services;
+    DataTypeDefaults m_defaults;
+    RecentList m_recent;
+    QMdiArea* m_mdi = nullptr;
+    QToolBar* m_tbMain = nullptr;
+    QMenu* m_mnuRecent = nullptr;
+    QList<QMenu*> m_ownMenus;
+    QList<QPair<QString, frmDesigner*>> m_children;
+    qint32 m_childCounter = 0;
+    QRect m_placement;
+    bool m_closing = false;
+};

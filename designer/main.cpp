@@ -1,0 +1,47 @@
+// The designer program: start-up. Builds what the windows are handed (the composition
+// root of the program), shows the splash, and opens the main window on the report the
+// command line names.
+#include "common/ErrorReport.h"
+#include "designer/DesignerServices.h"
+#include "designer/StartUp.h"
+#include "designer/frmSplash.h"
+#include "designer/frmVorlane.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VorlaneDesigner"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));
+    QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
+
+    {
+        frmSplash splash;
+        splash.show();
+        QCoreApplication::processEvents();
+        QThread::msleep(2000);
+    }
+    initLocaleSeparators();
+
+    const StartCommand start = ParseCommandLine(RawCommandLine(QApplication::arguments()));
+    if (start.automation) {
+        // Started for an automation client: no window. The automation service plugs in
+        // here; until the program has one there is no client to serve, so it ends.
+        return 0;
+    }
+
+    // The field defaults live in the main window; new fields read their format there.
+    frmVorlane* mainWindow = nullptr;
+    DesignerServices services = designerServices([&mainWindow] {
+        return mainWindow ? mainWindow->defaults().Get(0).Format : QString();
+    });
+    frmVorlane window(std::move(services));
+    mainWindow = &window;
+    window.show();
+    if (!start.file.isEmpty())
+        QTimer::singleShot(0, &window, [&window, file = start.file] { window.OpenReport(file); });
+    return app.exec();
+}

@@ -1,0 +1,635 @@
+// The designer program through its windows: start-up's command line, new and opened
+// reports as bands and canvases, groups, drawing and editing objects with the mouse and
+// the keyboard, undo and redo, saving, reverting, the recent list and the placement.
+#include "common/ErrorReport.h"
+#include "designer/StartUp.h"
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
+#include "objects/VorShape.h"
+#include "report/VorGroup.h"
+#include "report/VorList.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+#include "tests/designer/DesignerFixture.h"
+
+#include <QFile>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
+
+VorGroupSection* band0(frmDesigner* d)
+{
+    return d->band(0);
+}
+
+QColor pixelAtMm(SectionCanvas* c, double xmm, double ymm)
+{
+    const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
+    return c->canvas().image().pixelColor(int(std::lround(xmm * ppm)), int(std::lround(ymm * ppm)));
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+} // namespace
+
+class TestDesigner : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString copyExample()
+    {
+        const QString target = m_dir.filePath(QStringLiteral("invoices.vor"));
+        QFile::remove(target);
+        QFile::copy(examples + QStringLiteral("invoices.vor"), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        // Its database, looked up beside it.
+        QFile::copy(examples + QStringLiteral("example.sqlite"),
+                    m_dir.filePath(QStringLiteral("example.sqlite")));
+        return target;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                           m_dir.filePath(QStringLiteral("machine")));
+        QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    }
+
+    void init()
+    {
+        settings::DeleteSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("AppSettings"));
+        settings::DeleteSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("VorOptions"));
+    }
+
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("automation");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("slash embedding, lower case") << QStringList{"/embedding"} << true << "";
+        QTest::newRow("hyphen linking, capitals") << QStringList{"-LINKING"} << true << "";
+        QTest::newRow("hyphen Embedding and more") << QStringList{"-Embedding", "x.vor"} << false
+                                                   << "-Embedding x.vor";
+        QTest::newRow("quoted path with a blank") << QStringList{"\"/tmp/my", "report.vor\""}
+                                                  << false << "/tmp/my report.vor";
+        QTest::newRow("leading quote only") << QStringList{"\"a.vor"} << false << "a.vor";
+        QTest::newRow("trailing quote only") << QStringList{"a.vor\""} << false << "a.vor";
+        QTest::newRow("empty") << QStringList{} << false << "";
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, automation);
+        QFETCH(QString, file);
+        const StartCommand c = ParseCommandLine(RawCommandLine(QStringList{"vorlane"} + args));
+        QCOMPARE(c.automation, automation);
+        QCOMPARE(c.file, file);
+    }
+
+    void newReportShowsOneBodyBandWithThePageEdge()
+    {
+        DesignerFixture f;
+        QVERIFY(f.main->children().isEmpty());
+        QVERIFY(f.main->button(QStringLiteral("new"))->isEnabled());
+        QVERIFY(!f.main->button(QStringLiteral("save"))->isEnabled());
+        f.main->clickButton(QStringLiteral("new"));
+        QCOMPARE(f.main->children().size(), 1);
+        frmDesigner* d = f.active();
+        QVERIFY(d);
+        QCOMPARE(d->caption(), QStringLiteral("Report1 (New Report)"));
+        QCOMPARE(d->bands().size(), 1);
+        VorGroupSection* b = band0(d);
+        QVERIFY(b->isVisible());
+        QCOMPARE(b->Caption(), QStringLiteral("MAIN Body"));
+        QCOMPARE(b->SectionHeight(), 25);
+        QCOMPARE(d->Vorlane()->FirstGroup()->Name(), QStringLiteral("MAIN"));
+        QVERIFY(!d->Vorlane()->IsDirty());
+        QVERIFY(d->action(QStringLiteral("mnuRevert")) &&
+                !d->action(QStringLiteral("mnuRevert"))->isEnabled());
+        QVERIFY(f.main->button(QStringLiteral("save"))->isEnabled());
+        // The red line at the page's right edge (216 mm for a new report).
+        b->resize(1200, b->height());
+        QCOMPARE(pixelAtMm(b->Canvas(), 216, 5), QColor(255, 0, 0));
+        QVERIFY(pixelAtMm(b->Canvas(), 200, 5) != QColor(255, 0, 0));
+        QCOMPARE(d->panelText(3), QStringLiteral(" v0.1.0 "));
+    }
+
+    void insertAndDeleteGroups()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* body = band0(d);
+        f.focus(body);
+        QCOMPARE(d->ActiveSection(), body);
+
+        // Names the rule refuses insert nothing and say nothing.
+        for (const QString& bad : {QStringLiteral(""), QStringLiteral("1abc"), QStringLiteral("a-b")}) {
+            f.inputAnswer = bad;
+            f.main->clickButton(QStringLiteral("insgrp"));
+            QCOMPARE(d->bands().size(), 1);
+        }
+        QVERIFY(f.messages.isEmpty());
+
+        f.inputAnswer = QStringLiteral("  Outer  ");
+        f.main->clickButton(QStringLiteral("insgrp"));
+        QCOMPARE(d->bands().size(), 3);
+        QCOMPARE(d->Vorlane()->FirstGroup()->Name(), QStringLiteral("Outer"));
+        VorGroupSection* header = d->band(1);
+        VorGroupSection* footer = d->band(2);
+        QCOMPARE(header->Caption(), QStringLiteral("Outer Header"));
+        QCOMPARE(footer->Caption(), QStringLiteral("Outer Footer"));
+        QCOMPARE(header->y(), 0);
+        QCOMPARE(body->y(), header->y() + header->height());
+        QCOMPARE(footer->y(), body->y() + body->height());
+        QVERIFY(d->Vorlane()->IsDirty());
+
+        // The body's group cannot go.
+        f.main->clickButton(QStringLiteral("delgrp"));
+        QCOMPARE(f.messages.takeFirst(),
+                 d->caption() + QStringLiteral("|Body group cannot be deleted !"));
+        // The outer one can, after a question; No keeps it.
+        f.focus(header);
+        QTRY_COMPARE(d->ActiveSection(), header);
+        f.answers = QStringList{QStringLiteral("No")};
+        f.main->clickButton(QStringLiteral("delgrp"));
+        QCOMPARE(f.messages.takeFirst(),
+                 QStringLiteral("Message|Group 'Outer' will be deleted, continue ?"));
+        QCOMPARE(d->bands().size(), 3);
+        f.answers = QStringList{QStringLiteral("Yes")};
+        f.main->clickButton(QStringLiteral("delgrp"));
+        QCOMPARE(f.messages.size(), 1);
+        QCOMPARE(d->band(1), nullptr);
+        QCOMPARE(d->band(2), nullptr);
+        QCOMPARE(d->Vorlane()->FirstGroup()->Name(), QStringLiteral("MAIN"));
+        QCOMPARE(d->ActiveSection(), nullptr);
+        QCOMPARE(body->y(), 0);
+    }
+
+    void dragTheHeightGrip()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        f.inputAnswer = QStringLiteral("Outer");
+        f.main->clickButton(QStringLiteral("insgrp"));
+        VorGroupSection* header = d->band(1);
+        VorGroupSection* body = d->band(0);
+        QCOMPARE(header->SectionHeight(), 25);
+        d->Vorlane()->setIsDirty(false);
+        const double tpp = header->twipsPerPixel();
+        // 30.4 mm of canvas asked for: 30 mm it is.
+        const int y = int(std::lround((30.4 * VorGroupSection::TwipsPerMm + 285) / tpp));
+        QTest::mousePress(header, Qt::LeftButton, {}, QPoint(20, header->height() - 1));
+        QVERIFY(header->fResizing);
+        QTest::mouseMove(header, QPoint(20, y));
+        QCOMPARE(header->SectionHeight(), 30);
+        QCOMPARE(header->VorSect()->Height, 25); // the section follows at the release
+        QCOMPARE(body->y(), header->y() + header->height());
+        QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(20, y));
+        QCOMPARE(header->VorSect()->Height, 30);
+        QVERIFY(d->Vorlane()->IsDirty());
+        // Never lower than the caption and the grip.
+        QTest::mousePress(header, Qt::LeftButton, {}, QPoint(20, header->height() - 1));
+        QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(20, 2));
+        QVERIFY(header->Height() >= 283);
+        QCOMPARE(header->SectionHeight(), 0);
+    }
+
+    void drawObjectsWithTheTools()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        Vorbook* r = d->Vorlane();
+
+        // A click with the field tool: a field of the default size where it was made.
+        f.main->clickButton(QStringLiteral("newfld"));
+        QCOMPARE(r->Status, 1);
+        c->mousePress(1, 0, 10.5f, 3.5f);
+        c->mouseRelease(1, 0, 10.5f, 3.5f);
+        QCOMPARE(c->VorObjs()->Count(), 1);
+        IVorObjectPtr field = c->VorObjs()->Item(1);
+        QCOMPARE(field->kind(), IVorObject::Kind::Field);
+        QCOMPARE(QRect(QPoint(field->Left(), field->Top()), QPoint(field->Right(), field->Bottom())),
+                 QRect(QPoint(10, 4), QPoint(35, 9)));
+        QCOMPARE(field->Selected(), 2);
+        QCOMPARE(r->Status, 0);
+        QCOMPARE(c->Status(), 0);
+        QCOMPARE(r->stackUndo->Count(), 1);
+        QCOMPARE(d->panelText(1), QStringLiteral("1 Objects Selected"));
+
+        // A rectangle dragged with real mouse events on the canvas.
+        f.main->clickButton(QStringLiteral("newrect"));
+        const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
+        auto at = [ppm](double x, double y) { return QPoint(int(std::lround(x * ppm)), int(std::lround(y * ppm))); };
+        QTest::mousePress(c, Qt::LeftButton, {}, at(40, 10));
+        QTest::mouseMove(c, at(60, 15));
+        QTest::mouseRelease(c, Qt::LeftButton, {}, at(70, 20));
+        QCOMPARE(c->VorObjs()->Count(), 2);
+        auto rect = std::dynamic_pointer_cast<VorShape>(c->VorObjs()->Item(2));
+        QVERIFY(rect);
+        QCOMPARE(rect->ShapeType, 1);
+        QCOMPARE(QRect(QPoint(rect->VorObj().X1, rect->VorObj().Y1), QPoint(rect->VorObj().X2, rect->VorObj().Y2)),
+                 QRect(QPoint(40, 10), QPoint(70, 20)));
+        QCOMPARE(r->stackUndo->Count(), 2);
+        // Drawn in its pen colour (black), the rubber band gone.
+        QCOMPARE(pixelAtMm(c, 55, 10), QColor(Qt::black));
+
+        // A line keeps the direction it was drawn in.
+        f.main->clickButton(QStringLiteral("newline"));
+        QCOMPARE(r->Status, 5);
+        c->mousePress(1, 0, 100, 20);
+        c->mouseMove(1, 0, 90, 15);
+        c->mouseRelease(1, 0, 80, 10);
+        auto line = std::dynamic_pointer_cast<VorShape>(c->VorObjs()->Item(3));
+        QVERIFY(line);
+        QCOMPARE(line->ShapeType, 0);
+        QCOMPARE(line->VorObj().X1, 100);
+        QCOMPARE(line->VorObj().X2, 80);
+        QVERIFY(r->IsDirty());
+        QVERIFY(d->caption().endsWith(QStringLiteral("*)")));
+
+        // Escape disarms a tool.
+        f.main->clickButton(QStringLiteral("newcir"));
+        QCOMPARE(r->Status, 4);
+        QTest::keyClick(b, Qt::Key_Escape);
+        QCOMPARE(r->Status, 0);
+    }
+
+    void keyboardMovesAndLock()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        Vorbook* r = d->Vorlane();
+        f.main->clickButton(QStringLiteral("newrect"));
+        c->mousePress(1, 0, 10, 5);
+        c->mouseRelease(1, 0, 30, 15);
+        IVorObjectPtr o = c->VorObjs()->Item(1);
+        const int entries = r->stackUndo->Count();
+
+        QTest::keyClick(b, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(o->Left(), 11);
+        QTest::keyClick(b, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(o->Height(), 11);
+        QCOMPARE(r->stackUndo->Count(), entries + 2);
+        QCOMPARE(r->stackUndo->LastItem()->Name(), QStringLiteral("MODIFY"));
+
+        // Locked objects are selected by a press but not moved by a drag; the arrow
+        // keys still move them.
+        QVERIFY(!r->fObjectsLocked);
+        r->setIsDirty(false);
+        f.main->clickButton(QStringLiteral("lock"));
+        QVERIFY(r->fObjectsLocked);
+        QVERIFY(r->IsDirty());
+        c->mousePress(1, 0, 1, 1); // empty place: nothing selected
+        c->mouseRelease(1, 0, 1, 1);
+        c->mousePress(1, 0, 15, 5);
+        QCOMPARE(o->Selected(), 2);
+        QCOMPARE(c->Status(), 0);
+        c->mouseMove(1, 0, 25, 9);
+        c->mouseRelease(1, 0, 25, 9);
+        QCOMPARE(o->Left(), 11);
+        QTest::keyClick(b, Qt::Key_Left, Qt::ControlModifier);
+        QCOMPARE(o->Left(), 10);
+    }
+
+    void undoAndRedoThroughTheWindow()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        QVERIFY(!f.main->button(QStringLiteral("undo"))->isEnabled());
+        f.main->clickButton(QStringLiteral("newrect"));
+        c->mousePress(1, 0, 10, 5);
+        c->mouseRelease(1, 0, 30, 15);
+        QVERIFY(f.main->button(QStringLiteral("undo"))->isEnabled());
+        QVERIFY(d->action(QStringLiteral("mnuUndo"))->isEnabled());
+        f.main->clickButton(QStringLiteral("undo"));
+        QCOMPARE(c->VorObjs()->Count(), 0);
+        QVERIFY(f.main->button(QStringLiteral("redo"))->isEnabled());
+        d->action(QStringLiteral("mnuRedo"))->trigger();
+        QCOMPARE(c->VorObjs()->Count(), 1);
+        QCOMPARE(c->VorObjs()->Item(1)->Left(), 10);
+    }
+
+    void moveByMouse()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        Vorbook* r = d->Vorlane();
+        f.main->clickButton(QStringLiteral("newrect"));
+        c->mousePress(1, 0, 10, 5);
+        c->mouseRelease(1, 0, 30, 15);
+        const int entries = r->stackUndo->Count();
+        c->mouseMove(0, 0, 20, 5);
+        c->mousePress(1, 0, 20, 5);
+        QCOMPARE(c->Status(), 7);
+        c->mouseMove(1, 0, 22, 6);
+        c->mouseRelease(1, 0, 23, 6);
+        QCOMPARE(c->VorObjs()->Item(1)->Left(), 13);
+        QCOMPARE(c->VorObjs()->Item(1)->Top(), 6);
+        QCOMPARE(r->stackUndo->Count(), entries + 1);
+        // Over the object the status bar names it.
+        c->mouseMove(0, 0, 20, 6);
+        QVERIFY(d->panelText(2).startsWith(QStringLiteral("Line (")));
+        QVERIFY(d->panelText(2).endsWith(QStringLiteral(") = x1,y1:(13,6) - x2,y2:(33,16)")));
+        // ... and a guide line runs down the canvas at its left edge, until the mouse
+        // is over an empty place.
+        const QColor background(0xF0, 0xF0, 0xF0);
+        QVERIFY(pixelAtMm(c, 13, 22) != background);
+        c->mouseMove(0, 0, 100, 20);
+        QCOMPARE(d->panelText(2), QStringLiteral("100,20"));
+        QCOMPARE(pixelAtMm(c, 13, 22), background);
+    }
+
+    // Over a band's caption the position has fractions; they are written with the
+    // user's decimal separator.
+    void positionTextFollowsTheDecimalSeparator_data()
+    {
+        QTest::addColumn<QString>("separator");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("en_US") << "." << "12.5,-3.25";
+        QTest::newRow("tr_TR") << "," << "12,5,-3,25";
+    }
+    void positionTextFollowsTheDecimalSeparator()
+    {
+        QFETCH(QString, separator);
+        QFETCH(QString, text);
+        const QString before = DecimalSep();
+        setDecimalSep(separator);
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        Q_EMIT d->band(0)->MouseMove(0, 0, 12.5f, -3.25f);
+        setDecimalSep(before);
+        QCOMPARE(d->panelText(2), text);
+    }
+
+    void openSaveAndRevert()
+    {
+        DesignerFixture f;
+        const QString path = copyExample();
+        QVERIFY(f.main->OpenReport(path));
+        frmDesigner* d = f.active();
+        Vorbook* r = d->Vorlane();
+        QCOMPARE(d->caption(), r->Name + QStringLiteral(" (invoices.vor)"));
+        // Header and footer of every outer group, the innermost body; band 0 the body.
+        int groups = 0;
+        for (VorGroup* g = r->FirstGroup(); g; g = g->SubGroup())
+            ++groups;
+        QCOMPARE(d->bands().size(), 2 * groups - 1);
+        QVERIFY(band0(d)->VorSect()->ParentGroup->Body());
+        QCOMPARE(f.main->recentList().paths(), QStringList{path});
+        // The same file again activates the window that has it.
+        QVERIFY(f.main->OpenReport(m_dir.path() + QStringLiteral("/./invoices.vor")));
+        QCOMPARE(f.main->children().size(), 1);
+
+        // A change shows in the caption and enables Revert.
+        f.focus(band0(d));
+        f.main->clickButton(QStringLiteral("lock"));
+        QCOMPARE(d->caption(), r->Name + QStringLiteral(" (invoices.vor*)"));
+        QVERIFY(d->action(QStringLiteral("mnuRevert"))->isEnabled());
+
+        // Revert: the question, then the save question answered No; the file's version
+        // comes back.
+        f.answers = QStringList{QStringLiteral("Yes"), QStringLiteral("No")};
+        const QString changedCaption = d->caption();
+        d->action(QStringLiteral("mnuRevert"))->trigger();
+        QCOMPARE(f.messages.size(), 2);
+        QCOMPARE(f.messages[0],
+                 changedCaption +
+                     QStringLiteral("|Last saved version of the report will be loaded\r\nand all "
+                                    "latest changes will be lost, continue ?"));
+        QCOMPARE(f.messages[1], QStringLiteral("Message|Report '") + d->Vorlane()->Name +
+                                    QStringLiteral("' was changed, want to save?"));
+        QVERIFY(!d->Vorlane()->fObjectsLocked);
+        QVERIFY(!d->Vorlane()->IsDirty());
+        f.messages.clear();
+
+        // Save writes the file and clears the mark.
+        f.focus(band0(d));
+        f.main->clickButton(QStringLiteral("lock"));
+        f.main->clickButton(QStringLiteral("save"));
+        QVERIFY(!d->Vorlane()->IsDirty());
+        QCOMPARE(d->caption(), d->Vorlane()->Name + QStringLiteral(" (invoices.vor)"));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains("<ObjectsLocked>1</ObjectsLocked>"));
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void establishConnection()
+    {
+        DesignerFixture f;
+        QVERIFY(f.main->OpenReport(copyExample()));
+        frmDesigner* d = f.active();
+        QAction* item = d->action(QStringLiteral("mnuEstablishConnection"));
+        QCOMPARE(item->text(), QStringLiteral("Establish &Connection"));
+        item->trigger();
+        QCOMPARE(f.messages, QStringList{"Vorlane|Connection established succesfully"});
+        QCOMPARE(item->text(), QStringLiteral("Refresh &Connection"));
+        // A connection that does not open says nothing.
+        f.messages.clear();
+        d->Vorlane()->sConnectionString =
+            QStringLiteral("Data Source=") + m_dir.filePath(QStringLiteral("none/x.sqlite"));
+        item->trigger();
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void openFailuresKeepTheWindow()
+    {
+        DesignerFixture f;
+        const QString path = copyExample();
+        QVERIFY(f.main->OpenReport(path));
+        frmDesigner* d = f.active();
+        const QString caption = d->caption();
+        const QString bad = writeFile(m_dir.filePath(QStringLiteral("notes.vor")), "<NOTES/>");
+        QString file = bad, xml;
+        QVERIFY(!d->OpenReport(file, xml, false));
+        QCOMPARE(f.messages.takeFirst(),
+                 QStringLiteral("Vorbook.LoadNew|This file is not a valid report definition !"));
+        QCOMPARE(d->caption(), caption);
+        QVERIFY(d->band(0)->VorSect());
+        QVERIFY(!QApplication::overrideCursor());
+
+        // A missing file: the error report; the main window unloads the new window.
+        QVERIFY(!f.main->OpenReport(m_dir.filePath(QStringLiteral("missing.vor"))));
+        QVERIFY(f.messages.takeFirst().startsWith(QStringLiteral("OpenReport|OpenReport()\r\nError # 53")));
+        QCOMPARE(f.main->children().size(), 1);
+        // The Open dialog cancelled: nothing.
+        f.openAnswer.clear();
+        QVERIFY(!f.main->OpenReport(QString()));
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    void saveQuestionReportsSuccessOnlyWhenSaved()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        d->Vorlane()->setIsDirty(true);
+        QMdiSubWindow* sub = f.main->workspace()->activeSubWindow();
+        // Yes to the save question, then a cancelled Save As: the window stays, changed.
+        f.answers = QStringList{QStringLiteral("Yes")};
+        f.saveAnswer.clear();
+        QVERIFY(!sub->close());
+        QCOMPARE(f.saveDialogs, 1);
+        QCOMPARE(f.main->children().size(), 1);
+        QVERIFY(d->Vorlane()->IsDirty());
+        // Yes, then a Save As to a folder that does not exist: the write fails, the
+        // name stays empty and the window stays.
+        f.messages.clear();
+        f.answers = QStringList{QStringLiteral("Yes")};
+        f.saveAnswer = m_dir.filePath(QStringLiteral("no/such/folder/r.vor"));
+        QVERIFY(!sub->close());
+        QCOMPARE(f.messages.size(), 2);
+        QVERIFY(f.messages[1].startsWith(QStringLiteral("SaveReport|Error\r\n")));
+        QVERIFY(d->Vorlane()->FileName().isEmpty());
+        QVERIFY(d->Vorlane()->IsDirty());
+        // Yes and a good name: saved, closed.
+        f.answers = QStringList{QStringLiteral("Yes")};
+        f.saveAnswer = m_dir.filePath(QStringLiteral("new.vor"));
+        QVERIFY(sub->close());
+        QVERIFY(QFile::exists(f.saveAnswer));
+        QCOMPARE(f.main->children().size(), 0);
+        QCOMPARE(f.main->recentList().paths().first(), f.saveAnswer);
+    }
+
+    void saveAsClearsSourceControlOnlyAfterTheWrite()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        Vorbook* r = d->Vorlane();
+        r->sSSProject = QStringLiteral("$/reports");
+        f.saveAnswer = m_dir.filePath(QStringLiteral("no/such/folder/r.vor"));
+        d->SaveReportAs();
+        QCOMPARE(r->sSSProject, QStringLiteral("$/reports"));
+        QVERIFY(r->FileName().isEmpty());
+        f.saveAnswer = m_dir.filePath(QStringLiteral("copy.vor"));
+        d->SaveReportAs();
+        QVERIFY(r->sSSProject.isEmpty());
+        QCOMPARE(r->FileName(), f.saveAnswer);
+        QVERIFY(!r->IsDirty());
+    }
+
+    void closingTheMainWindowStopsAtACancel()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        f.main->NewReport();
+        f.main->NewReport();
+        QList<frmDesigner*> windows = f.main->children();
+        windows[1]->Vorlane()->setIsDirty(true);
+        f.answers = QStringList{QStringLiteral("Cancel")};
+        QVERIFY(!f.main->close());
+        QCOMPARE(f.main->children().size(), 2);
+        QCOMPARE(f.main->children()[0], windows[1]);
+        QCOMPARE(f.main->children()[1], windows[2]);
+    }
+
+    void recentList()
+    {
+        RecentList list;
+        QVERIFY(!list.enabled());
+        for (int i = 1; i <= 10; ++i)
+            list.Add(QStringLiteral("/r/%1.vor").arg(i), false);
+        QCOMPARE(list.count(), 9);
+        QCOMPARE(list.paths().first(), QStringLiteral("/r/10.vor"));
+        QCOMPARE(list.paths().last(), QStringLiteral("/r/2.vor"));
+        QCOMPARE(list.captions().first(), QStringLiteral("&1 /r/10.vor"));
+        // A path at position 4 moves to the top; 0-3 move down by one.
+        list.Add(QStringLiteral("/r/6.vor"), false);
+        QCOMPARE(list.paths().mid(0, 6),
+                 (QStringList{"/r/6.vor", "/r/10.vor", "/r/9.vor", "/r/8.vor", "/r/7.vor", "/r/5.vor"}));
+        QCOMPARE(list.count(), 9);
+        list.Save();
+        RecentList loaded;
+        loaded.Load();
+        QCOMPARE(loaded.paths(), list.paths());
+        // Loading stops at the first empty key.
+        settings::SaveSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("AppSettings"),
+                              QStringLiteral("Recent3"), QString());
+        loaded.Load();
+        QCOMPARE(loaded.count(), 3);
+        // Removing the only entry leaves one free item, and the menu disabled.
+        RecentList one;
+        one.Add(QStringLiteral("/a.vor"), false);
+        one.Remove(0);
+        QCOMPARE(one.count(), 1);
+        QVERIFY(!one.enabled());
+    }
+
+    void aRecentEntryThatNoLongerOpensIsRemoved()
+    {
+        DesignerFixture f;
+        f.main->AddToRecentList(m_dir.filePath(QStringLiteral("gone.vor")), false);
+        f.main->AddToRecentList(copyExample(), false);
+        QCOMPARE(f.main->recentList().count(), 2);
+        auto* menu = f.main->findChild<QMenu*>(QStringLiteral("mnuRecentFiles"));
+        QAction* second = menu->findChild<QAction*>(QStringLiteral("mnuRecentFile1"));
+        QVERIFY(second);
+        second->trigger();
+        QTRY_COMPARE(f.messages.size(), 1);
+        QCOMPARE(f.main->recentList().paths().size(), 1);
+    }
+
+    void placementInTheSettings()
+    {
+        const QString app = QStringLiteral("VorlaneDesigner");
+        const QString sec = QStringLiteral("AppSettings");
+        double tpp = 15;
+        {
+            DesignerFixture f;
+            // First start: the default size.
+            QCOMPARE(f.main->storedPlacementTwips().size(), QSize(10333, 8000));
+            f.main->setGeometry(40, 50, 600, 400);
+            tpp = 1440.0 / f.main->logicalDpiX();
+        }
+        const QString width = QString::number(qRound64(600 * tpp));
+        QCOMPARE(settings::GetSetting(app, sec, QStringLiteral("WinWidth")), width);
+        QCOMPARE(settings::GetSetting(app, sec, QStringLiteral("WinHeight")),
+                 QString::number(qRound64(400 * tpp)));
+        {
+            DesignerFixture f;
+            QCOMPARE(f.main->storedPlacementTwips().width(), width.toInt());
+            f.main->showMaximized();
+        }
+        // Closed while maximised: the earlier placement stays.
+        QCOMPARE(settings::GetSetting(app, sec, QStringLiteral("WinWidth")), width);
+        // All nine recent keys are written, the unused ones empty.
+        QStringList keys;
+        for (const auto& kv : settings::GetAllSettings(app, sec))
+            keys << kv.first;
+        for (int i = 0; i <= 8; ++i)
+            QVERIFY(keys.contains(QStringLiteral("Recent%1").arg(i)));
+    }
+};
+
+QTEST_MAIN(TestDesigner)
+#include "tst_designer.moc"

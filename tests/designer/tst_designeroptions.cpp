@@ -1,0 +1,144 @@
+// The field defaults by data-type category and the options dialog that edits them.
+#include "designer/DataTypeDefaults.h"
+#include "designer/frmOptions.h"
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
+#include "report/Vorbook.h"
+#include "tests/designer/DesignerFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+class TestDesignerOptions : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    const QString app = QStringLiteral("VorlaneDesigner");
+    const QString sec = QStringLiteral("VorOptions");
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                           m_dir.filePath(QStringLiteral("machine")));
+    }
+    void init() { settings::DeleteSetting(app, sec); }
+
+    void sizeBoxes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("kept");
+        QTest::newRow("zero") << "0" << 1;
+        QTest::newRow("negative") << "-7" << 1;
+        QTest::newRow("no digits") << "abc" << 1;
+        QTest::newRow("too large") << "2500" << 1000;
+        QTest::newRow("far too large") << "99999999999999999999" << 1000;
+        QTest::newRow("half to even, down") << "12.5" << 12;
+        QTest::newRow("half to even, up") << "13.5" << 14;
+        QTest::newRow("leading number") << "  40mm" << 40;
+    }
+    void sizeBoxes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, kept);
+        QCOMPARE(frmOptions::normaliseSize(typed), kept);
+        // Leaving the box writes the kept number back into it.
+        DataTypeDefaults defaults;
+        frmOptions dialog(defaults);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        dialog.txtWidth[3]->setFocus();
+        dialog.txtWidth[3]->setText(typed);
+        dialog.txtHeight[3]->setFocus();
+        QCOMPARE(dialog.txtWidth[3]->text(), QString::number(kept));
+    }
+
+    void theDialogShowsTheTable()
+    {
+        DataTypeDefaults defaults;
+        frmOptions dialog(defaults);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Options"));
+        QCOMPARE(dialog.txtHeight.size(), 12);
+        QCOMPARE(dialog.txtFormat.size(), 11);
+        QCOMPARE(dialog.txtWidth[0]->text(), QStringLiteral("25"));
+        QCOMPARE(dialog.txtHeight[0]->text(), QStringLiteral("5"));
+        QCOMPARE(dialog.txtWidth[11]->text(), QStringLiteral("75"));
+        QCOMPARE(dialog.txtHeight[11]->text(), QStringLiteral("15"));
+        QCOMPARE(dialog.txtFormat[4]->count(), 10);
+        QCOMPARE(dialog.txtFormat[4]->itemText(9), QStringLiteral("NOCR"));
+        QCOMPARE(dialog.cmdDefaults->text(), QStringLiteral("&Defaults"));
+        QCOMPARE(dialog.cmdSet->text(), QStringLiteral("&Set"));
+        QCOMPARE(dialog.cmdClose->text(), QStringLiteral("&Close"));
+        // Filling again does not repeat the suggestions.
+        dialog.Fill();
+        QCOMPARE(dialog.txtFormat[4]->count(), 10);
+    }
+
+    void defaultsAsksFirst()
+    {
+        DesignerFixture f;
+        DataTypeDefaults& defaults = f.main->defaults();
+        defaults.Set(2, {40, 8, QStringLiteral("#,##0")});
+        frmOptions dialog(defaults);
+        f.answers = QStringList{QStringLiteral("No")};
+        dialog.DefaultsClicked();
+        QCOMPARE(f.messages.takeFirst(),
+                 QStringLiteral("Options|All values will be set to their defaults, continue ?"));
+        QCOMPARE(defaults.Get(2).Width, 40);
+        f.answers = QStringList{QStringLiteral("Yes")};
+        dialog.DefaultsClicked();
+        QCOMPARE(defaults.Get(2).Width, 25);
+        QCOMPARE(dialog.txtWidth[2]->text(), QStringLiteral("25"));
+        QCOMPARE(dialog.txtFormat[2]->currentText(), QString());
+        QCOMPARE(dialog.txtFormat[2]->count(), 10);
+        // Nothing was written to the settings.
+        QVERIFY(settings::GetAllSettings(app, sec).isEmpty());
+    }
+
+    void setStoresAndSizesNewFields()
+    {
+        {
+            DesignerFixture f;
+            frmOptions dialog(f.main->defaults());
+            dialog.txtWidth[0]->setText(QStringLiteral("40"));
+            dialog.txtHeight[0]->setText(QStringLiteral("8.4"));
+            dialog.txtFormat[0]->setEditText(QStringLiteral("#,##0.0#"));
+            dialog.SetClicked();
+            QCOMPARE(settings::GetSetting(app, sec, QStringLiteral("Df0W")), QStringLiteral("40"));
+            QCOMPARE(settings::GetSetting(app, sec, QStringLiteral("Df0H")), QStringLiteral("8"));
+            QCOMPARE(settings::GetSetting(app, sec, QStringLiteral("Df11W")), QStringLiteral("75"));
+        }
+        // Read back at the next start; a click with the field tool uses row 0.
+        DesignerFixture f;
+        QCOMPARE(f.main->defaults().Get(0).Format, QStringLiteral("#,##0.0#"));
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        f.focus(d->band(0));
+        f.main->clickButton(QStringLiteral("newfld"));
+        SectionCanvas* c = d->band(0)->Canvas();
+        c->mousePress(1, 0, 5, 2);
+        c->mouseRelease(1, 0, 5, 2);
+        IVorObjectPtr field = c->VorObjs()->Item(1);
+        QCOMPARE(field->Width(), 40);
+        QCOMPARE(field->Height(), 8);
+        QCOMPARE(std::dynamic_pointer_cast<VorField>(field)->TextFormat,
+                 QStringLiteral("#,##0.0#"));
+    }
+
+    void closeLeavesEverything()
+    {
+        DataTypeDefaults defaults;
+        frmOptions dialog(defaults);
+        dialog.txtWidth[0]->setText(QStringLiteral("99"));
+        dialog.cmdClose->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(defaults.Get(0).Width, 25);
+        QVERIFY(settings::GetAllSettings(app, sec).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDesignerOptions)
+#include "tst_designeroptions.moc"

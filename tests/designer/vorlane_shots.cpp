@@ -1,0 +1,78 @@
+// Opens a report in the designer and saves pictures of what the user sees: the
+// designer window with the report's bands and objects, the same with the objects of
+// one band selected, and the first page of the preview. Usage: vorlane_shots REPORT
+// OUT-PREFIX; tests/designer-screenshots.sh runs it under a virtual X server.
+#include "designer/DesignerServices.h"
+#include "designer/VorGroupSection.h"
+#include "designer/frmDesigner.h"
+#include "designer/frmVorlane.h"
+#include "objects/VorObjects.h"
+#include "preview/frmPreview.h"
+#include "report/Vorbook.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+bool save(QWidget* w, const QString& file)
+{
+    QTest::qWait(300);
+    const bool ok = w->grab().save(file);
+    std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
+    return ok;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: vorlane_shots REPORT OUT-PREFIX\n");
+        return 2;
+    }
+    const QString report = QString::fromLocal8Bit(argv[1]);
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    frmVorlane* mainWindow = nullptr;
+    frmVorlane window(designerServices([&mainWindow] {
+        return mainWindow ? mainWindow->defaults().Get(0).Format : QString();
+    }));
+    mainWindow = &window;
+    window.setGeometry(QRect(20, 20, 1200, 900));
+    window.show();
+    if (!window.OpenReport(report)) {
+        std::fprintf(stderr, "vorlane_shots: %s did not open\n", qPrintable(report));
+        return 1;
+    }
+    window.workspace()->activeSubWindow()->showMaximized();
+    bool ok = save(&window, out + QStringLiteral("-designer.png"));
+
+    // The objects of the body band selected, the first one as primary.
+    frmDesigner* d = window.activeDesigner();
+    VorGroupSection* body = d->band(0);
+    body->setFocus();
+    d->SelectAllCommand(0);
+    ok = save(&window, out + QStringLiteral("-selected.png")) && ok;
+
+    // The preview's first page (F5), closed again once it has been pictured.
+    QTimer::singleShot(1500, [&ok, out] {
+        if (auto* preview = qobject_cast<frmPreview*>(QApplication::activeModalWidget())) {
+            ok = save(preview, out + QStringLiteral("-preview.png")) && ok;
+            preview->close();
+        } else {
+            std::fprintf(stderr, "vorlane_shots: no preview window\n");
+            ok = false;
+        }
+    });
+    d->Preview();
+
+    for (frmDesigner* child : window.children())
+        if (child->Vorlane())
+            child->Vorlane()->setIsDirty(false);
+    return ok ? 0 : 1;
+}
