@@ -36,7 +36,8 @@ double scaleOf(const VorField& f)
 }
 
 // A font selected into a device context for the length of one layout step; the
-// previous font goes back and the field's font is deleted on the way out.
+// previous font goes back on the way out. The context keeps the font, so fields of one
+// font share it and what was measured with it.
 class SelectedFont
 {
 public:
@@ -65,22 +66,18 @@ public:
             lf.lfCharSet = 162;
         }
         lf.lfFaceName = font.Name;
-        m_font = gdi::CreateFontIndirect(lf);
-        m_old = gdi::SelectObject(dc, m_font);
+        m_old = gdi::SelectObject(dc, dc->keptFont(lf));
     }
     ~SelectedFont()
     {
-        if (!m_dc || !m_font)
-            return;
-        gdi::SelectObject(m_dc, m_old);
-        gdi::DeleteObject(m_font);
+        if (m_dc && m_old)
+            gdi::SelectObject(m_dc, m_old);
     }
     SelectedFont(const SelectedFont&) = delete;
     SelectedFont& operator=(const SelectedFont&) = delete;
 
 private:
     gdi::HDC m_dc = nullptr;
-    gdi::HFONT m_font = nullptr;
     gdi::HGDIOBJ m_old = nullptr;
 };
 
@@ -159,21 +156,24 @@ struct Measured
 };
 
 // The height a text needs in the layout rectangle, in millimetres (with the frame).
+// Given a place for it, the text's lines are kept there, for drawing them.
 Measured measureText(const VorField& f, const gdi::DrawingDevice& d, const Layout& l,
-                     const QString& text)
+                     const QString& text, gdi::TextLayout* lines = nullptr)
 {
     const VorObject& o = f.VorObj();
     Measured m{o.Height(), o.Height()};
     if (!f.IsGrowing() || text.isEmpty())
         return m;
     const int p = o.DrawStyle == 5 ? 0 : qMax(1, roundLong(o.DrawWidth * scaleOf(f)));
-    gdi::RECT r = l.rect;
-    const int h = gdi::DrawText(d.hdc(), text, &r, l.flags | gdi::DT_CALCRECT);
+    gdi::TextLayout layout = gdi::LayOutText(d.hdc(), text, l.rect.right - l.rect.left, l.flags);
+    const int h = layout.height();
     if (h > 0) {
         const double tpp = d.TwipsPerPixelY();
-        m.calculated = roundLong((r.bottom - r.top + 2 * p) * tpp / vb::TwipsPerMillimetre);
-        m.box = roundLong((r.bottom - r.top + p) * tpp / vb::TwipsPerMillimetre);
+        m.calculated = roundLong((h + 2 * p) * tpp / vb::TwipsPerMillimetre);
+        m.box = roundLong((h + p) * tpp / vb::TwipsPerMillimetre);
     }
+    if (lines)
+        *lines = std::move(layout);
     return m;
 }
 
@@ -405,8 +405,10 @@ void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& 
     SelectedFont font(*this, destination.hdc());
     const Layout l = textRect(*this, destination, PrintX, PrintY);
     float bottom = float((PrintY + o.Height()) * sf);
+    std::optional<gdi::TextLayout> lines;
     if (MultiLine == 1 && NoClip == 1) {
-        const Measured m = measureText(*this, destination, l, text);
+        lines.emplace();
+        const Measured m = measureText(*this, destination, l, text, &*lines);
         bottom = float(PrintY * sf + m.box);
     }
     destination.Line_(float(PrintX * sf), float(PrintY * sf), float((PrintX + o.Width()) * sf),
@@ -419,8 +421,11 @@ void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& 
             out = report->ApplyCharacterMap(out);
     }
     gdi::SetBkMode(destination.hdc(), 1);
-    gdi::RECT r = l.rect;
-    gdi::DrawText(destination.hdc(), out, &r, l.flags);
+    // The lines measured for the frame are drawn as they are when the device prints
+    // the text as it is.
+    if (!lines || lines->lines.isEmpty() || out != text)
+        lines = gdi::LayOutText(destination.hdc(), out, l.rect.right - l.rect.left, l.flags);
+    gdi::DrawTextLayout(destination.hdc(), *lines, l.rect);
 }
 
 void VorField::CalcCrossValue(const QString& columnValue)

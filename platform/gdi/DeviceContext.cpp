@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QtMath>
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace gdi {
@@ -49,9 +51,9 @@ Brush::Brush(unsigned style_, COLORREF color_, int hatch_)
     : GdiObject(Kind::Brush), style(style_), color(color_), hatch(hatch_)
 {}
 
-Font::Font(const LOGFONT& lf) : GdiObject(Kind::Font), logFont(lf) {}
+namespace {
 
-QFont Font::qfont(QPaintDevice* device) const
+QFont makeQFont(const LOGFONT& logFont, QPaintDevice* device)
 {
     QFont f(logFont.lfFaceName.left(31));
     if (logFont.lfFaceName.isEmpty())
@@ -79,6 +81,49 @@ QFont Font::qfont(QPaintDevice* device) const
     if (logFont.lfQuality == NONANTIALIASED_QUALITY)
         f.setStyleStrategy(QFont::NoAntialias);
     return f;
+}
+
+} // namespace
+
+Font::Font(const LOGFONT& lf) : GdiObject(Kind::Font), logFont(lf) {}
+
+Font::ForDevice& Font::forDevice(QPaintDevice* device) const
+{
+    const int dpiX = device ? device->logicalDpiX() : 0;
+    const int dpiY = device ? device->logicalDpiY() : 0;
+    if (m_cache.metrics && m_cache.device == device && m_cache.dpiX == dpiX && m_cache.dpiY == dpiY)
+        return m_cache;
+    m_cache = ForDevice();
+    m_cache.device = device;
+    m_cache.dpiX = dpiX;
+    m_cache.dpiY = dpiY;
+    m_cache.font = makeQFont(logFont, device);
+    m_cache.metrics.emplace(m_cache.font, device);
+    m_cache.exactMetrics.emplace(m_cache.font, device);
+    return m_cache;
+}
+
+QFont Font::qfont(QPaintDevice* device) const
+{
+    return forDevice(device).font;
+}
+
+const QFontMetrics& Font::metrics(QPaintDevice* device) const
+{
+    return *forDevice(device).metrics;
+}
+
+qreal Font::advance(QPaintDevice* device, const QString& piece) const
+{
+    ForDevice& d = forDevice(device);
+    if (const auto it = d.advances.constFind(piece); it != d.advances.constEnd())
+        return *it;
+    // A font that measures everything a long run prints keeps only recent words.
+    if (d.advances.size() > 4096)
+        d.advances.clear();
+    const qreal a = d.exactMetrics->horizontalAdvance(piece);
+    d.advances.insert(piece, a);
+    return a;
 }
 
 Bitmap::Bitmap(int width, int height, bool monochrome) : GdiObject(Kind::Bitmap)
@@ -192,6 +237,28 @@ DeviceContext::DeviceContext(Surface* surface, bool ownsSurface)
     select(GetStockObject(SYSTEM_FONT));
 }
 
+HFONT DeviceContext::keptFont(const LOGFONT& lf)
+{
+    const auto same = [&](const std::unique_ptr<Font>& f) { return f->logFont == lf; };
+    auto it = std::find_if(m_keptFonts.begin(), m_keptFonts.end(), same);
+    if (it == m_keptFonts.end()) {
+        // A handful of fonts serve a report; one that has not been asked for in a
+        // while goes unless it is selected.
+        if (m_keptFonts.size() >= 16) {
+            const auto idle = std::find_if(m_keptFonts.begin(), m_keptFonts.end(),
+                                           [](const auto& f) { return f->selections() == 0; });
+            if (idle != m_keptFonts.end())
+                m_keptFonts.erase(idle);
+        }
+        auto font = std::make_unique<Font>(lf);
+        font->m_stock = true; // DeleteObject leaves it alone
+        m_keptFonts.push_back(std::move(font));
+        return m_keptFonts.back().get();
+    }
+    std::rotate(it, it + 1, m_keptFonts.end());
+    return m_keptFonts.back().get();
+}
+
 DeviceContext::~DeviceContext()
 {
     if (m_pen)
@@ -267,21 +334,21 @@ int DeviceContext::deviceCaps(int index) const
 {
     if (!m_surface)
         return 0;
-    const QSize printable = m_surface->printableSize();
-    const QSize physical = m_surface->physicalSize();
-    const QPoint offset = m_surface->physicalOffset();
+    // Only what the index asks for is looked up: resolutions are asked for most, and
+    // the page's sizes come from the page layout.
     auto mm = [](int px, int dpi) { return dpi > 0 ? int(std::lround(px * 25.4 / dpi)) : 0; };
+    const bool printer = m_surface->isPrinter();
     switch (index) {
     case TECHNOLOGY:
-        return m_surface->isPrinter() ? DT_RASPRINTER : DT_RASDISPLAY;
+        return printer ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZSIZE:
-        return mm(printable.width(), m_surface->dpiX());
+        return mm(m_surface->printableSize().width(), m_surface->dpiX());
     case VERTSIZE:
-        return mm(printable.height(), m_surface->dpiY());
+        return mm(m_surface->printableSize().height(), m_surface->dpiY());
     case HORZRES:
-        return printable.width();
+        return m_surface->printableSize().width();
     case VERTRES:
-        return printable.height();
+        return m_surface->printableSize().height();
     case BITSPIXEL:
         return 32;
     case PLANES:
@@ -293,13 +360,13 @@ int DeviceContext::deviceCaps(int index) const
     case LOGPIXELSY:
         return m_surface->dpiY();
     case PHYSICALWIDTH:
-        return m_surface->isPrinter() ? physical.width() : 0;
+        return printer ? m_surface->physicalSize().width() : 0;
     case PHYSICALHEIGHT:
-        return m_surface->isPrinter() ? physical.height() : 0;
+        return printer ? m_surface->physicalSize().height() : 0;
     case PHYSICALOFFSETX:
-        return m_surface->isPrinter() ? offset.x() : 0;
+        return printer ? m_surface->physicalOffset().x() : 0;
     case PHYSICALOFFSETY:
-        return m_surface->isPrinter() ? offset.y() : 0;
+        return printer ? m_surface->physicalOffset().y() : 0;
     default:
         return 0;
     }
@@ -323,9 +390,13 @@ template <typename Paint> void DeviceContext::paint(const QRect& bounds, Paint&&
         QPainter* p = m_surface->beginPaint();
         if (!p)
             return;
-        p->save();
-        p->setRenderHint(QPainter::Antialiasing, false);
-        p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // A printer's painter lasts the whole document. Each figure sets the pen, brush
+        // and font it draws with, and QPainter passes on only what changed, so a PDF
+        // says a colour once for a run of figures in it; clip and transform are put back
+        // below, as a figure that sets none must not inherit them.
+        if (p->testRenderHint(QPainter::Antialiasing) ||
+            p->testRenderHint(QPainter::SmoothPixmapTransform))
+            p->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
         // Vector surfaces cannot combine with what is below: the modes that do not
         // depend on the destination keep their colour, the others draw the pen.
         const int rop = rop2;
@@ -341,7 +412,10 @@ template <typename Paint> void DeviceContext::paint(const QRect& bounds, Paint&&
                 return toQColor(c);
             }
         });
-        p->restore();
+        if (p->hasClipping())
+            p->setClipping(false);
+        if (!p->transform().isIdentity())
+            p->resetTransform();
         m_surface->endPaint(p);
         return;
     }
@@ -420,6 +494,7 @@ void DeviceContext::lineTo(int x, int y)
         return;
     const int w = std::max(1, pen.width);
     const QRect bounds = QRect(from, to).normalized().adjusted(-w - 1, -w - 1, w + 1, w + 1);
+    markDrawn(bounds);
     const int mode = bkMode;
     const COLORREF bk = bkColor;
     paint(bounds, [&](QPainter& p, auto color) {
@@ -456,6 +531,19 @@ void DeviceContext::rectangle(int left, int top, int right, int bottom)
     const Brush& brush = *m_brush;
     const int w = pen.style == PS_NULL ? 0 : std::max(1, pen.width);
     const QRect bounds = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-w, -w, w, w);
+    if (!m_surface)
+        return;
+    if (w == 0) {
+        // Without a pen only the brush shows: a hollow one draws nothing, and white
+        // on paper nothing has been drawn on yet leaves the page as it is.
+        const QRect inner(QPoint(left, top), QPoint(right - 2, bottom - 2));
+        if (brush.style == BS_NULL || !inner.isValid())
+            return;
+        if (brush.style == BS_SOLID && brush.color == RGB(255, 255, 255) && rop2 == R2_COPYPEN &&
+            m_surface->isBlank(inner))
+            return;
+    }
+    markDrawn(bounds);
     const int mode = bkMode;
     const COLORREF bk = bkColor;
     paint(bounds, [&](QPainter& p, auto color) {
@@ -506,6 +594,7 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
     const QRect bounds = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-w, -w, w, w);
     const int mode = bkMode;
     const COLORREF bk = bkColor;
+    markDrawn(bounds);
     paint(bounds, [&](QPainter& p, auto color) {
         const QBrush qb = makeBrush(brush, mode, bk, color);
         p.setBrush(qb);
@@ -543,6 +632,7 @@ void DeviceContext::fillRect(const RECT& r, const Brush& brush)
     const QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
     if (!rect.isValid())
         return;
+    markDrawn(rect);
     // FillRect ignores the mix mode.
     const int saved = rop2;
     rop2 = R2_COPYPEN;
@@ -563,9 +653,46 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, const QRect* c
 {
     if (text.isEmpty() || !m_surface)
         return;
+    const int width = m_font->metrics(m_surface->paintDevice()).horizontalAdvance(text);
+    drawTextAt(x, y, text, width, clip, underlineAt, underlinePos);
+}
+
+namespace {
+
+// Whether every glyph of an unturned line of text drawn with its cell at (x, y) lies
+// inside the rectangle: then clipping to it changes nothing.
+bool inkInside(const QFontMetrics& fm, int x, int y, const QString& text, int width, const QRect& r)
+{
+    const int height = fm.ascent() + fm.descent();
+    if (!r.contains(QRect(x, y, width, height)))
+        return false;
+    // Glyphs may reach past their advance (italic overhangs) and above the ascent or
+    // below the descent: each character's own box says how far. A character starts at
+    // or after the line's start and ends at or before its end, so its box bounds its
+    // ink wherever on the line it stands. Marks are placed by the shaper, and halves of
+    // a pair have no box of their own: such text keeps its clip.
+    int left = 0, right = width, top = 0, bottom = height;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.isMark())
+            return false;
+        const QRect box = fm.boundingRect(c);
+        left = std::min(left, box.left());
+        right = std::max(right, width - fm.horizontalAdvance(c) + box.right() + 1);
+        top = std::min(top, fm.ascent() + box.top());
+        bottom = std::max(bottom, fm.ascent() + box.bottom() + 1);
+    }
+    return r.contains(QRect(QPoint(x + left, y + top), QPoint(x + right - 1, y + bottom - 1)));
+}
+
+} // namespace
+
+void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, const QRect* clip,
+                               bool underlineAt, int underlinePos)
+{
+    if (text.isEmpty() || !m_surface)
+        return;
     const QFont f = qfont();
-    const QFontMetrics fm(f, m_surface->paintDevice());
-    const int width = fm.horizontalAdvance(text);
+    const QFontMetrics& fm = m_font->metrics(m_surface->paintDevice());
     const int height = fm.ascent() + fm.descent();
     const double angle = m_font->logFont.lfEscapement / 10.0;
     QTransform t;
@@ -576,6 +703,16 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, const QRect* c
         bounds = bounds.intersected(*clip);
     if (bounds.isEmpty())
         return;
+    // Glyphs reach past their cell by a fraction of it at most; a clip keeps them in.
+    QRect ink = t.mapRect(
+        QRect(0, 0, width, height).adjusted(-height / 2, -height / 2, height / 2, height / 2));
+    if (clip)
+        ink = ink.intersected(*clip);
+    markDrawn(ink);
+    // A text that stays inside its clip draws the same without one, and a clip costs
+    // a clip path and a saved state in a PDF.
+    if (clip && angle == 0 && inkInside(fm, x, y, text, width, *clip))
+        clip = nullptr;
     const int mode = bkMode;
     const COLORREF bk = bkColor;
     const COLORREF fg = textColor;
@@ -585,17 +722,24 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, const QRect* c
     paint(bounds, [&](QPainter& p, auto color) {
         if (clip)
             p.setClipRect(*clip);
-        p.setTransform(t, true);
+        // Unturned text is placed by its origin: a transform per text would cost a
+        // saved state in a PDF.
+        QPoint at(x, y);
+        if (angle != 0) {
+            p.setTransform(t, true);
+            at = QPoint();
+        }
         p.setFont(f);
         if (mode == OPAQUE)
-            p.fillRect(QRect(0, 0, width, height), color(bk));
+            p.fillRect(QRect(at, QSize(width, height)), color(bk));
         p.setPen(color(fg));
-        p.drawText(QPoint(0, fm.ascent()), text);
+        p.drawText(at + QPoint(0, fm.ascent()), text);
         if (underlineAt && underlinePos >= 0 && underlinePos < text.size()) {
             const int ux = fm.horizontalAdvance(text.left(underlinePos));
             const int uw = fm.horizontalAdvance(text.mid(underlinePos, 1));
             const int uy = fm.ascent() + std::max(1, fm.underlinePos());
-            p.fillRect(QRect(ux, uy, uw, std::max(1, fm.lineWidth())), color(fg));
+            p.fillRect(QRect(at + QPoint(ux, uy), QSize(uw, std::max(1, fm.lineWidth()))),
+                       color(fg));
         }
     });
     rop2 = saved;
@@ -603,7 +747,13 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, const QRect* c
 
 void DeviceContext::drawWith(const QRect& bounds, const std::function<void(QPainter&)>& draw)
 {
-    paint(bounds, [&](QPainter& p, auto) { draw(p); });
+    // What the caller draws may reach past the bounds it gives.
+    markDrawn(QRect(QPoint(INT_MIN / 2, INT_MIN / 2), QPoint(INT_MAX / 2, INT_MAX / 2)));
+    paint(bounds, [&](QPainter& p, auto) {
+        p.save();
+        draw(p);
+        p.restore();
+    });
 }
 
 void DeviceContext::stretchFrom(const QRect& dest, const QImage& source, const QRect& src,
@@ -626,6 +776,7 @@ void DeviceContext::stretchFrom(const QRect& dest, const QImage& source, const Q
         stretchFrom(clipped, source, have, rop);
         return;
     }
+    markDrawn(dest);
     QImage part = source.copy(src).convertToFormat(QImage::Format_RGB32);
     QImage* img = m_surface->image();
     if (!img || rop == SRCCOPY || rop == NOTSRCCOPY || rop == BLACKNESS || rop == WHITENESS) {

@@ -3,9 +3,14 @@
 #include "platform/gdi/Gdi.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class QPainter;
 class QPaintDevice;
@@ -33,6 +38,11 @@ public:
     // The whole sheet and the printable area's offset on it; the image itself on screens.
     virtual QSize physicalSize() const { return printableSize(); }
     virtual QPoint physicalOffset() const { return {}; }
+    // Whether nothing has been drawn in the rectangle of the page yet, so the paper
+    // shows there: only a printer's pages start blank, and paper is white.
+    virtual bool isBlank(const QRect&) const { return false; }
+    // Told the bounds of everything drawn.
+    virtual void markDrawn(const QRect&) {}
 };
 
 // A surface over an image the caller owns (a picture box's retained image).
@@ -101,9 +111,29 @@ class Font : public GdiObject
 {
 public:
     explicit Font(const LOGFONT& lf);
-    LOGFONT logFont;
-    // The Qt font for a device of the given vertical resolution.
+    const LOGFONT logFont;
+    // The Qt font for a device of the given vertical resolution, and its metrics.
     QFont qfont(QPaintDevice* device) const;
+    const QFontMetrics& metrics(QPaintDevice* device) const;
+    // The unrounded advance of a piece of text on the device. Pieces are kept for the
+    // font's life, so text laid out again (a cut being searched for) measures each of
+    // its words once.
+    qreal advance(QPaintDevice* device, const QString& piece) const;
+
+private:
+    // What was worked out for the last device the font was used on.
+    struct ForDevice
+    {
+        QPaintDevice* device = nullptr;
+        int dpiX = 0;
+        int dpiY = 0;
+        QFont font;
+        std::optional<QFontMetrics> metrics;
+        std::optional<QFontMetricsF> exactMetrics;
+        QHash<QString, qreal> advances;
+    };
+    ForDevice& forDevice(QPaintDevice* device) const;
+    mutable ForDevice m_cache;
 };
 
 class Bitmap : public GdiObject
@@ -148,6 +178,10 @@ public:
 
     int deviceCaps(int index) const;
     QFont qfont() const;
+    // A font for this context that it keeps while it is used: drawing that selects the
+    // same font for object after object gets the same one back, with what was measured
+    // with it. Select it into this context only, and do not delete it.
+    HFONT keptFont(const LOGFONT& lf);
 
     // The drawing primitives; all honour the raster operation on raster surfaces.
     void lineTo(int x, int y);
@@ -159,6 +193,9 @@ public:
     // escapement, clipped to clip when given.
     void drawTextAt(int x, int y, const QString& text, const QRect* clip, bool underlineAt = false,
                     int underlinePos = -1);
+    // The same for a text already measured: width is its advance in the font.
+    void drawTextAt(int x, int y, const QString& text, int width, const QRect* clip,
+                    bool underlineAt = false, int underlinePos = -1);
     void stretchFrom(const QRect& dest, const QImage& source, const QRect& src, quint32 rop);
     // Draws with QPainter through the surface and the mix mode, for callers that lay
     // out their own content (rich text). bounds limits the pixels a mix mode changes.
@@ -168,6 +205,11 @@ public:
 private:
     friend HDC CreateCompatibleDC(HDC);
     template <typename Paint> void paint(const QRect& bounds, Paint&& draw);
+    void markDrawn(const QRect& r)
+    {
+        if (m_surface)
+            m_surface->markDrawn(r);
+    }
 
     Surface* m_surface = nullptr;
     bool m_ownsSurface = false;
@@ -177,7 +219,8 @@ private:
     Brush* m_brush = nullptr;
     Font* m_font = nullptr;
     Bitmap* m_bitmap = nullptr;
-    Bitmap* m_initialBitmap = nullptr; // a memory context's own 1 x 1 bitmap
+    Bitmap* m_initialBitmap = nullptr;              // a memory context's own 1 x 1 bitmap
+    std::vector<std::unique_ptr<Font>> m_keptFonts; // the most recently asked for last
 };
 
 } // namespace gdi

@@ -260,7 +260,7 @@ bool GetTextMetrics(HDC hdc, TEXTMETRIC* tm)
     if (!hdc || !tm || !hdc->surface())
         return false;
     const QFont f = hdc->qfont();
-    const QFontMetrics fm(f, hdc->surface()->paintDevice());
+    const QFontMetrics& fm = hdc->font()->metrics(hdc->surface()->paintDevice());
     const LOGFONT& lf = hdc->font()->logFont;
     tm->tmAscent = fm.ascent();
     tm->tmDescent = fm.descent();
@@ -281,7 +281,7 @@ bool GetTextExtentPoint32(HDC hdc, const QString& text, SIZE* size)
 {
     if (!hdc || !size || !hdc->surface())
         return false;
-    const QFontMetrics fm(hdc->qfont(), hdc->surface()->paintDevice());
+    const QFontMetrics& fm = hdc->font()->metrics(hdc->surface()->paintDevice());
     size->cx = fm.horizontalAdvance(text);
     size->cy = fm.ascent() + fm.descent();
     return true;
@@ -314,41 +314,49 @@ TextLine stripPrefix(const QString& s)
     return line;
 }
 
-class Layout
+// Measures the lines of one layout: whole lines, and the words word wrap puts
+// together.
+class Measure
 {
 public:
-    Layout(const QFontMetrics& fm, bool expandTabs, int tabWidth)
-        : m_fm(fm), m_tabs(expandTabs), m_tabWidth(std::max(1, tabWidth))
+    Measure(const Font& font, QPaintDevice* device, bool expandTabs)
+        : m_font(font), m_device(device), m_fm(font.metrics(device)), m_tabs(expandTabs),
+          m_tabWidth(std::max(1, 8 * m_fm.averageCharWidth()))
     {}
+
+    const QFontMetrics& metrics() const { return m_fm; }
+    bool expandsTabs() const { return m_tabs; }
 
     // Width of a line with tabs at every tab stop from the line's start.
     int width(const QString& s) const
     {
         if (!m_tabs || !s.contains(u'\t'))
-            return m_fm.horizontalAdvance(s);
-        int x = 0;
-        const QStringList parts = s.split(u'\t');
-        for (int i = 0; i < parts.size(); ++i) {
-            x += m_fm.horizontalAdvance(parts[i]);
-            if (i + 1 < parts.size())
-                x = (x / m_tabWidth + 1) * m_tabWidth;
-        }
-        return x;
+            return whole(s);
+        const QList<TextLayout::Segment> parts = segments(s);
+        return parts.constLast().x + parts.constLast().width;
     }
 
+    // The unrounded advance of a word or a run of blanks. Glyphs do not reach across
+    // blanks (no kerning), so a line's width is its pieces' advances added up and
+    // rounded once, which is what measuring the whole line gives.
+    qreal advance(const QString& piece) const { return m_font.advance(m_device, piece); }
+    // What QFontMetrics::horizontalAdvance says, from the font's kept advances.
+    int whole(const QString& s) const { return s.isEmpty() ? 0 : qRound(advance(s)); }
+
     // Segments of a line and where each begins, tabs expanded.
-    QList<QPair<int, QString>> segments(const QString& s) const
+    QList<TextLayout::Segment> segments(const QString& s) const
     {
-        QList<QPair<int, QString>> out;
+        QList<TextLayout::Segment> out;
         if (!m_tabs) {
-            out.append({0, s});
+            out.append({0, s, whole(s)});
             return out;
         }
         int x = 0;
         const QStringList parts = s.split(u'\t');
         for (int i = 0; i < parts.size(); ++i) {
-            out.append({x, parts[i]});
-            x += m_fm.horizontalAdvance(parts[i]);
+            const int w = whole(parts[i]);
+            out.append({x, parts[i], w});
+            x += w;
             if (i + 1 < parts.size())
                 x = (x / m_tabWidth + 1) * m_tabWidth;
         }
@@ -356,6 +364,8 @@ public:
     }
 
 private:
+    const Font& m_font;
+    QPaintDevice* m_device;
     const QFontMetrics& m_fm;
     bool m_tabs;
     int m_tabWidth;
@@ -367,11 +377,27 @@ bool isBreakSpace(QChar c, bool expandTabs)
 }
 
 // Breaks one paragraph into lines no wider than maxWidth, between words only: a word
-// wider than the line stays whole on its own line.
-QStringList wrap(const QString& para, const Layout& layout, int maxWidth, bool expandTabs)
+// wider than the line stays whole on its own line. Each word is measured once and a
+// line's width is kept as it grows; a paragraph with tabs to expand measures each
+// candidate line whole, as tab stops depend on everything before them.
+QStringList wrap(const QString& para, const Measure& measure, int maxWidth)
 {
+    const bool expandTabs = measure.expandsTabs();
+    const bool additive = !expandTabs || !para.contains(u'\t');
     QStringList lines;
     QString line;
+    qreal lineAdvance = 0; // the line's unrounded width, when additive
+    auto fits = [&](const QString& piece, qreal& pieceAdvance) {
+        if (!additive)
+            return measure.width(line + piece) <= maxWidth;
+        pieceAdvance = piece.isEmpty() ? 0 : measure.advance(piece);
+        return qRound(lineAdvance + pieceAdvance) <= maxWidth;
+    };
+    auto breakLine = [&] {
+        lines.append(line);
+        line.clear();
+        lineAdvance = 0;
+    };
     int i = 0;
     const int n = int(para.size());
     while (i < n) {
@@ -384,22 +410,25 @@ QStringList wrap(const QString& para, const Layout& layout, int maxWidth, bool e
         while (k < n && isBreakSpace(para[k], expandTabs))
             ++k;
         const QString blanks = para.mid(j, k - j);
-        if (!line.isEmpty() && layout.width(line + word) > maxWidth) {
-            lines.append(line);
-            line.clear();
-        }
+        qreal wordAdvance = 0;
+        if (!line.isEmpty() && !fits(word, wordAdvance))
+            breakLine();
         if (line.isEmpty() && word.isEmpty() && !lines.isEmpty()) {
             // Blanks at the start of a continued line are dropped.
             i = k;
             continue;
         }
+        if (line.isEmpty() && additive)
+            wordAdvance = word.isEmpty() ? 0 : measure.advance(word);
         line += word;
+        lineAdvance += wordAdvance;
         // Blanks stay on the line only while they fit; a break eats them.
-        if (layout.width(line + blanks) > maxWidth && !line.isEmpty()) {
-            lines.append(line);
-            line.clear();
+        qreal blankAdvance = 0;
+        if (!fits(blanks, blankAdvance) && !line.isEmpty()) {
+            breakLine();
         } else {
             line += blanks;
+            lineAdvance += blankAdvance;
         }
         i = k;
     }
@@ -413,97 +442,122 @@ QStringList wrap(const QString& para, const Layout& layout, int maxWidth, bool e
     return lines;
 }
 
+const QRegularExpression& lineEnds()
+{
+    static const QRegularExpression re(QStringLiteral("\r\n|\r|\n"));
+    return re;
+}
+
 } // namespace
+
+TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format)
+{
+    TextLayout layout;
+    layout.format = format;
+    if (!hdc || !hdc->surface())
+        return layout;
+    const Measure measure(*hdc->font(), hdc->surface()->paintDevice(), format & DT_EXPANDTABS);
+    const QFontMetrics& fm = measure.metrics();
+    const bool single = format & DT_SINGLELINE;
+    const bool wordBreak = (format & DT_WORDBREAK) && !single;
+    layout.lineHeight = fm.ascent() + fm.descent();
+    if (format & DT_EXTERNALLEADING)
+        layout.lineHeight += std::max(0, fm.leading());
+
+    layout.body = text;
+    const qsizetype nul = layout.body.indexOf(QChar(0));
+    if (nul >= 0)
+        layout.body.truncate(nul);
+
+    QStringList paragraphs;
+    if (single)
+        paragraphs.append(QString(layout.body).remove(u'\r').remove(u'\n'));
+    else
+        paragraphs = layout.body.split(lineEnds());
+
+    auto addLine = [&](const QString& s, int underline) {
+        TextLayout::Line line;
+        line.segments = measure.segments(s);
+        line.width = line.segments.constLast().x + line.segments.constLast().width;
+        line.underline = underline;
+        layout.widest = std::max(layout.widest, line.width);
+        layout.lines.append(std::move(line));
+    };
+    for (const QString& para : paragraphs) {
+        const TextLine stripped = (format & DT_NOPREFIX) ? TextLine{para, -1} : stripPrefix(para);
+        if (!wordBreak) {
+            addLine(stripped.text, stripped.underline);
+            continue;
+        }
+        int consumed = 0;
+        for (const QString& l : wrap(stripped.text, measure, width)) {
+            int underline = -1;
+            const int at = int(stripped.text.indexOf(l, consumed));
+            if (stripped.underline >= 0 && at >= 0 && stripped.underline >= at &&
+                stripped.underline < at + l.size())
+                underline = stripped.underline - at;
+            if (at >= 0)
+                consumed = at + int(l.size());
+            addLine(l, underline);
+        }
+    }
+    return layout;
+}
+
+int DrawTextLayout(HDC hdc, const TextLayout& layout, const RECT& rect)
+{
+    if (!hdc || !hdc->surface())
+        return 0;
+    const unsigned format = layout.format;
+    const bool single = format & DT_SINGLELINE;
+    const int lineHeight = layout.lineHeight;
+    const int height = layout.height();
+    if (hdc->textDrawn)
+        hdc->textDrawn(layout.body);
+
+    int y0 = rect.top;
+    if (single && (format & DT_VCENTER))
+        y0 = (rect.top + rect.bottom - lineHeight) / 2;
+    else if (single && (format & DT_BOTTOM))
+        y0 = rect.bottom - lineHeight;
+
+    const QRect clip(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+    const bool clipped = !(format & DT_NOCLIP);
+    if (clipped && clip.isEmpty())
+        return single && (format & (DT_VCENTER | DT_BOTTOM)) ? y0 - rect.top + lineHeight : height;
+    const int maxWidth = rect.right - rect.left;
+    int y = y0;
+    for (const TextLayout::Line& l : layout.lines) {
+        int x = rect.left;
+        if (format & DT_CENTER)
+            x = rect.left + (maxWidth - l.width) / 2;
+        else if (format & DT_RIGHT)
+            x = rect.right - l.width;
+        int offset = 0;
+        for (const TextLayout::Segment& seg : l.segments) {
+            const int under = l.underline - offset;
+            hdc->drawTextAt(x + seg.x, y, seg.text, seg.width, clipped ? &clip : nullptr,
+                            under >= 0 && under < seg.text.size(), under);
+            offset += int(seg.text.size()) + 1;
+        }
+        y += lineHeight;
+    }
+    if (single && (format & (DT_VCENTER | DT_BOTTOM)))
+        return y0 - rect.top + lineHeight;
+    return height;
+}
 
 int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format)
 {
     if (!hdc || !rect || !hdc->surface())
         return 0;
-    const QFont f = hdc->qfont();
-    const QFontMetrics fm(f, hdc->surface()->paintDevice());
-    const bool single = format & DT_SINGLELINE;
-    const bool expandTabs = format & DT_EXPANDTABS;
-    const bool wordBreak = (format & DT_WORDBREAK) && !single;
-    int lineHeight = fm.ascent() + fm.descent();
-    if (format & DT_EXTERNALLEADING)
-        lineHeight += std::max(0, fm.leading());
-    const Layout layout(fm, expandTabs, 8 * fm.averageCharWidth());
-    const int maxWidth = rect->right - rect->left;
-
-    QString body = text;
-    const qsizetype nul = body.indexOf(QChar(0));
-    if (nul >= 0)
-        body.truncate(nul);
-
-    QStringList paragraphs;
-    if (single)
-        paragraphs.append(QString(body).remove(u'\r').remove(u'\n'));
-    else
-        paragraphs = body.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-
-    QList<TextLine> lines;
-    for (const QString& para : paragraphs) {
-        const TextLine stripped = (format & DT_NOPREFIX) ? TextLine{para, -1} : stripPrefix(para);
-        if (!wordBreak) {
-            lines.append(stripped);
-            continue;
-        }
-        int consumed = 0;
-        for (const QString& l : wrap(stripped.text, layout, maxWidth, expandTabs)) {
-            TextLine tl{l, -1};
-            const int at = int(stripped.text.indexOf(l, consumed));
-            if (stripped.underline >= 0 && at >= 0 && stripped.underline >= at &&
-                stripped.underline < at + l.size())
-                tl.underline = stripped.underline - at;
-            if (at >= 0)
-                consumed = at + int(l.size());
-            lines.append(tl);
-        }
-    }
-
-    int widest = 0;
-    for (const TextLine& l : lines)
-        widest = std::max(widest, layout.width(l.text));
-    const int height = int(lines.size()) * lineHeight;
-
+    const TextLayout layout = LayOutText(hdc, text, rect->right - rect->left, format);
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + widest;
-        rect->bottom = rect->top + height;
-        return height;
+        rect->right = rect->left + layout.widest;
+        rect->bottom = rect->top + layout.height();
+        return layout.height();
     }
-    if (hdc->textDrawn)
-        hdc->textDrawn(body);
-
-    int y0 = rect->top;
-    if (single && (format & DT_VCENTER))
-        y0 = (rect->top + rect->bottom - lineHeight) / 2;
-    else if (single && (format & DT_BOTTOM))
-        y0 = rect->bottom - lineHeight;
-
-    const QRect clip(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1));
-    const bool clipped = !(format & DT_NOCLIP);
-    if (clipped && clip.isEmpty())
-        return single && (format & (DT_VCENTER | DT_BOTTOM)) ? y0 - rect->top + lineHeight : height;
-    int y = y0;
-    for (const TextLine& l : lines) {
-        const int w = layout.width(l.text);
-        int x = rect->left;
-        if (format & DT_CENTER)
-            x = rect->left + (maxWidth - w) / 2;
-        else if (format & DT_RIGHT)
-            x = rect->right - w;
-        int offset = 0;
-        for (const auto& [sx, seg] : layout.segments(l.text)) {
-            const int under = l.underline - offset;
-            hdc->drawTextAt(x + sx, y, seg, clipped ? &clip : nullptr,
-                            under >= 0 && under < seg.size(), under);
-            offset += int(seg.size()) + 1;
-        }
-        y += lineHeight;
-    }
-    if (single && (format & (DT_VCENTER | DT_BOTTOM)))
-        return y0 - rect->top + lineHeight;
-    return height;
+    return DrawTextLayout(hdc, layout, *rect);
 }
 
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, quint32 rop)

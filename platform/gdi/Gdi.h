@@ -5,6 +5,7 @@
 // QPainter onto an image (screen pictures, memory bitmaps) or a printer.
 
 #include <QColor>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -62,6 +63,7 @@ struct LOGFONT
     quint8 lfQuality = 0;
     quint8 lfPitchAndFamily = 0;
     QString lfFaceName; // at most 31 characters are used
+    bool operator==(const LOGFONT&) const = default;
 };
 
 struct TEXTMETRIC
@@ -250,6 +252,37 @@ bool GetTextExtentPoint32(HDC hdc, const QString& text, SIZE* size);
 // Returns the height of the text, or with DT_VCENTER / DT_BOTTOM the offset from
 // the rectangle's top to the bottom of the text; 0 on failure.
 int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format);
+
+// Text cut into lines and measured for the context's font, a width and DrawText's
+// flags: what DrawText draws. Code that measures a text before drawing it (to size a
+// frame, say) makes the layout once and draws from it, so the text is measured once.
+// A layout belongs to the font it was made with and to the text as given.
+struct TextLayout
+{
+    // A part of a line between tabs, with where it begins on the line.
+    struct Segment
+    {
+        int x = 0;
+        QString text;
+        int width = 0;
+    };
+    struct Line
+    {
+        QList<Segment> segments;
+        int width = 0;
+        int underline = -1; // the character an "&" marked
+    };
+    QString body; // the text up to a NUL
+    QList<Line> lines;
+    unsigned format = 0;
+    int lineHeight = 0;
+    int widest = 0;
+    int height() const { return int(lines.size()) * lineHeight; }
+};
+TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format);
+// Draws a layout into the rectangle with the flags it was made with; returns what
+// DrawText returns.
+int DrawTextLayout(HDC hdc, const TextLayout& layout, const RECT& rect);
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, quint32 rop);
 bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int swidth,
                 int sheight, quint32 rop);

@@ -20,7 +20,6 @@ class UnavailablePrinter final : public PrinterSurface
 {
 public:
     UnavailablePrinter(const PrinterInfo& info, Failure why) : PrinterSurface(info, why) {}
-    bool setPageLayout(const QPageSize&, QPageLayout::Orientation) override { return false; }
     DocStart startDoc(const QString&, const QString&) override { return DocStart::DocumentRefused; }
     bool endDoc() override { return false; }
     void abortDoc() override {}
@@ -28,6 +27,7 @@ public:
 protected:
     QPagedPaintDevice* device() const override { return nullptr; }
     int resolution() const override { return 0; }
+    bool applyPageLayout(const QPageSize&, QPageLayout::Orientation) override { return false; }
 };
 
 } // namespace
@@ -93,6 +93,7 @@ bool PrinterSurface::beginDocument()
     if (!painter->begin(device()))
         return false;
     m_painter = std::move(painter);
+    m_drawn = QRegion();
     return true;
 }
 
@@ -107,7 +108,20 @@ bool PrinterSurface::endPainting()
 
 bool PrinterSurface::newPage()
 {
-    return m_painter && device()->newPage();
+    if (!m_painter || !device()->newPage())
+        return false;
+    m_drawn = QRegion();
+    return true;
+}
+
+bool PrinterSurface::isBlank(const QRect& rect) const
+{
+    return m_painter && !m_drawn.intersects(rect);
+}
+
+void PrinterSurface::markDrawn(const QRect& rect)
+{
+    m_drawn += rect;
 }
 
 QPaintDevice* PrinterSurface::paintDevice()
@@ -115,25 +129,39 @@ QPaintDevice* PrinterSurface::paintDevice()
     return device();
 }
 
+bool PrinterSurface::setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation)
+{
+    m_geometry.reset();
+    return applyPageLayout(size, orientation);
+}
+
+const PrinterSurface::Geometry& PrinterSurface::geometry() const
+{
+    if (!m_geometry) {
+        Geometry g;
+        if (device()) {
+            const QPageLayout layout = pageLayout();
+            const QRect paint = layout.paintRectPixels(resolution());
+            g = {paint.size(), layout.fullRectPixels(resolution()).size(), paint.topLeft()};
+        }
+        m_geometry = g;
+    }
+    return *m_geometry;
+}
+
 QSize PrinterSurface::printableSize() const
 {
-    if (!device())
-        return {};
-    return pageLayout().paintRectPixels(resolution()).size();
+    return geometry().printable;
 }
 
 QSize PrinterSurface::physicalSize() const
 {
-    if (!device())
-        return {};
-    return pageLayout().fullRectPixels(resolution()).size();
+    return geometry().physical;
 }
 
 QPoint PrinterSurface::physicalOffset() const
 {
-    if (!device())
-        return {};
-    return pageLayout().paintRectPixels(resolution()).topLeft();
+    return geometry().offset;
 }
 
 // PdfPrinterSurface
@@ -162,7 +190,7 @@ int PdfPrinterSurface::resolution() const
     return m_writer->resolution();
 }
 
-bool PdfPrinterSurface::setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation)
+bool PdfPrinterSurface::applyPageLayout(const QPageSize& size, QPageLayout::Orientation orientation)
 {
     return m_writer->setPageLayout(
         QPageLayout(size, orientation, QMarginsF(), QPageLayout::Millimeter));

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QRegion>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -69,7 +70,7 @@ public:
 
     QPageLayout pageLayout() const;
     // Takes effect on the next page while a document is open.
-    virtual bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) = 0;
+    bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation);
 
     // Opens the document with its first page; a refused first page closes it again.
     // The PDF-file printer writes to outputFile, or without one to pdfOutputFile().
@@ -88,6 +89,8 @@ public:
     QSize printableSize() const override;
     QSize physicalSize() const override;
     QPoint physicalOffset() const override;
+    bool isBlank(const QRect& rect) const override;
+    void markDrawn(const QRect& rect) override;
 
 protected:
     PrinterSurface(PrinterInfo info, Failure failure);
@@ -95,15 +98,30 @@ protected:
     virtual QPagedPaintDevice* device() const = 0;
     // Dots per inch of the device, 0 without one.
     virtual int resolution() const = 0;
+    // Gives the device the paper and orientation; false when it refuses them.
+    virtual bool applyPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) = 0;
     // Begins painting on the device; false when the device refuses the document.
     bool beginDocument();
     // Ends painting; what QPainter::end says.
     bool endPainting();
 
 private:
+    // The page's sizes in device pixels. Drawing asks for them for every object, and
+    // working them out from the page layout is not cheap, so they are kept until the
+    // layout changes.
+    struct Geometry
+    {
+        QSize printable;
+        QSize physical;
+        QPoint offset;
+    };
+    const Geometry& geometry() const;
+
     PrinterInfo m_info;
     Failure m_failure;
     std::unique_ptr<QPainter> m_painter; // while a document is open
+    mutable std::optional<Geometry> m_geometry;
+    QRegion m_drawn; // on the current page
 };
 
 // The PDF-file printer's pages: a PDF writer at 600 dots per inch on the whole sheet,
@@ -115,7 +133,6 @@ public:
     explicit PdfPrinterSurface(const PrinterInfo& info);
     ~PdfPrinterSurface() override;
 
-    bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) override;
     DocStart startDoc(const QString& name, const QString& outputFile = QString()) override;
     bool endDoc() override;
     // A PDF cannot be taken back page by page: the file written so far is removed.
@@ -124,6 +141,7 @@ public:
 protected:
     QPagedPaintDevice* device() const override;
     int resolution() const override;
+    bool applyPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) override;
 
 private:
     std::unique_ptr<QFile> m_file;

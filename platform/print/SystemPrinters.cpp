@@ -73,7 +73,8 @@ int PaperPrinterSurface::resolution() const
     return m_printer->resolution();
 }
 
-bool PaperPrinterSurface::setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation)
+bool PaperPrinterSurface::applyPageLayout(const QPageSize& size,
+                                          QPageLayout::Orientation orientation)
 {
     QPageLayout layout = m_printer->pageLayout();
     layout.setPageSize(size, layout.minimumMargins());

@@ -28,7 +28,6 @@ public:
     PaperPrinterSurface(const gdi::PrinterInfo& info, std::unique_ptr<QPrinter> printer);
     ~PaperPrinterSurface() override;
 
-    bool setPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) override;
     DocStart startDoc(const QString& name, const QString& outputFile = QString()) override;
     bool endDoc() override;
     void abortDoc() override;
@@ -36,6 +35,7 @@ public:
 protected:
     QPagedPaintDevice* device() const override;
     int resolution() const override;
+    bool applyPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) override;
 
 private:
     std::unique_ptr<QPrinter> m_printer;

@@ -134,6 +134,37 @@ private Q_SLOTS:
         }
     }
 
+    void cutsStayWhereTheyWere_data()
+    {
+        QTest::addColumn<int>("words");
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("lengths");
+        // The lengths of the parts on each page, as cutting gave them when every try
+        // measured the text whole.
+        QTest::newRow("wide") << 2500 << 110 << 10 << QStringLiteral("2915 3020 2702 2868 2716");
+        QTest::newRow("narrow") << 1500 << 45 << 10 << QStringLiteral("2626 3095 2737 163");
+        QTest::newRow("large font")
+            << 1200 << 150 << 17 << QStringLiteral("1025 1051 1089 1053 966 985 637");
+    }
+    void cutsStayWhereTheyWere()
+    {
+        QFETCH(int, words);
+        QFETCH(int, right);
+        QFETCH(int, size);
+        QFETCH(QString, lengths);
+        OneBody f;
+        Screen s;
+        auto fld = growingField(f, longText(words, quint32(right)));
+        fld->VorObj().setRight(right);
+        fld->TextFont().Size = size;
+        QVERIFY(f.report.PrintToPages(nullptr, &s.screen));
+        QStringList got;
+        for (const Part& p : partsOf(f.report, QStringLiteral("Long")))
+            got << QString::number(p.text.size());
+        QCOMPARE(got.join(u' '), lengths);
+    }
+
     void lineTallerThanPageStillProgresses()
     {
         // One line of this font is taller than a page: every page takes at least one
@@ -223,7 +254,7 @@ private Q_SLOTS:
         QVERIFY(f.report.PrintToPages(nullptr, &s.screen));
         const QList<Part> parts = partsOf(f.report, QStringLiteral("Long"));
         QCOMPARE(parts.size(), 1);
-        QVERIFY(parts[0].bottom - parts[0].top < 10); // one line, shorter than designed
+        QVERIFY(parts[0].bottom - parts[0].top < 10);     // one line, shorter than designed
         QCOMPARE(parts[0].text, QStringLiteral("short")); // placed whole on its page
         QCOMPARE(f.report.Pages()->Item(1)->objectCount(), 2);
     }

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void picturesOfAnyFormatPrint();
     void blankFirstPage();
     void collatedCopiesOnPaper();
+    void pdfDrawsOnlyFillsThatShow();
+    void textIsClippedOnlyWhenItOverflows();
 
 private:
     QTemporaryDir m_dir;
@@ -348,11 +350,11 @@ void TestGdiPrinter::printerFailureTexts_data()
     QTest::addColumn<QString>("description");
     QTest::newRow("cannot connect") << "Gone" << false << "GDIPrinter.CreatePrnDC"
                                     << "Can't connect to the printer Gone !";
-    QTest::newRow("no device context")
-        << "NoDC" << false << "Vorlane" << "Can't create printer DC !";
-    QTest::newRow("first page refused") << gdi::pdfPrinterName() << true
-                                        << "GDIPrinter.StartDocument"
-                                        << "StartPage returns error !";
+    QTest::newRow("no device context") << "NoDC" << false << "Vorlane"
+                                       << "Can't create printer DC !";
+    QTest::newRow("first page refused")
+        << gdi::pdfPrinterName() << true << "GDIPrinter.StartDocument"
+        << "StartPage returns error !";
 }
 
 void TestGdiPrinter::printerFailureTexts()
@@ -554,6 +556,86 @@ void TestGdiPrinter::collatedCopiesOnPaper()
                 : QStringList{"Page 1 copy 1", "Page 2 copy 1", "Page 1 copy 2", "Page 2 copy 2"};
         QCOMPARE(seen, expected);
     }
+}
+
+namespace {
+
+int count(const QString& content, const QString& op)
+{
+    return int(content.count(QRegularExpression(
+        QStringLiteral("(^|\\s)") + QRegularExpression::escape(op) + QStringLiteral("\\n"))));
+}
+
+bool dark(QRgb c)
+{
+    return qGray(c) < 128;
+}
+
+} // namespace
+
+void TestGdiPrinter::pdfDrawsOnlyFillsThatShow()
+{
+    GDIPrinter p;
+    p.setScaleMode(6);
+    p.setDrawStyle(5); // no frame: only the fill can show
+    p.setFillStyle(0);
+    p.setFillColor(0xFFFFFF);
+    p.Line_(10, 10, 60, 30, {}, true, true); // white on blank paper
+    p.setFillStyle(1);
+    p.Line_(10, 40, 60, 60, {}, true, true); // transparent
+    p.setFillStyle(0);
+    p.setFillColor(0);
+    p.Line_(100, 100, 140, 140, {}, true, true);
+    p.setFillColor(0xFFFFFF);
+    p.Line_(120, 120, 160, 160, {}, true, true); // white over the black square hides part of it
+    p.NewPage();
+    p.Line_(10, 10, 60, 30, {}, true, true); // a new page is blank again
+    p.EndDoc();
+
+    const QStringList pages = vortest::pdfPageContents(m_pdf);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(count(pages[0], QStringLiteral("re")), 2);
+    QCOMPARE(count(pages[1], QStringLiteral("re")), 0);
+    // 72 dots per inch: a point a pixel.
+    const QImage page = vortest::pdfPageImage(m_pdf, 1, 72);
+    QVERIFY(!page.isNull());
+    auto at = [&](double mm) { return int(mm * 72 / 25.4); };
+    QVERIFY(dark(page.pixel(at(110), at(110))));
+    QVERIFY(!dark(page.pixel(at(130), at(130))));
+    QVERIFY(!dark(page.pixel(at(150), at(150))));
+    QVERIFY(!dark(page.pixel(at(30), at(20))));
+}
+
+void TestGdiPrinter::textIsClippedOnlyWhenItOverflows()
+{
+    GDIPrinter p;
+    p.StartDocument();
+    gdi::HDC dc = p.hdc();
+    const unsigned flags = gdi::DT_SINGLELINE | gdi::DT_NOPREFIX | gdi::DT_VCENTER;
+    // 600 device pixels an inch.
+    gdi::RECT wide{600, 600, 3000, 900};
+    gdi::DrawText(dc, QStringLiteral("Short"), &wide, flags);
+    p.NewPage();
+    gdi::RECT narrow{600, 600, 700, 900};
+    gdi::DrawText(dc, QStringLiteral("WWWWWWWWWW"), &narrow, flags);
+    p.EndDoc();
+
+    const QStringList pages = vortest::pdfPageContents(m_pdf);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(count(pages[0], QStringLiteral("W n")) + count(pages[0], QStringLiteral("W* n")), 0);
+    QVERIFY(count(pages[1], QStringLiteral("W n")) + count(pages[1], QStringLiteral("W* n")) > 0);
+    QVERIFY(vortest::pdfText(m_pdf).contains(QStringLiteral("Short")));
+    // The cut text inks its rectangle and nothing to the right of it.
+    const QImage page = vortest::pdfPageImage(m_pdf, 2, 120); // five device pixels a pixel
+    QVERIFY(!page.isNull());
+    bool inked = false;
+    for (int y = 120; y < 180; ++y) {
+        for (int x = 120; x < 140; ++x)
+            inked = inked || dark(page.pixel(x, y));
+        for (int x = 141; x < 400; ++x)
+            QVERIFY2(!dark(page.pixel(x, y)), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+    QVERIFY(inked);
 }
 
 QTEST_MAIN(TestGdiPrinter)

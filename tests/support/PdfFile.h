@@ -3,11 +3,15 @@
 // Reading back the PDF files tests write, through poppler's command-line tools
 // (tests skip themselves when pdfinfo or pdftotext is missing).
 
+#include <QFile>
+#include <QImage>
 #include <QList>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QtEndian>
 
 namespace vortest {
 
@@ -83,6 +87,44 @@ inline QList<PdfWord> pdfWords(const QString& pdf)
                       m.captured(3).toDouble(), m.captured(4).toDouble(), m.captured(5)});
     }
     return words;
+}
+
+// The drawing commands of a PDF's pages: its compressed streams inflated, those that
+// draw text or figures, one entry a page in the order the writer put them.
+inline QStringList pdfPageContents(const QString& pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = f.readAll();
+    QStringList pages;
+    qsizetype at = 0;
+    while ((at = data.indexOf("stream\n", at)) >= 0) {
+        const qsizetype begin = at + 7;
+        const qsizetype end = data.indexOf("endstream", begin);
+        if (end < 0)
+            break;
+        at = end + 9; // past "endstream"
+        // qUncompress wants the length first; it is only a first guess of the size.
+        QByteArray packed(4, Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(16 * (end - begin) + 1024), packed.data());
+        const QByteArray content = qUncompress(packed + data.mid(begin, end - begin));
+        if (content.contains(" cm\n"))
+            pages << QString::fromLatin1(content);
+    }
+    return pages;
+}
+
+// A page of a PDF as pixels, through pdftoppm; a null image when it cannot be made.
+inline QImage pdfPageImage(const QString& pdf, int page, int dpi)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("page"));
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+             QString::number(page), QStringLiteral("-l"), QString::number(page),
+             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+    return QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace vortest

@@ -109,6 +109,9 @@ private Q_SLOTS:
     void drawTextAlignment();
     void drawTextWordBreak();
     void drawTextLongWordIsNotBroken();
+    void wrappedLayouts_data();
+    void wrappedLayouts();
+    void layoutDrawsWhatDrawTextDraws();
     void drawTextTabs();
     void drawTextPrefix();
     void drawTextExternalLeading();
@@ -523,6 +526,90 @@ void TestGdi::drawTextLongWordIsNotBroken()
         DrawText(&c.dc, QStringLiteral("Extraordinarily long"), &r, DT_WORDBREAK | DT_CALCRECT);
     QCOMPARE(h, 2 * tm.tmHeight);
     QCOMPARE(r.right, size.cx); // the word stays whole and widens the rectangle
+}
+
+void TestGdi::wrappedLayouts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<uint>("flags");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("widest");
+    // Line counts and widths as word wrap gave them when it measured every candidate
+    // line whole; measuring each word once must cut the same lines.
+    const char* const words[] = {"alpha", "beta",  "gamma", "delta",  "report", "page",
+                                 "order", "total", "line",  "column", "group",  "sum"};
+    QString note;
+    for (int w = 0; w < 21; ++w)
+        note += QLatin1String(words[(7 + w * 3) % 12]) + QLatin1Char(' ');
+    note = note.trimmed();
+    const uint wrap = DT_WORDBREAK | DT_NOPREFIX | DT_EXTERNALLEADING;
+    const uint tabs = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
+    const QString turkish =
+        QString::fromUtf8("Ölçü ığdır şişe çiçek üzüm ÖĞRENCİ İSTANBUL ııııı ğğğğ");
+    const QString blanks = QStringLiteral("  leading blanks   and   many    spaces   ");
+    const QString ligatures = QStringLiteral("office affine fluffy waffle ff fi fl ffi ffl");
+    const QString lines =
+        QStringLiteral("first line\r\nsecond line is longer\rthird\nfourth\r\n\r\nsixth");
+    const QString tabbed = QStringLiteral("tab\tseparated\tcolumns\tand words\tat stops");
+    const QString prefix = QStringLiteral("A&mpersand && prefix &x marks the s&pot");
+    QTest::newRow("list 100") << note << 100 << wrap << 140 << 97;
+    QTest::newRow("list 163") << note << 163 << wrap << 84 << 138;
+    QTest::newRow("list 260") << note << 260 << wrap << 42 << 249;
+    QTest::newRow("turkish 100") << turkish << 100 << wrap << 70 << 85;
+    QTest::newRow("turkish 163") << turkish << 163 << wrap << 42 << 156;
+    QTest::newRow("turkish 260") << turkish << 260 << wrap << 28 << 216;
+    QTest::newRow("blanks 100") << blanks << 100 << wrap << 42 << 95;
+    QTest::newRow("blanks 163") << blanks << 163 << wrap << 28 << 129;
+    QTest::newRow("blanks 260") << blanks << 260 << wrap << 14 << 231;
+    QTest::newRow("ligatures 100") << ligatures << 100 << wrap << 42 << 94;
+    QTest::newRow("ligatures 163") << ligatures << 163 << wrap << 28 << 157;
+    QTest::newRow("ligatures 260") << ligatures << 260 << wrap << 14 << 210;
+    QTest::newRow("line ends 100") << lines << 100 << wrap << 98 << 82;
+    QTest::newRow("line ends 163") << lines << 163 << wrap << 84 << 124;
+    QTest::newRow("tabs 100") << tabbed << 100 << tabs << 70 << 96;
+    QTest::newRow("tabs 163") << tabbed << 163 << tabs << 42 << 158;
+    QTest::newRow("tabs kept 100") << tabbed << 100 << wrap << 42 << 263;
+    QTest::newRow("prefix 100") << prefix << 100 << uint(DT_WORDBREAK) << 42 << 86;
+    QTest::newRow("prefix 260") << prefix << 260 << uint(DT_WORDBREAK) << 14 << 225;
+}
+
+void TestGdi::wrappedLayouts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QFETCH(uint, flags);
+    QFETCH(int, height);
+    QFETCH(int, widest);
+    Canvas c;
+    LOGFONT lf;
+    lf.lfHeight = -12;
+    lf.lfFaceName = QStringLiteral("DejaVu Sans");
+    Selected f(&c.dc, CreateFontIndirect(lf));
+    RECT r{0, 0, width, 0};
+    QCOMPARE(DrawText(&c.dc, text, &r, flags | DT_CALCRECT), height);
+    QCOMPARE(int(r.bottom), height);
+    QCOMPARE(int(r.right), widest);
+    const TextLayout layout = LayOutText(&c.dc, text, width, flags);
+    QCOMPARE(layout.height(), height);
+    QCOMPARE(layout.widest, widest);
+}
+
+void TestGdi::layoutDrawsWhatDrawTextDraws()
+{
+    const QString text = QStringLiteral("alpha beta gamma\r\ndelta, with t&abs\tand more words");
+    for (const uint flags : {uint(DT_WORDBREAK | DT_CENTER), uint(DT_EXPANDTABS | DT_RIGHT),
+                             uint(DT_SINGLELINE | DT_VCENTER)}) {
+        Canvas a(200, 120), b(200, 120);
+        Selected fa(&a.dc, CreateFontIndirect(dejavu(-14)));
+        Selected fb(&b.dc, CreateFontIndirect(dejavu(-14)));
+        RECT r{5, 5, 150, 110};
+        const int drawn = DrawText(&a.dc, text, &r, flags);
+        const TextLayout layout = LayOutText(&b.dc, text, r.right - r.left, flags);
+        QCOMPARE(DrawTextLayout(&b.dc, layout, r), drawn);
+        QCOMPARE(a.image, b.image);
+        QVERIFY(!a.ink().isEmpty());
+    }
 }
 
 void TestGdi::drawTextTabs()
