@@ -2,6 +2,8 @@
 
 #include "objects/VorField.h"
 
+#include <QScopeGuard>
+
 void VorFieldCopy::setValue(const QString& value)
 {
     m_text = value;
@@ -17,22 +19,12 @@ void VorFieldCopy::PrintTo(gdi::DrawingDevice& destination, qint32& printX, qint
     // the style stays what the next copy and a full copy are made from.
     VorField& f = *m_style;
     VorObject& o = f.VorObj();
-    const qint32 fieldType = f.FieldType;
-    const quint8 drawWidth = o.DrawWidth;
-    const qint32 drawStyle = o.DrawStyle;
-    struct Restore
-    {
-        VorField& f;
-        qint32 fieldType;
-        quint8 drawWidth;
-        qint32 drawStyle;
-        ~Restore()
-        {
+    const auto restore = qScopeGuard(
+        [&f, &o, fieldType = f.FieldType, drawWidth = o.DrawWidth, drawStyle = o.DrawStyle] {
             f.FieldType = fieldType;
-            f.VorObj().DrawWidth = drawWidth;
-            f.VorObj().DrawStyle = drawStyle;
-        }
-    } restore{f, fieldType, drawWidth, drawStyle};
+            o.DrawWidth = drawWidth;
+            o.DrawStyle = drawStyle;
+        });
     place(f);
     f.PrintTo(destination, printX, printY);
 }

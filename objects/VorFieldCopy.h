@@ -9,8 +9,9 @@ class VorField;
 
 // What a field copy keeps of its design object at the moment it is placed, apart from
 // its position and text: name, font, format, colours, pen, brush, alignment and section.
-// Many copies share one; nothing changes it once copies use it. The design field
-// makes a new one when its own state no longer matches (a script changed it).
+// Many copies share one and nothing changes that state; the design field makes a new
+// style when its own state no longer matches (a script changed it). The style's own
+// rectangle and text are scratch: a copy puts its own in to be placed or drawn.
 using VorFieldStyle = std::shared_ptr<VorField>;
 
 // The light page copy of a field whose text is final when it is placed (most copies

@@ -236,12 +236,14 @@ void VorField::PlaceOn(VorPage& page)
     const VorFieldCopy::Placed placed{placing.X1, placing.Y1, placing.X2, placing.Y2,
                                       placing.RunTimeSectionID};
     const std::size_t at = page.items().size();
+    const quint32 drops = page.dropCount();
     auto* light = static_cast<VorFieldCopy*>(
         page.append(std::make_unique<VorFieldCopy>(std::move(style), placed, m_value)));
     const QString value = CalculateValue();
     // A script may have read the page's copies meanwhile (the copy is full now) or
     // dropped them (nothing is left to fill).
-    VorPageItem* item = at < page.items().size() ? page.items()[at].get() : nullptr;
+    VorPageItem* item =
+        drops == page.dropCount() && at < page.items().size() ? page.items()[at].get() : nullptr;
     if (item == light) {
         if (ValueState() != 2) {
             light->setValue(value);

@@ -310,7 +310,6 @@ bool VorField::columnsValue(Vorbook& report)
     }
     if (!m_piecesFit)
         return false;
-    m_valueState = 1; // as the expansion leaves it when a column fails
     QString value;
     for (const ColumnPiece& piece : m_pieces) {
         if (!piece.column) {

@@ -74,6 +74,7 @@ void VorPage::Destroy()
     for (auto& object : m_objects)
         object->Destroy();
     m_objects.clear();
+    ++m_dropCount;
 }
 
 void VorPage::RenderPage(gdi::DrawingDevice& device,

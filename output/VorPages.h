@@ -47,6 +47,9 @@ public:
 
     // Destroys every copy, in order, and drops them.
     void Destroy();
+    // Counts the times the page dropped its copies: a copy's position on the page holds
+    // it, or its full object, while this stays the same.
+    quint32 dropCount() const { return m_dropCount; }
     // Draws every copy on a printer or screen device; any other device gets nothing.
     // `drawn`, when given, is told of each copy once it has been drawn.
     void RenderPage(gdi::DrawingDevice& device,
@@ -64,6 +67,7 @@ private:
     // Mutable: reading the copies as objects turns light ones into full ones, which
     // changes how they are stored, never what they are.
     mutable std::vector<std::unique_ptr<VorPageItem>> m_objects;
+    quint32 m_dropCount = 0;
 };
 
 // The page store a print run fills and the preview and printer draw from: pages with
