@@ -86,6 +86,7 @@ void VorField::Reset()
     IsPrintingComplete = false;
 }
 
+// Keep styleMatches in step with what this copies.
 void VorField::DupplicateTo(IVorObject& target, bool fpCopyName)
 {
     VorObj().DupplicateTo(target.VorObj(), fpCopyName);
@@ -116,8 +117,44 @@ void VorField::DupplicateTo(IVorObject& target, bool fpCopyName)
     f->ExcelCol = ExcelCol;
 }
 
+// The style light copies share: the design state DupplicateTo gives a copy, kept while
+// the field still matches it and made again when a script has changed the field.
+VorFieldStyle VorField::copyStyle()
+{
+    if (!m_copyStyle || !styleMatches(*m_copyStyle)) {
+        auto style = std::make_shared<VorField>();
+        DupplicateTo(*style, true);
+        style->VorObj().ParentSection = VorObj().ParentSection;
+        m_copyStyle = std::move(style);
+    }
+    return m_copyStyle;
+}
+
+// True when DupplicateTo would give a copy the state the style has, apart from the
+// rectangle and value each copy holds itself. Compares what DupplicateTo copies.
+bool VorField::styleMatches(const VorField& s) const
+{
+    const VorObject& a = VorObj();
+    const VorObject& b = s.VorObj();
+    return a.ParentSection == b.ParentSection && a.Name == b.Name &&
+           a.DrawStyle == b.DrawStyle && a.ForeColor == b.ForeColor &&
+           a.FillColor == b.FillColor && a.FillStyle == b.FillStyle &&
+           a.DrawWidth == b.DrawWidth && a.Visible == b.Visible && FieldType == s.FieldType &&
+           TextFormat == s.TextFormat && TextColor == s.TextColor &&
+           m_font.Name == s.m_font.Name && m_font.Size == s.m_font.Size &&
+           m_font.Bold == s.m_font.Bold && m_font.Italic == s.m_font.Italic &&
+           m_font.Underline == s.m_font.Underline &&
+           m_font.Strikethrough == s.m_font.Strikethrough && FontAngle == s.FontAngle &&
+           m_font.CharSet == s.m_font.CharSet && HorzAlign == s.HorzAlign &&
+           VertAlign == s.VertAlign && MultiLine == s.MultiLine && NoClip == s.NoClip &&
+           WordBreak == s.WordBreak && ExpandTabs == s.ExpandTabs &&
+           CaseFormat == s.CaseFormat && CrossTabRole == s.CrossTabRole &&
+           CrossTabValues == s.CrossTabValues && ExcelCol == s.ExcelCol;
+}
+
 void VorField::Destroy()
 {
+    m_copyStyle.reset();
     if (m_inner) {
         m_inner->Destroy();
         m_inner.reset();

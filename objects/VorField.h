@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objects/VorFieldCopy.h"
 #include "objects/VorObject.h"
 #include "report/KelFont.h"
 
@@ -82,6 +83,9 @@ public:
     void PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& PrintY) override;
     // Places a positioned page copy; a growing field keeps on it only what fits.
     void PrintTo(VorField& copy);
+    // Places the field's copy on a page: a light copy when its text is final when
+    // placed, otherwise a full one as PrintTo(VorField&) makes it.
+    void PlaceOn(VorPage& page);
     void ResumePrintTo(VorField& copy);
     // On a page copy: keeps what fits on the page and returns the rest.
     QString Split();
@@ -125,8 +129,27 @@ private:
     QString m_savedCalcValue;
     quint8 m_savedValueState = 99;
     std::vector<ValuePart> m_savedParts;
+    // What the light copies placed lately share (see copyStyle).
+    VorFieldStyle m_copyStyle;
+    VorFieldStyle copyStyle();
+    bool styleMatches(const VorField& style) const;
+    // The value part of placing a copy: the text, or the tokens that wait, and for a
+    // growing field the cut at the page end.
+    void fillCopy(VorField& copy, const QString& value);
     TextLanguage valueLanguage() const;
     void expandValue(Vorbook& report);
+    // A plain text with column references only ("[id]", "Customer [name]") is cut into
+    // its pieces once, not scanned again on every record; see columnsValue.
+    struct ColumnPiece
+    {
+        QString text; // the literal, or the reference between the brackets
+        bool column = false;
+    };
+    QString m_piecesOf;
+    bool m_piecesCut = false;
+    bool m_piecesFit = false;
+    std::vector<ColumnPiece> m_pieces;
+    bool columnsValue(Vorbook& report);
     QString finishValue(Vorbook& report);
     bool partsMatch() const;
     QString evaluateExpression(const QString& expression);

@@ -224,11 +224,63 @@ bool VorField::IsGrowing() const
 void VorField::PrintTo(VorField& copy)
 {
     m_calculatedHeight = VorObj().Height();
-    Vorbook* report = VorObj().report();
     DupplicateTo(copy, true);
     qint32 x = 0, y = 0;
     VorObj().PlaceCopy(copy.VorObj(), x, y);
+    fillCopy(copy, CalculateValue());
+}
+
+void VorField::PlaceOn(VorPage& page)
+{
+    // A picture keeps its type on the copy and a growing text is cut by its copy:
+    // both take full copies.
+    if (FieldType == 4 || IsGrowing()) {
+        PrintTo(*static_cast<VorField*>(page.NewField()));
+        return;
+    }
+    m_calculatedHeight = VorObj().Height();
+    // The copy is on the page before the value is computed, as a full copy is: events
+    // that run meanwhile see it there.
+    VorFieldStyle style = copyStyle();
+    VorObject& placing = style->VorObj();
+    placing.X1 = VorObj().X1;
+    placing.Y1 = VorObj().Y1;
+    placing.X2 = VorObj().X2;
+    placing.Y2 = VorObj().Y2;
+    placing.RunTimeSectionID = 0;
+    qint32 x = 0, y = 0;
+    VorObj().PlaceCopy(placing, x, y);
+    const VorFieldCopy::Placed placed{placing.X1, placing.Y1, placing.X2, placing.Y2,
+                                      placing.RunTimeSectionID};
+    const std::size_t at = page.items().size();
+    const quint32 drops = page.dropCount();
+    auto* light = static_cast<VorFieldCopy*>(
+        page.append(std::make_unique<VorFieldCopy>(std::move(style), placed, m_value)));
     const QString value = CalculateValue();
+    // A script may have read the page's copies meanwhile (the copy is full now) or
+    // dropped them (nothing is left to fill).
+    VorPageItem* item =
+        drops == page.dropCount() && at < page.items().size() ? page.items()[at].get() : nullptr;
+    if (item == light) {
+        if (ValueState() != 2) {
+            light->setValue(value);
+            IsPrintingComplete = true;
+            HeightOfPrintedPart = VorObj().Height();
+            return;
+        }
+        item = page.replace(at, light->materialize());
+    }
+    if (auto* full = dynamic_cast<VorField*>(item)) {
+        fillCopy(*full, value);
+    } else {
+        IsPrintingComplete = true;
+        HeightOfPrintedPart = VorObj().Height();
+    }
+}
+
+void VorField::fillCopy(VorField& copy, const QString& value)
+{
+    Vorbook* report = VorObj().report();
     if (ValueState() != 2) {
         if (copy.FieldType != 4)
             copy.FieldType = 0;

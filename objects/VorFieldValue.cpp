@@ -160,6 +160,9 @@ QString VorField::CalculateValue()
         break;
     }
     case 2:
+        if (columnsValue(*report))
+            break;
+        [[fallthrough]];
     case 3:
     case 4:
         m_valueState = 0;
@@ -245,6 +248,57 @@ void VorField::expandValue(Vorbook& report)
     m_valueState = state;
     if (state != 2)
         m_parts.clear();
+}
+
+// The value of a plain text whose only placeholders are column references, from its
+// pieces cut once. False, with nothing changed, where the full expansion must run: the
+// text holds other placeholders, or a column's value holds a "{" the field pass would
+// read. The pieces are cut as the column pass scans, so both give the same text.
+bool VorField::columnsValue(Vorbook& report)
+{
+    VorGroup* group = groupOf(*this);
+    if (!group)
+        return false;
+    if (!m_piecesCut || m_piecesOf != m_value) {
+        m_piecesOf = m_value;
+        m_piecesCut = true;
+        m_pieces.clear();
+        m_piecesFit = !m_value.contains(QLatin1Char('@')) && !m_value.contains(QLatin1Char('{'));
+        QStringView rest = m_value;
+        for (;;) {
+            const qsizetype open = rest.indexOf(QLatin1Char('['));
+            if (open < 0)
+                break;
+            const qsizetype close = rest.indexOf(QLatin1Char(']'), open + 1);
+            if (close < 0)
+                break;
+            if (open > 0)
+                m_pieces.push_back({rest.left(open).toString(), false});
+            if (close > open + 1)
+                m_pieces.push_back({rest.mid(open + 1, close - open - 1).toString(), true});
+            rest = rest.mid(close + 1);
+            if (rest.size() < 3)
+                break;
+        }
+        if (!rest.isEmpty())
+            m_pieces.push_back({rest.toString(), false});
+    }
+    if (!m_piecesFit)
+        return false;
+    QString value;
+    for (const ColumnPiece& piece : m_pieces) {
+        if (!piece.column) {
+            value += piece.text;
+            continue;
+        }
+        const QString v = ParseQueryFields(report, *group, piece.text);
+        if (v.contains(QLatin1Char('{')))
+            return false;
+        value += v;
+    }
+    m_parts.clear();
+    m_calcValue = value;
+    return true;
 }
 
 // True when the kept pieces still make up the calculated value (nothing replaced it).

@@ -67,8 +67,7 @@ void VorObjects::PrintTo(qint32& ipPageHeightUsed, bool& fDone)
             f.PrintToCrossTab(*page, handled);
             if (handled)
                 continue;
-            auto* copy = static_cast<VorField*>(page->NewField());
-            f.PrintTo(*copy);
+            f.PlaceOn(*page);
             h = f.HeightOfPrintedPart;
             done = done && f.IsPrintingComplete;
             break;

@@ -28,6 +28,9 @@ public:
     virtual void PrintTo(gdi::DrawingDevice& destination, qint32& printX, qint32& printY) = 0;
     // Releases the copy's references to its parents and its own parts.
     virtual void Destroy() = 0;
+    // A light copy's full object, made when the page's copies are read as report
+    // objects; null for an item that is a full object already.
+    virtual std::unique_ptr<VorPageItem> materialize() { return nullptr; }
 };
 
 // Makes the empty copies a page hands out from NewField, NewShape and NewRTF; the

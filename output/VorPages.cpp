@@ -47,11 +47,34 @@ VorPageItem* VorPage::append(std::unique_ptr<VorPageItem> item)
     return m_objects.back().get();
 }
 
+VorPageItem* VorPage::replace(std::size_t at, std::unique_ptr<VorPageItem> item)
+{
+    if (!item || at >= m_objects.size())
+        throw vb::Error::runtime(vb::err::CannotCreateObject, QStringLiteral("VorPage"));
+    m_objects[at] = std::move(item);
+    return m_objects[at].get();
+}
+
+const std::vector<std::unique_ptr<VorPageItem>>& VorPage::VorObjects() const
+{
+    for (auto& object : m_objects)
+        if (auto full = object->materialize())
+            object = std::move(full);
+    return m_objects;
+}
+
+std::vector<std::unique_ptr<VorPageItem>>& VorPage::VorObjects()
+{
+    std::as_const(*this).VorObjects();
+    return m_objects;
+}
+
 void VorPage::Destroy()
 {
     for (auto& object : m_objects)
         object->Destroy();
     m_objects.clear();
+    ++m_dropCount;
 }
 
 void VorPage::RenderPage(gdi::DrawingDevice& device,

@@ -27,8 +27,12 @@ public:
 
     qint32 PageNumber = 0;
 
-    std::vector<std::unique_ptr<VorPageItem>>& VorObjects() { return m_objects; }
-    const std::vector<std::unique_ptr<VorPageItem>>& VorObjects() const { return m_objects; }
+    // The copies as report objects, in placing order: light copies become full objects
+    // first, so scripts and readers of copies see what they always saw.
+    std::vector<std::unique_ptr<VorPageItem>>& VorObjects();
+    const std::vector<std::unique_ptr<VorPageItem>>& VorObjects() const;
+    // The copies as stored, light or full: for drawing and placing.
+    const std::vector<std::unique_ptr<VorPageItem>>& items() const { return m_objects; }
     int objectCount() const { return int(m_objects.size()); }
 
     // A new empty copy of that kind, appended to the page. Raises 429 when no
@@ -38,9 +42,14 @@ public:
     VorPageItem* NewRTF();
     // Appends a copy made elsewhere.
     VorPageItem* append(std::unique_ptr<VorPageItem> item);
+    // Puts an item in the place of the copy at a 0-based position; the copy is dropped.
+    VorPageItem* replace(std::size_t at, std::unique_ptr<VorPageItem> item);
 
     // Destroys every copy, in order, and drops them.
     void Destroy();
+    // Counts the times the page dropped its copies: a copy's position on the page holds
+    // it, or its full object, while this stays the same.
+    quint32 dropCount() const { return m_dropCount; }
     // Draws every copy on a printer or screen device; any other device gets nothing.
     // `drawn`, when given, is told of each copy once it has been drawn.
     void RenderPage(gdi::DrawingDevice& device,
@@ -55,7 +64,10 @@ private:
     VorPageItem* make(const std::function<std::unique_ptr<VorPageItem>()>& make, const char* what);
 
     const VorPageItemFactory* m_factory;
-    std::vector<std::unique_ptr<VorPageItem>> m_objects;
+    // Mutable: reading the copies as objects turns light ones into full ones, which
+    // changes how they are stored, never what they are.
+    mutable std::vector<std::unique_ptr<VorPageItem>> m_objects;
+    quint32 m_dropCount = 0;
 };
 
 // The page store a print run fills and the preview and printer draw from: pages with

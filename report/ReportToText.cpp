@@ -147,8 +147,11 @@ QStringList ReportTextLines(VorPages* pages)
             if (p > 1)
                 pages->NextPage();
             VorPage* page = pages->Item(p);
-            for (const auto& item : page->VorObjects()) {
-                auto* field = dynamic_cast<VorField*>(item.get());
+            for (const auto& item : page->items()) {
+                // A light copy is read through a full copy made for the moment, so an
+                // export does not leave every page stored in full.
+                const std::unique_ptr<VorPageItem> full = item->materialize();
+                auto* field = dynamic_cast<VorField*>(full ? full.get() : item.get());
                 if (!field || field->VorObj().Visible != 1)
                     continue;
                 try {

@@ -61,6 +61,23 @@ bool VorData::EOF_() const
     return live("EOF").eof();
 }
 
+ado::Field& VorData::column(ado::Recordset& rs, const vb::Variant& index) const
+{
+    if (!index.isString())
+        return fieldOf(rs, index);
+    const QString& name = index.string();
+    ado::Fields& fields = rs.fields();
+    if (const auto found = m_columns.constFind(name);
+        found != m_columns.cend() && found->first < fields.count()) {
+        ado::Field& field = fields.item(found->first);
+        if (field.name() == found->second)
+            return field;
+    }
+    ado::Field& field = fields.item(name); // raises for an unknown column
+    m_columns.insert(name, {fields.indexOf(name), field.name()});
+    return field;
+}
+
 vb::Variant VorData::Fields(const vb::Variant& vpIndex) const
 {
     const vb::Variant index =
@@ -69,12 +86,12 @@ vb::Variant VorData::Fields(const vb::Variant& vpIndex) const
         const CachedRecord& copy = m_cache.at(std::size_t(m_inUse));
         if (!copy.hasRecord) {
             if (copy.rs)
-                fieldOf(*copy.rs, index); // an unknown column still fails
+                column(*copy.rs, index); // an unknown column still fails
             return QString();
         }
-        return fieldOf(*copy.rs, index).value();
+        return column(*copy.rs, index).value();
     }
-    return fieldOf(live("Fields"), index).value();
+    return column(live("Fields"), index).value();
 }
 
 void VorData::Destroy()
@@ -260,6 +277,15 @@ bool VorDataSet::EOF_() const
 vb::Variant VorDataSet::Fields(const vb::Variant& vpIndex, const vb::Variant& vpDataIndex) const
 {
     requireQuery("Fields");
+    // A name asked of the first query (what the placeholders ask on every record) is
+    // resolved once.
+    const bool usual = vpIndex.isString() && vpDataIndex.isNumber() &&
+                       vb::toLong(vpDataIndex) == 1;
+    if (usual) {
+        if (const auto found = m_references.constFind(vpIndex.string());
+            found != m_references.cend())
+            return fieldsOf(found->first, found->second);
+    }
     vb::Variant column = vpIndex;
     vb::Variant query = vpDataIndex;
     if (!vb::isNumeric(vpIndex)) {
@@ -272,6 +298,13 @@ vb::Variant VorDataSet::Fields(const vb::Variant& vpIndex, const vb::Variant& vp
     }
     column = fieldIndex(column);
     query = fieldIndex(query);
+    if (usual)
+        m_references.insert(vpIndex.string(), {column, query});
+    return fieldsOf(column, query);
+}
+
+vb::Variant VorDataSet::fieldsOf(const vb::Variant& column, const vb::Variant& query) const
+{
     const VorDataPtr data = GetData(query);
     if (UseCache())
         return data->Fields(column);
@@ -337,6 +370,7 @@ bool VorDataSet::IsLastData()
 void VorDataSet::OpenSet(bool fpForSchemaAccess)
 {
     requireQuery("OpenSet");
+    m_references.clear();
     m_position = 0;
     for (const VorDataPtr& d : m_items) {
         d->OpenRS(fpForSchemaAccess);

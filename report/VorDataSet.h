@@ -3,10 +3,12 @@
 #include "platform/vb/Collection.h"
 #include "platform/vb/Variant.h"
 
+#include <QHash>
 #include <memory>
 #include <vector>
 
 namespace ado {
+class Field;
 class Recordset;
 }
 namespace automation {
@@ -67,11 +69,17 @@ private:
         bool hasRecord = false;
     };
     ado::Recordset& live(const char* member) const;
+    // The column an index names in a recordset (see m_columns).
+    ado::Field& column(ado::Recordset& rs, const vb::Variant& index) const;
 
     std::shared_ptr<ado::Recordset> m_rs;
     qint32 m_position = 0;
     std::vector<CachedRecord> m_cache;
     int m_inUse = -1; // index into m_cache
+    // Column positions by the name they were asked by, with the name of the column found
+    // there: a name is folded and looked up once, not on every record, and looked up
+    // again when the column at that position is another (a recordset opened anew).
+    mutable QHash<QString, std::pair<int, QString>> m_columns;
 };
 
 using VorDataPtr = std::shared_ptr<VorData>;
@@ -128,7 +136,11 @@ public:
 
 private:
     void requireQuery(const char* member) const;
+    vb::Variant fieldsOf(const vb::Variant& column, const vb::Variant& query) const;
 
     vb::Collection<VorDataPtr> m_items;
     qint32 m_position = 0;
+    // What a column name asked of the first query resolves to ("column!query" split,
+    // numbers as indexes): worked out once per name while the set is open.
+    mutable QHash<QString, std::pair<vb::Variant, vb::Variant>> m_references;
 };

@@ -1,14 +1,22 @@
-// Paginates three report shapes over generated SQLite data and prints them to PDF:
+// Paginates report shapes over generated SQLite data and prints them to PDF:
 //   (a) a flat list, 5 fields per row, page header, "Page N of M" footer;
 //   (b) three nested group levels with keep-together, repeated group headers and sums;
-//   (c) a long text field per row that is cut across pages.
-// For 5,000, 20,000 and 100,000 rows (or the counts given) it reports the time from
-// loading the report to the last page in the page store, the time to a PDF file,
-// rows/s, pages/s and the memory the page store holds per page (resident set growth
-// from before loading to the last page, over the pages; each case runs in a process
-// of its own).
+//   (c) a long text field per row that is cut across pages;
+//   (p) the peer benchmark's customer list (customer-list.vor here, its layout: title
+//       header, five fields a row, "Page N of M" footer, 52 rows a page) over the same
+//       customer table the peer's harness generates.
+// For 5,000, 20,000 and 100,000 rows (or the counts given) it reports per case: the time
+// from loading the report to the last page in the page store, the PDF stage alone, both
+// together (end to end), rows/s of the store and of the whole, the memory the page store
+// holds per page (resident set growth from before loading to the last page, over the
+// pages), PDF bytes per page and the peak resident set. Each case runs in a process of
+// its own.
 //
-//   bench_engine [rows ...]
+//   bench_engine [--shapes abcp] [--peer-workdir DIR] [rows ...]
+//
+// --peer-workdir reads shape (p)'s data from DIR/customer-N.sqlite, the file the peer's
+// harness writes with --workdir DIR, so both engines read the very same file; without
+// it (or when the file is missing) the table is generated here the same way.
 #include "tests/support/ReportRunner.h"
 
 #include <QDir>
@@ -17,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -41,6 +50,74 @@ qint64 statusKb(const char* key)
 
 const char* const kWords[] = {"alpha", "beta",  "gamma", "delta",  "report", "page",
                               "order", "total", "line",  "column", "group",  "sum"};
+
+// The peer harness's customer table: the same fixed-seed SplitMix64 rows.
+class SplitMix
+{
+public:
+    explicit SplitMix(quint64 seed) : m_state(seed) {}
+    int below(int n)
+    {
+        quint64 z = (m_state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return int((z ^ (z >> 31)) % quint64(n));
+    }
+
+private:
+    quint64 m_state;
+};
+
+bool makeCustomerDatabase(const QString& path, int rows)
+{
+    static const char* const first[] = {"Anna",  "Ben",  "Clara", "David", "Elena",
+                                        "Felix", "Greta", "Hugo", "Ines",  "Jonas",
+                                        "Karin", "Lars", "Marta", "Nils",  "Olga",
+                                        "Paul",  "Rosa", "Sven",  "Tina",  "Uwe"};
+    static const char* const last[] = {"Almeida",   "Berger", "Costa",  "Dubois",  "Eriksson",
+                                       "Fischer",   "Garcia", "Hansen", "Ivanova", "Jansen",
+                                       "Kowalski",  "Lindqvist", "Moreau", "Novak", "Olsen",
+                                       "Petrov",    "Rossi",  "Schmidt", "Torres", "Weber"};
+    static const char* const places[][2] = {
+        {"Lisbon", "Portugal"}, {"Porto", "Portugal"}, {"Madrid", "Spain"},
+        {"Seville", "Spain"},   {"Lyon", "France"},    {"Paris", "France"},
+        {"Munich", "Germany"},  {"Hamburg", "Germany"}, {"Milan", "Italy"},
+        {"Naples", "Italy"},    {"Oslo", "Norway"},    {"Bergen", "Norway"},
+        {"Krakow", "Poland"},   {"Gdansk", "Poland"},  {"Brno", "Czechia"},
+        {"Prague", "Czechia"}};
+    QFile::remove(path);
+    const QString conn = QStringLiteral("bench-customer");
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(path);
+        if (!db.open())
+            return false;
+        QSqlQuery q(db);
+        ok = q.exec(QStringLiteral("CREATE TABLE customer(id INTEGER PRIMARY KEY, name TEXT, "
+                                   "city TEXT, country TEXT, amount REAL)"));
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO customer VALUES (?, ?, ?, ?, ?)"));
+        SplitMix rng(20261214);
+        for (int id = 1; ok && id <= rows; ++id) {
+            const char* const* place = places[rng.below(16)];
+            // Drawn in this order on purpose: the peer's harness is built with GCC,
+            // which evaluates the two name arguments right to left.
+            const char* lastName = last[rng.below(20)];
+            const char* firstName = first[rng.below(20)];
+            q.bindValue(0, id);
+            q.bindValue(1, QStringLiteral("%1 %2").arg(QLatin1String(firstName),
+                                                       QLatin1String(lastName)));
+            q.bindValue(2, QLatin1String(place[0]));
+            q.bindValue(3, QLatin1String(place[1]));
+            q.bindValue(4, double(rng.below(10000000)) / 100.0);
+            ok = q.exec();
+        }
+        ok = ok && db.commit();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
 
 bool makeDatabase(const QString& path, int rows)
 {
@@ -209,11 +286,18 @@ QString shapeReport(char shape, const QString& dbPath)
            chain + QStringLiteral("</REPORT>\r\n");
 }
 
-// One case in this process: prints its result line.
+QString peerDatabase(const QString& workdir, int rows)
+{
+    return QDir(workdir).filePath(QStringLiteral("customer-%1.sqlite").arg(rows));
+}
+
+// One case in this process: prints its result line. Shape (p) is the peer's report file
+// over the customer table; the others are written here over the items table.
 int runOne(char shape, int rows, const QString& db, const QString& dir)
 {
-    const QString file = dir + QStringLiteral("/shape-%1.vor").arg(QLatin1Char(shape));
-    {
+    QString file = QStringLiteral(VOR_BENCH_SOURCE_DIR "/customer-list.vor");
+    if (shape != 'p') {
+        file = dir + QStringLiteral("/shape-%1.vor").arg(QLatin1Char(shape));
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 1;
@@ -225,18 +309,24 @@ int runOne(char shape, int rows, const QString& db, const QString& dir)
         t.start();
         vortest::ReportRunner runner;
         runner.load(file);
+        if (shape == 'p')
+            runner.connect(QStringLiteral("Provider=SQLite;Data Source=") + db);
         runner.run();
-        const double pagesSeconds = t.nsecsElapsed() / 1e9;
+        const double storeSeconds = t.nsecsElapsed() / 1e9;
         const int pages = runner.pageCount();
         const qint64 rss1 = statusKb("VmRSS");
-        const qint64 peak = statusKb("VmHWM");
         QElapsedTimer tp;
         tp.start();
-        runner.printPdf(dir + QStringLiteral("/out-%1.pdf").arg(QLatin1Char(shape)));
-        const double pdfSeconds = pagesSeconds + tp.nsecsElapsed() / 1e9;
-        std::printf("%-5c %7d %6d %9.3f %10.0f %9.0f %9.3f %10.0f %9.1f %8.1f\n", shape, rows,
-                    pages, pagesSeconds, rows / pagesSeconds, pages / pagesSeconds, pdfSeconds,
-                    rows / pdfSeconds, pages ? double(rss1 - rss0) / pages : 0.0, peak / 1024.0);
+        const QString pdf = dir + QStringLiteral("/out-%1-%2.pdf").arg(QLatin1Char(shape)).arg(rows);
+        runner.printPdf(pdf);
+        const double pdfSeconds = tp.nsecsElapsed() / 1e9;
+        const double total = storeSeconds + pdfSeconds;
+        const qint64 peak = statusKb("VmHWM");
+        const double pdfBytes = double(QFileInfo(pdf).size());
+        std::printf("%-5c %7d %6d %9.3f %9.3f %9.3f %10.0f %10.0f %9.1f %10.0f %8.1f\n", shape, rows,
+                    pages, storeSeconds, pdfSeconds, total, rows / storeSeconds, rows / total,
+                    pages ? double(rss1 - rss0) / pages : 0.0, pages ? pdfBytes / pages : 0.0,
+                    peak / 1024.0);
     } catch (const vb::Error& e) {
         std::printf("%-5c %7d ERROR %d %s: %s\n", shape, rows, e.number(), qPrintable(e.source()),
                     qPrintable(e.description()));
@@ -258,28 +348,46 @@ int main(int argc, char** argv)
         return runOne(args.value(1).at(0).toLatin1(), args.value(2).toInt(), args.value(3),
                       args.value(4));
 
+    QString shapes = QStringLiteral("abcp");
+    QString peerWorkdir;
     QList<int> counts;
-    for (const QString& a : args)
-        counts << a.toInt();
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == u"--shapes")
+            shapes = args.value(++i);
+        else if (args[i] == u"--peer-workdir")
+            peerWorkdir = args.value(++i);
+        else
+            counts << args[i].toInt();
+    }
     if (counts.isEmpty())
         counts = {5000, 20000, 100000};
 
     QTemporaryDir dir;
-    std::printf("%-5s %7s %6s %9s %10s %9s %9s %10s %9s %8s\n", "shape", "rows", "pages", "pages s",
-                "rows/s", "pages/s", "pdf s", "pdf rows/s", "KB/page", "peak MB");
+    std::printf("%-5s %7s %6s %9s %9s %9s %10s %10s %9s %10s %8s\n", "shape", "rows", "pages",
+                "store s", "pdf s", "total s", "store r/s", "total r/s", "KB/page", "PDF B/page",
+                "peak MB");
     std::fflush(stdout);
     for (int rows : counts) {
-        const QString db = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
-        if (!makeDatabase(db, rows)) {
-            std::fprintf(stderr, "cannot build %s\n", qPrintable(db));
+        const QString itemsDb = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
+        QString customerDb = peerWorkdir.isEmpty() ? QString() : peerDatabase(peerWorkdir, rows);
+        if (customerDb.isEmpty() || !QFileInfo::exists(customerDb)) {
+            customerDb = peerDatabase(dir.path(), rows);
+            if (shapes.contains(u'p') && !makeCustomerDatabase(customerDb, rows)) {
+                std::fprintf(stderr, "cannot build %s\n", qPrintable(customerDb));
+                return 1;
+            }
+        }
+        if (shapes.contains(QRegularExpression(QStringLiteral("[abc]"))) &&
+            !makeDatabase(itemsDb, rows)) {
+            std::fprintf(stderr, "cannot build %s\n", qPrintable(itemsDb));
             return 1;
         }
-        for (char shape : {'a', 'b', 'c'}) {
+        for (QChar shape : shapes) {
             QProcess child;
             child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             child.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--one"), QString(QLatin1Char(shape)),
-                         QString::number(rows), db, dir.path()});
+                        {QStringLiteral("--one"), QString(shape), QString::number(rows),
+                         shape == u'p' ? customerDb : itemsDb, dir.path()});
             child.waitForFinished(-1);
         }
     }

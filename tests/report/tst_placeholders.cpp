@@ -1,6 +1,7 @@
 // Placeholder expansion: the grammar, built-in variables, deferral, group and field
 // references, every error text, and the quoting of values placed into SQL.
 #include "objects/VorField.h"
+#include "objects/VorObjects.h"
 #include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
 #include "report/Placeholders.h"
@@ -8,6 +9,7 @@
 #include "report/ReportServices.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
+#include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "tests/support/DataSupport.h"
 #include "tests/support/ReportFixtures.h"
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void pageTokensFinishLater();
     void sqlValuesStayInTheirLiteral_data();
     void sqlValuesStayInTheirLiteral();
+    void fieldTextAsExpanded_data();
+    void fieldTextAsExpanded();
 
 private:
     VorGroup& group(const QString& name) { return *m_report->Groups(name); }
@@ -403,6 +407,48 @@ void TestPlaceholders::sqlValuesStayInTheirLiteral()
         seen << vb::toText(rs->fields().item(1).value());
     QVERIFY2(!seen.contains(QStringLiteral("the secret")), qPrintable(sql));
     QCOMPARE(seen, QStringList());
+}
+
+// A plain field's text is cut into its pieces once and read again on every record: what
+// it shows is what the full expansion of the same text gives, odd texts included.
+void TestPlaceholders::fieldTextAsExpanded_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("one column") << "[customer]" << "D'Arcy";
+    QTest::newRow("text around columns") << "To [customer], [amount]!" << "To D'Arcy, 40!";
+    QTest::newRow("no placeholder") << "plain" << "plain";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("empty brackets") << "a[]b[customer]" << "abD'Arcy";
+    QTest::newRow("empty brackets at the end stay") << "[customer][]" << "D'Arcy[]";
+    QTest::newRow("empty brackets after a longer tail go") << "[customer]x[]" << "D'Arcyx";
+    QTest::newRow("unclosed") << "[customer" << "[customer";
+    QTest::newRow("group named") << "[Orders.customer]/[customer]" << "D'Arcy/D'Arcy";
+    QTest::newRow("unknown column stays") << "[nosuch] [customer]" << "[nosuch] D'Arcy";
+    QTest::newRow("with a parameter") << "[customer] @Who@" << "D'Arcy D'Arcy";
+}
+
+void TestPlaceholders::fieldTextAsExpanded()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    VorGroup& orders = group(QStringLiteral("Orders"));
+    quint8 state = 0;
+    QCOMPARE(ExpandFieldText(*m_report, orders, text, false, state), expected);
+    std::shared_ptr<VorField> field = orders.Fields(QStringLiteral("Probe"));
+    if (!field) {
+        VorSection* section = orders.Fields(QStringLiteral("Total"))->ParentSection();
+        field = section->VorObjs().AddNewField(0, 0, 10, 5, false);
+        field->setName(QStringLiteral("Probe"));
+        field->FieldType = 2;
+    }
+    m_report->setDestination(m_report.get()); // values are computed only during a run
+    const auto idle = qScopeGuard([&] { m_report->setDestination(nullptr); });
+    // Twice: once as the text is cut, once from the pieces.
+    for (int i = 0; i < 2; ++i) {
+        field->setValue(text);
+        QCOMPARE(field->CalculateValue(), expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPlaceholders)

@@ -56,6 +56,7 @@ private Q_SLOTS:
     void queryPlaceholders_data();
     void queryPlaceholders();
     void closedQueryIsMissingObject();
+    void columnsFoundAgainAfterReopen();
 
 private:
     VorDataSet& set() { return m_report->FirstGroup()->GroupDataSet(); }
@@ -423,6 +424,34 @@ void TestVorDataSet::closedQueryIsMissingObject()
     s.setUseCache(true);
     QCOMPARE(text(s.Fields(QStringLiteral("customer"))), QString());
     s.PopRecords();
+}
+
+// Column positions are looked up once per name; a recordset opened again with other
+// columns (by the set, or by a script on the query's own recordset) is read right.
+void TestVorDataSet::columnsFoundAgainAfterReopen()
+{
+    VorDataSet& s = set();
+    s.OpenSet(false);
+    QCOMPARE(text(s.Fields(QStringLiteral("customer"))), QString::fromUtf8("Ayşe"));
+    QCOMPARE(text(s.Fields(QStringLiteral("CUSTOMER"))), QString::fromUtf8("Ayşe"));
+    const VorDataPtr orders = s.GetData(QStringLiteral("orders"));
+    orders->sQuery = QStringLiteral("SELECT customer FROM orders ORDER BY id DESC");
+    s.OpenSet(false);
+    QCOMPARE(text(s.Fields(QStringLiteral("customer"))), QStringLiteral("Ece"));
+    // The same recordset object, opened on other columns: "customer" moved.
+    ado::Recordset& rs = *orders->rsData();
+    rs.close();
+    rs.open(QStringLiteral("SELECT id, customer FROM orders ORDER BY id"), *m_report->dbData(true),
+            ado::adOpenStatic);
+    QCOMPARE(text(s.Fields(QStringLiteral("customer"))), QString::fromUtf8("Ayşe"));
+    QCOMPARE(text(s.Fields(QStringLiteral("id"))), QStringLiteral("1"));
+    bool raised = false;
+    try {
+        s.Fields(QStringLiteral("amount"));
+    } catch (const vb::Error&) {
+        raised = true;
+    }
+    QVERIFY(raised);
 }
 
 QTEST_GUILESS_MAIN(TestVorDataSet)

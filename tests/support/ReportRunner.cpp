@@ -54,17 +54,19 @@ int ReportRunner::pageCount() const
     return m_report->Pages() ? m_report->Pages()->Count() : 0;
 }
 
-QHash<const VorPageItem*, QString> ReportRunner::drawPages(VorPages& pages)
+QHash<QPair<int, int>, QString> ReportRunner::drawPages(VorPages& pages)
 {
-    QHash<const VorPageItem*, QString> shown;
+    QHash<QPair<int, int>, QString> shown;
     QString drawn;
+    int page = 0;
+    int position = 0;
     gdi::HDC dc = m_screen.hdc();
     dc->textDrawn = [&drawn](const QString& text) { drawn += text; };
     pages.setItemDrawn([&](VorPageItem& item) {
         // A picture field shows its picture: the file it is read from stands for it.
         if (auto* field = dynamic_cast<VorField*>(&item); field && field->FieldType == 4)
             drawn = field->FormattedValue();
-        shown.insert(&item, drawn);
+        shown.insert({page, position++}, drawn);
         drawn.clear();
     });
     struct Unhook
@@ -77,7 +79,8 @@ QHash<const VorPageItem*, QString> ReportRunner::drawPages(VorPages& pages)
             pages.setItemDrawn(nullptr);
         }
     } unhook{dc, pages};
-    for (int page = 1; page <= pages.Count(); ++page) {
+    for (page = 1; page <= pages.Count(); ++page) {
+        position = 0;
         m_screen.Cls();
         m_report->PrintPages(&m_screen, nullptr, page, page, 1, 0);
     }
@@ -90,10 +93,12 @@ QList<PageCopy> ReportRunner::copies()
     VorPages* pages = m_report->Pages();
     if (!pages)
         return out;
-    const QHash<const VorPageItem*, QString> shown = drawPages(*pages);
+    const QHash<QPair<int, int>, QString> shown = drawPages(*pages);
     for (int i = 1; i <= pages->Count(); ++i) {
         VorPage* page = pages->Item(i);
+        int position = 0;
         for (const auto& item : page->VorObjects()) {
+            const int at = position++;
             auto* obj = dynamic_cast<IVorObject*>(item.get());
             if (!obj)
                 continue;
@@ -108,7 +113,7 @@ QList<PageCopy> ReportRunner::copies()
             switch (obj->kind()) {
             case IVorObject::Kind::Field:
                 c.kind = QStringLiteral("Field");
-                c.text = shown.value(item.get());
+                c.text = shown.value({i, at});
                 break;
             case IVorObject::Kind::RTF:
                 c.kind = QStringLiteral("RTF");

@@ -55,7 +55,9 @@ public:
     GDIScreen& screen() { return m_screen; }
 
 private:
-    QHash<const VorPageItem*, QString> drawPages(VorPages& pages);
+    // What each copy drew, by page and 0-based position on it: light copies become
+    // other objects when read as report objects, so their addresses do not last.
+    QHash<QPair<int, int>, QString> drawPages(VorPages& pages);
 
     std::unique_ptr<gdi::PictureBox> m_box;
     GDIScreen m_screen;
