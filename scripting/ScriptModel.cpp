@@ -1,8 +1,10 @@
 #include "scripting/ScriptModel.h"
 
 #include "common/XmlText.h"
+#include "platform/vb/Codec1254.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/SaveFile.h"
 #include "platform/vb/Text.h"
 #include "platform/xml/Dom.h"
 
@@ -244,6 +246,54 @@ void ScriptModel::addVariable(const QString& name, int referenceId, const vb::Va
             return;
     }
     m_variables.append({name, reference->interfaces.at(index - 1).name, referenceId, index});
+}
+
+void ScriptModel::writeReferenceResource(int referenceId, const QString& path) const
+{
+    const ScriptReference* reference = this->reference(referenceId);
+    if (!reference)
+        return;
+    QString out = QStringLiteral("STRINGTABLE DISCARDABLE\r\nBEGIN\r\n");
+    QString chunk;
+    int id = 20000;
+    auto entry = [&] {
+        out += QString::number(id++) + QStringLiteral(" \"") + chunk + QStringLiteral("\"\r\n");
+        chunk.clear();
+    };
+    auto entryWhenLong = [&] {
+        if (chunk.size() > 800)
+            entry();
+    };
+    auto tag = [&](const QString& name) { chunk += XmlElement(name, QString(), false); };
+    auto element = [&](const QString& name, const vb::Variant& value) {
+        chunk += XmlElement(name, value, true);
+    };
+    tag("REFERENCE");
+    element("FileName", reference->fileName);
+    element("LibName", reference->libName);
+    tag("INTERFACES");
+    for (const ScriptInterface& iface : reference->interfaces) {
+        tag("INTERFACE");
+        element("Name", iface.name);
+        tag("METHODS");
+        for (const ScriptMethod& m : iface.methods) {
+            tag("METHOD");
+            element("Name", m.name);
+            element("IsProperty", m.isProperty);
+            element("Params", m.params);
+            element("ReturnType", m.returnType);
+            tag("/METHOD");
+            entryWhenLong();
+        }
+        tag("/METHODS");
+        tag("/INTERFACE");
+        entryWhenLong();
+    }
+    tag("/INTERFACES");
+    tag("/REFERENCE");
+    entry();
+    out += QStringLiteral("END\r\n");
+    vb::saveFile(path, vb::encode1254(out), QStringLiteral("WriteReferenceResource"));
 }
 
 QStringList ScriptModel::variableNames() const

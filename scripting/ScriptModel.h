@@ -77,6 +77,12 @@ public:
     // interface. A name declared twice has two entries; lookups take the first.
     void addVariable(const QString& name, int referenceId, const vb::Variant& interfaceId);
 
+    // Writes reference `referenceId` as a resource script: a string table whose entries
+    // (from id 20000, each at most a little over 800 characters) hold the REFERENCE
+    // document in windows-1254. Nothing for an unknown reference; a file that cannot be
+    // written raises the VB file error and leaves any old file as it was.
+    void writeReferenceResource(int referenceId, const QString& path) const;
+
     QString typeLibXml() const { return m_typeLibXml; }
     void setTypeLibXml(const QString& text) { m_typeLibXml = text; }
 

@@ -1,6 +1,8 @@
 #include "scripting/MemberResolve.h"
 #include "scripting/ScriptModel.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace scripting;
@@ -73,6 +75,7 @@ private Q_SLOTS:
     void memberList_data();
     void memberList();
     void callTipText();
+    void writeReferenceResource();
 };
 
 void TestScriptModel::builtInDocument()
@@ -394,6 +397,50 @@ void TestScriptModel::callTipText()
     const int only = findEntry(tot.entries, tot.filter);
     QCOMPARE(tot.entries.at(only).name, "TotalPageCount");
     QCOMPARE(findEntry(tot.entries, tot.filter, only + 1), -1);
+}
+
+void TestScriptModel::writeReferenceResource()
+{
+    QTemporaryDir dir;
+    ScriptModel model;
+    model.addReferenceWithXML("<REFERENCE><LibName>Ş&amp;Co</LibName></REFERENCE>");
+    const QString empty = dir.filePath("empty.rc");
+    model.writeReferenceResource(1, empty);
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("STRINGTABLE DISCARDABLE\r\nBEGIN\r\n20000 \"<REFERENCE>\r\n"
+                                        "<FileName></FileName>\r\n<LibName>\xDE&amp;Co</LibName>\r\n"
+                                        "<INTERFACES>\r\n</INTERFACES>\r\n</REFERENCE>\r\n\"\r\nEND\r\n"));
+    model.writeReferenceResource(2, dir.filePath("none.rc"));
+    QVERIFY(!QFile::exists(dir.filePath("none.rc")));
+
+    // The built-in model, written and read back, is the same model.
+    const ScriptModel builtIn = preparedModel();
+    const QString path = dir.filePath("typelib.rc");
+    builtIn.writeReferenceResource(1, path);
+    QFile rc(path);
+    QVERIFY(rc.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(rc.readAll());
+    QStringList lines = text.split("\r\n");
+    QString document;
+    int entries = 0;
+    static const QRegularExpression entryStart("^(\\d+) \"");
+    for (const QString& line : lines) {
+        const QRegularExpressionMatch m = entryStart.match(line);
+        if (m.hasMatch()) {
+            QCOMPARE(m.captured(1).toInt(), 20000 + entries++);
+            document += line.mid(m.capturedLength());
+        } else if (line != "STRINGTABLE DISCARDABLE" && line != "BEGIN" && line != "END"
+                   && !line.isEmpty()) {
+            document += line == "\"" ? QString() : line;
+        }
+    }
+    QVERIFY(entries > 10);
+    ScriptModel reread;
+    QCOMPARE(reread.addReferenceWithXML(document.remove(u'"')), 1);
+    QCOMPARE(reread.reference(1)->interfaces.size(), 13);
+    for (int i = 1; i <= 13; ++i)
+        QCOMPARE(reread.interface(1, i)->methods.size(), builtIn.interface(1, i)->methods.size());
 }
 
 QTEST_GUILESS_MAIN(TestScriptModel)
