@@ -859,6 +859,8 @@ void ScriptEditor::showMemberList(bool callTip)
         auto* item = new QListWidgetItem(memberIcon(e.isProperty), e.name, m_list);
         item->setData(EntryRole, QList<QVariant>{e.ref, e.iface, e.member});
     }
+    // Eight whole entries high.
+    m_list->setFixedHeight(m_list->sizeHintForRow(0) * 8 + 2 * m_list->frameWidth());
     bool show = true;
     if (!m_listFilter.isEmpty()) {
         const int first = scripting::findEntry(list.entries, m_listFilter);
