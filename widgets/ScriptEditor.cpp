@@ -5,11 +5,9 @@
 #include "scripting/MemberResolve.h"
 #include "scripting/ScriptColor.h"
 #include "scripting/ScriptIndent.h"
-#include "widgets/MessageBox.h"
 #include "widgets/frmAddVariable.h"
 #include "widgets/frmFindText.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
