@@ -52,6 +52,8 @@ vor_layer(sourcesafe  FOLDERS platform/sourcesafe   USES vb)
 vor_layer(common      FOLDERS common                USES xml)
 vor_layer(propcache   FOLDERS propcache             USES common automation)
 vor_layer(output      FOLDERS output                USES gdi automation)
+# The script editor's text services: colouring, indentation, the object model.
+vor_layer(scripting   FOLDERS scripting             USES common)
 # report/ and objects/ are one layer and one library: see report/CMakeLists.txt.
 vor_layer(model       FOLDERS report objects
                       USES output propcache vbscript ado richedit protect)
@@ -67,7 +69,7 @@ vor_layer(help        FOLDERS platform/help         GUI)
 # Typelens, a deliverable of its own: created by class name, never linked by the
 # program; its About box is a widget.
 vor_layer(typelens    FOLDERS typelens              USES automation GUI)
-vor_layer(widgets     FOLDERS widgets               USES model help GUI)
+vor_layer(widgets     FOLDERS widgets               USES model scripting help GUI)
 vor_layer(preview     FOLDERS preview               USES widgets GUI)
 vor_layer(dialogs     FOLDERS dialogs               USES widgets sourcesafe GUI)
 vor_layer(viewer      FOLDERS viewer                USES preview print GUI)

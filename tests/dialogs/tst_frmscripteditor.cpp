@@ -1,0 +1,299 @@
+#include "dialogs/frmScriptEditor.h"
+
+#include "platform/settings/Settings.h"
+#include "platform/vb/Locale.h"
+#include "widgets/MessageBox.h"
+#include "widgets/ScriptEditor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+void typeAtEnd(frmScriptEditor& w, const QString& text)
+{
+    QPlainTextEdit* box = w.txtCode()->textBox();
+    box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(box, text);
+}
+
+} // namespace
+
+class TestFrmScriptEditor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void saveOnUnchangedTextDoesNothing();
+    void saveThenChangeMarksAgain();
+    void editLoop_data();
+    void editLoop();
+    void closeCancelKeepsTheWindowOpen();
+    void readOnlyUse();
+    void fontSettings_data();
+    void fontSettings();
+    void fileCommands();
+    void tags();
+    void screenshot();
+
+private:
+    QTemporaryDir m_dir;
+    QStringList m_questions;
+    int m_answer = MsgResult::Yes;
+    void prepare(frmScriptEditor& w)
+    {
+        w.setAsk([this](const QString& text, int style, const QString& caption) {
+            m_questions << QStringLiteral("%1|%2|%3").arg(text).arg(style).arg(caption);
+            return m_answer;
+        });
+    }
+};
+
+void TestFrmScriptEditor::init()
+{
+    settings::setRoots(m_dir.filePath("user"), m_dir.filePath("machine"));
+    settings::DeleteSetting("VorlaneDesigner", "TextEditor");
+    m_questions.clear();
+    m_answer = MsgResult::Yes;
+}
+
+void TestFrmScriptEditor::cleanup()
+{
+    settings::setRoots(QString(), QString());
+    vb::setLocale(vb::Locale::english());
+}
+
+void TestFrmScriptEditor::saveOnUnchangedTextDoesNothing()
+{
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("Report PreScript", "x = 1", true);
+    QCOMPARE(w.windowTitle(), "Edit - [Report PreScript]");
+    w.show();
+    w.save();
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.iSaveStatus, 0);
+    w.closeCommand();
+    QVERIFY(!w.isVisible());
+    QVERIFY(m_questions.isEmpty()); // nothing changed: no question
+    QCOMPARE(w.iSaveStatus, 0);
+}
+
+void TestFrmScriptEditor::saveThenChangeMarksAgain()
+{
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("G1 PreScript", "", true);
+    w.show();
+    typeAtEnd(w, "a");
+    QCOMPARE(w.windowTitle(), "Edit - [G1 PreScript*]");
+    w.save();
+    QCOMPARE(w.iSaveStatus, 2);
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.windowTitle(), "Edit - [G1 PreScript]");
+    w.show();
+    typeAtEnd(w, "b");
+    QCOMPARE(w.windowTitle(), "Edit - [G1 PreScript*]");
+}
+
+void TestFrmScriptEditor::editLoop_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("Yes takes the last text") << int(MsgResult::Yes) << "first   \r\nsecond";
+    QTest::newRow("No keeps the saved text") << int(MsgResult::No) << "first";
+}
+
+void TestFrmScriptEditor::editLoop()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, result);
+    m_answer = answer;
+    frmScriptEditor w;
+    prepare(w);
+    QString script = "";
+    int shows = 0;
+    const bool changed = frmScriptEditor::editScript(w, "S PreScript", script, [&](frmScriptEditor& win) {
+        ++shows;
+        if (shows == 1) {
+            typeAtEnd(win, "first   ");
+            win.save();
+        } else {
+            QCOMPARE(win.windowTitle(), "Edit - [S PreScript]");
+            QCOMPARE(win.txtCode()->script(), "first   ");
+            QTest::keyClick(win.txtCode()->textBox(), Qt::Key_Return);
+            typeAtEnd(win, "second  ");
+            win.closeCommand();
+        }
+    });
+    QCOMPARE(shows, 2);
+    QCOMPARE(script, result); // blanks at the end of the text go
+    QVERIFY(changed);
+    QCOMPARE(m_questions, QStringList{"Want to save changes ?|35|Code Editor"});
+    QCOMPARE(w.txtCode()->script(), ""); // the window keeps no text
+}
+
+void TestFrmScriptEditor::closeCancelKeepsTheWindowOpen()
+{
+    m_answer = MsgResult::Cancel;
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("C", "x", true);
+    w.show();
+    typeAtEnd(w, "y");
+    QTest::keyClick(&w, Qt::Key_Escape); // as the Close command
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.iSaveStatus, 0);
+    QCOMPARE(w.windowTitle(), "Edit - [C*]");
+    QCOMPARE(w.txtCode()->script(), "xy");
+    m_answer = MsgResult::No;
+    w.closeCommand();
+    QVERIFY(!w.isVisible());
+    QCOMPARE(w.iSaveStatus, 0);
+}
+
+void TestFrmScriptEditor::readOnlyUse()
+{
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("Report ShowScript", "x = 1", false);
+    QCOMPARE(w.windowTitle(), "Report ShowScript");
+    QVERIFY(w.txtCode()->isLocked());
+    QVERIFY(!w.action("mnuSave")->isVisible());
+    for (const char* name : {"mnuRead", "mnuCut", "mnuDelete", "mnuPaste", "mnuReplace"})
+        QVERIFY2(!w.action(name)->isEnabled(), name);
+    for (const char* name : {"mnuWrite", "mnuFont", "mnuClose", "mnuCopy", "mnuSelectAll", "mnuFind", "mnuFindNext"})
+        QVERIFY2(w.action(name)->isEnabled(), name);
+    w.show();
+    typeAtEnd(w, "zz");
+    QCOMPARE(w.txtCode()->script(), "x = 1");
+    w.closeCommand();
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(w.iSaveStatus, 0);
+    QVERIFY(!w.tagMenu()->menuAction()->isVisible());
+}
+
+void TestFrmScriptEditor::fontSettings_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("storedSize");
+    QTest::newRow("en_US") << false << "10.5";
+    QTest::newRow("tr_TR") << true << "10,5";
+}
+
+void TestFrmScriptEditor::fontSettings()
+{
+    QFETCH(bool, turkish);
+    QFETCH(QString, storedSize);
+    vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("F", "", true);
+    const QFont design = w.txtCode()->scriptFont();
+    QCOMPARE(design.pointSizeF(), 9.75); // nothing stored: the design font stays
+
+    w.setFontAsk([](const QFont& initial) -> std::optional<QFont> {
+        QFont f = initial;
+        f.setFamily("Vorlane Test Mono");
+        f.setPointSizeF(10.5);
+        f.setBold(true);
+        f.setItalic(true);
+        return f;
+    });
+    w.chooseFont();
+    QCOMPARE(settings::GetSetting("VorlaneDesigner", "TextEditor", "FontName", ""), "Vorlane Test Mono");
+    QCOMPARE(settings::GetSetting("VorlaneDesigner", "TextEditor", "FontSize", ""), storedSize);
+    QCOMPARE(settings::GetSetting("VorlaneDesigner", "TextEditor", "FontBold", ""), "True");
+    QVERIFY(w.txtCode()->scriptFont().italic());
+
+    frmScriptEditor other;
+    other.Init("F", "", true);
+    QCOMPARE(other.txtCode()->scriptFont().family(), "Vorlane Test Mono");
+    QCOMPARE(other.txtCode()->scriptFont().pointSizeF(), 10.5);
+    QVERIFY(other.txtCode()->scriptFont().bold());
+    QVERIFY(!other.txtCode()->scriptFont().italic()); // italic is not stored
+
+    w.setFontAsk([](const QFont&) { return std::nullopt; });
+    settings::SaveSetting("VorlaneDesigner", "TextEditor", "FontBold", "False");
+    w.chooseFont(); // cancelled: nothing written
+    QCOMPARE(settings::GetSetting("VorlaneDesigner", "TextEditor", "FontBold", ""), "False");
+}
+
+void TestFrmScriptEditor::fileCommands()
+{
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("Files", "one", true);
+    const QString path = m_dir.filePath("script.txt");
+    QStringList initialNames;
+    w.setFileAsk([&](bool, const QString&, const QString& name) {
+        initialNames << name;
+        return path;
+    });
+    w.writeToFile();
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), QByteArray("one"));
+    written.close();
+    QVERIFY(!w.isModified());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x = \"\xFE\xFD\"\r\ny"); // windows-1254 text
+    file.close();
+    w.readFromFile();
+    QCOMPARE(w.txtCode()->script(), QString::fromUtf8("x = \"şı\"\r\ny"));
+    QVERIFY(w.isModified());
+    QCOMPARE(w.windowTitle(), "Edit - [Files*]");
+    w.writeToFile();
+    QVERIFY(w.isModified()); // writing a file does not clear the mark
+    QCOMPARE(initialNames, QStringList({"*.txt", path, path}));
+    w.Init("Files", "", true);
+    QCOMPARE(w.currentFileName(), "*.txt");
+
+    w.setFileAsk([&](bool, const QString&, const QString&) { return m_dir.filePath("missing/x.txt"); });
+    w.readFromFile();
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(m_questions.first().endsWith("|48|Edit - [Files]"));
+    QCOMPARE(w.currentFileName(), "*.txt");
+}
+
+void TestFrmScriptEditor::tags()
+{
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("T", "a", true, QList<QPair<QString, QString>>{{"NAME", "Name"}, {"DATE", "Date"}});
+    QVERIFY(w.tagMenu()->menuAction()->isVisible());
+    QCOMPARE(w.tagMenu()->actions().size(), 2);
+    QCOMPARE(w.tagMenu()->actions().at(1)->text(), "Date");
+    w.txtCode()->setSelStart(1);
+    w.tagMenu()->actions().at(1)->trigger();
+    QCOMPARE(w.txtCode()->script(), "a{#DATE#}");
+}
+
+void TestFrmScriptEditor::screenshot()
+{
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("Detail ShowScript", "' Hide empty rows\r\nIf VorS.Fields.Value = \"\" Then\r\n    "
+                               "VorS.Visible = 0\r\nEnd If\r\n",
+           true);
+    w.show();
+    typeAtEnd(w, "VorT.");
+    QApplication::processEvents();
+    const QString dir = qEnvironmentVariable("VOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        w.grab().save(dir + "/scriptwindow.png");
+    QVERIFY(w.txtCode()->memberList()->isVisible());
+}
+
+QTEST_MAIN(TestFrmScriptEditor)
+#include "tst_frmscripteditor.moc"

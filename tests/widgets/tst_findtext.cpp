@@ -1,0 +1,292 @@
+#include "widgets/frmFindText.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+struct Fixture
+{
+    Fixture(const QString& text)
+    {
+        box.setPlainText(text);
+        dialog.setAsk([this](const QString& message, int style, const QString& caption) {
+            messages << message;
+            styles << style;
+            captions << caption;
+            return 1;
+        });
+    }
+    void select(int start, int length)
+    {
+        QTextCursor c = box.textCursor();
+        c.setPosition(start);
+        c.setPosition(start + length, QTextCursor::KeepAnchor);
+        box.setTextCursor(c);
+    }
+    int selStart() const { return box.textCursor().selectionStart(); }
+    int selLength() const { return box.textCursor().selectionEnd() - box.textCursor().selectionStart(); }
+
+    QPlainTextEdit box;
+    frmFindText dialog;
+    QStringList messages;
+    QList<int> styles;
+    QStringList captions;
+};
+
+} // namespace
+
+class TestFindText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findInText_data();
+    void findInText();
+    void directionAll();
+    void directionDownContinuesAfterTheMatch();
+    void directionUpSearchesBackwards();
+    void emptySearchTextDoesNothing();
+    void historyKeepsDistinctTexts();
+    void replaceFindsThenReplaces();
+    void failedSearchClearsFoundSoReplaceAddsNothing();
+    void replaceAll_data();
+    void replaceAll();
+    void replaceAllAfterFindNextSkipsEarlier();
+    void repeatLastFindUsesNewestEntry();
+    void readOnlyTargetIsNotReplaced();
+    void modes();
+};
+
+void TestFindText::findInText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<int>("found");
+    QTest::newRow("forward") << "a b a" << "a" << 1 << -1 << 0 << false << 4;
+    QTest::newRow("case ignored") << "xAy" << "a" << 0 << -1 << 0 << false << 1;
+    QTest::newRow("match case") << "xAya" << "a" << 0 << -1 << 4 << false << 3;
+    QTest::newRow("Turkish i folds") << "DİKKAT" << "dikkat" << 0 << -1 << 0 << false << 0;
+    QTest::newRow("whole word") << "total tot" << "tot" << 0 << -1 << 2 << false << 6;
+    QTest::newRow("whole word, underscore joins") << "a_tot tot" << "tot" << 0 << -1 << 2 << false << 6;
+    QTest::newRow("range end") << "aaXa" << "X" << 0 << 2 << 0 << false << -1;
+    QTest::newRow("backward, last before end") << "ab ab ab" << "ab" << 0 << 6 << 0 << true << 3;
+    QTest::newRow("backward, must end by end") << "ab ab" << "ab" << 0 << 4 << 0 << true << 0;
+    QTest::newRow("backward, nothing") << "ab" << "x" << 0 << 2 << 0 << true << -1;
+}
+
+void TestFindText::findInText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, what);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    QFETCH(int, options);
+    QFETCH(bool, backward);
+    QFETCH(int, found);
+    QCOMPARE(::findInText(text, what, start, end, options, backward), found);
+}
+
+void TestFindText::directionAll()
+{
+    Fixture f("x ab y ab z");
+    f.select(10, 0);
+    f.dialog.prepare(&f.box, "ab", false);
+    f.dialog.findNext();
+    QCOMPARE(f.selStart(), 2); // from the start of the text
+    QCOMPARE(f.selLength(), 2);
+    f.dialog.findNext();
+    QCOMPARE(f.selStart(), 7);
+    f.dialog.findNext();
+    QCOMPARE(f.messages, QStringList{"Search text is not found"});
+    QCOMPARE(f.styles, QList<int>{48});
+    QCOMPARE(f.captions, QStringList{QString()});
+    QCOMPARE(f.selStart(), 7); // stays on the last match
+    QVERIFY(!f.dialog.found());
+}
+
+void TestFindText::directionDownContinuesAfterTheMatch()
+{
+    Fixture f("ab ab ab");
+    f.select(1, 0);
+    f.dialog.prepare(&f.box, "ab", false);
+    f.dialog.directionBox()->setCurrentIndex(frmFindText::Down);
+    f.dialog.findNext();
+    QCOMPARE(f.selStart(), 3); // from the caret on
+    f.dialog.findNext();
+    QCOMPARE(f.selStart(), 6); // not the selected match again
+}
+
+void TestFindText::directionUpSearchesBackwards()
+{
+    Fixture f("ab ab ab");
+    f.select(6, 2);
+    f.dialog.prepare(&f.box, "ab", false);
+    f.dialog.directionBox()->setCurrentIndex(frmFindText::Up);
+    f.dialog.findNext();
+    QCOMPARE(f.selStart(), 3);
+    f.dialog.findNext();
+    QCOMPARE(f.selStart(), 0);
+    f.dialog.findNext();
+    QCOMPARE(f.messages.size(), 1);
+    QCOMPARE(f.selStart(), 0);
+}
+
+void TestFindText::emptySearchTextDoesNothing()
+{
+    Fixture f("abc");
+    f.dialog.prepare(&f.box, QString(), false);
+    QCOMPARE(f.dialog.findBox()->currentText(), "");
+    QVERIFY(!f.dialog.findButton()->isEnabled());
+    f.dialog.findNext();
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(f.dialog.findBox()->count(), 0);
+    f.dialog.findBox()->setEditText("b");
+    QVERIFY(f.dialog.findButton()->isEnabled());
+}
+
+void TestFindText::historyKeepsDistinctTexts()
+{
+    Fixture f("abc ABC");
+    f.dialog.prepare(&f.box, "abc", false);
+    f.dialog.findNext();
+    f.dialog.prepare(&f.box, "abc", false);
+    f.dialog.findNext();
+    QCOMPARE(f.dialog.findBox()->count(), 1);
+    f.dialog.prepare(&f.box, "ABC", false);
+    f.dialog.findNext();
+    QCOMPARE(f.dialog.findBox()->count(), 2);
+    QCOMPARE(f.dialog.findBox()->itemText(0), "ABC");
+    // Opened with no selection: the newest entry is the search text.
+    f.dialog.findBox()->setEditText("zzz");
+    f.dialog.prepare(&f.box, QString(), false);
+    QCOMPARE(f.dialog.findBox()->currentText(), "ABC");
+}
+
+void TestFindText::replaceFindsThenReplaces()
+{
+    Fixture f("cat cat cat");
+    f.dialog.prepare(&f.box, "cat", true);
+    f.dialog.replaceBox()->setEditText("dog");
+    f.dialog.replace();
+    QCOMPARE(f.box.toPlainText(), "cat cat cat"); // the first only finds
+    QCOMPARE(f.selStart(), 0);
+    f.dialog.replace();
+    QCOMPARE(f.box.toPlainText(), "dog cat cat");
+    QCOMPARE(f.selStart(), 4);
+    f.dialog.replace();
+    f.dialog.replace();
+    QCOMPARE(f.box.toPlainText(), "dog dog dog");
+    QCOMPARE(f.messages.size(), 1);
+}
+
+void TestFindText::failedSearchClearsFoundSoReplaceAddsNothing()
+{
+    Fixture f("one cat");
+    f.dialog.prepare(&f.box, "cat", true);
+    f.dialog.replaceBox()->setEditText("dog");
+    f.dialog.replace(); // finds "cat"
+    f.dialog.replace(); // replaces it; no further match
+    QCOMPARE(f.box.toPlainText(), "one dog");
+    QVERIFY(!f.dialog.found());
+    f.select(0, 3); // the user selects "one"
+    f.dialog.replace();
+    QCOMPARE(f.box.toPlainText(), "one dog"); // no stray copy over the selection
+}
+
+void TestFindText::replaceAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("replacement holds the search text") << "a-a-a" << "a" << "aa" << false << "aa-aa-aa";
+    QTest::newRow("same letter, other case") << "a-A-a" << "a" << "A" << false << "A-A-A";
+    QTest::newRow("match case") << "a-A-a" << "a" << "b" << true << "b-A-b";
+    QTest::newRow("nothing found") << "xyz" << "a" << "b" << false << "xyz";
+}
+
+void TestFindText::replaceAll()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, what);
+    QFETCH(QString, with);
+    QFETCH(bool, matchCase);
+    QFETCH(QString, result);
+    Fixture f(text);
+    f.dialog.prepare(&f.box, what, true);
+    f.dialog.replaceBox()->setEditText(with);
+    f.dialog.matchCaseBox()->setChecked(matchCase);
+    f.dialog.replaceAll();
+    QCOMPARE(f.box.toPlainText(), result);
+    QCOMPARE(f.messages.size(), text == result ? 1 : 0);
+    f.box.undo();
+    QCOMPARE(f.box.toPlainText(), text); // one step of the undo history
+}
+
+void TestFindText::replaceAllAfterFindNextSkipsEarlier()
+{
+    Fixture f("a a a");
+    f.dialog.prepare(&f.box, "a", true);
+    f.dialog.replaceBox()->setEditText("b");
+    f.dialog.findNext(); // selects the first
+    f.dialog.replaceAll();
+    QCOMPARE(f.box.toPlainText(), "a b b");
+}
+
+void TestFindText::repeatLastFindUsesNewestEntry()
+{
+    Fixture f("ab cd ab cd");
+    f.dialog.RepeatLastFind(&f.box); // empty history: nothing
+    QCOMPARE(f.selLength(), 0);
+    f.dialog.prepare(&f.box, "cd", false);
+    f.dialog.findNext();
+    f.dialog.findBox()->setEditText("ab");
+    f.dialog.RepeatLastFind(&f.box);
+    QCOMPARE(f.selStart(), 9);
+    QCOMPARE(f.box.textCursor().selectedText(), "cd");
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestFindText::readOnlyTargetIsNotReplaced()
+{
+    Fixture f("x x");
+    f.box.setReadOnly(true);
+    f.dialog.prepare(&f.box, "x", true);
+    f.dialog.replaceBox()->setEditText("y");
+    f.dialog.replace();
+    f.dialog.replace();
+    f.dialog.replaceAll();
+    QCOMPARE(f.box.toPlainText(), "x x");
+}
+
+void TestFindText::modes()
+{
+    Fixture f("x");
+    f.dialog.prepare(&f.box, "x", false);
+    f.dialog.show();
+    QCOMPARE(f.dialog.windowTitle(), "Find");
+    QCOMPARE(f.dialog.replaceButton()->text(), "&Replace...");
+    QVERIFY(!f.dialog.replaceBox()->isVisible());
+    QVERIFY(!f.dialog.replaceAllButton()->isVisible());
+    f.dialog.replace(); // switches to replace mode
+    QVERIFY(f.dialog.isReplaceMode());
+    QCOMPARE(f.dialog.replaceButton()->text(), "Replace");
+    QVERIFY(f.dialog.replaceBox()->isVisible());
+    QCOMPARE(f.dialog.directionBox()->currentText(), "All");
+    QCOMPARE(f.dialog.windowTitle(), "Find");
+    const QString dir = qEnvironmentVariable("VOR_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        f.dialog.grab().save(dir + "/findtext.png");
+}
+
+QTEST_MAIN(TestFindText)
+#include "tst_findtext.moc"

@@ -1,0 +1,10 @@
+#include "widgets/AskUser.h"
+
+#include "widgets/MessageBox.h"
+
+AskUser messageBoxAsk()
+{
+    return [](const QString& text, int style, const QString& caption) {
+        return ShowMessage(text, style, caption);
+    };
+}

@@ -1,0 +1,315 @@
+#include "widgets/frmFindText.h"
+
+#include "platform/vb/Text.h"
+#include "widgets/MessageBox.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int WholeWord = 2;
+constexpr int MatchCase = 4;
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+frmFindText* sharedDialog = nullptr;
+
+void deleteSharedDialog()
+{
+    delete sharedDialog;
+    sharedDialog = nullptr;
+}
+
+} // namespace
+
+int findInText(const QString& text, const QString& what, int start, int end, int options,
+               bool backward)
+{
+    if (what.isEmpty())
+        return -1;
+    start = qBound(0, start, int(text.size()));
+    end = end < 0 ? int(text.size()) : qBound(0, end, int(text.size()));
+    const bool matchCase = options & MatchCase;
+    const QString hay = matchCase ? text : vb::foldCase(text);
+    const QString needle = matchCase ? what : vb::foldCase(what);
+    auto fits = [&](int at) {
+        if (at < start || at + needle.size() > end)
+            return false;
+        if (!(options & WholeWord))
+            return true;
+        const int after = at + int(needle.size());
+        return (at == 0 || !isWordChar(text.at(at - 1)))
+               && (after >= text.size() || !isWordChar(text.at(after)));
+    };
+    if (backward) {
+        for (int at = end - int(needle.size()); at >= start; --at) {
+            at = int(hay.lastIndexOf(needle, at));
+            if (at < start)
+                return -1;
+            if (fits(at))
+                return at;
+        }
+        return -1;
+    }
+    for (int at = int(hay.indexOf(needle, start)); at >= 0; at = int(hay.indexOf(needle, at + 1))) {
+        if (at + needle.size() > end)
+            return -1;
+        if (fits(at))
+            return at;
+    }
+    return -1;
+}
+
+frmFindText::frmFindText(QWidget* parent)
+    : QDialog(parent)
+    , m_ask(messageBoxAsk())
+{
+    setWindowTitle(tr("Find"));
+    m_find = new QComboBox(this);
+    m_find->setEditable(true);
+    m_find->setInsertPolicy(QComboBox::NoInsert);
+    m_replace = new QComboBox(this);
+    m_replace->setEditable(true);
+    m_replace->setInsertPolicy(QComboBox::NoInsert);
+    auto* findLabel = new QLabel(tr("&Find What:"), this);
+    findLabel->setBuddy(m_find);
+    m_replaceLabel = new QLabel(tr("Replace &With:"), this);
+    m_replaceLabel->setBuddy(m_replace);
+
+    m_direction = new QComboBox(this);
+    m_direction->addItems({tr("All"), tr("Down"), tr("Up")});
+    auto* directionLabel = new QLabel(tr("&Direction:"), this);
+    directionLabel->setBuddy(m_direction);
+    m_whole = new QCheckBox(tr("Find Whole Word &Only"), this);
+    m_case = new QCheckBox(tr("Match Cas&e"), this);
+
+    m_findButton = new QPushButton(tr("Find &Next"), this);
+    m_findButton->setDefault(true);
+    m_findButton->setEnabled(false);
+    m_replaceButton = new QPushButton(this);
+    m_replaceAllButton = new QPushButton(tr("Replace All"), this);
+    auto* cancel = new QPushButton(tr("Cancel"), this);
+
+    auto* fields = new QGridLayout;
+    fields->addWidget(findLabel, 0, 0);
+    fields->addWidget(m_find, 0, 1);
+    fields->addWidget(m_replaceLabel, 1, 0);
+    fields->addWidget(m_replace, 1, 1);
+    fields->setColumnStretch(1, 1);
+    auto* options = new QGridLayout;
+    options->addWidget(directionLabel, 0, 0);
+    options->addWidget(m_direction, 0, 1);
+    options->addWidget(m_whole, 1, 0, 1, 2);
+    options->addWidget(m_case, 2, 0, 1, 2);
+    options->setColumnStretch(2, 1);
+    auto* left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addLayout(options);
+    left->addStretch();
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {m_findButton, m_replaceButton, m_replaceAllButton, cancel})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+    setReplaceMode(false);
+    resize(420, sizeHint().height());
+
+    connect(m_find, &QComboBox::editTextChanged, this,
+            [this](const QString& text) { m_findButton->setEnabled(!text.isEmpty()); });
+    connect(m_findButton, &QPushButton::clicked, this, &frmFindText::findNext);
+    connect(m_replaceButton, &QPushButton::clicked, this, &frmFindText::replace);
+    connect(m_replaceAllButton, &QPushButton::clicked, this, &frmFindText::replaceAll);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+frmFindText* frmFindText::shared()
+{
+    if (!sharedDialog) {
+        sharedDialog = new frmFindText;
+        qAddPostRoutine(deleteSharedDialog);
+    }
+    return sharedDialog;
+}
+
+void frmFindText::prepare(QPlainTextEdit* target, const QString& s, bool replaceMode)
+{
+    setReplaceMode(replaceMode);
+    m_target = target;
+    if (!s.isEmpty())
+        m_find->setEditText(s);
+    else if (m_find->count() > 0)
+        m_find->setEditText(m_find->itemText(0));
+    m_findButton->setEnabled(!m_find->currentText().isEmpty());
+    m_found = false;
+    m_focusRequest = true;
+}
+
+void frmFindText::FindText(QPlainTextEdit* target, const QString& s)
+{
+    prepare(target, s, false);
+    exec();
+}
+
+void frmFindText::ReplaceText(QPlainTextEdit* target, const QString& s)
+{
+    prepare(target, s, true);
+    exec();
+}
+
+void frmFindText::RepeatLastFind(QPlainTextEdit* target)
+{
+    m_target = target;
+    if (m_find->count() == 0)
+        return;
+    m_find->setEditText(m_find->itemText(0));
+    m_found = true;
+    findNext();
+}
+
+void frmFindText::showEvent(QShowEvent* event)
+{
+    if (!m_placed) {
+        // Once: centred across the screen, a little below its top; the size stays.
+        m_placed = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + (area.width() - width()) / 2, area.y() + 50);
+        }
+    }
+    QDialog::showEvent(event);
+    if (m_focusRequest) {
+        m_focusRequest = false;
+        m_find->setFocus();
+        m_find->lineEdit()->selectAll();
+    }
+}
+
+void frmFindText::setReplaceMode(bool on)
+{
+    m_replaceMode = on;
+    m_replaceButton->setText(on ? tr("Replace") : tr("&Replace..."));
+    m_replaceLabel->setVisible(on);
+    m_replace->setVisible(on);
+    m_replaceAllButton->setVisible(on);
+}
+
+QString frmFindText::rememberFindText()
+{
+    const QString text = m_find->currentText();
+    if (text.isEmpty())
+        return text;
+    if (m_find->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+        m_find->insertItem(0, text);
+        m_find->setEditText(text);
+    }
+    return text;
+}
+
+int frmFindText::findNextMatch(const QString& what, int from)
+{
+    if (!m_target)
+        return -1;
+    const QTextCursor cursor = m_target->textCursor();
+    const int selStart = cursor.selectionStart();
+    const int selEnd = cursor.selectionEnd();
+    const int options = (m_whole->isChecked() ? WholeWord : 0) | (m_case->isChecked() ? MatchCase : 0);
+    const QString text = m_target->toPlainText();
+    int at;
+    if (from >= 0) {
+        at = findInText(text, what, m_found ? selEnd : from, -1, options, false);
+    } else {
+        switch (m_direction->currentIndex()) {
+        case Up:
+            at = findInText(text, what, 0, selStart, options, true);
+            break;
+        case Down:
+            at = findInText(text, what, m_found ? selEnd : selStart, -1, options, false);
+            break;
+        default:
+            at = findInText(text, what, m_found ? selEnd : 0, -1, options, false);
+            break;
+        }
+    }
+    if (at < 0) {
+        m_found = false;
+        return -1;
+    }
+    QTextCursor select(m_target->document());
+    select.setPosition(at);
+    select.setPosition(at + int(what.size()), QTextCursor::KeepAnchor);
+    m_target->setTextCursor(select);
+    m_found = true;
+    return at;
+}
+
+void frmFindText::replaceSelection()
+{
+    if (!m_target || m_target->isReadOnly())
+        return;
+    m_target->textCursor().insertText(m_replace->currentText());
+}
+
+void frmFindText::notFound()
+{
+    m_ask(tr("Search text is not found"), MsgStyle::Exclamation, QString());
+}
+
+void frmFindText::findNext()
+{
+    const QString what = rememberFindText();
+    if (what.isEmpty())
+        return;
+    if (findNextMatch(what) < 0)
+        notFound();
+}
+
+void frmFindText::replace()
+{
+    if (!m_replaceMode) {
+        setReplaceMode(true);
+        m_find->setFocus();
+        return;
+    }
+    const QString what = rememberFindText();
+    if (what.isEmpty())
+        return;
+    if (m_found)
+        replaceSelection();
+    if (findNextMatch(what) < 0)
+        notFound();
+}
+
+void frmFindText::replaceAll()
+{
+    const QString what = rememberFindText();
+    if (what.isEmpty() || !m_target || m_target->isReadOnly())
+        return;
+    // Each search goes on after the text just put in, so a replacement that holds the
+    // search text is not found again.
+    if (findNextMatch(what, 0) < 0) {
+        notFound();
+        return;
+    }
+    QTextCursor edit = m_target->textCursor();
+    edit.beginEditBlock();
+    do {
+        replaceSelection();
+    } while (findNextMatch(what, 0) >= 0);
+    edit.endEditBlock();
+}
