@@ -69,18 +69,15 @@ frmSectionProperties::frmSectionProperties(DialogServices services, QWidget* par
     flags->addWidget(chkAlign);
     flags->addWidget(chkKeepTogether);
     flags->addWidget(chkRepeat);
-    auto* countLabel = new QLabel(QStringLiteral("Count"), this);
-    auto* widthLabel = new QLabel(QStringLiteral("Width"), this);
-    flags->addWidget(countLabel);
+    m_countLabel = new QLabel(QStringLiteral("Count"), this);
+    m_widthLabel = new QLabel(QStringLiteral("Width"), this);
+    flags->addWidget(m_countLabel);
     flags->addWidget(txtRepeatCount);
-    flags->addWidget(widthLabel);
+    flags->addWidget(m_widthLabel);
     flags->addWidget(txtRepeatWidth);
     flags->addStretch();
     grid->addLayout(flags, 1, 2, 1, 2);
     grid->setColumnStretch(2, 1);
-    // The repeat labels come and go with their boxes.
-    countLabel->setObjectName(QStringLiteral("lblRepeatCount"));
-    widthLabel->setObjectName(QStringLiteral("lblRepeatWidth"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
@@ -126,8 +123,8 @@ void frmSectionProperties::Init(Vorbook* report, VorSection* section, SectionBan
     chkRepeat->setVisible(body);
     txtRepeatCount->setVisible(body);
     txtRepeatWidth->setVisible(body);
-    findChild<QLabel*>(QStringLiteral("lblRepeatCount"))->setVisible(body);
-    findChild<QLabel*>(QStringLiteral("lblRepeatWidth"))->setVisible(body);
+    m_countLabel->setVisible(body);
+    m_widthLabel->setVisible(body);
     chkRepeatEveryPage->setVisible(!body);
     chkAlign->setVisible(!body);
     chkKeepTogether->setVisible(!body && !footer);

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -64,6 +65,9 @@ private:
     Vorbook* m_report = nullptr;
     VorSection* m_section = nullptr;
     SectionBand m_band;
+    // The words beside the repeat boxes, shown with them.
+    QLabel* m_countLabel = nullptr;
+    QLabel* m_widthLabel = nullptr;
 };
 
 // The section-properties command: shows the dialog over `parent`; true when the user
