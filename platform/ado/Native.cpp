@@ -6,6 +6,7 @@
 #include <QSqlResult>
 #include <QVariant>
 
+#include <functional>
 #include <sql.h>
 #include <sqlext.h>
 #include <sqlite3.h>
@@ -283,25 +284,53 @@ bool odbcTables(const QSqlDatabase& db, const QString& catalog, const QString& s
     return ok;
 }
 
-QStringList odbcDrivers()
+namespace {
+
+// Walks one of the driver manager's lists (drivers, data sources) and gives the names.
+// `fetch` reads the entry in the given direction into the name buffer.
+QStringList driverManagerList(
+    const std::function<SQLRETURN(SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
+                                  SQLSMALLINT size)>& fetch)
 {
     QStringList names;
     SQLHENV env = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
         return names;
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-    SQLCHAR description[512];
-    SQLCHAR attributes[2048];
-    SQLSMALLINT descLength = 0;
-    SQLSMALLINT attrLength = 0;
+    SQLCHAR name[512];
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
-    while (SQL_SUCCEEDED(SQLDrivers(env, direction, description, sizeof(description), &descLength,
-                                    attributes, sizeof(attributes), &attrLength))) {
-        names << QString::fromLocal8Bit(reinterpret_cast<const char*>(description));
+    while (SQL_SUCCEEDED(fetch(env, direction, name, SQLSMALLINT(sizeof(name))))) {
+        names << QString::fromLocal8Bit(reinterpret_cast<const char*>(name));
         direction = SQL_FETCH_NEXT;
     }
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return names;
+}
+
+} // namespace
+
+QStringList odbcDrivers()
+{
+    return driverManagerList([](SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
+                                SQLSMALLINT size) {
+        SQLCHAR attributes[2048];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT attrLength = 0;
+        return SQLDrivers(env, direction, name, size, &nameLength, attributes,
+                          sizeof(attributes), &attrLength);
+    });
+}
+
+QStringList odbcDataSources()
+{
+    return driverManagerList([](SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
+                                SQLSMALLINT size) {
+        SQLCHAR description[512];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT descLength = 0;
+        return SQLDataSources(env, direction, name, size, &nameLength, description,
+                              sizeof(description), &descLength);
+    });
 }
 
 } // namespace ado::native

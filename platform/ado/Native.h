@@ -79,5 +79,8 @@ bool odbcTables(const QSqlDatabase& db, const QString& catalog, const QString& s
 
 // The drivers registered with the driver manager.
 QStringList odbcDrivers();
+// The data sources configured with the ODBC driver manager (the user's and the
+// system's odbc.ini), by name; empty when the driver manager cannot say.
+QStringList odbcDataSources();
 
 } // namespace ado::native

@@ -159,6 +159,11 @@ QStringList registeredOdbcDrivers()
     return native::odbcDrivers();
 }
 
+QStringList configuredOdbcDataSources()
+{
+    return native::odbcDataSources();
+}
+
 QString oracleOdbcDriver()
 {
     // Kept with the designer's other settings.

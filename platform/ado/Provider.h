@@ -52,6 +52,10 @@ QString odbcQuote(const QString& value);
 // The drivers registered with the ODBC driver manager (unixODBC's odbcinst.ini).
 QStringList registeredOdbcDrivers();
 
+// The data sources configured with the ODBC driver manager (unixODBC's odbc.ini, the
+// user's and the system's), in the order it lists them; empty when it cannot say.
+QStringList configuredOdbcDataSources();
+
 // The ODBC driver that serves the Oracle provider, from the settings
 // ("Data/OracleOdbcDriver" of the designer's settings).
 QString oracleOdbcDriver();

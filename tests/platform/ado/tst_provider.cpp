@@ -30,6 +30,7 @@ private Q_SLOTS:
     void loginArgumentsWinOverTheString();
     void extendedPropertiesPasswordIsASecret();
     void scrubbing();
+    void configuredDataSourcesComeFromOdbcIni();
     void commandTimeoutStopsALongStatement();
     void recordsetNeedsAnOpenConnection();
 
@@ -43,6 +44,13 @@ private:
 void TestProvider::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // The user's data sources: read from this file instead of ~/.odbc.ini.
+    QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[VorTestSales]\nDriver=PostgreSQL Unicode\nServername=localhost\n\n"
+              "[VorTestStock]\nDriver=PostgreSQL Unicode\n");
+    ini.close();
+    qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
     m_db = m_dir.filePath(QStringLiteral("with blank.db"));
     m_mdb = m_dir.filePath(QStringLiteral("old.mdb"));
     QFile f(m_mdb);
@@ -354,6 +362,14 @@ void TestProvider::recordsetNeedsAnOpenConnection()
     } catch (const vb::Error& e) {
         QCOMPARE(e.number(), err::ConnectionInvalid);
     }
+}
+
+void TestProvider::configuredDataSourcesComeFromOdbcIni()
+{
+    const QStringList names = configuredOdbcDataSources();
+    const qsizetype sales = names.indexOf(QStringLiteral("VorTestSales"));
+    QVERIFY2(sales >= 0, qPrintable(names.join(u',')));
+    QCOMPARE(names.value(sales + 1), QStringLiteral("VorTestStock"));
 }
 
 QTEST_GUILESS_MAIN(TestProvider)

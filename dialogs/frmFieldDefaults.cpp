@@ -1,0 +1,283 @@
+#include "dialogs/frmFieldDefaults.h"
+
+#include "dialogs/DialogNumbers.h"
+#include "dialogs/DialogParts.h"
+#include "objects/VorField.h"
+#include "objects/VorObject.h"
+#include "platform/gdi/Printers.h"
+#include "report/ReportServices.h"
+#include "report/Vorbook.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace dialogparts;
+
+namespace {
+
+// A label that answers a click.
+class ClickLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> clicked;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && clicked)
+            clicked();
+    }
+};
+
+QColor toQColor(qint32 c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+qint32 fromQColor(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
+
+} // namespace
+
+qint32 frmFieldDefaults::labelColor(const QLabel* label)
+{
+    return label->property("vbColor").toInt();
+}
+
+void frmFieldDefaults::setLabelColor(QLabel* label, qint32 color)
+{
+    label->setProperty("vbColor", color);
+    label->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
+                             .arg(toQColor(color).name()));
+}
+
+frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
+    : QDialog(parent), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("frmFieldDefaults"));
+    setWindowTitle(QStringLiteral("Field Defaults"));
+    const auto colorLabel = [this](QWidget* parent, const char* name) {
+        auto* label = new ClickLabel(parent);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setMinimumSize(48, 20);
+        label->clicked = [this, label] { chooseColor(label); };
+        setLabelColor(label, 0);
+        return label;
+    };
+    cbFieldType = dropDownList(this, "cbFieldType",
+                               {QStringLiteral("0-Constant"), QStringLiteral("1-Query"),
+                                QStringLiteral("2-Variable"), QStringLiteral("3-Expression"),
+                                QStringLiteral("4-OLE")});
+    auto* text = new QGroupBox(QStringLiteral("Text"), this);
+    auto* fontLabel = new ClickLabel(text);
+    fontLabel->setObjectName(QStringLiteral("lblFontName"));
+    fontLabel->setFrameShape(QFrame::StyledPanel);
+    fontLabel->setMinimumHeight(28);
+    fontLabel->clicked = [this] { chooseFont(); };
+    lblFontName = fontLabel;
+    lblTextColor = colorLabel(text, "lblTextColor");
+    cbHorzAlign = dropDownList(text, "cbHorzAlign",
+                               {QStringLiteral("0-Left"), QStringLiteral("1-Center"),
+                                QStringLiteral("2-Right")});
+    cbVertAlign = dropDownList(text, "cbVertAlign",
+                               {QStringLiteral("0-Top"), QStringLiteral("1-Middle"),
+                                QStringLiteral("2-Bottom")});
+    cbCase = dropDownList(text, "cbCase",
+                          {QStringLiteral("0-No Change"), QStringLiteral("1-UPPER CASE"),
+                           QStringLiteral("2-lower case"), QStringLiteral("3-Sentence case"),
+                           QStringLiteral("4-Title Case"), QStringLiteral("5-Name SURNAME")});
+    txtAngle = lineEdit(text, "txtAngle");
+    chkMultiLine = checkBox(QStringLiteral("Multiline"), text, "chkMultiLine");
+    chkNoClip = checkBox(QStringLiteral("No Clip"), text, "chkNoClip");
+    chkWordBreak = checkBox(QStringLiteral("Word Break"), text, "chkWordBreak");
+    chkExpandTabs = checkBox(QStringLiteral("Expand Tabs"), text, "chkExpandTabs");
+    auto* textForm = new QFormLayout(text);
+    textForm->addRow(QStringLiteral("Font:"), lblFontName);
+    textForm->addRow(QStringLiteral("Color:"), lblTextColor);
+    textForm->addRow(QStringLiteral("Horz. Align:"), cbHorzAlign);
+    textForm->addRow(QStringLiteral("Vert. Align:"), cbVertAlign);
+    textForm->addRow(QStringLiteral("Change Case"), cbCase);
+    textForm->addRow(QStringLiteral("Angle:"), txtAngle);
+    auto* checks = new QGridLayout;
+    checks->addWidget(chkMultiLine, 0, 0);
+    checks->addWidget(chkNoClip, 0, 1);
+    checks->addWidget(chkWordBreak, 1, 0);
+    checks->addWidget(chkExpandTabs, 1, 1);
+    textForm->addRow(checks);
+
+    auto* border = new QGroupBox(QStringLiteral("Border"), this);
+    cbDrawStyle = dropDownList(border, "cbDrawStyle",
+                               {QStringLiteral("0-Solid"), QStringLiteral("1-Dash"),
+                                QStringLiteral("2-Dot"), QStringLiteral("3-Dash-Dot"),
+                                QStringLiteral("4-Dash-Dot-Dot"), QStringLiteral("5-Transparent"),
+                                QStringLiteral("6-InsideFrame")});
+    txtDrawWidth = lineEdit(border, "txtDrawWidth");
+    lblForeColor = colorLabel(border, "lblForeColor");
+    auto* borderForm = new QFormLayout(border);
+    borderForm->addRow(QStringLiteral("Style:"), cbDrawStyle);
+    borderForm->addRow(QStringLiteral("Width:"), txtDrawWidth);
+    borderForm->addRow(QStringLiteral("Color:"), lblForeColor);
+
+    auto* fill = new QGroupBox(QStringLiteral("Fill"), this);
+    cbFillStyle = dropDownList(fill, "cbFillStyle",
+                               {QStringLiteral("0-Solid"), QStringLiteral("1-Transparent"),
+                                QStringLiteral("2- ------"), QStringLiteral("3- ||||||"),
+                                QStringLiteral("4- \\\\\\\\\\\\"), QStringLiteral("5- //////"),
+                                QStringLiteral("6- ++++++"), QStringLiteral("7- xxxxxx")});
+    lblFillColor = colorLabel(fill, "lblFillColor");
+    auto* fillForm = new QFormLayout(fill);
+    fillForm->addRow(QStringLiteral("Style:"), cbFillStyle);
+    fillForm->addRow(QStringLiteral("Color:"), lblFillColor);
+
+    cmdHelp = button(QStringLiteral("&Help..."), this, "cmdHelp");
+    cmdUpdate = button(QStringLiteral("&Update"), this, "cmdUpdate");
+    cmdCancel = button(QStringLiteral("&Cancel"), this, "cmdCancel");
+    cmdUpdate->setDefault(true);
+
+    auto* typeRow = new QHBoxLayout;
+    typeRow->addWidget(new QLabel(QStringLiteral("Type:"), this));
+    typeRow->addWidget(cbFieldType);
+    typeRow->addStretch();
+    auto* right = new QVBoxLayout;
+    right->addWidget(border);
+    right->addWidget(fill);
+    right->addStretch();
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(text, 3);
+    boxes->addLayout(right, 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(typeRow);
+    layout->addLayout(boxes);
+    layout->addLayout(row({cmdHelp}, {cmdUpdate, cmdCancel}));
+
+    bindHelp(this, cmdHelp, [this] { dialogHelp(m_services, QStringLiteral("Object defaults.htm")); });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
+}
+
+void frmFieldDefaults::showFont(qint32 color)
+{
+    lblFontName->setText(m_font.Name);
+    QFont font(m_font.Name);
+    if (m_font.Size > 0)
+        font.setPointSizeF(m_font.Size);
+    font.setBold(m_font.Bold);
+    font.setItalic(m_font.Italic);
+    font.setUnderline(m_font.Underline);
+    font.setStrikeOut(m_font.Strikethrough);
+    lblFontName->setFont(font);
+    lblFontName->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(color).name()));
+}
+
+void frmFieldDefaults::Init(Vorbook* report)
+{
+    m_report = report;
+    VorField& f = report->fieldDefaults();
+    VorObject& o = f.VorObj();
+    const auto index = [](qint32 v, int count) { return v >= 0 && v < count ? v : -1; };
+    cbFieldType->setCurrentIndex(index(f.FieldType, cbFieldType->count()));
+    cbHorzAlign->setCurrentIndex(index(f.HorzAlign, cbHorzAlign->count()));
+    cbVertAlign->setCurrentIndex(index(f.VertAlign, cbVertAlign->count()));
+    setLabelColor(lblTextColor, f.TextColor);
+    f.TextFont().CopyTo(m_font);
+    showFont(f.TextColor);
+    txtAngle->setText(QString::number(f.FontAngle));
+    setCheckValue(chkMultiLine, f.MultiLine);
+    setCheckValue(chkNoClip, f.NoClip);
+    setCheckValue(chkWordBreak, f.WordBreak);
+    setCheckValue(chkExpandTabs, f.ExpandTabs);
+    cbCase->setCurrentIndex(index(f.CaseFormat, cbCase->count()));
+    txtDrawWidth->setText(QString::number(o.DrawWidth));
+    setLabelColor(lblForeColor, o.ForeColor);
+    cbDrawStyle->setCurrentIndex(index(o.DrawStyle, cbDrawStyle->count()));
+    setLabelColor(lblFillColor, o.FillColor);
+    cbFillStyle->setCurrentIndex(index(o.FillStyle, cbFillStyle->count()));
+}
+
+void frmFieldDefaults::chooseColor(QLabel* label)
+{
+    if (!m_services.chooseColor)
+        return;
+    if (const auto chosen = m_services.chooseColor(this, toQColor(labelColor(label))))
+        setLabelColor(label, fromQColor(*chosen));
+}
+
+void frmFieldDefaults::chooseFont()
+{
+    if (!m_report)
+        return;
+    qint32 color = labelColor(lblTextColor);
+    qint32 printerDC = m_report->FindPreferredPrinter() ? 1 : 0;
+    qint32 owner = 0, minSize = 0, maxSize = 0, flags = 3;
+    if (!m_font.Choose(m_report->services().fontChooser, printerDC, owner, color, minSize, maxSize,
+                       flags))
+        return;
+    setLabelColor(lblTextColor, color);
+    showFont(color);
+}
+
+void frmFieldDefaults::cmdUpdate_Click()
+{
+    const auto angle = dialognumbers::readWhole(txtAngle->text());
+    if (!angle) {
+        dialogMessage(m_services, this, QStringLiteral("Angle must be numeric!"), 48);
+        txtAngle->setFocus();
+        return;
+    }
+    // The border is kept in 8 bits: a width outside 0 to 255 has no place to go.
+    const auto width = dialognumbers::readWhole(txtDrawWidth->text());
+    if (!width || *width < 0 || *width > 255) {
+        dialogMessage(m_services, this, QStringLiteral("Border width must be from 0 to 255!"), 48);
+        txtDrawWidth->setFocus();
+        return;
+    }
+    m_report->setIsDirty(true);
+    VorField& f = m_report->fieldDefaults();
+    VorObject& o = f.VorObj();
+    const auto keep = [](const QComboBox* list, qint32 old) {
+        return list->currentIndex() >= 0 ? list->currentIndex() : old;
+    };
+    f.FieldType = keep(cbFieldType, f.FieldType);
+    f.HorzAlign = keep(cbHorzAlign, f.HorzAlign);
+    f.VertAlign = keep(cbVertAlign, f.VertAlign);
+    f.CaseFormat = keep(cbCase, f.CaseFormat);
+    f.TextColor = labelColor(lblTextColor);
+    KelFont& font = f.TextFont();
+    font.Name = m_font.Name;
+    font.Size = m_font.Size;
+    font.Bold = m_font.Bold;
+    font.Underline = m_font.Underline;
+    font.Strikethrough = m_font.Strikethrough;
+    font.Italic = m_font.Italic;
+    f.FontAngle = *angle;
+    font.CharSet = m_font.CharSet;
+    f.MultiLine = checkValue(chkMultiLine);
+    f.NoClip = checkValue(chkNoClip);
+    f.WordBreak = checkValue(chkWordBreak);
+    f.ExpandTabs = checkValue(chkExpandTabs);
+    o.DrawWidth = quint8(*width);
+    o.ForeColor = labelColor(lblForeColor);
+    o.DrawStyle = keep(cbDrawStyle, o.DrawStyle);
+    o.FillColor = labelColor(lblFillColor);
+    o.FillStyle = keep(cbFillStyle, o.FillStyle);
+    accept();
+}
+
+bool showFieldDefaults(Vorbook* report, QWidget* parent, DialogServices services)
+{
+    frmFieldDefaults dialog(std::move(services), parent);
+    dialog.Init(report);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,394 @@
+// The connection string dialog on the offscreen platform: reading strings into the
+// three tabs, writing them back, the enabling of OK and Test, and its messages.
+#include "DialogTestSupport.h"
+#include "dialogs/frmConnection.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFrmConnection : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void firstState();
+    void parseAndBuild_data();
+    void parseAndBuild();
+    void fieldsOfTabOne();
+    void unknownProviderChangesNothing();
+    void loadingClearsPasswords();
+    void builtFromFields_data();
+    void builtFromFields();
+    void sqlServerEnabling_data();
+    void sqlServerEnabling();
+    void oracleEnabling_data();
+    void oracleEnabling();
+    void closeBoxCountsAsClose();
+    void serverListFromDataSources();
+    void serverListFromOdbcIni();
+    void testButtonMessages();
+    void grabs();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestFrmConnection::initTestCase()
+{
+    // The user's ODBC data sources for the default server list.
+    QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[VorDlgSales]\nDriver=PostgreSQL Unicode\n\n[VorDlgStock]\nDriver=PostgreSQL Unicode\n");
+    ini.close();
+    qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+}
+
+void TestFrmConnection::firstState()
+{
+    frmConnection dlg;
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Build Connection String"));
+    QCOMPARE(dlg.tabProviders->currentIndex(), 0);
+    QVERIFY(dlg.opWindows->isChecked());
+    QVERIFY(!dlg.txtUserName->isEnabled());
+    QVERIFY(!dlg.txtPassword->isEnabled());
+    QVERIFY(!dlg.chkBlankPass->isEnabled());
+    QVERIFY(!dlg.chkSavePass->isEnabled());
+    QVERIFY(dlg.chkSavePass->isChecked() && dlg.chkSavePass2->isChecked() &&
+            dlg.chkSavePass3->isChecked());
+    QVERIFY(!dlg.chkBlankPass->isChecked() && !dlg.chkBlankPass3->isChecked());
+    QVERIFY(!dlg.cmdBuild->isEnabled());
+    QVERIFY(!dlg.cmdTest->isEnabled());
+    QCOMPARE(dlg.txtPassword->echoMode(), QLineEdit::Password);
+    QCOMPARE(dlg.txtPassword2->echoMode(), QLineEdit::Password);
+    QCOMPARE(dlg.txtPassword3->echoMode(), QLineEdit::Password);
+}
+
+void TestFrmConnection::parseAndBuild_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("built");
+
+    QTest::newRow("SQL Server, Windows, lower-case provider, no persist key")
+        << "Provider=sqloledb;Data Source=(local);Initial Catalog=Sales;Integrated Security=SSPI"
+        << 0
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=Sales;"
+           "Data Source=(local);Persist Security Info=False";
+    QTest::newRow("SQL Server, other keys ignored and not written")
+        << "Provider=SQLOLEDB.1;Integrated Security=sspi;Initial Catalog=Sales;"
+           "Data Source=(local);Connect Timeout=15;Workstation ID=PC1"
+        << 0
+        << "Provider=SQLOLEDB.1;Integrated Security=SSPI;Initial Catalog=Sales;"
+           "Data Source=(local);Persist Security Info=False";
+    QTest::newRow("SQL Server, blank password kept")
+        << "Provider=SQLOLEDB.1;Password=\"\";Persist Security Info=True;User ID=sa;"
+           "Initial Catalog=Acc;Data Source=MYPC\\SQLEXPRESS"
+        << 0
+        << "Provider=SQLOLEDB.1;Password=\"\";User ID=sa;Initial Catalog=Acc;"
+           "Data Source=MYPC\\SQLEXPRESS;Persist Security Info=True";
+    QTest::newRow("SQL Server, a password with ; and a quote stays whole")
+        << "Provider=SQLOLEDB.1;Password=\"se;c\"\"ret\";Persist Security Info=True;User ID=sa;"
+           "Initial Catalog=Acc;Data Source=srv_01"
+        << 0
+        << "Provider=SQLOLEDB.1;Password='se;c\"ret';User ID=sa;Initial Catalog=Acc;"
+           "Data Source=srv_01;Persist Security Info=True";
+    QTest::newRow("SQL Server, password not saved is not written")
+        << "Provider=SQLOLEDB.1;Password=x;User ID=sa;Initial Catalog=Acc;Data Source=srv_01;"
+           "Persist Security Info=False"
+        << 0
+        << "Provider=SQLOLEDB.1;User ID=sa;Initial Catalog=Acc;Data Source=srv_01;"
+           "Persist Security Info=False";
+    QTest::newRow("Access, saved empty password is the blank one")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=True;Data Source=/data/old.mdb"
+        << 1
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";Persist Security Info=True;"
+           "Data Source=/data/old.mdb";
+    QTest::newRow("Access, password not saved")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw;User ID=admin;Data Source=/db/a b.mdb"
+        << 1
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;User ID=admin;"
+           "Data Source=/db/a b.mdb";
+    QTest::newRow("Access, saved password")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw;Persist Security Info=true;"
+           "Data Source=a.mdb"
+        << 1 << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw;Persist Security Info=True;Data Source=a.mdb";
+    QTest::newRow("Oracle, blank password")
+        << "Provider=MSDAORA.1;Password=\"\";User ID=scott;Data Source=ORCL;Persist Security Info=True"
+        << 2
+        << "Provider=MSDAORA.1;Password=\"\";User ID=scott;Data Source=ORCL;Persist Security Info=True";
+    QTest::newRow("Oracle, no user")
+        << "Provider=MSDAORA;Data Source=ORCL" << 2
+        << "Provider=MSDAORA.1;Data Source=ORCL;Persist Security Info=False";
+    QTest::newRow("a key given twice keeps its last value")
+        << "Provider=MSDAORA.1;Data Source=A;Data Source=ORCL;User ID=scott" << 2
+        << "Provider=MSDAORA.1;User ID=scott;Data Source=ORCL;Persist Security Info=False";
+}
+
+void TestFrmConnection::parseAndBuild()
+{
+    QFETCH(QString, input);
+    QFETCH(int, tab);
+    QFETCH(QString, built);
+    frmConnection dlg;
+    dlg.SetConnectionString(input);
+    QCOMPARE(dlg.tabProviders->currentIndex(), tab);
+    QVERIFY(dlg.cmdBuild->isEnabled());
+    dlg.cmdBuild->click();
+    QCOMPARE(dlg.sConnection, built);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+}
+
+void TestFrmConnection::fieldsOfTabOne()
+{
+    frmConnection dlg;
+    dlg.SetConnectionString(QStringLiteral(
+        "Provider=SQLOLEDB.1;Password=\"\";Persist Security Info=True;User ID=sa;"
+        "Initial Catalog=Acc;Data Source=srv_01"));
+    QCOMPARE(dlg.cbServer->currentText(), QStringLiteral("srv_01"));
+    QCOMPARE(dlg.cbDatabase->currentText(), QStringLiteral("Acc"));
+    QCOMPARE(dlg.txtUserName->text(), QStringLiteral("sa"));
+    QCOMPARE(dlg.txtPassword->text(), QString());
+    QVERIFY(dlg.chkBlankPass->isChecked());
+    QVERIFY(dlg.chkSavePass->isChecked());
+    QVERIFY(dlg.opMixed->isChecked());
+    QVERIFY(dlg.txtUserName->isEnabled());
+}
+
+void TestFrmConnection::unknownProviderChangesNothing()
+{
+    frmConnection dlg;
+    dlg.SetConnectionString(QStringLiteral("Provider=MSDAORA.1;User ID=scott;Data Source=ORCL"));
+    dlg.cmdBuild->click();
+    const QString first = dlg.sConnection;
+    dlg.SetConnectionString(QStringLiteral("Provider=SQLNCLI10;Data Source=other;User ID=x"));
+    QCOMPARE(dlg.tabProviders->currentIndex(), 2);
+    QCOMPARE(dlg.cbServer3->currentText(), QStringLiteral("ORCL"));
+    QCOMPARE(dlg.txtUsername3->text(), QStringLiteral("scott"));
+    dlg.cmdBuild->click();
+    QCOMPARE(dlg.sConnection, first);
+}
+
+void TestFrmConnection::loadingClearsPasswords()
+{
+    frmConnection dlg;
+    dlg.SetConnectionString(QStringLiteral(
+        "Provider=SQLOLEDB.1;Password=secret;Persist Security Info=True;User ID=sa;"
+        "Initial Catalog=Acc;Data Source=srv_01"));
+    QCOMPARE(dlg.txtPassword->text(), QStringLiteral("secret"));
+    dlg.txtPassword2->setText(QStringLiteral("typed"));
+    // A string of another provider: no password of the last use stays in any box.
+    dlg.SetConnectionString(QStringLiteral("Provider=MSDAORA.1;Data Source=ORCL"));
+    QCOMPARE(dlg.txtPassword->text(), QString());
+    QCOMPARE(dlg.txtPassword2->text(), QString());
+    QCOMPARE(dlg.txtPassword3->text(), QString());
+}
+
+void TestFrmConnection::builtFromFields_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("blank");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("built");
+    QTest::newRow("blanks around are trimmed")
+        << "  ORCL " << " scott " << "tiger" << false << true
+        << "Provider=MSDAORA.1;Password=tiger;User ID=scott;Data Source=ORCL;"
+           "Persist Security Info=True";
+    QTest::newRow("empty password without blank is left out")
+        << "ORCL" << "scott" << "" << false << true
+        << "Provider=MSDAORA.1;User ID=scott;Data Source=ORCL;Persist Security Info=True";
+    QTest::newRow("empty password with blank")
+        << "ORCL" << "scott" << "" << true << true
+        << "Provider=MSDAORA.1;Password=\"\";User ID=scott;Data Source=ORCL;"
+           "Persist Security Info=True";
+    QTest::newRow("not saved: typed password not written")
+        << "ORCL" << "scott" << "tiger" << false << false
+        << "Provider=MSDAORA.1;User ID=scott;Data Source=ORCL;Persist Security Info=False";
+    QTest::newRow("a password with blanks at its ends is quoted, not trimmed")
+        << "ORCL" << "scott" << " ti ger " << false << true
+        << "Provider=MSDAORA.1;Password=\" ti ger \";User ID=scott;Data Source=ORCL;"
+           "Persist Security Info=True";
+}
+
+void TestFrmConnection::builtFromFields()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, blank);
+    QFETCH(bool, save);
+    QFETCH(QString, built);
+    frmConnection dlg;
+    dlg.tabProviders->setCurrentIndex(2);
+    dlg.cbServer3->setEditText(server);
+    dlg.txtUsername3->setText(user);
+    dlg.txtPassword3->setText(password);
+    dlg.chkBlankPass3->setChecked(blank);
+    dlg.chkSavePass3->setChecked(save);
+    // The trimmed texts are what the server and user checks see.
+    dlg.cmdBuild->setEnabled(true);
+    dlg.cmdBuild->click();
+    QCOMPARE(dlg.sConnection, built);
+    QCOMPARE(dlg.cbServer3->currentText(), server.trimmed());
+    QCOMPARE(dlg.txtUsername3->text(), user.trimmed());
+}
+
+void TestFrmConnection::sqlServerEnabling_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<bool>("windows");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("(local)") << "(local)" << "Sales" << true << "" << true;
+    QTest::newRow("(LOCAL)\\INST") << "(LOCAL)\\INST" << "Sales" << true << "" << true;
+    QTest::newRow("MYPC\\SQLEXPRESS") << "MYPC\\SQLEXPRESS" << "Sales" << true << "" << true;
+    QTest::newRow("srv_01") << "srv_01" << "Sales" << true << "" << true;
+    QTest::newRow("a point") << "." << "Sales" << true << "" << false;
+    QTest::newRow("an IP address") << "10.0.0.1" << "Sales" << true << "" << false;
+    QTest::newRow("a hyphen") << "my-server" << "Sales" << true << "" << false;
+    QTest::newRow("a leading digit") << "1srv" << "Sales" << true << "" << false;
+    QTest::newRow("database with a blank") << "srv" << "My Sales" << true << "" << false;
+    QTest::newRow("database with a hyphen") << "srv" << "Sales-1" << true << "" << false;
+    QTest::newRow("user with a blank, Mixed") << "srv" << "Sales" << false << "a b" << false;
+    QTest::newRow("user with a blank, Windows") << "srv" << "Sales" << true << "a b" << true;
+    QTest::newRow("no user, Mixed") << "srv" << "Sales" << false << "" << false;
+}
+
+void TestFrmConnection::sqlServerEnabling()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, database);
+    QFETCH(bool, windows);
+    QFETCH(QString, user);
+    QFETCH(bool, enabled);
+    frmConnection dlg;
+    dlg.cbServer->setEditText(server);
+    dlg.cbDatabase->setEditText(database);
+    (windows ? dlg.opWindows : dlg.opMixed)->click();
+    dlg.txtUserName->setText(user);
+    QCOMPARE(dlg.cmdBuild->isEnabled(), enabled);
+    QCOMPARE(dlg.cmdTest->isEnabled(), enabled);
+}
+
+void TestFrmConnection::oracleEnabling_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("ORCL") << "ORCL" << "" << true;
+    QTest::newRow("ORCL.WORLD") << "ORCL.WORLD" << "" << false;
+    QTest::newRow("user valid") << "ORCL" << "scott" << true;
+    QTest::newRow("user with a blank") << "ORCL" << "a b" << false;
+}
+
+void TestFrmConnection::oracleEnabling()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, user);
+    QFETCH(bool, enabled);
+    frmConnection dlg;
+    dlg.tabProviders->setCurrentIndex(2);
+    dlg.cbServer3->setEditText(server);
+    dlg.txtUsername3->setText(user);
+    QCOMPARE(dlg.cmdBuild->isEnabled(), enabled);
+}
+
+void TestFrmConnection::closeBoxCountsAsClose()
+{
+    RecordedServices rec;
+    frmConnection dlg(rec.services());
+    dlg.SetConnectionString(QStringLiteral("Provider=MSDAORA.1;Data Source=ORCL"));
+    dlg.cmdTest->click();
+    QVERIFY(!dlg.sConnection.isEmpty());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.close();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.sConnection, QString());
+}
+
+void TestFrmConnection::serverListFromDataSources()
+{
+    frmConnection dlg;
+    dlg.setServerSource([] { return QStringList{QStringLiteral("SalesDSN"), QStringLiteral("StockDSN")}; });
+    dlg.cbServer->setEditText(QStringLiteral("old"));
+    dlg.cbDatabase->setEditText(QStringLiteral("Sales"));
+    dlg.cmdRefresh->click();
+    QCOMPARE(dlg.cbServer->count(), 2);
+    QCOMPARE(dlg.cbServer->itemText(0), QStringLiteral("SalesDSN"));
+    QCOMPARE(dlg.cbServer->currentText(), QString());
+    QCOMPARE(dlg.cbDatabase->currentText(), QString());
+    // A source that cannot say leaves the list empty, without a word.
+    dlg.setServerSource([] { return QStringList(); });
+    dlg.cmdRefresh->click();
+    QCOMPARE(dlg.cbServer->count(), 0);
+    // Picking a server empties the database box.
+    dlg.setServerSource([] { return QStringList{QStringLiteral("A1"), QStringLiteral("B1")}; });
+    dlg.cmdRefresh->click();
+    dlg.cbDatabase->setEditText(QStringLiteral("Sales"));
+    dlg.cbServer->setCurrentIndex(1);
+    QCOMPARE(dlg.cbServer->currentText(), QStringLiteral("B1"));
+    QCOMPARE(dlg.cbDatabase->currentText(), QString());
+}
+
+void TestFrmConnection::serverListFromOdbcIni()
+{
+    frmConnection dlg;
+    dlg.cmdRefresh->click();
+    QStringList names;
+    for (int i = 0; i < dlg.cbServer->count(); ++i)
+        names << dlg.cbServer->itemText(i);
+    const qsizetype at = names.indexOf(QStringLiteral("VorDlgSales"));
+    QVERIFY2(at >= 0, qPrintable(names.join(u',')));
+    QCOMPARE(names.value(at + 1), QStringLiteral("VorDlgStock"));
+}
+
+void TestFrmConnection::testButtonMessages()
+{
+    RecordedServices rec;
+    frmConnection dlg(rec.services());
+    dlg.tabProviders->setCurrentIndex(1);
+    dlg.cmdTest->setEnabled(true);
+    dlg.cmdTest->click();
+    QCOMPARE(rec.messages, QStringList{QStringLiteral(
+        "48|Build Connection String|One or more required connection parameters is not set !")});
+    QCOMPARE(dlg.sConnection, QString());
+    // A file that is not there: the test fails and says why, without closing.
+    rec.messages.clear();
+    dlg.txtDatabase2->setText(QStringLiteral("/nonexistent/folder/none.mdb"));
+    dlg.chkSavePass2->setChecked(true);
+    dlg.txtPassword2->setText(QStringLiteral("hush"));
+    dlg.cmdTest->click();
+    QCOMPARE(rec.messages.size(), 1);
+    QVERIFY2(rec.messages[0].startsWith(
+                 QStringLiteral("64|Build Connection String|Test did NOT succeed\r\nError ")),
+             qPrintable(rec.messages[0]));
+    QVERIFY(!rec.messages[0].contains(QStringLiteral("hush")));
+    QCOMPARE(dlg.sConnection, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=hush;"
+                                             "Persist Security Info=True;"
+                                             "Data Source=/nonexistent/folder/none.mdb"));
+}
+
+void TestFrmConnection::grabs()
+{
+    frmConnection dlg;
+    dlg.SetConnectionString(QStringLiteral(
+        "Provider=SQLOLEDB.1;Password=x;Persist Security Info=True;User ID=sa;"
+        "Initial Catalog=Acc;Data Source=srv_01"));
+    grabDialog(&dlg, QStringLiteral("connection-sqlserver"));
+    dlg.tabProviders->setCurrentIndex(1);
+    grabDialog(&dlg, QStringLiteral("connection-access"));
+    dlg.tabProviders->setCurrentIndex(2);
+    grabDialog(&dlg, QStringLiteral("connection-oracle"));
+}
+
+QTEST_MAIN(TestFrmConnection)
+#include "tst_frmconnection.moc"

@@ -1,0 +1,382 @@
+// The group properties dialog on the offscreen platform: naming of the query rows, the
+// checks of Update and what it writes.
+#include "DialogTestSupport.h"
+#include "dialogs/ScriptBox.h"
+#include "dialogs/frmGroupProperties.h"
+#include "report/VorDataSet.h"
+#include "report/VorGroup.h"
+#include "report/Vorbook.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Fixture
+{
+    Vorbook report;
+    VorGroup* group = nullptr;
+    RecordedServices rec;
+
+    explicit Fixture(const QList<QPair<QString, QString>>& queries = {})
+    {
+        group = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        for (const auto& [name, sql] : queries)
+            group->GroupDataSet().AddData(name, sql);
+        report.setIsDirty(false);
+    }
+};
+
+QStringList rowNames(const frmGroupProperties& dlg)
+{
+    QStringList names;
+    for (int i = 0; i < dlg.lvwQueries->count(); ++i)
+        names << dlg.lvwQueries->item(i)->text();
+    return names;
+}
+
+QStringList groupQueries(VorGroup* group)
+{
+    QStringList out;
+    VorDataSet& set = group->GroupDataSet();
+    for (int i = 1; i <= set.Count(); ++i) {
+        const VorDataPtr q = set.GetData(vb::Variant::fromLong(i));
+        out << q->sName + u'=' + q->sQuery;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestFrmGroupProperties : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initFillsTheControls();
+    void queryNaming_data();
+    void queryNaming();
+    void renameRefused_data();
+    void renameRefused();
+    void updateChecks_data();
+    void updateChecks();
+    void typedSqlIsStoredTrimmed();
+    void loadedSqlIsWrittenBackExactly();
+    void cancelLeavesTheGroup();
+    void updateWritesEverything();
+    void hiddenSettingsAreCarried();
+    void queryBuilder();
+    void grabs();
+};
+
+void TestFrmGroupProperties::initFillsTheControls()
+{
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")},
+               {QStringLiteral("Lines"), QStringLiteral("SELECT 2")}});
+    f.group->DataSourceType = 1;
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("VorGroup (MAIN) Properties"));
+    QCOMPARE(rowNames(dlg), (QStringList{QStringLiteral("Main"), QStringLiteral("Lines")}));
+    QCOMPARE(dlg.editedRow(), 1);
+    QCOMPARE(dlg.txtQueryString->toPlainText(), QStringLiteral("SELECT 1"));
+    QVERIFY(dlg.optDataSrcType[1]->isChecked());
+    QVERIFY(!dlg.optDataSrcType[3]->isVisibleTo(&dlg));
+    QCOMPARE(dlg.txtName->maxLength(), 15);
+    // A group without queries opens with the editor and the row buttons disabled.
+    Fixture empty;
+    frmGroupProperties none(empty.rec.services());
+    none.Init(&empty.report, empty.group);
+    QVERIFY(!none.txtQueryString->isEnabled());
+    QVERIFY(!none.cmdDelQuery->isEnabled());
+    QVERIFY(!none.cmdQueryBuilder->isEnabled());
+    QVERIFY(none.optDataSrcType[0]->isChecked());
+}
+
+void TestFrmGroupProperties::queryNaming_data()
+{
+    QTest::addColumn<QStringList>("start");
+    // add | del (answered Yes) | delno (answered No) | rename:<row>:<name>
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("three adds") << QStringList() << QStringList{"add", "add", "add"}
+                                << QStringList{"NewQuery", "NewQuery2", "NewQuery3"};
+    QTest::newRow("a deleted name stays taken") << QStringList() << QStringList{"add", "del", "add"}
+                                                << QStringList{"NewQuery2"};
+    QTest::newRow("delete answered No keeps the row")
+        << QStringList{"Main"} << QStringList{"delno"} << QStringList{"Main"};
+    QTest::newRow("rename to another's name in other case")
+        << QStringList{"Main", "Other"} << QStringList{"rename:1:mAIN"}
+        << QStringList{"Main", "mAIN2"};
+    QTest::newRow("rename to a case change of its own name")
+        << QStringList{"Main", "Other"} << QStringList{"rename:0:MAIN"}
+        << QStringList{"MAIN", "Other"};
+    QTest::newRow("rename to a deleted name")
+        << QStringList{"Main", "Other"} << QStringList{"del", "rename:0:Main"}
+        << QStringList{"Main2"};
+    QTest::newRow("add after renaming the first new query")
+        << QStringList() << QStringList{"add", "rename:0:Orders", "add"}
+        << QStringList{"Orders", "NewQuery"};
+}
+
+void TestFrmGroupProperties::queryNaming()
+{
+    QFETCH(QStringList, start);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, names);
+    QList<QPair<QString, QString>> queries;
+    for (const QString& n : start)
+        queries.append({n, QStringLiteral("SELECT 1")});
+    Fixture f(queries);
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    for (const QString& step : steps) {
+        if (step == QStringLiteral("add")) {
+            dlg.cmdAddQuery->click();
+        } else if (step.startsWith(QStringLiteral("del"))) {
+            f.rec.answer = step == QStringLiteral("del") ? 6 : 7;
+            dlg.lvwQueries->setCurrentRow(0);
+            dlg.cmdDelQuery->click();
+        } else {
+            const QStringList parts = step.split(u':');
+            // What the in-place editor does when renaming ends.
+            dlg.lvwQueries->item(parts[1].toInt())->setText(parts[2]);
+        }
+    }
+    QCOMPARE(rowNames(dlg), names);
+    for (const QString& m : std::as_const(f.rec.messages))
+        QVERIFY2(m.startsWith(QStringLiteral("36|VorGroup (MAIN) Properties|Query '")), qPrintable(m));
+}
+
+void TestFrmGroupProperties::renameRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blank") << "" << "Name cannot be blank";
+    QTest::newRow("digit first") << "1q" << "Name must begin with a letter or underscore";
+    QTest::newRow("blank inside") << "my query" << "Name contains illegal character ( )";
+    QTest::newRow("hyphen") << "my-query" << "Name contains illegal character (-)";
+}
+
+void TestFrmGroupProperties::renameRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")}});
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    QListWidgetItem* row = dlg.lvwQueries->item(0);
+    row->setText(name);
+    QCOMPARE(f.rec.messages, QStringList{QStringLiteral("48|VorGroup (MAIN) Properties|") + message});
+    QCOMPARE(row->text(), QStringLiteral("Main"));
+    // The name stays free for the row.
+    dlg.renameRow(row, QStringLiteral("Main"));
+    QCOMPARE(row->text(), QStringLiteral("Main"));
+}
+
+void TestFrmGroupProperties::updateChecks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QStringList>("queries"); // name=sql
+    QTest::addColumn<QString>("groupBy");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("openRow");
+    QTest::newRow("name blank") << "  " << 0 << QStringList() << "" << "Name cannot be blank"
+                                << "txtName" << 0;
+    QTest::newRow("name with a blank") << "my group" << 0 << QStringList() << ""
+                                       << "Name contains illegal character ( )" << "txtName" << 0;
+    QTest::newRow("self RS without queries")
+        << "MAIN" << 1 << QStringList() << ""
+        << "There must be at least one Query when SelfRS selected !" << "" << 0;
+    QTest::newRow("self RS with an empty query")
+        << "MAIN" << 1 << QStringList{"A=SELECT 1", "B=", "C="} << ""
+        << "Query string cannot be empty !" << "txtQueryString" << 2;
+    QTest::newRow("parent RS with blanks for group-by")
+        << "MAIN" << 2 << QStringList() << "   "
+        << "GroupByFields cannot be empty when ParentRS selected !" << "txtGroupByFields" << 0;
+}
+
+void TestFrmGroupProperties::updateChecks()
+{
+    QFETCH(QString, name);
+    QFETCH(int, option);
+    QFETCH(QStringList, queries);
+    QFETCH(QString, groupBy);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QFETCH(int, openRow);
+    QList<QPair<QString, QString>> list;
+    for (const QString& q : queries)
+        list.append({q.section(u'=', 0, 0), q.section(u'=', 1)});
+    Fixture f(list);
+    const QStringList before = groupQueries(f.group);
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.tabFrames->setCurrentIndex(2);
+    dlg.txtName->setText(name);
+    dlg.optDataSrcType[option]->setChecked(true);
+    dlg.txtGroupByFields->setPlainText(groupBy);
+    dlg.cmdUpdate->click();
+    QCOMPARE(f.rec.messages, QStringList{QStringLiteral("48|VorGroup (MAIN) Properties|") + message});
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!f.report.IsDirty());
+    QCOMPARE(f.group->Name(), QStringLiteral("MAIN"));
+    QCOMPARE(groupQueries(f.group), before);
+    if (!focus.isEmpty())
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    if (focus != QStringLiteral("txtName"))
+        QCOMPARE(dlg.tabFrames->currentIndex(), 0);
+    if (openRow)
+        QCOMPARE(dlg.editedRow(), openRow);
+    if (!groupBy.isEmpty())
+        QCOMPARE(dlg.txtGroupByFields->toPlainText(), QString());
+}
+
+void TestFrmGroupProperties::typedSqlIsStoredTrimmed()
+{
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")}});
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    dlg.txtQueryString->setPlainText(QStringLiteral("  SELECT 2 FROM t  "));
+    dlg.cmdUpdate->click();
+    QCOMPARE(groupQueries(f.group), QStringList{QStringLiteral("Main=SELECT 2 FROM t")});
+}
+
+void TestFrmGroupProperties::loadedSqlIsWrittenBackExactly()
+{
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")},
+               {QStringLiteral("Other"), QStringLiteral("  SELECT 2  ")}});
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    dlg.cmdUpdate->click();
+    QCOMPARE(groupQueries(f.group),
+             (QStringList{QStringLiteral("Main=SELECT 1"), QStringLiteral("Other=  SELECT 2  ")}));
+}
+
+void TestFrmGroupProperties::cancelLeavesTheGroup()
+{
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")},
+               {QStringLiteral("Other"), QStringLiteral("SELECT 2")}});
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    dlg.cmdAddQuery->click();
+    QListWidgetItem* row = dlg.lvwQueries->item(1);
+    dlg.renameRow(row, QStringLiteral("Renamed"));
+    dlg.lvwQueries->setCurrentRow(0);
+    dlg.cmdDelQuery->click();
+    dlg.txtName->setText(QStringLiteral("Changed"));
+    dlg.cmdCancel->click();
+    QCOMPARE(groupQueries(f.group),
+             (QStringList{QStringLiteral("Main=SELECT 1"), QStringLiteral("Other=SELECT 2")}));
+    QCOMPARE(f.group->Name(), QStringLiteral("MAIN"));
+    QVERIFY(!f.report.IsDirty());
+}
+
+void TestFrmGroupProperties::updateWritesEverything()
+{
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")}});
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    // Without a change Update still writes and marks the report changed.
+    dlg.cmdUpdate->click();
+    QVERIFY(f.report.IsDirty());
+    QCOMPARE(f.rec.messages, QStringList());
+
+    frmGroupProperties again(f.rec.services());
+    again.Init(&f.report, f.group);
+    again.txtName->setText(QStringLiteral("  Orders "));
+    again.optDataSrcType[0]->setChecked(true);
+    again.txtGroupByFields->setPlainText(QStringLiteral(" id, name "));
+    again.txtPreScript->setScript(QStringLiteral("\n  x = 1  \n"));
+    again.txtScript->setScript(QStringLiteral("  y = 2  "));
+    again.cmdUpdate->click();
+    QCOMPARE(f.group->Name(), QStringLiteral("Orders"));
+    QCOMPARE(f.group->DataSourceType, 0);
+    // Option 0 keeps the queries.
+    QCOMPARE(groupQueries(f.group), QStringList{QStringLiteral("Main=SELECT 1")});
+    QCOMPARE(f.group->GroupByFields(), QStringLiteral("id,name"));
+    QCOMPARE(f.group->PreScript, QStringLiteral("\n  x = 1  \n"));
+    QCOMPARE(f.group->Script, QStringLiteral("y = 2"));
+}
+
+void TestFrmGroupProperties::hiddenSettingsAreCarried()
+{
+    Fixture f;
+    f.group->DataSourceType = 3;
+    f.group->CrossTabType = 2;
+    f.group->CrossTabRowsField = QStringLiteral("r");
+    f.group->CrossTabColsField = QStringLiteral("c");
+    f.group->CrossTabCellsField = QStringLiteral("v");
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    dlg.cmdUpdate->click();
+    QCOMPARE(f.group->DataSourceType, 3);
+    QCOMPARE(f.group->CrossTabType, 2);
+    QCOMPARE(f.group->CrossTabRowsField, QStringLiteral("r"));
+    QCOMPARE(f.group->CrossTabColsField, QStringLiteral("c"));
+    QCOMPARE(f.group->CrossTabCellsField, QStringLiteral("v"));
+    // A type no option shows is kept too.
+    f.group->DataSourceType = 7;
+    frmGroupProperties odd(f.rec.services());
+    odd.Init(&f.report, f.group);
+    odd.cmdUpdate->click();
+    QCOMPARE(f.group->DataSourceType, 7);
+}
+
+void TestFrmGroupProperties::queryBuilder()
+{
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")}});
+    DialogServices services = f.rec.services();
+    QString answer;
+    QStringList asked;
+    services.queryBuilder = [&](QWidget*, const QString& connection, const QString& sql, int a,
+                                int b) {
+        asked << connection + u'|' + sql + u'|' + QString::number(a) + QString::number(b);
+        return answer;
+    };
+    frmGroupProperties dlg(services);
+    dlg.Init(&f.report, f.group);
+    dlg.cmdQueryBuilder->click();
+    QCOMPARE(f.rec.messages, QStringList{QStringLiteral(
+        "48|VorGroup (MAIN) Properties|Report does not have a valid connection!")});
+    QVERIFY(asked.isEmpty());
+
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("q.db"));
+    { QFile file(db); QVERIFY(file.open(QIODevice::WriteOnly)); }
+    const QString cs = QStringLiteral("Provider=SQLite;Data Source=") + db;
+    f.report.setConnectionString(cs);
+    dlg.cmdQueryBuilder->click();
+    QCOMPARE(asked, QStringList{cs + QStringLiteral("|SELECT 1|00")});
+    QCOMPARE(dlg.txtQueryString->toPlainText(), QStringLiteral("SELECT 1"));
+    QVERIFY(dlg.optDataSrcType[0]->isChecked());
+    answer = QStringLiteral("SELECT a FROM t");
+    dlg.cmdQueryBuilder->click();
+    QCOMPARE(dlg.txtQueryString->toPlainText(), answer);
+    QVERIFY(dlg.optDataSrcType[1]->isChecked());
+    dlg.cmdUpdate->click();
+    QCOMPARE(groupQueries(f.group), QStringList{QStringLiteral("Main=SELECT a FROM t")});
+}
+
+void TestFrmGroupProperties::grabs()
+{
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT id, name FROM customers")},
+               {QStringLiteral("Lines"), QStringLiteral("SELECT * FROM lines")}});
+    f.group->DataSourceType = 1;
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    grabDialog(&dlg, QStringLiteral("group-properties"));
+}
+
+QTEST_MAIN(TestFrmGroupProperties)
+#include "tst_frmgroupproperties.moc"
