@@ -111,6 +111,9 @@ public:
     // Adds copies of the clipboard's objects with their top-left corner at the point,
     // under unique names, as one "ADD" entry.
     void Paste(qint32 PasteX, qint32 PasteY);
+    // Objects just added without drawing (several at once, such as query fields) made
+    // one "ADD" entry that takes them all back; the report is marked changed.
+    void RecordAdded(const std::vector<IVorObjectPtr>& objects);
 
     // Mouse and keyboard (VorObjectsMouse.cpp). Button 1 left, 2 right; Shift holds 1
     // for Shift, 2 for Ctrl, 4 for Alt; points in whole millimetres.

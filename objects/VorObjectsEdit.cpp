@@ -221,3 +221,15 @@ void VorObjects::Paste(qint32 PasteX, qint32 PasteY)
     for (size_t i = 0; i < pasted.size(); ++i)
         pasted[i]->setSelected(clipboard.copies()[i]->Selected());
 }
+
+void VorObjects::RecordAdded(const std::vector<IVorObjectPtr>& objects)
+{
+    if (objects.empty())
+        return;
+    undo::Entry entry(undo::Add);
+    for (const IVorObjectPtr& obj : objects)
+        undo::SaveUndo(*entry.item, obj, true);
+    entry.changed = true;
+    CommitUndo(entry, false);
+    requireReport()->setIsDirty(true);
+}

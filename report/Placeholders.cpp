@@ -164,23 +164,7 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
     const QString value = param->Value();
     if (!sqlContext)
         return value;
-    const QString type = vb::ucase(param->DataType());
-    if (type.startsWith(u'D')) {
-        vb::Variant date;
-        vb::Date d;
-        if (!value.isEmpty() && vb::parseDate(value, &d))
-            date = vb::Variant(d);
-        return SqlDateLiteral(report.DBType(), date, QString());
-    }
-    if (type.startsWith(u'N')) {
-        double d = 0;
-        if (!value.isEmpty() && vb::parseNumber(value, &d))
-            return vb::invariantNumberText(d);
-        return insideQuotes ? QString() : QStringLiteral("NULL");
-    }
-    if (type.startsWith(u'B'))
-        return vb::val(value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
-    return value;
+    return SqlParameterValue(report.DBType(), param->DataType(), value, insideQuotes);
 }
 
 } // namespace
@@ -283,6 +267,53 @@ QString LiteralTracker::fit(const QString& value) const
         break;
     }
     return v;
+}
+
+QString SqlParameterValue(const QString& dbType, const QString& dataType, const QString& value,
+                          bool insideQuotes)
+{
+    const QString type = vb::ucase(dataType);
+    if (type.startsWith(u'D')) {
+        vb::Variant date;
+        vb::Date d;
+        if (!value.isEmpty() && vb::parseDate(value, &d))
+            date = vb::Variant(d);
+        return SqlDateLiteral(dbType, date, QString());
+    }
+    if (type.startsWith(u'N')) {
+        double d = 0;
+        if (!value.isEmpty() && vb::parseNumber(value, &d))
+            return vb::invariantNumberText(d);
+        return insideQuotes ? QString() : QStringLiteral("NULL");
+    }
+    if (type.startsWith(u'B'))
+        return vb::val(value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
+    return value;
+}
+
+QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
+                             const QString& dbType)
+{
+    QString out;
+    LiteralTracker where(TextLanguage::Sql);
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = sql.indexOf(u'@', from);
+        const qsizetype q = p < 0 ? -1 : sql.indexOf(u'@', p + 1);
+        if (q < 0)
+            break;
+        const QStringView before = QStringView(sql).mid(from, p - from);
+        out += before;
+        where.feed(before);
+        QString replacement;
+        if (const auto found = lookup(sql.mid(p + 1, q - p - 1)))
+            replacement = where.fit(SqlParameterValue(dbType, found->dataType, found->value,
+                                                      where.insideLiteral()));
+        out += replacement;
+        where.feed(replacement);
+        from = q + 1;
+    }
+    return out + sql.mid(from);
 }
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <functional>
+#include <optional>
 
 class VorGroup;
 class Vorbook;
@@ -64,6 +66,24 @@ private:
     Where m_where = Where::Code;
     QChar m_last; // the character before, where two make a mark ("--", "/*", "*/", "]]")
 };
+
+// A parameter's value as it goes into SQL: a date as the database's date literal
+// (NULL when none), a number with "." (NULL outside quotes, nothing inside them when
+// it is none), yes/no as 0 or 1, text as it is.
+QString SqlParameterValue(const QString& dbType, const QString& dataType, const QString& value,
+                          bool insideQuotes);
+
+// "@name@" in an SQL text replaced by that parameter's value (SqlParameterValue, then
+// fitted to where it lands like every placeholder in SQL); a name the lookup does not
+// know gives the empty text. Replacements are not scanned again.
+struct ParameterText
+{
+    QString dataType;
+    QString value;
+};
+using ParameterLookup = std::function<std::optional<ParameterText>(const QString& name)>;
+QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
+                             const QString& dbType);
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
                         quint8& state);

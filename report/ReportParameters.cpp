@@ -287,3 +287,23 @@ void ReportParameters::LoadNew(const xml::Node& dNode)
         }
     }
 }
+
+std::vector<ParameterListEntry> ParseParameterList(const QString& values)
+{
+    std::vector<ParameterListEntry> entries;
+    // Lines end in CR LF in stored files, in LF where a text box wrote them.
+    const QStringList lines = TrimAll(values).split(u'\n');
+    for (const QString& raw : lines) {
+        const QString line = TrimAll(raw);
+        if (line.isEmpty())
+            continue;
+        qsizetype at = line.indexOf(u':');
+        if (at < 0)
+            at = line.indexOf(u'=');
+        if (at < 0)
+            entries.push_back({QString(), line});
+        else
+            entries.push_back({trimmed(line.left(at)), trimmed(line.mid(at + 1))});
+    }
+    return entries;
+}

@@ -93,3 +93,15 @@ private:
     int indexOf(const ReportParameterDef* p) const;
     std::vector<ReportParameterDefPtr> m_params;
 };
+
+// One entry of a parameter's literal list: the value stored and the caption shown.
+struct ParameterListEntry
+{
+    QString value;
+    QString caption;
+};
+// A literal list (Values not starting with "@"): one entry per non-blank line (CR LF
+// or LF), split
+// at its first ":" (else at its first "=") into value and caption, both trimmed; a
+// line with neither is a caption with an empty value.
+std::vector<ParameterListEntry> ParseParameterList(const QString& values);

@@ -1,4 +1,8 @@
+#include "dialogs/frmParameters.h"
 #include "output/VorPages.h"
+#include "report/ReportParameters.h"
+#include "report/ReportToText.h"
+#include "tests/support/TestPrinters.h"
 #include "platform/settings/Settings.h"
 #include "preview/PreviewEngine.h"
 #include "preview/frmPreview.h"
@@ -11,8 +15,11 @@
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +73,8 @@ private:
     QTimer m_boxCloser;
     int m_dialogs = 0;
     QString m_dialogAnswer; // file chosen in the Open dialog; empty cancels
+    QStringList m_prompts;  // "caption=value" of each parameter prompt shown
+    QString m_promptAnswer; // typed into the prompt before OK; empty closes it
 
     // The engine's wiring, with the run of empty pages.
     ViewerServices services()
@@ -86,6 +95,14 @@ private Q_SLOTS:
             if (auto* box = qobject_cast<frmMesajBox*>(modal)) {
                 m_messages << box->windowTitle() + QLatin1Char('|') + box->messageLabel()->text();
                 box->buttons().first()->click();
+            } else if (auto* prompt = qobject_cast<frmParameters*>(modal)) {
+                m_prompts << prompt->Label1[1]->text() + u'=' + prompt->Text1[1]->text();
+                if (m_promptAnswer.isEmpty()) {
+                    prompt->close();
+                } else {
+                    prompt->Text1[1]->setText(m_promptAnswer);
+                    prompt->cmdOK->click();
+                }
             } else if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
                 ++m_dialogs;
                 QCOMPARE(dlg->nameFilters(),
@@ -250,6 +267,37 @@ private Q_SLOTS:
         qint32 dc = 0, owner = 0, color = 0, mn = 0, mx = 0, flags = 0;
         QVERIFY(!font.Choose(wired.fontChooser, dc, owner, color, mn, mx, flags));
         QVERIFY(dialogShown);
+    }
+
+    // The reports Vorpane opens ask for their parameters at every run: when the viewer
+    // opens one, and again when its preview changes printer, where closing the prompt
+    // closes the preview.
+    void rootAsksForParameters()
+    {
+        ViewerServices services = vorpaneServices();
+        auto printers = std::make_shared<vortest::TestPrinters>();
+        printers->list = {vortest::pdfPrinterNamed(QStringLiteral("Alpha")),
+                          vortest::pdfPrinterNamed(QStringLiteral("Beta"))};
+        services.printers = printers;
+        frmViewer w(nullptr, services);
+        w.show();
+        m_prompts.clear();
+        m_promptAnswer = QStringLiteral("Ada");
+        w.OpenFile(dataDir + QStringLiteral("asks.vor"));
+        Vorbook* report = w.Viewer1->report();
+        QVERIFY(report);
+        QCOMPARE(m_prompts, QStringList{"Greet whom=World"});
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview && !preview->isUnloaded());
+        QVERIFY(ReportTextLines(report->Pages()).join(u'\n').contains(QStringLiteral("Hello Ada")));
+
+        // The viewer keeps the report's state across a run, so the prompt starts from
+        // the stored value again.
+        m_promptAnswer.clear();
+        preview->cbPrinters->setCurrentIndex(1);
+        QCOMPARE(m_prompts, (QStringList{"Greet whom=World", "Greet whom=World"}));
+        QVERIFY(!preview || preview->isUnloaded());
+        QVERIFY(m_messages.isEmpty());
     }
 
     void moveInTwips()

@@ -1,0 +1,457 @@
+#include "dialogs/frmParameters.h"
+
+#include "dialogs/DialogHelpers.h"
+
+#include "platform/ado/Recordset.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Text.h"
+#include "report/Placeholders.h"
+#include "report/ReportParameters.h"
+#include "report/Vorbook.h"
+#include "widgets/MessageBox.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Inputs are as wide as the prompt's design made them (2490 twips at 15 per pixel).
+constexpr int InputWidth = 166;
+
+QString trimmed(const QString& s)
+{
+    return vb::trimBlanks(s);
+}
+
+// A number typed into the prompt, read the one way the whole program reads numbers
+// the user types: the engine's locale.
+bool typedNumber(const QString& text, double* d)
+{
+    return vb::parseNumber(trimmed(text), d);
+}
+
+// A stored value of a list (from the report file or a query), as the prompt shows
+// numbers: written with "." in files, with the locale's separator by a query's text.
+QString listNumberText(const QString& text)
+{
+    const QString t = trimmed(text);
+    if (t.isEmpty())
+        return t;
+    double d = 0;
+    if (!vb::parseInvariantNumber(t, &d) && !vb::parseNumber(t, &d))
+        d = vb::val(t);
+    return vb::doubleText(d);
+}
+
+QDateTime dateOrToday(const QString& text)
+{
+    vb::Date d;
+    if (!text.isEmpty() && vb::parseDate(text, &d))
+        return vb::dateToDateTime(d);
+    return QDateTime(QDate::currentDate(), QTime(0, 0));
+}
+
+QString dateValue(const QDateTimeEdit* edit)
+{
+    return vb::dateText(vb::dateFromDateTime(edit->dateTime()));
+}
+
+} // namespace
+
+frmParameters::frmParameters(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Report Parameters"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    cmdDefaults = new QPushButton(QStringLiteral("&Defaults"), picButtons);
+    cmdDefaults->setObjectName(QStringLiteral("cmdDefaults"));
+    cmdOK = new QPushButton(QStringLiteral("&OK"), picButtons);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), picButtons);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout(picButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch();
+    buttons->addWidget(cmdDefaults);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
+    connect(cmdCancel, &QPushButton::clicked, this, &frmParameters::reject);
+    connect(cmdDefaults, &QPushButton::clicked, this, [this] { cmdDefaults_Click(); });
+}
+
+frmParameters::~frmParameters() = default;
+
+int frmParameters::ask(const QString& text, int style)
+{
+    return askUser(m_ask, text, style, windowTitle());
+}
+
+QWidget* frmParameters::input(int i) const
+{
+    if (Combo1.value(i))
+        return Combo1[i];
+    if (Check1.value(i))
+        return Check1[i];
+    if (Date1.value(i))
+        return Date1[i];
+    return Text1.value(i);
+}
+
+QString frmParameters::captionOf(int i) const
+{
+    return Label1.value(i) ? Label1[i]->text() : QString();
+}
+
+void frmParameters::Init(Vorbook& report)
+{
+    m_report = &report;
+    fCancelled = false;
+    m_current = {Current{}};
+    m_comboTags = {QString()};
+    Label1 = {nullptr};
+    Text1 = {nullptr};
+    Combo1 = {nullptr};
+    Check1 = {nullptr};
+    Date1 = {nullptr};
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+    for (auto def = report.Parameters().FirstParam(); def; def = def->NextParam()) {
+        if (!def->Visible)
+            continue;
+        const int n = int(m_current.size());
+        Current c;
+        c.name = def->Name;
+        c.dataType = def->DataType();
+        c.def = def;
+        c.value = def->Value();
+        if (c.dataType == u"D")
+            c.value = vb::dateText(vb::dateFromDateTime(dateOrToday(c.value)));
+        m_current.append(c);
+        m_comboTags.append(QString());
+
+        auto* label = new QLabel(def->Caption.isEmpty() ? def->Name : def->Caption, this);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(n));
+        Label1.append(label);
+        Text1.append(nullptr);
+        Combo1.append(nullptr);
+        Check1.append(nullptr);
+        Date1.append(nullptr);
+
+        QWidget* in = nullptr;
+        const QString values = def->Values();
+        if (c.dataType == u"B") {
+            auto* box = new QCheckBox(this);
+            box->setChecked(vb::val(c.value) != 0);
+            Check1[n] = box;
+            in = box;
+        } else if (c.dataType == u"D") {
+            auto* date = new QDateTimeEdit(this);
+            date->setDisplayFormat(QStringLiteral("dd/MM/yyyy hh:mm"));
+            date->setCalendarPopup(true);
+            date->setDateTime(dateOrToday(c.value));
+            date->setFixedWidth(InputWidth);
+            Date1[n] = date;
+            in = date;
+        } else if (values.isEmpty()) {
+            auto* text = new QLineEdit(c.value, this);
+            text->setFixedWidth(InputWidth);
+            Text1[n] = text;
+            in = text;
+        } else {
+            auto* combo = new QComboBox(this);
+            combo->setFixedWidth(InputWidth);
+            Combo1[n] = combo;
+            in = combo;
+            m_current[n].listSource = values;
+            connect(combo, &QComboBox::activated, this, [this, n] { RefreshDependentLists(n, true); });
+            FillCombo(n);
+        }
+        in->setObjectName(QStringLiteral("input%1").arg(n));
+        in->installEventFilter(this);
+        label->setBuddy(in);
+        grid->addWidget(label, n - 1, 0);
+        grid->addWidget(in, n - 1, 1, Qt::AlignLeft);
+    }
+    // Tab order: the inputs in parameter order, then Defaults, OK, Cancel.
+    QWidget* previous = nullptr;
+    for (int i = 1; i < m_current.size(); ++i) {
+        if (previous)
+            setTabOrder(previous, input(i));
+        previous = input(i);
+    }
+    if (previous)
+        setTabOrder(previous, cmdDefaults);
+    setTabOrder(cmdDefaults, cmdOK);
+    setTabOrder(cmdOK, cmdCancel);
+
+    delete layout();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    outer->addLayout(grid);
+    outer->addSpacing(6);
+    outer->addWidget(picButtons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    if (input(1))
+        input(1)->setFocus();
+}
+
+void frmParameters::FillCombo(int i)
+{
+    m_comboTags[i].clear();
+    if (m_current[i].listSource.startsWith(u'@'))
+        FillComboFromQuery(i);
+    else
+        FillComboFromList(i);
+    SelectComboValue(i, m_current[i].def->Value());
+}
+
+void frmParameters::FillComboFromList(int i)
+{
+    ClearComboList(i);
+    if (!m_current[i].def->Required)
+        AddComboItem(i, QStringLiteral("(Default)"), QString());
+    for (const ParameterListEntry& e : ParseParameterList(m_current[i].listSource))
+        AddComboItem(i, e.caption, e.value);
+}
+
+void frmParameters::FillComboFromQuery(int i)
+{
+    const ParameterLookup lookup = [this](const QString& name) -> std::optional<ParameterText> {
+        for (int j = 1; j < m_current.size(); ++j) {
+            if (vb::equalsText(m_current[j].name, name))
+                return ParameterText{m_current[j].dataType, m_current[j].value};
+        }
+        return std::nullopt;
+    };
+    const QString sql = SubstituteParameters(trimmed(m_current[i].listSource.mid(1)), lookup,
+                                             m_report->DBType());
+    if (sql == m_comboTags[i])
+        return; // the same query ran for this list already
+    ClearComboList(i);
+    m_comboTags[i] = sql;
+    if (!m_current[i].def->Required)
+        AddComboItem(i, QStringLiteral("(Default)"), QString());
+    // A list whose query fails keeps what it has: the prompt stays usable.
+    try {
+        const auto rs = m_report->OpenRS(sql, 0, 1);
+        if (!rs)
+            return;
+        if (rs->fields().count() >= 2) {
+            for (; !rs->eof(); rs->moveNext())
+                AddComboItem(i, vb::toText(rs->value(1)), vb::toText(rs->value(0)));
+        }
+        rs->close();
+    } catch (const vb::Error&) {
+    } catch (const std::exception&) {
+    }
+    Combo1[i]->setCurrentIndex(-1);
+}
+
+void frmParameters::AddComboItem(int i, const QString& caption, const QString& value)
+{
+    const QString stored = m_current[i].dataType == u"N" ? listNumberText(value) : value;
+    Combo1[i]->addItem(caption, stored);
+}
+
+QString frmParameters::GetComboValue(int i) const
+{
+    const QComboBox* combo = Combo1.value(i);
+    if (!combo || combo->currentIndex() < 0)
+        return {};
+    return combo->currentData().toString();
+}
+
+void frmParameters::SelectComboValue(int i, const QString& value)
+{
+    QComboBox* combo = Combo1[i];
+    if (combo->count() == 0)
+        return;
+    combo->setCurrentIndex(0);
+    for (int k = 0; k < combo->count(); ++k) {
+        if (vb::equalsText(combo->itemData(k).toString(), value)) {
+            combo->setCurrentIndex(k);
+            break;
+        }
+    }
+}
+
+void frmParameters::ClearComboList(int i)
+{
+    Combo1[i]->clear();
+    m_comboTags[i].clear();
+}
+
+void frmParameters::RefreshDependentLists(int i, bool clearOnly)
+{
+    const QString mark = u'@' + m_current[i].name + u'@';
+    for (int j = 1; j < m_current.size(); ++j) {
+        const QString& source = m_current[j].listSource;
+        if (j == i || !source.startsWith(u'@') ||
+            vb::foldCase(source.mid(1)).indexOf(vb::foldCase(mark)) < 0)
+            continue;
+        if (clearOnly)
+            ClearComboList(j);
+        else
+            FillComboFromQuery(j);
+    }
+}
+
+bool frmParameters::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        for (int i = 1; i < m_current.size(); ++i) {
+            if (input(i) == watched) {
+                inputLeft(i);
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmParameters::inputLeft(int i)
+{
+    Current& c = m_current[i];
+    QString value;
+    if (QLineEdit* text = Text1[i]) {
+        value = text->text();
+        double d = 0;
+        if (trimmed(value).isEmpty())
+            value = c.def->Required ? c.def->Value() : value;
+        else if (c.dataType == u"N")
+            value = typedNumber(value, &d) ? vb::doubleText(d) : c.def->Value();
+    } else if (Combo1[i]) {
+        value = GetComboValue(i);
+        if (trimmed(value).isEmpty() && c.def->Required)
+            value = c.def->Value();
+    } else if (Check1[i]) {
+        value = Check1[i]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (Date1[i]) {
+        value = dateValue(Date1[i]);
+    }
+    c.value = value;
+    RefreshDependentLists(i, false);
+}
+
+QString frmParameters::ValidateParameter(int i, QString& value) const
+{
+    const Current& c = m_current[i];
+    const QString caption = captionOf(i);
+    value.clear();
+    if (Combo1[i]) {
+        value = GetComboValue(i);
+    } else if (c.dataType == u"B") {
+        value = Check1[i]->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    } else if (c.dataType == u"D") {
+        value = dateValue(Date1[i]);
+    } else if (c.dataType == u"N") {
+        value = trimmed(Text1[i]->text());
+        double d = 0;
+        if (!value.isEmpty()) {
+            if (!typedNumber(value, &d))
+                return u'\'' + caption + QStringLiteral("' must be numeric !");
+            value = vb::doubleText(d);
+        }
+    } else {
+        value = Text1[i]->text();
+    }
+    if (c.def->Required && trimmed(value).isEmpty())
+        return u'\'' + caption + QStringLiteral("' is required !");
+    return {};
+}
+
+void frmParameters::cmdOK_Click()
+{
+    QStringList messages;
+    QVector<QString> accepted(m_current.size());
+    for (int n = 1; n < m_current.size(); ++n) {
+        QString value;
+        const QString message = ValidateParameter(n, value);
+        if (!message.isEmpty())
+            messages << message;
+        else
+            accepted[n] = value.isEmpty() ? m_current[n].def->Value() : value;
+    }
+    if (!messages.isEmpty()) {
+        ask(messages.join(QStringLiteral("\r\n")), MsgStyle::Exclamation);
+        return;
+    }
+    for (int n = 1; n < m_current.size(); ++n) {
+        m_current[n].value = accepted[n];
+        m_current[n].def->setValue(accepted[n]);
+    }
+    fCancelled = false;
+    accept();
+}
+
+void frmParameters::cmdDefaults_Click()
+{
+    for (int n = 1; n < m_current.size(); ++n) {
+        const QString stored = m_current[n].def->Value();
+        if (Combo1[n]) {
+            SelectComboValue(n, stored);
+        } else if (Check1[n]) {
+            Check1[n]->setChecked(vb::val(stored) != 0);
+        } else if (Date1[n]) {
+            Date1[n]->setDateTime(dateOrToday(stored));
+        } else if (m_current[n].dataType == u"N") {
+            double d = 0;
+            Text1[n]->setText(vb::doubleText(typedNumber(stored, &d) ? d : 0));
+        } else {
+            Text1[n]->setText(stored);
+        }
+    }
+}
+
+void frmParameters::reject()
+{
+    // Cancel, Esc and the close box all stop the run.
+    fCancelled = true;
+    QDialog::reject();
+}
+
+namespace {
+
+class DialogParameterPrompt : public ParameterPrompt
+{
+public:
+    explicit DialogParameterPrompt(std::function<QWidget*()> parent) : m_parent(std::move(parent))
+    {
+    }
+    bool Prompt(Vorbook& report) override
+    {
+        // The run shows a busy pointer; the prompt wants the ordinary one.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        frmParameters dialog(m_parent ? m_parent() : nullptr);
+        dialog.Init(report);
+        dialog.exec();
+        QApplication::restoreOverrideCursor();
+        return !dialog.fCancelled;
+    }
+
+private:
+    std::function<QWidget*()> m_parent;
+};
+
+} // namespace
+
+std::shared_ptr<ParameterPrompt> dialogParameterPrompt(std::function<QWidget*()> parent)
+{
+    return std::make_shared<DialogParameterPrompt>(std::move(parent));
+}

@@ -1,0 +1,67 @@
+#include "dialogs/frmQueryBuilder.h"
+
+#include "dialogs/QueryBuilder.h"
+#include "report/Vorbook.h"
+
+#include <QVBoxLayout>
+
+frmQueryBuilder::frmQueryBuilder(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Query Builder"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ctlQBuilder = new QueryBuilder(this);
+    ctlQBuilder->setObjectName(QStringLiteral("ctlQBuilder"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ctlQBuilder);
+    resize(640, 480);
+    connect(ctlQBuilder, &QueryBuilder::OKClicked, this,
+            [this](const QString& status) { OKClicked(status); });
+    connect(ctlQBuilder, &QueryBuilder::CloseClicked, this, [this] {
+        sQuery.clear();
+        reject();
+    });
+}
+
+void frmQueryBuilder::setAsk(DialogAsk ask)
+{
+    m_ask = ask;
+    ctlQBuilder->setAsk(std::move(ask));
+}
+
+bool frmQueryBuilder::Init(const QString& connection, const QString& query, int maxFields,
+                           int minFields)
+{
+    sQuery.clear();
+    ctlQBuilder->EstablishConnection(connection, query, maxFields, minFields);
+    return !ctlQBuilder->Connection().isEmpty();
+}
+
+void frmQueryBuilder::OKClicked(const QString& status)
+{
+    if (!status.isEmpty()) {
+        askUser(m_ask, status, 48, windowTitle());
+        return;
+    }
+    sQuery = ctlQBuilder->Query();
+    if (!ctlQBuilder->Where().isEmpty())
+        sQuery += QStringLiteral(" WHERE ") + ctlQBuilder->Where();
+    if (!ctlQBuilder->OrderBy().isEmpty())
+        sQuery += QStringLiteral(" ORDER BY ") + ctlQBuilder->OrderBy();
+    accept();
+}
+
+QString BuildReportQuery(Vorbook& report, QWidget* parent, const QString& caption,
+                         const QString& sql, int maxFields, int minFields, const DialogAsk& ask)
+{
+    if (!report.dbData(true)) {
+        askUser(ask, QStringLiteral("Report does not have a valid connection!"), 48, caption);
+        return {};
+    }
+    frmQueryBuilder builder(parent);
+    builder.setAsk(ask);
+    if (!builder.Init(report.ConnectionString(), sql, maxFields, minFields))
+        return {};
+    builder.exec();
+    return builder.sQuery;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dialogs/DialogHelpers.h"
+
+#include <QDialog>
+
+class QueryBuilder;
+class Vorbook;
+
+// "Query Builder": hosts the query builder and turns its result into one SQL text,
+// "SELECT list FROM table [WHERE condition] [ORDER BY list]".
+class frmQueryBuilder : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmQueryBuilder(QWidget* parent = nullptr);
+
+    // True when the builder connected and listed the tables (else it said why).
+    bool Init(const QString& connection, const QString& query, int maxFields, int minFields);
+    void setAsk(DialogAsk ask);
+
+    QueryBuilder* ctlQBuilder = nullptr;
+    // The chosen SQL; "" when the user closed the builder without OK.
+    QString sQuery;
+
+private:
+    void OKClicked(const QString& status);
+    DialogAsk m_ask;
+};
+
+// How the group, parameter definition and field dialogs build a query over the
+// report's connection: says "Report does not have a valid connection!" (titled
+// `caption`) when the report has none; otherwise shows the builder over `parent`
+// with the current SQL and the field limits (0 none). The chosen SQL, or "" when the
+// user chose none (the caller keeps its text).
+QString BuildReportQuery(Vorbook& report, QWidget* parent, const QString& caption,
+                         const QString& sql, int maxFields, int minFields,
+                         const DialogAsk& ask = {});

@@ -1,0 +1,566 @@
+// The parameter prompt and the parameter list and definition dialogs on the offscreen
+// platform, over a real SQLite file for the query lists, in English and Turkish number
+// conventions.
+#include "dialogs/frmParameters.h"
+#include "dialogs/frmReportParameters.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Locale.h"
+#include "propcache/PropertyCache.h"
+#include "report/ReportParameters.h"
+#include "report/Vorbook.h"
+#include "tests/support/ReportFixtures.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList entries(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i) + u'=' + combo->itemData(i).toString();
+    return out;
+}
+
+void leave(QWidget* input)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(input, &out);
+}
+
+// An add-in that offers parameter buttons and edits the properties it is given.
+class ButtonsAddin : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("ButtonsAddin"); }
+    vb::Variant invoke(const QString& name, vb::CallType, std::span<vb::Variant> args) override
+    {
+        if (name == u"InitParameterProperties") {
+            auto list = std::make_shared<List>();
+            for (const auto& [caption, key] : buttons) {
+                auto c = std::make_shared<PropertyCache>();
+                c->Add(QStringLiteral("CAPTION"), vb::Variant(caption));
+                c->Add(QStringLiteral("KEY"), vb::Variant(key));
+                list->items << vb::Variant::fromObject(c);
+            }
+            return vb::Variant::fromObject(list);
+        }
+        if (name == u"ParameterProperties") {
+            auto* props = dynamic_cast<PropertyCache*>(args[0].object().get());
+            const QString key = vb::toText(args[1]);
+            props->Add(QStringLiteral("Picked"), vb::Variant(key));
+            return vb::Variant(key != u"no");
+        }
+        throw vb::Error::runtime(vb::err::ObjectDoesNotSupport);
+    }
+    struct List : vb::Object
+    {
+        QString typeName() const override { return QStringLiteral("Collection"); }
+        QVector<vb::Variant> enumerate() override { return items; }
+        QVector<vb::Variant> items;
+    };
+    QList<std::pair<QString, QString>> buttons;
+};
+
+} // namespace
+
+class TestFrmParameters : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup() { vb::setLocale(vb::Locale::english()); }
+
+    void inputsPerType();
+    void dependentListsRefilled();
+    void queryFailureLeavesDefault();
+    void validationMessages();
+    void valuesWrittenBack_data();
+    void valuesWrittenBack();
+    void defaultsButton();
+    void closeBoxCancels();
+    void promptServesTheRun();
+
+    void listAddEditMoveDelete();
+    void definitionChecksAndQuery();
+    void addinButtons();
+
+    void screenshots();
+
+private:
+    std::unique_ptr<Vorbook> report();
+    QTemporaryDir m_dir;
+    QString m_conn;
+    QStringList m_asked;
+    DialogAsk m_ask = [this](const QString& text, int style, const QString& caption) {
+        m_asked << QStringLiteral("%1|%2|%3").arg(caption).arg(style).arg(text);
+        return 6;
+    };
+};
+
+void TestFrmParameters::initTestCase()
+{
+    testsupport::setUpEnvironment(m_dir);
+    const QString db = m_dir.filePath(QStringLiteral("places.sqlite"));
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        d.setDatabaseName(db);
+        QVERIFY(d.open());
+        QSqlQuery q(d);
+        for (const char* s : {"CREATE TABLE Cities (Name VARCHAR(30), Country VARCHAR(2), Pop DOUBLE)",
+                              "INSERT INTO Cities VALUES ('London', 'UK', 9000.5)",
+                              "INSERT INTO Cities VALUES ('Leeds', 'UK', 800)",
+                              "INSERT INTO Cities VALUES ('Ankara', 'TR', 5700)",
+                              "INSERT INTO Cities VALUES ('D''Arcy', 'IE', 1234.5)"})
+            QVERIFY(q.exec(QString::fromLatin1(s)));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("make"));
+    m_conn = QStringLiteral("Provider=SQLite;Data Source=") + db;
+}
+
+std::unique_ptr<Vorbook> TestFrmParameters::report()
+{
+    auto r = std::make_unique<Vorbook>();
+    r->setServices(testsupport::reportServices());
+    r->setConnectionString(m_conn);
+    ReportParameters& p = r->Parameters();
+    p.Add(QStringLiteral("Who"), QStringLiteral("Ada"), QStringLiteral("T"), QStringLiteral("Name"),
+          {}, false, true);
+    p.Add(QStringLiteral("Amount"), vb::doubleText(12.5), QStringLiteral("N"), {}, {}, false, true);
+    p.Add(QStringLiteral("Since"), {}, QStringLiteral("D"), {}, {}, false, true);
+    p.Add(QStringLiteral("Flag"), QStringLiteral("1"), QStringLiteral("B"), {}, {}, false, true);
+    p.Add(QStringLiteral("Hidden"), QStringLiteral("h"), QStringLiteral("T"), {}, {}, false, false);
+    p.Add(QStringLiteral("Country"), QStringLiteral("uk"), QStringLiteral("T"), {},
+          QStringLiteral("UK: United Kingdom\r\nTR = Türkiye\r\n\r\nIE:Ireland"), true, true);
+    p.Add(QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("T"), {},
+          QStringLiteral("@SELECT Name, Name || '!' FROM Cities WHERE upper(Country) = upper('@Country@') "
+                         "ORDER BY Name"),
+          false, true);
+    p.Add(QStringLiteral("Size"), QStringLiteral("10"), QStringLiteral("N"), {},
+          QStringLiteral("1.5: small\r\n10: big"), false, true);
+    p.Add(QStringLiteral("Big"), {}, QStringLiteral("T"), QStringLiteral("Big cities"),
+          QStringLiteral("@SELECT Name, Pop FROM Cities WHERE Pop > @Amount@ ORDER BY Name"),
+          false, true);
+    return r;
+}
+
+void TestFrmParameters::inputsPerType()
+{
+    auto r = report();
+    frmParameters dlg;
+    dlg.Init(*r);
+    QCOMPARE(dlg.Label1.size(), 9); // eight visible, index 0 unused
+    QStringList labels;
+    for (int i = 1; i < dlg.Label1.size(); ++i)
+        labels << dlg.Label1[i]->text();
+    QCOMPARE(labels, (QStringList{"Name", "Amount", "Since", "Flag", "Country", "City", "Size",
+                                  "Big cities"}));
+    QCOMPARE(dlg.Text1[1]->text(), QStringLiteral("Ada"));
+    QCOMPARE(dlg.Text1[2]->text(), QStringLiteral("12.5"));
+    QCOMPARE(dlg.Date1[3]->dateTime(), QDateTime(QDate::currentDate(), QTime(0, 0)));
+    QCOMPARE(dlg.Date1[3]->displayFormat(), QStringLiteral("dd/MM/yyyy hh:mm"));
+    QVERIFY(dlg.Check1[4]->isChecked());
+    // A required list has no "(Default)"; its value matches without regard to case.
+    QCOMPARE(entries(dlg.Combo1[5]),
+             (QStringList{"United Kingdom=UK", "Türkiye=TR", "Ireland=IE"}));
+    QCOMPARE(dlg.Combo1[5]->currentIndex(), 0);
+    QCOMPARE(entries(dlg.Combo1[6]), (QStringList{"(Default)=", "Leeds!=Leeds", "London!=London"}));
+    QCOMPARE(dlg.Combo1[6]->currentText(), QStringLiteral("Leeds!"));
+    QCOMPARE(entries(dlg.Combo1[7]), (QStringList{"(Default)=", "small=1.5", "big=10"}));
+    QCOMPARE(dlg.Combo1[7]->currentText(), QStringLiteral("big"));
+    // A number goes into the list's query with ".".
+    QCOMPARE(entries(dlg.Combo1[8]), (QStringList{"(Default)=", "5700=Ankara", "1234.5=D'Arcy",
+                                                  "800=Leeds", "9000.5=London"}));
+    QCOMPARE(dlg.Combo1[8]->currentIndex(), 0);
+}
+
+void TestFrmParameters::dependentListsRefilled()
+{
+    auto r = report();
+    frmParameters dlg;
+    dlg.Init(*r);
+    QComboBox* country = dlg.Combo1[5];
+    country->setCurrentIndex(1);
+    Q_EMIT country->activated(1);
+    QCOMPARE(dlg.Combo1[6]->count(), 0); // emptied at once
+    leave(country);
+    QCOMPARE(entries(dlg.Combo1[6]), (QStringList{"(Default)=", "Ankara!=Ankara"}));
+    QCOMPARE(dlg.Combo1[6]->currentIndex(), -1);
+    // The same entry chosen again still refills.
+    Q_EMIT country->activated(1);
+    QCOMPARE(dlg.Combo1[6]->count(), 0);
+    leave(country);
+    QCOMPARE(dlg.Combo1[6]->count(), 2);
+    // A quote in a value stays inside the literal.
+    country->setCurrentIndex(2);
+    leave(country);
+    QCOMPARE(entries(dlg.Combo1[6]), (QStringList{"(Default)=", "D'Arcy!=D'Arcy"}));
+    // The numbers of a text box refill the lists that name it.
+    dlg.Text1[2]->setText(QStringLiteral("5000"));
+    leave(dlg.Text1[2]);
+    QCOMPARE(entries(dlg.Combo1[8]), (QStringList{"(Default)=", "5700=Ankara", "9000.5=London"}));
+    // Not a number: the stored value counts.
+    dlg.Text1[2]->setText(QStringLiteral("lots"));
+    leave(dlg.Text1[2]);
+    QCOMPARE(dlg.currentValue(2), QStringLiteral("12.5"));
+    QCOMPARE(dlg.Combo1[8]->count(), 5);
+}
+
+void TestFrmParameters::queryFailureLeavesDefault()
+{
+    auto r = report();
+    r->Parameters().Add(QStringLiteral("Broken"), {}, QStringLiteral("T"), {},
+                        QStringLiteral("@SELECT nothing FROM nowhere"), false, true);
+    r->Parameters().Add(QStringLiteral("OneColumn"), {}, QStringLiteral("T"), {},
+                        QStringLiteral("@SELECT Name FROM Cities"), true, true);
+    frmParameters dlg;
+    dlg.Init(*r);
+    QCOMPARE(entries(dlg.Combo1[9]), QStringList{"(Default)="});
+    QCOMPARE(dlg.Combo1[10]->count(), 0);
+}
+
+void TestFrmParameters::validationMessages()
+{
+    auto r = report();
+    r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Required = true;
+    r->Parameters().Item(vb::Variant(QStringLiteral("Amount")))->Required = true;
+    frmParameters dlg;
+    dlg.setAsk(m_ask);
+    dlg.Init(*r);
+    dlg.Text1[1]->setText(QStringLiteral("  "));
+    dlg.Text1[2]->setText(QStringLiteral("12x"));
+    dlg.Combo1[7]->setCurrentIndex(1);
+    m_asked.clear();
+    dlg.cmdOK->click();
+    // All at once, in list order; a required number that is none gets one message.
+    QCOMPARE(m_asked, QStringList{"Report Parameters|48|'Name' is required !\r\n"
+                                  "'Amount' must be numeric !"});
+    QVERIFY(dlg.isVisible() || dlg.result() == 0);
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Size")))->Value(),
+             QStringLiteral("10"));
+}
+
+void TestFrmParameters::valuesWrittenBack_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("big");
+    QTest::newRow("en_US") << false << "1,234.5" << "1234.5"
+                           << QStringList{"(Default)=", "5700=Ankara", "9000.5=London"};
+    QTest::newRow("tr_TR") << true << "1.234,5" << "1234,5"
+                           << QStringList{"(Default)=", "5700=Ankara", "9000,5=London"};
+}
+
+void TestFrmParameters::valuesWrittenBack()
+{
+    QFETCH(bool, turkish);
+    vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+    auto r = report();
+    frmParameters dlg;
+    dlg.setAsk(m_ask);
+    dlg.Init(*r);
+    QFETCH(QString, typed);
+    dlg.Text1[1]->setText(QString()); // optional: keeps its value
+    dlg.Text1[2]->setText(typed);
+    leave(dlg.Text1[2]);
+    QTEST(entries(dlg.Combo1[8]), "big");
+    dlg.Check1[4]->setChecked(false);
+    dlg.Date1[3]->setDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+    dlg.Combo1[5]->setCurrentIndex(1);
+    dlg.Combo1[7]->setCurrentIndex(1);
+    m_asked.clear();
+    dlg.cmdOK->click();
+    QVERIFY(m_asked.isEmpty());
+    QVERIFY(!dlg.fCancelled);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    ReportParameters& p = r->Parameters();
+    const auto value = [&p](const char* name) { return p.Item(vb::Variant(QString::fromLatin1(name)))->Value(); };
+    QCOMPARE(value("Who"), QStringLiteral("Ada"));
+    QTEST(value("Amount"), "stored");
+    QCOMPARE(value("Flag"), QStringLiteral("0"));
+    vb::Date since;
+    QVERIFY(vb::parseDate(value("Since"), &since));
+    QCOMPARE(vb::dateToDateTime(since), QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+    QCOMPARE(value("Country"), QStringLiteral("TR"));
+    QCOMPARE(value("Size"), vb::doubleText(1.5));
+    QCOMPARE(value("City"), QStringLiteral("Leeds")); // "(Default)" keeps it
+    QCOMPARE(value("Hidden"), QStringLiteral("h"));
+}
+
+void TestFrmParameters::defaultsButton()
+{
+    auto r = report();
+    r->Parameters().Item(vb::Variant(QStringLiteral("Amount")))->setValue(QString());
+    frmParameters dlg;
+    dlg.Init(*r);
+    QCOMPARE(dlg.Text1[2]->text(), QString());
+    dlg.Text1[1]->setText(QStringLiteral("Bob"));
+    dlg.Check1[4]->setChecked(false);
+    dlg.Combo1[7]->setCurrentIndex(1);
+    dlg.cmdDefaults_Click();
+    QCOMPARE(dlg.Text1[1]->text(), QStringLiteral("Ada"));
+    QCOMPARE(dlg.Text1[2]->text(), QStringLiteral("0"));
+    QVERIFY(dlg.Check1[4]->isChecked());
+    QCOMPARE(dlg.Combo1[7]->currentText(), QStringLiteral("big"));
+}
+
+void TestFrmParameters::closeBoxCancels()
+{
+    auto r = report();
+    {
+        frmParameters dlg;
+        dlg.Init(*r);
+        dlg.show();
+        dlg.Text1[1]->setText(QStringLiteral("Bob"));
+        dlg.close();
+        QVERIFY(dlg.fCancelled);
+    }
+    {
+        frmParameters dlg;
+        dlg.Init(*r);
+        dlg.show();
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QVERIFY(dlg.fCancelled);
+    }
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value(),
+             QStringLiteral("Ada"));
+}
+
+void TestFrmParameters::promptServesTheRun()
+{
+    auto r = report();
+    auto services = std::make_shared<ReportServices>(*testsupport::reportServices());
+    services->parameterPrompt = dialogParameterPrompt();
+    r->setServices(services);
+    int shown = 0;
+    bool cancel = false;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<frmParameters*>(QApplication::activeModalWidget())) {
+            ++shown;
+            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+            if (cancel) {
+                d->close();
+            } else {
+                d->Text1[1]->setText(QStringLiteral("Grace"));
+                d->cmdOK->click();
+            }
+        }
+    });
+    answer.start(5);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QVERIFY(r->PrepareParameters(nullptr));
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QApplication::restoreOverrideCursor();
+    QCOMPARE(shown, 1);
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value(),
+             QStringLiteral("Grace"));
+    cancel = true;
+    QVERIFY(!r->PrepareParameters(nullptr));
+    QCOMPARE(shown, 2);
+}
+
+void TestFrmParameters::listAddEditMoveDelete()
+{
+    auto r = report();
+    r->setIsDirty(false);
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    frmReportParameters list(nullptr, services);
+    list.Init(*r);
+    QCOMPARE(list.lvwParams->topLevelItemCount(), 9);
+    const QTreeWidgetItem* second = list.lvwParams->topLevelItem(1);
+    QCOMPARE((QStringList{second->text(0), second->text(1), second->text(2), second->text(3)}),
+             (QStringList{"Amount", "", "Numeric", "12.5"}));
+    QVERIFY(!list.cmdDelete->isEnabled());
+    m_asked.clear();
+    list.cmdEdit_Click();
+    list.cmdUp_Click();
+    QCOMPARE(m_asked, (QStringList{"|48|First select an item!", "|48|First select an item!"}));
+
+    // Add two in one go; the type stays chosen.
+    list.runDefinition = [](frmReportParameter& d) {
+        QCOMPARE(d.cmdUpdate->text(), QStringLiteral("&Add"));
+        d.txtParameterName->setText(QStringLiteral(" Year "));
+        d.cbDataType->setCurrentIndex(1);
+        d.txtParameterValue->setText(QStringLiteral("2024"));
+        d.txtParameterValues->setPlainText(QStringLiteral("@@ SELECT y, y FROM t"));
+        d.optQuery->setChecked(true);
+        d.cmdUpdate->click();
+        QCOMPARE(d.txtParameterName->text(), QString());
+        QVERIFY(d.optList->isChecked());
+        d.txtParameterName->setText(QStringLiteral("Month"));
+        d.cmdUpdate->click();
+    };
+    list.cmdAdd_Click();
+    ReportParameters& p = r->Parameters();
+    QCOMPARE(p.Count(), 11);
+    QVERIFY(r->IsDirty());
+    const auto year = p.Item(vb::Variant(QStringLiteral("Year")));
+    QCOMPARE(year->DataType(), QStringLiteral("N"));
+    QCOMPARE(year->Value(), QStringLiteral("2024"));
+    QCOMPARE(year->Values(), QStringLiteral("@SELECT y, y FROM t"));
+    QCOMPARE(p.Item(vb::Variant(QStringLiteral("Month")))->DataType(), QStringLiteral("N"));
+    QCOMPARE(list.lvwParams->topLevelItem(10)->text(0), QStringLiteral("Month"));
+
+    // Up on the first row does nothing; Down moves the definition and the row.
+    list.lvwParams->setCurrentItem(list.lvwParams->topLevelItem(0));
+    list.cmdUp_Click();
+    QCOMPARE(p.FirstParam()->Name, QStringLiteral("Who"));
+    list.cmdDown_Click();
+    QCOMPARE(p.FirstParam()->Name, QStringLiteral("Amount"));
+    QCOMPARE(list.lvwParams->topLevelItem(1)->text(0), QStringLiteral("Who"));
+    QVERIFY(list.lvwParams->topLevelItem(1)->isSelected());
+    list.lvwParams->setCurrentItem(list.lvwParams->topLevelItem(10));
+    list.cmdDown_Click();
+    QCOMPARE(p.LastParam()->Name, QStringLiteral("Month"));
+
+    // Edit: a new caption and a name only differing in case (kept as it was).
+    list.lvwParams->setCurrentItem(list.lvwParams->topLevelItem(1));
+    list.runDefinition = [](frmReportParameter& d) {
+        QCOMPARE(d.cmdUpdate->text(), QStringLiteral("&Update"));
+        QCOMPARE(d.txtParameterName->text(), QStringLiteral("Who"));
+        d.txtParameterName->setText(QStringLiteral("WHO"));
+        d.txtCaption->setText(QStringLiteral("Your name"));
+        d.chkRequired->setChecked(true);
+        d.cmdUpdate->click();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    };
+    list.cmdEdit_Click();
+    const auto who = p.Item(vb::Variant(QStringLiteral("who")));
+    QCOMPARE(who->Name, QStringLiteral("Who"));
+    QCOMPARE(who->Caption, QStringLiteral("Your name"));
+    QVERIFY(who->Required);
+    QCOMPARE(list.lvwParams->topLevelItem(1)->text(1), QStringLiteral("Your name"));
+
+    // Delete asks first; after it Delete waits for a click on a row.
+    m_asked.clear();
+    list.cmdDelete->setEnabled(true);
+    list.cmdDelete_Click();
+    QCOMPARE(m_asked, QStringList{"|36|Selected item will be deleted, continue?"});
+    QVERIFY(!p.Item(vb::Variant(QStringLiteral("Who"))));
+    QCOMPARE(list.lvwParams->topLevelItemCount(), 10);
+    QVERIFY(!list.cmdDelete->isEnabled());
+}
+
+void TestFrmParameters::definitionChecksAndQuery()
+{
+    auto r = report();
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    QStringList builds;
+    services.buildQuery = [&builds](Vorbook&, QWidget*, const QString& caption, const QString& sql) {
+        builds << caption + u'|' + sql;
+        return QStringLiteral("SELECT Name, Name FROM Cities");
+    };
+    frmReportParameters list(nullptr, services);
+    list.Init(*r);
+    frmReportParameter d(&list, services);
+    d.Init(*r, nullptr);
+    m_asked.clear();
+    d.txtParameterName->setText(QStringLiteral("2nd"));
+    d.cmdUpdate_Click();
+    d.txtParameterName->setText(QStringLiteral("a-b"));
+    d.cmdUpdate_Click();
+    d.txtParameterName->setText(QString());
+    d.cmdUpdate_Click();
+    QCOMPARE(m_asked,
+             (QStringList{"Report Parameter Definition|48|Name must begin with a letter or underscore",
+                          "Report Parameter Definition|48|Name contains illegal character (-)",
+                          "Report Parameter Definition|48|Name cannot be blank"}));
+    // A name another parameter has: said, and nothing made.
+    m_asked.clear();
+    d.txtParameterName->setText(QStringLiteral("who"));
+    d.cmdUpdate_Click();
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(m_asked.first().contains(QStringLiteral("Parameter name must be unique!")));
+    QCOMPARE(r->Parameters().Count(), 9);
+    QCOMPARE(d.txtParameterName->text(), QStringLiteral("who"));
+    // The query link builds the list's query with the dialog's caption.
+    d.txtParameterName->setText(QStringLiteral("Town"));
+    d.txtParameterValues->setPlainText(QStringLiteral("SELECT 1"));
+    d.lblQuery_Click();
+    QCOMPARE(builds, QStringList{"Report Parameter Definition|SELECT 1"});
+    QVERIFY(d.optQuery->isChecked());
+    d.cmdUpdate_Click();
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Town")))->Values(),
+             QStringLiteral("@SELECT Name, Name FROM Cities"));
+    // Dotted names are allowed; an empty query stays "@".
+    d.txtParameterName->setText(QStringLiteral("a.b"));
+    d.optQuery->setChecked(true);
+    d.cmdUpdate_Click();
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("a.b")))->Values(), QStringLiteral("@"));
+}
+
+void TestFrmParameters::addinButtons()
+{
+    auto r = report();
+    auto addins = std::make_unique<Vorbook::AddinList>();
+    const auto addin = [&addins](QList<std::pair<QString, QString>> buttons) {
+        auto object = std::make_shared<ButtonsAddin>();
+        object->buttons = std::move(buttons);
+        auto entry = std::make_shared<PropertyCache>();
+        entry->Add(QStringLiteral("NAME"), vb::Variant(QStringLiteral("Acme.Buttons")));
+        entry->Add(QStringLiteral("OBJECT"), vb::Variant::fromObject(object));
+        addins->add(entry);
+    };
+    addin({{"First", "k1"}, {"", "k2"}, {"No key", ""}, {"Again", "k1"}});
+    addin({{"Second", "k3"}, {"Refuses", "no"}});
+    r->setAddins(std::move(addins));
+    frmReportParameter d(nullptr, {});
+    const auto who = r->Parameters().Item(vb::Variant(QStringLiteral("Who")));
+    d.Init(*r, who);
+    QStringList captions;
+    for (QPushButton* b : d.cmdAddin)
+        captions << b->text();
+    QCOMPARE(captions, (QStringList{"First", "Second", "Refuses"}));
+    d.cmdAddin_Click(2); // answers False: nothing kept
+    d.cmdUpdate_Click();
+    QVERIFY(!who->ExtentedProperties);
+    d.Init(*r, who);
+    d.cmdAddin_Click(1);
+    d.cmdUpdate_Click();
+    QVERIFY(who->ExtentedProperties);
+    QCOMPARE(vb::toText(who->ExtentedProperties->Item(QStringLiteral("Picked"))->Value()),
+             QStringLiteral("k3"));
+}
+
+void TestFrmParameters::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VOR_SHOTS");
+    if (folder.isEmpty())
+        QSKIP("VOR_SHOTS not set");
+    auto r = report();
+    frmParameters dlg;
+    dlg.Init(*r);
+    dlg.show();
+    QTest::qWait(20);
+    dlg.grab().save(folder + QStringLiteral("/parameters.png"));
+    frmReportParameters list;
+    list.Init(*r);
+    list.show();
+    QTest::qWait(20);
+    list.grab().save(folder + QStringLiteral("/parameterlist.png"));
+    frmReportParameter def(&list, {});
+    def.Init(*r, r->Parameters().Item(vb::Variant(QStringLiteral("City"))));
+    def.show();
+    QTest::qWait(20);
+    def.grab().save(folder + QStringLiteral("/parameterdefinition.png"));
+}
+
+QTEST_MAIN(TestFrmParameters)
+#include "tst_frmparameters.moc"
