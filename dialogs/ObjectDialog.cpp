@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -146,6 +148,60 @@ QComboBox* PropertyDialogBase::makeList(const QStringList& items, QWidget* paren
     list->addItems(items);
     list->setMaxVisibleItems(items.size());
     return list;
+}
+
+QLineEdit* PropertyDialogBase::makeBox(QWidget* parent, const char* name, int maxLength)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    if (maxLength > 0) {
+        box->setMaxLength(maxLength);
+        box->setMaximumWidth(70);
+    }
+    return box;
+}
+
+QCheckBox* PropertyDialogBase::makeCheck(const QString& caption, QWidget* parent, const char* name)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QGroupBox* PropertyDialogBase::makeLineFrame(const QString& title, const QStringList& styles,
+                                             QLineEdit*& width, ColorLabel*& color,
+                                             QComboBox*& style)
+{
+    auto* frame = new QGroupBox(title, this);
+    width = makeBox(frame, "txtDrawWidth");
+    color = new ColorLabel(frame);
+    color->setObjectName(QStringLiteral("lblForeColor"));
+    style = makeList(styles, frame);
+    style->setObjectName(QStringLiteral("cbDrawStyle"));
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(QStringLiteral("Width:"), frame), 0, 0);
+    grid->addWidget(width, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Color:"), frame), 1, 0);
+    grid->addWidget(color, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Style:"), frame), 2, 0);
+    grid->addWidget(style, 2, 1);
+    return frame;
+}
+
+QGroupBox* PropertyDialogBase::makeFillFrame(ColorLabel*& color, QComboBox*& style)
+{
+    auto* frame = new QGroupBox(QStringLiteral("Fill"), this);
+    color = new ColorLabel(frame);
+    color->setObjectName(QStringLiteral("lblFillColor"));
+    style = makeList(fillStyleItems(), frame);
+    style->setObjectName(QStringLiteral("cbFillStyle"));
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(QStringLiteral("Color:"), frame), 0, 0);
+    grid->addWidget(color, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Style:"), frame), 1, 0);
+    grid->addWidget(style, 1, 1);
+    grid->setRowStretch(2, 1);
+    return frame;
 }
 
 ObjectPropertyDialog::ObjectPropertyDialog(QWidget* parent, ObjectDialogServices services,

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -102,6 +103,14 @@ protected:
     // user confirmed.
     bool pickColor(ColorLabel* label);
     QComboBox* makeList(const QStringList& items, QWidget* parent);
+    static QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength = 0);
+    static QCheckBox* makeCheck(const QString& caption, QWidget* parent, const char* name);
+    // The frame of the pen ("Border", or "Line"): "Width:", "Color:" and "Style:" with the
+    // boxes txtDrawWidth, lblForeColor and cbDrawStyle; and the frame "Fill" with
+    // lblFillColor and cbFillStyle.
+    QGroupBox* makeLineFrame(const QString& title, const QStringList& styles, QLineEdit*& width,
+                             ColorLabel*& color, QComboBox*& style);
+    QGroupBox* makeFillFrame(ColorLabel*& color, QComboBox*& style);
 
     ObjectDialogServices m_services;
     QString m_helpTopic;
@@ -174,8 +183,8 @@ protected:
     static void tick(QCheckBox* box, qint32 value);
     static void choose(QComboBox* list, qint32 position);
 
-    // Marks written by write(), set before each numeric property so that a refusal
-    // points at its box.
+    // The box whose number write() is storing, so that a value an object refuses is
+    // reported with the focus in its box.
     QLineEdit* failedBox = nullptr;
     Vorbook* m_report = nullptr;
     VorObjects* m_objects = nullptr;

@@ -25,24 +25,6 @@
 
 namespace {
 
-QLineEdit* lineBox(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    if (maxLength > 0) {
-        box->setMaxLength(maxLength);
-        box->setMaximumWidth(70);
-    }
-    return box;
-}
-
-QCheckBox* checkBox(const QString& caption, QWidget* parent, const char* name)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
-
 QLabel* caption(const char* text, QWidget* parent)
 {
     return new QLabel(QString::fromLatin1(text), parent);
@@ -104,11 +86,11 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
     // Definition
     auto* definition = new QGroupBox(QStringLiteral("Definition"), this);
     txtName->setParent(definition);
-    txtLeft = lineBox(definition, "txtLeft", 4);
-    txtTop = lineBox(definition, "txtTop", 4);
-    txtWidth = lineBox(definition, "txtWidth", 4);
-    txtHeight = lineBox(definition, "txtHeight", 4);
-    chkVisible = checkBox(QStringLiteral("Visible"), definition, "chkVisible");
+    txtLeft = makeBox(definition, "txtLeft", 4);
+    txtTop = makeBox(definition, "txtTop", 4);
+    txtWidth = makeBox(definition, "txtWidth", 4);
+    txtHeight = makeBox(definition, "txtHeight", 4);
+    chkVisible = makeCheck(QStringLiteral("Visible"), definition, "chkVisible");
     cbFieldType = makeList({QStringLiteral("0-Constant"), QStringLiteral("1-Query"),
                             QStringLiteral("2-Variable"), QStringLiteral("3-Expression"),
                             QStringLiteral("4-OLE")},
@@ -129,14 +111,14 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
         b->setFixedSize(22, 20);
         b->setAutoDefault(false);
     }
-    txtExcelCol = lineBox(definition, "txtExcelCol");
+    txtExcelCol = makeBox(definition, "txtExcelCol");
     txtExcelCol->hide();
     fraCrossTab = new QGroupBox(QStringLiteral("Cross Tab"), definition);
     cbCrosstabRole = makeList({QStringLiteral("0-None"), QStringLiteral("1-Column Header"),
                                QStringLiteral("2-Row Header"), QStringLiteral("3-Cell Item")},
                               fraCrossTab);
     cbCrosstabRole->setObjectName(QStringLiteral("cbCrosstabRole"));
-    txtCrossValues = lineBox(fraCrossTab, "txtCrossValues");
+    txtCrossValues = makeBox(fraCrossTab, "txtCrossValues");
     fraCrossTab->hide();
 
     auto* d = new QGridLayout(definition);
@@ -202,11 +184,11 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
     lblFontName->setCursor(Qt::PointingHandCursor);
     lblFontName->setFixedHeight(24);
     lblFontName->setMinimumWidth(120);
-    txtAngle = lineBox(text, "txtAngle", 4);
-    chkMultiLine = checkBox(QStringLiteral("Multiline"), text, "chkMultiLine");
-    chkNoClip = checkBox(QStringLiteral("No Clip"), text, "chkNoClip");
-    chkWordBreak = checkBox(QStringLiteral("Word Break"), text, "chkWordBreak");
-    chkExpandTabs = checkBox(QStringLiteral("Expand Tabs"), text, "chkExpandTabs");
+    txtAngle = makeBox(text, "txtAngle", 4);
+    chkMultiLine = makeCheck(QStringLiteral("Multiline"), text, "chkMultiLine");
+    chkNoClip = makeCheck(QStringLiteral("No Clip"), text, "chkNoClip");
+    chkWordBreak = makeCheck(QStringLiteral("Word Break"), text, "chkWordBreak");
+    chkExpandTabs = makeCheck(QStringLiteral("Expand Tabs"), text, "chkExpandTabs");
     auto* t = new QGridLayout(text);
     t->addWidget(caption("Horz. Align:", text), 0, 0);
     t->addWidget(cbHorzAlign, 0, 1);
@@ -230,29 +212,9 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
     t->addLayout(flags, 7, 0, 1, 2);
 
     // Border and fill
-    auto* border = new QGroupBox(QStringLiteral("Border"), this);
-    txtDrawWidth = lineBox(border, "txtDrawWidth");
-    lblForeColor = new ColorLabel(border);
-    lblForeColor->setObjectName(QStringLiteral("lblForeColor"));
-    cbDrawStyle = makeList(drawStyleItems(), border);
-    cbDrawStyle->setObjectName(QStringLiteral("cbDrawStyle"));
-    auto* b = new QGridLayout(border);
-    b->addWidget(caption("Width:", border), 0, 0);
-    b->addWidget(txtDrawWidth, 0, 1);
-    b->addWidget(caption("Color:", border), 1, 0);
-    b->addWidget(lblForeColor, 1, 1);
-    b->addWidget(caption("Style:", border), 2, 0);
-    b->addWidget(cbDrawStyle, 2, 1);
-    auto* fillFrame = new QGroupBox(QStringLiteral("Fill"), this);
-    lblFillColor = new ColorLabel(fillFrame);
-    lblFillColor->setObjectName(QStringLiteral("lblFillColor"));
-    cbFillStyle = makeList(fillStyleItems(), fillFrame);
-    cbFillStyle->setObjectName(QStringLiteral("cbFillStyle"));
-    auto* f = new QGridLayout(fillFrame);
-    f->addWidget(caption("Color:", fillFrame), 0, 0);
-    f->addWidget(lblFillColor, 0, 1);
-    f->addWidget(caption("Style:", fillFrame), 1, 0);
-    f->addWidget(cbFillStyle, 1, 1);
+    QGroupBox* border = makeLineFrame(QStringLiteral("Border"), drawStyleItems(), txtDrawWidth,
+                                      lblForeColor, cbDrawStyle);
+    QGroupBox* fillFrame = makeFillFrame(lblFillColor, cbFillStyle);
     auto* right = new QVBoxLayout;
     right->addWidget(border);
     right->addWidget(fillFrame);
@@ -264,8 +226,8 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
     // Events
     auto* events = new QGroupBox(QStringLiteral("Events"), this);
     fraEvents = events;
-    chkRaisePostEvent = checkBox(QStringLiteral("Raise Post Event"), events, "chkRaisePostEvent");
-    txtRaisePostEventParameter = lineBox(events, "txtRaisePostEventParameter", 4);
+    chkRaisePostEvent = makeCheck(QStringLiteral("Raise Post Event"), events, "chkRaisePostEvent");
+    txtRaisePostEventParameter = makeBox(events, "txtRaisePostEventParameter", 4);
     auto* e = new QHBoxLayout(events);
     e->addWidget(chkRaisePostEvent);
     e->addSpacing(20);

@@ -17,29 +17,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStyle>
-#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit* geometryBox(QWidget* parent, const char* name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setMaxLength(4);
-    box->setMaximumWidth(60);
-    return box;
-}
-
-QCheckBox* checkBox(const QString& caption, QWidget* parent, const char* name)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
-}
 
 bool isBold(const QTextCharFormat& f)
 {
@@ -65,11 +48,11 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, ObjectDialogServices service
 
     auto* definition = new QGroupBox(QStringLiteral("Definition"), this);
     txtName->setParent(definition);
-    txtLeft = geometryBox(definition, "txtLeft");
-    txtTop = geometryBox(definition, "txtTop");
-    txtWidth = geometryBox(definition, "txtWidth");
-    txtHeight = geometryBox(definition, "txtHeight");
-    chkVisible = checkBox(QStringLiteral("Visible"), definition, "chkVisible");
+    txtLeft = makeBox(definition, "txtLeft", 4);
+    txtTop = makeBox(definition, "txtTop", 4);
+    txtWidth = makeBox(definition, "txtWidth", 4);
+    txtHeight = makeBox(definition, "txtHeight", 4);
+    chkVisible = makeCheck(QStringLiteral("Visible"), definition, "chkVisible");
     auto* d = new QGridLayout(definition);
     d->addWidget(new QLabel(QStringLiteral("Name:"), definition), 0, 0);
     d->addWidget(txtName, 0, 1, 1, 3);
@@ -129,40 +112,18 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, ObjectDialogServices service
     connect(RTF, &QTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
     connect(RTF, &QTextEdit::selectionChanged, this, [this] { selectionChanged(); });
 
-    chkCanShrink = checkBox(QStringLiteral("Can Shrink"), this, "chkCanShrink");
-    chkCanExpand = checkBox(QStringLiteral("Can Expand"), this, "chkCanExpand");
-    chkCanSplit = checkBox(QStringLiteral("Can Split"), this, "chkCanSplit");
-    chkEvaluateValue = checkBox(QStringLiteral("Evaluate Value"), this, "chkEvaluateValue");
+    chkCanShrink = makeCheck(QStringLiteral("Can Shrink"), this, "chkCanShrink");
+    chkCanExpand = makeCheck(QStringLiteral("Can Expand"), this, "chkCanExpand");
+    chkCanSplit = makeCheck(QStringLiteral("Can Split"), this, "chkCanSplit");
+    chkEvaluateValue = makeCheck(QStringLiteral("Evaluate Value"), this, "chkEvaluateValue");
     auto* flagRow = new QHBoxLayout;
     for (QCheckBox* box : {chkCanShrink, chkCanExpand, chkCanSplit, chkEvaluateValue})
         flagRow->addWidget(box);
     flagRow->addStretch();
 
-    auto* border = new QGroupBox(QStringLiteral("Border"), this);
-    txtDrawWidth = new QLineEdit(border);
-    txtDrawWidth->setObjectName(QStringLiteral("txtDrawWidth"));
-    lblForeColor = new ColorLabel(border);
-    lblForeColor->setObjectName(QStringLiteral("lblForeColor"));
-    cbDrawStyle = makeList(drawStyleItems(), border);
-    cbDrawStyle->setObjectName(QStringLiteral("cbDrawStyle"));
-    auto* b = new QGridLayout(border);
-    b->addWidget(new QLabel(QStringLiteral("Width:"), border), 0, 0);
-    b->addWidget(txtDrawWidth, 0, 1);
-    b->addWidget(new QLabel(QStringLiteral("Color:"), border), 1, 0);
-    b->addWidget(lblForeColor, 1, 1);
-    b->addWidget(new QLabel(QStringLiteral("Style:"), border), 2, 0);
-    b->addWidget(cbDrawStyle, 2, 1);
-    auto* fillFrame = new QGroupBox(QStringLiteral("Fill"), this);
-    lblFillColor = new ColorLabel(fillFrame);
-    lblFillColor->setObjectName(QStringLiteral("lblFillColor"));
-    cbFillStyle = makeList(fillStyleItems(), fillFrame);
-    cbFillStyle->setObjectName(QStringLiteral("cbFillStyle"));
-    auto* f = new QGridLayout(fillFrame);
-    f->addWidget(new QLabel(QStringLiteral("Color:"), fillFrame), 0, 0);
-    f->addWidget(lblFillColor, 0, 1);
-    f->addWidget(new QLabel(QStringLiteral("Style:"), fillFrame), 1, 0);
-    f->addWidget(cbFillStyle, 1, 1);
-    f->setRowStretch(2, 1);
+    QGroupBox* border = makeLineFrame(QStringLiteral("Border"), drawStyleItems(), txtDrawWidth,
+                                      lblForeColor, cbDrawStyle);
+    QGroupBox* fillFrame = makeFillFrame(lblFillColor, cbFillStyle);
     auto* frames = new QHBoxLayout;
     frames->addWidget(border);
     frames->addWidget(fillFrame);

@@ -5,10 +5,8 @@
 #include "report/Vorbook.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -17,31 +15,9 @@ frmShapeDefaults::frmShapeDefaults(QWidget* parent, ObjectDialogServices service
     : PropertyDialogBase(parent, std::move(services), QStringLiteral("Object defaults.htm"))
 {
     setWindowTitle(QStringLiteral("Shape Defaults"));
-    auto* line = new QGroupBox(QStringLiteral("Line"), this);
-    txtDrawWidth = new QLineEdit(line);
-    txtDrawWidth->setObjectName(QStringLiteral("txtDrawWidth"));
-    lblForeColor = new ColorLabel(line);
-    lblForeColor->setObjectName(QStringLiteral("lblForeColor"));
-    cbDrawStyle = makeList(drawStyleItems(), line);
-    cbDrawStyle->setObjectName(QStringLiteral("cbDrawStyle"));
-    auto* l = new QGridLayout(line);
-    l->addWidget(new QLabel(QStringLiteral("Width:"), line), 0, 0);
-    l->addWidget(txtDrawWidth, 0, 1);
-    l->addWidget(new QLabel(QStringLiteral("Color:"), line), 1, 0);
-    l->addWidget(lblForeColor, 1, 1);
-    l->addWidget(new QLabel(QStringLiteral("Style:"), line), 2, 0);
-    l->addWidget(cbDrawStyle, 2, 1);
-
-    auto* fillFrame = new QGroupBox(QStringLiteral("Fill"), this);
-    lblFillColor = new ColorLabel(fillFrame);
-    lblFillColor->setObjectName(QStringLiteral("lblFillColor"));
-    cbFillStyle = makeList(fillStyleItems(), fillFrame);
-    cbFillStyle->setObjectName(QStringLiteral("cbFillStyle"));
-    auto* f = new QGridLayout(fillFrame);
-    f->addWidget(new QLabel(QStringLiteral("Color:"), fillFrame), 0, 0);
-    f->addWidget(lblFillColor, 0, 1);
-    f->addWidget(new QLabel(QStringLiteral("Style:"), fillFrame), 1, 0);
-    f->addWidget(cbFillStyle, 1, 1);
+    QGroupBox* line = makeLineFrame(QStringLiteral("Line"), drawStyleItems(), txtDrawWidth,
+                                    lblForeColor, cbDrawStyle);
+    QGroupBox* fillFrame = makeFillFrame(lblFillColor, cbFillStyle);
 
     cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -16,44 +17,28 @@ namespace {
 constexpr qint64 LongMin = std::numeric_limits<qint32>::min();
 constexpr qint64 LongMax = std::numeric_limits<qint32>::max();
 
-QLineEdit* numberBox(QWidget* parent, const char* name)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setMaximumWidth(70);
-    return box;
-}
-
 } // namespace
 
 frmShapeProperties::frmShapeProperties(QWidget* parent, ObjectDialogServices services)
     : ObjectPropertyDialog(parent, std::move(services), QStringLiteral("Shape Properties"),
                            QStringLiteral("Shape objects.htm"), IVorObject::Kind::Shape)
 {
-    // The lists are filled in this order as the dialog loads.
-    cbDrawStyle = makeList({QStringLiteral("0-Solid"), QStringLiteral("1-Dash"),
-                            QStringLiteral("2-Dot"), QStringLiteral("3-Dash Dot"),
-                            QStringLiteral("4-Dash Dot Dot"), QStringLiteral("5-Invisible"),
-                            QStringLiteral("6-InsideSolid")},
-                           this);
     cbExtend = makeList({QStringLiteral("0-None"), QStringLiteral("1-Section Height"),
                          QStringLiteral("2-Section Width"), QStringLiteral("3-Page Height"),
                          QStringLiteral("4-Page Width")},
                         this);
-    cbFillStyle = makeList(fillStyleItems(), this);
     cbShapeType = makeList(
         {QStringLiteral("0-Line"), QStringLiteral("1-Rectangle"), QStringLiteral("2-Circle")}, this);
-    cbDrawStyle->setObjectName(QStringLiteral("cbDrawStyle"));
     cbExtend->setObjectName(QStringLiteral("cbExtend"));
-    cbFillStyle->setObjectName(QStringLiteral("cbFillStyle"));
     cbShapeType->setObjectName(QStringLiteral("cbShapeType"));
 
-    txtX1 = numberBox(this, "txtX1");
-    txtY1 = numberBox(this, "txtY1");
-    txtX2 = numberBox(this, "txtX2");
-    txtY2 = numberBox(this, "txtY2");
-    chkVisible = new QCheckBox(QStringLiteral("Visible"), this);
-    chkVisible->setObjectName(QStringLiteral("chkVisible"));
+    txtX1 = makeBox(this, "txtX1");
+    txtY1 = makeBox(this, "txtY1");
+    txtX2 = makeBox(this, "txtX2");
+    txtY2 = makeBox(this, "txtY2");
+    for (QLineEdit* box : {txtX1, txtY1, txtX2, txtY2})
+        box->setMaximumWidth(70);
+    chkVisible = makeCheck(QStringLiteral("Visible"), this, "chkVisible");
 
     auto* top = new QGridLayout;
     top->addWidget(new QLabel(QStringLiteral("Name:"), this), 0, 0);
@@ -71,30 +56,13 @@ frmShapeProperties::frmShapeProperties(QWidget* parent, ObjectDialogServices ser
     top->addWidget(cbExtend, 2, 4);
     top->setColumnMinimumWidth(3, 70);
 
-    auto* border = new QGroupBox(QStringLiteral("Border"), this);
-    txtDrawWidth = numberBox(border, "txtDrawWidth");
-    lblForeColor = new ColorLabel(border);
-    lblForeColor->setObjectName(QStringLiteral("lblForeColor"));
-    cbDrawStyle->setParent(border);
-    auto* b = new QGridLayout(border);
-    b->addWidget(new QLabel(QStringLiteral("Width:"), border), 0, 0);
-    b->addWidget(txtDrawWidth, 0, 1);
-    b->addWidget(new QLabel(QStringLiteral("Color:"), border), 1, 0);
-    b->addWidget(lblForeColor, 1, 1);
-    b->addWidget(new QLabel(QStringLiteral("Style:"), border), 2, 0);
-    b->addWidget(cbDrawStyle, 2, 1);
-
-    auto* fillFrame = new QGroupBox(QStringLiteral("Fill"), this);
-    lblFillColor = new ColorLabel(fillFrame);
-    lblFillColor->setObjectName(QStringLiteral("lblFillColor"));
-    cbFillStyle->setParent(fillFrame);
-    auto* f = new QGridLayout(fillFrame);
-    f->addWidget(new QLabel(QStringLiteral("Color:"), fillFrame), 0, 0);
-    f->addWidget(lblFillColor, 0, 1);
-    f->addWidget(new QLabel(QStringLiteral("Style:"), fillFrame), 1, 0);
-    f->addWidget(cbFillStyle, 1, 1);
-    f->setRowStretch(2, 1);
-
+    QGroupBox* border = makeLineFrame(
+        QStringLiteral("Border"),
+        {QStringLiteral("0-Solid"), QStringLiteral("1-Dash"), QStringLiteral("2-Dot"),
+         QStringLiteral("3-Dash Dot"), QStringLiteral("4-Dash Dot Dot"),
+         QStringLiteral("5-Invisible"), QStringLiteral("6-InsideSolid")},
+        txtDrawWidth, lblForeColor, cbDrawStyle);
+    QGroupBox* fillFrame = makeFillFrame(lblFillColor, cbFillStyle);
     auto* frames = new QHBoxLayout;
     frames->addWidget(border);
     frames->addWidget(fillFrame);
