@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -252,8 +251,6 @@ bool ObjectPropertyDialog::isMarked(const QWidget* control) const
 
 void ObjectPropertyDialog::mark(QWidget* control)
 {
-    if (m_loading)
-        return;
     control->setProperty(TagProperty, QStringLiteral("1"));
     enableButtons(true);
 }
@@ -349,8 +346,6 @@ qint32 ObjectPropertyDialog::wholeNumber(const QLineEdit* box, bool leading)
 bool ObjectPropertyDialog::checkGeometry(QLineEdit* left, QLineEdit* top, QLineEdit* width,
                                          QLineEdit* height, QLineEdit* drawWidth)
 {
-    constexpr qint64 LongMin = std::numeric_limits<qint32>::min();
-    constexpr qint64 LongMax = std::numeric_limits<qint32>::max();
     return checkNumeric(left, QStringLiteral("Left must be numeric!")) &&
            checkNumeric(top, QStringLiteral("Top must be numeric!")) &&
            checkNumeric(width, QStringLiteral("Width must be numeric!")) &&
@@ -381,12 +376,10 @@ void ObjectPropertyDialog::load(Vorbook& report, VorObjects& objects)
     if (!m_primary || m_primary->kind() != m_kind)
         throw vb::Error::runtime(vb::err::TypeMismatch);
     fill(*m_primary);
-    m_loading = true;
     const auto children = findChildren<QWidget*>();
     for (QWidget* w : children)
         w->setProperty(TagProperty, QString());
     setProperty(TagProperty, QString());
-    m_loading = false;
     enableButtons(false);
     m_changed = false;
     watchKeys();

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <functional>
+#include <limits>
 #include <optional>
 
 class QCheckBox;
@@ -163,6 +164,10 @@ protected:
     void enableButtons(bool on);
     QWidget* buttonStrip();
 
+    // The range of whole millimetres.
+    static constexpr qint64 LongMin = std::numeric_limits<qint32>::min();
+    static constexpr qint64 LongMax = std::numeric_limits<qint32>::max();
+
     // Checks: the box reads as a number in the user's locale, else its message.
     bool checkNumeric(QLineEdit* box, const QString& message);
     // Refusals of numbers the objects cannot hold (checked after the numeric checks):
@@ -199,5 +204,4 @@ private:
     IVorObject::Kind m_kind;
     IVorObjectPtr m_primary;
     bool m_changed = false;
-    bool m_loading = false;
 };

@@ -10,14 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
-#include <limits>
-
-namespace {
-
-constexpr qint64 LongMin = std::numeric_limits<qint32>::min();
-constexpr qint64 LongMax = std::numeric_limits<qint32>::max();
-
-} // namespace
 
 frmShapeProperties::frmShapeProperties(QWidget* parent, ObjectDialogServices services)
     : ObjectPropertyDialog(parent, std::move(services), QStringLiteral("Shape Properties"),
