@@ -55,6 +55,9 @@ IVorObjectPtr SaveUndo(VorListItem& entry, const IVorObjectPtr& obj, bool fpRefO
 
 void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, IVorObjectPtr snapshot)
 {
+    // The extension properties travel with the state by reference: an edit that changes
+    // them gives the object a new cache, and undo and redo exchange the two.
+    snapshot->VorObj().ExtentedProperties = obj->VorObj().ExtentedProperties;
     append(append(entry.Values(), snapshot).Values(), obj);
 }
 

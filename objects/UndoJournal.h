@@ -16,6 +16,9 @@ class Vorbook;
 //   - a snapshot: the item's Value is a detached copy of another state of the object,
 //     and its own Values hold one item whose Value is the live object. Undo and redo
 //     exchange the two states, so the same entry serves both ways.
+//     The snapshot holds the object's extension properties by reference: an edit
+//     that changes them gives the object a new cache rather than refilling this one,
+//     and undo and redo exchange the two caches with the rest of the state.
 // The entries own what they hold: an entry dropped from a stack releases its objects
 // and snapshots with it.
 namespace undo {

@@ -139,6 +139,7 @@ void VorObjects::SwapJournalStates(const std::vector<undo::Record>& records)
             const IVorObjectPtr now = undo::Duplicate(*r.live);
             r.snapshot->DupplicateTo(*r.live, true);
             now->DupplicateTo(*r.snapshot, true);
+            std::swap(r.live->VorObj().ExtentedProperties, r.snapshot->VorObj().ExtentedProperties);
         }
         r.live->setSelected(state);
         state = 1;

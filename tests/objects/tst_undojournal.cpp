@@ -3,6 +3,7 @@
 #include "objects/VorField.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
+#include "propcache/PropertyCache.h"
 #include "tests/support/EditingFixture.h"
 
 #include <QTest>
@@ -61,6 +62,37 @@ private Q_SLOTS:
         f.objs().Redo();
         QCOMPARE(f.objs().Count(), 2);
         QCOMPARE(f.topUndo(), QStringLiteral("DELETE"));
+    }
+
+    void modifyEntryKeepsExtensionProperties()
+    {
+        // A property dialog records the fields, then gives them new extension
+        // properties: undo puts back the ones they had, redo the new ones.
+        EditingFixture f;
+        auto field = f.objs().AddNewField(0, 0, 10, 10, false);
+        auto old = std::make_shared<PropertyCache>();
+        old->Add(QStringLiteral("KEY"), QStringLiteral("old"));
+        field->VorObj().ExtentedProperties = old;
+        auto bare = f.objs().AddNewField(0, 20, 10, 30, false);
+        field->setSelected(2);
+        VorListItemPtr entry = undo::Push(f.report, undo::Modify, nullptr, 1);
+        for (const auto& o : {IVorObjectPtr(field), IVorObjectPtr(bare)}) {
+            f.objs().SaveUndo(*entry, o, false);
+            auto fresh = std::make_shared<PropertyCache>();
+            fresh->Add(QStringLiteral("KEY"), QStringLiteral("new"));
+            o->VorObj().ExtentedProperties = fresh;
+            o->VorObj().X1 = 3;
+        }
+        f.objs().Undo();
+        QCOMPARE(field->VorObj().ExtentedProperties, old);
+        QCOMPARE(vb::toText(old->Item(QStringLiteral("KEY"))->Value()), QStringLiteral("old"));
+        QVERIFY(!bare->VorObj().ExtentedProperties);
+        QCOMPARE(field->VorObj().X1, 0);
+        f.objs().Redo();
+        QCOMPARE(vb::toText(field->VorObj().ExtentedProperties->Item(QStringLiteral("KEY"))->Value()),
+                 QStringLiteral("new"));
+        QVERIFY(bare->VorObj().ExtentedProperties);
+        QCOMPARE(bare->VorObj().X1, 3);
     }
 
     void deletingNothingLeavesTheStacks()

@@ -9,6 +9,23 @@
 
 namespace {
 
+// What InitFieldProperties gives: a collection of add-in entries.
+class EntryList : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("Collection"); }
+    QVector<vb::Variant> enumerate() override { return entries; }
+    void add(const QString& caption, const QString& key)
+    {
+        auto entry = std::make_shared<PropertyCache>();
+        entry->Add(QStringLiteral("CAPTION"), caption);
+        entry->Add(QStringLiteral("KEY"), key);
+        entry->Add(QStringLiteral("NOTE"), QStringLiteral("travels along"));
+        entries << vb::Variant::fromObject(entry);
+    }
+    QVector<vb::Variant> entries;
+};
+
 class TestAddin : public vb::Object
 {
 public:
@@ -52,6 +69,46 @@ public:
             if (kind == u"SHAPE")
                 throw vb::Error(1003, QStringLiteral("TestAddin"), QStringLiteral("no shapes"));
             return {};
+        }
+        // The field dialog's buttons. A offers "Colour" and "Width" (and two entries
+        // that get no button); B offers "Refuse", "Fail" and a key A has already taken.
+        if (is("InitFieldProperties")) {
+            m_log += QStringLiteral("InitFieldProperties;");
+            auto list = std::make_shared<EntryList>();
+            if (m_tag == u"A") {
+                list->add(QStringLiteral("Colour"), QStringLiteral("COLOR"));
+                list->add(QString(), QStringLiteral("NOCAPTION"));
+                list->add(QStringLiteral("Width"), QStringLiteral("WIDTH"));
+                list->add(QStringLiteral("No key"), QString());
+            } else {
+                list->add(QStringLiteral("Refuse"), QStringLiteral("NO"));
+                list->add(QStringLiteral("Fail"), QStringLiteral("FAIL"));
+                list->add(QStringLiteral("Again"), QStringLiteral("color"));
+            }
+            return vb::Variant::fromObject(list);
+        }
+        if (is("FieldProperties")) {
+            const QString key = vb::toText(args[1]);
+            m_log += QStringLiteral("FieldProperties(") + key + QStringLiteral(");");
+            auto* props = dynamic_cast<PropertyCache*>(args[0].object().get());
+            if (key == u"COLOR") {
+                // Puts another cache in place of the one it was given.
+                auto other = std::make_shared<PropertyCache>();
+                other->Add(QStringLiteral("COLOR"), QStringLiteral("red"));
+                args[0] = vb::Variant::fromObject(other);
+                return true;
+            }
+            if (key == u"WIDTH") {
+                props->Remove(QStringLiteral("OLD"));
+                props->Add(QStringLiteral("WIDTH"), QStringLiteral("5"));
+                return true;
+            }
+            if (key == u"NO") {
+                props->Add(QStringLiteral("REFUSED"), QStringLiteral("1"));
+                return false;
+            }
+            throw vb::Error(1004, QStringLiteral("TestAddin.FieldProperties"),
+                            QStringLiteral("failed"));
         }
         if (is("Log"))
             return m_log;

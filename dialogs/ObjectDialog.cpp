@@ -1,0 +1,440 @@
+#include "dialogs/ObjectDialog.h"
+
+#include "objects/UndoJournal.h"
+#include "objects/VorCanvas.h"
+#include "objects/VorObjects.h"
+#include "platform/help/HelpViewer.h"
+#include "platform/richedit/RichTextBox.h"
+#include "platform/vb/Convert.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+#include "widgets/MessageBox.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <cmath>
+
+namespace {
+
+const char* const TagProperty = "Tag";
+
+} // namespace
+
+ColorLabel::ColorLabel(QWidget* parent) : ClickLabel(parent)
+{
+    setAutoFillBackground(true);
+    setFrameShape(QFrame::Panel);
+    setFrameShadow(QFrame::Sunken);
+    setMinimumSize(40, 20);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ColorLabel::setColor(qint32 rgb)
+{
+    m_color = rgb;
+    QPalette p = palette();
+    p.setColor(QPalette::Window, richedit::colorFromLong(rgb));
+    setPalette(p);
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    Q_EMIT clicked();
+}
+
+PropertyDialogBase::PropertyDialogBase(QWidget* parent, ObjectDialogServices services,
+                                       const QString& helpTopic)
+    : QDialog(parent), m_services(std::move(services)), m_helpTopic(helpTopic)
+{
+    // A fixed border without minimise and maximise boxes.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    cmdHelp = new QPushButton(QStringLiteral("&Help..."), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp->setAutoDefault(false);
+    connect(cmdHelp, &QPushButton::clicked, this, [this] { showHelp(); });
+}
+
+QStringList PropertyDialogBase::drawStyleItems()
+{
+    return {QStringLiteral("0-Solid"),        QStringLiteral("1-Dash"),
+            QStringLiteral("2-Dot"),          QStringLiteral("3-Dash-Dot"),
+            QStringLiteral("4-Dash-Dot-Dot"), QStringLiteral("5-Transparent"),
+            QStringLiteral("6-InsideFrame")};
+}
+
+QStringList PropertyDialogBase::fillStyleItems()
+{
+    return {QStringLiteral("0-Solid"),       QStringLiteral("1-Transparent"),
+            QStringLiteral("2- ------"),     QStringLiteral("3- ||||||"),
+            QStringLiteral("4- \\\\\\\\\\\\"), QStringLiteral("5- //////"),
+            QStringLiteral("6- ++++++"),     QStringLiteral("7- xxxxxx")};
+}
+
+void PropertyDialogBase::watchKeys()
+{
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+    }
+}
+
+bool PropertyDialogBase::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        showHelp();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void PropertyDialogBase::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        showHelp();
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+void PropertyDialogBase::showHelp()
+{
+    if (m_services.help)
+        m_services.help(m_helpTopic);
+    else
+        ShowHelpTopic(m_helpTopic);
+}
+
+void PropertyDialogBase::showMessage(const QString& text)
+{
+    if (m_services.message)
+        m_services.message(text, MsgStyle::Exclamation, windowTitle());
+    else
+        ShowMessage(text, MsgStyle::Exclamation, windowTitle());
+}
+
+bool PropertyDialogBase::pickColor(ColorLabel* label)
+{
+    const QColor start = richedit::colorFromLong(label->color());
+    std::optional<QColor> chosen;
+    if (m_services.chooseColor) {
+        chosen = m_services.chooseColor(start, this);
+    } else {
+        const QColor c = QColorDialog::getColor(start, this);
+        if (c.isValid())
+            chosen = c;
+    }
+    if (!chosen)
+        return false;
+    label->setColor(richedit::colorToLong(*chosen));
+    return true;
+}
+
+QComboBox* PropertyDialogBase::makeList(const QStringList& items, QWidget* parent)
+{
+    auto* list = new QComboBox(parent);
+    list->addItems(items);
+    list->setMaxVisibleItems(items.size());
+    return list;
+}
+
+QLineEdit* PropertyDialogBase::makeBox(QWidget* parent, const char* name, int maxLength)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    if (maxLength > 0) {
+        box->setMaxLength(maxLength);
+        box->setMaximumWidth(70);
+    }
+    return box;
+}
+
+QCheckBox* PropertyDialogBase::makeCheck(const QString& caption, QWidget* parent, const char* name)
+{
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(QLatin1String(name));
+    return box;
+}
+
+QGroupBox* PropertyDialogBase::makeLineFrame(const QString& title, const QStringList& styles,
+                                             QLineEdit*& width, ColorLabel*& color,
+                                             QComboBox*& style)
+{
+    auto* frame = new QGroupBox(title, this);
+    width = makeBox(frame, "txtDrawWidth");
+    color = new ColorLabel(frame);
+    color->setObjectName(QStringLiteral("lblForeColor"));
+    style = makeList(styles, frame);
+    style->setObjectName(QStringLiteral("cbDrawStyle"));
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(QStringLiteral("Width:"), frame), 0, 0);
+    grid->addWidget(width, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Color:"), frame), 1, 0);
+    grid->addWidget(color, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Style:"), frame), 2, 0);
+    grid->addWidget(style, 2, 1);
+    return frame;
+}
+
+QGroupBox* PropertyDialogBase::makeFillFrame(ColorLabel*& color, QComboBox*& style)
+{
+    auto* frame = new QGroupBox(QStringLiteral("Fill"), this);
+    color = new ColorLabel(frame);
+    color->setObjectName(QStringLiteral("lblFillColor"));
+    style = makeList(fillStyleItems(), frame);
+    style->setObjectName(QStringLiteral("cbFillStyle"));
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(QStringLiteral("Color:"), frame), 0, 0);
+    grid->addWidget(color, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Style:"), frame), 1, 0);
+    grid->addWidget(style, 1, 1);
+    grid->setRowStretch(2, 1);
+    return frame;
+}
+
+ObjectPropertyDialog::ObjectPropertyDialog(QWidget* parent, ObjectDialogServices services,
+                                           const QString& caption, const QString& helpTopic,
+                                           IVorObject::Kind kind)
+    : PropertyDialogBase(parent, std::move(services), helpTopic), m_kind(kind)
+{
+    setWindowTitle(caption);
+    cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
+    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+    cmdUpdate->setDefault(true);
+    cmdApply = new QPushButton(QStringLiteral("&Apply"), this);
+    cmdApply->setObjectName(QStringLiteral("cmdApply"));
+    cmdApply->setAutoDefault(false);
+    cmdClose = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setAutoDefault(false);
+    txtName = new QLineEdit(this);
+    txtName->setObjectName(QStringLiteral("txtName"));
+    txtName->setMaxLength(15);
+    watch(txtName);
+    connect(cmdUpdate, &QPushButton::clicked, this, [this] { applyChanges(true); });
+    connect(cmdApply, &QPushButton::clicked, this, [this] {
+        applyChanges(false);
+        enableButtons(false);
+    });
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QWidget* ObjectPropertyDialog::buttonStrip()
+{
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("picButtons"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(cmdHelp);
+    row->addStretch();
+    row->addWidget(cmdApply);
+    row->addWidget(cmdUpdate);
+    row->addWidget(cmdClose);
+    return strip;
+}
+
+bool ObjectPropertyDialog::isMarked(const QWidget* control) const
+{
+    return control->property(TagProperty).toString() == u"1";
+}
+
+void ObjectPropertyDialog::mark(QWidget* control)
+{
+    control->setProperty(TagProperty, QStringLiteral("1"));
+    enableButtons(true);
+}
+
+void ObjectPropertyDialog::enableButtons(bool on)
+{
+    cmdUpdate->setEnabled(on);
+    cmdApply->setEnabled(on);
+}
+
+void ObjectPropertyDialog::watch(QLineEdit* box)
+{
+    connect(box, &QLineEdit::textChanged, this, [this, box] { mark(box); });
+}
+
+void ObjectPropertyDialog::watch(QPlainTextEdit* box)
+{
+    connect(box, &QPlainTextEdit::textChanged, this, [this, box] { mark(box); });
+}
+
+void ObjectPropertyDialog::watch(QCheckBox* box)
+{
+    connect(box, &QCheckBox::clicked, this, [this, box] { mark(box); });
+}
+
+void ObjectPropertyDialog::watch(QComboBox* list)
+{
+    connect(list, &QComboBox::currentIndexChanged, this, [this, list] { mark(list); });
+}
+
+void ObjectPropertyDialog::watchColor(ColorLabel* label)
+{
+    connect(label, &ColorLabel::clicked, this, [this, label] {
+        if (pickColor(label))
+            mark(label);
+    });
+}
+
+bool ObjectPropertyDialog::ticked(const QCheckBox* box)
+{
+    return box->isChecked();
+}
+
+void ObjectPropertyDialog::tick(QCheckBox* box, qint32 value)
+{
+    box->setChecked(value == 1);
+}
+
+void ObjectPropertyDialog::choose(QComboBox* list, qint32 position)
+{
+    // A stored value with no item shows no item; unmarked, it is not written back.
+    list->setCurrentIndex(position >= 0 && position < list->count() ? position : -1);
+}
+
+bool ObjectPropertyDialog::checkNumeric(QLineEdit* box, const QString& message)
+{
+    double d = 0;
+    if (vb::parseNumber(box->text(), &d))
+        return true;
+    showMessage(message);
+    box->setFocus();
+    return false;
+}
+
+static double boxNumber(const QLineEdit* box, bool leading)
+{
+    if (leading)
+        return vb::val(box->text());
+    double d = 0;
+    return vb::parseNumber(box->text(), &d) ? d : std::nan("");
+}
+
+bool ObjectPropertyDialog::checkWhole(QLineEdit* box, const QString& what, qint64 min, qint64 max,
+                                      bool leading)
+{
+    const double d = boxNumber(box, leading);
+    if (!std::isnan(d)) {
+        const double r = vb::roundHalfEven(d);
+        if (r >= double(min) && r <= double(max))
+            return true;
+    }
+    showMessage(what + QStringLiteral(" must be a whole number from ") + QString::number(min) +
+                QStringLiteral(" to ") + QString::number(max) + QStringLiteral("!"));
+    box->setFocus();
+    return false;
+}
+
+qint32 ObjectPropertyDialog::wholeNumber(const QLineEdit* box, bool leading)
+{
+    return qint32(vb::roundHalfEven(boxNumber(box, leading)));
+}
+
+bool ObjectPropertyDialog::checkGeometry(QLineEdit* left, QLineEdit* top, QLineEdit* width,
+                                         QLineEdit* height, QLineEdit* drawWidth)
+{
+    return checkNumeric(left, QStringLiteral("Left must be numeric!")) &&
+           checkNumeric(top, QStringLiteral("Top must be numeric!")) &&
+           checkNumeric(width, QStringLiteral("Width must be numeric!")) &&
+           checkNumeric(height, QStringLiteral("Height must be numeric!")) &&
+           checkWhole(left, QStringLiteral("Left"), LongMin, LongMax, true) &&
+           checkWhole(top, QStringLiteral("Top"), LongMin, LongMax, true) &&
+           checkWhole(width, QStringLiteral("Width"), 0, LongMax, true) &&
+           checkWhole(height, QStringLiteral("Height"), 0, LongMax, true) &&
+           (!isMarked(drawWidth) ||
+            checkWhole(drawWidth, QStringLiteral("Line width"), 0, 255, false));
+}
+
+void ObjectPropertyDialog::writeGeometry(QLineEdit* box, VorObject& obj,
+                                         void (VorObject::*set)(qint32))
+{
+    if (!isMarked(box))
+        return;
+    failedBox = box;
+    (obj.*set)(wholeNumber(box, true));
+    failedBox = nullptr;
+}
+
+void ObjectPropertyDialog::load(Vorbook& report, VorObjects& objects)
+{
+    m_report = &report;
+    m_objects = &objects;
+    m_primary = objects.SelectedObject();
+    if (!m_primary || m_primary->kind() != m_kind)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    fill(*m_primary);
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* w : children)
+        w->setProperty(TagProperty, QString());
+    setProperty(TagProperty, QString());
+    enableButtons(false);
+    m_changed = false;
+    watchKeys();
+}
+
+bool ObjectPropertyDialog::exec(Vorbook& report, VorObjects& objects)
+{
+    load(report, objects);
+    QDialog::exec();
+    return m_changed;
+}
+
+std::vector<IVorObjectPtr> ObjectPropertyDialog::selectedOfKind() const
+{
+    std::vector<IVorObjectPtr> out;
+    for (const auto& obj : m_objects->list())
+        if (obj->Selected() != 0 && obj->kind() == m_kind)
+            out.push_back(obj);
+    return out;
+}
+
+bool ObjectPropertyDialog::trialWrite()
+{
+    for (const auto& obj : selectedOfKind()) {
+        failedBox = nullptr;
+        try {
+            write(*undo::Duplicate(*obj));
+        } catch (const vb::Error&) {
+            QLineEdit* box = failedBox ? failedBox : txtName;
+            showMessage(QStringLiteral("The selected objects cannot take this value: ") +
+                        box->text().trimmed() + QStringLiteral("!"));
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ObjectPropertyDialog::applyChanges(bool closeAfter)
+{
+    if (!check() || !trialWrite())
+        return false;
+    const qint32 band = m_objects->ParentSection ? m_objects->ParentSection->InterfaceID : 0;
+    VorListItemPtr entry = undo::Push(*m_report, undo::Modify, nullptr, band);
+    for (const auto& obj : selectedOfKind()) {
+        m_objects->SaveUndo(*entry, obj, false);
+        if (obj == m_primary)
+            obj->setName(txtName->text());
+        write(*obj);
+    }
+    m_report->setIsDirty(true);
+    if (VorCanvas* canvas = m_objects->Canvas())
+        canvas->DrawAll();
+    m_changed = true;
+    if (closeAfter)
+        accept();
+    return true;
+}

@@ -1,0 +1,207 @@
+#pragma once
+
+#include "common/ErrorReport.h"
+#include "objects/VorObject.h"
+#include "report/KelFont.h"
+
+#include <QColor>
+#include <QDialog>
+#include <QLabel>
+#include <functional>
+#include <limits>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class VorGroup;
+class VorObjects;
+class Vorbook;
+
+// What the property dialogs take from the program around them. A member left empty
+// falls back to the program's standard one (message box, colour dialog, font dialog,
+// open-file dialog, help window); tests hand in their own. The query and value
+// builders have no standard one here: without them their buttons do nothing.
+struct ObjectDialogServices
+{
+    // Messages: text, style (48 exclamation) and title.
+    MessagePresenter message;
+    // Opens a help page ("Field objects.htm").
+    std::function<void(const QString& topic)> help;
+    // The colour dialog: starts at `color`; the chosen colour, or nothing on cancel.
+    std::function<std::optional<QColor>(const QColor& color, QWidget* owner)> chooseColor;
+    // The font dialog behind KelFont::Choose.
+    KelFont::Chooser fontChooser;
+    // The open-file dialog of the rich-text box: the chosen path, or empty on cancel.
+    std::function<QString(QWidget* owner)> openRtfFile;
+    // The query builder: the connection string, the present SQL text and the owner;
+    // the built text, empty when the user built none.
+    std::function<QString(const QString& connectionString, const QString& sql, QWidget* owner)>
+        queryBuilder;
+    // The value builder: the report, the section's group, the present value text and
+    // the owner; the built value, empty when the user built none.
+    std::function<QString(Vorbook& report, VorGroup* group, const QString& value, QWidget* owner)>
+        valueBuilder;
+};
+
+// A label that reports clicks.
+class ClickLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A label that shows a colour as its background.
+class ColorLabel : public ClickLabel
+{
+    Q_OBJECT
+public:
+    explicit ColorLabel(QWidget* parent = nullptr);
+    // Colours as the report keeps them: red in the low byte.
+    qint32 color() const { return m_color; }
+    void setColor(qint32 rgb);
+
+private:
+    qint32 m_color = 0;
+};
+
+// The pieces every property dialog shares: the help key, the colour labels, the
+// message box, the list items and the readings of numeric boxes.
+class PropertyDialogBase : public QDialog
+{
+    Q_OBJECT
+public:
+    PropertyDialogBase(QWidget* parent, ObjectDialogServices services, const QString& helpTopic);
+
+    QPushButton* cmdHelp = nullptr;
+
+    // The line-style list items of the field, rich-text and default-shape dialogs, and
+    // the fill-style list of all of them.
+    static QStringList drawStyleItems();
+    static QStringList fillStyleItems();
+
+protected:
+    // F1 on release, whichever control has the focus, opens the help page.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Makes the dialog see the keys of every control below it (call after building
+    // controls, again after adding some).
+    void watchKeys();
+
+    void showHelp();
+    void showMessage(const QString& text);
+    // Opens the colour dialog on the label; true (with the label recoloured) when the
+    // user confirmed.
+    bool pickColor(ColorLabel* label);
+    QComboBox* makeList(const QStringList& items, QWidget* parent);
+    static QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength = 0);
+    static QCheckBox* makeCheck(const QString& caption, QWidget* parent, const char* name);
+    // The frame of the pen ("Border", or "Line"): "Width:", "Color:" and "Style:" with the
+    // boxes txtDrawWidth, lblForeColor and cbDrawStyle; and the frame "Fill" with
+    // lblFillColor and cbFillStyle.
+    QGroupBox* makeLineFrame(const QString& title, const QStringList& styles, QLineEdit*& width,
+                             ColorLabel*& color, QComboBox*& style);
+    QGroupBox* makeFillFrame(ColorLabel*& color, QComboBox*& style);
+
+    ObjectDialogServices m_services;
+    QString m_helpTopic;
+};
+
+// The protocol of the dialogs that edit the selected objects of one kind in a section:
+// controls marked when the user changes them, Update/Apply checking the typed numbers,
+// one "MODIFY" undo entry per apply, the marked properties written to every selected
+// object of the kind and the name to the primary one, the report marked dirty and the
+// section redrawn.
+class ObjectPropertyDialog : public PropertyDialogBase
+{
+    Q_OBJECT
+public:
+    ObjectPropertyDialog(QWidget* parent, ObjectDialogServices services, const QString& caption,
+                         const QString& helpTopic, IVorObject::Kind kind);
+
+    // Fills the controls from the primary object of the collection (which must be of
+    // the dialog's kind), clears the marks and disables Update and Apply. Errors while
+    // filling rise to the caller.
+    void load(Vorbook& report, VorObjects& objects);
+    // Shows the dialog modally until Update or Cancel; true when an apply wrote.
+    bool exec(Vorbook& report, VorObjects& objects);
+
+    bool changed() const { return m_changed; }
+    bool isMarked(const QWidget* control) const;
+
+    QPushButton* cmdUpdate = nullptr;
+    QPushButton* cmdApply = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QLineEdit* txtName = nullptr;
+
+protected:
+    // Filled from the primary object; after it every mark is cleared.
+    virtual void fill(IVorObject& primary) = 0;
+    // The apply checks in order; false after the failing box's message (with the
+    // focus in it).
+    virtual bool check() = 0;
+    // Writes the marked properties to one object in the dialog's order. Raises when the
+    // object refuses a value; `failedBox` then names the box being written.
+    virtual void write(IVorObject& obj) = 0;
+
+    void mark(QWidget* control);
+    // Watch a control: a change marks it and enables Update and Apply.
+    void watch(QLineEdit* box);
+    void watch(QPlainTextEdit* box);
+    void watch(QCheckBox* box);
+    void watch(QComboBox* list);
+    void watchColor(ColorLabel* label);
+    void enableButtons(bool on);
+    QWidget* buttonStrip();
+
+    // The range of whole millimetres.
+    static constexpr qint64 LongMin = std::numeric_limits<qint32>::min();
+    static constexpr qint64 LongMax = std::numeric_limits<qint32>::max();
+
+    // Checks: the box reads as a number in the user's locale, else its message.
+    bool checkNumeric(QLineEdit* box, const QString& message);
+    // Refusals of numbers the objects cannot hold (checked after the numeric checks):
+    // the box's number as a whole number within [min, max], else a message naming
+    // `what`. `leading` reads the number at the start of the text with a point as the
+    // decimal separator; otherwise the whole text in the user's locale.
+    bool checkWhole(QLineEdit* box, const QString& what, qint64 min, qint64 max, bool leading);
+    // The box's number as a whole number (see checkWhole); only after checkWhole passed.
+    static qint32 wholeNumber(const QLineEdit* box, bool leading);
+    // The checks of the left, top, width and height boxes (numbers at the start of the
+    // text, with their messages, then whole millimetres an object can hold), and of a
+    // marked line-width box (a whole number from 0 to 255 in the user's locale).
+    bool checkGeometry(QLineEdit* left, QLineEdit* top, QLineEdit* width, QLineEdit* height,
+                       QLineEdit* drawWidth);
+    // Writes a marked geometry box's whole number through one of the object's setters.
+    void writeGeometry(QLineEdit* box, VorObject& obj, void (VorObject::*set)(qint32));
+    static bool ticked(const QCheckBox* box);
+    static void tick(QCheckBox* box, qint32 value);
+    static void choose(QComboBox* list, qint32 position);
+
+    // The box whose number write() is storing, so that a value an object refuses is
+    // reported with the focus in its box.
+    QLineEdit* failedBox = nullptr;
+    Vorbook* m_report = nullptr;
+    VorObjects* m_objects = nullptr;
+
+private:
+    bool applyChanges(bool closeAfter);
+    // Writes to copies of the selected objects first, so that a value one of them
+    // refuses stops the apply before anything is written.
+    bool trialWrite();
+    std::vector<IVorObjectPtr> selectedOfKind() const;
+
+    IVorObject::Kind m_kind;
+    IVorObjectPtr m_primary;
+    bool m_changed = false;
+};

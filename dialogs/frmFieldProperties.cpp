@@ -1,0 +1,593 @@
+#include "dialogs/frmFieldProperties.h"
+
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
+#include "platform/richedit/RichTextBox.h"
+#include "platform/vb/Convert.h"
+#include "platform/vb/Text.h"
+#include "propcache/PropertyCache.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+#include "widgets/FontChooserDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+QLabel* caption(const char* text, QWidget* parent)
+{
+    return new QLabel(QString::fromLatin1(text), parent);
+}
+
+QString entryText(const PropertyCache& entry, const char* name)
+{
+    try {
+        return vb::toText(entry.Item(QString::fromLatin1(name))->Value());
+    } catch (const vb::Error&) {
+        return {};
+    }
+}
+
+// The add-in entries an add-in's InitFieldProperties gave: the caches among the
+// members of the collection it returned (or held by its items). They live as long as
+// the result.
+std::vector<PropertyCache*> entriesOf(const vb::Variant& result)
+{
+    std::vector<PropertyCache*> out;
+    vb::Object* list = result.isObject() ? result.object().get() : nullptr;
+    if (!list)
+        return out;
+    for (const vb::Variant& member : list->enumerate()) {
+        vb::Object* object = member.isObject() ? member.object().get() : nullptr;
+        if (auto* item = dynamic_cast<PropertyItem*>(object))
+            object = item->Value().isObject() ? item->Value().object().get() : nullptr;
+        if (auto* cache = dynamic_cast<PropertyCache*>(object))
+            out.push_back(cache);
+    }
+    return out;
+}
+
+// The instance of the add-in at a position of the report's list, or null.
+vb::Object* addinObject(const Vorbook::AddinList& addins, int position)
+{
+    const vb::Variant object = addins.item(position)->Item(QStringLiteral("OBJECT"))->Value();
+    return object.isObject() ? object.object().get() : nullptr;
+}
+
+// Values keep their lines apart with CR LF, as the report file and the scripts see
+// them; the value box shows them as plain line breaks.
+QString fromStoredLines(QString text)
+{
+    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+QString toStoredLines(QString text)
+{
+    return text.replace(u'\n', QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices services)
+    : ObjectPropertyDialog(parent, std::move(services), QStringLiteral("Field Properties"),
+                           QStringLiteral("Field objects.htm"), IVorObject::Kind::Field)
+{
+    // Definition
+    auto* definition = new QGroupBox(QStringLiteral("Definition"), this);
+    txtName->setParent(definition);
+    txtLeft = makeBox(definition, "txtLeft", 4);
+    txtTop = makeBox(definition, "txtTop", 4);
+    txtWidth = makeBox(definition, "txtWidth", 4);
+    txtHeight = makeBox(definition, "txtHeight", 4);
+    chkVisible = makeCheck(QStringLiteral("Visible"), definition, "chkVisible");
+    cbFieldType = makeList({QStringLiteral("0-Constant"), QStringLiteral("1-Query"),
+                            QStringLiteral("2-Variable"), QStringLiteral("3-Expression"),
+                            QStringLiteral("4-OLE")},
+                           definition);
+    cbFieldType->setObjectName(QStringLiteral("cbFieldType"));
+    txtValue = new QPlainTextEdit(definition);
+    txtValue->setObjectName(QStringLiteral("txtValue"));
+    txtValue->setFont(QFont(QStringLiteral("Courier New"), 9));
+    txtValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtValue->setFixedHeight(70);
+    cmdValueBuilder = new QPushButton(QStringLiteral("V"), definition);
+    cmdValueBuilder->setObjectName(QStringLiteral("cmdValueBuilder"));
+    cmdValueBuilder->setToolTip(QStringLiteral("Value Builder"));
+    cmdQueryBuilder = new QPushButton(QStringLiteral("Q"), definition);
+    cmdQueryBuilder->setObjectName(QStringLiteral("cmdQueryBuilder"));
+    cmdQueryBuilder->setToolTip(QStringLiteral("Query Builder"));
+    for (QPushButton* b : {cmdValueBuilder, cmdQueryBuilder}) {
+        b->setFixedSize(22, 20);
+        b->setAutoDefault(false);
+    }
+    txtExcelCol = makeBox(definition, "txtExcelCol");
+    txtExcelCol->hide();
+    fraCrossTab = new QGroupBox(QStringLiteral("Cross Tab"), definition);
+    cbCrosstabRole = makeList({QStringLiteral("0-None"), QStringLiteral("1-Column Header"),
+                               QStringLiteral("2-Row Header"), QStringLiteral("3-Cell Item")},
+                              fraCrossTab);
+    cbCrosstabRole->setObjectName(QStringLiteral("cbCrosstabRole"));
+    txtCrossValues = makeBox(fraCrossTab, "txtCrossValues");
+    fraCrossTab->hide();
+
+    auto* d = new QGridLayout(definition);
+    d->addWidget(caption("Name:", definition), 0, 0);
+    d->addWidget(txtName, 0, 1, 1, 3);
+    d->addWidget(chkVisible, 0, 5);
+    d->addWidget(caption("Left:", definition), 1, 0);
+    d->addWidget(txtLeft, 1, 1);
+    d->addWidget(caption("Top:", definition), 1, 2);
+    d->addWidget(txtTop, 1, 3);
+    d->addWidget(caption("Type:", definition), 1, 4);
+    d->addWidget(cbFieldType, 1, 5);
+    d->addWidget(caption("Width:", definition), 2, 0);
+    d->addWidget(txtWidth, 2, 1);
+    d->addWidget(caption("Height:", definition), 2, 2);
+    d->addWidget(txtHeight, 2, 3);
+    auto* valueRow = new QHBoxLayout;
+    valueRow->setSpacing(2);
+    valueRow->addWidget(txtValue);
+    auto* builders = new QVBoxLayout;
+    builders->setSpacing(2);
+    builders->addWidget(cmdValueBuilder);
+    builders->addWidget(cmdQueryBuilder);
+    builders->addStretch();
+    valueRow->addLayout(builders);
+    auto* valueLabel = caption("Value:", definition);
+    valueLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    d->addWidget(valueLabel, 3, 0);
+    d->addLayout(valueRow, 3, 1, 1, 5);
+    d->setColumnStretch(5, 1);
+
+    // Text
+    auto* text = new QGroupBox(QStringLiteral("Text"), this);
+    cbHorzAlign = makeList({QStringLiteral("0-Left"), QStringLiteral("1-Center"),
+                            QStringLiteral("2-Right")},
+                           text);
+    cbHorzAlign->setObjectName(QStringLiteral("cbHorzAlign"));
+    cbVertAlign = makeList({QStringLiteral("0-Top"), QStringLiteral("1-Middle"),
+                            QStringLiteral("2-Bottom")},
+                           text);
+    cbVertAlign->setObjectName(QStringLiteral("cbVertAlign"));
+    cbCase = makeList({QStringLiteral("0-No Change"), QStringLiteral("1-UPPER CASE"),
+                       QStringLiteral("2-lower case"), QStringLiteral("3-Sentence case"),
+                       QStringLiteral("4-Title Case"), QStringLiteral("5-Name SURNAME")},
+                      text);
+    cbCase->setObjectName(QStringLiteral("cbCase"));
+    txtTextFormat = makeList({QStringLiteral("#,###"), QStringLiteral("#,##0"),
+                              QStringLiteral("#,##0.0#"), QStringLiteral("#,##0.#0"),
+                              QStringLiteral("dd/mm/yy"), QStringLiteral("dd/mm/yyyy"),
+                              QStringLiteral("dd/mm/yyyy hh:mm"), QStringLiteral("DATETEXT"),
+                              QStringLiteral("NUMBERTEXT"), QStringLiteral("NUMBERTEXTORDER"),
+                              QStringLiteral("NOCR")},
+                             text);
+    txtTextFormat->setObjectName(QStringLiteral("txtTextFormat"));
+    txtTextFormat->setEditable(true);
+    txtTextFormat->setInsertPolicy(QComboBox::NoInsert);
+    lblTextColor = new ColorLabel(text);
+    lblTextColor->setObjectName(QStringLiteral("lblTextColor"));
+    lblFontName = new ClickLabel(text);
+    lblFontName->setObjectName(QStringLiteral("lblFontName"));
+    lblFontName->setFrameShape(QFrame::Panel);
+    lblFontName->setFrameShadow(QFrame::Sunken);
+    lblFontName->setCursor(Qt::PointingHandCursor);
+    lblFontName->setFixedHeight(24);
+    lblFontName->setMinimumWidth(120);
+    txtAngle = makeBox(text, "txtAngle", 4);
+    chkMultiLine = makeCheck(QStringLiteral("Multiline"), text, "chkMultiLine");
+    chkNoClip = makeCheck(QStringLiteral("No Clip"), text, "chkNoClip");
+    chkWordBreak = makeCheck(QStringLiteral("Word Break"), text, "chkWordBreak");
+    chkExpandTabs = makeCheck(QStringLiteral("Expand Tabs"), text, "chkExpandTabs");
+    auto* t = new QGridLayout(text);
+    t->addWidget(caption("Horz. Align:", text), 0, 0);
+    t->addWidget(cbHorzAlign, 0, 1);
+    t->addWidget(caption("Vert. Align:", text), 1, 0);
+    t->addWidget(cbVertAlign, 1, 1);
+    t->addWidget(caption("Change Case", text), 2, 0);
+    t->addWidget(cbCase, 2, 1);
+    t->addWidget(caption("Format:", text), 3, 0);
+    t->addWidget(txtTextFormat, 3, 1);
+    t->addWidget(caption("Color:", text), 4, 0);
+    t->addWidget(lblTextColor, 4, 1);
+    t->addWidget(caption("Font:", text), 5, 0);
+    t->addWidget(lblFontName, 5, 1);
+    t->addWidget(caption("Angle:", text), 6, 0);
+    t->addWidget(txtAngle, 6, 1);
+    auto* flags = new QGridLayout;
+    flags->addWidget(chkMultiLine, 0, 0);
+    flags->addWidget(chkNoClip, 0, 1);
+    flags->addWidget(chkWordBreak, 1, 0);
+    flags->addWidget(chkExpandTabs, 1, 1);
+    t->addLayout(flags, 7, 0, 1, 2);
+
+    // Border and fill
+    QGroupBox* border = makeLineFrame(QStringLiteral("Border"), drawStyleItems(), txtDrawWidth,
+                                      lblForeColor, cbDrawStyle);
+    QGroupBox* fillFrame = makeFillFrame(lblFillColor, cbFillStyle);
+    auto* right = new QVBoxLayout;
+    right->addWidget(border);
+    right->addWidget(fillFrame);
+    right->addStretch();
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(text, 3);
+    middle->addLayout(right, 2);
+
+    // Events
+    auto* events = new QGroupBox(QStringLiteral("Events"), this);
+    fraEvents = events;
+    chkRaisePostEvent = makeCheck(QStringLiteral("Raise Post Event"), events, "chkRaisePostEvent");
+    txtRaisePostEventParameter = makeBox(events, "txtRaisePostEventParameter", 4);
+    auto* e = new QHBoxLayout(events);
+    e->addWidget(chkRaisePostEvent);
+    e->addSpacing(20);
+    e->addWidget(caption("Event Param:", events));
+    e->addWidget(txtRaisePostEventParameter);
+    e->addStretch();
+
+    // Add-ins
+    picAddins = new QWidget(this);
+    picAddins->setObjectName(QStringLiteral("picAddins"));
+    auto* a = new QHBoxLayout(picAddins);
+    a->setContentsMargins(9, 0, 0, 0);
+    a->setSpacing(4);
+    a->addStretch();
+    auto* first = new QPushButton(QStringLiteral("Addin"), picAddins);
+    first->setObjectName(QStringLiteral("cmdAddin0"));
+    first->setAutoDefault(false);
+    a->insertWidget(0, first);
+    cmdAddin.push_back(first);
+    connect(first, &QPushButton::clicked, this, [this] { cmdAddin_Click(0); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(definition);
+    layout->addLayout(middle);
+    layout->addWidget(events);
+    layout->addWidget(picAddins);
+    layout->addWidget(buttonStrip());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(560);
+
+    for (QLineEdit* box : {txtLeft, txtTop, txtWidth, txtHeight, txtAngle, txtDrawWidth,
+                           txtRaisePostEventParameter})
+        watch(box);
+    watch(txtValue);
+    for (QCheckBox* box : {chkVisible, chkMultiLine, chkNoClip, chkWordBreak, chkExpandTabs,
+                           chkRaisePostEvent})
+        watch(box);
+    for (QComboBox* list : {cbFieldType, cbHorzAlign, cbVertAlign, cbCase, cbDrawStyle,
+                            cbFillStyle})
+        watch(list);
+    // The format box marks on every change of its text, typed or picked.
+    connect(txtTextFormat, &QComboBox::editTextChanged, this, [this] { mark(txtTextFormat); });
+    connect(txtTextFormat, &QComboBox::activated, this, [this] { mark(txtTextFormat); });
+    for (ColorLabel* label : {lblTextColor, lblForeColor, lblFillColor})
+        watchColor(label);
+    connect(lblFontName, &ClickLabel::clicked, this, [this] { lblFontName_Click(); });
+    connect(cmdQueryBuilder, &QPushButton::clicked, this, [this] { cmdQueryBuilder_Click(); });
+    connect(cmdValueBuilder, &QPushButton::clicked, this, [this] { cmdValueBuilder_Click(); });
+}
+
+void frmFieldProperties::fill(IVorObject& primary)
+{
+    auto& field = dynamic_cast<VorField&>(primary);
+    buildAddinButtons();
+    m_working = std::make_shared<PropertyCache>();
+    const VorObject& o = field.VorObj();
+    if (o.ExtentedProperties)
+        m_working->CopyFrom(o.ExtentedProperties.get());
+
+    txtName->setText(o.Name);
+    txtLeft->setText(QString::number(o.Left()));
+    txtTop->setText(QString::number(o.Top()));
+    txtWidth->setText(QString::number(o.Width()));
+    txtHeight->setText(QString::number(o.Height()));
+    tick(chkVisible, o.Visible);
+    choose(cbFieldType, field.FieldType);
+    txtValue->setPlainText(fromStoredLines(field.Value()));
+    choose(cbCrosstabRole, field.CrossTabRole);
+    txtCrossValues->setText(field.CrossTabValues);
+    txtExcelCol->setText(QString::number(field.ExcelCol));
+    choose(cbHorzAlign, field.HorzAlign);
+    choose(cbVertAlign, field.VertAlign);
+    choose(cbCase, field.CaseFormat);
+    txtTextFormat->setEditText(field.TextFormat);
+    lblTextColor->setColor(field.TextColor);
+    field.TextFont().CopyTo(m_editFont);
+    showFont(field.TextColor);
+    txtAngle->setText(QString::number(field.FontAngle));
+    tick(chkMultiLine, field.MultiLine);
+    tick(chkNoClip, field.NoClip);
+    tick(chkWordBreak, field.WordBreak);
+    tick(chkExpandTabs, field.ExpandTabs);
+    txtDrawWidth->setText(QString::number(o.DrawWidth));
+    lblForeColor->setColor(o.ForeColor);
+    choose(cbDrawStyle, o.DrawStyle);
+    lblFillColor->setColor(o.FillColor);
+    choose(cbFillStyle, o.FillStyle);
+    tick(chkRaisePostEvent, field.RaisePostEvent);
+    txtRaisePostEventParameter->setText(field.RaisePostEventParameter);
+}
+
+void frmFieldProperties::showFont(qint32 color)
+{
+    QFont font(m_editFont.Name);
+    if (m_editFont.Size > 0)
+        font.setPointSizeF(m_editFont.Size);
+    font.setBold(m_editFont.Bold);
+    font.setItalic(m_editFont.Italic);
+    font.setUnderline(m_editFont.Underline);
+    font.setStrikeOut(m_editFont.Strikethrough);
+    lblFontName->setFont(font);
+    lblFontName->setText(m_editFont.Name);
+    QPalette p = lblFontName->palette();
+    p.setColor(QPalette::WindowText, richedit::colorFromLong(color));
+    lblFontName->setPalette(p);
+}
+
+void frmFieldProperties::buildAddinButtons()
+{
+    m_entries.clear();
+    while (cmdAddin.size() > 1) {
+        delete cmdAddin.back();
+        cmdAddin.pop_back();
+    }
+    const Vorbook::AddinList* addins = m_report ? m_report->Addins() : nullptr;
+    if (addins) {
+        for (int index = 1; index <= addins->count(); ++index) {
+            try {
+                vb::Object* addin = addinObject(*addins, index);
+                if (!addin)
+                    continue;
+                const vb::Variant result = addin->invoke(
+                    QStringLiteral("InitFieldProperties"), vb::CallType::Method, {});
+                for (PropertyCache* entry : entriesOf(result)) {
+                    const QString key = entryText(*entry, "KEY");
+                    if (entryText(*entry, "CAPTION").isEmpty() || key.isEmpty())
+                        continue;
+                    const bool taken = std::any_of(m_entries.begin(), m_entries.end(),
+                                                   [&](const auto& e) {
+                                                       return vb::equalsText(entryText(*e, "KEY"),
+                                                                             key);
+                                                   });
+                    if (taken)
+                        continue;
+                    auto copy = std::make_shared<PropertyCache>();
+                    copy->CopyFrom(entry);
+                    copy->Add(QStringLiteral("ADDININDEX"), vb::Variant::fromLong(index));
+                    m_entries.push_back(std::move(copy));
+                }
+            } catch (const vb::Error&) {
+                // An add-in that fails offers no buttons.
+            }
+        }
+    }
+    if (m_entries.empty()) {
+        picAddins->hide();
+        return;
+    }
+    auto* row = static_cast<QHBoxLayout*>(picAddins->layout());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (i > 0) {
+            auto* button = new QPushButton(picAddins);
+            button->setObjectName(QStringLiteral("cmdAddin%1").arg(i));
+            button->setAutoDefault(false);
+            row->insertWidget(int(i), button);
+            cmdAddin.push_back(button);
+            connect(button, &QPushButton::clicked, this, [this, i] { cmdAddin_Click(i); });
+        }
+        cmdAddin[i]->setText(entryText(*m_entries[i], "CAPTION"));
+        cmdAddin[i]->show();
+    }
+    picAddins->show();
+}
+
+void frmFieldProperties::cmdAddin_Click(size_t index)
+{
+    if (index >= m_entries.size() || !m_report || !m_report->Addins())
+        return;
+    try {
+        const PropertyCache& entry = *m_entries[index];
+        const qint32 addinIndex = vb::toLong(entry.Item(QStringLiteral("ADDININDEX"))->Value());
+        vb::Object* addin = addinObject(*m_report->Addins(), addinIndex);
+        if (!addin)
+            return;
+        if (!m_working)
+            m_working = std::make_shared<PropertyCache>();
+        auto props = std::make_shared<PropertyCache>();
+        props->CopyFrom(m_working.get());
+        vb::Variant args[2] = {vb::Variant::fromObject(props),
+                               vb::Variant(entryText(entry, "KEY"))};
+        const vb::Variant result =
+            addin->invoke(QStringLiteral("FieldProperties"), vb::CallType::Method, args);
+        const bool confirmed = result.isBool() && vb::toBool(result);
+        auto* kept =
+            dynamic_cast<PropertyCache*>(args[0].isObject() ? args[0].object().get() : nullptr);
+        if (!confirmed || !kept)
+            return;
+        // Added or overwritten by name; what the add-in removed stays.
+        m_working->CopyFrom(kept, false);
+        mark(cmdAddin[0]);
+    } catch (const vb::Error&) {
+        // The add-in's failure changes nothing.
+    }
+}
+
+void frmFieldProperties::setBuiltValue(const QString& value, int fieldType)
+{
+    txtValue->setPlainText(value);
+    cbFieldType->setCurrentIndex(fieldType);
+    mark(txtValue);
+    mark(cbFieldType);
+}
+
+void frmFieldProperties::cmdQueryBuilder_Click()
+{
+    bool connected = false;
+    try {
+        connected = m_report && m_report->dbData(true) != nullptr;
+    } catch (const vb::Error&) {
+    }
+    if (!connected) {
+        showMessage(QStringLiteral("Report does not have a valid connection!"));
+        return;
+    }
+    if (!m_services.queryBuilder)
+        return;
+    const QString built =
+        m_services.queryBuilder(m_report->ConnectionString(), txtValue->toPlainText(), this);
+    if (!built.isEmpty())
+        setBuiltValue(built, 1);
+}
+
+void frmFieldProperties::cmdValueBuilder_Click()
+{
+    if (!m_services.valueBuilder || !m_report)
+        return;
+    VorGroup* group = m_objects && m_objects->ParentSection ? m_objects->ParentSection->ParentGroup
+                                                            : nullptr;
+    const QString built =
+        m_services.valueBuilder(*m_report, group, txtValue->toPlainText(), this);
+    if (!built.isEmpty())
+        setBuiltValue(built, 2);
+}
+
+void frmFieldProperties::lblFontName_Click()
+{
+    qint32 color = lblTextColor->color();
+    qint32 dc = 0;
+    qint32 owner = 0;
+    qint32 minSize = 0;
+    qint32 maxSize = 0;
+    const qint32 target = m_report ? m_report->TargetDevice : 0;
+    qint32 flags = target == 1   ? KelFont::CF_PRINTERFONTS
+                   : target == 2 ? KelFont::CF_SCREENFONTS
+                                 : KelFont::CF_SCREENFONTS | KelFont::CF_PRINTERFONTS;
+    const KelFont::Chooser chooser =
+        m_services.fontChooser ? m_services.fontChooser : FontChooserDialog::chooser();
+    if (!m_editFont.Choose(chooser, dc, owner, color, minSize, maxSize, flags))
+        return;
+    if (color != lblTextColor->color()) {
+        lblTextColor->setColor(color);
+        mark(lblTextColor);
+    }
+    showFont(color);
+    mark(lblFontName);
+}
+
+bool frmFieldProperties::check()
+{
+    if (!checkNumeric(txtAngle, QStringLiteral("Angle must be numeric!")))
+        return false;
+    // The angle becomes a whole number of tenths of a degree below a full turn.
+    double angle = vb::roundHalfEven(vb::val(txtAngle->text()));
+    if (angle < 0 || angle >= 3600)
+        angle = 0;
+    m_angle = qint32(angle);
+    const QString normalised = QString::number(m_angle);
+    if (txtAngle->text() != normalised)
+        txtAngle->setText(normalised);
+    return checkGeometry(txtLeft, txtTop, txtWidth, txtHeight, txtDrawWidth);
+}
+
+void frmFieldProperties::write(IVorObject& obj)
+{
+    auto& field = dynamic_cast<VorField&>(obj);
+    VorObject& o = field.VorObj();
+    writeGeometry(txtLeft, o, &VorObject::setLeft);
+    writeGeometry(txtTop, o, &VorObject::setTop);
+    writeGeometry(txtWidth, o, &VorObject::setWidth);
+    writeGeometry(txtHeight, o, &VorObject::setHeight);
+    if (isMarked(chkVisible))
+        o.Visible = ticked(chkVisible) ? 1 : 0;
+    if (isMarked(cbFieldType))
+        field.FieldType = cbFieldType->currentIndex();
+    if (isMarked(txtValue))
+        field.setValue(toStoredLines(txtValue->toPlainText()));
+    if (isMarked(cbHorzAlign))
+        field.HorzAlign = cbHorzAlign->currentIndex();
+    if (isMarked(cbVertAlign))
+        field.VertAlign = cbVertAlign->currentIndex();
+    if (isMarked(cbCase))
+        field.CaseFormat = cbCase->currentIndex();
+    if (isMarked(txtTextFormat))
+        field.TextFormat = txtTextFormat->currentText();
+    if (isMarked(lblTextColor))
+        field.TextColor = lblTextColor->color();
+    if (isMarked(lblFontName))
+        m_editFont.CopyTo(field.TextFont());
+    if (isMarked(txtAngle))
+        field.FontAngle = m_angle;
+    if (isMarked(chkMultiLine))
+        field.MultiLine = ticked(chkMultiLine) ? 1 : 0;
+    if (isMarked(chkNoClip))
+        field.NoClip = ticked(chkNoClip) ? 1 : 0;
+    if (isMarked(chkWordBreak))
+        field.WordBreak = ticked(chkWordBreak) ? 1 : 0;
+    if (isMarked(chkExpandTabs))
+        field.ExpandTabs = ticked(chkExpandTabs) ? 1 : 0;
+    if (isMarked(txtDrawWidth))
+        o.DrawWidth = quint8(wholeNumber(txtDrawWidth, false));
+    if (isMarked(lblForeColor))
+        o.ForeColor = lblForeColor->color();
+    if (isMarked(cbDrawStyle))
+        o.DrawStyle = cbDrawStyle->currentIndex();
+    if (isMarked(lblFillColor))
+        o.FillColor = lblFillColor->color();
+    if (isMarked(cbFillStyle))
+        o.FillStyle = cbFillStyle->currentIndex();
+    if (isMarked(chkRaisePostEvent))
+        field.RaisePostEvent = ticked(chkRaisePostEvent) ? 1 : 0;
+    if (isMarked(txtRaisePostEventParameter))
+        field.RaisePostEventParameter = txtRaisePostEventParameter->text();
+    if (isMarked(cmdAddin[0])) {
+        // A new cache rather than the old one refilled, so that the undo entry's
+        // snapshot keeps the properties as they were.
+        auto props = std::make_shared<PropertyCache>();
+        props->CopyFrom(m_working.get());
+        o.ExtentedProperties = std::move(props);
+    }
+}
+
+bool frmFieldProperties::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter in the value box presses Update; Ctrl+Enter starts a new line.
+    if (watched == txtValue && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (key->modifiers() & Qt::ControlModifier)
+                txtValue->insertPlainText(QStringLiteral("\n"));
+            else if (cmdUpdate->isEnabled())
+                cmdUpdate->click();
+            return true;
+        }
+    }
+    return ObjectPropertyDialog::eventFilter(watched, event);
+}
+
+void frmFieldProperties::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does nothing in this dialog.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    ObjectPropertyDialog::keyPressEvent(event);
+}
+
+bool ShowFieldProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
+                         const ObjectDialogServices& services)
+{
+    frmFieldProperties dlg(parent, services);
+    return dlg.exec(report, objects);
+}

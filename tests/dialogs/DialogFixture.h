@@ -1,0 +1,93 @@
+#pragma once
+
+// What the object property dialog tests share: a section as the designer shows it, the
+// dialog's collaborators answering from the test, and the locales numbers are read in.
+#include "dialogs/ObjectDialog.h"
+#include "platform/richedit/RichTextBox.h"
+#include "platform/vb/Locale.h"
+#include "tests/support/EditingFixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+#include <QWidget>
+#include <QtTest>
+
+namespace dialogtest {
+
+// The collaborators of a dialog: messages and help pages written down, the colour
+// dialog answering with `colorAnswer` (nothing: cancelled).
+struct Recorder
+{
+    QStringList messages; // "style|title|text"
+    QStringList helpPages;
+    std::optional<QColor> colorAnswer;
+
+    ObjectDialogServices services()
+    {
+        ObjectDialogServices s;
+        s.message = [this](const QString& text, int style, const QString& title) {
+            messages << QString::number(style) + u'|' + title + u'|' + text;
+        };
+        s.help = [this](const QString& topic) { helpPages << topic; };
+        s.chooseColor = [this](const QColor&, QWidget*) { return colorAnswer; };
+        s.fontChooser = [](KelFont::ChooseRequest&) { return false; };
+        s.openRtfFile = [](QWidget*) { return QString(); };
+        return s;
+    }
+};
+
+// The engine's locale for the length of a test.
+struct LocaleScope
+{
+    explicit LocaleScope(const QString& name)
+    {
+        vb::setLocale(name == u"tr_TR" ? vb::Locale::turkish() : vb::Locale::english());
+    }
+    ~LocaleScope() { vb::setLocale(vb::Locale::english()); }
+};
+
+// Marks the objects selected: the first one primary (state 2), the others 1.
+inline void select(std::initializer_list<IVorObjectPtr> objects)
+{
+    qint32 state = 2;
+    for (const auto& o : objects) {
+        o->setSelected(state);
+        state = 1;
+    }
+}
+
+// Types into a box as the user would (replacing its text), which marks it.
+inline void type(QLineEdit* box, const QString& text)
+{
+    box->selectAll();
+    if (text.isEmpty())
+        box->del();
+    else
+        box->insert(text);
+}
+
+// Saves a grab of the dialog to $VOR_DIALOG_SHOTS/<name>.png when that is set (to look
+// at the layout).
+inline void shoot(QWidget& dialog, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("VOR_DIALOG_SHOTS");
+    if (dir.isEmpty())
+        return;
+    dialog.show();
+    QCoreApplication::processEvents();
+    dialog.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    dialog.hide();
+}
+
+// The plain text of a rich-text value.
+inline QString plainText(const QString& rtf)
+{
+    richedit::RichTextBox box;
+    box.setTextRTF(rtf);
+    return box.text();
+}
+
+} // namespace dialogtest

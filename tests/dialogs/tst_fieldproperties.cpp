@@ -1,0 +1,774 @@
+// The field properties dialog on the offscreen platform: its controls, the angle and
+// geometry checks and conversions, the builders, the font label, and the add-in
+// buttons of the test add-in plugin.
+#include "dialogs/frmFieldProperties.h"
+#include "objects/VorField.h"
+#include "platform/settings/Settings.h"
+#include "platform/vb/Convert.h"
+#include "propcache/PropertyCache.h"
+#include "report/Addins.h"
+#include "tests/dialogs/DialogFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+using namespace dialogtest;
+using vortest::EditingFixture;
+
+namespace {
+
+std::shared_ptr<VorField> field(EditingFixture& f, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+{
+    return f.objs().AddNewField(x1, y1, x2, y2, false);
+}
+
+QString item(const std::shared_ptr<PropertyCache>& cache, const char* name)
+{
+    if (!cache || !cache->ItemExists(QString::fromLatin1(name)))
+        return QStringLiteral("<none>");
+    return vb::toText(cache->Item(QString::fromLatin1(name))->Value());
+}
+
+std::shared_ptr<PropertyCache> props(std::initializer_list<std::pair<const char*, const char*>> items)
+{
+    auto cache = std::make_shared<PropertyCache>();
+    for (const auto& [name, value] : items)
+        cache->Add(QString::fromLatin1(name), QString::fromLatin1(value));
+    return cache;
+}
+
+} // namespace
+
+class TestFieldProperties : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void initialValues();
+    void applyWritesMarkedFields();
+    void angle_data();
+    void angle();
+    void storedAngleOutOfRangeIsRewritten();
+    void geometry_data();
+    void geometry();
+    void checkOrder_data();
+    void checkOrder();
+    void refusedValues_data();
+    void refusedValues();
+    void queryBuilderWithoutConnection();
+    void queryBuilder_data();
+    void queryBuilder();
+    void valueBuilder();
+    void fontDialog_data();
+    void fontDialog();
+    void formatBoxPickMarks();
+    void keys();
+    void noAddins();
+    void addinButtons();
+    void addinIndexSkipsMissingInstance();
+    void addinChangesApplyAndUndo();
+    void addinRefusalsChangeNothing();
+    void addinThenCancel();
+    void layoutShot();
+
+private:
+    void installAddins();
+    QTemporaryDir m_dir;
+};
+
+void TestFieldProperties::initTestCase()
+{
+    QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("machine/addins"))));
+    QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_ADDIN),
+                        m_dir.filePath(QStringLiteral("machine/addins/libvor_test_addin.so"))));
+    QFile ini(m_dir.filePath(QStringLiteral("machine/registry.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[SOFTWARE/Vorlane/Addins]\nVorlane.TestAddin=First\nVorlane.TestAddin2=Second\n");
+    ini.close();
+    settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                       m_dir.filePath(QStringLiteral("machine")));
+}
+
+void TestFieldProperties::cleanupTestCase()
+{
+    settings::setRoots(QString(), QString());
+}
+
+void TestFieldProperties::initialValues()
+{
+    EditingFixture f;
+    auto a = field(f, 40, 30, 10, 5);
+    a->setName(QStringLiteral("Total"));
+    a->FieldType = 3;
+    a->setValue(QStringLiteral("1 + 2\r\nline"));
+    a->HorzAlign = 2;
+    a->VertAlign = 1;
+    a->CaseFormat = 5;
+    a->TextFormat = QStringLiteral("#,##0");
+    a->TextColor = 0x0000FF;
+    a->TextFont().Name = QStringLiteral("DejaVu Sans");
+    a->TextFont().Size = 12;
+    a->TextFont().Bold = true;
+    a->FontAngle = 900;
+    a->MultiLine = 1;
+    a->WordBreak = 1;
+    a->RaisePostEvent = 1;
+    a->RaisePostEventParameter = QStringLiteral("P1");
+    a->CrossTabRole = 2;
+    a->CrossTabValues = QStringLiteral("x;y");
+    a->ExcelCol = 7;
+    a->VorObj().DrawWidth = 3;
+    a->VorObj().DrawStyle = 4;
+    a->VorObj().FillStyle = 1;
+    a->VorObj().Visible = 0;
+    auto b = field(f, 0, 0, 5, 5);
+    select({a, b});
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Field Properties"));
+    QCOMPARE(dlg.txtName->text(), QStringLiteral("Total"));
+    QCOMPARE(dlg.txtLeft->text(), QStringLiteral("10"));
+    QCOMPARE(dlg.txtTop->text(), QStringLiteral("5"));
+    QCOMPARE(dlg.txtWidth->text(), QStringLiteral("30"));
+    QCOMPARE(dlg.txtHeight->text(), QStringLiteral("25"));
+    QVERIFY(!dlg.chkVisible->isChecked());
+    QCOMPARE(dlg.cbFieldType->currentText(), QStringLiteral("3-Expression"));
+    QCOMPARE(dlg.txtValue->toPlainText(), QStringLiteral("1 + 2\nline"));
+    QCOMPARE(dlg.cbHorzAlign->currentIndex(), 2);
+    QCOMPARE(dlg.cbVertAlign->currentIndex(), 1);
+    QCOMPARE(dlg.cbCase->currentText(), QStringLiteral("5-Name SURNAME"));
+    QCOMPARE(dlg.txtTextFormat->currentText(), QStringLiteral("#,##0"));
+    QCOMPARE(dlg.lblTextColor->color(), 0x0000FF);
+    QCOMPARE(dlg.lblFontName->text(), QStringLiteral("DejaVu Sans"));
+    QVERIFY(dlg.lblFontName->font().bold());
+    QCOMPARE(dlg.lblFontName->palette().color(QPalette::WindowText), QColor(Qt::red));
+    QCOMPARE(dlg.txtAngle->text(), QStringLiteral("900"));
+    QVERIFY(dlg.chkMultiLine->isChecked());
+    QVERIFY(!dlg.chkNoClip->isChecked());
+    QVERIFY(dlg.chkWordBreak->isChecked());
+    QCOMPARE(dlg.txtDrawWidth->text(), QStringLiteral("3"));
+    QCOMPARE(dlg.cbDrawStyle->currentText(), QStringLiteral("4-Dash-Dot-Dot"));
+    QCOMPARE(dlg.cbFillStyle->currentText(), QStringLiteral("1-Transparent"));
+    QVERIFY(dlg.chkRaisePostEvent->isChecked());
+    QCOMPARE(dlg.txtRaisePostEventParameter->text(), QStringLiteral("P1"));
+    // Filled but never shown.
+    QCOMPARE(dlg.cbCrosstabRole->currentIndex(), 2);
+    QCOMPARE(dlg.txtCrossValues->text(), QStringLiteral("x;y"));
+    QCOMPARE(dlg.txtExcelCol->text(), QStringLiteral("7"));
+    QVERIFY(!dlg.fraCrossTab->isVisibleTo(&dlg));
+    QVERIFY(!dlg.txtExcelCol->isVisibleTo(&dlg));
+    QVERIFY(!dlg.cmdUpdate->isEnabled());
+    for (QWidget* w : dlg.findChildren<QWidget*>())
+        QVERIFY2(!dlg.isMarked(w), qPrintable(w->objectName()));
+    QCOMPARE(dlg.cmdValueBuilder->toolTip(), QStringLiteral("Value Builder"));
+    QCOMPARE(dlg.cmdQueryBuilder->toolTip(), QStringLiteral("Query Builder"));
+}
+
+void TestFieldProperties::applyWritesMarkedFields()
+{
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    auto shape = f.rect(0, 0, 5, 5);
+    auto b = field(f, 20, 20, 50, 30);
+    auto c = field(f, 60, 0, 70, 8);
+    a->setName(QStringLiteral("A"));
+    b->setName(QStringLiteral("B"));
+    b->TextFormat = QStringLiteral("keep");
+    c->CrossTabRole = 3;
+    c->ExcelCol = 4;
+    select({b, a, shape, c});
+    const QStringList valuesBefore{a->Value(), b->Value(), c->Value()};
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    type(dlg.txtLeft, QStringLiteral("15"));
+    type(dlg.txtAngle, QStringLiteral("450"));
+    dlg.chkNoClip->click();
+    dlg.cbCase->setCurrentIndex(1);
+    dlg.txtValue->setPlainText(QStringLiteral("SELECT 1"));
+    type(dlg.txtName, QStringLiteral("Renamed"));
+    dlg.cmdUpdate->click();
+    QVERIFY(rec.messages.isEmpty());
+    QVERIFY(dlg.changed());
+    for (const auto& fld : {a, b, c}) {
+        QCOMPARE(fld->Left(), 15);
+        QCOMPARE(fld->FontAngle, 450);
+        QCOMPARE(fld->NoClip, 1);
+        QCOMPARE(fld->CaseFormat, 1);
+        QCOMPARE(fld->Value(), QStringLiteral("SELECT 1"));
+    }
+    // Left moves each field, keeping its width; what was not marked stays.
+    QCOMPARE(b->Width(), 30);
+    QCOMPARE(c->Width(), 10);
+    QCOMPARE(b->TextFormat, QStringLiteral("keep"));
+    QCOMPARE(a->TextFormat, QString());
+    QCOMPARE(c->CrossTabRole, 3);
+    QCOMPARE(c->ExcelCol, 4);
+    QCOMPARE(b->Name(), QStringLiteral("Renamed"));
+    QCOMPARE(a->Name(), QStringLiteral("A"));
+    QCOMPARE(shape->Left(), 0);
+    QCOMPARE(f.undoCount(), 1);
+    QCOMPARE(f.topUndo(), QStringLiteral("MODIFY"));
+    f.objs().Undo();
+    for (const auto& fld : {a, b, c}) {
+        QCOMPARE(fld->FontAngle, 0);
+        QCOMPARE(fld->NoClip, 0);
+    }
+    QCOMPARE((QStringList{a->Value(), b->Value(), c->Value()}), valuesBefore);
+    QCOMPARE(b->Left(), 20);
+    QCOMPARE(b->Name(), QStringLiteral("B"));
+}
+
+void TestFieldProperties::angle_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("written");
+    QTest::newRow("450") << "en_US" << "450" << "450" << 450;
+    QTest::newRow("3600") << "en_US" << "3600" << "0" << 0;
+    QTest::newRow("3599") << "en_US" << "3599" << "3599" << 3599;
+    QTest::newRow("negative") << "en_US" << "-5" << "0" << 0;
+    QTest::newRow("half down") << "en_US" << "12.5" << "12" << 12;
+    QTest::newRow("half up") << "en_US" << "13.5" << "14" << 14;
+    QTest::newRow("huge") << "en_US" << "1e12" << "0" << 0;
+    // The angle is read with a point as the decimal separator whatever the locale.
+    QTest::newRow("tr point") << "tr_TR" << "13.5" << "14" << 14;
+    QTest::newRow("tr comma") << "tr_TR" << "13,5" << "13" << 13;
+    QTest::newRow("blanks") << "tr_TR" << " 90 " << "90" << 90;
+}
+
+void TestFieldProperties::angle()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(int, written);
+    LocaleScope scope(locale);
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    auto b = field(f, 0, 20, 10, 30);
+    auto c = field(f, 0, 40, 10, 50);
+    select({a, b, c});
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    type(dlg.txtAngle, text);
+    dlg.cmdUpdate->click();
+    QCOMPARE(rec.messages, QStringList());
+    QCOMPARE(dlg.txtAngle->text(), shown);
+    for (const auto& fld : {a, b, c})
+        QCOMPARE(fld->FontAngle, written);
+}
+
+void TestFieldProperties::storedAngleOutOfRangeIsRewritten()
+{
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    a->FontAngle = 4000;
+    select({a});
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    dlg.chkMultiLine->click();
+    dlg.cmdUpdate->click();
+    QVERIFY(dlg.isMarked(dlg.txtAngle));
+    QCOMPARE(a->FontAngle, 0);
+    QCOMPARE(a->MultiLine, 1);
+}
+
+void TestFieldProperties::geometry_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("lineWidth");
+    QTest::addColumn<int>("expectedWidth");
+    QTest::addColumn<int>("expectedLine");
+    QTest::newRow("12.7") << "en_US" << "12.7" << "2" << 13 << 2;
+    QTest::newRow("12.5") << "en_US" << "12.5" << "2.5" << 12 << 2;
+    QTest::newRow("tr leading number") << "tr_TR" << "12,7" << "3,5" << 12 << 4;
+    QTest::newRow("tr point") << "tr_TR" << "12.7" << "255" << 13 << 255;
+}
+
+void TestFieldProperties::geometry()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, width);
+    QFETCH(QString, lineWidth);
+    QFETCH(int, expectedWidth);
+    QFETCH(int, expectedLine);
+    LocaleScope scope(locale);
+    EditingFixture f;
+    auto a = field(f, 5, 0, 10, 10);
+    select({a});
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    type(dlg.txtWidth, width);
+    type(dlg.txtDrawWidth, lineWidth);
+    dlg.cmdUpdate->click();
+    QCOMPARE(rec.messages, QStringList());
+    QCOMPARE(a->Width(), expectedWidth);
+    QCOMPARE(a->Left(), 5);
+    QCOMPARE(int(a->VorObj().DrawWidth), expectedLine);
+}
+
+void TestFieldProperties::checkOrder_data()
+{
+    QTest::addColumn<QString>("angle");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("angleShown");
+    QTest::newRow("angle first") << "x" << "y" << "z" << "Angle must be numeric!" << "txtAngle"
+                                 << "x";
+    QTest::newRow("left after angle") << "5000" << "y" << "z" << "Left must be numeric!"
+                                      << "txtLeft" << "0";
+    QTest::newRow("height") << "1" << "1" << "" << "Height must be numeric!" << "txtHeight"
+                            << "1";
+}
+
+void TestFieldProperties::checkOrder()
+{
+    QFETCH(QString, angle);
+    QFETCH(QString, left);
+    QFETCH(QString, height);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    QFETCH(QString, angleShown);
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    select({a});
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    type(dlg.txtAngle, angle);
+    type(dlg.txtLeft, left);
+    type(dlg.txtHeight, height);
+    dlg.cmdUpdate->click();
+    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Field Properties|") + message});
+    QCOMPARE(dlg.focusWidget()->objectName(), focus);
+    // A failing geometry check comes after the angle was normalised.
+    QCOMPARE(dlg.txtAngle->text(), angleShown);
+    QCOMPARE(f.undoCount(), 0);
+    QCOMPARE(a->FontAngle, 0);
+    QVERIFY(!f.report.IsDirty());
+}
+
+void TestFieldProperties::refusedValues_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("negative width") << "txtWidth" << "-5"
+                                    << "Width must be a whole number from 0 to 2147483647!";
+    QTest::newRow("negative height") << "txtHeight" << "-1"
+                                     << "Height must be a whole number from 0 to 2147483647!";
+    QTest::newRow("left beyond 32 bits")
+        << "txtLeft" << "9e99" << "Left must be a whole number from -2147483648 to 2147483647!";
+    QTest::newRow("line width") << "txtDrawWidth" << "300"
+                                << "Line width must be a whole number from 0 to 255!";
+    // Each number fits, but the far edge of the second field would not.
+    QTest::newRow("edge beyond 32 bits")
+        << "txtTop" << "2147483000"
+        << "The selected objects cannot take this value: 2147483000!";
+}
+
+void TestFieldProperties::refusedValues()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    auto b = field(f, 0, 0, 10, 1000);
+    select({a, b});
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    dlg.txtLeft->setMaxLength(32767);
+    dlg.txtTop->setMaxLength(32767);
+    dlg.chkWordBreak->click();
+    type(dlg.findChild<QLineEdit*>(box), text);
+    dlg.cmdUpdate->click();
+    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Field Properties|") + message});
+    QCOMPARE(dlg.focusWidget()->objectName(), box);
+    QCOMPARE(f.undoCount(), 0);
+    QVERIFY(!f.report.IsDirty());
+    QCOMPARE(a->WordBreak, 0);
+    QCOMPARE(b->WordBreak, 0);
+    QCOMPARE(b->Top(), 0);
+}
+
+void TestFieldProperties::queryBuilderWithoutConnection()
+{
+    EditingFixture f;
+    // Set as a file would set it: the connection is made only when asked for.
+    f.report.sConnectionString = QStringLiteral("Provider=SQLite;Data Source=") +
+                                 m_dir.filePath(QStringLiteral("no/such/folder/x.db"));
+    auto a = field(f, 0, 0, 10, 10);
+    a->setValue(QStringLiteral("old"));
+    select({a});
+    Recorder rec;
+    bool asked = false;
+    auto services = rec.services();
+    services.queryBuilder = [&](const QString&, const QString&, QWidget*) {
+        asked = true;
+        return QStringLiteral("SELECT 1");
+    };
+    frmFieldProperties dlg(nullptr, services);
+    dlg.load(f.report, f.objs());
+    dlg.cmdQueryBuilder->click();
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral("48|Field Properties|Report does not have a valid connection!")});
+    QVERIFY(!asked);
+    QCOMPARE(dlg.txtValue->toPlainText(), QStringLiteral("old"));
+    QVERIFY(!dlg.isMarked(dlg.txtValue));
+}
+
+void TestFieldProperties::queryBuilder_data()
+{
+    QTest::addColumn<QString>("built");
+    QTest::newRow("built") << "SELECT name FROM t";
+    QTest::newRow("closed without result") << "";
+}
+
+void TestFieldProperties::queryBuilder()
+{
+    QFETCH(QString, built);
+    EditingFixture f;
+    const QString db = m_dir.filePath(QStringLiteral("query.db"));
+    QFile file(db);
+    QVERIFY(file.open(QIODevice::WriteOnly)); // an empty file is an empty database
+    file.close();
+    const QString cs = QStringLiteral("Provider=SQLite;Data Source=") + db;
+    f.report.sConnectionString = cs;
+    auto a = field(f, 0, 0, 10, 10);
+    a->setValue(QStringLiteral("SELECT 1"));
+    select({a});
+    Recorder rec;
+    QStringList asked;
+    auto services = rec.services();
+    services.queryBuilder = [&](const QString& connection, const QString& sql, QWidget* owner) {
+        asked << connection << sql;
+        return owner ? built : QString();
+    };
+    frmFieldProperties dlg(nullptr, services);
+    dlg.load(f.report, f.objs());
+    dlg.cmdQueryBuilder->click();
+    QCOMPARE(rec.messages, QStringList());
+    QCOMPARE(asked, (QStringList{cs, QStringLiteral("SELECT 1")}));
+    const bool done = !built.isEmpty();
+    QCOMPARE(dlg.txtValue->toPlainText(), done ? built : QStringLiteral("SELECT 1"));
+    QCOMPARE(dlg.cbFieldType->currentIndex(), done ? 1 : 0);
+    QCOMPARE(dlg.isMarked(dlg.txtValue), done);
+    QCOMPARE(dlg.isMarked(dlg.cbFieldType), done);
+    QCOMPARE(dlg.cmdUpdate->isEnabled(), done);
+}
+
+void TestFieldProperties::valueBuilder()
+{
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    a->FieldType = 2; // already Variable: the list is marked all the same
+    select({a});
+    Recorder rec;
+    VorGroup* seen = nullptr;
+    auto services = rec.services();
+    services.valueBuilder = [&](Vorbook&, VorGroup* group, const QString&, QWidget*) {
+        seen = group;
+        return QStringLiteral("@pagenumber@");
+    };
+    frmFieldProperties dlg(nullptr, services);
+    dlg.load(f.report, f.objs());
+    dlg.cmdValueBuilder->click();
+    QCOMPARE(seen, f.body->ParentGroup);
+    QCOMPARE(dlg.txtValue->toPlainText(), QStringLiteral("@pagenumber@"));
+    QCOMPARE(dlg.cbFieldType->currentIndex(), 2);
+    QVERIFY(dlg.isMarked(dlg.txtValue));
+    QVERIFY(dlg.isMarked(dlg.cbFieldType));
+    QVERIFY(dlg.cmdApply->isEnabled());
+}
+
+void TestFieldProperties::fontDialog_data()
+{
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<int>("newColor");
+    QTest::addColumn<int>("targetDevice");
+    QTest::addColumn<int>("flags");
+    QTest::newRow("cancelled") << false << 0x00FF00 << 0 << 3;
+    QTest::newRow("same colour") << true << 0x0000FF << 1 << 2;
+    QTest::newRow("new colour") << true << 0x00FF00 << 2 << 1;
+}
+
+void TestFieldProperties::fontDialog()
+{
+    QFETCH(bool, confirm);
+    QFETCH(int, newColor);
+    QFETCH(int, targetDevice);
+    QFETCH(int, flags);
+    EditingFixture f;
+    f.report.TargetDevice = targetDevice;
+    auto a = field(f, 0, 0, 10, 10);
+    auto b = field(f, 0, 20, 10, 30);
+    a->TextColor = 0x0000FF;
+    a->TextFont().Name = QStringLiteral("DejaVu Sans");
+    a->TextFont().Size = 10;
+    select({a, b});
+    Recorder rec;
+    qint32 seenFlags = -1;
+    auto services = rec.services();
+    services.fontChooser = [&](KelFont::ChooseRequest& req) {
+        seenFlags = req.flags;
+        if (!confirm)
+            return false;
+        req.font->Name = QStringLiteral("DejaVu Serif");
+        req.font->Size = 14;
+        req.font->Italic = true;
+        req.color = newColor;
+        return true;
+    };
+    frmFieldProperties dlg(nullptr, services);
+    dlg.load(f.report, f.objs());
+    QTest::mouseClick(dlg.lblFontName, Qt::LeftButton);
+    QCOMPARE(seenFlags & 3, flags);
+    QCOMPARE(dlg.isMarked(dlg.lblFontName), confirm);
+    const bool colourChanged = confirm && newColor != 0x0000FF;
+    QCOMPARE(dlg.isMarked(dlg.lblTextColor), colourChanged);
+    QCOMPARE(dlg.lblTextColor->color(), colourChanged ? newColor : 0x0000FF);
+    QCOMPARE(dlg.lblFontName->text(),
+             confirm ? QStringLiteral("DejaVu Serif") : QStringLiteral("DejaVu Sans"));
+    QCOMPARE(dlg.lblFontName->font().italic(), confirm);
+    QCOMPARE(dlg.cmdUpdate->isEnabled(), confirm);
+    if (!confirm)
+        return;
+    dlg.cmdUpdate->click();
+    for (const auto& fld : {a, b}) {
+        QCOMPARE(fld->TextFont().Name, QStringLiteral("DejaVu Serif"));
+        QCOMPARE(fld->TextFont().Size, 14.0f);
+        QVERIFY(fld->TextFont().Italic);
+    }
+    QCOMPARE(b->TextColor, colourChanged ? newColor : 0);
+}
+
+void TestFieldProperties::formatBoxPickMarks()
+{
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    select({a});
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    dlg.txtTextFormat->setCurrentIndex(7);
+    Q_EMIT dlg.txtTextFormat->activated(7);
+    QVERIFY(dlg.isMarked(dlg.txtTextFormat));
+    dlg.cmdUpdate->click();
+    QCOMPARE(a->TextFormat, QStringLiteral("DATETEXT"));
+}
+
+void TestFieldProperties::keys()
+{
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    select({a});
+    Recorder rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    dlg.show();
+    QTest::keyClick(dlg.txtName, Qt::Key_F1);
+    QTest::keyClick(dlg.txtValue, Qt::Key_F1);
+    QCOMPARE(rec.helpPages, QStringList(2, QStringLiteral("Field objects.htm")));
+    // Esc does nothing here.
+    QTest::keyClick(dlg.txtLeft, Qt::Key_Escape);
+    QVERIFY(dlg.isVisible());
+    // Ctrl+Enter starts a new line in the value box; Enter presses Update.
+    dlg.txtValue->setFocus();
+    dlg.txtValue->setPlainText(QStringLiteral("a"));
+    dlg.txtValue->moveCursor(QTextCursor::End);
+    QTest::keyClick(dlg.txtValue, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(dlg.txtValue, QStringLiteral("b"));
+    QCOMPARE(dlg.txtValue->toPlainText(), QStringLiteral("a\nb"));
+    QTest::keyClick(dlg.txtValue, Qt::Key_Return);
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(a->Value(), QStringLiteral("a\r\nb"));
+}
+
+void TestFieldProperties::noAddins()
+{
+    EditingFixture f;
+    auto a = field(f, 0, 0, 10, 10);
+    select({a});
+    frmFieldProperties dlg;
+    dlg.load(f.report, f.objs());
+    QVERIFY(!dlg.picAddins->isVisibleTo(&dlg));
+    dlg.adjustSize();
+    const int without = dlg.sizeHint().height();
+
+    EditingFixture g;
+    g.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
+    auto b = g.objs().AddNewField(0, 0, 10, 10, false);
+    select({b});
+    frmFieldProperties withAddins;
+    withAddins.load(g.report, g.objs());
+    QVERIFY(withAddins.picAddins->isVisibleTo(&withAddins));
+    QVERIFY(withAddins.sizeHint().height() > without);
+}
+
+void TestFieldProperties::addinButtons()
+{
+    EditingFixture f;
+    f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
+    f.report.AddAddin(QStringLiteral("Vorlane.TestAddin2"));
+    QCOMPARE(f.report.Addins()->count(), 2);
+    auto a = field(f, 0, 0, 10, 10);
+    select({a});
+    for (int opening = 1; opening <= 2; ++opening) {
+        frmFieldProperties dlg;
+        dlg.load(f.report, f.objs());
+        QStringList captions;
+        for (QPushButton* b : dlg.cmdAddin)
+            captions << b->text();
+        // No button for an entry without a caption or a key, nor for a key taken before.
+        QCOMPARE(captions, (QStringList{"Colour", "Width", "Refuse", "Fail"}));
+        dlg.show();
+        for (size_t i = 1; i < dlg.cmdAddin.size(); ++i) {
+            QCOMPARE(dlg.cmdAddin[i]->y(), dlg.cmdAddin[0]->y());
+            QVERIFY(dlg.cmdAddin[i]->x() > dlg.cmdAddin[i - 1]->geometry().right());
+        }
+    }
+    // Each opening asks the add-ins again.
+    const vb::Variant object = f.report.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value();
+    const QString log = vb::toText(object.object().get()->invoke(QStringLiteral("Log"),
+                                                           vb::CallType::Method, {}));
+    QCOMPARE(log.count(QStringLiteral("InitFieldProperties;")), 2);
+}
+
+void TestFieldProperties::addinIndexSkipsMissingInstance()
+{
+    EditingFixture f;
+    auto list = std::make_unique<Vorbook::AddinList>();
+    auto missing = std::make_shared<PropertyCache>();
+    missing->Add(QStringLiteral("CLASSNAME"), QStringLiteral("Vorlane.Gone"));
+    missing->Add(QStringLiteral("OBJECT"), vb::Variant());
+    auto second = std::make_shared<PropertyCache>();
+    auto instance = CreateAddin(QStringLiteral("Vorlane.TestAddin2"));
+    QVERIFY(instance);
+    second->Add(QStringLiteral("OBJECT"), vb::Variant::fromObject(instance));
+    list->add(missing);
+    list->add(second);
+    f.report.setAddins(std::move(list));
+    auto a = field(f, 0, 0, 10, 10);
+    a->VorObj().ExtentedProperties = props({{"ID", "7"}});
+    select({a});
+    frmFieldProperties dlg;
+    dlg.load(f.report, f.objs());
+    QCOMPARE(dlg.cmdAddin.size(), size_t(3));
+    QCOMPARE(dlg.cmdAddin[0]->text(), QStringLiteral("Refuse"));
+    // "Again" keeps its key: nothing before took it in this report.
+    QCOMPARE(dlg.cmdAddin[2]->text(), QStringLiteral("Again"));
+    dlg.cmdAddin[0]->click();
+    const QString log =
+        vb::toText(instance->invoke(QStringLiteral("Log"), vb::CallType::Method, {}));
+    QVERIFY2(log.contains(QStringLiteral("FieldProperties(NO);")), qPrintable(log));
+    QCOMPARE(item(dlg.workingProperties(), "ID"), QStringLiteral("7"));
+}
+
+void TestFieldProperties::addinChangesApplyAndUndo()
+{
+    EditingFixture f;
+    f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
+    auto a = field(f, 0, 0, 10, 10);
+    auto b = field(f, 0, 20, 10, 30);
+    auto c = field(f, 0, 40, 10, 50);
+    a->VorObj().ExtentedProperties = props({{"OLD", "1"}, {"COLOR", "blue"}});
+    b->VorObj().ExtentedProperties = props({{"OTHER", "x"}});
+    select({a, b, c});
+    frmFieldProperties dlg;
+    dlg.load(f.report, f.objs());
+    dlg.cmdAddin[0]->click(); // "Colour": another cache with COLOR=red in its place
+    QVERIFY(dlg.isMarked(dlg.cmdAddin[0]));
+    QVERIFY(dlg.cmdUpdate->isEnabled());
+    dlg.cmdAddin[1]->click(); // "Width": removes OLD, adds WIDTH
+    QCOMPARE(item(dlg.workingProperties(), "COLOR"), QStringLiteral("red"));
+    QCOMPARE(item(dlg.workingProperties(), "OLD"), QStringLiteral("1"));
+    QCOMPARE(item(dlg.workingProperties(), "WIDTH"), QStringLiteral("5"));
+    // The field itself is not touched before an apply.
+    QCOMPARE(item(a->VorObj().ExtentedProperties, "COLOR"), QStringLiteral("blue"));
+    dlg.cmdUpdate->click();
+    for (const auto& fld : {a, b, c}) {
+        const auto& ext = fld->VorObj().ExtentedProperties;
+        QCOMPARE(item(ext, "COLOR"), QStringLiteral("red"));
+        QCOMPARE(item(ext, "OLD"), QStringLiteral("1"));
+        QCOMPARE(item(ext, "WIDTH"), QStringLiteral("5"));
+        QCOMPARE(item(ext, "OTHER"), QStringLiteral("<none>"));
+    }
+    f.objs().Undo();
+    QCOMPARE(item(a->VorObj().ExtentedProperties, "COLOR"), QStringLiteral("blue"));
+    QCOMPARE(item(b->VorObj().ExtentedProperties, "OTHER"), QStringLiteral("x"));
+    QVERIFY(!c->VorObj().ExtentedProperties);
+    f.objs().Redo();
+    QCOMPARE(item(c->VorObj().ExtentedProperties, "WIDTH"), QStringLiteral("5"));
+}
+
+void TestFieldProperties::addinRefusalsChangeNothing()
+{
+    EditingFixture f;
+    f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
+    f.report.AddAddin(QStringLiteral("Vorlane.TestAddin2"));
+    auto a = field(f, 0, 0, 10, 10);
+    a->VorObj().ExtentedProperties = props({{"ID", "1"}});
+    select({a});
+    frmFieldProperties dlg;
+    dlg.load(f.report, f.objs());
+    dlg.cmdAddin[2]->click(); // returns False after adding an item
+    dlg.cmdAddin[3]->click(); // raises an error
+    QCOMPARE(item(dlg.workingProperties(), "REFUSED"), QStringLiteral("<none>"));
+    QCOMPARE(dlg.workingProperties()->Count(), 1);
+    QVERIFY(!dlg.isMarked(dlg.cmdAddin[0]));
+    QVERIFY(!dlg.cmdUpdate->isEnabled());
+}
+
+void TestFieldProperties::addinThenCancel()
+{
+    EditingFixture f;
+    f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
+    auto a = field(f, 0, 0, 10, 10);
+    select({a});
+    frmFieldProperties dlg;
+    dlg.load(f.report, f.objs());
+    dlg.cmdAddin[1]->click();
+    dlg.cmdClose->click();
+    QVERIFY(!a->VorObj().ExtentedProperties);
+    QCOMPARE(f.undoCount(), 0);
+    QVERIFY(!dlg.changed());
+}
+
+void TestFieldProperties::layoutShot()
+{
+    EditingFixture f;
+    f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
+    auto a = field(f, 10, 5, 70, 12);
+    a->setName(QStringLiteral("Field1"));
+    a->setValue(QStringLiteral("SELECT name FROM customers"));
+    a->TextFont().Name = QStringLiteral("DejaVu Sans");
+    a->TextFont().Size = 10;
+    select({a});
+    frmFieldProperties dlg;
+    dlg.load(f.report, f.objs());
+    shoot(dlg, QStringLiteral("field-properties"));
+    dlg.adjustSize();
+    for (QWidget* w : dlg.findChildren<QWidget*>())
+        if (w->isVisibleTo(&dlg))
+            QVERIFY2(dlg.rect().contains(QRect(w->mapTo(&dlg, QPoint()), w->size())),
+                     qPrintable(w->objectName()));
+}
+
+QTEST_MAIN(TestFieldProperties)
+#include "tst_fieldproperties.moc"
