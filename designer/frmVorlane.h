@@ -50,6 +50,8 @@ public:
     frmDesigner* activeDesigner() const;
     QMdiArea* workspace() const { return m_mdi; }
     DataTypeDefaults& defaults() { return m_defaults; }
+    // What the main window hands its designer windows.
+    const DesignerServices& services() const { return m_services; }
 
     // The shared toolbar, its buttons by key.
     QToolBar* toolbar() const { return m_tbMain; }

@@ -2,6 +2,7 @@
 // root of the program), shows the splash, and opens the main window on the report the
 // command line names.
 #include "common/ErrorReport.h"
+#include "designer/AutomationWindow.h"
 #include "designer/DesignerServices.h"
 #include "designer/StartUp.h"
 #include "designer/frmSplash.h"
@@ -27,12 +28,6 @@ int main(int argc, char** argv)
     initLocaleSeparators();
 
     const StartCommand start = ParseCommandLine(RawCommandLine(QApplication::arguments()));
-    if (start.automation) {
-        // Started for an automation client: no window. The automation service plugs in
-        // here; until the program has one there is no client to serve, so it ends.
-        return 0;
-    }
-
     // The field defaults live in the main window; new fields read their format there.
     frmVorlane* mainWindow = nullptr;
     DesignerServices services = designerServices([&mainWindow] {
@@ -40,6 +35,10 @@ int main(int argc, char** argv)
     });
     frmVorlane window(std::move(services));
     mainWindow = &window;
+    // Started for automation clients: the main window is made but not shown; each
+    // client's Designer shows it when it asks.
+    if (start.automation)
+        return serveAutomation(app, window);
     window.show();
     if (!start.file.isEmpty())
         QTimer::singleShot(0, &window, [&window, file = start.file] { window.OpenReport(file); });

@@ -101,6 +101,8 @@ void DesignerService::release(const QString& path)
         clientHasMore = clientHasMore || other->client() == client;
     if (!clientHasMore)
         m_watcher->removeWatchedService(client);
+    if (m_instances.isEmpty())
+        Q_EMIT allReleased();
 }
 
 void DesignerService::clientGone(const QString& client)

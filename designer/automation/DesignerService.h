@@ -79,6 +79,10 @@ public Q_SLOTS:
     // Creates an instance for the calling client and answers its object path.
     QDBusObjectPath Create();
 
+Q_SIGNALS:
+    // The last instance was released (its client said so or left the bus).
+    void allReleased();
+
 private:
     void release(const QString& path);
     void clientGone(const QString& client);

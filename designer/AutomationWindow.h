@@ -1,0 +1,39 @@
+#pragma once
+
+#include "designer/automation/DesignerService.h"
+
+#include <QPointer>
+
+class QMdiSubWindow;
+class frmDesigner;
+class frmVorlane;
+
+// A designer window for an automation client: made hidden, outside the main window's
+// list of designer windows, shown in the main window's workspace only when the client
+// asks. Its closing and its saves of an XML-edited report go to the client's Designer.
+class AutomationWindow : public designer_automation::DesignerWindowHost
+{
+public:
+    explicit AutomationWindow(frmVorlane& main);
+    ~AutomationWindow() override;
+
+    bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) override;
+    bool NewReport(const QString& name, const QString& connection, bool xmlEdit) override;
+    void Show() override;
+    void ShowMainWindow() override;
+    void Unload() override;
+
+    frmDesigner* window() const;
+
+private:
+    frmVorlane& m_main;
+    QPointer<frmDesigner> m_window;
+    QPointer<QMdiSubWindow> m_sub;
+};
+
+class QApplication;
+
+// Serves automation clients on the session bus until the last Designer is released and
+// no window of the program is open. `main` is the main window, made but not shown.
+// Gives the process's exit code (1 when the bus or its name cannot be had).
+int serveAutomation(QApplication& app, frmVorlane& main);
