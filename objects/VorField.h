@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "objects/VorFieldCopy.h"
 #include "objects/VorObject.h"
 #include "report/KelFont.h"
@@ -13,7 +15,7 @@ enum class TextLanguage;
 // picture. Value computation, formatting and text layout come with the print engine.
 class VorPage;
 
-class VorField : public IVorObject
+class VorField : public IVorObject, public automation::Described
 {
 public:
     VorField();
@@ -73,6 +75,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
     // Draws the field on the designer canvas: its box, and the text it shows at design
     // time (a constant's text, any other field's name); a hidden field is hatched grey.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "output/VorPageItem.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
@@ -23,7 +25,7 @@ class DrawingDevice;
 // brush, visibility, selection, extension properties, and the common part of the
 // object's file element. Fields, rich-text objects and shapes each hold one and
 // forward to it (see IVorObject).
-class VorObject : public vb::Object
+class VorObject : public vb::Object, public automation::Described
 {
 public:
     VorObject() = default;
@@ -115,6 +117,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
 private:
     qint32 m_selected = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "objects/ObjectNames.h"
 #include "objects/UndoJournal.h"
 #include "objects/VorObject.h"
@@ -23,7 +25,7 @@ VorPageItemFactory ReportObjectPageItems();
 // tests, naming, heights and the OBJECTS element, and the designer's editing of them:
 // the undo journal and the clipboard, mouse and keyboard editing, and the layout
 // commands. The section's canvas forwards its events and commands here.
-class VorObjects : public vb::Object
+class VorObjects : public vb::Object, public automation::Described
 {
 public:
     ~VorObjects() override;
@@ -92,6 +94,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
     QVector<vb::Variant> enumerate() override;
 
     // The undo journal and the clipboard (VorObjectsEdit.cpp). Each edit leaves one

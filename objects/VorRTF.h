@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "objects/VorObject.h"
 #include "platform/richedit/FormatRange.h"
 
@@ -9,7 +11,7 @@ class MemberTable;
 
 // A block of rich text inside a rectangle. Measuring, splitting, rendering and
 // placeholder replacement come with the rich-text layer.
-class VorRTF : public IVorObject
+class VorRTF : public IVorObject, public automation::Described
 {
 public:
     VorRTF();
@@ -56,6 +58,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
     // Draws the object on the designer canvas: its box and its designed text
     // (placeholders as typed); a hidden object is hatched grey.

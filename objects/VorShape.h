@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "objects/VorObject.h"
 
 namespace automation {
@@ -7,7 +9,7 @@ class MemberTable;
 }
 
 // Lines, rectangles and circles.
-class VorShape : public IVorObject
+class VorShape : public IVorObject, public automation::Described
 {
 public:
     VorShape();
@@ -38,6 +40,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
 private:
     void ApplyShapeDefaults();

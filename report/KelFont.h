@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "platform/vb/Variant.h"
 
 #include <QByteArray>
@@ -11,7 +13,7 @@ class MemberTable;
 }
 
 // A font description: face, size in points, four styles and a character set.
-class KelFont : public vb::Object
+class KelFont : public vb::Object, public automation::Described
 {
 public:
     QString typeName() const override { return QStringLiteral("KelFont"); }
@@ -66,6 +68,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 };
 
 // The character set of the user's locale (162 for Turkish), 0 when unknown.

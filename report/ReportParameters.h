@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 
@@ -13,7 +15,7 @@ class MemberTable;
 class ReportParameters;
 
 // One report parameter: name, caption, type, value and the prompt's settings.
-class ReportParameterDef : public vb::Object
+class ReportParameterDef : public vb::Object, public automation::Described
 {
 public:
     QString typeName() const override { return QStringLiteral("ReportParameterDef"); }
@@ -42,6 +44,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
 private:
     friend class ReportParameters;
@@ -54,7 +57,7 @@ private:
 using ReportParameterDefPtr = std::shared_ptr<ReportParameterDef>;
 
 // The report's parameters in prompt order.
-class ReportParameters : public vb::Object
+class ReportParameters : public vb::Object, public automation::Described
 {
 public:
     ~ReportParameters() override;
@@ -87,6 +90,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
 private:
     friend class ReportParameterDef;

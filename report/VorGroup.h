@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "platform/vb/Collection.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
@@ -17,7 +19,7 @@ class MemberTable;
 
 // One level of the report's group chain: a header, its sub-group and a footer, or,
 // for the innermost group, one body.
-class VorGroup : public vb::Object
+class VorGroup : public vb::Object, public automation::Described
 {
 public:
     VorGroup();
@@ -82,6 +84,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
     // Printing
     using CrossTabColumns = vb::Collection<std::shared_ptr<PropertyCache>>;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 
@@ -18,7 +20,7 @@ class MemberTable;
 }
 
 // One band of a group: its header, body or footer.
-class VorSection : public vb::Object
+class VorSection : public vb::Object, public automation::Described
 {
 public:
     VorSection();
@@ -95,6 +97,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
     // Printing
     void PrintTo(qint32& ipPageHeightUsed, bool& fDone);

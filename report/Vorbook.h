@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/automation/MemberTable.h"
+
 #include "platform/vb/Collection.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
@@ -38,7 +40,7 @@ class MemberTable;
 
 // The root of one report: its settings, the group chain, parameters, default
 // objects, add-ins and the designer's undo and redo stacks, with the report file.
-class Vorbook : public QObject, public vb::Object
+class Vorbook : public QObject, public vb::Object, public automation::Described
 {
     Q_OBJECT
 public:
@@ -169,6 +171,7 @@ public:
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;
     static const automation::MemberTable& members();
+    const automation::MemberTable& memberTable() const override { return members(); }
 
     // Printing
     using ParameterValues = vb::Collection<std::shared_ptr<PropertyCache>>;

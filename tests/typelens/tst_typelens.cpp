@@ -4,6 +4,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/ScriptControl.h"
+#include "report/Vorbook.h"
 #include "tests/support/MemberCases.h"
 #include "typelens/DescriptionFile.h"
 #include "typelens/FunctionDesc.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <QTest>
 
 #include <sys/stat.h>
@@ -229,6 +231,7 @@ private Q_SLOTS:
     void initTestCase();
     void createdEmpty();
     void liveObject();
+    void reportObjects();
     void repeatedCallsAppend();
     void selfDescriptions_data();
     void selfDescriptions();
@@ -298,6 +301,22 @@ void TestTypelens::liveObject()
     // Describing an object leaves the inspector's own name and type alone.
     QCOMPARE(read(identify, "Name"), QString());
     QCOMPARE(read(identify, "Type"), QString());
+}
+
+// The report's own objects describe themselves from the members scripts reach.
+void TestTypelens::reportObjects()
+{
+    auto report = std::make_shared<Vorbook>();
+    const vb::Variant identify = make<Identify>();
+    call(identify, "ObjectDispatch", {vb::Variant::fromObject(report)});
+    const QStringList lines = functionLines(identify);
+    auto has = [&](const QString& start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& l) { return l.startsWith(start); });
+    };
+    QVERIFY2(has(QStringLiteral("propget Name ")), qPrintable(lines.join(u'\n')));
+    QVERIFY(has(QStringLiteral("propput Name ")));
+    QVERIFY(has(QStringLiteral("method OpenRS ")));
 }
 
 void TestTypelens::repeatedCallsAppend()
