@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang in build-fuzz/ and runs each one: first on its
+# Builds the fuzz targets in the sanitizer tree build-asan/ (clang, see
+# scripts/sanitizer-tree.sh) and runs each one: first on its
 # seeds and on what earlier runs kept (a regression shows there), then fuzzing for a
 # while. CI runs it from scripts/test.sh.
 #
@@ -7,19 +8,18 @@
 #
 # SECONDS is how long each target fuzzes after its corpus ran (default 30; 0 runs the
 # corpus only). Without TARGETs every target runs. New inputs that reach new code are
-# kept in build-fuzz/fuzz/corpus/TARGET; an input that breaks a target is written to
-# build-fuzz/fuzz/findings/TARGET/ and the script fails.
+# kept in build-asan/fuzz/corpus/TARGET; an input that breaks a target is written to
+# build-asan/fuzz/findings/TARGET/ and the script fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 jobs=${VOR_JOBS:-$(nproc)}
 
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_CXX_COMPILER=clang++ -DVOR_FUZZ=ON -DVOR_BUILD_GUI=OFF -DVOR_BUILD_BENCH=OFF
-cmake --build build-fuzz -j "$jobs" --target vor_fuzz
+[ -f build-asan/build.ninja ] || bash scripts/sanitizer-tree.sh
+cmake --build build-asan -j "$jobs" --target vor_fuzz
 
-dir=build-fuzz/fuzz
+dir=build-asan/fuzz
 if [ $# -gt 0 ]; then
   targets=("$@")
 else

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds, and runs every test: the normal build with all
-# tests, then a sanitizer build (ASan + UBSan + LeakSanitizer) of the engine alone
-# (no widgets) with the engine tests, then the fuzz targets (scripts/fuzz.sh). Tests
+# tests, then a sanitizer build (clang; ASan + UBSan + LeakSanitizer) of the engine
+# alone (no widgets) with the engine tests and the fuzz targets (scripts/fuzz.sh). Tests
 # run on the offscreen platform inside a private D-Bus session, with a private
 # PostgreSQL server for the database tests.
 #
@@ -34,10 +34,11 @@ if [ $quick = 1 ]; then
   cmake --build build -j "$jobs"
 else
   bash scripts/install-deps.sh
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # Tests need working code, not the fastest: -O1 without debug information builds in
+  # about half the time of -O2 -g. Benchmarks want a Release tree (bench/README.md).
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG"
   cmake --build build -j "$jobs"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOR_SANITIZE=ON \
-        -DVOR_BUILD_GUI=OFF -DVOR_BUILD_BENCH=OFF
+  bash scripts/sanitizer-tree.sh
   cmake --build build-asan -j "$jobs"
 fi
 

@@ -15,11 +15,6 @@ namespace vb {
 
 namespace {
 
-[[noreturn]] void raise(int number)
-{
-    throw Error::runtime(number);
-}
-
 // ---------------------------------------------------------------------------------
 // Decimal digits of a value, so rounding works on the digits VB shows (15 significant
 // digits of a Double) rather than on the binary fraction: 1.005 rounds to 1.01.
@@ -147,13 +142,13 @@ struct Value
 Variant resolveObject(const Variant& v)
 {
     if (v.isArray())
-        raise(err::TypeMismatch);
+        throw Error::runtime(err::TypeMismatch);
     if (!v.isObject())
         return v;
     Object& o = v.object().require();
     const Variant d = o.invoke(QString(), CallType::PropertyGet, {});
     if (d.isObject())
-        raise(err::TypeMismatch);
+        throw Error::runtime(err::TypeMismatch);
     return resolveObject(d);
 }
 
@@ -483,7 +478,7 @@ Pattern parsePattern(const QString& p)
         if (c == QLatin1Char(';')) {
             ++index;
             if (index > 3)
-                raise(err::InvalidProcedureCall);
+                throw Error::runtime(err::InvalidProcedureCall);
             sec = &pat.sections[index];
             pat.count = index + 1;
             seenDecimal = false;
@@ -1160,7 +1155,7 @@ QString formatNumberStyle(const Variant& raw, int digits, int leadingDigit, int 
                           NumberStyle style)
 {
     if (digits < -1)
-        raise(err::InvalidProcedureCall);
+        throw Error::runtime(err::InvalidProcedureCall);
     const Variant v = resolveObject(raw);
     if (v.isNull())
         return QString();
@@ -1168,7 +1163,7 @@ QString formatNumberStyle(const Variant& raw, int digits, int leadingDigit, int 
     if (v.isString()) {
         double d = 0;
         if (!parseNumber(v.string(), &d))
-            raise(err::TypeMismatch);
+            throw Error::runtime(err::TypeMismatch);
         val.negative = d < 0;
         val.magnitude = decimalOfDouble(d, 15);
     } else if (v.isEmpty()) {
@@ -1178,7 +1173,7 @@ QString formatNumberStyle(const Variant& raw, int digits, int leadingDigit, int 
         val.negative = d < 0;
         val.magnitude = decimalOfDouble(d, 15);
     } else if (v.type() == VarType::Error) {
-        raise(err::TypeMismatch);
+        throw Error::runtime(err::TypeMismatch);
     } else {
         setNumber(&val, v);
     }
@@ -1350,7 +1345,7 @@ QString Format(const Variant& value, const QString& pattern, int firstDayOfWeek,
                int firstWeekOfYear)
 {
     if (firstDayOfWeek < 0 || firstDayOfWeek > 7 || firstWeekOfYear < 0 || firstWeekOfYear > 3)
-        raise(err::InvalidProcedureCall);
+        throw Error::runtime(err::InvalidProcedureCall);
     if (firstDayOfWeek == 0)
         firstDayOfWeek = locale().names.firstDayOfWeek() % 7 + 1;
     if (firstWeekOfYear == 0)
@@ -1383,7 +1378,7 @@ QString FormatPercent(const Variant& v, int digits, int leadingDigit, int parens
 QString FormatDateTime(const Variant& raw, int namedFormat)
 {
     if (namedFormat < 0 || namedFormat > 4)
-        raise(err::InvalidProcedureCall);
+        throw Error::runtime(err::InvalidProcedureCall);
     const Variant v = resolveObject(raw);
     if (v.isNull())
         return QString();

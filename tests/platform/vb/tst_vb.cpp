@@ -353,8 +353,9 @@ void TestVb::parseDate_data()
     const QDateTime none;
     const QDateTime jul27(QDate(2026, 7, 27), QTime(16, 0));
     const int year = QDate::currentDate().year();
-    for (const auto& [name, loc] : {std::pair{"en_US", Locale::english()},
-                                    std::pair{"tr_TR", Locale::turkish()}}) {
+    for (const auto& [localeName, loc] : {std::pair{"en_US", Locale::english()},
+                                          std::pair{"tr_TR", Locale::turkish()}}) {
+        const char* name = localeName; // clang 14 cannot capture a structured binding
         auto row = [&](const char* what) {
             return &QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name, what)));
         };
