@@ -12,7 +12,6 @@ class VorGroup;
 class VorGroupSection;
 class VorSection;
 class Vorbook;
-class frmDesigner;
 struct ReportServices;
 namespace gdi {
 class PrinterCatalogue;
@@ -34,10 +33,6 @@ struct DesignerDialogs
     std::function<void(QWidget* owner, Vorbook& report)> shapeDefaults;
     std::function<void(QWidget* owner, Vorbook& report)> parameters;
     std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band)> insertQueryFields;
-    std::function<void(QWidget* owner, frmDesigner& window)> objectList;
-    // Source control: the check in, check out, get latest and undo checkout commands by
-    // toolbar key ("sscin", "sscout", "ssget", "ssundo").
-    std::function<void(QWidget* owner, frmDesigner& window, const QString& key)> sourceControl;
 };
 
 // What the designer program hands to its windows, built once by its main()
