@@ -23,7 +23,8 @@ class PrinterCatalogue;
 struct DesignerDialogs
 {
     // Report properties of a new report (its name, connection, page). True when the
-    // user confirmed; the report's Name is then what the dialog set. Without one, a
+    // user confirmed; the report's Name is then what the dialog set. From the Report
+    // menu a confirmed dialog marks the report changed and redraws the bands. Without one, a
     // new report is named after what NewReport was given, else "Report1".
     std::function<bool(QWidget* owner, Vorbook& report)> reportProperties;
     std::function<void(QWidget* owner, Vorbook& report, VorGroup& group)> groupProperties;

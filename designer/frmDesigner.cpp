@@ -303,12 +303,8 @@ void frmDesigner::buildMenus()
                 (m_services.dialogs.*member)(owner(), *m_report);
         };
     };
-    add(report, "mnuReportProperties", QStringLiteral("&Properties..."), [this] {
-        if (m_report && m_services.dialogs.reportProperties) {
-            m_services.dialogs.reportProperties(owner(), *m_report);
-            RefreshCaption();
-        }
-    }, QKeySequence(Qt::Key_F6));
+    add(report, "mnuReportProperties", QStringLiteral("&Properties..."),
+        [this] { ReportProperties(); }, QKeySequence(Qt::Key_F6));
     add(report, "mnuFieldDefaults", QStringLiteral("&Field Defaults..."),
         dialog(&DesignerDialogs::fieldDefaults));
     add(report, "mnuShapeDefaults", QStringLiteral("&Shape Defaults..."),
@@ -1231,6 +1227,27 @@ void frmDesigner::EscapeTool()
         if (b && b->VorSect())
             b->Canvas()->setStatus(0);
     RedrawAllBands();
+}
+
+void frmDesigner::ReportProperties()
+{
+    if (!m_report || !m_services.dialogs.reportProperties)
+        return;
+    const qint32 width = m_report->PageWidth();
+    const qint32 orientation = m_report->Orientation;
+    if (!m_services.dialogs.reportProperties(owner(), *m_report))
+        return;
+    // A new page width moves the page-edge line: the bands are drawn anew. Anything
+    // else only needs them repainted.
+    const bool page = m_report->PageWidth() != width || m_report->Orientation != orientation;
+    for (VorGroupSection* b : m_bands)
+        if (b && b->VorSect()) {
+            if (page)
+                b->Canvas()->DrawAll();
+            else
+                b->Canvas()->Refresh();
+        }
+    SetReportDirty(true);
 }
 
 void frmDesigner::ObjectList()

@@ -78,6 +78,7 @@ public:
     void SetLock(bool pressed);
     void Preview();
     void EscapeTool();
+    void ReportProperties();
     void ObjectList();
     void Addins();
     void EstablishConnection();

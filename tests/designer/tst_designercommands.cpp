@@ -48,6 +48,7 @@ class TestDesignerCommands : public QObject
 
     QTemporaryDir m_dir;
     QStringList m_calls;
+    int m_pageWidth = 0; // what Report Properties sets, when not 0
     // Answers the next modal window that is not a message box; null: none expected.
     std::function<void(QWidget*)> m_modal;
     QStringList m_modals;
@@ -76,6 +77,8 @@ class TestDesignerCommands : public QObject
             m_calls << "report";
             if (r.Name.isEmpty())
                 r.Name = QStringLiteral("Report1");
+            if (m_pageWidth)
+                r.setPageWidth(m_pageWidth);
             return true;
         };
         d.groupProperties = [this](QWidget*, Vorbook&, VorGroup&) { m_calls << "group"; };
@@ -152,6 +155,7 @@ private Q_SLOTS:
     void init()
     {
         m_calls.clear();
+        m_pageWidth = 0;
         m_modals.clear();
         m_modal = nullptr;
         writeAddins(false);
@@ -366,6 +370,33 @@ private Q_SLOTS:
         for (auto k : {Qt::Key_F5, Qt::Key_O})
             QTest::keyClick(edit, k, k == Qt::Key_O ? Qt::ControlModifier : Qt::NoModifier);
         QVERIFY(m_modals.isEmpty());
+    }
+
+    // A confirmed Report Properties marks the report changed; with a new page width
+    // the page-edge line moves with the redrawn bands.
+    void reportPropertiesRedraws()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        SectionCanvas* c = d->band(0)->Canvas();
+        d->band(0)->resize(1400, d->band(0)->height());
+        const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
+        // The page-edge line's place, in millimetres.
+        auto edge = [&] {
+            const QImage& image = c->canvas().image();
+            for (int x = image.width() - 1; x >= 0; --x)
+                if (image.pixelColor(x, 5) == QColor(255, 0, 0))
+                    return int(std::lround(x / ppm));
+            return -1;
+        };
+        QCOMPARE(edge(), 216);
+        QVERIFY(!d->Vorlane()->IsDirty());
+        m_pageWidth = 250; // millimetres
+        d->action(QStringLiteral("mnuReportProperties"))->trigger();
+        QCOMPARE(m_calls, QStringList{"report"});
+        QVERIFY(d->Vorlane()->IsDirty());
+        QVERIFY(d->caption().endsWith(QStringLiteral("*)")));
+        QCOMPARE(edge(), 250);
     }
 
     void previewWithoutAConnectionSaysSo()
