@@ -30,6 +30,8 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -339,6 +341,26 @@ void frmDesigner::buildMenus()
     add(windows, "mnuWinArrangeIcons", QStringLiteral("&ArrangeIcons"), [this] {
         if (m_main)
             m_main->arrangeIcons();
+    });
+    // Below the commands, one item per open report window, the active one checked.
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] {
+        for (QAction* old : windows->actions())
+            if (old->property("window").isValid() || old->objectName() == u"mnuWinListSep")
+                delete old;
+        if (!m_main)
+            return;
+        const QList<QMdiSubWindow*> subs = m_main->workspace()->subWindowList();
+        if (!subs.isEmpty())
+            windows->addSeparator()->setObjectName(QStringLiteral("mnuWinListSep"));
+        for (int i = 0; i < subs.size(); ++i) {
+            QMdiSubWindow* sub = subs[i];
+            QAction* a = windows->addAction(QStringLiteral("&%1 ").arg(i + 1) + sub->windowTitle());
+            a->setProperty("window", i);
+            a->setCheckable(true);
+            a->setChecked(sub == m_main->workspace()->activeSubWindow());
+            connect(a, &QAction::triggered, m_main,
+                    [area = m_main->workspace(), sub] { area->setActiveSubWindow(sub); });
+        }
     });
 
     auto* help = new QMenu(QStringLiteral("&Help"), this);

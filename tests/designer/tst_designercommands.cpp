@@ -399,6 +399,41 @@ private Q_SLOTS:
         QCOMPARE(edge(), 250);
     }
 
+    // The Windows menu lists the open report windows and activates the one chosen.
+    void windowsMenuListsTheWindows()
+    {
+        auto f = fixture();
+        frmDesigner* first = f->active();
+        f->main->NewReport();
+        frmDesigner* second = f->active();
+        QVERIFY(first != second);
+        QMenu* windows = nullptr;
+        for (QMenu* m : second->menus())
+            if (m->title() == QStringLiteral("&Windows"))
+                windows = m;
+        QVERIFY(windows);
+        Q_EMIT windows->aboutToShow();
+        QStringList items;
+        QAction* toFirst = nullptr;
+        for (QAction* a : windows->actions())
+            if (a->property("window").isValid()) {
+                items << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+                if (a->text().endsWith(first->caption()) && !toFirst)
+                    toFirst = a;
+            }
+        QCOMPARE(items.size(), 2);
+        QVERIFY(items[1].endsWith(QStringLiteral(" *")));
+        QVERIFY(toFirst);
+        toFirst->trigger();
+        QCOMPARE(f->active(), first);
+        // Shown again, the list is built anew rather than added to.
+        Q_EMIT windows->aboutToShow();
+        int listed = 0;
+        for (QAction* a : windows->actions())
+            listed += a->property("window").isValid();
+        QCOMPARE(listed, 2);
+    }
+
     void previewWithoutAConnectionSaysSo()
     {
         auto f = fixture();
