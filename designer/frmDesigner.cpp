@@ -432,9 +432,8 @@ SourceControlWindow frmDesigner::sourceControlWindow()
         ReportError(QString(), title, true, e, MessageBoxPresenter());
     };
     w.openStore = [] { return std::make_unique<vss::Database>(); };
-    w.configure = [this](SourceControlSettings& settings, bool& changed) {
-        frmSS dlg(MessageBoxPresenter(), [] { return std::make_unique<vss::Database>(); },
-                  owner());
+    w.configure = [this, store = w.openStore](SourceControlSettings& settings, bool& changed) {
+        frmSS dlg(MessageBoxPresenter(), store, owner());
         dlg.sSSIniFile = settings.iniFile;
         dlg.sSSProject = settings.project;
         dlg.sSSUserName = settings.userName;
