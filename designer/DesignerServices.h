@@ -12,7 +12,6 @@ class VorGroup;
 class VorGroupSection;
 class VorSection;
 class Vorbook;
-class frmDesigner;
 struct ReportServices;
 namespace gdi {
 class PrinterCatalogue;
@@ -24,7 +23,8 @@ class PrinterCatalogue;
 struct DesignerDialogs
 {
     // Report properties of a new report (its name, connection, page). True when the
-    // user confirmed; the report's Name is then what the dialog set. Without one, a
+    // user confirmed; the report's Name is then what the dialog set. From the Report
+    // menu a confirmed dialog marks the report changed and redraws the bands. Without one, a
     // new report is named after what NewReport was given, else "Report1".
     std::function<bool(QWidget* owner, Vorbook& report)> reportProperties;
     std::function<void(QWidget* owner, Vorbook& report, VorGroup& group)> groupProperties;
@@ -34,10 +34,6 @@ struct DesignerDialogs
     std::function<void(QWidget* owner, Vorbook& report)> shapeDefaults;
     std::function<void(QWidget* owner, Vorbook& report)> parameters;
     std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band)> insertQueryFields;
-    std::function<void(QWidget* owner, frmDesigner& window)> objectList;
-    // Source control: the check in, check out, get latest and undo checkout commands by
-    // toolbar key ("sscin", "sscout", "ssget", "ssundo").
-    std::function<void(QWidget* owner, frmDesigner& window, const QString& key)> sourceControl;
 };
 
 // What the designer program hands to its windows, built once by its main()

@@ -3,12 +3,18 @@
 #include "common/ErrorReport.h"
 #include "common/Helpers.h"
 #include "designer/VorGroupSection.h"
+#include "designer/frmObjectsList.h"
 #include "designer/frmVorlane.h"
+#include "designer/sourcecontrol/SourceControlCommands.h"
+#include "dialogs/frmAddins.h"
+#include "dialogs/frmSS.h"
 #include "objects/ObjectClipboard.h"
 #include "objects/VorObjects.h"
 #include "platform/vb/Convert.h"
+#include "platform/sourcesafe/SourceSafe.h"
 #include "platform/vb/Error.h"
 #include "preview/frmPreview.h"
+#include "report/Addins.h"
 #include "report/ReportFile.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
@@ -24,6 +30,8 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -99,6 +107,8 @@ frmDesigner::frmDesigner(frmVorlane* main, DesignerServices services, DataTypeDe
     }
     m_panels[2]->setText(QStringLiteral(" v") + QCoreApplication::applicationVersion() +
                          QStringLiteral(" "));
+    m_ss = std::make_unique<SourceControlCommands>(sourceControlWindow());
+    m_ss->menusChanged = [this] { UpdateSourceSafeButtons(); };
     buildMenus();
 
     // Band 0 is there from the start and takes the first section shown.
@@ -263,10 +273,8 @@ void frmDesigner::buildMenus()
         QKeySequence(Qt::CTRL | Qt::Key_V));
     add(edit, "mnuDelete", QStringLiteral("&Delete"), [this] { DeleteCommand(); },
         QKeySequence(Qt::Key_Delete));
-    add(edit, "mnuObjectsList", QStringLiteral("Object List..."), [this] {
-        if (m_report && m_services.dialogs.objectList)
-            m_services.dialogs.objectList(owner(), *this);
-    }, QKeySequence(Qt::CTRL | Qt::Key_O));
+    add(edit, "mnuObjectsList", QStringLiteral("Object List..."), [this] { ObjectList(); },
+        QKeySequence(Qt::CTRL | Qt::Key_O));
     QMenu* all = edit->addMenu(QStringLiteral("Select &All"));
     all->setObjectName(QStringLiteral("mnuSelectAllParent"));
     const QStringList kinds = {QStringLiteral("&Objects"), QStringLiteral("&Fields"),
@@ -297,29 +305,19 @@ void frmDesigner::buildMenus()
                 (m_services.dialogs.*member)(owner(), *m_report);
         };
     };
-    add(report, "mnuReportProperties", QStringLiteral("&Properties..."), [this] {
-        if (m_report && m_services.dialogs.reportProperties) {
-            m_services.dialogs.reportProperties(owner(), *m_report);
-            RefreshCaption();
-        }
-    }, QKeySequence(Qt::Key_F6));
+    add(report, "mnuReportProperties", QStringLiteral("&Properties..."),
+        [this] { ReportProperties(); }, QKeySequence(Qt::Key_F6));
     add(report, "mnuFieldDefaults", QStringLiteral("&Field Defaults..."),
         dialog(&DesignerDialogs::fieldDefaults));
     add(report, "mnuShapeDefaults", QStringLiteral("&Shape Defaults..."),
         dialog(&DesignerDialogs::shapeDefaults));
     add(report, "mnuReportParameters", QStringLiteral("P&arameters..."),
         dialog(&DesignerDialogs::parameters), QKeySequence(Qt::CTRL | Qt::Key_P));
+    report->addSeparator()->setObjectName(QStringLiteral("mnuReportSepAddin"));
+    add(report, "mnuReportAddins", QStringLiteral("&Add-Ins..."), [this] { Addins(); });
     report->addSeparator();
-    add(report, "mnuEstablishConnection", QStringLiteral("Establish &Connection"), [this] {
-        if (!m_report)
-            return;
-        try {
-            m_report->OpenConnection(false);
-        } catch (const vb::Error&) {
-            // A connection that does not open leaves the report without one; the
-            // menu's caption says so.
-        }
-    }, QKeySequence(Qt::CTRL | Qt::Key_D));
+    add(report, "mnuEstablishConnection", QStringLiteral("Establish &Connection"),
+        [this] { EstablishConnection(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
     report->addSeparator();
     add(report, "mnuInsertGroup", QStringLiteral("&Insert Group..."), [this] { InsertGroup(); });
     add(report, "mnuDeleteGroup", QStringLiteral("&Delete Group..."), [this] { DeleteGroup(); });
@@ -344,6 +342,26 @@ void frmDesigner::buildMenus()
         if (m_main)
             m_main->arrangeIcons();
     });
+    // Below the commands, one item per open report window, the active one checked.
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] {
+        for (QAction* old : windows->actions())
+            if (old->property("window").isValid() || old->objectName() == u"mnuWinListSep")
+                delete old;
+        if (!m_main)
+            return;
+        const QList<QMdiSubWindow*> subs = m_main->workspace()->subWindowList();
+        if (!subs.isEmpty())
+            windows->addSeparator()->setObjectName(QStringLiteral("mnuWinListSep"));
+        for (int i = 0; i < subs.size(); ++i) {
+            QMdiSubWindow* sub = subs[i];
+            QAction* a = windows->addAction(QStringLiteral("&%1 ").arg(i + 1) + sub->windowTitle());
+            a->setProperty("window", i);
+            a->setCheckable(true);
+            a->setChecked(sub == m_main->workspace()->activeSubWindow());
+            connect(a, &QAction::triggered, m_main,
+                    [area = m_main->workspace(), sub] { area->setActiveSubWindow(sub); });
+        }
+    });
 
     auto* help = new QMenu(QStringLiteral("&Help"), this);
     add(help, "mnuHelpContents", QStringLiteral("Contents..."), [this] {
@@ -354,7 +372,100 @@ void frmDesigner::buildMenus()
         if (m_main)
             m_main->mnuAbout_Click();
     });
-    m_menus = {file, edit, report, windows, help};
+    m_menus = {file, edit, report, buildSourceSafeMenu(), windows, help};
+
+    // The shortcuts work while the focus is in this window: a dialog's text box keeps
+    // its Ctrl+C, Delete or F5, and of several designer windows only the active one
+    // answers.
+    for (QMenu* menu : m_menus)
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (!a->shortcut().isEmpty()) {
+                a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+                addAction(a);
+            }
+}
+
+QMenu* frmDesigner::buildSourceSafeMenu()
+{
+    auto* menu = new QMenu(QStringLiteral("&Source Safe"), this);
+    menu->setObjectName(QStringLiteral("mnuSourceSafe"));
+    const std::pair<const char*, const char*> items[] = {
+        {"mnuSSConfig", "&Configuration..."}, {"mnuSSCheckIn", "Check&in"},
+        {"mnuSSCheckOut", "Check&out"},       {"mnuSSUndo", "&Undo Checkout"},
+        {"mnuSSLatest", "&Get Latest Version"}, {"mnuSSCompare", "Com&pare..."}};
+    void (SourceControlCommands::*commands[])() = {
+        &SourceControlCommands::Configure,    &SourceControlCommands::CheckIn,
+        &SourceControlCommands::CheckOut,     &SourceControlCommands::UndoCheckout,
+        &SourceControlCommands::GetLatest,    &SourceControlCommands::Compare};
+    for (int i = 0; i < 6; ++i) {
+        QAction* a = menu->addAction(QString::fromLatin1(items[i].second));
+        a->setObjectName(QString::fromLatin1(items[i].first));
+        connect(a, &QAction::triggered, this, [this, command = commands[i]] {
+            ((*m_ss).*command)();
+            UpdateSourceSafeButtons();
+        });
+    }
+    return menu;
+}
+
+SourceControlWindow frmDesigner::sourceControlWindow()
+{
+    SourceControlWindow w;
+    w.report = [this] { return m_report.get(); };
+    w.saveReport = [this] {
+        SaveReport(QString());
+        return m_report && !m_report->IsDirty();
+    };
+    w.reloadReport = [this] {
+        // The commands asked already: the changes in memory go without a question.
+        if (!m_report)
+            return;
+        QString file = m_report->FileName();
+        QString xml;
+        m_report->setIsDirty(false);
+        OpenReport(file, xml, false);
+    };
+    w.showMessage = [](const QString& text, int style, const QString& caption) {
+        return ShowMessage(text, style, caption);
+    };
+    w.reportError = [](const QString& title, const vb::Error& e) {
+        ReportError(QString(), title, true, e, MessageBoxPresenter());
+    };
+    w.openStore = [] { return std::make_unique<vss::Database>(); };
+    w.configure = [this, store = w.openStore](SourceControlSettings& settings, bool& changed) {
+        frmSS dlg(MessageBoxPresenter(), store, owner());
+        dlg.sSSIniFile = settings.iniFile;
+        dlg.sSSProject = settings.project;
+        dlg.sSSUserName = settings.userName;
+        dlg.sSSPassword = settings.password;
+        bool ok = false;
+        dlg.Init(true, ok);
+        if (!ok)
+            return false;
+        dlg.exec();
+        changed = dlg.Changed();
+        if (changed)
+            settings = {dlg.sSSIniFile, dlg.sSSProject, dlg.sSSUserName, dlg.sSSPassword};
+        return true;
+    };
+    return w;
+}
+
+void frmDesigner::UpdateSourceSafeButtons()
+{
+    const SourceControlMenus& m = m_ss->state();
+    const std::pair<const char*, bool> menus[] = {
+        {"mnuSSConfig", m.config},        {"mnuSSCheckIn", m.checkIn},
+        {"mnuSSCheckOut", m.checkOut},    {"mnuSSUndo", m.undoCheckout},
+        {"mnuSSLatest", m.getLatest},     {"mnuSSCompare", m.compare}};
+    for (const auto& [name, on] : menus)
+        action(QString::fromLatin1(name))->setEnabled(on);
+    if (!m_main || m_main->activeDesigner() != this)
+        return;
+    m_main->setButtonEnabled(QStringLiteral("ssget"), m.getLatest);
+    m_main->setButtonEnabled(QStringLiteral("sscin"), m.checkIn);
+    m_main->setButtonEnabled(QStringLiteral("sscout"), m.checkOut);
+    m_main->setButtonEnabled(QStringLiteral("ssundo"), m.undoCheckout);
 }
 
 // --- report lifecycle -----------------------------------------------------------
@@ -611,6 +722,8 @@ void frmDesigner::closeEvent(QCloseEvent* event)
         m_main->RemoveChild(this);
     }
     ClearBands();
+    m_ss->UpdateSourceSafeState();
+    UpdateSourceSafeButtons();
     event->accept();
     Q_EMIT Closed();
 }
@@ -699,13 +812,14 @@ void frmDesigner::UpdateReportUI()
     needs("mnuFieldDefaults", bool(m_services.dialogs.fieldDefaults));
     needs("mnuShapeDefaults", bool(m_services.dialogs.shapeDefaults));
     needs("mnuReportParameters", bool(m_services.dialogs.parameters));
-    needs("mnuObjectsList", bool(m_services.dialogs.objectList));
     RefreshCaption();
     if (!has)
         action(QStringLiteral("mnuRevert"))->setEnabled(false);
+    // Only asks whether a connection is open: refreshing the menus never connects,
+    // not even to a report's XML data source.
     action(QStringLiteral("mnuEstablishConnection"))
-        ->setText(has && m_report->dbData(false) ? QStringLiteral("Refresh &Connection")
-                                                 : QStringLiteral("Establish &Connection"));
+        ->setText(has && m_report->HasConnection() ? QStringLiteral("Refresh &Connection")
+                                                   : QStringLiteral("Establish &Connection"));
     const bool undo = has && m_report->stackUndo->Count() > 0;
     const bool redo = has && m_report->stackRedo->Count() > 0;
     action(QStringLiteral("mnuUndo"))->setEnabled(undo);
@@ -716,10 +830,13 @@ void frmDesigner::UpdateReportUI()
         m_main->setButtonEnabled(QStringLiteral("undo"), undo);
         m_main->setButtonEnabled(QStringLiteral("redo"), redo);
         m_main->button(QStringLiteral("lock"))->setChecked(has && m_report->fObjectsLocked);
-        const bool ss = has && bool(m_services.dialogs.sourceControl);
-        for (const char* key : {"ssget", "sscin", "sscout", "ssundo"})
-            m_main->setButtonEnabled(QString::fromLatin1(key), ss);
     }
+    const bool addins = GetAddins().count() >= 1;
+    action(QStringLiteral("mnuReportAddins"))->setVisible(addins);
+    action(QStringLiteral("mnuReportSepAddin"))->setVisible(addins);
+    action(QStringLiteral("mnuReportAddins"))->setEnabled(has);
+    m_ss->UpdateSourceSafeState();
+    UpdateSourceSafeButtons();
     SectionCanvas::resetToolCursor();
     UpdateSelectionUI();
 }
@@ -775,15 +892,24 @@ void frmDesigner::UpdateSelectionUI()
         }
         multi = sum >= 2;
     }
-    if (mine) {
+    if (mine)
         m_main->setButtonEnabled(QStringLiteral("allsections"), multi);
-        bool enabled = multi;
-        if (!m_main->button(QStringLiteral("allsections"))->isChecked() && multi)
-            enabled = n >= 2;
-        for (int i = 1; i < arrange.size(); ++i)
-            m_main->setButtonEnabled(arrange[i], enabled);
-    }
+    UpdateAlignButtons();
     setPanel(1, QString::number(n) + QStringLiteral(" Objects Selected"));
+}
+
+void frmDesigner::UpdateAlignButtons()
+{
+    if (!m_main || m_main->activeDesigner() != this)
+        return;
+    QAction* all = m_main->button(QStringLiteral("allsections"));
+    bool enabled = all->isEnabled();
+    if (!all->isChecked() && enabled) {
+        VorObjects* objs = m_active ? m_active->Canvas()->VorObjs() : nullptr;
+        enabled = objs && objs->SelCount() >= 2;
+    }
+    for (const char* key : {"hacombo", "vacombo", "sscombo", "hdcombo", "vdcombo"})
+        m_main->setButtonEnabled(QString::fromLatin1(key), enabled);
 }
 
 // --- bands ----------------------------------------------------------------------
@@ -1116,7 +1242,64 @@ void frmDesigner::EscapeTool()
         return;
     SectionCanvas::resetToolCursor();
     m_report->Status = 0;
+    // A shape being dragged out keeps its mode in its canvas: that goes too, so that
+    // releasing the mouse creates nothing.
+    for (VorGroupSection* b : m_bands)
+        if (b && b->VorSect())
+            b->Canvas()->setStatus(0);
     RedrawAllBands();
+}
+
+void frmDesigner::ReportProperties()
+{
+    if (!m_report || !m_services.dialogs.reportProperties)
+        return;
+    const qint32 width = m_report->PageWidth();
+    const qint32 orientation = m_report->Orientation;
+    if (!m_services.dialogs.reportProperties(owner(), *m_report))
+        return;
+    // A new page width moves the page-edge line: the bands are drawn anew. Anything
+    // else only needs them repainted.
+    const bool page = m_report->PageWidth() != width || m_report->Orientation != orientation;
+    for (VorGroupSection* b : m_bands)
+        if (b && b->VorSect()) {
+            if (page)
+                b->Canvas()->DrawAll();
+            else
+                b->Canvas()->Refresh();
+        }
+    SetReportDirty(true);
+}
+
+void frmDesigner::ObjectList()
+{
+    if (!m_report)
+        return;
+    frmObjectsList dlg(owner());
+    dlg.Init(this);
+    if (dlg.exec() == QDialog::Accepted)
+        UpdateSelectionUI();
+}
+
+void frmDesigner::Addins()
+{
+    if (!m_report)
+        return;
+    frmAddins dlg;
+    if (dlg.Init(m_report.get()))
+        dlg.exec();
+}
+
+void frmDesigner::EstablishConnection()
+{
+    if (!m_report)
+        return;
+    try {
+        m_report->OpenConnection(false);
+    } catch (const vb::Error&) {
+        // A connection that does not open leaves the report without one; the menu's
+        // caption says so.
+    }
 }
 
 void frmDesigner::ArmTool(qint32 mode)
@@ -1141,25 +1324,33 @@ void frmDesigner::SetLock(bool pressed)
 
 void frmDesigner::Undo()
 {
-    if (!m_report || !m_report->stackUndo->LastItem())
-        return;
-    VorGroupSection* b = band(int(vb::toLong(m_report->stackUndo->LastItem()->Value)));
-    // The band of a deleted group is gone; its entries stay where they are.
-    if (!b)
-        return;
-    b->Canvas()->Undo();
-    UpdateSelectionUI();
-    SetReportDirty(true);
+    UndoRedo(true);
 }
 
 void frmDesigner::Redo()
 {
-    if (!m_report || !m_report->stackRedo->LastItem())
+    UndoRedo(false);
+}
+
+void frmDesigner::UndoRedo(bool undo)
+{
+    if (!m_report)
         return;
-    VorGroupSection* b = band(int(vb::toLong(m_report->stackRedo->LastItem()->Value)));
-    if (!b)
+    VorList& stack = undo ? *m_report->stackUndo : *m_report->stackRedo;
+    if (!stack.LastItem())
         return;
-    b->Canvas()->Redo();
+    VorGroupSection* b = band(int(vb::toLong(stack.LastItem()->Value)));
+    if (!b || !b->VorSect()) {
+        // The entry belongs to a band whose group was deleted: nothing is left to
+        // revert, and leaving it on top would block every entry below it.
+        stack.PopItem();
+        UpdateReportUI();
+        return;
+    }
+    if (undo)
+        b->Canvas()->Undo();
+    else
+        b->Canvas()->Redo();
     UpdateSelectionUI();
     SetReportDirty(true);
 }
@@ -1332,7 +1523,7 @@ void frmDesigner::ToolbarButtonClick(const QString& tag)
     else if (tag == QStringLiteral("redo"))
         Redo();
     else if (tag == QStringLiteral("allsections"))
-        UpdateSelectionUI();
+        UpdateAlignButtons();
     else if (aligns.contains(tag))
         align = int(aligns.indexOf(tag)) + 1;
     else if (tag == QStringLiteral("sswidth"))
@@ -1343,11 +1534,14 @@ void frmDesigner::ToolbarButtonClick(const QString& tag)
         sameWidth = sameHeight = true;
     else if (distributes.contains(tag))
         distribute = int(distributes.indexOf(tag)) + 1;
-    else if (tag == QStringLiteral("sscin") || tag == QStringLiteral("sscout") ||
-             tag == QStringLiteral("ssget") || tag == QStringLiteral("ssundo")) {
-        if (m_services.dialogs.sourceControl)
-            m_services.dialogs.sourceControl(owner(), *this, tag);
-    }
+    else if (tag == QStringLiteral("sscin"))
+        action(QStringLiteral("mnuSSCheckIn"))->trigger();
+    else if (tag == QStringLiteral("sscout"))
+        action(QStringLiteral("mnuSSCheckOut"))->trigger();
+    else if (tag == QStringLiteral("ssget"))
+        action(QStringLiteral("mnuSSLatest"))->trigger();
+    else if (tag == QStringLiteral("ssundo"))
+        action(QStringLiteral("mnuSSUndo"))->trigger();
     arrange(align, sameWidth, sameHeight, distribute);
 }
 

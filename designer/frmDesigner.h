@@ -14,11 +14,13 @@ class QAction;
 class QLabel;
 class QMenu;
 class QScrollBar;
+class SourceControlCommands;
 class VorGroup;
 class VorGroupSection;
 class VorSection;
 class Vorbook;
 class frmVorlane;
+struct SourceControlWindow;
 
 // The window that edits one report: one band per shown section, stacked header 1,
 // header 2, ..., body, ..., footer 2, footer 1, with scroll bars counting 100 twips and
@@ -76,6 +78,10 @@ public:
     void SetLock(bool pressed);
     void Preview();
     void EscapeTool();
+    void ReportProperties();
+    void ObjectList();
+    void Addins();
+    void EstablishConnection();
 
     // The bands by index (VorSections); a removed band's place stays null.
     const QVector<VorGroupSection*>& bands() const { return m_bands; }
@@ -119,6 +125,11 @@ protected:
 
 private:
     void buildMenus();
+    QMenu* buildSourceSafeMenu();
+    SourceControlWindow sourceControlWindow();
+    void UpdateSourceSafeButtons();
+    void UpdateAlignButtons();
+    void UndoRedo(bool undo);
     void AddSectionBand(VorSection* section);
     void AddGroupBands(VorGroup* group);
     void LayoutGroupBands(VorGroup* group, double& top);
@@ -164,6 +175,7 @@ private:
     QMenu* m_mnuEdit = nullptr;
     QMenu* m_mnuRecent = nullptr;
     RecentList m_recent;
+    std::unique_ptr<SourceControlCommands> m_ss;
     bool m_popupMenuOpen = false;
     QString m_popupMenuChoice;
 };

@@ -218,6 +218,8 @@ public:
     // The open connection, connecting first when asked (errors then ignored); null
     // when there is none.
     ado::Connection* dbData(bool fpEstablishIfNothing);
+    // Whether a connection is open; never connects.
+    bool HasConnection() const { return m_connection != nullptr; }
     static QString DetectDbType(ado::Connection* connection);
     std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType,
                                            int ipLockType);

@@ -1,10 +1,12 @@
 // Opens a report in the designer and saves pictures of what the user sees: the
 // designer window with the report's bands and objects, the same with the objects of
-// one band selected, and the first page of the preview. Usage: vorlane_shots REPORT
-// OUT-PREFIX; tests/designer-screenshots.sh runs it under a virtual X server.
+// one band selected, the window's menus, the Object List and the first page of the
+// preview. Usage: vorlane_shots REPORT OUT-PREFIX; tests/designer-screenshots.sh runs it
+// under a virtual X server.
 #include "designer/DesignerServices.h"
 #include "designer/VorGroupSection.h"
 #include "designer/frmDesigner.h"
+#include "designer/frmObjectsList.h"
 #include "designer/frmVorlane.h"
 #include "objects/VorObjects.h"
 #include "preview/frmPreview.h"
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -58,6 +61,21 @@ int main(int argc, char** argv)
     body->setFocus();
     d->SelectAllCommand(0);
     ok = save(&window, out + QStringLiteral("-selected.png")) && ok;
+
+    // The window's menus as they drop down, and the Object List on the body band.
+    for (QMenu* menu : d->menus()) {
+        menu->popup(window.mapToGlobal(QPoint(40, 40)));
+        QString name = menu->title().remove(QLatin1Char('&')).remove(QLatin1Char(' '));
+        ok = save(menu, out + QStringLiteral("-menu-") + name + QStringLiteral(".png")) && ok;
+        menu->hide();
+    }
+    QTimer::singleShot(800, [&ok, out] {
+        if (auto* list = qobject_cast<frmObjectsList*>(QApplication::activeModalWidget())) {
+            ok = save(list, out + QStringLiteral("-objectlist.png")) && ok;
+            list->reject();
+        }
+    });
+    d->ObjectList();
 
     // The preview's first page (F5), closed again once it has been pictured.
     QTimer::singleShot(1500, [&ok, out] {

@@ -1,0 +1,639 @@
+// The designer window's commands: which menu items and toolbar keys are enabled in
+// which state, the shortcuts, arranging across sections, the report commands, the
+// Object List dialog and the source-control menu against a real version store.
+#include "designer/frmObjectsList.h"
+#include "dialogs/frmSS.h"
+#include "objects/VorObjects.h"
+#include "objects/VorShape.h"
+#include "platform/sourcesafe/SourceSafe.h"
+#include "preview/frmPreview.h"
+#include "report/VorGroup.h"
+#include "report/VorList.h"
+#include "report/VorSection.h"
+#include "report/Vorbook.h"
+#include "tests/designer/DesignerFixture.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
+
+// The items the rule table covers, in the order of its expected flags; "btn:" names a
+// key of the main window's toolbar.
+const QStringList ruleItems = {
+    // a report
+    "btn:save", "mnuSaveAs", "mnuReportProperties", "mnuEstablishConnection", "mnuInsertGroup",
+    "mnuPreview", "btn:preview", "btn:lock",
+    // a changed report with a file; undo entries
+    "mnuRevert", "mnuUndo", "btn:undo",
+    // an active band
+    "mnuSectionProperties", "mnuGroupProperties", "mnuInsertQueryFields", "btn:newfld",
+    // one object or more selected; the clipboard; exactly one
+    "mnuObjectProperties", "mnuDelete", "mnuCut", "mnuCopy", "mnuPaste", "mnuSendToBack",
+    "mnuBringToFront",
+    // several selected, here or across the bands
+    "btn:allsections", "btn:hacombo", "btn:vdcombo",
+    // source control without settings
+    "mnuSSConfig", "mnuSSCheckIn", "btn:sscin"};
+} // namespace
+
+class TestDesignerCommands : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QStringList m_calls;
+    int m_pageWidth = 0; // what Report Properties sets, when not 0
+    // Answers the next modal window that is not a message box; null: none expected.
+    std::function<void(QWidget*)> m_modal;
+    QStringList m_modals;
+    QTimer m_modalTimer;
+
+    QString copyExample()
+    {
+        const QString target = m_dir.filePath(QStringLiteral("invoices.vor"));
+        QFile::remove(target);
+        QFile::copy(examples + QStringLiteral("invoices.vor"), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(m_dir.filePath(QStringLiteral("example.sqlite")));
+        QFile::copy(examples + QStringLiteral("example.sqlite"),
+                    m_dir.filePath(QStringLiteral("example.sqlite")));
+        return target;
+    }
+
+    // The fixture's main window with every dialog of the designer window answered by a
+    // line in m_calls.
+    std::unique_ptr<DesignerFixture> fixture()
+    {
+        auto f = std::make_unique<DesignerFixture>();
+        DesignerServices s = f->services();
+        DesignerDialogs& d = s.dialogs;
+        d.reportProperties = [this](QWidget*, Vorbook& r) {
+            m_calls << "report";
+            if (r.Name.isEmpty())
+                r.Name = QStringLiteral("Report1");
+            if (m_pageWidth)
+                r.setPageWidth(m_pageWidth);
+            return true;
+        };
+        d.groupProperties = [this](QWidget*, Vorbook&, VorGroup&) { m_calls << "group"; };
+        d.sectionProperties = [this](QWidget*, Vorbook&, VorGroupSection&) { m_calls << "section"; };
+        d.objectProperties = [this](QWidget*, Vorbook&, VorGroupSection&) { m_calls << "object"; };
+        d.fieldDefaults = [this](QWidget*, Vorbook&) { m_calls << "field defaults"; };
+        d.shapeDefaults = [this](QWidget*, Vorbook&) { m_calls << "shape defaults"; };
+        d.parameters = [this](QWidget*, Vorbook&) { m_calls << "parameters"; };
+        d.insertQueryFields = [this](QWidget*, Vorbook&, VorGroupSection&) { m_calls << "query fields"; };
+        f->main = std::make_unique<frmVorlane>(s);
+        f->main->resize(900, 700);
+        f->main->show();
+        f->main->activateWindow();
+        QTest::qWaitForWindowActive(f->main.get());
+        // Report properties is also asked by New: answered after the first.
+        f->main->NewReport();
+        m_calls.clear();
+        return f;
+    }
+
+    void writeAddins(bool present)
+    {
+        QFile ini(m_dir.filePath(QStringLiteral("machine/registry.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        if (present)
+            ini.write("[SOFTWARE/Vorlane/Addins]\nVorlane.TestAddin=Test add-in\n");
+        ini.write("[SOFTWARE/Microsoft/SourceSafe/Databases]\nMain=" +
+                  m_dir.filePath(QStringLiteral("store")).toUtf8() + "\n");
+    }
+
+    static QString flags(DesignerFixture& f, frmDesigner* d)
+    {
+        QString s;
+        for (const QString& item : ruleItems) {
+            const bool on = item.startsWith(QLatin1String("btn:"))
+                                ? f.main->button(item.mid(4))->isEnabled()
+                                : d->action(item)->isEnabled();
+            s += on ? u'1' : u'0';
+        }
+        return s;
+    }
+
+    static IVorObjectPtr addRect(VorGroupSection* band, int x, int y, int width = 10)
+    {
+        VorObjects* objs = band->Canvas()->VorObjs();
+        objs->AddNewShape(1, x, y, x + width, y + 5, false);
+        return objs->Item(objs->Count());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("machine"))));
+        settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                           m_dir.filePath(QStringLiteral("machine")));
+        vss::Database::create(m_dir.filePath(QStringLiteral("store")), QStringLiteral("Admin"),
+                              QStringLiteral("pw-1"));
+        vss::Database admin;
+        admin.Open(m_dir.filePath(QStringLiteral("store/srcsafe.ini")), QStringLiteral("Admin"),
+                   QStringLiteral("pw-1"));
+        admin.VSSItem(QStringLiteral("$"))->NewSubproject(QStringLiteral("Reports"));
+        connect(&m_modalTimer, &QTimer::timeout, this, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible() || qobject_cast<frmMesajBox*>(w) || !m_modal)
+                return;
+            m_modals << w->windowTitle();
+            auto answer = std::move(m_modal);
+            m_modal = nullptr;
+            answer(w);
+        });
+        m_modalTimer.start(5);
+    }
+    void cleanupTestCase() { settings::setRoots(QString(), QString()); }
+    void init()
+    {
+        m_calls.clear();
+        m_pageWidth = 0;
+        m_modals.clear();
+        m_modal = nullptr;
+        writeAddins(false);
+    }
+
+    void ruleTable_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("panel1");
+        // Groups of the flags as in ruleItems: report, revert/undo, band, selection,
+        // arrange, source control.
+        QTest::newRow("no report") << "no report" << "00000000 000 0000 0000000 000 000" << false << "";
+        QTest::newRow("active group deleted")
+            << "deleted" << "11111111 000 0000 0000000 000 100" << false << "";
+        QTest::newRow("band, nothing selected")
+            << "band" << "11111111 000 1111 0000000 000 100" << false << "0 Objects Selected";
+        QTest::newRow("one selected") << "one" << "11111111 000 1111 1111011 000 100" << false
+                                      << "1 Objects Selected";
+        QTest::newRow("two selected") << "two" << "11111111 000 1111 1111000 111 100" << false
+                                      << "2 Objects Selected";
+        QTest::newRow("one here, one elsewhere")
+            << "spread" << "11111111 000 1111 1111011 100 100" << false << "1 Objects Selected";
+        QTest::newRow("one here, one elsewhere, all sections")
+            << "spread all" << "11111111 000 1111 1111011 111 100" << false << "1 Objects Selected";
+        QTest::newRow("copied, nothing selected")
+            << "clipboard" << "11111111 000 1111 0000100 000 100" << false << "0 Objects Selected";
+        QTest::newRow("locked") << "locked" << "11111111 000 1111 0000000 000 100" << true
+                                << "0 Objects Selected";
+        QTest::newRow("changed file with undo")
+            << "undo" << "11111111 111 1111 0000000 000 100" << false << "0 Objects Selected";
+    }
+    void ruleTable()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, expected);
+        QFETCH(bool, locked);
+        QFETCH(QString, panel1);
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        VorGroupSection* body = d->band(0);
+        std::unique_ptr<frmDesigner> bare;
+        if (state == QLatin1String("no report")) {
+            // A window without a report, as it is between its creation and its first
+            // report; the toolbar is the main window's, all off without a designer.
+            QMdiSubWindow* sub = f->main->findChild<QMdiArea*>()->activeSubWindow();
+            d->Vorlane()->setIsDirty(false);
+            sub->close();
+            bare = std::make_unique<frmDesigner>(f->main.get(), f->services(), &f->main->defaults());
+            d = bare.get();
+            d->UpdateReportUI();
+        } else if (state == QLatin1String("deleted")) {
+            // The active band goes with its group: no band is active until one is
+            // focused again.
+            f->inputAnswer = QStringLiteral("G1");
+            d->InsertGroup();
+            f->focus(d->band(1));
+            f->answers << QStringLiteral("Yes");
+            d->DeleteGroup();
+            d->UpdateReportUI();
+        } else {
+            f->inputAnswer = QStringLiteral("G1");
+            d->InsertGroup();
+            VorGroupSection* header = d->band(1);
+            f->focus(body);
+            if (state == QLatin1String("one") || state == QLatin1String("two") ||
+                state.startsWith(QLatin1String("spread"))) {
+                addRect(body, 10, 2)->setSelected(2);
+                if (state == QLatin1String("two"))
+                    addRect(body, 30, 2)->setSelected(1);
+                if (state.startsWith(QLatin1String("spread")))
+                    addRect(header, 30, 2)->setSelected(2);
+                d->UpdateSelectionUI();
+                if (state == QLatin1String("spread all"))
+                    f->main->clickButton(QStringLiteral("allsections"));
+            } else if (state == QLatin1String("clipboard")) {
+                addRect(body, 10, 2)->setSelected(2);
+                d->CopyCommand();
+                body->Canvas()->SelectAll(false, true, true, true, true, true);
+            } else if (state == QLatin1String("locked")) {
+                f->main->clickButton(QStringLiteral("lock"));
+            } else if (state == QLatin1String("undo")) {
+                f->saveAnswer = m_dir.filePath(QStringLiteral("rules.vor"));
+                d->SaveReportAs();
+                f->main->clickButton(QStringLiteral("newrect"));
+                body->Canvas()->mousePress(1, 0, 10, 5);
+                body->Canvas()->mouseRelease(1, 0, 30, 15);
+                body->Canvas()->SelectAll(false, true, true, true, true, true);
+            }
+            d->UpdateReportUI();
+        }
+        QCOMPARE(flags(*f, d), QString(expected).remove(u' '));
+        QCOMPARE(f->main->button(QStringLiteral("lock"))->isChecked(), locked);
+        QCOMPARE(d->panelText(1), panel1);
+        QCOMPARE(d->action(QStringLiteral("mnuEstablishConnection"))->text(),
+                 QStringLiteral("Establish &Connection"));
+        QVERIFY(!d->action(QStringLiteral("mnuReportAddins"))->isVisible());
+    }
+
+    // Add-ins registered on the machine show the item and its separator.
+    void addinsItemFollowsTheMachineList()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        QAction* item = d->action(QStringLiteral("mnuReportAddins"));
+        QCOMPARE(item->text(), QStringLiteral("&Add-Ins..."));
+        QVERIFY(!item->isVisible());
+        QVERIFY(!d->action(QStringLiteral("mnuReportSepAddin"))->isVisible());
+        writeAddins(true);
+        d->UpdateReportUI();
+        QVERIFY(item->isVisible() && item->isEnabled());
+        QVERIFY(d->action(QStringLiteral("mnuReportSepAddin"))->isVisible());
+        m_modal = [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+        item->trigger();
+        QCOMPARE(m_modals, QStringList{"Add-Ins"});
+    }
+
+    // Refreshing the menus asks whether a connection is open and never opens one, not
+    // even for a report with an XML data source.
+    void refreshingNeverConnects()
+    {
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(copyExample()));
+        frmDesigner* d = f->active();
+        d->Vorlane()->sXmlDataSource = QStringLiteral("http://127.0.0.1:1/none");
+        d->UpdateReportUI();
+        QVERIFY(!d->Vorlane()->HasConnection());
+        QCOMPARE(d->action(QStringLiteral("mnuEstablishConnection"))->text(),
+                 QStringLiteral("Establish &Connection"));
+        QVERIFY(f->messages.isEmpty());
+        // Once one is open the item offers to refresh it.
+        QTest::keyClick(d->band(0), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(f->messages, QStringList{"Vorlane|Connection established succesfully"});
+        d->UpdateReportUI();
+        QCOMPARE(d->action(QStringLiteral("mnuEstablishConnection"))->text(),
+                 QStringLiteral("Refresh &Connection"));
+    }
+
+    void shortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("F6 report") << int(Qt::Key_F6) << 0 << "report";
+        QTest::newRow("F2 group") << int(Qt::Key_F2) << 0 << "group";
+        QTest::newRow("F3 section") << int(Qt::Key_F3) << 0 << "section";
+        QTest::newRow("F4 object") << int(Qt::Key_F4) << 0 << "object";
+        QTest::newRow("Ctrl+P parameters") << int(Qt::Key_P) << int(Qt::ControlModifier) << "parameters";
+        QTest::newRow("Insert query fields") << int(Qt::Key_Insert) << 0 << "query fields";
+        QTest::newRow("Enter object") << int(Qt::Key_Return) << 0 << "object";
+    }
+    void shortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, call);
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        f->focus(d->band(0));
+        addRect(d->band(0), 10, 2)->setSelected(2);
+        d->UpdateSelectionUI();
+        QTest::keyClick(d->band(0), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(m_calls, QStringList{call});
+
+        // A text box of a dialog keeps its keys.
+        m_calls.clear();
+        QDialog dlg(f->main.get());
+        auto* edit = new QLineEdit(&dlg);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(m_calls.isEmpty());
+    }
+
+    // F6, F5 and Ctrl+O open their windows; in a dialog they do nothing.
+    void shortcutsOpeningWindows()
+    {
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(copyExample()));
+        frmDesigner* d = f->active();
+        f->focus(d->band(0));
+        m_modal = [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+        QTest::keyClick(d->band(0), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(m_modals, QStringList{"Object List"});
+        m_modals.clear();
+
+        // Preview of the example report, closed by the user.
+        bool preview = false;
+        int pages = 0;
+        m_modal = [&preview, &pages, d](QWidget* w) {
+            preview = qobject_cast<frmPreview*>(w) != nullptr;
+            pages = d->Vorlane()->TotalPageCount();
+            static_cast<QDialog*>(w)->reject();
+        };
+        f->focus(d->band(0));
+        QTest::keyClick(d->band(0), Qt::Key_F5);
+        QCOMPARE(m_modals.size(), 1);
+        QVERIFY(preview);
+        QVERIFY(pages >= 1);
+        QVERIFY(f->messages.isEmpty());
+
+        m_modals.clear();
+        QDialog dlg(f->main.get());
+        auto* edit = new QLineEdit(&dlg);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        edit->setFocus();
+        for (auto k : {Qt::Key_F5, Qt::Key_O})
+            QTest::keyClick(edit, k, k == Qt::Key_O ? Qt::ControlModifier : Qt::NoModifier);
+        QVERIFY(m_modals.isEmpty());
+    }
+
+    // A confirmed Report Properties marks the report changed; with a new page width
+    // the page-edge line moves with the redrawn bands.
+    void reportPropertiesRedraws()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        SectionCanvas* c = d->band(0)->Canvas();
+        d->band(0)->resize(1400, d->band(0)->height());
+        const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
+        // The page-edge line's place, in millimetres.
+        auto edge = [&] {
+            const QImage& image = c->canvas().image();
+            for (int x = image.width() - 1; x >= 0; --x)
+                if (image.pixelColor(x, 5) == QColor(255, 0, 0))
+                    return int(std::lround(x / ppm));
+            return -1;
+        };
+        QCOMPARE(edge(), 216);
+        QVERIFY(!d->Vorlane()->IsDirty());
+        m_pageWidth = 250; // millimetres
+        d->action(QStringLiteral("mnuReportProperties"))->trigger();
+        QCOMPARE(m_calls, QStringList{"report"});
+        QVERIFY(d->Vorlane()->IsDirty());
+        QVERIFY(d->caption().endsWith(QStringLiteral("*)")));
+        QCOMPARE(edge(), 250);
+    }
+
+    // The Windows menu lists the open report windows and activates the one chosen.
+    void windowsMenuListsTheWindows()
+    {
+        auto f = fixture();
+        frmDesigner* first = f->active();
+        f->main->NewReport();
+        frmDesigner* second = f->active();
+        QVERIFY(first != second);
+        QMenu* windows = nullptr;
+        for (QMenu* m : second->menus())
+            if (m->title() == QStringLiteral("&Windows"))
+                windows = m;
+        QVERIFY(windows);
+        Q_EMIT windows->aboutToShow();
+        QStringList items;
+        QAction* toFirst = nullptr;
+        for (QAction* a : windows->actions())
+            if (a->property("window").isValid()) {
+                items << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+                if (a->text().endsWith(first->caption()) && !toFirst)
+                    toFirst = a;
+            }
+        QCOMPARE(items.size(), 2);
+        QVERIFY(items[1].endsWith(QStringLiteral(" *")));
+        QVERIFY(toFirst);
+        toFirst->trigger();
+        QCOMPARE(f->active(), first);
+        // Shown again, the list is built anew rather than added to.
+        Q_EMIT windows->aboutToShow();
+        int listed = 0;
+        for (QAction* a : windows->actions())
+            listed += a->property("window").isValid();
+        QCOMPARE(listed, 2);
+    }
+
+    void previewWithoutAConnectionSaysSo()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        d->action(QStringLiteral("mnuPreview"))->trigger();
+        QCOMPARE(f->messages,
+                 QStringList{"Preview|First you need to set a valid connection string for the report!"});
+        QVERIFY(m_modals.isEmpty());
+    }
+
+    void arrangeAcrossSections()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        f->inputAnswer = QStringLiteral("G1");
+        d->InsertGroup();
+        VorGroupSection* body = d->band(0);
+        VorGroupSection* header = d->band(1);
+        IVorObjectPtr ref = addRect(body, 40, 2);
+        IVorObjectPtr a = addRect(header, 10, 2, 3);
+        IVorObjectPtr b = addRect(header, 70, 8);
+        f->focus(body);
+        ref->setSelected(2);
+        a->setSelected(2);
+        b->setSelected(1);
+        d->UpdateSelectionUI();
+        // Without "allsections" one selected object in the active band aligns nothing.
+        QVERIFY(f->main->button(QStringLiteral("allsections"))->isEnabled());
+        QVERIFY(!f->main->button(QStringLiteral("hacombo"))->isEnabled());
+        d->ToolbarButtonClick(QStringLiteral("haleft"));
+        QCOMPARE(a->Left(), 10);
+
+        f->main->clickButton(QStringLiteral("allsections"));
+        QVERIFY(f->main->button(QStringLiteral("hacombo"))->isEnabled());
+        f->main->clickButtonMenu(QStringLiteral("hacombo"), QStringLiteral("haright"));
+        QCOMPARE(a->Right(), ref->Right());
+        QCOMPARE(b->Right(), ref->Right());
+        QCOMPARE(f->main->button(QStringLiteral("hacombo"))->toolTip(), QStringLiteral("Align Right"));
+        // Distribution stays in the active band.
+        const int left = b->Left();
+        f->main->clickButtonMenu(QStringLiteral("hdcombo"), QStringLiteral("hdremove"));
+        QCOMPARE(b->Left(), left);
+        // Equal sizes from the reference across the bands.
+        QVERIFY(a->Width() != ref->Width());
+        f->main->clickButtonMenu(QStringLiteral("sscombo"), QStringLiteral("sswidth"));
+        QCOMPARE(a->Width(), ref->Width());
+    }
+
+    // An entry whose band went with its group is dropped, so that the entries below
+    // it can still be undone.
+    void undoPastADeletedGroup()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        VorGroupSection* body = d->band(0);
+        f->focus(body);
+        f->main->clickButton(QStringLiteral("newrect"));
+        body->Canvas()->mousePress(1, 0, 10, 5);
+        body->Canvas()->mouseRelease(1, 0, 30, 15);
+        f->inputAnswer = QStringLiteral("G1");
+        d->InsertGroup();
+        VorGroupSection* header = d->band(1);
+        f->focus(header);
+        f->main->clickButton(QStringLiteral("newrect"));
+        header->Canvas()->mousePress(1, 0, 10, 5);
+        header->Canvas()->mouseRelease(1, 0, 30, 15);
+        QCOMPARE(d->Vorlane()->stackUndo->Count(), 2);
+        f->answers << QStringLiteral("Yes");
+        d->DeleteGroup();
+        QVERIFY(!d->band(1));
+        d->Undo();
+        QCOMPARE(d->Vorlane()->stackUndo->Count(), 1);
+        d->Undo();
+        QCOMPARE(body->Canvas()->VorObjs()->Count(), 0);
+        QCOMPARE(d->Vorlane()->stackUndo->Count(), 0);
+    }
+
+    // Escape while a rectangle is being dragged out: the release creates nothing.
+    void escapeDuringAShapeDrag()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        VorGroupSection* body = d->band(0);
+        f->focus(body);
+        f->main->clickButton(QStringLiteral("newrect"));
+        body->Canvas()->mousePress(1, 0, 10, 5);
+        QCOMPARE(body->Canvas()->Status(), 3);
+        QTest::keyClick(body, Qt::Key_Escape);
+        QCOMPARE(body->Canvas()->Status(), 0);
+        body->Canvas()->mouseRelease(1, 0, 30, 15);
+        QCOMPARE(body->Canvas()->VorObjs()->Count(), 0);
+    }
+
+    void objectList()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        f->inputAnswer = QStringLiteral("G1");
+        d->InsertGroup();
+        VorGroupSection* body = d->band(0);
+        VorObjects* objs = body->Canvas()->VorObjs();
+        objs->AddNewShape(2, 1, 1, 5, 5, false);
+        objs->AddNewField(10, 1, 20, 5, false);
+        objs->AddNewShape(0, 1, 1, 5, 5, false);
+        objs->AddNewRTF(30, 1, 40, 5, false);
+        f->focus(body);
+        objs->Item(1)->setSelected(2);
+
+        frmObjectsList dlg;
+        dlg.Init(d);
+        QStringList sections;
+        for (int i = 0; i < dlg.lvwSections->topLevelItemCount(); ++i)
+            sections << dlg.lvwSections->topLevelItem(i)->text(0);
+        QCOMPARE(sections, (QStringList{"G1 Header", "MAIN Body", "G1 Footer"}));
+        QCOMPARE(dlg.lvwSections->currentItem()->text(0), QStringLiteral("MAIN Body"));
+        QStringList rows;
+        for (int i = 0; i < dlg.lvwObjects->topLevelItemCount(); ++i)
+            rows << dlg.lvwObjects->topLevelItem(i)->text(2);
+        QCOMPARE(rows, (QStringList{"Field", "RTF", "Line", "Circle"}));
+        QVERIFY(dlg.lvwObjects->topLevelItem(3)->isSelected());
+        QVERIFY(dlg.cmdSelect->isEnabled());
+
+        // Another section refills the list; going back lists the body anew.
+        dlg.lvwSections->setCurrentItem(dlg.lvwSections->topLevelItem(0));
+        QCOMPARE(dlg.lvwObjects->topLevelItemCount(), 0);
+        QVERIFY(!dlg.cmdSelect->isEnabled());
+        dlg.lvwSections->setCurrentItem(dlg.lvwSections->topLevelItem(1));
+        dlg.lvwObjects->clearSelection();
+        for (int i : {0, 1, 2})
+            dlg.lvwObjects->topLevelItem(i)->setSelected(true);
+        QVERIFY(dlg.cmdSelect->isEnabled());
+
+        // Through the window's command: Select updates the menus and the status panel.
+        m_modal = [](QWidget* w) {
+            auto* list = qobject_cast<frmObjectsList*>(w);
+            list->lvwObjects->clearSelection();
+            for (int i : {0, 1, 2})
+                list->lvwObjects->topLevelItem(i)->setSelected(true);
+            list->cmdSelect->click();
+        };
+        d->action(QStringLiteral("mnuObjectsList"))->trigger();
+        QCOMPARE(m_modals, QStringList{"Object List"});
+        QCOMPARE(objs->Item(2)->Selected(), 2); // the field, first in the list
+        QCOMPARE(objs->Item(4)->Selected(), 1);
+        QCOMPARE(objs->Item(3)->Selected(), 1);
+        QCOMPARE(objs->Item(1)->Selected(), 0);
+        QCOMPARE(d->panelText(1), QStringLiteral("3 Objects Selected"));
+        QVERIFY(!d->action(QStringLiteral("mnuSendToBack"))->isEnabled());
+        QVERIFY(f->main->button(QStringLiteral("hacombo"))->isEnabled());
+    }
+
+    // The menu against a real store: configuring adds the file checked out; check in,
+    // compare and check out through the toolbar keys and the menu.
+    void sourceSafeMenu()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        QStringList captions;
+        for (QAction* a : d->findChild<QMenu*>(QStringLiteral("mnuSourceSafe"))->actions())
+            captions << a->text();
+        QCOMPARE(captions, (QStringList{"&Configuration...", "Check&in", "Check&out",
+                                        "&Undo Checkout", "&Get Latest Version", "Com&pare..."}));
+        // A new report: only Configuration.
+        QVERIFY(d->action(QStringLiteral("mnuSSConfig"))->isEnabled());
+        QVERIFY(!d->action(QStringLiteral("mnuSSCompare"))->isEnabled());
+        QVERIFY(!f->main->button(QStringLiteral("sscout"))->isEnabled());
+
+        f->saveAnswer = m_dir.filePath(QStringLiteral("sales.vor"));
+        d->SaveReportAs();
+        const QString ini = m_dir.filePath(QStringLiteral("store/srcsafe.ini"));
+        m_modal = [ini](QWidget* w) {
+            auto* dlg = qobject_cast<frmSS*>(w);
+            dlg->txtIniFile->setEditText(ini);
+            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
+            dlg->txtUserName->setText(QStringLiteral("Admin"));
+            dlg->txtPassword->setText(QStringLiteral("pw-1"));
+            dlg->cmdOK->click();
+        };
+        d->action(QStringLiteral("mnuSSConfig"))->trigger();
+        QCOMPARE(m_modals, QStringList{"Source Safe Settings"});
+        QCOMPARE(d->Vorlane()->sSSProject, QStringLiteral("/Reports"));
+        // Added checked out.
+        QVERIFY(d->action(QStringLiteral("mnuSSCheckIn"))->isEnabled());
+        QVERIFY(f->main->button(QStringLiteral("sscin"))->isEnabled());
+        QVERIFY(f->main->button(QStringLiteral("ssundo"))->isEnabled());
+        QVERIFY(!f->main->button(QStringLiteral("sscout"))->isEnabled());
+
+        f->main->clickButton(QStringLiteral("sscin"));
+        QVERIFY(f->messages.isEmpty());
+        QVERIFY(!f->main->button(QStringLiteral("sscin"))->isEnabled());
+        QVERIFY(f->main->button(QStringLiteral("sscout"))->isEnabled());
+        d->action(QStringLiteral("mnuSSCompare"))->trigger();
+        QCOMPARE(f->messages, QStringList{"Compare|The files are identical"});
+        f->messages.clear();
+        f->main->clickButton(QStringLiteral("sscout"));
+        QVERIFY(f->messages.isEmpty());
+        QVERIFY(d->action(QStringLiteral("mnuSSCheckIn"))->isEnabled());
+
+    }
+};
+
+QTEST_MAIN(TestDesignerCommands)
+#include "tst_designercommands.moc"
