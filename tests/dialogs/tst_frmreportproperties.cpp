@@ -3,8 +3,10 @@
 // which SetProperties writes.
 #include "DialogTestSupport.h"
 #include "dialogs/DialogNumbers.h"
+#include "dialogs/frmGroupProperties.h"
 #include "dialogs/frmReportProperties.h"
 #include "dialogs/frmScriptEditor.h"
+#include "dialogs/frmSectionProperties.h"
 #include "platform/ado/Connection.h"
 #include "platform/protect/Protect.h"
 #include "platform/settings/Settings.h"
@@ -63,6 +65,7 @@ private Q_SLOTS:
     void helpTopics();
     void scriptWindow_data();
     void scriptWindow();
+    void scriptBoxesKnowTheirObjects();
     void grabs();
 
 private:
@@ -527,6 +530,26 @@ void TestFrmReportProperties::scriptWindow()
     QCOMPARE(log.first(), QStringLiteral("edit Report ShowScript:x"));
     QCOMPARE(log.count(QStringLiteral("show")), shows);
     QVERIFY(window.txtCode()->script().isEmpty());
+}
+
+void TestFrmReportProperties::scriptBoxesKnowTheirObjects()
+{
+    // Report scripts see the report; group scripts also their group; section scripts
+    // also their section.
+    const DialogServices services = RecordedServices().services();
+    frmReportProperties report(services);
+    frmGroupProperties group(services);
+    frmSectionProperties section(services);
+    const QList<QPair<ScriptEditor*, QStringList>> boxes = {
+        {report.txtPreScript, {"VorT"}},
+        {report.txtScript, {"VorT"}},
+        {report.txtPagePostScript, {"VorT"}},
+        {group.txtPreScript, {"VorT", "VorG"}},
+        {group.txtScript, {"VorT", "VorG"}},
+        {section.txtPreScript, {"VorT", "VorG", "VorS"}},
+        {section.txtScript, {"VorT", "VorG", "VorS"}}};
+    for (const auto& [box, names] : boxes)
+        QCOMPARE(box->model().variableNames(), names);
 }
 
 void TestFrmReportProperties::grabs()
