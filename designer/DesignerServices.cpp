@@ -1,11 +1,25 @@
 #include "designer/DesignerServices.h"
 
+#include "designer/DataTypeDefaults.h"
+#include "designer/SectionCanvas.h"
+#include "designer/VorGroupSection.h"
+#include "dialogs/DialogServices.h"
+#include "dialogs/ObjectProperties.h"
+#include "dialogs/frmFieldDefaults.h"
+#include "dialogs/frmGroupProperties.h"
+#include "dialogs/frmParameters.h"
+#include "dialogs/frmQueryFields.h"
+#include "dialogs/frmReportParameters.h"
+#include "dialogs/frmReportProperties.h"
+#include "dialogs/frmSectionProperties.h"
+#include "dialogs/frmShapeDefaults.h"
 #include "objects/ObjectClipboard.h"
 #include "platform/print/SystemPrinters.h"
 #include "report/ReportServices.h"
 #include "widgets/FontChooserDialog.h"
 #include "widgets/MessageBox.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -19,18 +33,80 @@ QString withExtension(QString path)
         path += QStringLiteral(".vor");
     return path;
 }
+
+// The query field picker's sizes from the user's field defaults, the built-in ones
+// while there are none.
+FieldSizeDefaults fieldSizes(const DataTypeDefaults* defaults)
+{
+    FieldSizeDefaults sizes = builtInFieldSizeDefaults();
+    if (!defaults)
+        return sizes;
+    for (int i = 0; i < DataTypeDefaults::Rows; ++i) {
+        const DataTypeDefault row = defaults->Get(i);
+        sizes[std::size_t(i)] = {row.Width, row.Height, row.Format};
+    }
+    return sizes;
+}
 } // namespace
 
-DesignerServices designerServices(std::function<QString()> newFieldFormat)
+DesignerDialogs designerDialogs(FieldDefaultsSource defaults)
+{
+    const DialogServices dialogs = standardDialogServices();
+    const ObjectDialogServices objects = objectDialogServices(dialogs);
+    const ParameterDialogServices parameters = parameterDialogServices(dialogs);
+    DesignerDialogs d;
+    d.reportProperties = [dialogs](QWidget* owner, Vorbook& report) {
+        return showReportProperties(&report, owner, dialogs);
+    };
+    d.groupProperties = [dialogs](QWidget* owner, Vorbook& report, VorGroup& group) {
+        showGroupProperties(&report, &group, owner, dialogs);
+    };
+    d.sectionProperties = [dialogs](QWidget* owner, Vorbook& report, VorGroupSection& band) {
+        // The band, not the section, holds the height the designer shows.
+        const SectionBand height{[&band] { return band.SectionHeight(); },
+                                 [&band](qint32 mm) { band.setSectionHeight(mm); }};
+        showSectionProperties(&report, band.VorSect(), owner, height, dialogs);
+    };
+    d.objectProperties = [objects](QWidget* owner, Vorbook& report, VorGroupSection& band) {
+        if (VorObjects* objs = band.Canvas()->VorObjs())
+            ShowObjectProperties(report, *objs, owner, objects);
+    };
+    d.fieldDefaults = [dialogs](QWidget* owner, Vorbook& report) {
+        showFieldDefaults(&report, owner, dialogs);
+    };
+    d.shapeDefaults = [objects](QWidget* owner, Vorbook& report) {
+        ShowShapeDefaults(report, owner, objects);
+    };
+    d.parameters = [parameters](QWidget* owner, Vorbook& report) {
+        ShowReportParameters(report, owner, parameters);
+    };
+    d.insertQueryFields = [dialogs, defaults = std::move(defaults)](QWidget* owner, Vorbook& report,
+                                                                    VorGroupSection& band) {
+        VorObjects* objs = band.Canvas()->VorObjs();
+        if (!objs)
+            return;
+        InsertQueryFields(report, *objs, owner, {}, fieldSizes(defaults ? defaults() : nullptr),
+                          [dialogs](const QString& topic) { dialogHelp(dialogs, topic); });
+    };
+    return d;
+}
+
+DesignerServices designerServices(FieldDefaultsSource defaults)
 {
     auto reports = std::make_shared<ReportServices>();
     reports->fontChooser = FontChooserDialog::chooser();
     reports->messagePresenter = MessageBoxPresenter();
-    reports->newFieldTextFormat = std::move(newFieldFormat);
+    reports->newFieldTextFormat = [defaults] {
+        const DataTypeDefaults* d = defaults ? defaults() : nullptr;
+        return d ? d->Get(0).Format : QString();
+    };
+    // A preview of a report with parameters asks for them over the active window.
+    reports->parameterPrompt = dialogParameterPrompt([] { return QApplication::activeWindow(); });
     DesignerServices s;
     s.reports = std::move(reports);
     s.clipboard = std::make_shared<ObjectClipboard>();
     s.printers = std::make_shared<print::SystemPrinterCatalogue>();
+    s.dialogs = designerDialogs(std::move(defaults));
     s.openFileName = [](QWidget* owner, const QString& initial) {
         return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), initial, ReportFilter);
     };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class DataTypeDefaults;
 class ObjectClipboard;
 class QWidget;
 class VorGroup;
@@ -56,7 +57,18 @@ struct DesignerServices
     std::function<QString(QWidget* owner, const QString& prompt, const QString& title)> inputBox;
 };
 
-// The program's own: the print system's printers, the message box and font dialog for
-// the reports, the file dialogs and input box of the desktop, a fresh clipboard. The
-// field defaults' format reaches new fields through `newFieldFormat`.
-DesignerServices designerServices(std::function<QString()> newFieldFormat);
+// Where the designer finds the user's field defaults (the main window keeps them); none
+// before that window is made.
+using FieldDefaultsSource = std::function<const DataTypeDefaults*()>;
+
+// The program's dialogs: the report, group, section, object, field default, shape
+// default, parameter and query field dialogs, sharing one message box, help window,
+// colour dialog, script window and query builder. Inserted query fields take their
+// sizes from `defaults`.
+DesignerDialogs designerDialogs(FieldDefaultsSource defaults);
+
+// The program's own: the print system's printers, the message box, font dialog and
+// parameter prompt for the reports, the file dialogs and input box of the desktop, a
+// fresh clipboard and the program's dialogs. The field defaults' format reaches new
+// fields from `defaults`.
+DesignerServices designerServices(FieldDefaultsSource defaults);

@@ -28,10 +28,11 @@ int main(int argc, char** argv)
     initLocaleSeparators();
 
     const StartCommand start = ParseCommandLine(RawCommandLine(QApplication::arguments()));
-    // The field defaults live in the main window; new fields read their format there.
+    // The field defaults live in the main window; new fields and query fields read them
+    // there.
     frmVorlane* mainWindow = nullptr;
-    DesignerServices services = designerServices([&mainWindow] {
-        return mainWindow ? mainWindow->defaults().Get(0).Format : QString();
+    DesignerServices services = designerServices([&mainWindow]() -> const DataTypeDefaults* {
+        return mainWindow ? &mainWindow->defaults() : nullptr;
     });
     frmVorlane window(std::move(services));
     mainWindow = &window;

@@ -1,16 +1,17 @@
 #pragma once
 
+#include "widgets/AskUser.h"
+
 #include <QString>
-#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
-// How the data dialogs ask and tell the user: text, VB message-box style and caption;
-// the answer as the standard result (1 OK, 6 Yes, 7 No). Unset: the program's own
-// message box. Tests hand in one that writes the questions down and answers.
-using DialogAsk = std::function<int(const QString& text, int style, const QString& caption)>;
+// How the data dialogs ask and tell the user, as every window does (AskUser): the
+// answer as the standard result (1 OK, 6 Yes, 7 No). Unset: the program's own message
+// box. Tests hand in one that writes the questions down and answers.
+using DialogAsk = AskUser;
 int askUser(const DialogAsk& ask, const QString& text, int style, const QString& caption);
 
 // The first row of a list whose key (its tag, Qt::UserRole) is `key`: the same name

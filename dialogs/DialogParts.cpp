@@ -1,8 +1,8 @@
 #include "dialogs/DialogParts.h"
 
 #include "dialogs/DialogServices.h"
-#include "dialogs/ScriptBox.h"
 #include "platform/vb/Text.h"
+#include "widgets/ScriptEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,12 +64,13 @@ QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWi
     return layout;
 }
 
-ScriptBox* scriptBox(QWidget* dialog, const DialogServices& services, const char* name,
-                     std::function<QString()> caption)
+ScriptEditor* scriptBox(QWidget* dialog, const DialogServices& services, const char* name,
+                        bool group, bool section, std::function<QString()> caption)
 {
-    auto* box = new ScriptBox(dialog);
+    auto* box = new ScriptEditor(dialog);
     box->setObjectName(QString::fromLatin1(name));
-    QObject::connect(box, &ScriptBox::DblClick, dialog, [dialog, &services, box, caption] {
+    box->initObjectModel(group, section);
+    QObject::connect(box, &ScriptEditor::doubleClicked, dialog, [dialog, &services, box, caption] {
         editInScriptWindow(services, dialog, caption(), box);
     });
     return box;

@@ -7,7 +7,7 @@
 struct DialogServices;
 class QCheckBox;
 class QHBoxLayout;
-class ScriptBox;
+class ScriptEditor;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -24,9 +24,11 @@ QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& en
 void bindHelp(QWidget* dialog, QPushButton* helpButton, std::function<void()> help);
 // A row of widgets: `left` at the left, `right` at the right.
 QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right = {});
-// A script box; a double click in it opens the script window under `caption`.
-ScriptBox* scriptBox(QWidget* dialog, const DialogServices& services, const char* name,
-                     std::function<QString()> caption);
+// A script box: the script editor control knowing the report's object model ("VorT",
+// with `group` "VorG", with `section` "VorS"); a double click in it opens the script
+// window under `caption`.
+ScriptEditor* scriptBox(QWidget* dialog, const DialogServices& services, const char* name,
+                        bool group, bool section, std::function<QString()> caption);
 // Trims blanks at both ends of a box's text and writes the result back.
 QString trimBox(QLineEdit* box);
 int checkValue(const QCheckBox* box);

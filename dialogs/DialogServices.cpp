@@ -1,10 +1,14 @@
 #include "dialogs/DialogServices.h"
 
-#include "dialogs/ScriptBox.h"
+#include "dialogs/ObjectDialog.h"
 #include "dialogs/frmConnection.h"
+#include "dialogs/frmQueryBuilder.h"
+#include "dialogs/frmReportParameters.h"
+#include "dialogs/frmScriptEditor.h"
+#include "dialogs/frmValueBuilder.h"
 #include "platform/help/HelpViewer.h"
-#include "platform/vb/Text.h"
 #include "widgets/MessageBox.h"
+#include "widgets/ScriptEditor.h"
 
 #include <QColorDialog>
 
@@ -29,6 +33,45 @@ DialogServices standardDialogServices()
             return std::nullopt;
         return c;
     };
+    s.editScript = [](QWidget*, const QString& caption, QString& script) {
+        return frmScriptEditor::editScript(*frmScriptEditor::shared(), caption, script);
+    };
+    s.queryBuilder = [](QWidget* parent, const QString& connection, const QString& sql,
+                        int minFields, int maxFields) {
+        return BuildQuery(parent, connection, sql, maxFields, minFields);
+    };
+    return s;
+}
+
+ObjectDialogServices objectDialogServices(const DialogServices& services)
+{
+    ObjectDialogServices s;
+    s.message = [services](const QString& text, int style, const QString& caption) {
+        dialogMessage(services, nullptr, text, style, caption);
+    };
+    s.help = [services](const QString& topic) { dialogHelp(services, topic); };
+    if (services.chooseColor)
+        s.chooseColor = [choose = services.chooseColor](const QColor& color, QWidget* owner) {
+            return choose(owner, color);
+        };
+    // The field's value may be a query of exactly one column.
+    s.queryBuilder = [services](const QString& connection, const QString& sql, QWidget* owner) {
+        return services.queryBuilder ? services.queryBuilder(owner, connection, sql, 1, 1)
+                                     : QString();
+    };
+    s.valueBuilder = [](Vorbook& report, VorGroup* group, const QString& value, QWidget* owner) {
+        return group ? BuildFieldValue(report, *group, value, owner) : QString();
+    };
+    return s;
+}
+
+ParameterDialogServices parameterDialogServices(const DialogServices& services)
+{
+    ParameterDialogServices s;
+    s.ask = [services](const QString& text, int style, const QString& caption) {
+        return dialogMessage(services, nullptr, text, style, caption);
+    };
+    s.showHelp = [services](const QString& topic) { dialogHelp(services, topic); };
     return s;
 }
 
@@ -49,18 +92,11 @@ void dialogHelp(const DialogServices& services, const QString& topic)
 }
 
 void editInScriptWindow(const DialogServices& services, QWidget* parent, const QString& caption,
-                        ScriptBox* box)
+                        ScriptEditor* box)
 {
-    ScriptWindow* window = services.scriptWindow.get();
-    if (!window)
+    if (!services.editScript)
         return;
-    window->Init(caption, box->Script(), true);
-    int status = 0;
-    do {
-        status = window->showModal(parent);
-        if (status != 0) {
-            box->setScript(vb::rtrimBlanks(window->code()));
-        }
-    } while (status >= 2);
-    window->clearCode();
+    QString script = box->script();
+    if (services.editScript(parent, caption, script))
+        box->setScript(script);
 }

@@ -3,27 +3,12 @@
 #include <QColor>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <optional>
 
 class QWidget;
-class ScriptBox;
-
-// The script editor window as the property dialogs use it: prepared once with a
-// caption and a script, then shown modally until the user is done. A program hands
-// its one window to the dialogs through DialogServices.
-class ScriptWindow
-{
-public:
-    virtual ~ScriptWindow() = default;
-    virtual void Init(const QString& caption, const QString& script, bool readOnlyTags) = 0;
-    // Shows the window modally; returns how it ended (iSaveStatus): 0 nothing to copy
-    // back, 1 copy back and stop, 2 or more copy back and show again.
-    virtual int showModal(QWidget* parent) = 0;
-    // The window's text, and emptying it when a dialog is done with it.
-    virtual QString code() const = 0;
-    virtual void clearCode() = 0;
-};
+class ScriptEditor;
+struct ObjectDialogServices;
+struct ParameterDialogServices;
 
 // What the report, group, section and field-default dialogs take from the program
 // around them. standardDialogServices() gives the windowed program's set; tests give
@@ -38,8 +23,10 @@ struct DialogServices
         message;
     // Opens a page of the help.
     std::function<void(const QString& topic)> help;
-    // The script editor window; without one a double click in a script box does nothing.
-    std::shared_ptr<ScriptWindow> scriptWindow;
+    // The script window: shows `script` under `caption` over `parent` until the user is
+    // done and writes back what they kept (trailing blanks removed); true when it
+    // changed. Without one a double click in a script box does nothing.
+    std::function<bool(QWidget* parent, const QString& caption, QString& script)> editScript;
     // The query builder: starts from a connection string, an SQL text and the limits on
     // the number of columns; returns the built query, empty for no change. Without one
     // the query button does nothing after the connection check.
@@ -57,17 +44,22 @@ struct DialogServices
 
 // The windowed program's set: the program's message box, the help window, one
 // connection dialog kept for every later use of this set, the platform's colour
-// dialog, no printers, no script window and no query builder (their windows come
-// from elsewhere and are added by the program).
+// dialog, the program's one script window, the query builder, and no printers.
 DialogServices standardDialogServices();
+
+// The object property dialogs' and the parameter dialogs' sets taken from one dialog
+// set, so that every dialog of a program shares its message box, help and colour
+// dialog. The field dialog builds its query of one column and its value with the
+// value builder.
+ObjectDialogServices objectDialogServices(const DialogServices& services);
+ParameterDialogServices parameterDialogServices(const DialogServices& services);
 
 // Calls the message box of the set, or the program's when the set has none.
 int dialogMessage(const DialogServices& services, QWidget* parent, const QString& text, int style,
                   const QString& caption = QString());
 void dialogHelp(const DialogServices& services, const QString& topic);
 
-// A double click in a script box: shows the script window over `parent` until the user
-// is done, copying its text (trailing blanks removed) back into the box whenever it
-// asks to; then empties the window.
+// A double click in a script box: edits its script in the script window over `parent`
+// and puts back what the user kept.
 void editInScriptWindow(const DialogServices& services, QWidget* parent, const QString& caption,
-                        ScriptBox* box);
+                        ScriptEditor* box);

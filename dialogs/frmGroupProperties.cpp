@@ -2,13 +2,13 @@
 
 #include "common/Helpers.h"
 #include "dialogs/DialogParts.h"
-#include "dialogs/ScriptBox.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 #include "report/Vorbook.h"
+#include "widgets/ScriptEditor.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -53,9 +53,9 @@ frmGroupProperties::frmGroupProperties(DialogServices services, QWidget* parent)
     tabFrames->setObjectName(QStringLiteral("tabFrames"));
     tabFrames->addTab(makeDataPage(), QStringLiteral("Da&ta"));
     // The window's caption names the group as stored, not as the name box has it.
-    txtPreScript = scriptBox(this, m_services, "txtPreScript",
+    txtPreScript = scriptBox(this, m_services, "txtPreScript", true, false,
                              [this] { return m_group->Name() + QStringLiteral(" PreScript"); });
-    txtScript = scriptBox(this, m_services, "txtScript",
+    txtScript = scriptBox(this, m_services, "txtScript", true, false,
                           [this] { return m_group->Name() + QStringLiteral(" ShowScript"); });
     tabFrames->addTab(txtPreScript, QStringLiteral("Pre Scr&ipt"));
     tabFrames->addTab(txtScript, QStringLiteral("Sho&w Script"));
@@ -379,8 +379,8 @@ void frmGroupProperties::cmdUpdate_Click()
     }
     m_group->setName(txtName->text());
     m_group->setGroupByFields(txtGroupByFields->toPlainText());
-    m_group->PreScript = vb::trimBlanks(txtPreScript->Script());
-    m_group->Script = vb::trimBlanks(txtScript->Script());
+    m_group->PreScript = vb::trimBlanks(txtPreScript->script());
+    m_group->Script = vb::trimBlanks(txtScript->script());
     if (cbCrossTabType->currentIndex() >= 0)
         m_group->CrossTabType = cbCrossTabType->currentIndex();
     m_group->CrossTabRowsField = txtCTRowsField->text();

@@ -58,9 +58,15 @@ QString BuildReportQuery(Vorbook& report, QWidget* parent, const QString& captio
         askUser(ask, QStringLiteral("Report does not have a valid connection!"), 48, caption);
         return {};
     }
+    return BuildQuery(parent, report.ConnectionString(), sql, maxFields, minFields, ask);
+}
+
+QString BuildQuery(QWidget* parent, const QString& connection, const QString& sql, int maxFields,
+                   int minFields, const DialogAsk& ask)
+{
     frmQueryBuilder builder(parent);
     builder.setAsk(ask);
-    if (!builder.Init(report.ConnectionString(), sql, maxFields, minFields))
+    if (!builder.Init(connection, sql, maxFields, minFields))
         return {};
     builder.exec();
     return builder.sQuery;

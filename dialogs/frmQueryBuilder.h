@@ -28,6 +28,12 @@ private:
     DialogAsk m_ask;
 };
 
+// Shows the builder over `parent` on a connection, starting from `sql`, with the field
+// limits (0 none). The chosen SQL, or "" when the user chose none. For callers that
+// checked the connection already.
+QString BuildQuery(QWidget* parent, const QString& connection, const QString& sql, int maxFields,
+                   int minFields, const DialogAsk& ask = {});
+
 // How the group, parameter definition and field dialogs build a query over the
 // report's connection: says "Report does not have a valid connection!" (titled
 // `caption`) when the report has none; otherwise shows the builder over `parent`

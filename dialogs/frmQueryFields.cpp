@@ -25,16 +25,16 @@ constexpr int SizeRole = Qt::UserRole + 1;
 
 } // namespace
 
-DataTypeDefaults builtInDataTypeDefaults()
+FieldSizeDefaults builtInFieldSizeDefaults()
 {
-    DataTypeDefaults d;
+    FieldSizeDefaults d;
     d[11] = {75, 15, QString()};
     return d;
 }
 
-FieldSize QueryFieldSize(const DataTypeDefaults& defaults, int category, qint32 definedSize)
+FieldSize QueryFieldSize(const FieldSizeDefaults& defaults, int category, qint32 definedSize)
 {
-    const DataTypeDefault& own = defaults[std::clamp(category, 0, 10)];
+    const FieldSizeDefault& own = defaults[std::clamp(category, 0, 10)];
     FieldSize s{own.Width, own.Height};
     if (category != 1)
         return s;
@@ -116,7 +116,7 @@ void frmQueryFields::keyReleaseEvent(QKeyEvent* event)
 }
 
 void frmQueryFields::Init(Vorbook& report, VorObjects& objects, int delta,
-                          const DataTypeDefaults& defaults)
+                          const FieldSizeDefaults& defaults)
 {
     m_report = &report;
     m_objects = &objects;
@@ -204,11 +204,14 @@ void frmQueryFields::cmdAdd_Click()
 }
 
 void InsertQueryFields(Vorbook& report, VorObjects& objects, QWidget* parent,
-                       const std::function<void()>& added, const DataTypeDefaults& defaults)
+                       const std::function<void()>& added, const FieldSizeDefaults& defaults,
+                       const std::function<void(const QString& topic)>& help)
 {
     frmQueryFields picker(parent);
     if (added)
         QObject::connect(&picker, &frmQueryFields::QueryFieldsAdded, &picker, added);
+    if (help)
+        QObject::connect(&picker, &frmQueryFields::helpRequested, &picker, help);
     picker.Init(report, objects, 0, defaults);
     picker.exec();
 }

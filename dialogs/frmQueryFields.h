@@ -13,15 +13,15 @@ class Vorbook;
 // The width, height (whole millimetres) and text format a new field of a kind of data
 // gets, by data-type category 0..10 (see DescribeColumnType); record 11 holds the
 // largest width and height a text field may take.
-struct DataTypeDefault
+struct FieldSizeDefault
 {
     int Width = 25;
     int Height = 5;
     QString Format;
 };
-using DataTypeDefaults = std::array<DataTypeDefault, 12>;
+using FieldSizeDefaults = std::array<FieldSizeDefault, 12>;
 // The built-in table: 25 by 5 without format, 75 by 15 for record 11.
-DataTypeDefaults builtInDataTypeDefaults();
+FieldSizeDefaults builtInFieldSizeDefaults();
 
 // The size of a field for a column of a category; a text column as wide as its size
 // up to the largest width, and as many lines high as it needs up to the largest
@@ -31,7 +31,7 @@ struct FieldSize
     int width = 0;
     int height = 0;
 };
-FieldSize QueryFieldSize(const DataTypeDefaults& defaults, int category, qint32 definedSize);
+FieldSize QueryFieldSize(const FieldSizeDefaults& defaults, int category, qint32 definedSize);
 
 // "Insert Query Fields": inserts one field per ticked column of the queries of the
 // section's group or of a group around it, side by side from the left. The designer
@@ -45,7 +45,7 @@ public:
 
     // `delta` millimetres come off every field's width and height.
     void Init(Vorbook& report, VorObjects& objects, int delta,
-              const DataTypeDefaults& defaults = builtInDataTypeDefaults());
+              const FieldSizeDefaults& defaults = builtInFieldSizeDefaults());
 
     QTreeWidget* lvwGroups = nullptr;
     QTreeWidget* lvwFields = nullptr;
@@ -73,11 +73,12 @@ private:
     int m_delta = 0;
     int m_nextX = 0;
     int m_tickCount = 0;
-    DataTypeDefaults m_defaults;
+    FieldSizeDefaults m_defaults;
 };
 
 // The designer's insert-query-fields command: the picker over `parent` for a section's
-// objects; `added` runs after each Add.
+// objects; `added` runs after each Add, `help` opens a help page (F1).
 void InsertQueryFields(Vorbook& report, VorObjects& objects, QWidget* parent,
                        const std::function<void()>& added = {},
-                       const DataTypeDefaults& defaults = builtInDataTypeDefaults());
+                       const FieldSizeDefaults& defaults = builtInFieldSizeDefaults(),
+                       const std::function<void(const QString& topic)>& help = {});

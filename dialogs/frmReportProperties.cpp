@@ -3,7 +3,6 @@
 #include "common/Helpers.h"
 #include "dialogs/DialogNumbers.h"
 #include "dialogs/DialogParts.h"
-#include "dialogs/ScriptBox.h"
 #include "output/PaperSize.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/settings/Settings.h"
@@ -11,6 +10,7 @@
 #include "platform/vb/Text.h"
 #include "report/Vorbook.h"
 #include "widgets/ComboHelpers.h"
+#include "widgets/ScriptEditor.h"
 #include "widgets/VorSpin.h"
 
 #include <QCheckBox>
@@ -141,11 +141,11 @@ frmReportProperties::frmReportProperties(DialogServices services, QWidget* paren
     tabFrames = new QTabWidget(this);
     tabFrames->setObjectName(QStringLiteral("tabFrames"));
     tabFrames->addTab(makePropertiesPage(), QStringLiteral("&Properties"));
-    txtPreScript = scriptBox(this, m_services, "txtPreScript",
+    txtPreScript = scriptBox(this, m_services, "txtPreScript", false, false,
                              [] { return QStringLiteral("Report PreScript"); });
-    txtScript = scriptBox(this, m_services, "txtScript",
+    txtScript = scriptBox(this, m_services, "txtScript", false, false,
                           [] { return QStringLiteral("Report ShowScript"); });
-    txtPagePostScript = scriptBox(this, m_services, "txtPagePostScript",
+    txtPagePostScript = scriptBox(this, m_services, "txtPagePostScript", false, false,
                                   [] { return QStringLiteral("Report Page Post Script"); });
     tabFrames->addTab(txtPreScript, QStringLiteral("P&re Script"));
     tabFrames->addTab(txtScript, QStringLiteral("&Script"));
@@ -497,9 +497,9 @@ void frmReportProperties::SetProperties()
     r->UsePrinterMargins = checkValue(chkUsePrinterMargins);
     if (cbTargetDevice->currentIndex() >= 0)
         r->TargetDevice = cbTargetDevice->currentIndex();
-    r->PreScript = txtPreScript->Script();
-    r->Script = txtScript->Script();
-    r->PagePostScript = txtPagePostScript->Script();
+    r->PreScript = txtPreScript->script();
+    r->Script = txtScript->script();
+    r->PagePostScript = txtPagePostScript->script();
     r->CharacterMap = vb::trimBlanks(txtCharMap->toPlainText());
     r->NumberOfCopies = qint16(spnCopies->Value());
     r->CollateCopies = r->NumberOfCopies != 1 ? checkValue(chkCollate) : 0;

@@ -13,7 +13,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class ScriptBox;
+class ScriptEditor;
 class VorSpin;
 class Vorbook;
 
@@ -55,9 +55,9 @@ public:
     QLineEdit* txtPageWidth = nullptr;
     QLineEdit* txtPageHeight = nullptr;
     QCheckBox* chkUsePrinterMargins = nullptr;
-    ScriptBox* txtPreScript = nullptr;
-    ScriptBox* txtScript = nullptr;
-    ScriptBox* txtPagePostScript = nullptr;
+    ScriptEditor* txtPreScript = nullptr;
+    ScriptEditor* txtScript = nullptr;
+    ScriptEditor* txtPagePostScript = nullptr;
     QWidget* fraCharMap = nullptr;
     QPlainTextEdit* txtCharMap = nullptr;
     QPushButton* cmdHelp = nullptr;

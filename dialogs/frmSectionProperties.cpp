@@ -2,13 +2,13 @@
 
 #include "dialogs/DialogNumbers.h"
 #include "dialogs/DialogParts.h"
-#include "dialogs/ScriptBox.h"
 #include "dialogs/frmSectionMenus.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/ScriptEditor.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -40,9 +40,9 @@ frmSectionProperties::frmSectionProperties(DialogServices services, QWidget* par
         box->setMaximumWidth(56);
     tabFrames = new QTabWidget(this);
     tabFrames->setObjectName(QStringLiteral("tabFrames"));
-    txtPreScript = scriptBox(this, m_services, "txtPreScript",
+    txtPreScript = scriptBox(this, m_services, "txtPreScript", true, true,
                              [this] { return m_section->Name() + QStringLiteral(" PreScript"); });
-    txtScript = scriptBox(this, m_services, "txtScript",
+    txtScript = scriptBox(this, m_services, "txtScript", true, true,
                           [this] { return m_section->Name() + QStringLiteral(" ShowScript"); });
     tabFrames->addTab(txtPreScript, QStringLiteral("Pre Scr&ipt"));
     tabFrames->addTab(txtScript, QStringLiteral("Sho&w Script"));
@@ -234,8 +234,8 @@ void frmSectionProperties::cmdUpdate_Click()
     m_section->setForceNewPage(checkValue(chkForceNewPage));
     m_section->setRepeatEveryPage(checkValue(chkRepeatEveryPage));
     m_section->setKeepTogether(checkValue(chkKeepTogether));
-    m_section->PreScript = vb::trimBlanks(txtPreScript->Script());
-    m_section->Script = vb::trimBlanks(txtScript->Script());
+    m_section->PreScript = vb::trimBlanks(txtPreScript->script());
+    m_section->Script = vb::trimBlanks(txtScript->script());
     if (qint32(height) != bandHeight()) {
         if (m_band.setHeight)
             m_band.setHeight(qint32(height));

@@ -10,7 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class ScriptBox;
+class ScriptEditor;
 class VorSection;
 class Vorbook;
 
@@ -47,8 +47,8 @@ public:
     QLineEdit* txtRepeatCount = nullptr;
     QLineEdit* txtRepeatWidth = nullptr;
     QTabWidget* tabFrames = nullptr;
-    ScriptBox* txtPreScript = nullptr;
-    ScriptBox* txtScript = nullptr;
+    ScriptEditor* txtPreScript = nullptr;
+    ScriptEditor* txtScript = nullptr;
     QPushButton* cmdMenus = nullptr;
     QPushButton* cmdUpdate = nullptr;
     QPushButton* cmdCancel = nullptr;

@@ -33,7 +33,8 @@ struct DesignerFixture
     QTimer closer;
     std::unique_ptr<frmVorlane> main;
 
-    DesignerFixture()
+    // `adjust` changes the services before the main window gets them.
+    explicit DesignerFixture(const std::function<void(DesignerServices&)>& adjust = {})
     {
         SetMessageSoundPlayer([](const QString&) {});
         QObject::connect(&closer, &QTimer::timeout, [this] {
@@ -49,7 +50,10 @@ struct DesignerFixture
                 }
         });
         closer.start(5);
-        main = std::make_unique<frmVorlane>(services());
+        DesignerServices s = services();
+        if (adjust)
+            adjust(s);
+        main = std::make_unique<frmVorlane>(std::move(s));
         main->resize(900, 700);
         main->show();
         main->activateWindow();

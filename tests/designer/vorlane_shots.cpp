@@ -1,8 +1,8 @@
 // Opens a report in the designer and saves pictures of what the user sees: the
 // designer window with the report's bands and objects, the same with the objects of
-// one band selected, the window's menus, the Object List and the first page of the
-// preview. Usage: vorlane_shots REPORT OUT-PREFIX; tests/designer-screenshots.sh runs it
-// under a virtual X server.
+// one band selected, the window's menus, the Object List, the window with each property
+// dialog open over it, and the first page of the preview. Usage: vorlane_shots REPORT
+// OUT-PREFIX; tests/designer-screenshots.sh runs it under a virtual X server.
 #include "designer/DesignerServices.h"
 #include "designer/VorGroupSection.h"
 #include "designer/frmDesigner.h"
@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -27,6 +28,28 @@ bool save(QWidget* w, const QString& file)
     QTest::qWait(300);
     const bool ok = w->grab().save(file);
     std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
+    return ok;
+}
+
+// Runs a designer command that opens a modal dialog, and pictures the screen with the
+// dialog over the window (on its tab `tab` when it has tabs), then closes the dialog.
+bool shootDialog(frmDesigner* d, const char* command, int tab, const QString& file)
+{
+    bool ok = false;
+    QTimer::singleShot(800, [&ok, tab, file] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog) {
+            std::fprintf(stderr, "vorlane_shots: no dialog for %s\n", qPrintable(file));
+            return;
+        }
+        if (auto* tabs = dialog->findChild<QTabWidget*>())
+            tabs->setCurrentIndex(tab);
+        QTest::qWait(300);
+        ok = QGuiApplication::primaryScreen()->grabWindow(0).save(file);
+        std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
+        dialog->close();
+    });
+    d->action(QString::fromLatin1(command))->trigger();
     return ok;
 }
 } // namespace
@@ -42,8 +65,8 @@ int main(int argc, char** argv)
     const QString report = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
     frmVorlane* mainWindow = nullptr;
-    frmVorlane window(designerServices([&mainWindow] {
-        return mainWindow ? mainWindow->defaults().Get(0).Format : QString();
+    frmVorlane window(designerServices([&mainWindow]() -> const DataTypeDefaults* {
+        return mainWindow ? &mainWindow->defaults() : nullptr;
     }));
     mainWindow = &window;
     window.setGeometry(QRect(20, 20, 1200, 900));
@@ -76,6 +99,13 @@ int main(int argc, char** argv)
         }
     });
     d->ObjectList();
+
+    // The property dialogs over the window: the primary selected object's, the body
+    // band's and its group's (their script tabs), the report's (its script tab).
+    ok = shootDialog(d, "mnuObjectProperties", 0, out + QStringLiteral("-object.png")) && ok;
+    ok = shootDialog(d, "mnuSectionProperties", 1, out + QStringLiteral("-section.png")) && ok;
+    ok = shootDialog(d, "mnuGroupProperties", 2, out + QStringLiteral("-group.png")) && ok;
+    ok = shootDialog(d, "mnuReportProperties", 2, out + QStringLiteral("-report.png")) && ok;
 
     // The preview's first page (F5), closed again once it has been pictured.
     QTimer::singleShot(1500, [&ok, out] {

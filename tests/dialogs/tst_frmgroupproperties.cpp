@@ -1,11 +1,11 @@
 // The group properties dialog on the offscreen platform: naming of the query rows, the
 // checks of Update and what it writes.
 #include "DialogTestSupport.h"
-#include "dialogs/ScriptBox.h"
 #include "dialogs/frmGroupProperties.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
+#include "widgets/ScriptEditor.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -297,6 +297,7 @@ void TestFrmGroupProperties::updateWritesEverything()
     again.txtName->setText(QStringLiteral("  Orders "));
     again.optDataSrcType[0]->setChecked(true);
     again.txtGroupByFields->setPlainText(QStringLiteral(" id, name "));
+    // Line breaks come back as CR LF, as the script editor keeps them.
     again.txtPreScript->setScript(QStringLiteral("\n  x = 1  \n"));
     again.txtScript->setScript(QStringLiteral("  y = 2  "));
     again.cmdUpdate->click();
@@ -305,7 +306,7 @@ void TestFrmGroupProperties::updateWritesEverything()
     // Option 0 keeps the queries.
     QCOMPARE(groupQueries(f.group), QStringList{QStringLiteral("Main=SELECT 1")});
     QCOMPARE(f.group->GroupByFields(), QStringLiteral("id,name"));
-    QCOMPARE(f.group->PreScript, QStringLiteral("\n  x = 1  \n"));
+    QCOMPARE(f.group->PreScript, QStringLiteral("\r\n  x = 1  \r\n"));
     QCOMPARE(f.group->Script, QStringLiteral("y = 2"));
 }
 

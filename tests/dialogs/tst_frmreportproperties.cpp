@@ -3,12 +3,15 @@
 // which SetProperties writes.
 #include "DialogTestSupport.h"
 #include "dialogs/DialogNumbers.h"
+#include "dialogs/frmGroupProperties.h"
 #include "dialogs/frmReportProperties.h"
-#include "dialogs/ScriptBox.h"
+#include "dialogs/frmScriptEditor.h"
+#include "dialogs/frmSectionProperties.h"
 #include "platform/ado/Connection.h"
 #include "platform/protect/Protect.h"
 #include "platform/settings/Settings.h"
 #include "report/Vorbook.h"
+#include "widgets/ScriptEditor.h"
 #include "widgets/VorSpin.h"
 
 #include <QCheckBox>
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void helpTopics();
     void scriptWindow_data();
     void scriptWindow();
+    void scriptBoxesKnowTheirObjects();
     void grabs();
 
 private:
@@ -486,37 +490,6 @@ void TestFrmReportProperties::helpTopics()
                                           QStringLiteral("Report properties.htm")}));
 }
 
-namespace {
-
-// A script window that ends each showing as told and says what it was asked.
-class FakeScriptWindow : public ScriptWindow
-{
-public:
-    QList<int> endings;
-    QStringList log;
-    QString text;
-    void Init(const QString& caption, const QString& script, bool) override
-    {
-        log << QStringLiteral("init ") + caption + u':' + script;
-        text = script;
-    }
-    int showModal(QWidget*) override
-    {
-        log << QStringLiteral("show");
-        text += u'+';
-        return endings.takeFirst();
-    }
-    // With blanks at the end, which the dialog drops.
-    QString code() const override { return text + QStringLiteral("  "); }
-    void clearCode() override
-    {
-        log << QStringLiteral("clear");
-        text.clear();
-    }
-};
-
-} // namespace
-
 void TestFrmReportProperties::scriptWindow_data()
 {
     QTest::addColumn<QList<int>>("endings");
@@ -535,19 +508,48 @@ void TestFrmReportProperties::scriptWindow()
     QFETCH(QString, script);
     RecordedServices rec;
     DialogServices services = rec.services();
-    auto window = std::make_shared<FakeScriptWindow>();
-    window->endings = endings;
-    services.scriptWindow = window;
+    // The program's script window, each showing adding "+" and blanks (which are
+    // dropped) and ending as the row says.
+    frmScriptEditor window;
+    QStringList log;
+    services.editScript = [&](QWidget*, const QString& caption, QString& text) {
+        log << QStringLiteral("edit ") + caption + u':' + text;
+        return frmScriptEditor::editScript(window, caption, text, [&](frmScriptEditor& w) {
+            log << QStringLiteral("show");
+            w.txtCode()->setScript(w.txtCode()->script().trimmed() + QStringLiteral("+  "));
+            w.iSaveStatus = endings.takeFirst();
+        });
+    };
     Vorbook report;
     report.Name = QStringLiteral("Sales");
     report.Script = QStringLiteral("x");
     frmReportProperties dlg(services);
     dlg.Init(&report);
-    Q_EMIT dlg.txtScript->DblClick();
-    QCOMPARE(dlg.txtScript->Script(), script);
-    QCOMPARE(window->log.first(), QStringLiteral("init Report ShowScript:x"));
-    QCOMPARE(window->log.count(QStringLiteral("show")), shows);
-    QCOMPARE(window->log.last(), QStringLiteral("clear"));
+    Q_EMIT dlg.txtScript->doubleClicked();
+    QCOMPARE(dlg.txtScript->script(), script);
+    QCOMPARE(log.first(), QStringLiteral("edit Report ShowScript:x"));
+    QCOMPARE(log.count(QStringLiteral("show")), shows);
+    QVERIFY(window.txtCode()->script().isEmpty());
+}
+
+void TestFrmReportProperties::scriptBoxesKnowTheirObjects()
+{
+    // Report scripts see the report; group scripts also their group; section scripts
+    // also their section.
+    const DialogServices services = RecordedServices().services();
+    frmReportProperties report(services);
+    frmGroupProperties group(services);
+    frmSectionProperties section(services);
+    const QList<QPair<ScriptEditor*, QStringList>> boxes = {
+        {report.txtPreScript, {"VorT"}},
+        {report.txtScript, {"VorT"}},
+        {report.txtPagePostScript, {"VorT"}},
+        {group.txtPreScript, {"VorT", "VorG"}},
+        {group.txtScript, {"VorT", "VorG"}},
+        {section.txtPreScript, {"VorT", "VorG", "VorS"}},
+        {section.txtScript, {"VorT", "VorG", "VorS"}}};
+    for (const auto& [box, names] : boxes)
+        QCOMPARE(box->model().variableNames(), names);
 }
 
 void TestFrmReportProperties::grabs()

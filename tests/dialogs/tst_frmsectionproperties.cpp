@@ -2,7 +2,6 @@
 // platform: the controls per section type, the tick rules, the checks of Update and
 // the menu entries' list and definition.
 #include "DialogTestSupport.h"
-#include "dialogs/ScriptBox.h"
 #include "dialogs/frmSectionMenus.h"
 #include "dialogs/frmSectionProperties.h"
 #include "objects/VorField.h"
@@ -11,6 +10,7 @@
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
+#include "widgets/ScriptEditor.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -311,6 +311,7 @@ void TestFrmSectionProperties::updateWritesFlagsAndScripts()
     QVERIFY(dlg.chkAutoSize->isChecked());
     QCOMPARE(dlg.txtAutoSizeGap->text(), QStringLiteral("3"));
     dlg.chkAlign->click();
+    // Line breaks come back as CR LF, as the script editor keeps them.
     dlg.txtPreScript->setScript(QStringLiteral("\n  a = 1  \n"));
     dlg.txtScript->setScript(QStringLiteral("  b = 2  "));
     dlg.txtAutoSizeGap->setText(QStringLiteral("4.5"));
@@ -318,7 +319,7 @@ void TestFrmSectionProperties::updateWritesFlagsAndScripts()
     QVERIFY(f.report.IsDirty());
     QCOMPARE(footer->IsAligned(), 1);
     QCOMPARE(footer->KeepTogether(), 0);
-    QCOMPARE(footer->PreScript, QStringLiteral("\n  a = 1  \n"));
+    QCOMPARE(footer->PreScript, QStringLiteral("\r\n  a = 1  \r\n"));
     QCOMPARE(footer->Script, QStringLiteral("b = 2"));
     QCOMPARE(footer->AutoSizeGap, qint16(4));
     // Auto size off stores a gap of 0 whatever the box holds.

@@ -538,7 +538,7 @@ void TestQueryDialogs::fieldSizes()
     QFETCH(int, category);
     QFETCH(int, size);
     QFETCH(QList<int>, widthHeightMaxWMaxHLineH);
-    DataTypeDefaults d = builtInDataTypeDefaults();
+    FieldSizeDefaults d = builtInFieldSizeDefaults();
     if (widthHeightMaxWMaxHLineH[0] >= 0) {
         d[11].Width = widthHeightMaxWMaxHLineH[0];
         d[11].Height = widthHeightMaxWMaxHLineH[1];

@@ -1,0 +1,194 @@
+// The designer program with its real dialogs (designerDialogs()) and parameter prompt:
+// that the window's commands reach them and that what they write lands in the report.
+// The dialogs themselves are tested on their own; here only the wiring.
+#include "designer/DataTypeDefaults.h"
+#include "dialogs/frmFieldProperties.h"
+#include "dialogs/frmGroupProperties.h"
+#include "dialogs/frmParameters.h"
+#include "dialogs/frmReportProperties.h"
+#include "objects/VorField.h"
+#include "objects/VorObjects.h"
+#include "preview/frmPreview.h"
+#include "report/ReportParameters.h"
+#include "report/VorList.h"
+#include "report/Vorbook.h"
+#include "tests/designer/DesignerFixture.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
+
+// Runs `step` once on the first visible top-level widget of type T, from inside the
+// event loop of whatever showed it (a modal dialog, a popup menu).
+template <class T> void whenShown(QObject* context, std::function<void(T*)> step)
+{
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, step] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* t = qobject_cast<T*>(w);
+            if (t && t->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                step(t);
+                return;
+            }
+        }
+    });
+    timer->start(5);
+}
+
+// The designer program's services with its own dialogs and parameter prompt.
+void programDialogs(DesignerServices& s, DesignerFixture* f)
+{
+    s.dialogs = designerDialogs(
+        [f]() -> const DataTypeDefaults* { return f->main ? &f->main->defaults() : nullptr; });
+    auto reports = std::make_shared<ReportServices>(*s.reports);
+    reports->parameterPrompt = dialogParameterPrompt();
+    s.reports = std::move(reports);
+}
+
+struct ProgramFixture : DesignerFixture
+{
+    ProgramFixture() : DesignerFixture([this](DesignerServices& s) { programDialogs(s, this); }) {}
+
+    // A new report named through the report properties dialog.
+    frmDesigner* newReport(const QString& name)
+    {
+        int shown = 0;
+        whenShown<frmReportProperties>(main.get(), [&](frmReportProperties* d) {
+            ++shown;
+            d->txtName->setText(name);
+            d->txtConnection->setText(QStringLiteral("Provider=SQLite;Data Source=sales.db"));
+            d->cmdUpdate->click();
+        });
+        main->NewReport();
+        return shown == 1 ? active() : nullptr;
+    }
+};
+} // namespace
+
+class TestDesignerDialogs : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                           m_dir.filePath(QStringLiteral("machine")));
+    }
+
+    void newReportGoesThroughTheReportProperties()
+    {
+        ProgramFixture f;
+        frmDesigner* d = f.newReport(QStringLiteral("Sales"));
+        QVERIFY(d);
+        QCOMPARE(d->Vorlane()->Name, QStringLiteral("Sales"));
+        QCOMPARE(d->caption(), QStringLiteral("Sales (New Report)"));
+        QCOMPARE(d->Vorlane()->ConnectionString(),
+                 QStringLiteral("Provider=SQLite;Data Source=sales.db"));
+
+        // Cancelled, the dialog leaves no report.
+        whenShown<frmReportProperties>(f.main.get(),
+                                       [](frmReportProperties* dlg) { dlg->cmdCancel->click(); });
+        QVERIFY(!f.main->NewReport());
+        QCOMPARE(f.main->children().size(), 1);
+    }
+
+    void doubleClickOnAFieldAppliesItsDialog()
+    {
+        ProgramFixture f;
+        frmDesigner* d = f.newReport(QStringLiteral("Sales"));
+        QVERIFY(d);
+        VorGroupSection* b = d->band(0);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        Vorbook* r = d->Vorlane();
+        f.main->clickButton(QStringLiteral("newfld"));
+        c->mousePress(1, 0, 10, 4);
+        c->mouseRelease(1, 0, 10, 4);
+        auto field = std::dynamic_pointer_cast<VorField>(c->VorObjs()->Item(1));
+        QVERIFY(field);
+        const int entries = r->stackUndo->Count();
+
+        QString shownFor;
+        whenShown<frmFieldProperties>(f.main.get(), [&](frmFieldProperties* dlg) {
+            shownFor = dlg->txtName->text();
+            dlg->txtValue->setPlainText(QStringLiteral("=Amount"));
+            dlg->cmdApply->click();
+            dlg->cmdClose->click();
+        });
+        const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
+        QTest::mouseDClick(c, Qt::LeftButton, {},
+                           QPoint(int(std::lround(15 * ppm)), int(std::lround(6 * ppm))));
+        QCOMPARE(shownFor, field->Name());
+        QCOMPARE(field->Value(), QStringLiteral("=Amount"));
+        QCOMPARE(r->stackUndo->Count(), entries + 1);
+        QCOMPARE(r->stackUndo->LastItem()->Name(), QStringLiteral("MODIFY"));
+        QVERIFY(f.main->button(QStringLiteral("undo"))->isEnabled());
+    }
+
+    void groupPropertiesFromTheBandMenu()
+    {
+        ProgramFixture f;
+        frmDesigner* d = f.newReport(QStringLiteral("Sales"));
+        QVERIFY(d);
+        VorGroupSection* b = d->band(0);
+        f.focus(b);
+        whenShown<QMenu>(f.main.get(), [](QMenu* menu) {
+            for (QAction* a : menu->actions())
+                if (a->objectName() == QStringLiteral("mnuGroupProperties"))
+                    a->trigger();
+            menu->close();
+        });
+        QString group;
+        whenShown<frmGroupProperties>(f.main.get(), [&](frmGroupProperties* dlg) {
+            group = dlg->txtName->text();
+            dlg->cmdCancel->click();
+        });
+        b->Canvas()->mousePress(2, 0, 5, 5);
+        QTRY_COMPARE(group, QStringLiteral("MAIN"));
+    }
+
+    void previewAsksForARequiredParameter()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("invoices.vor"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(examples + QStringLiteral("invoices.vor"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(m_dir.filePath(QStringLiteral("example.sqlite")));
+        QVERIFY(QFile::copy(examples + QStringLiteral("example.sqlite"),
+                            m_dir.filePath(QStringLiteral("example.sqlite"))));
+        ProgramFixture f;
+        QVERIFY(f.main->OpenReport(path));
+        frmDesigner* d = f.active();
+        Vorbook* r = d->Vorlane();
+        r->Parameters().Add(QStringLiteral("Customer"), {}, QStringLiteral("T"),
+                            QStringLiteral("Customer"), {}, true, true);
+
+        int prompts = 0;
+        bool previewed = false;
+        whenShown<frmParameters>(f.main.get(), [&](frmParameters* dlg) {
+            ++prompts;
+            dlg->Text1[1]->setText(QStringLiteral("Ada"));
+            dlg->cmdOK->click();
+            whenShown<frmPreview>(f.main.get(), [&](frmPreview* preview) {
+                previewed = true;
+                preview->close();
+            });
+        });
+        d->action(QStringLiteral("mnuPreview"))->trigger();
+        QCOMPARE(prompts, 1);
+        QVERIFY(previewed);
+        r->setIsDirty(false);
+    }
+};
+
+QTEST_MAIN(TestDesignerDialogs)
+#include "tst_designerdialogs.moc"
