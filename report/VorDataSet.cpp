@@ -9,6 +9,8 @@
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 vb::Error dataError(const QString& source, const char* description)
@@ -28,6 +30,16 @@ ado::Field& fieldOf(ado::Recordset& rs, const vb::Variant& index)
     if (index.isNumber())
         return rs.fields().item(int(vb::toInteger(index)));
     return rs.fields().item(vb::toText(index));
+}
+
+// The walk reads a group's rows as it goes; a step back further than the recordset keeps
+// runs the query again (see ado::Recordset), so only a plain SELECT, which reads and
+// changes nothing, is streamed.
+bool rerunnable(const QString& sql)
+{
+    static const QRegularExpression select(QStringLiteral(R"(^\s*select\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return select.match(sql).hasMatch();
 }
 
 } // namespace
@@ -127,7 +139,7 @@ void VorData::OpenRS(bool fpForSchemaAccess)
     } else {
         quint8 state = 0;
         const QString sql = ExpandFieldText(*report, *group, sQuery, true, state);
-        rs = report->OpenRS(sql, ado::adOpenKeyset, ado::adLockReadOnly);
+        rs = report->OpenGroupRS(sql, rerunnable(sql));
     }
     m_rs = std::move(rs);
     m_position = m_rs->bof() ? 0 : 1;

@@ -223,6 +223,9 @@ public:
     static QString DetectDbType(ado::Connection* connection);
     std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType,
                                            int ipLockType);
+    // A group's query for the walk: a read-only client cursor, with fpStreamRows one
+    // that reads its rows as it moves.
+    std::shared_ptr<ado::Recordset> OpenGroupRS(const QString& spSql, bool fpStreamRows);
     // An add-in instance through the report's factory (null when it cannot be made).
     std::shared_ptr<vb::Object> CreateAddinObject(const QString& className) const;
 
@@ -235,6 +238,8 @@ Q_SIGNALS:
     void GetScript(const QString& spScriptName, QString& spReturn);
 
 private:
+    std::shared_ptr<ado::Recordset> openRecordset(const QString& spSql, int ipCursorType,
+                                                  int ipLockType, bool fpStreamRows);
     void readReport(const xml::Node& root, bool reload);
     void takeReport(Vorbook& from);
     QString saveAddins() const;

@@ -143,10 +143,22 @@ QString Vorbook::DetectDbType(ado::Connection* connection)
 std::shared_ptr<ado::Recordset> Vorbook::OpenRS(const QString& spSql, int ipCursorType,
                                                 int ipLockType)
 {
+    return openRecordset(spSql, ipCursorType, ipLockType, false);
+}
+
+std::shared_ptr<ado::Recordset> Vorbook::OpenGroupRS(const QString& spSql, bool fpStreamRows)
+{
+    return openRecordset(spSql, ado::adOpenKeyset, ado::adLockReadOnly, fpStreamRows);
+}
+
+std::shared_ptr<ado::Recordset> Vorbook::openRecordset(const QString& spSql, int ipCursorType,
+                                                       int ipLockType, bool fpStreamRows)
+{
     if (!sXmlDataSource.isEmpty())
         return OpenXmlSource(sXmlDataSource, sConnectionString, spSql, iCommandTimeout);
     auto rs = std::make_shared<ado::Recordset>();
     rs->setCursorLocation(ado::adUseClient);
+    rs->setStreamRows(fpStreamRows);
     ado::Connection* connection = dbData(true);
     if (!connection && m_connectFailure)
         throw m_connectFailure->reraisedFrom(QStringLiteral("Vorbook.OpenRS->"));

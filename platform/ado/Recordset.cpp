@@ -60,6 +60,23 @@ bool isEmptyResultQuery(const QString& sql)
     return balanced(m.captured(2));
 }
 
+// Reads the rows left in a query, converted once, column after column; false when the
+// query failed on the way.
+bool readRows(QSqlQuery& query, const std::vector<int>& types, CellStore& cells, qint64& rows)
+{
+    const int n = int(types.size());
+    while (query.next()) {
+        for (int c = 0; c < n; ++c)
+            cells.push_back(valueFromDatabase(query.value(c), types[std::size_t(c)]));
+        ++rows;
+    }
+    return !query.lastError().isValid();
+}
+
+// Rows a streamed cursor keeps behind its position: the report's walk looks one row
+// ahead and steps back one; a few more cost nothing.
+constexpr qint64 StreamLookBack = 4;
+
 } // namespace
 
 // A field or the field collection handed to a script holds its recordset as well as
@@ -444,6 +461,8 @@ vb::Variant Recordset::cell(int column) const
     if (m_mode == Mode::Forward)
         return valueFromDatabase(m_query->value(column),
                                  m_fields->m_fields[std::size_t(column)]->m_info.type);
+    if (m_streaming)
+        return m_window[std::size_t((m_pos - m_windowFirst) * m_fields->count() + column)];
     return m_cells[std::size_t(m_pos * m_fields->count() + column)];
 }
 
@@ -505,6 +524,49 @@ void Recordset::fetchForward()
         const QString text = queryError(*m_query, *m_session);
         throw error(err::CommandError, QStringLiteral("Recordset.MoveNext"), text);
     }
+}
+
+void Recordset::fetchStreamed(const char* member)
+{
+    if (m_query->next()) {
+        const int n = m_fields->count();
+        for (int c = 0; c < n; ++c)
+            m_window.push_back(valueFromDatabase(
+                m_query->value(c), m_fields->m_fields[std::size_t(c)]->m_info.type));
+        ++m_rowCount;
+        // Rows further behind than the walk steps back are let go.
+        while (m_windowFirst < m_pos - StreamLookBack) {
+            m_window.erase(m_window.begin(), m_window.begin() + n);
+            ++m_windowFirst;
+        }
+        return;
+    }
+    m_streamDone = true;
+    if (m_query->lastError().isValid())
+        throw error(err::CommandError, src(member), queryError(*m_query, *m_session));
+}
+
+void Recordset::readAllRows(const char* member)
+{
+    // The rows before the window are gone: the query runs again and every row is kept.
+    if (!m_query->exec())
+        throw error(err::CommandError, src(member), queryError(*m_query, *m_session));
+    std::vector<int> types;
+    for (const auto& f : m_fields->m_fields)
+        types.push_back(f->m_info.type);
+    m_window.clear();
+    m_windowFirst = 0;
+    m_cells.clear();
+    m_rowCount = 0;
+    if (!readRows(*m_query, types, m_cells, m_rowCount)) {
+        const QString text = queryError(*m_query, *m_session);
+        close();
+        throw error(err::CommandError, src(member), text);
+    }
+    m_streaming = false;
+    m_query.reset();
+    m_session.reset();
+    m_pos = std::min(m_pos, m_rowCount);
 }
 
 void Recordset::execForward(const char* member)
@@ -669,17 +731,28 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
         return;
     }
 
+    if (m_streamRows) {
+        // Client cursor read as it moves: the first row now.
+        m_session = session;
+        m_query = std::move(query);
+        m_cursorType = adOpenStatic;
+        m_mode = Mode::Client;
+        m_streaming = true;
+        try {
+            fetchStreamed("Recordset.Open");
+        } catch (...) {
+            close();
+            throw;
+        }
+        m_pos = m_rowCount > 0 ? 0 : -1;
+        return;
+    }
+
     // Client cursor: every row now, converted once.
     std::vector<int> types;
     for (const FieldInfo& f : infos)
         types.push_back(f.type);
-    const int n = int(types.size());
-    while (query->next()) {
-        for (int c = 0; c < n; ++c)
-            m_cells.push_back(valueFromDatabase(query->value(c), types[std::size_t(c)]));
-        ++m_rowCount;
-    }
-    if (query->lastError().isValid()) {
+    if (!readRows(*query, types, m_cells, m_rowCount)) {
         const QString text = queryError(*query, *session);
         m_cells.clear();
         m_rowCount = 0;
@@ -700,6 +773,10 @@ void Recordset::close()
     m_cells.clear();
     m_rowCount = 0;
     m_pos = -1;
+    m_streaming = false;
+    m_streamDone = false;
+    m_window.clear();
+    m_windowFirst = 0;
     m_onRow = false;
     m_rowNumber = 0;
     m_mode = Mode::Closed;
@@ -720,6 +797,19 @@ void Recordset::moveFirst()
             execForward("Recordset.MoveFirst");
         return;
     }
+    if (m_streaming && m_windowFirst > 0) {
+        // The first row is gone: the query runs again and streams from the start.
+        if (!m_query->exec())
+            throw error(err::CommandError, QStringLiteral("Recordset.MoveFirst"),
+                        queryError(*m_query, *m_session));
+        m_window.clear();
+        m_windowFirst = 0;
+        m_rowCount = 0;
+        m_streamDone = false;
+        m_pos = 0;
+        fetchStreamed("Recordset.MoveFirst");
+        return;
+    }
     m_pos = 0;
 }
 
@@ -734,6 +824,8 @@ void Recordset::moveNext()
         return;
     }
     ++m_pos;
+    if (m_streaming && m_pos >= m_rowCount && !m_streamDone)
+        fetchStreamed("Recordset.MoveNext");
 }
 
 void Recordset::movePrevious()
@@ -745,6 +837,8 @@ void Recordset::movePrevious()
     if (bof())
         throw error(err::NoCurrentRecord, QStringLiteral("Recordset.MovePrevious"));
     --m_pos;
+    if (m_streaming && m_pos >= 0 && m_pos < m_windowFirst)
+        readAllRows("Recordset.MovePrevious");
 }
 
 void Recordset::moveLast()
@@ -753,6 +847,8 @@ void Recordset::moveLast()
     ++m_moves;
     if (m_mode == Mode::Forward)
         throw error(err::NoBackwardFetch, QStringLiteral("Recordset.MoveLast"));
+    if (m_streaming)
+        readAllRows("Recordset.MoveLast");
     if (m_rowCount == 0)
         throw error(err::NoCurrentRecord, QStringLiteral("Recordset.MoveLast"));
     m_pos = m_rowCount - 1;
@@ -761,6 +857,10 @@ void Recordset::moveLast()
 qint64 Recordset::recordCount() const
 {
     checkOpen("Recordset.RecordCount");
+    // A streamed cursor counts by reading the rest; to its user it is a client cursor
+    // that had every row from the start.
+    if (m_streaming)
+        const_cast<Recordset*>(this)->readAllRows("Recordset.RecordCount");
     return m_mode == Mode::Forward ? -1 : m_rowCount;
 }
 

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QString>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -138,6 +139,11 @@ private:
 // Client cursors (static and keyset, and fabricated recordsets) read every row into
 // memory when opened and move both ways. A forward-only cursor streams: it holds one
 // row at a time, so reading a million rows does not hold them all.
+//
+// A client cursor opened with streamRows set (the report's own walk over a group's
+// query) reads its rows as it moves forward and keeps only the last few: it behaves as
+// a client cursor in every other way. Stepping back further than it keeps, MoveLast
+// and RecordCount run the query again and read every row, from then on.
 class Recordset : public automation::Dispatch<Recordset>,
                   public std::enable_shared_from_this<Recordset>
 {
@@ -190,6 +196,11 @@ public:
     void setLockType(int type);
     QString source() const { return m_source; }
     void setSource(const QString& source);
+    // Set while closed: a static or keyset cursor opened on a query reads rows as it
+    // moves (see above). Not for scripts: the report sets it for its own walk.
+    void setStreamRows(bool stream) { m_streamRows = stream; }
+    // True while rows are read as the cursor moves (false once every row is read).
+    bool streaming() const { return m_streaming; }
 
     // Used by Connection.OpenSchema: a static read-only recordset over given rows.
     void openRows(const std::vector<FieldInfo>& fields, std::vector<vb::Variant> cells);
@@ -210,6 +221,10 @@ private:
     void checkCurrent(const char* member) const;
     void fetchForward();
     void execForward(const char* member);
+    // Streamed client cursor: reads the next row into the window, or marks the end.
+    void fetchStreamed(const char* member);
+    // Runs the query again and reads every row, keeping the position.
+    void readAllRows(const char* member);
     quint64 moveSerial() const;
     vb::Variant cell(int column) const;
     void setCell(int column, const vb::Variant& value);
@@ -229,6 +244,14 @@ private:
     CellStore m_cells;
     qint64 m_rowCount = 0;
     qint64 m_pos = -1;
+
+    // Streamed client cursor: m_rowCount counts the rows read so far, m_window holds
+    // the cells of the rows from m_windowFirst on.
+    bool m_streamRows = false;
+    bool m_streaming = false;
+    bool m_streamDone = false;
+    std::deque<vb::Variant> m_window;
+    qint64 m_windowFirst = 0;
 
     // Forward-only cursor.
     bool m_onRow = false;

@@ -96,6 +96,10 @@ private Q_SLOTS:
               QStringLiteral("CREATE TABLE m (id INTEGER PRIMARY KEY, r TEXT, c TEXT, v TEXT)"),
               QStringLiteral("INSERT INTO m VALUES (1,'x','p','2'),(2,'y','q','3'),(3,'x','p','4'),"
                              "(4,'abc','q','12abc'),(5,'ABC','q',' 3')"),
+              QStringLiteral("CREATE TABLE forty (id INTEGER PRIMARY KEY, g INTEGER, h TEXT)"),
+              QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s "
+                             "WHERE n < 40) INSERT INTO forty SELECT n, n / 7, "
+                             "CASE WHEN n % 3 = 0 THEN 'x' ELSE 'y' END FROM s"),
               QStringLiteral("CREATE TABLE seven (id INTEGER PRIMARY KEY)"),
               QStringLiteral("INSERT INTO seven VALUES (1),(2),(3),(4),(5),(6),(7)")});
     }
@@ -140,6 +144,56 @@ private Q_SLOTS:
         QCOMPARE(run.log, expected);
         QCOMPARE(a->GroupCounter(), outerCount);
         QVERIFY(a->rsGroup() == nullptr);
+    }
+
+    // The walk reads a plain SELECT's rows as it goes (keeping a few behind); a query
+    // that is not one is read whole at open. Both give the same sections, pages and
+    // instances, over group breaks, lockstep queries and page breaks.
+    void streamedWalkMatchesFullRead_data()
+    {
+        QTest::addColumn<QString>("groupBy");
+        QTest::addColumn<bool>("lockstep");
+        QTest::addColumn<int>("pageHeight");
+        QTest::newRow("flat") << QString() << false << 200;
+        QTest::newRow("flat, pages") << QString() << false << 33;
+        QTest::newRow("by g") << "g" << false << 61;
+        QTest::newRow("by g, lockstep") << "g" << true << 52;
+    }
+
+    void streamedWalkMatchesFullRead()
+    {
+        QFETCH(QString, groupBy);
+        QFETCH(bool, lockstep);
+        QFETCH(int, pageHeight);
+        const auto runWith = [&](const QString& prefix, QList<int>* counters) -> QString {
+            Vorbook report;
+            connect(report);
+            VorGroup* b = addGroup(report, QStringLiteral("B"), true);
+            VorGroup* a = addGroup(report, QStringLiteral("A"), false);
+            a->DataSourceType = 1;
+            a->GroupDataSet().AddData(QStringLiteral("main"),
+                                      prefix + QStringLiteral("SELECT * FROM forty ORDER BY id"));
+            if (lockstep)
+                a->GroupDataSet().AddData(QStringLiteral("other"),
+                                          prefix + QStringLiteral("SELECT * FROM seven ORDER BY id"));
+            b->DataSourceType = groupBy.isEmpty() ? 1 : 2;
+            if (b->DataSourceType == 1) {
+                // A flat list: the body walks the query itself.
+                b->GroupDataSet().AddData(QStringLiteral("main"),
+                                          prefix + QStringLiteral("SELECT * FROM forty ORDER BY id"));
+                a->DataSourceType = 0;
+            }
+            b->setGroupByFields(groupBy);
+            const PaginationRun run = PaginationRun::run(report, pageHeight);
+            *counters << run.pages << a->GroupCounter() << b->GroupCounter();
+            return run.error + run.log;
+        };
+        QList<int> streamed;
+        QList<int> whole;
+        const QString expected = runWith(QStringLiteral("/* read whole */ "), &whole);
+        QVERIFY(expected.count(QStringLiteral(".B@")) >= 40);
+        QCOMPARE(runWith(QString(), &streamed), expected);
+        QCOMPARE(streamed, whole);
     }
 
     void emptyQueryPrintsNothing()

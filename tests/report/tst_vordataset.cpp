@@ -45,6 +45,7 @@ private Q_SLOTS:
     void lockstepOverUnequalQueries();
     void addressing();
     void allQueriesEmpty();
+    void plainSelectsStream();
     void emptySetErrors_data();
     void emptySetErrors();
     void cachePushUsePop();
@@ -166,6 +167,22 @@ void TestVorDataSet::addressing()
     } catch (const vb::Error& e) {
         QCOMPARE(e.number(), int(ado::err::ItemNotFound));
     }
+}
+
+// A plain SELECT is read as the walk moves; any other statement is read whole at open,
+// as a step back beyond the kept rows runs the query again.
+void TestVorDataSet::plainSelectsStream()
+{
+    VorDataSet& s = set();
+    s.AddData(QStringLiteral("other"), QStringLiteral("  select id FROM notes"));
+    s.AddData(QStringLiteral("commented"), QStringLiteral("/* first */ SELECT id FROM notes"));
+    s.OpenSet(false);
+    QVERIFY(s.GetData(QStringLiteral("orders"))->rsData()->streaming());
+    QVERIFY(s.GetData(QStringLiteral("other"))->rsData()->streaming());
+    QVERIFY(!s.GetData(QStringLiteral("commented"))->rsData()->streaming());
+    // Opened to learn the columns only: nothing to stream.
+    s.OpenSet(true);
+    QVERIFY(!s.GetData(QStringLiteral("orders"))->rsData()->streaming());
 }
 
 void TestVorDataSet::allQueriesEmpty()

@@ -86,6 +86,8 @@ private Q_SLOTS:
     void staticNavigationBothWays();
     void forwardOnlyStreams_data() { backends(); }
     void forwardOnlyStreams();
+    void streamedClientCursorMatchesFullRead_data();
+    void streamedClientCursorMatchesFullRead();
     void schemaOnlyOpen_data() { backends(); }
     void schemaOnlyOpen();
     void emptyResultFormOnlyWhereItHolds_data() { backends(); }
@@ -327,6 +329,78 @@ void TestRecordset::forwardOnlyStreams()
     rs.close();
     QCOMPARE(rs.state(), int(adStateClosed));
     QCOMPARE(errorNumber([&] { rs.eof(); }), err::ObjectClosed);
+}
+
+// A client cursor that reads its rows as it moves answers every move as the one that
+// read them all at open: stepping back within the rows it keeps, and beyond them
+// (the query runs again), MoveFirst, MoveLast and RecordCount.
+void TestRecordset::streamedClientCursorMatchesFullRead_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<bool>("stillStreaming");
+    const QStringList backendNames = {QStringLiteral("sqlite"), QStringLiteral("postgresql")};
+    for (const QString& b : backendNames) {
+        const QByteArray tag = b.toLatin1();
+        // n: MoveNext, p: MovePrevious, f: MoveFirst, l: MoveLast, c: RecordCount.
+        QTest::addRow("%s: forward, one back at a time", tag.constData())
+            << b << "nnnnnnpnnpnnnnnnnnnnnnnnnnpn" << true;
+        QTest::addRow("%s: the walk's look-ahead past the end", tag.constData()) << b << QString(20, u'n') + "pnp" << true;
+        QTest::addRow("%s: back beyond the kept rows", tag.constData()) << b << "nnnnnnnnnnpppppppnnn" << false;
+        QTest::addRow("%s: back to before the first row", tag.constData()) << b << "nnnnnnnnnpppppppppppnn" << false;
+        QTest::addRow("%s: first again", tag.constData()) << b << "nnnnnnnnnnnnfnnnpn" << true;
+        QTest::addRow("%s: last", tag.constData()) << b << "nnnnnnlpp" << false;
+        QTest::addRow("%s: count", tag.constData()) << b << "nnnnnnnnnncnnnpppppppp" << false;
+    }
+}
+
+void TestRecordset::streamedClientCursorMatchesFullRead()
+{
+    QFETCH(QString, moves);
+    QFETCH(bool, stillStreaming);
+    Connection c;
+    if (!openConnection(c))
+        QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < 20) "
+        "SELECT n, 'row ' || n AS t FROM s ORDER BY n");
+    const auto walk = [&](bool stream, bool* streamingAtEnd) {
+        Recordset rs;
+        rs.setStreamRows(stream);
+        rs.open(sql, c, adOpenKeyset, adLockReadOnly);
+        QStringList log;
+        const auto state = [&] {
+            log << ((rs.bof() ? QStringLiteral("B") : QString()) +
+                    (rs.eof() ? QStringLiteral("E") : QString()) +
+                    (rs.bof() || rs.eof() ? QString()
+                                          : vb::toText(rs.value(0)) + u'/' + vb::toText(rs.value(1))));
+        };
+        state();
+        for (QChar m : moves) {
+            // A move past either end fails the same way in both.
+            const int failed = errorNumber([&] {
+                switch (m.unicode()) {
+                case 'n': rs.moveNext(); break;
+                case 'p': rs.movePrevious(); break;
+                case 'f': rs.moveFirst(); break;
+                case 'l': rs.moveLast(); break;
+                case 'c': log << QString::number(rs.recordCount()); break;
+                }
+            });
+            if (failed)
+                log << QString::number(failed);
+            state();
+        }
+        log << QString::number(rs.cursorType());
+        *streamingAtEnd = rs.streaming();
+        return log;
+    };
+    bool streamed = false;
+    bool full = true;
+    const QStringList expected = walk(false, &full);
+    QVERIFY(!full);
+    QCOMPARE(walk(true, &streamed), expected);
+    QCOMPARE(streamed, stillStreaming);
 }
 
 void TestRecordset::schemaOnlyOpen()
