@@ -34,8 +34,8 @@ if [ $quick = 1 ]; then
   cmake --build build -j "$jobs"
 else
   bash scripts/install-deps.sh
-  # Tests need working code, not the fastest: -O1 without debug information builds in
-  # about half the time of -O2 -g. Benchmarks want a Release tree (bench/README.md).
+  # Tests need working code, not the fastest: -O1 without debug information builds
+  # much faster than -O2 -g. Benchmarks want a Release tree (bench/README.md).
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG"
   cmake --build build -j "$jobs"
   bash scripts/sanitizer-tree.sh
