@@ -438,3 +438,20 @@ bool ObjectPropertyDialog::applyChanges(bool closeAfter)
         accept();
     return true;
 }
+
+void ObjectPropertyDialog::writeBorderAndFill(VorObject& o, const QLineEdit* width,
+                                              const ColorLabel* color, const QComboBox* style,
+                                              const ColorLabel* fillColor,
+                                              const QComboBox* fillStyle) const
+{
+    if (isMarked(width))
+        o.DrawWidth = quint8(wholeNumber(width, false));
+    if (isMarked(color))
+        o.ForeColor = color->color();
+    if (isMarked(style))
+        o.DrawStyle = style->currentIndex();
+    if (isMarked(fillColor))
+        o.FillColor = fillColor->color();
+    if (isMarked(fillStyle))
+        o.FillStyle = fillStyle->currentIndex();
+}

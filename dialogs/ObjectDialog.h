@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class VorGroup;
+class VorObject;
 class VorObjects;
 class Vorbook;
 
@@ -177,6 +178,10 @@ protected:
     bool checkWhole(QLineEdit* box, const QString& what, qint64 min, qint64 max, bool leading);
     // The box's number as a whole number (see checkWhole); only after checkWhole passed.
     static qint32 wholeNumber(const QLineEdit* box, bool leading);
+    // Writes the marked boxes of the "Border" and "Fill" frames, in that order.
+    void writeBorderAndFill(VorObject& o, const QLineEdit* width, const ColorLabel* color,
+                            const QComboBox* style, const ColorLabel* fillColor,
+                            const QComboBox* fillStyle) const;
     // The checks of the left, top, width and height boxes (numbers at the start of the
     // text, with their messages, then whole millimetres an object can hold), and of a
     // marked line-width box (a whole number from 0 to 255 in the user's locale).

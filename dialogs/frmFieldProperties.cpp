@@ -536,16 +536,7 @@ void frmFieldProperties::write(IVorObject& obj)
         field.WordBreak = ticked(chkWordBreak) ? 1 : 0;
     if (isMarked(chkExpandTabs))
         field.ExpandTabs = ticked(chkExpandTabs) ? 1 : 0;
-    if (isMarked(txtDrawWidth))
-        o.DrawWidth = quint8(wholeNumber(txtDrawWidth, false));
-    if (isMarked(lblForeColor))
-        o.ForeColor = lblForeColor->color();
-    if (isMarked(cbDrawStyle))
-        o.DrawStyle = cbDrawStyle->currentIndex();
-    if (isMarked(lblFillColor))
-        o.FillColor = lblFillColor->color();
-    if (isMarked(cbFillStyle))
-        o.FillStyle = cbFillStyle->currentIndex();
+    writeBorderAndFill(o, txtDrawWidth, lblForeColor, cbDrawStyle, lblFillColor, cbFillStyle);
     if (isMarked(chkRaisePostEvent))
         field.RaisePostEvent = ticked(chkRaisePostEvent) ? 1 : 0;
     if (isMarked(txtRaisePostEventParameter))

@@ -351,16 +351,7 @@ void frmRTFProperties::write(IVorObject& obj)
     writeGeometry(txtHeight, o, &VorObject::setHeight);
     if (isMarked(chkVisible))
         o.Visible = ticked(chkVisible) ? 1 : 0;
-    if (isMarked(txtDrawWidth))
-        o.DrawWidth = quint8(wholeNumber(txtDrawWidth, false));
-    if (isMarked(lblForeColor))
-        o.ForeColor = lblForeColor->color();
-    if (isMarked(cbDrawStyle))
-        o.DrawStyle = cbDrawStyle->currentIndex();
-    if (isMarked(lblFillColor))
-        o.FillColor = lblFillColor->color();
-    if (isMarked(cbFillStyle))
-        o.FillStyle = cbFillStyle->currentIndex();
+    writeBorderAndFill(o, txtDrawWidth, lblForeColor, cbDrawStyle, lblFillColor, cbFillStyle);
 }
 
 bool ShowRTFProperties(Vorbook& report, VorObjects& objects, QWidget* parent,

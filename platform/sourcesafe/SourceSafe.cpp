@@ -367,7 +367,7 @@ QString Item::Name() const
         .toString();
 }
 
-QString Item::Spec() const
+QString Item::Path() const
 {
     QStringList names;
     qint64 project = m_id;

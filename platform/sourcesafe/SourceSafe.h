@@ -94,7 +94,7 @@ public:
 
     int Type() const { return m_type; }
     QString Name() const;
-    QString Spec() const; // the item's store path
+    QString Path() const; // the item's store path, "$/Reports/x.vor"
     std::shared_ptr<Item> Parent() const;
 
     // The local copy the caller associates with the item (kept in this object only).

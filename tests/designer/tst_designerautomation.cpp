@@ -1,28 +1,12 @@
 #include "designer/AutomationWindow.h"
 #include "designer/automation/DesignerService.h"
 #include "report/Vorbook.h"
+#include "tests/designer/BusClient.h"
 #include "tests/designer/DesignerFixture.h"
-
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusArgument>
-#include <QDBusObjectPath>
 
 using namespace designer_automation;
 
 namespace {
-
-// The owner a client hands in: records what the designer tells it.
-class Owner : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.vorlane.DesignerOwner1")
-public:
-    QStringList calls;
-public Q_SLOTS:
-    void ReportSaved(const QString& xml) { calls << QStringLiteral("ReportSaved:") + xml; }
-    void ReportClosed() { calls << QStringLiteral("ReportClosed"); }
-};
 
 QString reportXml(const QString& name)
 {
@@ -48,17 +32,9 @@ class TestDesignerAutomation : public QObject
     QDBusMessage call(QDBusConnection& client, const QString& path, const char* interface,
                       const char* method, const QVariantList& args = {})
     {
-        QDBusMessage m = QDBusMessage::createMethodCall(m_server->baseService(), path,
-                                                        QString::fromLatin1(interface),
-                                                        QString::fromLatin1(method));
-        m.setArguments(args);
-        return client.call(m, QDBus::BlockWithGui);
+        return busCall(client, m_server->baseService(), path, interface, method, args);
     }
-    QString create(QDBusConnection& client)
-    {
-        const QDBusMessage r = call(client, QStringLiteral("/Designer"), FactoryInterface, "Create");
-        return qdbus_cast<QDBusObjectPath>(r.arguments().value(0)).path();
-    }
+    QString create(QDBusConnection& client) { return createDesigner(client, m_server->baseService()); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -1,4 +1,5 @@
 #include "designer/automation/DesignerService.h"
+#include "tests/designer/BusClient.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -48,18 +49,6 @@ struct Window : DesignerWindowHost
     QStringList& log;
 };
 
-// The owner a client hands in: records the calls it receives.
-class Owner : public QObject
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.vorlane.DesignerOwner1")
-public:
-    QStringList calls;
-public Q_SLOTS:
-    void ReportSaved(const QString& xml) { calls << QStringLiteral("ReportSaved:") + xml; }
-    void ReportClosed() { calls << QStringLiteral("ReportClosed"); }
-};
-
 } // namespace
 
 class TestDesignerService : public QObject
@@ -74,20 +63,9 @@ class TestDesignerService : public QObject
     QDBusMessage call(QDBusConnection& client, const QString& path, const char* interface,
                       const char* method, const QVariantList& args = {})
     {
-        QDBusMessage m = QDBusMessage::createMethodCall(m_server->baseService(), path,
-                                                        QString::fromLatin1(interface),
-                                                        QString::fromLatin1(method));
-        m.setArguments(args);
-        // The service answers on this thread: wait with the event loop running.
-        return client.call(m, QDBus::BlockWithGui);
+        return busCall(client, m_server->baseService(), path, interface, method, args);
     }
-    QString create(QDBusConnection& client)
-    {
-        const QDBusMessage r = call(client, QStringLiteral("/Designer"), FactoryInterface, "Create");
-        if (r.type() != QDBusMessage::ReplyMessage)
-            return QString();
-        return qdbus_cast<QDBusObjectPath>(r.arguments().value(0)).path();
-    }
+    QString create(QDBusConnection& client) { return createDesigner(client, m_server->baseService()); }
     QDBusMessage isClosed(QDBusConnection& client, const QString& path)
     {
         return call(client, path, DesignerInterface, "IsClosed");

@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<int>("error");
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("expected");
         QTest::newRow("root") << "$" << 0 << "$/";
         QTest::newRow("root slash") << "$/" << 0 << "$/";
         QTest::newRow("project") << "$/Reports" << 0 << "$/Reports";
@@ -128,12 +128,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(int, error);
-        QFETCH(QString, spec);
+        QFETCH(QString, expected);
         vss::Database& db = m_me;
         std::shared_ptr<vss::Item> item;
         QCOMPARE(errorNumber([&] { item = db.VSSItem(path); }), error);
         if (item)
-            QCOMPARE(item->Spec(), spec);
+            QCOMPARE(item->Path(), expected);
     }
 
     void projectNames_data()
@@ -170,7 +170,7 @@ private Q_SLOTS:
         auto file = project->Add(local, QString(), vss::flags::KeepYes);
         QCOMPARE(file->Type(), vss::FileType);
         QCOMPARE(file->Name(), QStringLiteral("sales.vor"));
-        QCOMPARE(file->Parent()->Spec(), QStringLiteral("$/Reports/Sales"));
+        QCOMPARE(file->Parent()->Path(), QStringLiteral("$/Reports/Sales"));
         QCOMPARE(file->IsCheckedOut(), vss::CheckedOutMe);
         QVERIFY(!readOnly(local));
         QCOMPARE(errorNumber([&] { project->Add(local, QString(), 0); }), e::Exists);
