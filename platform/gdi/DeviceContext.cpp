@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace gdi {
 
@@ -100,6 +101,8 @@ Font::ForDevice& Font::forDevice(QPaintDevice* device) const
     m_cache.font = makeQFont(logFont, device);
     m_cache.metrics.emplace(m_cache.font, device);
     m_cache.exactMetrics.emplace(m_cache.font, device);
+    m_cache.cell = {m_cache.metrics->ascent(), m_cache.metrics->descent(),
+                    m_cache.metrics->averageCharWidth()};
     return m_cache;
 }
 
@@ -113,6 +116,21 @@ const QFontMetrics& Font::metrics(QPaintDevice* device) const
     return *forDevice(device).metrics;
 }
 
+namespace {
+
+// Text QTextLayout shapes as QPainter::drawText does: one line, no tabs to expand, no
+// line or paragraph breaks.
+bool shapesAsOneLine(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 qreal Font::advance(QPaintDevice* device, const QString& piece) const
 {
     ForDevice& d = forDevice(device);
@@ -124,6 +142,62 @@ qreal Font::advance(QPaintDevice* device, const QString& piece) const
     const qreal a = d.exactMetrics->horizontalAdvance(piece);
     d.advances.insert(piece, a);
     return a;
+}
+
+Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
+{
+    ForDevice& d = forDevice(device);
+    if (const auto it = d.lines.constFind(line); it != d.lines.constEnd())
+        return *it;
+    // Each kept line holds its layout: a font keeps only recent ones.
+    if (d.lines.size() >= 2048) {
+        d.olderLines = std::move(d.lines);
+        d.lines = {};
+    }
+    if (const auto it = d.olderLines.constFind(line); it != d.olderLines.constEnd())
+        return *d.lines.insert(line, *it);
+    Shaped s;
+    if (!line.isEmpty() && shapesAsOneLine(line)) {
+        // The text's own direction, as the painter takes it, and the line starting at
+        // the left whatever that direction is.
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        auto layout = std::make_shared<QTextLayout>(line, d.font, device);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        QTextLine shapedLine = layout->createLine();
+        shapedLine.setLineWidth(std::numeric_limits<int>::max() / 256);
+        layout->endLayout();
+        s.advance = shapedLine.horizontalAdvance();
+        s.ascent = shapedLine.ascent();
+        s.layout = std::move(layout);
+    } else if (!line.isEmpty()) {
+        s.advance = d.exactMetrics->horizontalAdvance(line);
+    }
+    return *d.lines.insert(line, std::move(s));
+}
+
+const Font::Cell& Font::cell(QPaintDevice* device) const
+{
+    return forDevice(device).cell;
+}
+
+Font::Ink Font::ink(QPaintDevice* device, QChar c) const
+{
+    ForDevice& d = forDevice(device);
+    if (const auto it = d.inks.constFind(c.unicode()); it != d.inks.constEnd())
+        return *it;
+    const QFontMetrics& fm = *d.metrics;
+    const QRect box = fm.boundingRect(c);
+    Ink ink;
+    ink.left = std::min(0, box.left());
+    ink.right = std::max(0, box.right() + 1 - fm.horizontalAdvance(c));
+    ink.top = std::min(0, d.cell.ascent + box.top());
+    ink.bottom = std::max(0, d.cell.ascent + box.bottom() + 1 - (d.cell.ascent + d.cell.descent));
+    d.inks.insert(c.unicode(), ink);
+    return ink;
 }
 
 Bitmap::Bitmap(int width, int height, bool monochrome) : GdiObject(Kind::Bitmap)
@@ -661,9 +735,11 @@ namespace {
 
 // Whether every glyph of an unturned line of text drawn with its cell at (x, y) lies
 // inside the rectangle: then clipping to it changes nothing.
-bool inkInside(const QFontMetrics& fm, int x, int y, const QString& text, int width, const QRect& r)
+bool inkInside(const Font& font, QPaintDevice* device, int x, int y, const QString& text,
+               int width, const QRect& r)
 {
-    const int height = fm.ascent() + fm.descent();
+    const Font::Cell& cell = font.cell(device);
+    const int height = cell.ascent + cell.descent;
     if (!r.contains(QRect(x, y, width, height)))
         return false;
     // Glyphs may reach past their advance (italic overhangs) and above the ascent or
@@ -671,17 +747,18 @@ bool inkInside(const QFontMetrics& fm, int x, int y, const QString& text, int wi
     // or after the line's start and ends at or before its end, so its box bounds its
     // ink wherever on the line it stands. Marks are placed by the shaper, and halves of
     // a pair have no box of their own: such text keeps its clip.
-    int left = 0, right = width, top = 0, bottom = height;
+    int left = 0, right = 0, top = 0, bottom = 0;
     for (const QChar c : text) {
         if (c.isSurrogate() || c.isMark())
             return false;
-        const QRect box = fm.boundingRect(c);
-        left = std::min(left, box.left());
-        right = std::max(right, width - fm.horizontalAdvance(c) + box.right() + 1);
-        top = std::min(top, fm.ascent() + box.top());
-        bottom = std::max(bottom, fm.ascent() + box.bottom() + 1);
+        const Font::Ink ink = font.ink(device, c);
+        left = std::min(left, ink.left);
+        right = std::max(right, ink.right);
+        top = std::min(top, ink.top);
+        bottom = std::max(bottom, ink.bottom);
     }
-    return r.contains(QRect(QPoint(x + left, y + top), QPoint(x + right - 1, y + bottom - 1)));
+    return r.contains(
+        QRect(QPoint(x + left, y + top), QPoint(x + width + right - 1, y + height + bottom - 1)));
 }
 
 } // namespace
@@ -691,9 +768,10 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
 {
     if (text.isEmpty() || !m_surface)
         return;
+    QPaintDevice* device = m_surface->paintDevice();
     const QFont f = qfont();
-    const QFontMetrics& fm = m_font->metrics(m_surface->paintDevice());
-    const int height = fm.ascent() + fm.descent();
+    const Font::Cell& cell = m_font->cell(device);
+    const int height = cell.ascent + cell.descent;
     const double angle = m_font->logFont.lfEscapement / 10.0;
     QTransform t;
     t.translate(x, y);
@@ -711,7 +789,7 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
     markDrawn(ink);
     // A text that stays inside its clip draws the same without one, and a clip costs
     // a clip path and a saved state in a PDF.
-    if (clip && angle == 0 && inkInside(fm, x, y, text, width, *clip))
+    if (clip && angle == 0 && inkInside(*m_font, device, x, y, text, width, *clip))
         clip = nullptr;
     const int mode = bkMode;
     const COLORREF bk = bkColor;
@@ -719,6 +797,8 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
     // Text is drawn with copy-pen whatever the mix mode, as GDI does.
     const int saved = rop2;
     rop2 = R2_COPYPEN;
+    // Shaped when the text was measured, most of the time.
+    const Font::Shaped shaped = m_font->shaped(device, text);
     paint(bounds, [&](QPainter& p, auto color) {
         if (clip)
             p.setClipRect(*clip);
@@ -733,11 +813,15 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
         if (mode == OPAQUE)
             p.fillRect(QRect(at, QSize(width, height)), color(bk));
         p.setPen(color(fg));
-        p.drawText(at + QPoint(0, fm.ascent()), text);
+        if (shaped.layout)
+            shaped.layout->lineAt(0).draw(&p, QPointF(at.x(), at.y() + cell.ascent - shaped.ascent));
+        else
+            p.drawText(at + QPoint(0, cell.ascent), text);
         if (underlineAt && underlinePos >= 0 && underlinePos < text.size()) {
+            const QFontMetrics& fm = m_font->metrics(device);
             const int ux = fm.horizontalAdvance(text.left(underlinePos));
             const int uw = fm.horizontalAdvance(text.mid(underlinePos, 1));
-            const int uy = fm.ascent() + std::max(1, fm.underlinePos());
+            const int uy = cell.ascent + std::max(1, fm.underlinePos());
             p.fillRect(QRect(at + QPoint(ux, uy), QSize(uw, std::max(1, fm.lineWidth()))),
                        color(fg));
         }

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QTextLayout>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,6 +120,38 @@ public:
     // font's life, so text laid out again (a cut being searched for) measures each of
     // its words once.
     qreal advance(QPaintDevice* device, const QString& piece) const;
+    // A line of text shaped on the device, to be measured and drawn from the same glyphs.
+    // A line with control characters (tabs among them) has no layout: it is measured the
+    // way QFontMetrics measures it and drawn with QPainter::drawText.
+    struct Shaped
+    {
+        std::shared_ptr<const QTextLayout> layout; // one line, or none
+        qreal advance = 0;
+        qreal ascent = 0; // the line's, from its top to the baseline
+    };
+    // The most recent lines are kept, so a line is shaped once for measuring and drawing,
+    // and a text that comes again is shaped once.
+    Shaped shaped(QPaintDevice* device, const QString& line) const;
+    // The font's cell on the device, worked out once: QFontMetrics asks the font
+    // engine again on every call.
+    struct Cell
+    {
+        int ascent = 0;
+        int descent = 0;
+        int averageCharWidth = 0;
+    };
+    const Cell& cell(QPaintDevice* device) const;
+    // How far one character's glyph reaches out of its cell: left of its start, right
+    // of its advance, above the ascent and below the descent (negative or 0 for the
+    // first and third, positive or 0 for the others when it does), kept per character.
+    struct Ink
+    {
+        int left = 0;
+        int right = 0;
+        int top = 0;
+        int bottom = 0;
+    };
+    Ink ink(QPaintDevice* device, QChar c) const;
 
 private:
     // What was worked out for the last device the font was used on.
@@ -131,6 +164,12 @@ private:
         std::optional<QFontMetrics> metrics;
         std::optional<QFontMetricsF> exactMetrics;
         QHash<QString, qreal> advances;
+        // Lines shaped lately, in two generations: a line found in the older one moves
+        // to the newer, and the older is dropped when the newer is full.
+        QHash<QString, Shaped> lines;
+        QHash<QString, Shaped> olderLines;
+        Cell cell;
+        QHash<char16_t, Ink> inks;
     };
     ForDevice& forDevice(QPaintDevice* device) const;
     mutable ForDevice m_cache;

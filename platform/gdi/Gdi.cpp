@@ -321,7 +321,7 @@ class Measure
 public:
     Measure(const Font& font, QPaintDevice* device, bool expandTabs)
         : m_font(font), m_device(device), m_fm(font.metrics(device)), m_tabs(expandTabs),
-          m_tabWidth(std::max(1, 8 * m_fm.averageCharWidth()))
+          m_tabWidth(std::max(1, 8 * font.cell(device).averageCharWidth))
     {}
 
     const QFontMetrics& metrics() const { return m_fm; }
@@ -340,8 +340,11 @@ public:
     // blanks (no kerning), so a line's width is its pieces' advances added up and
     // rounded once, which is what measuring the whole line gives.
     qreal advance(const QString& piece) const { return m_font.advance(m_device, piece); }
-    // What QFontMetrics::horizontalAdvance says, from the font's kept advances.
-    int whole(const QString& s) const { return s.isEmpty() ? 0 : qRound(advance(s)); }
+    // What QFontMetrics::horizontalAdvance says, from the glyphs the line is drawn with.
+    int whole(const QString& s) const
+    {
+        return s.isEmpty() ? 0 : qRound(m_font.shaped(m_device, s).advance);
+    }
 
     // Segments of a line and where each begins, tabs expanded.
     QList<TextLayout::Segment> segments(const QString& s) const
@@ -457,12 +460,12 @@ TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format)
     if (!hdc || !hdc->surface())
         return layout;
     const Measure measure(*hdc->font(), hdc->surface()->paintDevice(), format & DT_EXPANDTABS);
-    const QFontMetrics& fm = measure.metrics();
     const bool single = format & DT_SINGLELINE;
     const bool wordBreak = (format & DT_WORDBREAK) && !single;
-    layout.lineHeight = fm.ascent() + fm.descent();
+    const Font::Cell& cell = hdc->font()->cell(hdc->surface()->paintDevice());
+    layout.lineHeight = cell.ascent + cell.descent;
     if (format & DT_EXTERNALLEADING)
-        layout.lineHeight += std::max(0, fm.leading());
+        layout.lineHeight += std::max(0, measure.metrics().leading());
 
     layout.body = text;
     const qsizetype nul = layout.body.indexOf(QChar(0));

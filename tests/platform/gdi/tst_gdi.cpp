@@ -112,6 +112,8 @@ private Q_SLOTS:
     void wrappedLayouts_data();
     void wrappedLayouts();
     void layoutDrawsWhatDrawTextDraws();
+    void shapedTextDrawsWhatQPainterDraws_data();
+    void shapedTextDrawsWhatQPainterDraws();
     void drawTextTabs();
     void drawTextPrefix();
     void drawTextExternalLeading();
@@ -610,6 +612,46 @@ void TestGdi::layoutDrawsWhatDrawTextDraws()
         QCOMPARE(a.image, b.image);
         QVERIFY(!a.ink().isEmpty());
     }
+}
+
+void TestGdi::shapedTextDrawsWhatQPainterDraws_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("underline");
+    QTest::newRow("ligatures") << QStringLiteral("fine flow, office") << false;
+    QTest::newRow("turkish") << QStringLiteral("İstanbul Çağrı ğüşıö") << false;
+    QTest::newRow("trailing blanks") << QStringLiteral("  a b  ") << false;
+    QTest::newRow("right to left first") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc 12") << false;
+    QTest::newRow("right to left, blanks after") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD  ") << false;
+    QTest::newRow("combining mark") << QStringLiteral("e\u0301a\u0308") << false;
+    QTest::newRow("underlined") << QStringLiteral("Total 1,234.50") << true;
+    QTest::newRow("tab falls back") << QStringLiteral("a\tb") << false;
+}
+
+// A line is measured and drawn from one shaping; it must come out exactly as
+// QPainter::drawText puts the same text with the same font at the same baseline.
+void TestGdi::shapedTextDrawsWhatQPainterDraws()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, underline);
+    Canvas a(260, 40), b(260, 40);
+    LOGFONT lf = dejavu(-16);
+    lf.lfUnderline = underline;
+    Selected f(&a.dc, CreateFontIndirect(lf));
+    a.dc.textOut(7, 5, text);
+
+    QFont qf = a.dc.qfont();
+    QPainter p(&b.image);
+    p.setFont(qf);
+    p.setPen(Qt::black);
+    p.drawText(QPoint(7, 5 + QFontMetrics(qf, &b.image).ascent()), text);
+    p.end();
+    QVERIFY(!a.ink().isEmpty());
+    QCOMPARE(a.image, b.image);
+    // Measured as QFontMetrics measures it, blanks at the end included.
+    RECT r{0, 0, 1000, 100};
+    DrawText(&a.dc, text, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    QCOMPARE(int(r.right), QFontMetrics(qf, &b.image).horizontalAdvance(text));
 }
 
 void TestGdi::drawTextTabs()
