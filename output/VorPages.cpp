@@ -60,8 +60,13 @@ VorPageItem* VorPage::append(std::unique_ptr<VorPageItem> item)
     if (!item)
         throw vb::Error::runtime(vb::err::CannotCreateObject, QStringLiteral("VorPage"));
     checkRoom(m_order.size());
-    m_full.push_back(std::move(item));
-    m_order.push_back(quint32(m_full.size() - 1));
+    m_order.push_back(quint32(m_full.size()));
+    try {
+        m_full.push_back(std::move(item));
+    } catch (...) {
+        m_order.pop_back();
+        throw;
+    }
     return m_full.back().get();
 }
 
@@ -71,9 +76,9 @@ std::size_t VorPage::appendLight(std::shared_ptr<VorCopyStyle> style, const VorC
     if (!style)
         throw vb::Error::runtime(vb::err::CannotCreateObject, QStringLiteral("VorPage"));
     checkRoom(m_order.size());
-    Light light;
-    light.place = place;
-    storeText(light, designText);
+    Light record;
+    record.place = place;
+    storeText(record, designText);
     // Copies of one object follow each other closely: the styles used last are looked
     // at, a few of them. A style not among them is added again, which costs a slot only.
     std::size_t s = m_styles.size();
@@ -84,8 +89,8 @@ std::size_t VorPage::appendLight(std::shared_ptr<VorCopyStyle> style, const VorC
         m_styles.push_back(std::move(style));
         s = m_styles.size();
     }
-    light.style = quint32(s - 1);
-    m_light.push_back(light);
+    record.style = quint32(s - 1);
+    m_light.push_back(record);
     m_order.push_back(quint32(m_light.size() - 1) | LightEntry);
     return m_order.size() - 1;
 }
@@ -100,25 +105,25 @@ void VorPage::setLightValue(std::size_t at, const QString& value)
     const quint32 entry = m_order.at(at);
     if (!(entry & LightEntry))
         throw vb::Error::runtime(vb::err::InvalidProcedureCall, QStringLiteral("VorPage"));
-    Light& light = m_light[entry & ~LightEntry];
-    Light valued = light;
+    Light& placed = light(entry);
+    Light valued = placed;
     valued.valued = 1;
     storeText(valued, value);
     // Right after placing, the design text is the last text before the value: the value
     // moves into its room.
-    if (light.textAt + std::size_t(light.textLength) * (light.wide ? 2 : 1) == valued.textAt) {
+    if (placed.textAt + std::size_t(placed.textLength) * (placed.wide ? 2 : 1) == valued.textAt) {
         const std::size_t bytes = m_text.size() - valued.textAt;
-        std::memmove(m_text.data() + light.textAt, m_text.data() + valued.textAt, bytes);
-        m_text.resize(light.textAt + bytes);
-        valued.textAt = light.textAt;
+        std::memmove(m_text.data() + placed.textAt, m_text.data() + valued.textAt, bytes);
+        m_text.resize(placed.textAt + bytes);
+        valued.textAt = placed.textAt;
     }
-    light = valued;
+    placed = valued;
 }
 
-void VorPage::storeText(Light& light, const QString& text)
+void VorPage::storeText(Light& record, const QString& text)
 {
-    const bool wide = std::any_of(text.cbegin(), text.cend(),
-                                  [](QChar c) { return c.unicode() > 0xFF; });
+    const bool wide =
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
     const std::size_t at = m_text.size();
     const std::size_t bytes = std::size_t(text.size()) * (wide ? 2 : 1);
     if (bytes > std::numeric_limits<quint32>::max() - at)
@@ -130,26 +135,33 @@ void VorPage::storeText(Light& light, const QString& text)
         std::transform(text.cbegin(), text.cend(), m_text.begin() + qsizetype(at),
                        [](QChar c) { return char(c.unicode()); });
     }
-    light.textAt = quint32(at);
-    light.textLength = quint32(text.size());
-    light.wide = wide;
+    record.textAt = quint32(at);
+    record.textLength = quint32(text.size());
+    record.wide = wide;
 }
 
-VorLightCopy VorPage::lightCopy(const Light& light) const
+VorLightCopy VorPage::lightCopy(const Light& record) const
 {
     VorLightCopy copy;
-    copy.place = light.place;
-    copy.valued = light.valued;
-    const char* text = m_text.data() + light.textAt;
-    if (light.textLength == 0) {
-    } else if (light.wide) {
+    copy.place = record.place;
+    copy.valued = record.valued;
+    if (record.textLength == 0)
+        return copy;
+    const char* text = m_text.data() + record.textAt;
+    if (record.wide) {
         // The buffer has no alignment for QChar: the bytes are copied.
-        copy.text.resize(qsizetype(light.textLength));
-        std::memcpy(copy.text.data(), text, std::size_t(light.textLength) * 2);
+        copy.text.resize(qsizetype(record.textLength));
+        std::memcpy(copy.text.data(), text, std::size_t(record.textLength) * 2);
     } else {
-        copy.text = QString::fromLatin1(text, qsizetype(light.textLength));
+        copy.text = QString::fromLatin1(text, qsizetype(record.textLength));
     }
     return copy;
+}
+
+std::unique_ptr<VorPageItem> VorPage::materialize(quint32 entry) const
+{
+    const Light& copy = light(entry);
+    return m_styles[copy.style]->materialize(lightCopy(copy));
 }
 
 VorPageItem* VorPage::object(std::size_t at)
@@ -157,8 +169,7 @@ VorPageItem* VorPage::object(std::size_t at)
     quint32& entry = m_order.at(at);
     if (entry & LightEntry) {
         // The record stays behind unused until the page's copies are all made full.
-        const Light& light = m_light[entry & ~LightEntry];
-        m_full.push_back(style(light).materialize(lightCopy(light)));
+        m_full.push_back(materialize(entry));
         entry = quint32(m_full.size() - 1);
     }
     return m_full[entry].get();
@@ -170,18 +181,20 @@ void VorPage::materializeAll() const
         return;
     // Every full object is made before the page changes: a failure leaves it as it was.
     std::vector<std::unique_ptr<VorPageItem>> all(m_order.size());
-    for (std::size_t i = 0; i < m_order.size(); ++i) {
-        if (m_order[i] & LightEntry) {
-            const Light& light = m_light[m_order[i] & ~LightEntry];
-            all[i] = style(light).materialize(lightCopy(light));
-        }
-    }
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        if (m_order[i] & LightEntry)
+            all[i] = materialize(m_order[i]);
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         if (!(m_order[i] & LightEntry))
             all[i] = std::move(m_full[m_order[i]]);
         m_order[i] = quint32(i);
     }
     m_full = std::move(all);
+    dropLight();
+}
+
+void VorPage::dropLight() const
+{
     m_light.clear();
     m_styles.clear();
     m_text.clear();
@@ -204,8 +217,7 @@ void VorPage::forEachObject(const std::function<void(VorPageItem&)>& use) const
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         const quint32 entry = m_order[i];
         if (entry & LightEntry) {
-            const Light& light = m_light[entry & ~LightEntry];
-            const std::unique_ptr<VorPageItem> full = style(light).materialize(lightCopy(light));
+            const std::unique_ptr<VorPageItem> full = materialize(entry);
             use(*full);
         } else {
             use(*m_full[entry]);
@@ -220,24 +232,21 @@ void VorPage::Destroy()
             m_full[entry]->Destroy();
     m_order.clear();
     m_full.clear();
-    m_light.clear();
-    m_styles.clear();
-    m_text.clear();
+    dropLight();
     ++m_dropCount;
 }
 
-void VorPage::RenderPage(gdi::DrawingDevice& device,
-                         const std::function<void(VorPageItem&)>& drawn)
+void VorPage::RenderPage(gdi::DrawingDevice& device, const std::function<void(VorPageItem&)>& drawn)
 {
     if (!device.isPrinter() && !device.isScreen())
         return;
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         const quint32 entry = m_order[i];
         if (entry & LightEntry) {
-            const Light& light = m_light[entry & ~LightEntry];
+            const Light& copy = light(entry);
             // Held while it draws, whatever drawing does to the page.
-            const std::shared_ptr<VorCopyStyle> style = m_styles[light.style];
-            style->draw(lightCopy(light), device, drawn);
+            const std::shared_ptr<VorCopyStyle> style = m_styles[copy.style];
+            style->draw(lightCopy(copy), device, drawn);
             continue;
         }
         VorPageItem& object = *m_full[entry];

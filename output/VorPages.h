@@ -85,18 +85,22 @@ private:
         quint32 style : 30 = 0; // into m_styles
         quint32 wide : 1 = 0;   // text in UTF-16, two bytes a character; else Latin-1
         quint32 valued : 1 = 0;
-        quint32 textAt = 0; // into m_text, in bytes
+        quint32 textAt = 0;     // into m_text, in bytes
         quint32 textLength = 0; // in characters
     };
+    static_assert(sizeof(Light) == 32);
     // An entry of m_order with this bit is an index into m_light, else into m_full.
     static constexpr quint32 LightEntry = 0x80000000u;
 
     VorPageItem* make(const std::function<std::unique_ptr<VorPageItem>()>& make, const char* what);
-    VorLightCopy lightCopy(const Light& light) const;
-    VorCopyStyle& style(const Light& light) const { return *m_styles[light.style]; }
+    Light& light(quint32 entry) const { return m_light[entry & ~LightEntry]; }
+    VorLightCopy lightCopy(const Light& record) const;
+    std::unique_ptr<VorPageItem> materialize(quint32 entry) const;
+    // Drops the light copies' records, texts and styles.
+    void dropLight() const;
     // Puts a text at the end of m_text, Latin-1 when every character fits. Raises 7 when
     // the buffer would grow past what a record can address.
-    void storeText(Light& light, const QString& text);
+    void storeText(Light& record, const QString& text);
     void materializeAll() const;
 
     const VorPageItemFactory* m_factory;

@@ -48,7 +48,8 @@ private:
 class TestStyle : public VorCopyStyle
 {
 public:
-    TestStyle(QString name, QStringList* destroyed) : m_name(std::move(name)), m_destroyed(destroyed)
+    TestStyle(QString name, QStringList* destroyed)
+        : m_name(std::move(name)), m_destroyed(destroyed)
     {}
     static VorCopyPlace place(qint32 k)
     {
@@ -322,17 +323,16 @@ void TestVorPages::lightCopies_data()
         << QStringList{"A:Ada*#0", "x", "B:Bo*#3", "A:[n]#5"} << QStringList{};
     // The first value comes after the second copy's design text, the second after it.
     QTest::newRow("values after a later copy")
-        << QStringList{"A:[n]", "A:[m]", "=0:Ada", "=1:Bo"}
-        << QStringList{"A:Ada*#0", "A:Bo*#1"} << QStringList{};
+        << QStringList{"A:[n]", "A:[m]", "=0:Ada", "=1:Bo"} << QStringList{"A:Ada*#0", "A:Bo*#1"}
+        << QStringList{};
     QTest::newRow("texts beyond Latin-1")
-        << QStringList{"A:[n]", "=0:Ağaç", "A:ğ", "=1:Zoë", "A:[n]", "=2:日本語", "A:ü",
-                       "=3:a 😀 b", "A:[n]", "=4:", "A:şü"}
-        << QStringList{"A:Ağaç*#0", "A:Zoë*#2", "A:日本語*#4", "A:a 😀 b*#6", "A:*#8",
-                       "A:şü#10"}
+        << QStringList{"A:[n]", "=0:Ağaç",  "A:ğ",   "=1:Zoë", "A:[n]", "=2:日本語",
+                       "A:ü",   "=3:a 😀 b", "A:[n]", "=4:",    "A:şü"}
+        << QStringList{"A:Ağaç*#0", "A:Zoë*#2", "A:日本語*#4", "A:a 😀 b*#6", "A:*#8", "A:şü#10"}
         << QStringList{};
     QTest::newRow("read mid-page, then more placed")
-        << QStringList{"A:[n]", "=0:Ada", "F:x", "R", "B:[m]", "=2:Bo", "R", "A:ı", "O3",
-                       "B:[m]", "=4:Cy"}
+        << QStringList{"A:[n]", "=0:Ada", "F:x", "R",     "B:[m]", "=2:Bo",
+                       "R",     "A:ı",    "O3",  "B:[m]", "=4:Cy"}
         << QStringList{"A:Ada*#0", "x", "B:Bo*#4", "A:ı#7", "B:Cy*#9"} << QStringList{};
     QTest::newRow("one made full, then more placed")
         << QStringList{"A:a", "F:x", "B:[m]", "O0", "A:[n]", "=3:Cy", "=2:Bo"}
@@ -340,9 +340,8 @@ void TestVorPages::lightCopies_data()
     QTest::newRow("dropped, then placed again")
         << QStringList{"A:[n]", "=0:Ada", "F:x", "D", "F:y", "B:[m]", "=1:Bo"}
         << QStringList{"y", "B:Bo*#5"} << QStringList{"x"};
-    QTest::newRow("read, then dropped")
-        << QStringList{"A:[n]", "=0:Ada", "F:x", "R", "D"} << QStringList{}
-        << QStringList{"A:Ada*#0", "x"};
+    QTest::newRow("read, then dropped") << QStringList{"A:[n]", "=0:Ada", "F:x", "R", "D"}
+                                        << QStringList{} << QStringList{"A:Ada*#0", "x"};
     // More styles than the page looks back at when it finds a copy's style.
     QStringList many;
     QStringList manyCopies;

@@ -46,7 +46,7 @@ private:
     // Texts of one byte a character and of more, side by side on a page.
     static const QStringList& words()
     {
-        static const QStringList w{QStringLiteral("Ağaç"), QStringLiteral("Zoë"),
+        static const QStringList w{QStringLiteral("Ağaç"),  QStringLiteral("Zoë"),
                                    QStringLiteral("plain"), QStringLiteral("日本語"),
                                    QStringLiteral("a 😀 b"), QStringLiteral("Şule ıı")};
         return w;
@@ -65,8 +65,8 @@ private Q_SLOTS:
         testsupport::setUpEnvironment(m_dir);
         m_db = m_dir.filePath(QStringLiteral("people.sqlite"));
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                        QStringLiteral("people"));
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("people"));
             db.setDatabaseName(m_db);
             QVERIFY(db.open());
             QSqlQuery q(db);
@@ -141,7 +141,8 @@ private Q_SLOTS:
         }
         QCOMPARE(seen, colours);
         QCOMPARE(shown, texts);
-        const auto design = runner.report().FirstGroup()->Body()->Fields(vb::Variant(QStringLiteral("Who")));
+        const auto design =
+            runner.report().FirstGroup()->Body()->Fields(vb::Variant(QStringLiteral("Who")));
         QCOMPARE(design->TextColor, designColour);
         QCOMPARE(design->Value(), QStringLiteral("[name]"));
     }
