@@ -120,7 +120,7 @@ void VorField::DupplicateTo(IVorObject& target, bool fpCopyName)
 
 // The style light copies share: the design state DupplicateTo gives a copy, kept while
 // the field still matches it and made again when a script has changed the field.
-const std::shared_ptr<VorFieldStyle>& VorField::copyStyle()
+VorFieldStyle& VorField::copyStyle()
 {
     if (!m_copyStyle || !styleMatches(m_copyStyle->field())) {
         auto style = std::make_shared<VorFieldStyle>();
@@ -128,7 +128,7 @@ const std::shared_ptr<VorFieldStyle>& VorField::copyStyle()
         style->field().VorObj().ParentSection = VorObj().ParentSection;
         m_copyStyle = std::move(style);
     }
-    return m_copyStyle;
+    return *m_copyStyle;
 }
 
 // True when DupplicateTo would give a copy the state the style has, apart from the

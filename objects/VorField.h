@@ -134,7 +134,7 @@ private:
     std::vector<ValuePart> m_savedParts;
     // What the light copies placed lately share (see copyStyle).
     std::shared_ptr<VorFieldStyle> m_copyStyle;
-    const std::shared_ptr<VorFieldStyle>& copyStyle();
+    VorFieldStyle& copyStyle();
     bool styleMatches(const VorField& style) const;
     // The value part of placing a copy: the text, or the tokens that wait, and for a
     // growing field the cut at the page end.

@@ -242,8 +242,8 @@ void VorField::PlaceOn(VorPage& page)
     m_calculatedHeight = VorObj().Height();
     // The copy is on the page before the value is computed, as a full copy is: events
     // that run meanwhile see it there.
-    const std::shared_ptr<VorFieldStyle>& style = copyStyle();
-    VorObject& placing = style->field().VorObj();
+    VorFieldStyle& style = copyStyle();
+    VorObject& placing = style.field().VorObj();
     placing.X1 = VorObj().X1;
     placing.Y1 = VorObj().Y1;
     placing.X2 = VorObj().X2;

@@ -49,8 +49,9 @@ struct VorLightCopy
 
 // What the light copies of one design object share (font, format, colours, pen and the
 // like): a page stores only a record per copy and keeps the styles its records use. The
-// report objects make styles; drawing leaves a style as it was.
-class VorCopyStyle
+// report objects make styles, each owned by a shared_ptr; drawing leaves a style as it
+// was.
+class VorCopyStyle : public std::enable_shared_from_this<VorCopyStyle>
 {
 public:
     virtual ~VorCopyStyle();

@@ -70,23 +70,21 @@ VorPageItem* VorPage::append(std::unique_ptr<VorPageItem> item)
     return m_full.back().get();
 }
 
-std::size_t VorPage::appendLight(std::shared_ptr<VorCopyStyle> style, const VorCopyPlace& place,
+std::size_t VorPage::appendLight(VorCopyStyle& style, const VorCopyPlace& place,
                                  const QString& designText)
 {
-    if (!style)
-        throw vb::Error::runtime(vb::err::CannotCreateObject, QStringLiteral("VorPage"));
     checkRoom(m_order.size());
     Light record;
     record.place = place;
-    storeText(record, designText);
+    storeText(record, designText, m_text.size());
     // Copies of one object follow each other closely: the styles used last are looked
     // at, a few of them. A style not among them is added again, which costs a slot only.
     std::size_t s = m_styles.size();
     const std::size_t stop = s > 8 ? s - 8 : 0;
-    while (s > stop && m_styles[s - 1] != style)
+    while (s > stop && m_styles[s - 1].get() != &style)
         --s;
     if (s == stop) {
-        m_styles.push_back(std::move(style));
+        m_styles.push_back(style.shared_from_this());
         s = m_styles.size();
     }
     record.style = quint32(s - 1);
@@ -108,35 +106,30 @@ void VorPage::setLightValue(std::size_t at, const QString& value)
     Light& placed = light(entry);
     Light valued = placed;
     valued.valued = 1;
-    storeText(valued, value);
-    // Right after placing, the design text is the last text before the value: the value
-    // moves into its room.
-    if (placed.textAt + std::size_t(placed.textLength) * (placed.wide ? 2 : 1) == valued.textAt) {
-        const std::size_t bytes = m_text.size() - valued.textAt;
-        std::memmove(m_text.data() + placed.textAt, m_text.data() + valued.textAt, bytes);
-        m_text.resize(placed.textAt + bytes);
-        valued.textAt = placed.textAt;
-    }
+    // Right after placing, the design text is the last text stored: the value takes its
+    // room.
+    const std::size_t end = placed.textAt + std::size_t(placed.textLength) * (placed.wide ? 2 : 1);
+    storeText(valued, value, end == m_text.size() ? placed.textAt : m_text.size());
     placed = valued;
 }
 
-void VorPage::storeText(Light& record, const QString& text)
+void VorPage::storeText(Light& record, const QString& text, std::size_t at)
 {
-    const bool wide =
-        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() > 0xFF; });
-    const std::size_t at = m_text.size();
-    const std::size_t bytes = std::size_t(text.size()) * (wide ? 2 : 1);
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+    const std::size_t length = std::size_t(text.size());
+    const bool wide = std::any_of(in, in + length, [](char16_t c) { return c > 0xFF; });
+    const std::size_t bytes = length * (wide ? 2 : 1);
     if (bytes > std::numeric_limits<quint32>::max() - at)
         throw vb::Error::runtime(vb::err::OutOfMemory, QStringLiteral("VorPage"));
-    if (wide) {
-        m_text.append(reinterpret_cast<const char*>(text.utf16()), bytes);
-    } else {
-        m_text.resize(at + bytes);
-        std::transform(text.cbegin(), text.cend(), m_text.begin() + qsizetype(at),
-                       [](QChar c) { return char(c.unicode()); });
-    }
+    // Nothing is written before the buffer has its room: a failure leaves it as it was.
+    m_text.resize(at + bytes);
+    char* out = m_text.data() + at;
+    if (wide)
+        std::memcpy(out, in, bytes);
+    else
+        std::transform(in, in + length, out, [](char16_t c) { return char(c); });
     record.textAt = quint32(at);
-    record.textLength = quint32(text.size());
+    record.textLength = quint32(length);
     record.wide = wide;
 }
 

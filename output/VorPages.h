@@ -48,8 +48,9 @@ public:
     // Appends a copy made elsewhere.
     VorPageItem* append(std::unique_ptr<VorPageItem> item);
     // Appends a light copy of an object of that style, not valued yet: its text is the
-    // design text until setLightValue. Returns its 0-based position.
-    std::size_t appendLight(std::shared_ptr<VorCopyStyle> style, const VorCopyPlace& place,
+    // design text until setLightValue. Returns its 0-based position. The style is owned
+    // by a shared_ptr; the page keeps a reference while its copies use it.
+    std::size_t appendLight(VorCopyStyle& style, const VorCopyPlace& place,
                             const QString& designText);
     // Whether the copy at a 0-based position is stored light.
     bool isLight(std::size_t at) const;
@@ -98,9 +99,10 @@ private:
     std::unique_ptr<VorPageItem> materialize(quint32 entry) const;
     // Drops the light copies' records, texts and styles.
     void dropLight() const;
-    // Puts a text at the end of m_text, Latin-1 when every character fits. Raises 7 when
-    // the buffer would grow past what a record can address.
-    void storeText(Light& record, const QString& text);
+    // Puts a text into m_text at a byte offset, cutting the buffer there: Latin-1 when
+    // every character fits, else UTF-16. Raises 7 when the buffer would grow past what a
+    // record can address.
+    void storeText(Light& record, const QString& text, std::size_t at);
     void materializeAll() const;
 
     const VorPageItemFactory* m_factory;

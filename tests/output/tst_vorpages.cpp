@@ -383,7 +383,7 @@ void TestVorPages::lightCopies()
             auto& style = styles[step.at(0)];
             if (!style)
                 style = std::make_shared<TestStyle>(QString(step.at(0)), &gone);
-            const std::size_t at = page.appendLight(style, TestStyle::place(k), text);
+            const std::size_t at = page.appendLight(*style, TestStyle::place(k), text);
             QCOMPARE(at, std::size_t(page.objectCount() - 1));
         }
     }
