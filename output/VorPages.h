@@ -68,9 +68,11 @@ public:
     // `drawn`, when given, is told of each copy once it has been drawn.
     void RenderPage(gdi::DrawingDevice& device,
                     const std::function<void(VorPageItem&)>& drawn = {});
-    // Gives back the room the page's storage has beyond what it holds, and reserves
-    // for another page holding as much: pages of a list are alike.
+    // Gives back the room the page's storage has beyond what it holds: the store calls
+    // it when the next page starts.
     void settle();
+    // Makes room for as many copies and as much text as another page holds: the pages
+    // of a list are alike, so a new page rarely grows its storage.
     void reserveLike(const VorPage& page);
     // Script binding
     QString typeName() const override { return QStringLiteral("VorPage"); }
