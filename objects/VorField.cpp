@@ -1,6 +1,7 @@
 #include "objects/VorField.h"
 
 #include "common/XmlText.h"
+#include "objects/VorFieldCopy.h"
 #include "platform/vb/Convert.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -119,15 +120,15 @@ void VorField::DupplicateTo(IVorObject& target, bool fpCopyName)
 
 // The style light copies share: the design state DupplicateTo gives a copy, kept while
 // the field still matches it and made again when a script has changed the field.
-VorFieldStyle VorField::copyStyle()
+VorFieldStyle& VorField::copyStyle()
 {
-    if (!m_copyStyle || !styleMatches(*m_copyStyle)) {
-        auto style = std::make_shared<VorField>();
-        DupplicateTo(*style, true);
-        style->VorObj().ParentSection = VorObj().ParentSection;
+    if (!m_copyStyle || !styleMatches(m_copyStyle->field())) {
+        auto style = std::make_shared<VorFieldStyle>();
+        DupplicateTo(style->field(), true);
+        style->field().VorObj().ParentSection = VorObj().ParentSection;
         m_copyStyle = std::move(style);
     }
-    return m_copyStyle;
+    return *m_copyStyle;
 }
 
 // True when DupplicateTo would give a copy the state the style has, apart from the

@@ -2,7 +2,6 @@
 
 #include "platform/automation/MemberTable.h"
 
-#include "objects/VorFieldCopy.h"
 #include "objects/VorObject.h"
 #include "report/KelFont.h"
 
@@ -14,6 +13,7 @@ enum class TextLanguage;
 // A report object that shows one value: text, SQL, placeholders, an expression or a
 // picture. Value computation, formatting and text layout come with the print engine.
 class VorPage;
+class VorFieldStyle;
 
 class VorField : public IVorObject, public automation::Described
 {
@@ -133,8 +133,8 @@ private:
     quint8 m_savedValueState = 99;
     std::vector<ValuePart> m_savedParts;
     // What the light copies placed lately share (see copyStyle).
-    VorFieldStyle m_copyStyle;
-    VorFieldStyle copyStyle();
+    std::shared_ptr<VorFieldStyle> m_copyStyle;
+    VorFieldStyle& copyStyle();
     bool styleMatches(const VorField& style) const;
     // The value part of placing a copy: the text, or the tokens that wait, and for a
     // growing field the cut at the page end.

@@ -7,6 +7,7 @@
 #include "common/Helpers.h"
 #include "objects/TurkishText.h"
 #include "objects/VorCanvas.h"
+#include "objects/VorFieldCopy.h"
 #include "output/VorPages.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/DrawingDevice.h"
@@ -241,8 +242,8 @@ void VorField::PlaceOn(VorPage& page)
     m_calculatedHeight = VorObj().Height();
     // The copy is on the page before the value is computed, as a full copy is: events
     // that run meanwhile see it there.
-    VorFieldStyle style = copyStyle();
-    VorObject& placing = style->VorObj();
+    VorFieldStyle& style = copyStyle();
+    VorObject& placing = style.field().VorObj();
     placing.X1 = VorObj().X1;
     placing.Y1 = VorObj().Y1;
     placing.X2 = VorObj().X2;
@@ -250,32 +251,23 @@ void VorField::PlaceOn(VorPage& page)
     placing.RunTimeSectionID = 0;
     qint32 x = 0, y = 0;
     VorObj().PlaceCopy(placing, x, y);
-    const VorFieldCopy::Placed placed{placing.X1, placing.Y1, placing.X2, placing.Y2,
-                                      placing.RunTimeSectionID};
-    const std::size_t at = page.items().size();
+    const VorCopyPlace placed{placing.X1, placing.Y1, placing.X2, placing.Y2,
+                              placing.RunTimeSectionID};
     const quint32 drops = page.dropCount();
-    auto* light = static_cast<VorFieldCopy*>(
-        page.append(std::make_unique<VorFieldCopy>(std::move(style), placed, m_value)));
+    const std::size_t at = page.appendLight(style, placed, m_value);
     const QString value = CalculateValue();
     // A script may have read the page's copies meanwhile (the copy is full now) or
     // dropped them (nothing is left to fill).
-    VorPageItem* item =
-        drops == page.dropCount() && at < page.items().size() ? page.items()[at].get() : nullptr;
-    if (item == light) {
-        if (ValueState() != 2) {
-            light->setValue(value);
-            IsPrintingComplete = true;
-            HeightOfPrintedPart = VorObj().Height();
+    if (drops == page.dropCount() && at < std::size_t(page.objectCount())) {
+        if (page.isLight(at) && ValueState() != 2) {
+            page.setLightValue(at, value);
+        } else if (auto* full = dynamic_cast<VorField*>(page.object(at))) {
+            fillCopy(*full, value);
             return;
         }
-        item = page.replace(at, light->materialize());
     }
-    if (auto* full = dynamic_cast<VorField*>(item)) {
-        fillCopy(*full, value);
-    } else {
-        IsPrintingComplete = true;
-        HeightOfPrintedPart = VorObj().Height();
-    }
+    IsPrintingComplete = true;
+    HeightOfPrintedPart = VorObj().Height();
 }
 
 void VorField::fillCopy(VorField& copy, const QString& value)

@@ -147,20 +147,19 @@ QStringList ReportTextLines(VorPages* pages)
             if (p > 1)
                 pages->NextPage();
             VorPage* page = pages->Item(p);
-            for (const auto& item : page->items()) {
-                // A light copy is read through a full copy made for the moment, so an
-                // export does not leave every page stored in full.
-                const std::unique_ptr<VorPageItem> full = item->materialize();
-                auto* field = dynamic_cast<VorField*>(full ? full.get() : item.get());
+            // A light copy is read through a full copy made for the moment, so an
+            // export does not leave every page stored in full.
+            page->forEachObject([&grid, p](VorPageItem& item) {
+                auto* field = dynamic_cast<VorField*>(&item);
                 if (!field || field->VorObj().Visible != 1)
-                    continue;
+                    return;
                 try {
                     placeField(grid, *field, p);
                 } catch (const std::exception& e) {
                     // What was placed stays; the export goes on without this field.
                     qCDebug(lcModel) << "field left out of the text export:" << e.what();
                 }
-            }
+            });
         }
         pages->FirstPage();
         while (pages->CurrentPage()->PageNumber < shown && pages->NextPage()) {

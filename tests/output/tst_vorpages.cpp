@@ -3,6 +3,9 @@
 
 #include <QTest>
 
+#include <limits>
+#include <map>
+
 namespace {
 
 using vortest::StubDevice;
@@ -30,12 +33,57 @@ public:
         if (m_destroyed)
             *m_destroyed << m_tag;
     }
+    const QString& tag() const { return m_tag; }
 
 private:
     QString m_tag;
     const qint16* m_copy;
     QStringList* m_destroyed;
     bool m_fail;
+};
+
+// The style of light copies here: a copy draws, and becomes full, as a TestItem tagged
+// "<style>:<text>[*]#<k>" (* once valued), k telling where it was placed: at
+// (k, -k, k * 65536, INT32_MAX - k) in section instance k + 7.
+class TestStyle : public VorCopyStyle
+{
+public:
+    TestStyle(QString name, QStringList* destroyed)
+        : m_name(std::move(name)), m_destroyed(destroyed)
+    {}
+    static VorCopyPlace place(qint32 k)
+    {
+        return {k, -k, k * 65536, std::numeric_limits<qint32>::max() - k, k + 7};
+    }
+    void draw(const VorLightCopy& copy, gdi::DrawingDevice& device,
+              const std::function<void(VorPageItem&)>& drawn) override
+    {
+        TestItem item(tag(copy), nullptr);
+        qint32 x = 0;
+        qint32 y = 0;
+        item.PrintTo(device, x, y);
+        if (drawn)
+            drawn(item);
+    }
+    std::unique_ptr<VorPageItem> materialize(const VorLightCopy& copy) override
+    {
+        return std::make_unique<TestItem>(tag(copy), nullptr, m_destroyed);
+    }
+
+private:
+    QString tag(const VorLightCopy& copy) const
+    {
+        const VorCopyPlace& p = copy.place;
+        const VorCopyPlace expected = place(p.x1);
+        if (p.y1 != expected.y1 || p.x2 != expected.x2 || p.y2 != expected.y2 ||
+            p.runTimeSectionID != expected.runTimeSectionID)
+            return QStringLiteral("wrong place");
+        return QStringLiteral("%1:%2%3#%4")
+            .arg(m_name, copy.text, copy.valued ? QStringLiteral("*") : QString())
+            .arg(p.x1);
+    }
+    QString m_name;
+    QStringList* m_destroyed;
 };
 
 // A store of n pages, each holding one item tagged "p" + its number.
@@ -66,6 +114,8 @@ private Q_SLOTS:
     void itemOutOfRange();
     void newObjectsThroughFactory();
     void destroyReleasesCopiesInOrder();
+    void lightCopies_data();
+    void lightCopies();
     void outputPages_data();
     void outputPages();
     void outputRestoresCurrentPage();
@@ -258,6 +308,118 @@ void TestVorPages::destroyReleasesCopiesInOrder()
         QCOMPARE(destroyed, (QStringList{"1.1", "1.2", "2.1", "2.2"}));
     }
     QCOMPARE(destroyed.size(), 4); // nothing is destroyed twice
+}
+
+void TestVorPages::lightCopies_data()
+{
+    // Steps, k being a step's 0-based number: "x:text" places a light copy of style x
+    // with its design text at place k; "=n:text" gives copy n its value; "F:tag" places
+    // a full copy; "R" reads the copies as objects; "On" makes copy n full; "D" drops all.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("copies");
+    QTest::addColumn<QStringList>("destroyed");
+    QTest::newRow("light and full in turn")
+        << QStringList{"A:[n]", "=0:Ada", "F:x", "B:[m]", "=2:Bo", "A:[n]"}
+        << QStringList{"A:Ada*#0", "x", "B:Bo*#3", "A:[n]#5"} << QStringList{};
+    // The first value comes after the second copy's design text, the second after it.
+    QTest::newRow("values after a later copy")
+        << QStringList{"A:[n]", "A:[m]", "=0:Ada", "=1:Bo"} << QStringList{"A:Ada*#0", "A:Bo*#1"}
+        << QStringList{};
+    QTest::newRow("texts beyond Latin-1")
+        << QStringList{"A:[n]", "=0:Ağaç",  "A:ğ",   "=1:Zoë", "A:[n]", "=2:日本語",
+                       "A:ü",   "=3:a 😀 b", "A:[n]", "=4:",    "A:şü"}
+        << QStringList{"A:Ağaç*#0", "A:Zoë*#2", "A:日本語*#4", "A:a 😀 b*#6", "A:*#8", "A:şü#10"}
+        << QStringList{};
+    QTest::newRow("read mid-page, then more placed")
+        << QStringList{"A:[n]", "=0:Ada", "F:x", "R",     "B:[m]", "=2:Bo",
+                       "R",     "A:ı",    "O3",  "B:[m]", "=4:Cy"}
+        << QStringList{"A:Ada*#0", "x", "B:Bo*#4", "A:ı#7", "B:Cy*#9"} << QStringList{};
+    QTest::newRow("one made full, then more placed")
+        << QStringList{"A:a", "F:x", "B:[m]", "O0", "A:[n]", "=3:Cy", "=2:Bo"}
+        << QStringList{"A:a#0", "x", "B:Bo*#2", "A:Cy*#4"} << QStringList{};
+    QTest::newRow("dropped, then placed again")
+        << QStringList{"A:[n]", "=0:Ada", "F:x", "D", "F:y", "B:[m]", "=1:Bo"}
+        << QStringList{"y", "B:Bo*#5"} << QStringList{"x"};
+    QTest::newRow("read, then dropped") << QStringList{"A:[n]", "=0:Ada", "F:x", "R", "D"}
+                                        << QStringList{} << QStringList{"A:Ada*#0", "x"};
+    // More styles than the page looks back at when it finds a copy's style.
+    QStringList many;
+    QStringList manyCopies;
+    for (int i = 0; i < 12; ++i) {
+        many << QStringLiteral("%1:t").arg(QChar(u'a' + i));
+        manyCopies << QStringLiteral("%1:t#%2").arg(QChar(u'a' + i)).arg(i);
+    }
+    many << QStringLiteral("a:t") << QStringLiteral("l:t");
+    manyCopies << QStringLiteral("a:t#12") << QStringLiteral("l:t#13");
+    QTest::newRow("many styles") << many << manyCopies << QStringList{};
+}
+
+// Every reader of the page sees the copies in placing order as they were placed,
+// whether they are stored light or full.
+void TestVorPages::lightCopies()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, copies);
+    QFETCH(QStringList, destroyed);
+    QStringList gone;
+    std::map<QChar, std::shared_ptr<VorCopyStyle>> styles;
+    VorPage page;
+    for (int k = 0; k < steps.size(); ++k) {
+        const QString& step = steps[k];
+        const QString text = step.section(u':', 1);
+        if (step == u"R") {
+            page.VorObjects();
+        } else if (step == u"D") {
+            page.Destroy();
+        } else if (step.startsWith(u'O')) {
+            QVERIFY(page.object(step.mid(1).toUInt()));
+        } else if (step.startsWith(u'=')) {
+            const std::size_t at = step.section(u':', 0, 0).mid(1).toUInt();
+            QVERIFY(page.isLight(at));
+            page.setLightValue(at, text);
+        } else if (step.startsWith(u"F:")) {
+            page.append(std::make_unique<TestItem>(text, nullptr, &gone));
+        } else {
+            auto& style = styles[step.at(0)];
+            if (!style)
+                style = std::make_shared<TestStyle>(QString(step.at(0)), &gone);
+            const std::size_t at = page.appendLight(*style, TestStyle::place(k), text);
+            QCOMPARE(at, std::size_t(page.objectCount() - 1));
+        }
+    }
+    QCOMPARE(gone, destroyed);
+    QCOMPARE(page.objectCount(), copies.size());
+
+    auto drawnCopies = [&page] {
+        StubDevice device(gdi::DrawingDevice::Kind::Printer);
+        int told = 0;
+        page.RenderPage(device, [&device, &told](VorPageItem& item) {
+            ++told;
+            QCOMPARE(static_cast<TestItem&>(item).tag(), device.log.last());
+        });
+        return told == device.log.size() ? device.log : QStringList{"not told of each"};
+    };
+    auto lightOnes = [&page] {
+        QList<bool> light;
+        for (int i = 0; i < page.objectCount(); ++i)
+            light << page.isLight(std::size_t(i));
+        return light;
+    };
+    const QList<bool> light = lightOnes();
+    QCOMPARE(drawnCopies(), copies);
+    QStringList each;
+    page.forEachObject([&each](VorPageItem& item) { each << static_cast<TestItem&>(item).tag(); });
+    QCOMPARE(each, copies);
+    QCOMPARE(lightOnes(), light);
+
+    QStringList objects;
+    for (const auto& item : page.VorObjects())
+        objects << static_cast<TestItem*>(item.get())->tag();
+    QCOMPARE(objects, copies);
+    QVERIFY(!lightOnes().contains(true));
+    QCOMPARE(drawnCopies(), copies);
+    page.Destroy();
+    QCOMPARE(gone.mid(destroyed.size()), copies);
 }
 
 void TestVorPages::outputPages_data()
