@@ -1,5 +1,7 @@
 #include "platform/gdi/DeviceContext.h"
 
+#include "platform/pdf/PdfEngine.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -173,10 +175,18 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
         s.advance = shapedLine.horizontalAdvance();
         s.ascent = shapedLine.ascent();
         s.layout = std::move(layout);
+        s.runs = std::make_shared<std::optional<QList<QGlyphRun>>>();
     } else if (!line.isEmpty()) {
         s.advance = d.exactMetrics->horizontalAdvance(line);
     }
     return *d.lines.insert(line, std::move(s));
+}
+
+const QList<QGlyphRun>& Font::Shaped::glyphRuns() const
+{
+    if (!runs->has_value())
+        runs->emplace(layout->lineAt(0).glyphRuns());
+    return **runs;
 }
 
 const Font::Cell& Font::cell(QPaintDevice* device) const
@@ -735,8 +745,8 @@ namespace {
 
 // Whether every glyph of an unturned line of text drawn with its cell at (x, y) lies
 // inside the rectangle: then clipping to it changes nothing.
-bool inkInside(const Font& font, QPaintDevice* device, int x, int y, const QString& text,
-               int width, const QRect& r)
+bool inkInside(const Font& font, QPaintDevice* device, int x, int y, const QString& text, int width,
+               const QRect& r)
 {
     const Font::Cell& cell = font.cell(device);
     const int height = cell.ascent + cell.descent;
@@ -813,9 +823,20 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
         if (mode == OPAQUE)
             p.fillRect(QRect(at, QSize(width, height)), color(bk));
         p.setPen(color(fg));
-        if (shaped.layout)
-            shaped.layout->lineAt(0).draw(&p, QPointF(at.x(), at.y() + cell.ascent - shaped.ascent));
-        else
+        if (shaped.layout) {
+            const QPointF origin(at.x(), at.y() + cell.ascent - shaped.ascent);
+            // Our PDF pages take the glyphs as they were shaped, with the state this
+            // text is drawn in, instead of having each text item shaped again. Their
+            // lines under or through the text QTextLine::draw draws itself.
+            if (p.paintEngine()->type() == pdf::Engine::kType && !f.underline() && !f.strikeOut()) {
+                const QRectF clipRect = clip ? QRectF(*clip) : QRectF();
+                static_cast<pdf::Engine*>(p.paintEngine())
+                    ->drawGlyphRuns(origin, shaped.glyphRuns(), color(fg),
+                                    angle != 0 ? t : QTransform(), clip ? &clipRect : nullptr);
+            } else {
+                shaped.layout->lineAt(0).draw(&p, origin);
+            }
+        } else
             p.drawText(at + QPoint(0, cell.ascent), text);
         if (underlineAt && underlinePos >= 0 && underlinePos < text.size()) {
             const QFontMetrics& fm = m_font->metrics(device);

@@ -1,0 +1,680 @@
+#include "platform/pdf/PdfEngine.h"
+
+#include "platform/pdf/PdfDevice.h"
+#include "platform/pdf/PdfFonts.h"
+#include "platform/pdf/PdfImages.h"
+#include "platform/pdf/PdfWriter.h"
+
+#include <QDateTime>
+#include <QIODevice>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <cmath>
+#include <limits>
+
+namespace pdf {
+
+namespace {
+
+// zlib's level for the pages' content streams: the fastest level that keeps the files
+// as small as they were with Qt's writer (text is written far more compactly here).
+constexpr int kContentLevel = 1;
+
+// What the engine writes itself; QPainter draws the rest on an image through its own
+// emulation (translucent colours, opacity, composition modes, gradients), and
+// patterned brushes reach rasterFallback.
+constexpr QPaintEngine::PaintEngineFeatures kFeatures =
+    QPaintEngine::PrimitiveTransform | QPaintEngine::PixmapTransform | QPaintEngine::PainterPaths |
+    QPaintEngine::Antialiasing | QPaintEngine::BrushStroke;
+
+// The slant of an italic made from an upright face, as FreeType slants it for Qt.
+constexpr double kOblique = 0.2126;
+
+void appendColour(QByteArray& out, QRgb c, const char* op)
+{
+    appendNumber(out, qRed(c) / 255.0);
+    out += ' ';
+    appendNumber(out, qGreen(c) / 255.0);
+    out += ' ';
+    appendNumber(out, qBlue(c) / 255.0);
+    out += op;
+}
+
+void appendMatrix(QByteArray& out, const QTransform& m, const char* op)
+{
+    const double v[6] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
+    for (int i = 0; i < 6; ++i) {
+        appendNumber(out, v[i]);
+        out += i < 5 ? " " : op;
+    }
+}
+
+void appendRect(QByteArray& out, const QRectF& r)
+{
+    appendNumber(out, r.x());
+    out += ' ';
+    appendNumber(out, r.y());
+    out += ' ';
+    appendNumber(out, r.width());
+    out += ' ';
+    appendNumber(out, r.height());
+    out += " re\n";
+}
+
+void appendGlyph(QByteArray& out, quint32 glyph)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const char hex[4] = {digits[(glyph >> 12) & 15], digits[(glyph >> 8) & 15],
+                         digits[(glyph >> 4) & 15], digits[glyph & 15]};
+    out.append(hex, 4);
+}
+
+bool solid(const QBrush& b)
+{
+    return b.style() == Qt::NoBrush || b.style() == Qt::SolidPattern;
+}
+
+bool simpleTransform(const QTransform& m)
+{
+    return m.type() <= QTransform::TxScale;
+}
+
+} // namespace
+
+bool Engine::Clip::operator==(const Clip& o) const
+{
+    if (kind != o.kind)
+        return false;
+    switch (kind) {
+    case Kind::None:
+        return true;
+    case Kind::Rect:
+        return rect == o.rect;
+    case Kind::Path:
+        return path == o.path;
+    }
+    return false;
+}
+
+Engine::Engine(Device* device) : QPaintEngine(kFeatures), m_device(device) {}
+
+Engine::~Engine() = default;
+
+bool Engine::begin(QPaintDevice*)
+{
+    QIODevice* out = m_device->output();
+    if (!out || (!out->isOpen() && !out->open(QIODevice::WriteOnly)))
+        return false;
+    m_writer = std::make_unique<Writer>(out);
+    if (!m_writer->begin()) {
+        m_writer.reset();
+        return false;
+    }
+    m_fonts = std::make_unique<Fonts>(*m_writer);
+    m_images = std::make_unique<Images>(*m_writer);
+    m_pagesId = m_writer->reserve();
+    m_resourcesId = m_writer->reserve();
+    m_pages.clear();
+    m_pen = QPen();
+    m_brush = QBrush();
+    m_brushOrigin = QPointF();
+    m_matrix = QTransform();
+    m_hints = {};
+    m_clip = Clip();
+    m_clipEnabled = false;
+    startPage();
+    return true;
+}
+
+bool Engine::end()
+{
+    if (!m_writer)
+        return false;
+    finishPage();
+    m_fonts->writeAll();
+    m_writer->writeObject(m_resourcesId, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " +
+                                             m_fonts->resources() + ">> /XObject << " +
+                                             m_images->resources() + ">> >>");
+    QByteArray kids;
+    for (const int page : std::as_const(m_pages))
+        kids += QByteArray::number(page) + " 0 R ";
+    m_writer->writeObject(m_pagesId, "<< /Type /Pages /Kids [" + kids + "] /Count " +
+                                         QByteArray::number(m_pages.size()) + " >>");
+    const int catalogue = m_writer->reserve();
+    m_writer->writeObject(catalogue,
+                          "<< /Type /Catalog /Pages " + QByteArray::number(m_pagesId) + " 0 R >>");
+    const int info = m_writer->reserve();
+    QByteArray infoDict = "<< /Producer ";
+    appendTextString(infoDict, QStringLiteral("Vorlane"));
+    infoDict += " /Title ";
+    appendTextString(infoDict, m_device->title());
+    infoDict +=
+        " /CreationDate (D:" +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() +
+        "Z)";
+    m_writer->writeObject(info, infoDict + " >>");
+    const bool ok = m_writer->finish(catalogue, info);
+    m_fonts.reset();
+    m_images.reset();
+    m_writer.reset();
+    return ok;
+}
+
+void Engine::startPage()
+{
+    const QPageLayout layout = m_device->pageLayout();
+    const int res = m_device->resolution();
+    const QRect paint = layout.paintRectPixels(res);
+    m_mediaBox = QRectF(layout.fullRectPoints());
+    m_pageRect = QRect(QPoint(), paint.size());
+    m_content.clear();
+    m_written = Written();
+    m_outside = Written();
+    m_writtenClip = Clip();
+    m_pageOpen = true;
+    // Everything below is in device pixels from the paint rectangle's top-left corner,
+    // y growing downwards.
+    const double k = 72.0 / res;
+    appendMatrix(m_content,
+                 QTransform(k, 0, 0, -k, paint.x() * k, m_mediaBox.height() - paint.y() * k),
+                 " cm\n");
+}
+
+void Engine::finishPage()
+{
+    if (!m_pageOpen)
+        return;
+    if (m_writtenClip.kind != Clip::Kind::None)
+        m_content += "Q\n";
+    const int contents = m_writer->reserve();
+    m_writer->writeStream(contents, QByteArray(), m_content, kContentLevel);
+    const int page = m_writer->reserve();
+    QByteArray box;
+    appendNumber(box, m_mediaBox.width());
+    box += ' ';
+    appendNumber(box, m_mediaBox.height());
+    m_writer->writeObject(page, "<< /Type /Page /Parent " + QByteArray::number(m_pagesId) +
+                                    " 0 R /MediaBox [0 0 " + box + "] /Resources " +
+                                    QByteArray::number(m_resourcesId) + " 0 R /Contents " +
+                                    QByteArray::number(contents) + " 0 R >>");
+    m_pages.append(page);
+    m_content = QByteArray();
+    m_pageOpen = false;
+}
+
+bool Engine::newPage()
+{
+    if (!m_writer)
+        return false;
+    finishPage();
+    startPage();
+    return m_writer->ok();
+}
+
+void Engine::updateState(const QPaintEngineState& s)
+{
+    const DirtyFlags f = s.state();
+    if (f & DirtyPen)
+        m_pen = s.pen();
+    if (f & DirtyBrush)
+        m_brush = s.brush();
+    if (f & DirtyBrushOrigin)
+        m_brushOrigin = s.brushOrigin();
+    if (f & DirtyTransform)
+        m_matrix = s.transform();
+    if (f & DirtyHints)
+        m_hints = s.renderHints();
+    if (f & DirtyClipPath)
+        clipTo(s.clipPath(), s.clipOperation());
+    if (f & DirtyClipRegion) {
+        const QRegion region = s.clipRegion();
+        if (region.rectCount() == 1 && simpleTransform(m_matrix) &&
+            s.clipOperation() != Qt::NoClip) {
+            Clip c;
+            c.kind = Clip::Kind::Rect;
+            c.rect = m_matrix.mapRect(QRectF(region.boundingRect()));
+            if (s.clipOperation() == Qt::IntersectClip && m_clip.kind == Clip::Kind::Rect)
+                c.rect = c.rect.intersected(m_clip.rect);
+            if (s.clipOperation() == Qt::ReplaceClip || m_clip.kind != Clip::Kind::Path)
+                m_clip = c;
+            else
+                m_clip.path = m_clip.path.intersected([&] {
+                    QPainterPath p;
+                    p.addRect(c.rect);
+                    return p;
+                }());
+        } else {
+            QPainterPath path;
+            path.addRegion(region);
+            clipTo(path, s.clipOperation());
+        }
+    }
+    if (f & DirtyClipEnabled)
+        m_clipEnabled = s.isClipEnabled();
+}
+
+void Engine::clipTo(const QPainterPath& path, Qt::ClipOperation op)
+{
+    if (op == Qt::NoClip) {
+        m_clip = Clip();
+        m_clipEnabled = false;
+        return;
+    }
+    const QPainterPath device = m_matrix.map(path);
+    if (op == Qt::IntersectClip && m_clip.kind != Clip::Kind::None) {
+        QPainterPath current;
+        if (m_clip.kind == Clip::Kind::Rect)
+            current.addRect(m_clip.rect);
+        else
+            current = m_clip.path;
+        m_clip.kind = Clip::Kind::Path;
+        m_clip.path = current.intersected(device);
+        return;
+    }
+    m_clip.kind = Clip::Kind::Path;
+    m_clip.path = device;
+}
+
+void Engine::applyClip(const Clip& clip)
+{
+    if (clip == m_writtenClip)
+        return;
+    // A clip can only be narrowed: to change it, the state saved before it comes back.
+    if (m_writtenClip.kind != Clip::Kind::None) {
+        m_content += "Q\n";
+        m_written = m_outside;
+    }
+    if (clip.kind != Clip::Kind::None) {
+        m_outside = m_written;
+        m_content += "q\n";
+        if (clip.kind == Clip::Kind::Rect) {
+            appendRect(m_content, clip.rect);
+            m_content += "W n\n";
+        } else {
+            writePath(clip.path);
+            m_content += clip.path.fillRule() == Qt::OddEvenFill ? "W* n\n" : "W n\n";
+        }
+    }
+    m_writtenClip = clip;
+}
+
+void Engine::setFill(const QColor& colour)
+{
+    const QRgb c = colour.rgb();
+    if (c == m_written.fill)
+        return;
+    appendColour(m_content, c, " rg\n");
+    m_written.fill = c;
+}
+
+void Engine::setStroke(const QPen& pen)
+{
+    const QRgb c = pen.color().rgb();
+    if (c != m_written.stroke) {
+        appendColour(m_content, c, " RG\n");
+        m_written.stroke = c;
+    }
+    double w = pen.widthF();
+    if (!pen.isCosmetic())
+        w *= std::sqrt(std::abs(m_matrix.determinant()));
+    if (w != m_written.lineWidth) {
+        appendNumber(m_content, w);
+        m_content += " w\n";
+        m_written.lineWidth = w;
+    }
+    const int cap = pen.capStyle() == Qt::RoundCap ? 1 : pen.capStyle() == Qt::SquareCap ? 2 : 0;
+    if (cap != m_written.cap) {
+        m_content += QByteArray::number(cap) + " J\n";
+        m_written.cap = cap;
+    }
+    const int join = pen.joinStyle() == Qt::RoundJoin   ? 1
+                     : pen.joinStyle() == Qt::BevelJoin ? 2
+                                                        : 0;
+    if (join != m_written.join) {
+        m_content += QByteArray::number(join) + " j\n";
+        m_written.join = join;
+    }
+    if (join == 0 && pen.miterLimit() != m_written.miterLimit) {
+        appendNumber(m_content, std::max(1.0, pen.miterLimit()));
+        m_content += " M\n";
+        m_written.miterLimit = pen.miterLimit();
+    }
+    QByteArray dash;
+    if (pen.style() != Qt::SolidLine) {
+        // Qt counts dashes in pen widths, PDF in units.
+        const double unit = w > 0 ? w : 1;
+        dash = "[";
+        for (const qreal d : pen.dashPattern()) {
+            appendNumber(dash, d * unit);
+            dash += ' ';
+        }
+        dash += "] ";
+        appendNumber(dash, pen.dashOffset() * unit);
+    }
+    if (dash != m_written.dash) {
+        m_content += (dash.isEmpty() ? QByteArray("[] 0") : dash) + " d\n";
+        m_written.dash = dash;
+    }
+}
+
+void Engine::writePoint(const QPointF& p)
+{
+    appendNumber(m_content, p.x());
+    m_content += ' ';
+    appendNumber(m_content, p.y());
+}
+
+void Engine::writePath(const QPainterPath& path)
+{
+    QPointF start;
+    QPointF last;
+    int inSubpath = 0;
+    auto close = [&] {
+        if (inSubpath > 2 && last == start)
+            m_content += "h\n";
+    };
+    const int n = path.elementCount();
+    for (int i = 0; i < n; ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            close();
+            start = last = e;
+            inSubpath = 1;
+            writePoint(e);
+            m_content += " m\n";
+            break;
+        case QPainterPath::LineToElement:
+            last = e;
+            ++inSubpath;
+            writePoint(e);
+            m_content += " l\n";
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 < n) {
+                writePoint(e);
+                m_content += ' ';
+                writePoint(path.elementAt(i + 1));
+                m_content += ' ';
+                last = path.elementAt(i + 2);
+                writePoint(last);
+                m_content += " c\n";
+                i += 2;
+                inSubpath += 3;
+            }
+            break;
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    close();
+}
+
+bool Engine::nativeBrush() const
+{
+    return solid(m_brush) && (m_pen.style() == Qt::NoPen || solid(m_pen.brush()));
+}
+
+void Engine::paintPath(const QPainterPath& devicePath, bool fill, bool stroke)
+{
+    if (!fill && !stroke)
+        return;
+    applyClip(m_clipEnabled ? m_clip : Clip());
+    if (fill)
+        setFill(m_brush.color());
+    if (stroke)
+        setStroke(m_pen);
+    writePath(devicePath);
+    const bool evenOdd = devicePath.fillRule() == Qt::OddEvenFill;
+    if (fill && stroke)
+        m_content += evenOdd ? "B*\n" : "B\n";
+    else if (fill)
+        m_content += evenOdd ? "f*\n" : "f\n";
+    else
+        m_content += "S\n";
+}
+
+void Engine::drawPath(const QPainterPath& path)
+{
+    if (!m_writer)
+        return;
+    if (!nativeBrush()) {
+        const qreal pw = m_pen.style() == Qt::NoPen ? 0 : std::max<qreal>(1, m_pen.widthF());
+        rasterFallback(m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw),
+                       [&](QPainter& p) { p.drawPath(path); });
+        return;
+    }
+    paintPath(m_matrix.map(path), m_brush.style() != Qt::NoBrush, m_pen.style() != Qt::NoPen);
+}
+
+void Engine::drawRects(const QRectF* rects, int count)
+{
+    if (!m_writer || count <= 0)
+        return;
+    if (!nativeBrush() || !simpleTransform(m_matrix)) {
+        QPainterPath path;
+        for (int i = 0; i < count; ++i)
+            path.addRect(rects[i]);
+        drawPath(path);
+        return;
+    }
+    const bool fill = m_brush.style() != Qt::NoBrush;
+    const bool stroke = m_pen.style() != Qt::NoPen;
+    if (!fill && !stroke)
+        return;
+    applyClip(m_clipEnabled ? m_clip : Clip());
+    if (fill)
+        setFill(m_brush.color());
+    if (stroke)
+        setStroke(m_pen);
+    for (int i = 0; i < count; ++i)
+        appendRect(m_content, m_matrix.mapRect(rects[i]));
+    m_content += fill && stroke ? "B\n" : fill ? "f\n" : "S\n";
+}
+
+void Engine::drawLines(const QLineF* lines, int count)
+{
+    if (!m_writer || count <= 0 || m_pen.style() == Qt::NoPen)
+        return;
+    QPainterPath path;
+    for (int i = 0; i < count; ++i) {
+        path.moveTo(lines[i].p1());
+        path.lineTo(lines[i].p2());
+    }
+    if (!solid(m_pen.brush())) {
+        const qreal pw = std::max<qreal>(1, m_pen.widthF());
+        rasterFallback(m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw),
+                       [&](QPainter& p) { p.drawLines(lines, count); });
+        return;
+    }
+    paintPath(m_matrix.map(path), false, true);
+}
+
+void Engine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
+{
+    if (!m_writer || count <= 0)
+        return;
+    QPainterPath path(points[0]);
+    for (int i = 1; i < count; ++i)
+        path.lineTo(points[i]);
+    if (mode == PolylineMode) {
+        if (m_pen.style() == Qt::NoPen)
+            return;
+        if (!solid(m_pen.brush())) {
+            const qreal pw = std::max<qreal>(1, m_pen.widthF());
+            rasterFallback(m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw),
+                           [&](QPainter& p) { p.drawPolyline(points, count); });
+            return;
+        }
+        paintPath(m_matrix.map(path), false, true);
+        return;
+    }
+    path.closeSubpath();
+    path.setFillRule(mode == OddEvenMode ? Qt::OddEvenFill : Qt::WindingFill);
+    drawPath(path);
+}
+
+void Engine::drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& sr)
+{
+    drawImage(r, pixmap.toImage(), sr);
+}
+
+void Engine::drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
+                       Qt::ImageConversionFlags)
+{
+    if (!m_writer || image.isNull() || r.isEmpty())
+        return;
+    const QRect part = sr.toAlignedRect().intersected(image.rect());
+    if (part.isEmpty())
+        return;
+    applyClip(m_clipEnabled ? m_clip : Clip());
+    placeImage(part == image.rect() ? image : image.copy(part),
+               QTransform(r.width(), 0, 0, -r.height(), r.x(), r.y() + r.height()) * m_matrix);
+}
+
+void Engine::placeImage(const QImage& image, const QTransform& unitToDevice)
+{
+    const QByteArray name = m_images->use(image, m_hints.testFlag(QPainter::SmoothPixmapTransform));
+    m_content += "q\n";
+    appendMatrix(m_content, unitToDevice, " cm\n/");
+    m_content += name + " Do\nQ\n";
+}
+
+void Engine::rasterFallback(const QRectF& bounds, const std::function<void(QPainter&)>& draw)
+{
+    QRect b = bounds.toAlignedRect().intersected(m_pageRect);
+    if (m_clipEnabled && m_clip.kind == Clip::Kind::Rect)
+        b = b.intersected(m_clip.rect.toAlignedRect());
+    else if (m_clipEnabled && m_clip.kind == Clip::Kind::Path)
+        b = b.intersected(m_clip.path.boundingRect().toAlignedRect());
+    if (b.isEmpty())
+        return;
+    QImage image(b.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter p(&image);
+        p.setRenderHints(m_hints);
+        p.translate(-b.x(), -b.y());
+        p.setTransform(m_matrix, true);
+        p.setPen(m_pen);
+        p.setBrush(m_brush);
+        p.setBrushOrigin(m_brushOrigin);
+        draw(p);
+    }
+    applyClip(m_clipEnabled ? m_clip : Clip());
+    placeImage(image, QTransform(b.width(), 0, 0, -b.height(), b.x(), b.y() + b.height()));
+}
+
+void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
+{
+    const QString text = textItem.text();
+    if (!m_writer || text.isEmpty())
+        return;
+    const QFont font = textItem.font();
+    if (!solid(m_pen.brush())) {
+        const QRectF bounds(p.x() - font.pixelSize(), p.y() - 2 * font.pixelSize(),
+                            textItem.width() + 2 * font.pixelSize(), 4 * font.pixelSize());
+        rasterFallback(m_matrix.mapRect(bounds), [&](QPainter& painter) {
+            painter.setFont(font);
+            painter.drawText(p, text);
+        });
+        return;
+    }
+    // Shaped again from its text and font, which is all a text item tells. The font
+    // keeps the resolution it was resolved for (a document laid out in twips draws
+    // through a scaled painter), so no device is named here.
+    QTextLayout layout(text, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(textItem.renderFlags().testFlag(QTextItem::RightToLeft)
+                                ? Qt::RightToLeft
+                                : Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 256);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    const Clip clip = m_clipEnabled ? m_clip : Clip();
+    applyClip(clip);
+    setFill(m_pen.color());
+    writeRuns(p - QPointF(0, line.ascent()), runs, m_matrix);
+}
+
+void Engine::drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
+                           const QColor& colour, const QTransform& transform, const QRectF* clip)
+{
+    if (!m_writer)
+        return;
+    Clip c;
+    if (clip) {
+        c.kind = Clip::Kind::Rect;
+        c.rect = *clip;
+    }
+    applyClip(c);
+    setFill(colour);
+    writeRuns(origin, runs, transform);
+}
+
+void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
+                       const QTransform& transform)
+{
+    for (const QGlyphRun& run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        const QRawFont raw = run.rawFont();
+        const double size = raw.pixelSize();
+        if (glyphs.isEmpty() || positions.size() < glyphs.size() || size <= 0)
+            continue;
+        EmbeddedFont& font = m_fonts->font(raw);
+        m_content += "BT\n";
+        if (m_written.font != &font || m_written.fontSize != size) {
+            m_content += '/' + font.resource + ' ';
+            appendNumber(m_content, size);
+            m_content += " Tf\n";
+            m_written.font = &font;
+            m_written.fontSize = size;
+        }
+        // One text matrix at the first glyph, and its neighbours placed by their
+        // widths; a shift only where the shaper moved a glyph off its width. A glyph
+        // raised or lowered (a mark) starts a new line of its own.
+        double penX = 0;
+        double baseY = 0;
+        bool open = false;
+        bool inHex = false;
+        const double perUnit = size / 1000.0;
+        for (qsizetype i = 0; i < glyphs.size(); ++i) {
+            const QPointF at = origin + positions[i];
+            if (!open || std::abs(at.y() - baseY) > 0.001) {
+                if (open)
+                    m_content += inHex ? ">] TJ\n" : "] TJ\n";
+                QTransform tm(1, 0, 0, -1, at.x(), at.y());
+                if (font.obliqued)
+                    tm = QTransform(1, 0, kOblique, 1, 0, 0) * tm;
+                appendMatrix(m_content, tm * transform, " Tm\n[");
+                penX = at.x();
+                baseY = at.y();
+                open = true;
+                inHex = false;
+            }
+            const long shift = std::lround((penX - at.x()) / perUnit);
+            if (shift != 0) {
+                if (inHex)
+                    m_content += '>';
+                m_content += QByteArray::number(qlonglong(shift));
+                inHex = false;
+                penX -= shift * perUnit;
+            }
+            if (!inHex) {
+                m_content += '<';
+                inHex = true;
+            }
+            appendGlyph(m_content, glyphs[i]);
+            penX += font.use(glyphs[i]) * perUnit;
+        }
+        m_content += inHex ? ">] TJ\nET\n" : "] TJ\nET\n";
+    }
+}
+
+} // namespace pdf

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QGlyphRun>
+#include <QList>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <functional>
+#include <memory>
+
+namespace pdf {
+
+class Device;
+class Fonts;
+class Images;
+class Writer;
+
+// The paint engine of a pdf::Device. It writes lines, rectangles, paths, solid fills,
+// clips, images and text natively; what it does not write (patterned and gradient
+// brushes, and through QPainter's own emulation translucency and composition modes)
+// is drawn on an image at the device's resolution and placed as one. It keeps the
+// graphics state it has written, colour, line style, font and clip, and writes
+// changes only.
+class Engine : public QPaintEngine
+{
+public:
+    explicit Engine(Device* device);
+    ~Engine() override;
+
+    static constexpr Type kType = Type(User + 17);
+
+    bool begin(QPaintDevice* device) override;
+    bool end() override;
+    Type type() const override { return kType; }
+    void updateState(const QPaintEngineState& state) override;
+
+    void drawRects(const QRectF* rects, int count) override;
+    void drawLines(const QLineF* lines, int count) override;
+    void drawPath(const QPainterPath& path) override;
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override;
+    void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& sr) override;
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
+                   Qt::ImageConversionFlags flags = Qt::AutoColor) override;
+    void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
+
+    // Text already shaped: the runs' glyph positions are relative to origin, in the
+    // coordinates transform maps to device pixels; clip, in device pixels, when given.
+    // The state is explicit because QPainter hands its own to the engine only at its
+    // next drawing call.
+    void drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs, const QColor& colour,
+                       const QTransform& transform, const QRectF* clip);
+
+    bool newPage();
+
+private:
+    // A clip in device pixels: none, a rectangle or a path.
+    struct Clip
+    {
+        enum class Kind
+        {
+            None,
+            Rect,
+            Path
+        } kind = Kind::None;
+        QRectF rect;
+        QPainterPath path;
+        bool operator==(const Clip& o) const;
+    };
+    // What the page's content stream has set.
+    struct Written
+    {
+        QRgb fill = 0xFF000000;
+        QRgb stroke = 0xFF000000;
+        double lineWidth = 1;
+        int cap = 0;
+        int join = 0;
+        double miterLimit = 10;
+        QByteArray dash;
+        const void* font = nullptr;
+        double fontSize = 0;
+    };
+
+    void startPage();
+    void finishPage();
+    void applyClip(const Clip& clip);
+    void clipTo(const QPainterPath& path, Qt::ClipOperation op);
+    void setFill(const QColor& colour);
+    void setStroke(const QPen& pen);
+    void writePath(const QPainterPath& devicePath);
+    void writePoint(const QPointF& p);
+    void paintPath(const QPainterPath& devicePath, bool fill, bool stroke);
+    bool nativeBrush() const;
+    // Draws one call through QPainter on an image of its bounds (in device pixels),
+    // then places the image.
+    void rasterFallback(const QRectF& bounds, const std::function<void(QPainter&)>& draw);
+    void placeImage(const QImage& image, const QTransform& unitToDevice);
+    void writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
+                   const QTransform& transform);
+
+    Device* m_device;
+    std::unique_ptr<Writer> m_writer;
+    std::unique_ptr<Fonts> m_fonts;
+    std::unique_ptr<Images> m_images;
+    int m_pagesId = 0;
+    int m_resourcesId = 0;
+    QList<int> m_pages;
+    bool m_pageOpen = false;
+    QRectF m_mediaBox; // of the current page, in points
+    QRect m_pageRect;  // the paint rectangle in device pixels, at the origin
+
+    // What QPainter asks for.
+    QPen m_pen;
+    QBrush m_brush;
+    QPointF m_brushOrigin;
+    QTransform m_matrix;
+    QPainter::RenderHints m_hints;
+    Clip m_clip;
+    bool m_clipEnabled = false;
+
+    // What the stream holds.
+    QByteArray m_content;
+    Written m_written;
+    Written m_outside; // the state outside the clip's q … Q
+    Clip m_writtenClip;
+};
+
+} // namespace pdf

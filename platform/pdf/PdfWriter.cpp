@@ -1,0 +1,138 @@
+#include "platform/pdf/PdfWriter.h"
+
+#include <QIODevice>
+#include <QString>
+#include <cmath>
+#include <zlib.h>
+
+namespace pdf {
+
+void appendNumber(QByteArray& out, double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    // Four decimals are far below a device pixel at any resolution we write.
+    long long scaled = std::llround(value * 10000.0);
+    if (scaled < 0) {
+        out += '-';
+        scaled = -scaled;
+    }
+    const long long whole = scaled / 10000;
+    int frac = int(scaled % 10000);
+    char buf[32];
+    int n = 0;
+    long long w = whole;
+    do {
+        buf[n++] = char('0' + w % 10);
+        w /= 10;
+    } while (w);
+    while (n)
+        out += buf[--n];
+    if (frac) {
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        out += '.';
+        char f[4];
+        for (int i = digits - 1; i >= 0; --i) {
+            f[i] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        out.append(f, digits);
+    }
+}
+
+void appendLiteral(QByteArray& out, const QByteArray& bytes)
+{
+    out += '(';
+    for (const char c : bytes) {
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += ')';
+}
+
+void appendTextString(QByteArray& out, const QString& text)
+{
+    out += "<FEFF";
+    for (const QChar c : text)
+        out += QByteArray::number(c.unicode() | 0x10000, 16).mid(1).toUpper();
+    out += '>';
+}
+
+QByteArray deflate(const QByteArray& data, int level)
+{
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                  reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
+                  level) != Z_OK)
+        return {};
+    out.resize(qsizetype(size));
+    return out;
+}
+
+Writer::Writer(QIODevice* out) : m_out(out) {}
+
+void Writer::write(const QByteArray& bytes)
+{
+    if (m_out->write(bytes) != bytes.size())
+        m_ok = false;
+    m_pos += bytes.size();
+}
+
+bool Writer::begin()
+{
+    // The second line's high bytes tell transfer programs the file is binary.
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    return m_ok;
+}
+
+int Writer::reserve()
+{
+    m_offsets.append(-1);
+    return int(m_offsets.size());
+}
+
+void Writer::writeObject(int id, const QByteArray& body)
+{
+    m_offsets[id - 1] = m_pos;
+    write(QByteArray::number(id) + " 0 obj\n" + body + "\nendobj\n");
+}
+
+void Writer::writeStream(int id, const QByteArray& dictEntries, const QByteArray& data, int level)
+{
+    const QByteArray packed = level > 0 ? deflate(data, level) : data;
+    m_offsets[id - 1] = m_pos;
+    QByteArray head = QByteArray::number(id) + " 0 obj\n<<" + dictEntries;
+    if (level > 0)
+        head += " /Filter /FlateDecode";
+    head += " /Length " + QByteArray::number(packed.size()) + " >>\nstream\n";
+    write(head);
+    write(packed);
+    write("\nendstream\nendobj\n");
+}
+
+bool Writer::finish(int catalogue, int info)
+{
+    const qint64 xref = m_pos;
+    QByteArray table = "xref\n0 " + QByteArray::number(m_offsets.size() + 1) + "\n";
+    table += "0000000000 65535 f \n";
+    for (const qint64 offset : m_offsets) {
+        // An object reserved and never written is a free entry.
+        if (offset < 0)
+            table += "0000000000 65535 f \n";
+        else
+            table += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    table += "trailer\n<< /Size " + QByteArray::number(m_offsets.size() + 1) + " /Root " +
+             QByteArray::number(catalogue) + " 0 R /Info " + QByteArray::number(info) +
+             " 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    write(table);
+    return m_ok;
+}
+
+} // namespace pdf

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+class QIODevice;
+
+namespace pdf {
+
+// Appends a number as PDF writes it: at most four decimals, no exponent, no trailing
+// zeros. Content streams are mostly numbers, so this is kept cheap.
+void appendNumber(QByteArray& out, double value);
+// Appends a PDF string literal, "(…)", with its delimiters and backslashes escaped.
+void appendLiteral(QByteArray& out, const QByteArray& bytes);
+// Appends a text string: UTF-16BE with its byte order mark, as a hex string.
+void appendTextString(QByteArray& out, const QString& text);
+
+// The file's objects, written as they are finished: each goes to the device at once,
+// and only its offset is kept for the cross-reference table.
+class Writer
+{
+public:
+    explicit Writer(QIODevice* out);
+
+    // The header; false when the device refuses it.
+    bool begin();
+    // A number for an object written later (objects may refer to it before then).
+    int reserve();
+    // Writes an object: "n 0 obj", the body, "endobj".
+    void writeObject(int id, const QByteArray& body);
+    // Writes a stream object with its dictionary entries (without << >> and /Length);
+    // Flate-compressed at the given zlib level, or as it is at level 0.
+    void writeStream(int id, const QByteArray& dictEntries, const QByteArray& data, int level);
+    // The cross-reference table and the trailer naming the catalogue and the info
+    // dictionary; false when a write failed anywhere in the file.
+    bool finish(int catalogue, int info);
+    bool ok() const { return m_ok; }
+
+private:
+    void write(const QByteArray& bytes);
+
+    QIODevice* m_out;
+    qint64 m_pos = 0;
+    bool m_ok = true;
+    QList<qint64> m_offsets; // by object number - 1; -1 while not yet written
+};
+
+// Compresses with zlib's deflate in its zlib wrapper, as FlateDecode wants it.
+QByteArray deflate(const QByteArray& data, int level);
+
+} // namespace pdf
