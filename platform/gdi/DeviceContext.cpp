@@ -819,25 +819,30 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
             p.setTransform(t, true);
             at = QPoint();
         }
-        p.setFont(f);
+        // Our PDF pages take the glyphs as they were shaped, with the state this text
+        // is drawn in, instead of having each text item shaped again; the painter's
+        // pen and font are not needed then. The lines under or through the text
+        // QTextLine::draw draws itself.
+        pdf::Engine* pdfEngine = shaped.layout && p.paintEngine()->type() == pdf::Engine::kType &&
+                                         !f.underline() && !f.strikeOut()
+                                     ? static_cast<pdf::Engine*>(p.paintEngine())
+                                     : nullptr;
+        if (!pdfEngine)
+            p.setFont(f);
         if (mode == OPAQUE)
             p.fillRect(QRect(at, QSize(width, height)), color(bk));
-        p.setPen(color(fg));
-        if (shaped.layout) {
-            const QPointF origin(at.x(), at.y() + cell.ascent - shaped.ascent);
-            // Our PDF pages take the glyphs as they were shaped, with the state this
-            // text is drawn in, instead of having each text item shaped again. Their
-            // lines under or through the text QTextLine::draw draws itself.
-            if (p.paintEngine()->type() == pdf::Engine::kType && !f.underline() && !f.strikeOut()) {
-                const QRectF clipRect = clip ? QRectF(*clip) : QRectF();
-                static_cast<pdf::Engine*>(p.paintEngine())
-                    ->drawGlyphRuns(origin, shaped.glyphRuns(), color(fg),
-                                    angle != 0 ? t : QTransform(), clip ? &clipRect : nullptr);
-            } else {
+        const QPointF origin(at.x(), at.y() + cell.ascent - shaped.ascent);
+        if (pdfEngine) {
+            const QRectF clipRect = clip ? QRectF(*clip) : QRectF();
+            pdfEngine->drawGlyphRuns(origin, shaped.glyphRuns(), color(fg),
+                                     angle != 0 ? t : QTransform(), clip ? &clipRect : nullptr);
+        } else {
+            p.setPen(color(fg));
+            if (shaped.layout)
                 shaped.layout->lineAt(0).draw(&p, origin);
-            }
-        } else
-            p.drawText(at + QPoint(0, cell.ascent), text);
+            else
+                p.drawText(at + QPoint(0, cell.ascent), text);
+        }
         if (underlineAt && underlinePos >= 0 && underlinePos < text.size()) {
             const QFontMetrics& fm = m_font->metrics(device);
             const int ux = fm.horizontalAdvance(text.left(underlinePos));

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace pdf {
 
@@ -31,7 +32,7 @@ constexpr QPaintEngine::PaintEngineFeatures kFeatures =
 // The slant of an italic made from an upright face, as FreeType slants it for Qt.
 constexpr double kOblique = 0.2126;
 
-void appendColour(QByteArray& out, QRgb c, const char* op)
+void appendColour(std::string& out, QRgb c, const char* op)
 {
     appendNumber(out, qRed(c) / 255.0);
     out += ' ';
@@ -41,7 +42,7 @@ void appendColour(QByteArray& out, QRgb c, const char* op)
     out += op;
 }
 
-void appendMatrix(QByteArray& out, const QTransform& m, const char* op)
+template <typename Out> void appendMatrix(Out& out, const QTransform& m, const char* op)
 {
     const double v[6] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
     for (int i = 0; i < 6; ++i) {
@@ -50,7 +51,7 @@ void appendMatrix(QByteArray& out, const QTransform& m, const char* op)
     }
 }
 
-void appendRect(QByteArray& out, const QRectF& r)
+void appendRect(std::string& out, const QRectF& r)
 {
     appendNumber(out, r.x());
     out += ' ';
@@ -62,7 +63,7 @@ void appendRect(QByteArray& out, const QRectF& r)
     out += " re\n";
 }
 
-void appendGlyph(QByteArray& out, quint32 glyph)
+void appendGlyph(std::string& out, quint32 glyph)
 {
     static const char digits[] = "0123456789ABCDEF";
     const char hex[4] = {digits[(glyph >> 12) & 15], digits[(glyph >> 8) & 15],
@@ -188,7 +189,8 @@ void Engine::finishPage()
     if (m_writtenClip.kind != Clip::Kind::None)
         m_content += "Q\n";
     const int contents = m_writer->reserve();
-    m_writer->writeStream(contents, QByteArray(), m_content, kContentLevel);
+    m_writer->writeStream(contents, QByteArray(), m_content.data(), qsizetype(m_content.size()),
+                          kContentLevel);
     const int page = m_writer->reserve();
     QByteArray box;
     appendNumber(box, m_mediaBox.width());
@@ -199,7 +201,6 @@ void Engine::finishPage()
                                     QByteArray::number(m_resourcesId) + " 0 R /Contents " +
                                     QByteArray::number(contents) + " 0 R >>");
     m_pages.append(page);
-    m_content = QByteArray();
     m_pageOpen = false;
 }
 
@@ -325,14 +326,16 @@ void Engine::setStroke(const QPen& pen)
     }
     const int cap = pen.capStyle() == Qt::RoundCap ? 1 : pen.capStyle() == Qt::SquareCap ? 2 : 0;
     if (cap != m_written.cap) {
-        m_content += QByteArray::number(cap) + " J\n";
+        m_content += char('0' + cap);
+        m_content += " J\n";
         m_written.cap = cap;
     }
     const int join = pen.joinStyle() == Qt::RoundJoin   ? 1
                      : pen.joinStyle() == Qt::BevelJoin ? 2
                                                         : 0;
     if (join != m_written.join) {
-        m_content += QByteArray::number(join) + " j\n";
+        m_content += char('0' + join);
+        m_content += " j\n";
         m_written.join = join;
     }
     if (join == 0 && pen.miterLimit() != m_written.miterLimit) {
@@ -340,11 +343,11 @@ void Engine::setStroke(const QPen& pen)
         m_content += " M\n";
         m_written.miterLimit = pen.miterLimit();
     }
-    QByteArray dash;
+    std::string dash;
     if (pen.style() != Qt::SolidLine) {
         // Qt counts dashes in pen widths, PDF in units.
         const double unit = w > 0 ? w : 1;
-        dash = "[";
+        dash += '[';
         for (const qreal d : pen.dashPattern()) {
             appendNumber(dash, d * unit);
             dash += ' ';
@@ -353,7 +356,8 @@ void Engine::setStroke(const QPen& pen)
         appendNumber(dash, pen.dashOffset() * unit);
     }
     if (dash != m_written.dash) {
-        m_content += (dash.isEmpty() ? QByteArray("[] 0") : dash) + " d\n";
+        m_content += dash.empty() ? std::string("[] 0") : dash;
+        m_content += " d\n";
         m_written.dash = dash;
     }
 }
@@ -538,7 +542,8 @@ void Engine::placeImage(const QImage& image, const QTransform& unitToDevice)
     const QByteArray name = m_images->use(image, m_hints.testFlag(QPainter::SmoothPixmapTransform));
     m_content += "q\n";
     appendMatrix(m_content, unitToDevice, " cm\n/");
-    m_content += name + " Do\nQ\n";
+    m_content.append(name.constData(), size_t(name.size()));
+    m_content += " Do\nQ\n";
 }
 
 void Engine::rasterFallback(const QRectF& bounds, const std::function<void(QPainter&)>& draw)
@@ -630,7 +635,9 @@ void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
         EmbeddedFont& font = m_fonts->font(raw);
         m_content += "BT\n";
         if (m_written.font != &font || m_written.fontSize != size) {
-            m_content += '/' + font.resource + ' ';
+            m_content += '/';
+            m_content.append(font.resource.constData(), size_t(font.resource.size()));
+            m_content += ' ';
             appendNumber(m_content, size);
             m_content += " Tf\n";
             m_written.font = &font;
@@ -662,7 +669,8 @@ void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
             if (shift != 0) {
                 if (inHex)
                     m_content += '>';
-                m_content += QByteArray::number(qlonglong(shift));
+                char buf[32];
+                m_content.append(buf, size_t(formatNumber(buf, double(shift))));
                 inHex = false;
                 penX -= shift * perUnit;
             }

@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace pdf {
 
@@ -78,7 +79,7 @@ private:
         int cap = 0;
         int join = 0;
         double miterLimit = 10;
-        QByteArray dash;
+        std::string dash;
         const void* font = nullptr;
         double fontSize = 0;
     };
@@ -121,7 +122,7 @@ private:
     bool m_clipEnabled = false;
 
     // What the stream holds.
-    QByteArray m_content;
+    std::string m_content;
     Written m_written;
     Written m_outside; // the state outside the clip's q … Q
     Clip m_writtenClip;

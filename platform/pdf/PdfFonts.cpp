@@ -52,7 +52,7 @@ hb_face_t* faceOf(const QRawFont& raw)
 }
 
 // The font file with only the used glyphs, each at its own id.
-QByteArray subset(hb_face_t* face, const std::vector<int>& used)
+QByteArray subset(hb_face_t* face, const std::vector<double>& used)
 {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
     if (!input)
@@ -83,7 +83,7 @@ QByteArray hex4(unsigned v)
 
 // The glyph → text map: each used glyph gets the lowest character the font's cmap maps
 // to it, so a ligature glyph reads back as its ligature character.
-QByteArray toUnicode(hb_face_t* face, const std::vector<int>& used)
+QByteArray toUnicode(hb_face_t* face, const std::vector<double>& used)
 {
     std::map<unsigned, unsigned> text; // glyph → character
     hb_set_t* unicodes = hb_set_create();
@@ -122,7 +122,7 @@ QByteArray toUnicode(hb_face_t* face, const std::vector<int>& used)
 }
 
 // The widths of the used glyphs: runs of consecutive ids, "g [w w …]".
-QByteArray widthArray(const std::vector<int>& used)
+QByteArray widthArray(const std::vector<double>& used)
 {
     QByteArray out = "[";
     size_t g = 0;
@@ -132,8 +132,10 @@ QByteArray widthArray(const std::vector<int>& used)
             continue;
         }
         out += QByteArray::number(qulonglong(g)) + " [";
-        for (; g < used.size() && used[g] >= 0; ++g)
-            out += QByteArray::number(used[g]) + ' ';
+        for (; g < used.size() && used[g] >= 0; ++g) {
+            appendNumber(out, used[g]);
+            out += ' ';
+        }
         out += "] ";
     }
     out += ']';
@@ -183,7 +185,7 @@ EmbeddedFont& Fonts::font(const QRawFont& raw)
         font->advances.resize(size_t(glyphs));
         for (int g = 0; g < glyphs; ++g) {
             const int units = u16(hmtx, 4 * std::min(g, std::max(0, metrics - 1)));
-            font->advances[size_t(g)] = int(std::lround(units * 1000.0 / font->unitsPerEm));
+            font->advances[size_t(g)] = units * 1000.0 / font->unitsPerEm;
         }
         m_fonts.push_back(std::move(made));
         m_byName.insert(key, font);

@@ -21,18 +21,19 @@ struct EmbeddedFont
     // An italic the font file does not have, slanted by Qt when it draws: the PDF
     // slants it the same way.
     bool obliqued = false;
-    // Advance widths in thousandths of an em, by glyph id; -1 for a glyph not used.
-    std::vector<int> used;
-    std::vector<int> advances; // of every glyph, from the font's hmtx table
+    // Advance widths in thousandths of an em, unrounded so that glyphs set at their
+    // widths need no shifts; by glyph id, -1 for a glyph not used.
+    std::vector<double> used;
+    std::vector<double> advances; // of every glyph, from the font's hmtx table
 
     // The glyph's width in thousandths of an em; marks it used.
-    int use(quint32 glyph)
+    double use(quint32 glyph)
     {
         if (glyph >= used.size())
             return 0;
-        int& w = used[glyph];
+        double& w = used[glyph];
         if (w < 0)
-            w = glyph < advances.size() ? advances[glyph] : 0;
+            w = advances[glyph];
         return w;
     }
 };

@@ -7,41 +7,43 @@
 
 namespace pdf {
 
-void appendNumber(QByteArray& out, double value)
+int formatNumber(char* buf, double value)
 {
-    if (!std::isfinite(value))
+    // Nothing outside what a page can hold reaches here but by mistake.
+    if (!std::isfinite(value) || std::abs(value) > 1e12)
         value = 0;
     // Four decimals are far below a device pixel at any resolution we write.
-    long long scaled = std::llround(value * 10000.0);
+    const double x = value * 10000.0;
+    long long scaled = static_cast<long long>(x < 0 ? x - 0.5 : x + 0.5);
+    int n = 0;
     if (scaled < 0) {
-        out += '-';
+        buf[n++] = '-';
         scaled = -scaled;
     }
-    const long long whole = scaled / 10000;
+    long long whole = scaled / 10000;
     int frac = int(scaled % 10000);
-    char buf[32];
-    int n = 0;
-    long long w = whole;
+    char digits[24];
+    int d = 0;
     do {
-        buf[n++] = char('0' + w % 10);
-        w /= 10;
-    } while (w);
-    while (n)
-        out += buf[--n];
+        digits[d++] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole);
+    while (d)
+        buf[n++] = digits[--d];
     if (frac) {
-        int digits = 4;
+        int places = 4;
         while (frac % 10 == 0) {
             frac /= 10;
-            --digits;
+            --places;
         }
-        out += '.';
-        char f[4];
-        for (int i = digits - 1; i >= 0; --i) {
-            f[i] = char('0' + frac % 10);
+        buf[n++] = '.';
+        for (int i = places - 1; i >= 0; --i) {
+            buf[n + i] = char('0' + frac % 10);
             frac /= 10;
         }
-        out.append(f, digits);
+        n += places;
     }
+    return n;
 }
 
 void appendLiteral(QByteArray& out, const QByteArray& bytes)
@@ -63,15 +65,14 @@ void appendTextString(QByteArray& out, const QString& text)
     out += '>';
 }
 
-QByteArray deflate(const QByteArray& data, int level)
+QByteArray deflate(const char* data, qsizetype size, int level)
 {
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray out(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-                  reinterpret_cast<const Bytef*>(data.constData()), uLong(data.size()),
-                  level) != Z_OK)
+    uLongf packed = compressBound(uLong(size));
+    QByteArray out(qsizetype(packed), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &packed,
+                  reinterpret_cast<const Bytef*>(data), uLong(size), level) != Z_OK)
         return {};
-    out.resize(qsizetype(size));
+    out.resize(qsizetype(packed));
     return out;
 }
 
@@ -105,7 +106,14 @@ void Writer::writeObject(int id, const QByteArray& body)
 
 void Writer::writeStream(int id, const QByteArray& dictEntries, const QByteArray& data, int level)
 {
-    const QByteArray packed = level > 0 ? deflate(data, level) : data;
+    writeStream(id, dictEntries, data.constData(), data.size(), level);
+}
+
+void Writer::writeStream(int id, const QByteArray& dictEntries, const char* data, qsizetype size,
+                         int level)
+{
+    const QByteArray packed =
+        level > 0 ? deflate(data, size, level) : QByteArray::fromRawData(data, size);
     m_offsets[id - 1] = m_pos;
     QByteArray head = QByteArray::number(id) + " 0 obj\n<<" + dictEntries;
     if (level > 0)

@@ -2,14 +2,23 @@
 
 #include <QByteArray>
 #include <QList>
+#include <string>
 
 class QIODevice;
 
 namespace pdf {
 
-// Appends a number as PDF writes it: at most four decimals, no exponent, no trailing
-// zeros. Content streams are mostly numbers, so this is kept cheap.
-void appendNumber(QByteArray& out, double value);
+// Writes a number as PDF writes it into buf (at least 32 bytes): at most four
+// decimals, no exponent, no trailing zeros; returns its length. Content streams are
+// mostly numbers, so this is kept cheap.
+int formatNumber(char* buf, double value);
+
+// Appends a number to a QByteArray or a std::string (the content streams).
+template <typename Out> void appendNumber(Out& out, double value)
+{
+    char buf[32];
+    out.append(buf, formatNumber(buf, value));
+}
 // Appends a PDF string literal, "(…)", with its delimiters and backslashes escaped.
 void appendLiteral(QByteArray& out, const QByteArray& bytes);
 // Appends a text string: UTF-16BE with its byte order mark, as a hex string.
@@ -31,6 +40,8 @@ public:
     // Writes a stream object with its dictionary entries (without << >> and /Length);
     // Flate-compressed at the given zlib level, or as it is at level 0.
     void writeStream(int id, const QByteArray& dictEntries, const QByteArray& data, int level);
+    void writeStream(int id, const QByteArray& dictEntries, const char* data, qsizetype size,
+                     int level);
     // The cross-reference table and the trailer naming the catalogue and the info
     // dictionary; false when a write failed anywhere in the file.
     bool finish(int catalogue, int info);
@@ -46,6 +57,6 @@ private:
 };
 
 // Compresses with zlib's deflate in its zlib wrapper, as FlateDecode wants it.
-QByteArray deflate(const QByteArray& data, int level);
+QByteArray deflate(const char* data, qsizetype size, int level);
 
 } // namespace pdf
