@@ -122,6 +122,7 @@ bool Engine::begin(QPaintDevice*)
     m_brushOrigin = QPointF();
     m_matrix = QTransform();
     m_hints = {};
+    m_opacity = 1;
     m_clip = Clip();
     m_clipEnabled = false;
     startPage();
@@ -226,6 +227,8 @@ void Engine::updateState(const QPaintEngineState& s)
         m_matrix = s.transform();
     if (f & DirtyHints)
         m_hints = s.renderHints();
+    if (f & DirtyOpacity)
+        m_opacity = s.opacity();
     if (f & DirtyClipPath)
         clipTo(s.clipPath(), s.clipOperation());
     if (f & DirtyClipRegion) {
@@ -417,7 +420,24 @@ void Engine::writePath(const QPainterPath& path)
 
 bool Engine::nativeBrush() const
 {
-    return solid(m_brush) && (m_pen.style() == Qt::NoPen || solid(m_pen.brush()));
+    // Opaque colours only: translucency is drawn on an image, which carries it in its
+    // soft mask.
+    const auto opaque = [](const QBrush& b) {
+        return b.style() == Qt::NoBrush || (b.style() == Qt::SolidPattern &&
+                                            (b.color().alpha() == 255 || b.color().alpha() == 0));
+    };
+    return m_opacity >= 1 && opaque(m_brush) &&
+           (m_pen.style() == Qt::NoPen || opaque(m_pen.brush()));
+}
+
+bool Engine::fills() const
+{
+    return m_brush.style() != Qt::NoBrush && m_brush.color().alpha() != 0;
+}
+
+bool Engine::strokes() const
+{
+    return m_pen.style() != Qt::NoPen && m_pen.color().alpha() != 0;
 }
 
 void Engine::paintPath(const QPainterPath& devicePath, bool fill, bool stroke)
@@ -449,7 +469,7 @@ void Engine::drawPath(const QPainterPath& path)
                        [&](QPainter& p) { p.drawPath(path); });
         return;
     }
-    paintPath(m_matrix.map(path), m_brush.style() != Qt::NoBrush, m_pen.style() != Qt::NoPen);
+    paintPath(m_matrix.map(path), fills(), strokes());
 }
 
 void Engine::drawRects(const QRectF* rects, int count)
@@ -463,8 +483,8 @@ void Engine::drawRects(const QRectF* rects, int count)
         drawPath(path);
         return;
     }
-    const bool fill = m_brush.style() != Qt::NoBrush;
-    const bool stroke = m_pen.style() != Qt::NoPen;
+    const bool fill = fills();
+    const bool stroke = strokes();
     if (!fill && !stroke)
         return;
     applyClip(m_clipEnabled ? m_clip : Clip());
@@ -479,14 +499,14 @@ void Engine::drawRects(const QRectF* rects, int count)
 
 void Engine::drawLines(const QLineF* lines, int count)
 {
-    if (!m_writer || count <= 0 || m_pen.style() == Qt::NoPen)
+    if (!m_writer || count <= 0 || !strokes())
         return;
     QPainterPath path;
     for (int i = 0; i < count; ++i) {
         path.moveTo(lines[i].p1());
         path.lineTo(lines[i].p2());
     }
-    if (!solid(m_pen.brush())) {
+    if (!nativeBrush()) {
         const qreal pw = std::max<qreal>(1, m_pen.widthF());
         rasterFallback(m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw),
                        [&](QPainter& p) { p.drawLines(lines, count); });
@@ -503,9 +523,9 @@ void Engine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
     for (int i = 1; i < count; ++i)
         path.lineTo(points[i]);
     if (mode == PolylineMode) {
-        if (m_pen.style() == Qt::NoPen)
+        if (!strokes())
             return;
-        if (!solid(m_pen.brush())) {
+        if (!nativeBrush()) {
             const qreal pw = std::max<qreal>(1, m_pen.widthF());
             rasterFallback(m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw),
                            [&](QPainter& p) { p.drawPolyline(points, count); });
@@ -560,6 +580,7 @@ void Engine::rasterFallback(const QRectF& bounds, const std::function<void(QPain
     {
         QPainter p(&image);
         p.setRenderHints(m_hints);
+        p.setOpacity(m_opacity);
         p.translate(-b.x(), -b.y());
         p.setTransform(m_matrix, true);
         p.setPen(m_pen);
@@ -577,7 +598,7 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     if (!m_writer || text.isEmpty())
         return;
     const QFont font = textItem.font();
-    if (!solid(m_pen.brush())) {
+    if (m_opacity < 1 || !solid(m_pen.brush()) || m_pen.color().alpha() != 255) {
         const QRectF bounds(p.x() - font.pixelSize(), p.y() - 2 * font.pixelSize(),
                             textItem.width() + 2 * font.pixelSize(), 4 * font.pixelSize());
         rasterFallback(m_matrix.mapRect(bounds), [&](QPainter& painter) {

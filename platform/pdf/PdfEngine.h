@@ -94,6 +94,9 @@ private:
     void writePoint(const QPointF& p);
     void paintPath(const QPainterPath& devicePath, bool fill, bool stroke);
     bool nativeBrush() const;
+    // Whether the brush fills and the pen strokes anything at all.
+    bool fills() const;
+    bool strokes() const;
     // Draws one call through QPainter on an image of its bounds (in device pixels),
     // then places the image.
     void rasterFallback(const QRectF& bounds, const std::function<void(QPainter&)>& draw);
@@ -118,6 +121,7 @@ private:
     QPointF m_brushOrigin;
     QTransform m_matrix;
     QPainter::RenderHints m_hints;
+    qreal m_opacity = 1;
     Clip m_clip;
     bool m_clipEnabled = false;
 

@@ -120,6 +120,7 @@ private Q_SLOTS:
     void pageLooksLikeTheRaster();
     void emptyAndAbortedDocuments();
     void shapedTextIsWrittenOnceARun();
+    void imagesAreWrittenOnce();
     void printerTextKeepsItsLines_data();
     void printerTextKeepsItsLines();
 
@@ -266,6 +267,19 @@ void TestPdf::pageLooksLikeTheRaster_data()
             tile.setPixel(i, 4, qRgb(0, 0, 200));
         p.fillRect(QRect(700, 500, 500, 300), QBrush(tile));
     });
+    QTest::newRow("translucent and gradient fills") << Scene([](QPainter& p) {
+        p.fillRect(QRect(100, 100, 1200, 300), Qt::black);
+        p.fillRect(QRect(200, 50, 400, 800), QColor(0, 0, 255, 100));
+        QLinearGradient gradient(700, 0, 1300, 0);
+        gradient.setColorAt(0, Qt::red);
+        gradient.setColorAt(1, Qt::yellow);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawEllipse(QRect(700, 450, 600, 400));
+        p.setOpacity(0.5);
+        p.setPen(QPen(Qt::darkGreen, 40));
+        p.drawLine(100, 880, 1300, 500);
+    });
     QTest::newRow("ellipse and polygon") << Scene([](QPainter& p) {
         p.setPen(QPen(Qt::black, 10));
         p.setBrush(QColor(250, 200, 0));
@@ -373,6 +387,31 @@ void TestPdf::shapedTextIsWrittenOnceARun()
     QCOMPARE(c.count(QStringLiteral(" Tm\n")), 10);
     QCOMPARE(c.count(QStringLiteral(" rg\n")), 1);
     QCOMPARE(squeezed(vortest::pdfText(path)).count(QStringLiteral("Customer 12345")), 10);
+}
+
+void TestPdf::imagesAreWrittenOnce()
+{
+    // The same picture three times, once as a copy with the same pixels, and one
+    // other: two image objects, the translucent one with its mask.
+    QImage logo(16, 16, QImage::Format_ARGB32);
+    logo.fill(qRgba(200, 0, 0, 128));
+    QImage other(16, 16, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    const QString path = m_dir.filePath(QStringLiteral("images.pdf"));
+    {
+        Document doc(path);
+        QPainter p(&doc.device);
+        for (int i = 0; i < 3; ++i)
+            p.drawImage(QRect(100 + 300 * i, 100, 200, 200), logo);
+        p.drawImage(QRect(100, 400, 200, 200), logo.copy());
+        p.drawImage(QRect(400, 400, 200, 200), other);
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    QCOMPARE(data.count("/Subtype /Image"), 3);
+    QCOMPARE(data.count("/SMask"), 1);
+    QCOMPARE(vortest::pdfPageContents(path).value(0).count(QStringLiteral(" Do\n")), 5);
 }
 
 void TestPdf::printerTextKeepsItsLines_data()
