@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -607,25 +608,57 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
         });
         return;
     }
-    // Shaped again from its text and font, which is all a text item tells. The font
-    // keeps the resolution it was resolved for (a document laid out in twips draws
-    // through a scaled painter), so no device is named here.
+    // Shaped again from its text and font, which is all a text item tells, in the
+    // item's one direction. The font keeps the resolution it was resolved for (a
+    // document laid out in twips draws through a scaled painter), so no device is
+    // named here.
     QTextLayout layout(text, font);
     QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setTextDirection(textItem.renderFlags().testFlag(QTextItem::RightToLeft)
-                                ? Qt::RightToLeft
-                                : Qt::LeftToRight);
     option.setFlags(QTextOption::IncludeTrailingSpaces);
     layout.setTextOption(option);
+    layout.setFlags(textItem.renderFlags().testFlag(QTextItem::RightToLeft)
+                        ? Qt::TextForceRightToLeft
+                        : Qt::TextForceLeftToRight);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(std::numeric_limits<int>::max() / 256);
     layout.endLayout();
-    const QList<QGlyphRun> runs = line.glyphRuns();
-    const Clip clip = m_clipEnabled ? m_clip : Clip();
-    applyClip(clip);
+    QList<QGlyphRun> runs = line.glyphRuns();
+    // A justified item is wider than its text: its spaces share the difference, as the
+    // document's layout widened them (its first and last spaces too, which a layout of
+    // the item alone would leave as they are).
+    const qreal extra = textItem.width() - line.horizontalAdvance();
+    if (extra > 0.5)
+        widenSpaces(runs, extra);
+    applyClip(m_clipEnabled ? m_clip : Clip());
     setFill(m_pen.color());
     writeRuns(p - QPointF(0, line.ascent()), runs, m_matrix);
+}
+
+void Engine::widenSpaces(QList<QGlyphRun>& runs, qreal extra)
+{
+    std::vector<qreal> spaces; // where the space glyphs stand
+    for (const QGlyphRun& run : std::as_const(runs)) {
+        const QList<quint32> space = run.rawFont().glyphIndexesForString(QStringLiteral(" "));
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            if (!space.isEmpty() && glyphs[i] == space.first())
+                spaces.push_back(positions[i].x());
+    }
+    if (spaces.empty())
+        return;
+    std::sort(spaces.begin(), spaces.end());
+    const qreal each = extra / qreal(spaces.size());
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& at : positions) {
+            const auto before =
+                std::lower_bound(spaces.begin(), spaces.end(), at.x()) - spaces.begin();
+            at.rx() += each * qreal(before);
+        }
+        run.setPositions(positions);
+    }
 }
 
 void Engine::drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs,

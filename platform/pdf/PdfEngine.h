@@ -101,6 +101,8 @@ private:
     // then places the image.
     void rasterFallback(const QRectF& bounds, const std::function<void(QPainter&)>& draw);
     void placeImage(const QImage& image, const QTransform& unitToDevice);
+    // Moves the glyphs of a justified text item so its spaces take the extra width.
+    static void widenSpaces(QList<QGlyphRun>& runs, qreal extra);
     void writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
                    const QTransform& transform);
 

@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <functional>
 
@@ -298,6 +299,18 @@ void TestPdf::pageLooksLikeTheRaster_data()
         p.rotate(-30);
         p.setPen(Qt::darkBlue);
         p.drawText(QPointF(0, 0), QStringLiteral("Turned"));
+    });
+    QTest::newRow("justified rich text") << Scene([](QPainter& p) {
+        QTextDocument doc;
+        doc.setDefaultFont(testFont(QStringLiteral("DejaVu Serif"), 60));
+        doc.setHtml(QStringLiteral(
+            "<p align=justify>Justified lines spread their words over the whole width, "
+            "so each space is wider than the font says. <b>Bold runs</b> and <i>italic "
+            "ones</i> keep their places in such a line, and the last line stays as it "
+            "is.</p>"));
+        doc.setTextWidth(1300);
+        p.translate(30, 30);
+        doc.drawContents(&p);
     });
     QTest::newRow("image") << Scene([](QPainter& p) {
         QImage image(40, 30, QImage::Format_ARGB32);
