@@ -745,8 +745,8 @@ namespace {
 
 // Whether every glyph of an unturned line of text drawn with its cell at (x, y) lies
 // inside the rectangle: then clipping to it changes nothing.
-bool inkInside(const Font& font, QPaintDevice* device, int x, int y, const QString& text, int width,
-               const QRect& r)
+bool inkInside(const Font& font, QPaintDevice* device, int x, int y, const QString& text,
+               int width, const QRect& r)
 {
     const Font::Cell& cell = font.cell(device);
     const int height = cell.ascent + cell.descent;

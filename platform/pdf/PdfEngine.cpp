@@ -23,9 +23,9 @@ namespace {
 // as small as they were with Qt's writer (text is written far more compactly here).
 constexpr int kContentLevel = 1;
 
-// What the engine writes itself; QPainter draws the rest on an image through its own
-// emulation (translucent colours, opacity, composition modes, gradients), and
-// patterned brushes reach rasterFallback.
+// What the engine writes itself. The rest (patterned and gradient brushes, translucent
+// colours, opacity, composition modes) is drawn on an image, by QPainter's emulation
+// of what an engine lacks or by rasterFallback for what reaches the engine.
 constexpr QPaintEngine::PaintEngineFeatures kFeatures =
     QPaintEngine::PrimitiveTransform | QPaintEngine::PixmapTransform | QPaintEngine::PainterPaths |
     QPaintEngine::Antialiasing | QPaintEngine::BrushStroke;
@@ -43,7 +43,7 @@ void appendColour(std::string& out, QRgb c, const char* op)
     out += op;
 }
 
-template <typename Out> void appendMatrix(Out& out, const QTransform& m, const char* op)
+void appendMatrix(std::string& out, const QTransform& m, const char* op)
 {
     const double v[6] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
     for (int i = 0; i < 6; ++i) {
