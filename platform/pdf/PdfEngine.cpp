@@ -230,55 +230,57 @@ void Engine::updateState(const QPaintEngineState& s)
         m_hints = s.renderHints();
     if (f & DirtyOpacity)
         m_opacity = s.opacity();
-    if (f & DirtyClipPath)
-        clipTo(s.clipPath(), s.clipOperation());
+    // Clips come in the coordinates of the transform they were set with, which
+    // QPainter hands over with them.
+    if (f & DirtyClipPath) {
+        Clip c;
+        c.kind = Clip::Kind::Path;
+        c.path = m_matrix.map(s.clipPath());
+        clipTo(c, s.clipOperation());
+    }
     if (f & DirtyClipRegion) {
         const QRegion region = s.clipRegion();
-        if (region.rectCount() == 1 && simpleTransform(m_matrix) &&
-            s.clipOperation() != Qt::NoClip) {
-            Clip c;
+        Clip c;
+        if (region.rectCount() == 1 && simpleTransform(m_matrix)) {
             c.kind = Clip::Kind::Rect;
             c.rect = m_matrix.mapRect(QRectF(region.boundingRect()));
-            if (s.clipOperation() == Qt::IntersectClip && m_clip.kind == Clip::Kind::Rect)
-                c.rect = c.rect.intersected(m_clip.rect);
-            if (s.clipOperation() == Qt::ReplaceClip || m_clip.kind != Clip::Kind::Path)
-                m_clip = c;
-            else
-                m_clip.path = m_clip.path.intersected([&] {
-                    QPainterPath p;
-                    p.addRect(c.rect);
-                    return p;
-                }());
         } else {
-            QPainterPath path;
-            path.addRegion(region);
-            clipTo(path, s.clipOperation());
+            c.kind = Clip::Kind::Path;
+            c.path.addRegion(region);
+            c.path = m_matrix.map(c.path);
         }
+        clipTo(c, s.clipOperation());
     }
     if (f & DirtyClipEnabled)
         m_clipEnabled = s.isClipEnabled();
 }
 
-void Engine::clipTo(const QPainterPath& path, Qt::ClipOperation op)
+void Engine::clipTo(const Clip& clip, Qt::ClipOperation op)
 {
     if (op == Qt::NoClip) {
         m_clip = Clip();
         m_clipEnabled = false;
         return;
     }
-    const QPainterPath device = m_matrix.map(path);
-    if (op == Qt::IntersectClip && m_clip.kind != Clip::Kind::None) {
-        QPainterPath current;
-        if (m_clip.kind == Clip::Kind::Rect)
-            current.addRect(m_clip.rect);
-        else
-            current = m_clip.path;
-        m_clip.kind = Clip::Kind::Path;
-        m_clip.path = current.intersected(device);
+    if (op != Qt::IntersectClip || m_clip.kind == Clip::Kind::None) {
+        m_clip = clip;
         return;
     }
+    if (m_clip.kind == Clip::Kind::Rect && clip.kind == Clip::Kind::Rect) {
+        m_clip.rect = m_clip.rect.intersected(clip.rect);
+        return;
+    }
+    m_clip.path = m_clip.asPath().intersected(clip.asPath());
     m_clip.kind = Clip::Kind::Path;
-    m_clip.path = device;
+}
+
+QPainterPath Engine::Clip::asPath() const
+{
+    if (kind != Kind::Rect)
+        return path;
+    QPainterPath p;
+    p.addRect(rect);
+    return p;
 }
 
 void Engine::applyClip(const Clip& clip)
@@ -719,7 +721,9 @@ void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
                 open = true;
                 inHex = false;
             }
-            const long shift = std::lround((penX - at.x()) / perUnit);
+            // Rounded by hand: a call into libm per glyph shows in the profile.
+            const double exact = (penX - at.x()) / perUnit;
+            const long shift = long(exact < 0 ? exact - 0.5 : exact + 0.5);
             if (shift != 0) {
                 if (inHex)
                     m_content += '>';

@@ -69,6 +69,7 @@ private:
         QRectF rect;
         QPainterPath path;
         bool operator==(const Clip& o) const;
+        QPainterPath asPath() const;
     };
     // What the page's content stream has set.
     struct Written
@@ -87,7 +88,8 @@ private:
     void startPage();
     void finishPage();
     void applyClip(const Clip& clip);
-    void clipTo(const QPainterPath& path, Qt::ClipOperation op);
+    // Narrows or replaces the clip QPainter asks for; clip is in device pixels.
+    void clipTo(const Clip& clip, Qt::ClipOperation op);
     void setFill(const QColor& colour);
     void setStroke(const QPen& pen);
     void writePath(const QPainterPath& devicePath);

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -299,6 +300,23 @@ void TestPdf::pageLooksLikeTheRaster_data()
         p.rotate(-30);
         p.setPen(Qt::darkBlue);
         p.drawText(QPointF(0, 0), QStringLiteral("Turned"));
+    });
+    QTest::newRow("intersected, turned and restored clips") << Scene([](QPainter& p) {
+        p.save();
+        p.setClipRect(QRect(100, 100, 600, 400));
+        QPainterPath round;
+        round.addEllipse(QRect(300, 50, 600, 600));
+        p.setClipPath(round, Qt::IntersectClip);
+        p.fillRect(QRect(0, 0, 1400, 900), Qt::darkRed);
+        p.restore();
+        p.save();
+        p.translate(1000, 500);
+        p.rotate(30);
+        p.setClipRect(QRect(-150, -100, 300, 200));
+        p.fillRect(QRect(-400, -400, 800, 800), Qt::darkBlue);
+        p.restore();
+        // Nothing clips once the state is back.
+        p.fillRect(QRect(100, 800, 1200, 50), Qt::black);
     });
     QTest::newRow("justified rich text") << Scene([](QPainter& p) {
         QTextDocument doc;
