@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -101,7 +102,12 @@ bool Engine::Clip::operator==(const Clip& o) const
 
 Engine::Engine(Device* device) : QPaintEngine(kFeatures), m_device(device) {}
 
-Engine::~Engine() = default;
+Engine::~Engine()
+{
+    // A page still being compressed uses this engine's buffer.
+    if (m_packed.valid())
+        m_packed.wait();
+}
 
 bool Engine::begin(QPaintDevice*)
 {
@@ -135,6 +141,7 @@ bool Engine::end()
     if (!m_writer)
         return false;
     finishPage();
+    writePendingContents();
     m_fonts->writeAll();
     m_writer->writeObject(m_resourcesId, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " +
                                              m_fonts->resources() + ">> /XObject << " +
@@ -190,9 +197,10 @@ void Engine::finishPage()
         return;
     if (m_writtenClip.kind != Clip::Kind::None)
         m_content += "Q\n";
+    // The page is compressed on a worker while the next one is drawn; its stream is
+    // written when that one is finished, or at the end.
+    writePendingContents();
     const int contents = m_writer->reserve();
-    m_writer->writeStream(contents, QByteArray(), m_content.data(), qsizetype(m_content.size()),
-                          kContentLevel);
     const int page = m_writer->reserve();
     QByteArray box;
     appendNumber(box, m_mediaBox.width());
@@ -204,6 +212,26 @@ void Engine::finishPage()
                                     QByteArray::number(contents) + " 0 R >>");
     m_pages.append(page);
     m_pageOpen = false;
+    std::swap(m_content, m_packing);
+    m_content.clear();
+    auto task = std::make_shared<std::packaged_task<QByteArray()>>(
+        [this] { return deflate(m_packing.data(), qsizetype(m_packing.size()), kContentLevel); });
+    m_packed = task->get_future();
+    m_packedId = contents;
+    QThreadPool::globalInstance()->start([task] { (*task)(); });
+}
+
+void Engine::writePendingContents()
+{
+    if (!m_packed.valid())
+        return;
+    const QByteArray packed = m_packed.get();
+    // zlib fails only without memory; the page then goes as it is.
+    if (packed.isEmpty())
+        m_writer->writeStream(m_packedId, QByteArray(), m_packing.data(),
+                              qsizetype(m_packing.size()), 0);
+    else
+        m_writer->writeDeflated(m_packedId, QByteArray(), packed);
 }
 
 bool Engine::newPage()

@@ -9,6 +9,7 @@
 #include <QPen>
 #include <QTransform>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,7 @@ private:
 
     void startPage();
     void finishPage();
+    void writePendingContents();
     void applyClip(const Clip& clip);
     // Narrows or replaces the clip QPainter asks for; clip is in device pixels.
     void clipTo(const Clip& clip, Qt::ClipOperation op);
@@ -131,6 +133,9 @@ private:
 
     // What the stream holds.
     std::string m_content;
+    std::string m_packing;            // the last page's, while it is compressed
+    std::future<QByteArray> m_packed; // what it compresses to
+    int m_packedId = 0;               // and its object
     Written m_written;
     Written m_outside; // the state outside the clip's q … Q
     Clip m_writtenClip;

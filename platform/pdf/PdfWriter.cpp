@@ -112,15 +112,24 @@ void Writer::writeStream(int id, const QByteArray& dictEntries, const QByteArray
 void Writer::writeStream(int id, const QByteArray& dictEntries, const char* data, qsizetype size,
                          int level)
 {
-    const QByteArray packed =
-        level > 0 ? deflate(data, size, level) : QByteArray::fromRawData(data, size);
+    if (level > 0) {
+        writeDeflated(id, dictEntries, deflate(data, size, level));
+        return;
+    }
+    writeStreamObject(id, dictEntries, QByteArray::fromRawData(data, size));
+}
+
+void Writer::writeDeflated(int id, const QByteArray& dictEntries, const QByteArray& packed)
+{
+    writeStreamObject(id, dictEntries + " /Filter /FlateDecode", packed);
+}
+
+void Writer::writeStreamObject(int id, const QByteArray& dictEntries, const QByteArray& data)
+{
     m_offsets[id - 1] = m_pos;
-    QByteArray head = QByteArray::number(id) + " 0 obj\n<<" + dictEntries;
-    if (level > 0)
-        head += " /Filter /FlateDecode";
-    head += " /Length " + QByteArray::number(packed.size()) + " >>\nstream\n";
-    write(head);
-    write(packed);
+    write(QByteArray::number(id) + " 0 obj\n<<" + dictEntries + " /Length " +
+          QByteArray::number(data.size()) + " >>\nstream\n");
+    write(data);
     write("\nendstream\nendobj\n");
 }
 

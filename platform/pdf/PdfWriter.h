@@ -42,6 +42,8 @@ public:
     void writeStream(int id, const QByteArray& dictEntries, const QByteArray& data, int level);
     void writeStream(int id, const QByteArray& dictEntries, const char* data, qsizetype size,
                      int level);
+    // Writes a stream object whose data is Flate-compressed already.
+    void writeDeflated(int id, const QByteArray& dictEntries, const QByteArray& packed);
     // The cross-reference table and the trailer naming the catalogue and the info
     // dictionary; false when a write failed anywhere in the file.
     bool finish(int catalogue, int info);
@@ -49,6 +51,7 @@ public:
 
 private:
     void write(const QByteArray& bytes);
+    void writeStreamObject(int id, const QByteArray& dictEntries, const QByteArray& data);
 
     QIODevice* m_out;
     qint64 m_pos = 0;
