@@ -735,15 +735,25 @@ void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
         bool open = false;
         bool inHex = false;
         const double perUnit = size / 1000.0;
+        const bool plain = !font.obliqued && transform.type() <= QTransform::TxTranslate;
         for (qsizetype i = 0; i < glyphs.size(); ++i) {
             const QPointF at = origin + positions[i];
             if (!open || std::abs(at.y() - baseY) > 0.001) {
                 if (open)
                     m_content += inHex ? ">] TJ\n" : "] TJ\n";
-                QTransform tm(1, 0, 0, -1, at.x(), at.y());
-                if (font.obliqued)
-                    tm = QTransform(1, 0, kOblique, 1, 0, 0) * tm;
-                appendMatrix(m_content, tm * transform, " Tm\n[");
+                if (plain) {
+                    // Most text: upright, unturned, only moved.
+                    m_content += "1 0 0 -1 ";
+                    appendNumber(m_content, at.x() + transform.dx());
+                    m_content += ' ';
+                    appendNumber(m_content, at.y() + transform.dy());
+                    m_content += " Tm\n[";
+                } else {
+                    QTransform tm(1, 0, 0, -1, at.x(), at.y());
+                    if (font.obliqued)
+                        tm = QTransform(1, 0, kOblique, 1, 0, 0) * tm;
+                    appendMatrix(m_content, tm * transform, " Tm\n[");
+                }
                 penX = at.x();
                 baseY = at.y();
                 open = true;
