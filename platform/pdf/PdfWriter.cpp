@@ -46,15 +46,13 @@ int formatNumber(char* buf, double value)
     return n;
 }
 
-void appendLiteral(QByteArray& out, const QByteArray& bytes)
+void appendMatrix(std::string& out, const QTransform& m, const char* op)
 {
-    out += '(';
-    for (const char c : bytes) {
-        if (c == '(' || c == ')' || c == '\\')
-            out += '\\';
-        out += c;
+    const double v[6] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
+    for (int i = 0; i < 6; ++i) {
+        appendNumber(out, v[i]);
+        out += i < 5 ? " " : op;
     }
-    out += ')';
 }
 
 void appendTextString(QByteArray& out, const QString& text)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QTransform>
 #include <string>
 
 class QIODevice;
@@ -19,8 +20,9 @@ template <typename Out> void appendNumber(Out& out, double value)
     char buf[32];
     out.append(buf, formatNumber(buf, value));
 }
-// Appends a PDF string literal, "(…)", with its delimiters and backslashes escaped.
-void appendLiteral(QByteArray& out, const QByteArray& bytes);
+// Appends a matrix, its six numbers, and the operator after them (" cm\n" …).
+void appendMatrix(std::string& out, const QTransform& m, const char* op);
+
 // Appends a text string: UTF-16BE with its byte order mark, as a hex string.
 void appendTextString(QByteArray& out, const QString& text);
 
