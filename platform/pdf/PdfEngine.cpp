@@ -189,7 +189,11 @@ void Engine::finishPage()
         [this] { return deflate(m_packing.data(), qsizetype(m_packing.size()), kContentLevel); });
     m_packed = task->get_future();
     m_packedId = contents;
-    QThreadPool::globalInstance()->start([task] { (*task)(); });
+    // Past the end of main Qt's pool is gone: the page is compressed here then.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->start([task] { (*task)(); });
+    else
+        (*task)();
 }
 
 void Engine::writePendingContents()
