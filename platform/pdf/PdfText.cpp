@@ -3,6 +3,7 @@
 #include "platform/pdf/PdfFonts.h"
 #include "platform/pdf/PdfWriter.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QRawFont>
 #include <QTextLayout>
@@ -38,8 +39,9 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     const QFont font = textItem.font();
     if (m_opacity < 1 || m_pen.brush().style() != Qt::SolidPattern ||
         m_pen.color().alpha() != 255) {
-        const QRectF bounds(p.x() - font.pixelSize(), p.y() - 2 * font.pixelSize(),
-                            textItem.width() + 2 * font.pixelSize(), 4 * font.pixelSize());
+        // The glyphs' ink stays within a line height around the item's box.
+        const qreal h = QFontMetricsF(font).height();
+        const QRectF bounds(p.x() - h, p.y() - 2 * h, textItem.width() + 2 * h, 4 * h);
         rasterFallback(m_matrix.mapRect(bounds), [&](QPainter& painter) {
             painter.setFont(font);
             painter.drawText(p, text);
