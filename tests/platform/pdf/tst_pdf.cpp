@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
