@@ -446,17 +446,20 @@ bool Engine::strokes() const
     return m_pen.style() != Qt::NoPen && m_pen.color().alpha() != 0;
 }
 
-void Engine::paintPath(const QPainterPath& devicePath, bool fill, bool stroke)
+bool Engine::prepareFigure(bool fill, bool stroke)
 {
     if (!fill && !stroke)
-        return;
+        return false;
     applyClip(m_clipEnabled ? m_clip : Clip());
     if (fill)
         setFill(m_brush.color());
     if (stroke)
         setStroke(m_pen);
-    writePath(devicePath);
-    const bool evenOdd = devicePath.fillRule() == Qt::OddEvenFill;
+    return true;
+}
+
+void Engine::paintFigure(bool fill, bool stroke, bool evenOdd)
+{
     if (fill && stroke)
         m_content += evenOdd ? "B*\n" : "B\n";
     else if (fill)
@@ -465,17 +468,42 @@ void Engine::paintPath(const QPainterPath& devicePath, bool fill, bool stroke)
         m_content += "S\n";
 }
 
+QRectF Engine::deviceBounds(const QPainterPath& path) const
+{
+    const qreal pw = m_pen.style() == Qt::NoPen ? 0 : std::max<qreal>(1, m_pen.widthF());
+    return m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw);
+}
+
 void Engine::drawPath(const QPainterPath& path)
 {
     if (!m_writer)
         return;
     if (!nativeBrush()) {
-        const qreal pw = m_pen.style() == Qt::NoPen ? 0 : std::max<qreal>(1, m_pen.widthF());
-        rasterFallback(m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw),
-                       [&](QPainter& p) { p.drawPath(path); });
+        rasterFallback(deviceBounds(path), [&](QPainter& p) { p.drawPath(path); });
         return;
     }
-    paintPath(m_matrix.map(path), fills(), strokes());
+    const bool fill = fills();
+    const bool stroke = strokes();
+    if (!prepareFigure(fill, stroke))
+        return;
+    writePath(m_matrix.map(path));
+    paintFigure(fill, stroke, path.fillRule() == Qt::OddEvenFill);
+}
+
+void Engine::strokeOpenPath(const QPainterPath& path)
+{
+    if (!strokes())
+        return;
+    if (!nativeBrush()) {
+        rasterFallback(deviceBounds(path), [&](QPainter& p) {
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+        });
+        return;
+    }
+    prepareFigure(false, true);
+    writePath(m_matrix.map(path));
+    paintFigure(false, true, false);
 }
 
 void Engine::drawRects(const QRectF* rects, int count)
@@ -491,34 +519,23 @@ void Engine::drawRects(const QRectF* rects, int count)
     }
     const bool fill = fills();
     const bool stroke = strokes();
-    if (!fill && !stroke)
+    if (!prepareFigure(fill, stroke))
         return;
-    applyClip(m_clipEnabled ? m_clip : Clip());
-    if (fill)
-        setFill(m_brush.color());
-    if (stroke)
-        setStroke(m_pen);
     for (int i = 0; i < count; ++i)
         appendRect(m_content, m_matrix.mapRect(rects[i]));
-    m_content += fill && stroke ? "B\n" : fill ? "f\n" : "S\n";
+    paintFigure(fill, stroke, false);
 }
 
 void Engine::drawLines(const QLineF* lines, int count)
 {
-    if (!m_writer || count <= 0 || !strokes())
+    if (!m_writer || count <= 0)
         return;
     QPainterPath path;
     for (int i = 0; i < count; ++i) {
         path.moveTo(lines[i].p1());
         path.lineTo(lines[i].p2());
     }
-    if (!nativeBrush()) {
-        const qreal pw = std::max<qreal>(1, m_pen.widthF());
-        rasterFallback(m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw),
-                       [&](QPainter& p) { p.drawLines(lines, count); });
-        return;
-    }
-    paintPath(m_matrix.map(path), false, true);
+    strokeOpenPath(path);
 }
 
 void Engine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
@@ -529,15 +546,7 @@ void Engine::drawPolygon(const QPointF* points, int count, PolygonDrawMode mode)
     for (int i = 1; i < count; ++i)
         path.lineTo(points[i]);
     if (mode == PolylineMode) {
-        if (!strokes())
-            return;
-        if (!nativeBrush()) {
-            const qreal pw = std::max<qreal>(1, m_pen.widthF());
-            rasterFallback(m_matrix.mapRect(path.boundingRect()).adjusted(-pw, -pw, pw, pw),
-                           [&](QPainter& p) { p.drawPolyline(points, count); });
-            return;
-        }
-        paintPath(m_matrix.map(path), false, true);
+        strokeOpenPath(path);
         return;
     }
     path.closeSubpath();

@@ -96,7 +96,14 @@ private:
     void setStroke(const QPen& pen);
     void writePath(const QPainterPath& devicePath);
     void writePoint(const QPointF& p);
-    void paintPath(const QPainterPath& devicePath, bool fill, bool stroke);
+    // A figure: its clip, colours and line style (false when it paints nothing), its
+    // outline written by the caller, then the operator that paints it.
+    bool prepareFigure(bool fill, bool stroke);
+    void paintFigure(bool fill, bool stroke, bool evenOdd);
+    // Lines and polylines: the pen alone along a path that is not closed.
+    void strokeOpenPath(const QPainterPath& path);
+    // What a path covers on the page, its pen included.
+    QRectF deviceBounds(const QPainterPath& path) const;
     bool nativeBrush() const;
     // Whether the brush fills and the pen strokes anything at all.
     bool fills() const;
