@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
   qt6-declarative-dev libgl-dev
-  libpugixml-dev libsodium-dev
+  libpugixml-dev libsodium-dev libharfbuzz-dev zlib1g-dev
   unixodbc unixodbc-dev odbc-postgresql tdsodbc odbc-mdbtools
   postgresql
   sqlite3 libsqlite3-dev

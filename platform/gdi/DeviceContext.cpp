@@ -1,5 +1,7 @@
 #include "platform/gdi/DeviceContext.h"
 
+#include "platform/pdf/PdfEngine.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -173,10 +175,18 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
         s.advance = shapedLine.horizontalAdvance();
         s.ascent = shapedLine.ascent();
         s.layout = std::move(layout);
+        s.runs = std::make_shared<std::optional<QList<QGlyphRun>>>();
     } else if (!line.isEmpty()) {
         s.advance = d.exactMetrics->horizontalAdvance(line);
     }
     return *d.lines.insert(line, std::move(s));
+}
+
+const QList<QGlyphRun>& Font::Shaped::glyphRuns() const
+{
+    if (!runs->has_value())
+        runs->emplace(layout->lineAt(0).glyphRuns());
+    return **runs;
 }
 
 const Font::Cell& Font::cell(QPaintDevice* device) const
@@ -809,14 +819,30 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
             p.setTransform(t, true);
             at = QPoint();
         }
-        p.setFont(f);
+        // Our PDF pages take the glyphs as they were shaped, with the state this text
+        // is drawn in, instead of having each text item shaped again; the painter's
+        // pen and font are not needed then. The lines under or through the text
+        // QTextLine::draw draws itself.
+        pdf::Engine* pdfEngine = shaped.layout && p.paintEngine()->type() == pdf::Engine::kType &&
+                                         !f.underline() && !f.strikeOut()
+                                     ? static_cast<pdf::Engine*>(p.paintEngine())
+                                     : nullptr;
+        if (!pdfEngine)
+            p.setFont(f);
         if (mode == OPAQUE)
             p.fillRect(QRect(at, QSize(width, height)), color(bk));
-        p.setPen(color(fg));
-        if (shaped.layout)
-            shaped.layout->lineAt(0).draw(&p, QPointF(at.x(), at.y() + cell.ascent - shaped.ascent));
-        else
-            p.drawText(at + QPoint(0, cell.ascent), text);
+        const QPointF origin(at.x(), at.y() + cell.ascent - shaped.ascent);
+        if (pdfEngine) {
+            const QRectF clipRect = clip ? QRectF(*clip) : QRectF();
+            pdfEngine->drawGlyphRuns(origin, shaped.glyphRuns(), color(fg),
+                                     angle != 0 ? t : QTransform(), clip ? &clipRect : nullptr);
+        } else {
+            p.setPen(color(fg));
+            if (shaped.layout)
+                shaped.layout->lineAt(0).draw(&p, origin);
+            else
+                p.drawText(at + QPoint(0, cell.ascent), text);
+        }
         if (underlineAt && underlinePos >= 0 && underlinePos < text.size()) {
             const QFontMetrics& fm = m_font->metrics(device);
             const int ux = fm.horizontalAdvance(text.left(underlinePos));

@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QTextLayout>
@@ -128,6 +129,10 @@ public:
         std::shared_ptr<const QTextLayout> layout; // one line, or none
         qreal advance = 0;
         qreal ascent = 0; // the line's, from its top to the baseline
+        // The line's glyphs, for a PDF page that takes them as they are: worked out
+        // the first time a line is drawn there and kept with the line.
+        const QList<QGlyphRun>& glyphRuns() const;
+        std::shared_ptr<std::optional<QList<QGlyphRun>>> runs; // with the layout
     };
     // The most recent lines are kept, so a line is shaped once for measuring and drawing,
     // and a text that comes again is shaped once.

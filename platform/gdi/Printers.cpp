@@ -1,12 +1,12 @@
 #include "platform/gdi/Printers.h"
 
+#include "platform/pdf/PdfDevice.h"
 #include "platform/settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QStandardPaths>
 
 namespace gdi {
@@ -25,7 +25,9 @@ public:
     void abortDoc() override {}
 
 protected:
-    QPagedPaintDevice* device() const override { return nullptr; }
+    QPaintDevice* device() const override { return nullptr; }
+    QPageLayout devicePageLayout() const override { return {}; }
+    bool deviceNewPage() override { return false; }
     int resolution() const override { return 0; }
     bool applyPageLayout(const QPageSize&, QPageLayout::Orientation) override { return false; }
 };
@@ -83,8 +85,7 @@ std::unique_ptr<PrinterSurface> PrinterSurface::unavailable(const PrinterInfo& i
 
 QPageLayout PrinterSurface::pageLayout() const
 {
-    const QPagedPaintDevice* d = device();
-    return d ? d->pageLayout() : QPageLayout();
+    return device() ? devicePageLayout() : QPageLayout();
 }
 
 bool PrinterSurface::beginDocument()
@@ -108,7 +109,7 @@ bool PrinterSurface::endPainting()
 
 bool PrinterSurface::newPage()
 {
-    if (!m_painter || !device()->newPage())
+    if (!m_painter || !deviceNewPage())
         return false;
     m_drawn = QRegion();
     return true;
@@ -168,9 +169,8 @@ QPoint PrinterSurface::physicalOffset() const
 
 PdfPrinterSurface::PdfPrinterSurface(const PrinterInfo& info)
     : PrinterSurface(info, Failure::None), m_file(std::make_unique<QFile>()),
-      m_writer(std::make_unique<QPdfWriter>(m_file.get()))
+      m_writer(std::make_unique<pdf::Device>(m_file.get(), kPdfResolution))
 {
-    m_writer->setResolution(kPdfResolution);
     m_writer->setPageLayout(QPageLayout(pdfDefaultPaper(), QPageLayout::Portrait, QMarginsF(),
                                         QPageLayout::Millimeter));
 }
@@ -180,9 +180,19 @@ PdfPrinterSurface::~PdfPrinterSurface()
     abortDoc();
 }
 
-QPagedPaintDevice* PdfPrinterSurface::device() const
+QPaintDevice* PdfPrinterSurface::device() const
 {
     return m_writer.get();
+}
+
+QPageLayout PdfPrinterSurface::devicePageLayout() const
+{
+    return m_writer->pageLayout();
+}
+
+bool PdfPrinterSurface::deviceNewPage()
+{
+    return m_writer->newPage();
 }
 
 int PdfPrinterSurface::resolution() const

@@ -11,9 +11,11 @@
 #include <optional>
 
 class QFile;
-class QPagedPaintDevice;
 class QPainter;
-class QPdfWriter;
+
+namespace pdf {
+class Device;
+}
 
 namespace gdi {
 
@@ -95,7 +97,10 @@ public:
 protected:
     PrinterSurface(PrinterInfo info, Failure failure);
     // The device the pages are drawn on; null for a printer that cannot be used.
-    virtual QPagedPaintDevice* device() const = 0;
+    virtual QPaintDevice* device() const = 0;
+    // The device's page layout, and its next page; only called with a device.
+    virtual QPageLayout devicePageLayout() const = 0;
+    virtual bool deviceNewPage() = 0;
     // Dots per inch of the device, 0 without one.
     virtual int resolution() const = 0;
     // Gives the device the paper and orientation; false when it refuses them.
@@ -124,9 +129,9 @@ private:
     QRegion m_drawn; // on the current page
 };
 
-// The PDF-file printer's pages: a PDF writer at 600 dots per inch on the whole sheet,
-// no margins, writing the file named when the document starts. It needs only QtGui,
-// so headless runs write PDF without the print system.
+// The PDF-file printer's pages: our PDF writer (platform/pdf) at 600 dots per inch on
+// the whole sheet, no margins, writing the file named when the document starts. It
+// needs only QtGui, so headless runs write PDF without the print system.
 class PdfPrinterSurface : public PrinterSurface
 {
 public:
@@ -139,13 +144,15 @@ public:
     void abortDoc() override;
 
 protected:
-    QPagedPaintDevice* device() const override;
+    QPaintDevice* device() const override;
+    QPageLayout devicePageLayout() const override;
+    bool deviceNewPage() override;
     int resolution() const override;
     bool applyPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) override;
 
 private:
     std::unique_ptr<QFile> m_file;
-    std::unique_ptr<QPdfWriter> m_writer; // writes into m_file
+    std::unique_ptr<pdf::Device> m_writer; // writes into m_file
     QString m_outputFile;
 };
 

@@ -63,9 +63,19 @@ PaperPrinterSurface::~PaperPrinterSurface()
     abortDoc();
 }
 
-QPagedPaintDevice* PaperPrinterSurface::device() const
+QPaintDevice* PaperPrinterSurface::device() const
 {
     return m_printer.get();
+}
+
+QPageLayout PaperPrinterSurface::devicePageLayout() const
+{
+    return m_printer->pageLayout();
+}
+
+bool PaperPrinterSurface::deviceNewPage()
+{
+    return m_printer->newPage();
 }
 
 int PaperPrinterSurface::resolution() const

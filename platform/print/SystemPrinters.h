@@ -33,7 +33,9 @@ public:
     void abortDoc() override;
 
 protected:
-    QPagedPaintDevice* device() const override;
+    QPaintDevice* device() const override;
+    QPageLayout devicePageLayout() const override;
+    bool deviceNewPage() override;
     int resolution() const override;
     bool applyPageLayout(const QPageSize& size, QPageLayout::Orientation orientation) override;
 

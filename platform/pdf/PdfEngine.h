@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QGlyphRun>
+#include <QList>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+
+namespace pdf {
+
+class Device;
+class Fonts;
+class Images;
+class Writer;
+
+// The paint engine of a pdf::Device. It writes lines, rectangles, paths, solid fills,
+// clips, images and text natively; what it does not write (patterned and gradient
+// brushes, and through QPainter's own emulation translucency and composition modes)
+// is drawn on an image at the device's resolution and placed as one. It keeps the
+// graphics state it has written, colour, line style, font and clip, and writes
+// changes only.
+class Engine : public QPaintEngine
+{
+public:
+    explicit Engine(Device* device);
+    ~Engine() override;
+
+    static constexpr Type kType = Type(User + 17);
+
+    bool begin(QPaintDevice* device) override;
+    bool end() override;
+    Type type() const override { return kType; }
+    void updateState(const QPaintEngineState& state) override;
+
+    void drawRects(const QRectF* rects, int count) override;
+    void drawLines(const QLineF* lines, int count) override;
+    void drawPath(const QPainterPath& path) override;
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override;
+    void drawPixmap(const QRectF& r, const QPixmap& pixmap, const QRectF& sr) override;
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr,
+                   Qt::ImageConversionFlags flags = Qt::AutoColor) override;
+    void drawTextItem(const QPointF& p, const QTextItem& textItem) override;
+
+    // Text already shaped: the runs' glyph positions are relative to origin, in the
+    // coordinates transform maps to device pixels; clip, in device pixels, when given.
+    // The state is explicit because QPainter hands its own to the engine only at its
+    // next drawing call.
+    void drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs, const QColor& colour,
+                       const QTransform& transform, const QRectF* clip);
+
+    bool newPage();
+
+private:
+    // A clip in device pixels: none, a rectangle or a path.
+    struct Clip
+    {
+        enum class Kind
+        {
+            None,
+            Rect,
+            Path
+        } kind = Kind::None;
+        QRectF rect;
+        QPainterPath path;
+        bool operator==(const Clip& o) const;
+        QPainterPath asPath() const;
+    };
+    // What the page's content stream has set.
+    struct Written
+    {
+        QRgb fill = 0xFF000000;
+        QRgb stroke = 0xFF000000;
+        double lineWidth = 1;
+        int cap = 0;
+        int join = 0;
+        double miterLimit = 10;
+        std::string dash;
+        const void* font = nullptr;
+        double fontSize = 0;
+    };
+
+    void startPage();
+    void finishPage();
+    void writePendingContents();
+    void applyClip(const Clip& clip);
+    // Narrows or replaces the clip QPainter asks for; clip is in device pixels.
+    void clipTo(const Clip& clip, Qt::ClipOperation op);
+    void setFill(const QColor& colour);
+    void setStroke(const QPen& pen);
+    void writePath(const QPainterPath& devicePath);
+    void writePoint(const QPointF& p);
+    // A figure: its clip, colours and line style (false when it paints nothing), its
+    // outline written by the caller, then the operator that paints it.
+    bool prepareFigure(bool fill, bool stroke);
+    void paintFigure(bool fill, bool stroke, bool evenOdd);
+    // Lines and polylines: the pen alone along a path that is not closed.
+    void strokeOpenPath(const QPainterPath& path);
+    // What a path covers on the page, its pen included.
+    QRectF deviceBounds(const QPainterPath& path) const;
+    bool nativeBrush() const;
+    // Whether the brush fills and the pen strokes anything at all.
+    bool fills() const;
+    bool strokes() const;
+    // Draws one call through QPainter on an image of its bounds (in device pixels),
+    // then places the image.
+    void rasterFallback(const QRectF& bounds, const std::function<void(QPainter&)>& draw);
+    void placeImage(const QImage& image, const QTransform& unitToDevice);
+    // Moves the glyphs of a justified text item so its spaces take the extra width.
+    static void widenSpaces(QList<QGlyphRun>& runs, qreal extra);
+    void writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
+                   const QTransform& transform);
+
+    Device* m_device;
+    std::unique_ptr<Writer> m_writer;
+    std::unique_ptr<Fonts> m_fonts;
+    std::unique_ptr<Images> m_images;
+    int m_pagesId = 0;
+    int m_resourcesId = 0;
+    QList<int> m_pages;
+    bool m_pageOpen = false;
+    QRectF m_mediaBox; // of the current page, in points
+    QRect m_pageRect;  // the paint rectangle in device pixels, at the origin
+
+    // What QPainter asks for.
+    QPen m_pen;
+    QBrush m_brush;
+    QPointF m_brushOrigin;
+    QTransform m_matrix;
+    QPainter::RenderHints m_hints;
+    qreal m_opacity = 1;
+    Clip m_clip;
+    bool m_clipEnabled = false;
+
+    // What the stream holds.
+    std::string m_content;
+    std::string m_packing;            // the last page's, while it is compressed
+    std::future<QByteArray> m_packed; // what it compresses to
+    int m_packedId = 0;               // and its object
+    Written m_written;
+    Written m_outside; // the state outside the clip's q … Q
+    Clip m_writtenClip;
+};
+
+} // namespace pdf

@@ -1,0 +1,506 @@
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Printers.h"
+#include "platform/pdf/PdfDevice.h"
+#include "platform/pdf/PdfEngine.h"
+#include "tests/support/PdfFile.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <functional>
+
+namespace {
+
+constexpr int kDpi = 600;
+
+// A document written by our device into a file of the test's folder.
+struct Document
+{
+    explicit Document(const QString& path, const QPageLayout& layout = {})
+        : file(path), device(&file, kDpi)
+    {
+        if (layout.isValid())
+            device.setPageLayout(layout);
+        device.setTitle(QStringLiteral("Test"));
+    }
+    QFile file;
+    pdf::Device device;
+};
+
+// A small sheet without margins, so pages render quickly.
+QPageLayout smallSheet()
+{
+    return QPageLayout(QPageSize(QSizeF(60, 40), QPageSize::Millimeter), QPageLayout::Portrait,
+                       QMarginsF());
+}
+
+QFont testFont(const QString& family, int pixels = 80)
+{
+    QFont f(family);
+    f.setPixelSize(pixels);
+    return f;
+}
+
+// The text without its line and page breaks, and without the direction marks pdftotext
+// puts around right-to-left text.
+QString squeezed(const QString& text)
+{
+    QString out = text;
+    out.remove(QLatin1Char('\f'));
+    out.remove(QRegularExpression(QStringLiteral("[\u202A-\u202E]")));
+    return out.simplified();
+}
+
+// A line shaped for the device, as the report engine keeps it.
+struct ShapedLine
+{
+    ShapedLine(const QString& text, const QFont& font, QPaintDevice* device)
+        : layout(text, font, device)
+    {
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(100000);
+        layout.endLayout();
+    }
+    QTextLayout layout;
+};
+
+// How many fonts pdffonts lists.
+int embeddedFonts(const QString& pdf)
+{
+    const QStringList lines = vortest::runTool(QStringLiteral("pdffonts"), {pdf})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return int(lines.size()) - 2; // the heading and its rule
+}
+
+// The share of pixels that differ by more than a little between two images of the
+// same size, compared at a sixth of their resolution.
+double differingShare(const QImage& a, const QImage& b)
+{
+    const QSize small = a.size() / 6;
+    const QImage x = a.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage y = b.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int differing = 0;
+    for (int j = 0; j < small.height(); ++j)
+        for (int i = 0; i < small.width(); ++i) {
+            const QRgb p = x.pixel(i, j);
+            const QRgb q = y.pixel(i, j);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            if (d > 60)
+                ++differing;
+        }
+    return double(differing) / (small.width() * small.height());
+}
+
+using Scene = std::function<void(QPainter&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Scene)
+
+class TestPdf : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void textReadsBack_data();
+    void textReadsBack();
+    void pagesHaveTheirLayouts_data();
+    void pagesHaveTheirLayouts();
+    void pageLooksLikeTheRaster_data();
+    void pageLooksLikeTheRaster();
+    void emptyAndAbortedDocuments();
+    void shapedTextIsWrittenOnceARun();
+    void imagesAreWrittenOnce();
+    void printerTextKeepsItsLines_data();
+    void printerTextKeepsItsLines();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPdf::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        QSKIP("poppler's tools are missing");
+}
+
+void TestPdf::textReadsBack_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("shaped"); // through the engine's glyph runs, else QPainter
+    QTest::addColumn<int>("fonts");
+
+    const QString latin = QStringLiteral("office affluent fjord");
+    const QString latinRead = QStringLiteral("o\uFB03ce a\uFB04uent fjord");
+    const QString turkish = QStringLiteral("İstanbul ığdır Şişli ÇÖĞÜ");
+    const QString hebrew = QStringLiteral("שלום עולם");
+    // The monospaced face has no Georgian: it comes from the proportional one.
+    const QString fallback = QStringLiteral("A\u10A0B");
+    for (const bool shaped : {true, false}) {
+        const char* how = shaped ? "glyph runs" : "painter";
+        QTest::addRow("latin ligatures, %s", how)
+            << QStringLiteral("DejaVu Sans") << latin << latinRead << shaped << 1;
+        QTest::addRow("turkish, %s", how)
+            << QStringLiteral("DejaVu Serif") << turkish << turkish << shaped << 1;
+        QTest::addRow("right to left, %s", how)
+            << QStringLiteral("DejaVu Sans") << hebrew << hebrew << shaped << 1;
+        QTest::addRow("fallback font, %s", how)
+            << QStringLiteral("DejaVu Sans Mono") << fallback << fallback << shaped << 2;
+    }
+}
+
+void TestPdf::textReadsBack()
+{
+    QFETCH(QString, family);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QFETCH(bool, shaped);
+    QFETCH(int, fonts);
+
+    const QString path = m_dir.filePath(QStringLiteral("text.pdf"));
+    {
+        Document doc(path);
+        QPainter p(&doc.device);
+        const QFont font = testFont(family);
+        if (shaped) {
+            ShapedLine line(text, font, &doc.device);
+            auto* engine = static_cast<pdf::Engine*>(p.paintEngine());
+            engine->drawGlyphRuns(QPointF(300, 300), line.layout.lineAt(0).glyphRuns(), Qt::black,
+                                  QTransform(), nullptr);
+        } else {
+            p.setFont(font);
+            p.drawText(QPointF(300, 400), text);
+        }
+    }
+    const QString read = squeezed(vortest::pdfText(path));
+    QCOMPARE(read, expected);
+    QCOMPARE(embeddedFonts(path), fonts);
+}
+
+void TestPdf::pagesHaveTheirLayouts_data()
+{
+    QTest::addColumn<QList<QPageLayout>>("layouts");
+    QTest::addColumn<QStringList>("sizes");
+
+    const auto layout = [](QPageSize::PageSizeId id, QPageLayout::Orientation o) {
+        return QPageLayout(QPageSize(id), o, QMarginsF());
+    };
+    QTest::newRow("one A4 page") << QList<QPageLayout>{layout(QPageSize::A4, QPageLayout::Portrait)}
+                                 << QStringList{QStringLiteral("595 x 842")};
+    QTest::newRow("letter, then landscape, then A5")
+        << QList<QPageLayout>{layout(QPageSize::Letter, QPageLayout::Portrait),
+                              layout(QPageSize::Letter, QPageLayout::Landscape),
+                              layout(QPageSize::A5, QPageLayout::Portrait)}
+        << QStringList{QStringLiteral("612 x 792"), QStringLiteral("792 x 612"),
+                       QStringLiteral("420 x 595")};
+}
+
+void TestPdf::pagesHaveTheirLayouts()
+{
+    QFETCH(QList<QPageLayout>, layouts);
+    QFETCH(QStringList, sizes);
+
+    const QString path = m_dir.filePath(QStringLiteral("pages.pdf"));
+    {
+        Document doc(path, layouts.first());
+        QPainter p(&doc.device);
+        for (qsizetype i = 0; i < layouts.size(); ++i) {
+            if (i > 0) {
+                doc.device.setPageLayout(layouts[i]);
+                QVERIFY(doc.device.newPage());
+            }
+            // The device measures the page it is on.
+            QCOMPARE(doc.device.width(), layouts[i].paintRectPixels(kDpi).width());
+            p.setFont(testFont(QStringLiteral("DejaVu Sans")));
+            p.drawText(QPointF(600, 600), QStringLiteral("Page %1").arg(i + 1));
+        }
+    }
+    QCOMPARE(vortest::pdfPageCount(path), int(layouts.size()));
+    QCOMPARE(vortest::pdfPageSizes(path), sizes);
+    const QString text = vortest::pdfText(path);
+    for (qsizetype i = 0; i < layouts.size(); ++i)
+        QVERIFY(text.contains(QStringLiteral("Page %1").arg(i + 1)));
+    QVERIFY(vortest::pdfInfo(path).contains(QRegularExpression(
+        QStringLiteral("^Title:\\s+Test$"), QRegularExpression::MultilineOption)));
+}
+
+void TestPdf::pageLooksLikeTheRaster_data()
+{
+    QTest::addColumn<Scene>("scene");
+
+    QTest::newRow("lines") << Scene([](QPainter& p) {
+        p.setPen(QPen(Qt::black, 12));
+        p.drawLine(100, 100, 1300, 800);
+        p.setPen(QPen(Qt::blue, 30, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(100, 800, 1300, 100);
+        QPen dashed(Qt::red, 10, Qt::DashLine, Qt::FlatCap);
+        p.setPen(dashed);
+        p.drawLine(100, 450, 1300, 450);
+        p.setPen(QPen(Qt::darkGreen, 8));
+        const QPointF zigzag[] = {{200, 880}, {400, 650}, {600, 880}, {800, 650}};
+        p.drawPolyline(zigzag, 4);
+    });
+    QTest::newRow("filled and hatched rectangles") << Scene([](QPainter& p) {
+        p.fillRect(QRect(100, 100, 500, 300), QColor(200, 30, 30));
+        p.setPen(QPen(Qt::black, 6));
+        p.setBrush(QColor(30, 160, 30));
+        p.drawRect(QRect(700, 100, 500, 300));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QBrush(Qt::black, Qt::DiagCrossPattern));
+        p.drawRect(QRect(100, 500, 500, 300));
+        QImage tile(8, 8, QImage::Format_ARGB32);
+        tile.fill(Qt::transparent);
+        for (int i = 0; i < 8; ++i)
+            tile.setPixel(i, 4, qRgb(0, 0, 200));
+        p.fillRect(QRect(700, 500, 500, 300), QBrush(tile));
+    });
+    QTest::newRow("translucent and gradient fills") << Scene([](QPainter& p) {
+        p.fillRect(QRect(100, 100, 1200, 300), Qt::black);
+        p.fillRect(QRect(200, 50, 400, 800), QColor(0, 0, 255, 100));
+        QLinearGradient gradient(700, 0, 1300, 0);
+        gradient.setColorAt(0, Qt::red);
+        gradient.setColorAt(1, Qt::yellow);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawEllipse(QRect(700, 450, 600, 400));
+        p.setOpacity(0.5);
+        p.setPen(QPen(Qt::darkGreen, 40));
+        p.drawLine(100, 880, 1300, 500);
+    });
+    QTest::newRow("ellipse and polygon") << Scene([](QPainter& p) {
+        p.setPen(QPen(Qt::black, 10));
+        p.setBrush(QColor(250, 200, 0));
+        p.drawEllipse(QRect(100, 100, 700, 500));
+        p.setBrush(Qt::darkCyan);
+        const QPointF star[] = {{1000, 100}, {1300, 800}, {900, 350}, {1350, 350}, {950, 800}};
+        p.drawPolygon(star, 5, Qt::OddEvenFill);
+    });
+    QTest::newRow("clipped and rotated text") << Scene([](QPainter& p) {
+        p.setPen(Qt::black);
+        p.setFont(testFont(QStringLiteral("DejaVu Sans"), 150));
+        p.setClipRect(QRect(100, 50, 500, 200));
+        p.drawText(QPointF(100, 220), QStringLiteral("Clipped text"));
+        p.setClipping(false);
+        p.translate(700, 850);
+        p.rotate(-30);
+        p.setPen(Qt::darkBlue);
+        p.drawText(QPointF(0, 0), QStringLiteral("Turned"));
+    });
+    QTest::newRow("intersected, turned and restored clips") << Scene([](QPainter& p) {
+        p.save();
+        p.setClipRect(QRect(100, 100, 600, 400));
+        QPainterPath round;
+        round.addEllipse(QRect(300, 50, 600, 600));
+        p.setClipPath(round, Qt::IntersectClip);
+        p.fillRect(QRect(0, 0, 1400, 900), Qt::darkRed);
+        p.restore();
+        p.save();
+        p.translate(1000, 500);
+        p.rotate(30);
+        p.setClipRect(QRect(-150, -100, 300, 200));
+        p.fillRect(QRect(-400, -400, 800, 800), Qt::darkBlue);
+        p.restore();
+        // Nothing clips once the state is back.
+        p.fillRect(QRect(100, 800, 1200, 50), Qt::black);
+    });
+    QTest::newRow("justified rich text") << Scene([](QPainter& p) {
+        QTextDocument doc;
+        doc.setDefaultFont(testFont(QStringLiteral("DejaVu Serif"), 60));
+        doc.setHtml(QStringLiteral(
+            "<p align=justify>Justified lines spread their words over the whole width, "
+            "so each space is wider than the font says. <b>Bold runs</b> and <i>italic "
+            "ones</i> keep their places in such a line, and the last line stays as it "
+            "is.</p>"));
+        doc.setTextWidth(1300);
+        p.translate(30, 30);
+        doc.drawContents(&p);
+    });
+    QTest::newRow("image") << Scene([](QPainter& p) {
+        QImage image(40, 30, QImage::Format_ARGB32);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                image.setPixel(x, y, x < 20 ? qRgb(x * 12, y * 8, 100) : qRgba(0, 0, 0, 0));
+        p.drawImage(QRect(100, 100, 800, 600), image);
+        p.drawImage(QRect(950, 100, 400, 300), image);
+    });
+}
+
+void TestPdf::pageLooksLikeTheRaster()
+{
+    QFETCH(Scene, scene);
+
+    const QString path = m_dir.filePath(QStringLiteral("scene.pdf"));
+    QSize size;
+    {
+        Document doc(path, smallSheet());
+        size = QSize(doc.device.width(), doc.device.height());
+        QPainter p(&doc.device);
+        scene(p);
+    }
+    QImage expected(size, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter p(&expected);
+        scene(p);
+    }
+    const QImage page = vortest::pdfPageImage(path, 1, kDpi);
+    QCOMPARE(page.size(), size);
+    const double share = differingShare(page, expected);
+    QVERIFY2(share < 0.01, qPrintable(QString::number(share)));
+}
+
+void TestPdf::emptyAndAbortedDocuments()
+{
+    const QString empty = m_dir.filePath(QStringLiteral("empty.pdf"));
+    {
+        Document doc(empty);
+        QPainter p(&doc.device);
+    }
+    QCOMPARE(vortest::pdfPageCount(empty), 1);
+    QCOMPARE(squeezed(vortest::pdfText(empty)), QString());
+
+    // The PDF-file printer takes an aborted document's file away.
+    const QString aborted = m_dir.filePath(QStringLiteral("aborted.pdf"));
+    gdi::PdfPrinterSurface surface(gdi::pdfPrinter());
+    QCOMPARE(surface.startDoc(QStringLiteral("Gone"), aborted),
+             gdi::PrinterSurface::DocStart::Started);
+    QPainter* p = surface.beginPaint();
+    p->drawText(QPointF(100, 100), QStringLiteral("never seen"));
+    surface.endPaint(p);
+    QVERIFY(QFile::exists(aborted));
+    surface.abortDoc();
+    QVERIFY(!QFile::exists(aborted));
+
+    // And one ended normally is whole.
+    const QString ended = m_dir.filePath(QStringLiteral("ended.pdf"));
+    QCOMPARE(surface.startDoc(QStringLiteral("Kept"), ended),
+             gdi::PrinterSurface::DocStart::Started);
+    QVERIFY(surface.newPage());
+    QVERIFY(surface.endDoc());
+    QCOMPARE(vortest::pdfPageCount(ended), 2);
+}
+
+void TestPdf::shapedTextIsWrittenOnceARun()
+{
+    // Ten texts in one colour and font: one text object each, the font and colour
+    // said once, and no glyph placed by hand where its width places it.
+    const QString path = m_dir.filePath(QStringLiteral("runs.pdf"));
+    {
+        Document doc(path);
+        QPainter p(&doc.device);
+        ShapedLine line(QStringLiteral("Customer 12345"), testFont(QStringLiteral("DejaVu Sans")),
+                        &doc.device);
+        auto* engine = static_cast<pdf::Engine*>(p.paintEngine());
+        for (int i = 0; i < 10; ++i)
+            engine->drawGlyphRuns(QPointF(300, 300 + 100 * i), line.layout.lineAt(0).glyphRuns(),
+                                  QColor(10, 20, 30), QTransform(), nullptr);
+    }
+    const QStringList pages = vortest::pdfPageContents(path);
+    QCOMPARE(pages.size(), 1);
+    const QString& c = pages[0];
+    QCOMPARE(c.count(QStringLiteral("BT\n")), 10);
+    QCOMPARE(c.count(QStringLiteral(" Tf\n")), 1);
+    QCOMPARE(c.count(QStringLiteral(" Tm\n")), 10);
+    QCOMPARE(c.count(QStringLiteral(" rg\n")), 1);
+    QCOMPARE(squeezed(vortest::pdfText(path)).count(QStringLiteral("Customer 12345")), 10);
+}
+
+void TestPdf::imagesAreWrittenOnce()
+{
+    // The same picture three times, once as a copy with the same pixels, and one
+    // other: two image objects, the translucent one with its mask.
+    QImage logo(16, 16, QImage::Format_ARGB32);
+    logo.fill(qRgba(200, 0, 0, 128));
+    QImage other(16, 16, QImage::Format_RGB32);
+    other.fill(Qt::blue);
+    const QString path = m_dir.filePath(QStringLiteral("images.pdf"));
+    {
+        Document doc(path);
+        QPainter p(&doc.device);
+        for (int i = 0; i < 3; ++i)
+            p.drawImage(QRect(100 + 300 * i, 100, 200, 200), logo);
+        p.drawImage(QRect(100, 400, 200, 200), logo.copy());
+        p.drawImage(QRect(400, 400, 200, 200), other);
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    QCOMPARE(data.count("/Subtype /Image"), 3);
+    QCOMPARE(data.count("/SMask"), 1);
+    QCOMPARE(vortest::pdfPageContents(path).value(0).count(QStringLiteral(" Do\n")), 5);
+}
+
+void TestPdf::printerTextKeepsItsLines_data()
+{
+    QTest::addColumn<bool>("underline");
+    QTest::addColumn<bool>("strikeOut");
+    QTest::addColumn<QList<int>>("lineRows"); // where a line crosses the whole text, ± 1/6
+
+    // 100-pixel DejaVu Sans at the top left corner (600, 600): its baseline is near 693.
+    QTest::newRow("plain") << false << false << QList<int>{};
+    QTest::newRow("underlined") << true << false << QList<int>{700};
+    QTest::newRow("struck out") << false << true << QList<int>{660};
+}
+
+void TestPdf::printerTextKeepsItsLines()
+{
+    QFETCH(bool, underline);
+    QFETCH(bool, strikeOut);
+    QFETCH(QList<int>, lineRows);
+
+    // The PDF-file printer hands its lines of text to the engine as shaped glyphs; a
+    // line under or through them still has to be drawn.
+    const QString path = m_dir.filePath(QStringLiteral("lines.pdf"));
+    gdi::PdfPrinterSurface surface(gdi::pdfPrinter());
+    QCOMPARE(surface.startDoc(QStringLiteral("Lines"), path),
+             gdi::PrinterSurface::DocStart::Started);
+    {
+        gdi::DeviceContext dc(&surface);
+        gdi::LOGFONT lf;
+        lf.lfHeight = -100;
+        lf.lfFaceName = QStringLiteral("DejaVu Sans");
+        lf.lfUnderline = underline;
+        lf.lfStrikeOut = strikeOut;
+        dc.select(dc.keptFont(lf));
+        dc.bkMode = gdi::TRANSPARENT;
+        dc.drawTextAt(600, 600, QStringLiteral("Ivy ivy ivy"), nullptr);
+    }
+    QVERIFY(surface.endDoc());
+    QCOMPARE(squeezed(vortest::pdfText(path)), QStringLiteral("Ivy ivy ivy"));
+
+    // Rows (at 100 dots per inch) where the text's whole width is inked.
+    const QImage page = vortest::pdfPageImage(path, 1, 100);
+    QVERIFY(!page.isNull());
+    QList<int> crossed;
+    for (int y = 90; y < 130; ++y) {
+        bool all = true;
+        for (int x = 103; x < 160 && all; ++x)
+            all = qGray(page.pixel(x, y)) < 160;
+        if (all)
+            crossed << y * 6;
+    }
+    if (lineRows.isEmpty()) {
+        QCOMPARE(crossed, QList<int>{});
+        return;
+    }
+    QVERIFY(!crossed.isEmpty());
+    QVERIFY2(std::abs(crossed.first() - lineRows.first()) <= 30,
+             qPrintable(QString::number(crossed.first())));
+}
+
+QTEST_MAIN(TestPdf)
+#include "tst_pdf.moc"
