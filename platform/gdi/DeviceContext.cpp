@@ -1,5 +1,6 @@
 #include "platform/gdi/DeviceContext.h"
 
+#include "platform/pdf/PdfDevice.h"
 #include "platform/pdf/PdfEngine.h"
 
 #include <QFontMetrics>
@@ -105,6 +106,14 @@ Font::ForDevice& Font::forDevice(QPaintDevice* device) const
     m_cache.exactMetrics.emplace(m_cache.font, device);
     m_cache.cell = {m_cache.metrics->ascent(), m_cache.metrics->descent(),
                     m_cache.metrics->averageCharWidth()};
+    // Lines on a PDF page are drawn from their glyphs, which the font itself gives for
+    // most text; an underline or a strike-out is drawn with the line's layout.
+    if (dynamic_cast<pdf::Device*>(device) && !m_cache.font.underline() &&
+        !m_cache.font.strikeOut()) {
+        m_cache.raw = QRawFont::fromFont(m_cache.font);
+        m_cache.fromFont = m_cache.raw.isValid();
+        m_cache.rawAscent = m_cache.raw.ascent();
+    }
     return m_cache;
 }
 
@@ -159,6 +168,8 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
     if (const auto it = d.olderLines.constFind(line); it != d.olderLines.constEnd())
         return *d.lines.insert(line, *it);
     Shaped s;
+    if (d.fromFont && shapedFromFont(d, line, s))
+        return *d.lines.insert(line, std::move(s));
     if (!line.isEmpty() && shapesAsOneLine(line)) {
         // The text's own direction, as the painter takes it, and the line starting at
         // the left whatever that direction is.
@@ -180,6 +191,143 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
         s.advance = d.exactMetrics->horizontalAdvance(line);
     }
     return *d.lines.insert(line, std::move(s));
+}
+
+namespace {
+
+// Characters the shaper takes one by one in a left-to-right line: letters and digits
+// of the alphabetic scripts, punctuation and blanks; no marks, no right-to-left or
+// complex scripts, nothing outside the basic plane.
+bool simpleCharacter(QChar c)
+{
+    if (c.unicode() < 0x20 || c.isSurrogate() || c.isMark() || c == QChar::LineSeparator ||
+        c == QChar::ParagraphSeparator || c == QChar::SoftHyphen)
+        return false;
+    switch (c.direction()) {
+    case QChar::DirL:
+    case QChar::DirEN:
+    case QChar::DirES:
+    case QChar::DirET:
+    case QChar::DirCS:
+    case QChar::DirWS:
+    case QChar::DirON:
+        break;
+    default:
+        return false;
+    }
+    switch (c.script()) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The glyphs and positions the shaper gives a piece of text on its own, in one font, and
+// the line's ascent and advance.
+struct ShapedAlone
+{
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    QRawFont raw;
+    qreal ascent = 0;
+    qreal advance = 0;
+};
+
+bool shapeAlone(const QFont& font, QPaintDevice* device, const QString& text, ShapedAlone& out)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 256);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    if (runs.size() != 1)
+        return false;
+    out.glyphs = runs.first().glyphIndexes();
+    out.positions = runs.first().positions();
+    out.raw = runs.first().rawFont();
+    out.ascent = line.ascent();
+    out.advance = line.horizontalAdvance();
+    return out.glyphs.size() == out.positions.size();
+}
+
+} // namespace
+
+// A line is put together from the font's own glyphs only where that is what the shaper
+// makes of it. Every character is checked once on its own (one glyph, the font's, with
+// the font's advance) and every pair of neighbours once together (the two glyphs side by
+// side, nothing joined or moved): ligatures, kerning and substitutions show up there, and
+// such a line is shaped.
+bool Font::shapedFromFont(ForDevice& d, const QString& line, Shaped& out) const
+{
+    if (line.isEmpty())
+        return false;
+    QList<quint32> indexes(line.size());
+    QList<QPointF> positions(line.size());
+    qreal x = 0;
+    // The shaper takes each script apart: a line of one script besides the common
+    // characters stays one run.
+    QChar::Script script = QChar::Script_Common;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (const QChar::Script charScript = c.script(); charScript != QChar::Script_Common) {
+            if (script != QChar::Script_Common && charScript != script)
+                return false;
+            script = charScript;
+        }
+        auto it = d.glyphs.find(c.unicode());
+        if (it == d.glyphs.end()) {
+            ForDevice::Glyph g;
+            const QList<quint32> own = d.raw.glyphIndexesForString(QString(c));
+            if (simpleCharacter(c) && own.size() == 1 && own.first() != 0) {
+                g.index = own.first();
+                g.advance = d.raw.advancesForGlyphIndexes(own).value(0).x();
+                ShapedAlone alone;
+                g.plain = shapeAlone(d.font, d.device, QString(c), alone) && alone.raw == d.raw &&
+                          alone.ascent == d.rawAscent && alone.glyphs == own &&
+                          alone.positions.first() == QPointF(0, alone.ascent) &&
+                          alone.advance == g.advance;
+            }
+            it = d.glyphs.insert(c.unicode(), g);
+        }
+        if (!it->plain)
+            return false;
+        if (i > 0) {
+            const quint32 pair = (quint32(line.at(i - 1).unicode()) << 16) | c.unicode();
+            auto p = d.plainPairs.find(pair);
+            if (p == d.plainPairs.end()) {
+                const QString two = line.mid(i - 1, 2);
+                ShapedAlone alone;
+                const bool plain =
+                    shapeAlone(d.font, d.device, two, alone) && alone.raw == d.raw &&
+                    alone.glyphs == QList<quint32>{indexes[i - 1], it->index} &&
+                    alone.positions[1] == QPointF(x - positions[i - 1].x(), d.rawAscent) &&
+                    alone.advance == x - positions[i - 1].x() + it->advance;
+                p = d.plainPairs.insert(pair, plain);
+            }
+            if (!*p)
+                return false;
+        }
+        indexes[i] = it->index;
+        positions[i] = QPointF(x, d.rawAscent);
+        x += it->advance;
+    }
+    QGlyphRun run;
+    run.setRawFont(d.raw);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    out.advance = x;
+    out.ascent = d.rawAscent;
+    out.runs = std::make_shared<std::optional<QList<QGlyphRun>>>(QList<QGlyphRun>{run});
+    return true;
 }
 
 const QList<QGlyphRun>& Font::Shaped::glyphRuns() const
@@ -823,7 +971,7 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
         // is drawn in, instead of having each text item shaped again; the painter's
         // pen and font are not needed then. The lines under or through the text
         // QTextLine::draw draws itself.
-        pdf::Engine* pdfEngine = shaped.layout && p.paintEngine()->type() == pdf::Engine::kType &&
+        pdf::Engine* pdfEngine = shaped.drawable() && p.paintEngine()->type() == pdf::Engine::kType &&
                                          !f.underline() && !f.strikeOut()
                                      ? static_cast<pdf::Engine*>(p.paintEngine())
                                      : nullptr;

@@ -8,6 +8,7 @@
 #include <QGlyphRun>
 #include <QHash>
 #include <QImage>
+#include <QRawFont>
 #include <QTextLayout>
 #include <functional>
 #include <memory>
@@ -132,7 +133,10 @@ public:
         // The line's glyphs, for a PDF page that takes them as they are: worked out
         // the first time a line is drawn there and kept with the line.
         const QList<QGlyphRun>& glyphRuns() const;
-        std::shared_ptr<std::optional<QList<QGlyphRun>>> runs; // with the layout
+        // With the layout; or, for a line put together from the font's own glyphs
+        // (see Font::shaped), with no layout at all.
+        std::shared_ptr<std::optional<QList<QGlyphRun>>> runs;
+        bool drawable() const { return layout || (runs && runs->has_value()); }
     };
     // The most recent lines are kept, so a line is shaped once for measuring and drawing,
     // and a text that comes again is shaped once.
@@ -175,8 +179,25 @@ private:
         QHash<QString, Shaped> olderLines;
         Cell cell;
         QHash<char16_t, Ink> inks;
+        // On a PDF page a line of simple characters is put together from the font's
+        // glyphs and advances when the shaper has been seen to do no more with each of
+        // its characters and each pair of neighbours (see shapedFromFont).
+        bool fromFont = false;
+        QRawFont raw;
+        qreal rawAscent = 0;
+        struct Glyph
+        {
+            quint32 index = 0;
+            qreal advance = 0;
+            bool plain = false; // the shaper gives this glyph and advance for it alone
+        };
+        QHash<char16_t, Glyph> glyphs;
+        QHash<quint32, bool> plainPairs; // two characters, the first in the high half
     };
     ForDevice& forDevice(QPaintDevice* device) const;
+    // A line built from the font's glyphs, when every character and neighbour pair is
+    // plain; false otherwise.
+    bool shapedFromFont(ForDevice& d, const QString& line, Shaped& out) const;
     mutable ForDevice m_cache;
 };
 

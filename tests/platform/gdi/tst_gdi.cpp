@@ -1,7 +1,10 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/pdf/PdfDevice.h"
 
+#include <QBuffer>
 #include <QPainter>
+#include <QTextLayout>
 #include <QTest>
 
 using namespace gdi;
@@ -114,6 +117,8 @@ private Q_SLOTS:
     void layoutDrawsWhatDrawTextDraws();
     void shapedTextDrawsWhatQPainterDraws_data();
     void shapedTextDrawsWhatQPainterDraws();
+    void pdfLinesFromTheFontAreWhatTheShaperGives_data();
+    void pdfLinesFromTheFontAreWhatTheShaperGives();
     void drawTextTabs();
     void drawTextPrefix();
     void drawTextExternalLeading();
@@ -652,6 +657,57 @@ void TestGdi::shapedTextDrawsWhatQPainterDraws()
     RECT r{0, 0, 1000, 100};
     DrawText(&a.dc, text, &r, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
     QCOMPARE(int(r.right), QFontMetrics(qf, &b.image).horizontalAdvance(text));
+}
+
+void TestGdi::pdfLinesFromTheFontAreWhatTheShaperGives_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fromFont");
+    QTest::newRow("digits") << QStringLiteral("12,345.67 -0.5%") << true;
+    QTest::newRow("turkish") << QStringLiteral("İstanbul Çağrı ğüşıö") << true;
+    QTest::newRow("greek") << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1 12") << true;
+    QTest::newRow("greek and cyrillic") << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1 \u041F\u0440\u0438") << false;
+    QTest::newRow("blanks") << QStringLiteral("  a  b  ") << true;
+    QTest::newRow("ligature") << QStringLiteral("office fluff") << false;
+    QTest::newRow("right to left") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 12") << false;
+    QTest::newRow("combining mark") << QStringLiteral("e\u0301") << false;
+    QTest::newRow("not in the font") << QStringLiteral("a\u4E2D") << false;
+}
+
+// On a PDF page a line of simple characters is put together from the font's glyphs;
+// it must be exactly what the shaper makes of it, and a line the shaper changes
+// (ligatures, right to left, marks, a fallback font) must be shaped.
+void TestGdi::pdfLinesFromTheFontAreWhatTheShaperGives()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, fromFont);
+    QBuffer out;
+    pdf::Device device(&out);
+    Font font(dejavu(-75));
+    // The same line twice: the second time every check has been made already.
+    for (int pass = 0; pass < 2; ++pass) {
+        const Font::Shaped shaped = font.shaped(&device, text);
+        QCOMPARE(!shaped.layout, fromFont);
+        QTextLayout layout(text, font.qfont(&device), &device);
+        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setFlags(QTextOption::IncludeTrailingSpaces);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        const QList<QGlyphRun> expected = line.glyphRuns();
+        const QList<QGlyphRun>& runs = shaped.glyphRuns();
+        QCOMPARE(runs.size(), expected.size());
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            QCOMPARE(runs[i].glyphIndexes(), expected[i].glyphIndexes());
+            QCOMPARE(runs[i].positions(), expected[i].positions());
+            QCOMPARE(runs[i].rawFont(), expected[i].rawFont());
+        }
+        QCOMPARE(shaped.advance, line.horizontalAdvance());
+        QCOMPARE(shaped.ascent, line.ascent());
+    }
 }
 
 void TestGdi::drawTextTabs()
