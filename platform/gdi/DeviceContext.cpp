@@ -155,6 +155,24 @@ qreal Font::advance(QPaintDevice* device, const QString& piece) const
     return a;
 }
 
+std::shared_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font,
+                                        QPaintDevice* device)
+{
+    // The text's own direction, as the painter takes it, and the line starting at the
+    // left whatever that direction is.
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    auto layout = std::make_shared<QTextLayout>(text, font, device);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLineWidth(std::numeric_limits<int>::max() / 256);
+    layout->endLayout();
+    return layout;
+}
+
 Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
 {
     ForDevice& d = forDevice(device);
@@ -171,18 +189,8 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
     if (d.fromFont && shapedFromFont(d, line, s))
         return *d.lines.insert(line, std::move(s));
     if (!line.isEmpty() && shapesAsOneLine(line)) {
-        // The text's own direction, as the painter takes it, and the line starting at
-        // the left whatever that direction is.
-        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setTextDirection(Qt::LayoutDirectionAuto);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        auto layout = std::make_shared<QTextLayout>(line, d.font, device);
-        layout->setTextOption(option);
-        layout->setCacheEnabled(true);
-        layout->beginLayout();
-        QTextLine shapedLine = layout->createLine();
-        shapedLine.setLineWidth(std::numeric_limits<int>::max() / 256);
-        layout->endLayout();
+        std::shared_ptr<QTextLayout> layout = layOutLine(line, d.font, device);
+        const QTextLine shapedLine = layout->lineAt(0);
         s.advance = shapedLine.horizontalAdvance();
         s.ascent = shapedLine.ascent();
         s.layout = std::move(layout);
@@ -239,15 +247,8 @@ struct ShapedAlone
 
 bool shapeAlone(const QFont& font, QPaintDevice* device, const QString& text, ShapedAlone& out)
 {
-    QTextLayout layout(text, font, device);
-    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(std::numeric_limits<int>::max() / 256);
-    layout.endLayout();
+    const std::shared_ptr<QTextLayout> layout = layOutLine(text, font, device);
+    const QTextLine line = layout->lineAt(0);
     const QList<QGlyphRun> runs = line.glyphRuns();
     if (runs.size() != 1)
         return false;

@@ -110,6 +110,11 @@ public:
     int hatch;
 };
 
+// One line of text laid out as QPainter::drawText lays it out: in the text's own
+// direction, starting at the left, blanks at the end included.
+std::shared_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font,
+                                        QPaintDevice* device);
+
 class Font : public GdiObject
 {
 public:

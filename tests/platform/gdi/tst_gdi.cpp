@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QPainter>
-#include <QTextLayout>
 #include <QTest>
 
 using namespace gdi;
@@ -688,15 +687,8 @@ void TestGdi::pdfLinesFromTheFontAreWhatTheShaperGives()
     for (int pass = 0; pass < 2; ++pass) {
         const Font::Shaped shaped = font.shaped(&device, text);
         QCOMPARE(!shaped.layout, fromFont);
-        QTextLayout layout(text, font.qfont(&device), &device);
-        QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
-        option.setTextDirection(Qt::LayoutDirectionAuto);
-        option.setFlags(QTextOption::IncludeTrailingSpaces);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(1e6);
-        layout.endLayout();
+        const std::shared_ptr<QTextLayout> layout = layOutLine(text, font.qfont(&device), &device);
+        const QTextLine line = layout->lineAt(0);
         const QList<QGlyphRun> expected = line.glyphRuns();
         const QList<QGlyphRun>& runs = shaped.glyphRuns();
         QCOMPARE(runs.size(), expected.size());
