@@ -179,7 +179,7 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
     if (const auto it = d.lines.constFind(line); it != d.lines.constEnd())
         return *it;
     // Each kept line holds its layout: a font keeps only recent ones.
-    if (d.lines.size() >= 2048) {
+    if (d.lines.size() >= 512) {
         d.olderLines = std::move(d.lines);
         d.lines = {};
     }
