@@ -40,17 +40,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   describe(cs) + QStringLiteral("---\n") + describe(back));
     fuzz::require(back.toString() == written, "writing again must give the same text", written);
 
+    // The display form is the string itself with every password masked: it parses back
+    // to the same keys and values, a password's value replaced by the mask. (Looking
+    // for a password's text in it would also find a separator, a key and its "=" that
+    // happen to spell the same characters.)
     const QString display = cs.toDisplayString();
-    for (const auto& [key, value] : cs.pairs()) {
-        if (!ado::ConnectionString::isPasswordKey(key))
-            continue;
-        fuzz::require(!shows(error, value), "a password in an error text", error);
-        bool elsewhere = false;
-        for (const auto& [k, v] : cs.pairs())
-            elsewhere =
-                elsewhere || (!ado::ConnectionString::isPasswordKey(k) && v.contains(value));
-        fuzz::require(elsewhere || !shows(display, value), "a password in the display form",
-                      display);
+    QString shownError;
+    const ado::ConnectionString shown = ado::ConnectionString::parse(display, &shownError);
+    fuzz::require(shownError.isEmpty() && shown.pairs().size() == cs.pairs().size(),
+                  "the display form must parse to as many pairs", display);
+    for (qsizetype i = 0; i < cs.pairs().size(); ++i) {
+        const auto& [key, value] = cs.pairs()[i];
+        const bool password = ado::ConnectionString::isPasswordKey(key);
+        fuzz::require(shown.pairs()[i].first == key &&
+                          shown.pairs()[i].second ==
+                              (password ? QStringLiteral("********") : value),
+                      "a password in the display form", display);
+        if (password)
+            fuzz::require(!shows(error, value), "a password in an error text", error);
     }
     return 0;
 }
