@@ -30,6 +30,13 @@ qint32 roundLong(double v)
     return vb::toLong(vb::Variant(v));
 }
 
+// A printer whose name says "-GT" prints the DOS code page: Turkish text goes to it
+// recoded, in a font of the default character set.
+bool printsDosCodePage(const gdi::DrawingDevice& device)
+{
+    return device.DeviceName().contains(QStringLiteral("-GT"), Qt::CaseInsensitive);
+}
+
 double scaleOf(const VorField& f)
 {
     const Vorbook* r = f.VorObj().report();
@@ -61,7 +68,7 @@ public:
         const Vorbook* r = f.VorObj().report();
         const gdi::DrawingDevice* dest = r ? r->DestinationDevice() : nullptr;
         if (dest && dest->isPrinter()) {
-            if (dest->DeviceName().contains(QStringLiteral("-GT"), Qt::CaseInsensitive))
+            if (printsDosCodePage(*dest))
                 lf.lfCharSet = 0;
         } else if (lf.lfCharSet == 0) {
             lf.lfCharSet = 162;
@@ -459,7 +466,7 @@ void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& 
                       bottom, vb::Variant::fromLong(o.ForeColor), true, o.FillStyle != 1);
     QString out = text;
     if (destination.isPrinter()) {
-        if (destination.DeviceName().contains(QStringLiteral("-GT"), Qt::CaseInsensitive))
+        if (printsDosCodePage(destination))
             out = out.isEmpty() ? QStringLiteral(" ") : TurkishToDosCodePage(out);
         else if (report)
             out = report->ApplyCharacterMap(out);

@@ -129,15 +129,17 @@ const QFontMetrics& Font::metrics(QPaintDevice* device) const
 
 namespace {
 
-// Text QTextLayout shapes as QPainter::drawText does: one line, no tabs to expand, no
-// line or paragraph breaks.
+// A control character (a tab among them) or a line or paragraph break: QTextLayout
+// would not lay it out as QPainter::drawText does on one line.
+bool breaksOneLine(QChar c)
+{
+    return c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Text QTextLayout shapes as QPainter::drawText does.
 bool shapesAsOneLine(const QString& text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return false;
-    }
-    return true;
+    return std::none_of(text.cbegin(), text.cend(), breaksOneLine);
 }
 
 } // namespace
@@ -208,8 +210,7 @@ namespace {
 // complex scripts, nothing outside the basic plane.
 bool simpleCharacter(QChar c)
 {
-    if (c.unicode() < 0x20 || c.isSurrogate() || c.isMark() || c == QChar::LineSeparator ||
-        c == QChar::ParagraphSeparator || c == QChar::SoftHyphen)
+    if (breaksOneLine(c) || c.isSurrogate() || c.isMark() || c == QChar::SoftHyphen)
         return false;
     switch (c.direction()) {
     case QChar::DirL:
