@@ -104,6 +104,7 @@ VorListItemPtr Push(Vorbook& report, const QString& kind, VorListItemPtr entry, 
     // tells the window the state of both stacks.
     redo.Clear();
     entry = undo.PushItem(kind, std::move(entry), &id);
+    report.setIsDirty(true);
     return entry;
 }
 

@@ -367,6 +367,44 @@ private Q_SLOTS:
         QCOMPARE(pixelAtMm(c, 13, 22), background);
     }
 
+    // Aligning is an edit like any other: the report is changed, the caption says so
+    // and closing asks. A new edit after an undo leaves nothing to redo.
+    void arrangingChangesTheReport()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        Vorbook* r = d->Vorlane();
+        VorObjects* objs = b->Canvas()->VorObjs();
+        IVorObjectPtr x = objs->AddNewShape(1, 10, 2, 30, 8, false);
+        IVorObjectPtr y = objs->AddNewShape(1, 40, 10, 60, 16, false);
+        x->setSelected(2);
+        y->setSelected(1);
+        d->UpdateSelectionUI();
+        r->setIsDirty(false);
+        f.main->clickButtonMenu(QStringLiteral("hacombo"), QStringLiteral("haleft"));
+        QCOMPARE(y->Left(), 10);
+        QVERIFY(r->IsDirty());
+        QCOMPARE(d->caption(), QStringLiteral("Report1 (New Report*)"));
+
+        d->Undo();
+        QCOMPARE(y->Left(), 40);
+        QVERIFY(f.main->button(QStringLiteral("redo"))->isEnabled());
+        QTest::keyClick(b, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(y->Left(), 41);
+        QVERIFY(!d->action(QStringLiteral("mnuRedo"))->isEnabled());
+        QVERIFY(!f.main->button(QStringLiteral("redo"))->isEnabled());
+        QVERIFY(f.main->button(QStringLiteral("undo"))->isEnabled());
+
+        f.answers = QStringList{QStringLiteral("Cancel")};
+        QVERIFY(!f.main->workspace()->activeSubWindow()->close());
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(f.messages[0].endsWith(QStringLiteral("|Report 'Report1' was changed, want to save?")));
+        QCOMPARE(f.main->children().size(), 1);
+    }
+
     // Over a band's caption the position has fractions; they are written with the
     // user's decimal separator.
     void positionTextFollowsTheDecimalSeparator_data()

@@ -226,6 +226,31 @@ private Q_SLOTS:
         QCOMPARE(seen.last(), qMakePair(1, 0));
     }
 
+    // Every edit that leaves an undo entry marks the report changed, and so do its undo
+    // and its redo.
+    void everyEditChangesTheReport_data() { newEditClearsRedo_data(); }
+    void everyEditChangesTheReport()
+    {
+        QFETCH(int, edit);
+        EditingFixture f;
+        auto a = f.rect(0, 0, 10, 10);
+        auto b = f.rect(20, 20, 30, 25);
+        a->setSelected(2);
+        b->setSelected(1);
+        f.report.setIsDirty(false);
+        runEdit(f, edit, a);
+        QCOMPARE(f.undoCount(), 1);
+        QVERIFY(f.report.IsDirty());
+        f.report.setIsDirty(false);
+        f.objs().Undo();
+        QCOMPARE(f.redoCount(), 1);
+        QVERIFY(f.report.IsDirty());
+        f.report.setIsDirty(false);
+        f.objs().Redo();
+        QCOMPARE(f.undoCount(), 1);
+        QVERIFY(f.report.IsDirty());
+    }
+
     void deletedNamesAreFree()
     {
         // The name index follows objects leaving and coming back through the journal.
