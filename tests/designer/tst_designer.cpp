@@ -30,6 +30,18 @@ QColor pixelAtMm(SectionCanvas* c, double xmm, double ymm)
     return c->canvas().image().pixelColor(int(std::lround(xmm * ppm)), int(std::lround(ymm * ppm)));
 }
 
+// The point of the canvas's image at a place in millimetres.
+QPoint pixelOf(SectionCanvas* c, double xmm, double ymm)
+{
+    const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
+    return QPoint(int(std::lround(xmm * ppm)), int(std::lround(ymm * ppm)));
+}
+
+QRect boxOf(const IVorObject& o)
+{
+    return QRect(QPoint(o.Left(), o.Top()), QPoint(o.Right(), o.Bottom()));
+}
+
 QString writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -365,6 +377,56 @@ private Q_SLOTS:
         c->mouseMove(0, 0, 100, 20);
         QCOMPARE(d->panelText(2), QStringLiteral("100,20"));
         QCOMPARE(pixelAtMm(c, 13, 22), background);
+    }
+
+    // A double click ends as a click does: the dialog it opens finds the report and the
+    // canvas idle, and once it is closed a move without a button moves nothing. The
+    // release of the second click is not sent: it reaches the canvas only after the
+    // dialog has closed, or never.
+    void doubleClickEndsAsAClickDoes_data()
+    {
+        QTest::addColumn<bool>("onField");
+        QTest::newRow("on a field: its properties") << true;
+        QTest::newRow("on an empty place: the section's") << false;
+    }
+    void doubleClickEndsAsAClickDoes()
+    {
+        QFETCH(bool, onField);
+        QStringList opened;
+        DesignerFixture f([&opened](DesignerServices& s) {
+            auto seen = [&opened](const QString& dialog, Vorbook& r, VorGroupSection& b) {
+                opened << dialog + QStringLiteral(" report %1 canvas %2")
+                                       .arg(r.Status)
+                                       .arg(b.Canvas()->Status());
+            };
+            s.dialogs.objectProperties = [seen](QWidget*, Vorbook& r, VorGroupSection& b) {
+                seen(QStringLiteral("object"), r, b);
+            };
+            s.dialogs.sectionProperties = [seen](QWidget*, Vorbook& r, VorGroupSection& b) {
+                seen(QStringLiteral("section"), r, b);
+            };
+        });
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        Vorbook* r = d->Vorlane();
+        IVorObjectPtr field = c->VorObjs()->AddNewField(10, 4, 35, 9, false);
+        const QPoint at = onField ? pixelOf(c, 20, 6) : pixelOf(c, 100, 15);
+        QTest::mousePress(c, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(c, Qt::LeftButton, {}, at);
+        QMouseEvent second(QEvent::MouseButtonDblClick, at, c->mapToGlobal(at), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &second);
+        QCOMPARE(opened, QStringList{(onField ? QStringLiteral("object") : QStringLiteral("section")) +
+                                     QStringLiteral(" report 0 canvas 0")});
+        QTest::mouseMove(c, pixelOf(c, 60, 15));
+        QCOMPARE(boxOf(*field), QRect(QPoint(10, 4), QPoint(35, 9)));
+        QCOMPARE(r->Status, 0);
+        QCOMPARE(c->Status(), 0);
+        QCOMPARE(field->Selected(), onField ? 2 : 0);
+        QCOMPARE(r->stackUndo->Count(), 0);
     }
 
     // Aligning is an edit like any other: the report is changed, the caption says so
