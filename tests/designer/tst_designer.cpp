@@ -12,7 +12,11 @@
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 
@@ -465,6 +469,49 @@ private Q_SLOTS:
         QCOMPARE(f.messages.size(), 1);
         QVERIFY(f.messages[0].endsWith(QStringLiteral("|Report 'Report1' was changed, want to save?")));
         QCOMPARE(f.main->children().size(), 1);
+    }
+
+    // The Save As dialog: "sales" typed where sales.vor exists is that file, and the
+    // dialog asks before replacing it, by its name. No keeps the dialog open.
+    void saveAsAsksBeforeReplacingTheReport_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replaced") << true;
+        QTest::newRow("kept") << false;
+    }
+    void saveAsAsksBeforeReplacingTheReport()
+    {
+        QFETCH(bool, replace);
+        const QString folder = m_dir.filePath(QStringLiteral("saveas"));
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + QStringLiteral("/sales.vor"), "<VORLANE/>");
+        QStringList questions;
+        bool typed = false;
+        QTimer answer;
+        // The dialog's buttons are pressed from the event loop: the question they raise
+        // is answered by a later round of this timer.
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                questions << box->text();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else if (auto* dlg = qobject_cast<QFileDialog*>(w); dlg && dlg->isVisible()) {
+                if (!typed) {
+                    typed = true;
+                    dlg->setDirectory(folder);
+                    dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                        ->setText(QStringLiteral("sales"));
+                    QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+                } else if (!questions.isEmpty()) {
+                    QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection); // open after No
+                }
+            }
+        });
+        answer.start(5);
+        const QString chosen = saveReportFileName(nullptr, QStringLiteral("Report1.vor"));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains(QStringLiteral("sales.vor")), qPrintable(questions[0]));
+        QCOMPARE(chosen, replace ? QDir(folder).filePath(QStringLiteral("sales.vor")) : QString());
     }
 
     // Over a band's caption the position has fractions; they are written with the
