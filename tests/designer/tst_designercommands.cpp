@@ -158,6 +158,25 @@ class TestDesignerCommands : public QObject
         return s;
     }
 
+    // Saves the window's new report as `file` and completes its source-control settings
+    // (the test store, project "/Reports", user Admin) through the Configuration dialog,
+    // which adds the file to the store checked out.
+    void configureSourceControl(DesignerFixture& f, frmDesigner* d, const QString& file)
+    {
+        f.saveAnswer = m_dir.filePath(file);
+        d->SaveReportAs();
+        const QString ini = m_dir.filePath(QStringLiteral("store/srcsafe.ini"));
+        m_modal = [ini](QWidget* w) {
+            auto* dlg = qobject_cast<frmSS*>(w);
+            dlg->txtIniFile->setEditText(ini);
+            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
+            dlg->txtUserName->setText(QStringLiteral("Admin"));
+            dlg->txtPassword->setText(QStringLiteral("pw-1"));
+            dlg->cmdOK->click();
+        };
+        d->action(QStringLiteral("mnuSSConfig"))->trigger();
+    }
+
     static IVorObjectPtr addRect(VorGroupSection* band, int x, int y, int width = 10)
     {
         VorObjects* objs = band->Canvas()->VorObjs();
@@ -638,18 +657,7 @@ private Q_SLOTS:
         QVERIFY(!d->action(QStringLiteral("mnuSSCompare"))->isEnabled());
         QVERIFY(!f->main->button(QStringLiteral("sscout"))->isEnabled());
 
-        f->saveAnswer = m_dir.filePath(QStringLiteral("sales.vor"));
-        d->SaveReportAs();
-        const QString ini = m_dir.filePath(QStringLiteral("store/srcsafe.ini"));
-        m_modal = [ini](QWidget* w) {
-            auto* dlg = qobject_cast<frmSS*>(w);
-            dlg->txtIniFile->setEditText(ini);
-            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
-            dlg->txtUserName->setText(QStringLiteral("Admin"));
-            dlg->txtPassword->setText(QStringLiteral("pw-1"));
-            dlg->cmdOK->click();
-        };
-        d->action(QStringLiteral("mnuSSConfig"))->trigger();
+        configureSourceControl(*f, d, QStringLiteral("sales.vor"));
         QCOMPARE(m_modals, QStringList{"Source Safe Settings"});
         QCOMPARE(d->Vorlane()->sSSProject, QStringLiteral("/Reports"));
         // Added checked out.
@@ -678,18 +686,7 @@ private Q_SLOTS:
     {
         auto f = fixture();
         frmDesigner* d = f->active();
-        f->saveAnswer = m_dir.filePath(QStringLiteral("edits.vor"));
-        d->SaveReportAs();
-        const QString ini = m_dir.filePath(QStringLiteral("store/srcsafe.ini"));
-        m_modal = [ini](QWidget* w) {
-            auto* dlg = qobject_cast<frmSS*>(w);
-            dlg->txtIniFile->setEditText(ini);
-            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
-            dlg->txtUserName->setText(QStringLiteral("Admin"));
-            dlg->txtPassword->setText(QStringLiteral("pw-1"));
-            dlg->cmdOK->click();
-        };
-        d->action(QStringLiteral("mnuSSConfig"))->trigger();
+        configureSourceControl(*f, d, QStringLiteral("edits.vor"));
         QVERIFY(d->action(QStringLiteral("mnuSSCheckIn"))->isEnabled()); // added, checked out
         VorGroupSection* body = d->band(0);
         IVorObjectPtr a = addRect(body, 10, 2);
