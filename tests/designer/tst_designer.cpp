@@ -423,8 +423,9 @@ private Q_SLOTS:
         QMouseEvent second(QEvent::MouseButtonDblClick, at, c->mapToGlobal(at), Qt::LeftButton,
                            Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(c, &second);
-        QCOMPARE(opened, QStringList{(onField ? QStringLiteral("object") : QStringLiteral("section")) +
-                                     QStringLiteral(" report 0 canvas 0")});
+        QCOMPARE(opened,
+                 QStringList{(onField ? QStringLiteral("object") : QStringLiteral("section")) +
+                             QStringLiteral(" report 0 canvas 0")});
         QTest::mouseMove(c, pixelOf(c, 60, 15));
         QCOMPARE(boxOf(*field), QRect(QPoint(10, 4), QPoint(35, 9)));
         QCOMPARE(r->Status, 0);
@@ -467,7 +468,8 @@ private Q_SLOTS:
         f.answers = QStringList{QStringLiteral("Cancel")};
         QVERIFY(!f.main->workspace()->activeSubWindow()->close());
         QCOMPARE(f.messages.size(), 1);
-        QVERIFY(f.messages[0].endsWith(QStringLiteral("|Report 'Report1' was changed, want to save?")));
+        QVERIFY(
+            f.messages[0].endsWith(QStringLiteral("|Report 'Report1' was changed, want to save?")));
         QCOMPARE(f.main->children().size(), 1);
     }
 
