@@ -91,6 +91,20 @@ DesignerDialogs designerDialogs(FieldDefaultsSource defaults)
     return d;
 }
 
+QString saveReportFileName(QWidget* owner, const QString& initial)
+{
+    QFileDialog dlg(owner, QStringLiteral("Save As"), QString(), ReportFilter);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    // A name typed without an extension becomes the ".vor" file before the dialog looks
+    // for a file to replace: it asks about the file that would be replaced, by name.
+    dlg.setDefaultSuffix(QStringLiteral("vor"));
+    if (!initial.isEmpty())
+        dlg.selectFile(initial);
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    return withExtension(dlg.selectedFiles().value(0));
+}
+
 DesignerServices designerServices(FieldDefaultsSource defaults)
 {
     auto reports = std::make_shared<ReportServices>();
@@ -110,11 +124,7 @@ DesignerServices designerServices(FieldDefaultsSource defaults)
     s.openFileName = [](QWidget* owner, const QString& initial) {
         return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), initial, ReportFilter);
     };
-    s.saveFileName = [](QWidget* owner, const QString& initial) {
-        // The dialog asks before it replaces a file.
-        return withExtension(
-            QFileDialog::getSaveFileName(owner, QStringLiteral("Save As"), initial, ReportFilter));
-    };
+    s.saveFileName = saveReportFileName;
     s.inputBox = [](QWidget* owner, const QString& prompt, const QString& title) {
         return QInputDialog::getText(owner, title, prompt);
     };

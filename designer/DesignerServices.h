@@ -67,6 +67,11 @@ using FieldDefaultsSource = std::function<const DataTypeDefaults*()>;
 // sizes from `defaults`.
 DesignerDialogs designerDialogs(FieldDefaultsSource defaults);
 
+// The Save As dialog of reports: the chosen path with ".vor" added when the name had no
+// extension, empty when cancelled. It asks before it replaces a file, naming the file the
+// extension makes.
+QString saveReportFileName(QWidget* owner, const QString& initial);
+
 // The program's own: the print system's printers, the message box, font dialog and
 // parameter prompt for the reports, the file dialogs and input box of the desktop, a
 // fresh clipboard and the program's dialogs. The field defaults' format reaches new

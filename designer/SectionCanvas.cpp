@@ -256,8 +256,12 @@ void SectionCanvas::mouseReleaseEvent(QMouseEvent* event)
 
 void SectionCanvas::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // The second press of a double click is a press as well.
+    // The second press of a double click is a press as well, and the double click ends
+    // as a click does. Its own release comes after the dialog the window opens on it,
+    // or never reaches the canvas: the gesture the press began ends here, so the dialog
+    // finds the canvas idle and nothing follows the pointer once it is closed.
     mousePressEvent(event);
+    mouseReleaseEvent(event);
     Q_EMIT DblClick();
 }
 

@@ -487,7 +487,9 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
     ClearBands();
     m_report = std::move(report);
     connect(m_report.get(), &Vorbook::DirtyChanged, this, &frmDesigner::RefreshCaption);
-    connect(m_report.get(), &Vorbook::UndoRedo, this, [this] { UpdateReportUI(); });
+    // Every edit raises it: only Undo and Redo follow, the rest (the version store's
+    // query above all) waits for the next open, save or close.
+    connect(m_report.get(), &Vorbook::UndoRedo, this, &frmDesigner::UpdateUndoRedoUI);
     connect(m_report.get(), &Vorbook::ConnectionEstablished, this, [this](bool onDemand) {
         action(QStringLiteral("mnuEstablishConnection"))
             ->setText(QStringLiteral("Refresh &Connection"));
@@ -820,15 +822,10 @@ void frmDesigner::UpdateReportUI()
     action(QStringLiteral("mnuEstablishConnection"))
         ->setText(has && m_report->HasConnection() ? QStringLiteral("Refresh &Connection")
                                                    : QStringLiteral("Establish &Connection"));
-    const bool undo = has && m_report->stackUndo->Count() > 0;
-    const bool redo = has && m_report->stackRedo->Count() > 0;
-    action(QStringLiteral("mnuUndo"))->setEnabled(undo);
-    action(QStringLiteral("mnuRedo"))->setEnabled(redo);
+    UpdateUndoRedoUI();
     if (m_main && m_main->activeDesigner() == this) {
         for (const char* key : {"save", "saveall", "preview", "insgrp", "delgrp", "lock"})
             m_main->setButtonEnabled(QString::fromLatin1(key), has);
-        m_main->setButtonEnabled(QStringLiteral("undo"), undo);
-        m_main->setButtonEnabled(QStringLiteral("redo"), redo);
         m_main->button(QStringLiteral("lock"))->setChecked(has && m_report->fObjectsLocked);
     }
     const bool addins = GetAddins().count() >= 1;
@@ -839,6 +836,18 @@ void frmDesigner::UpdateReportUI()
     UpdateSourceSafeButtons();
     SectionCanvas::resetToolCursor();
     UpdateSelectionUI();
+}
+
+void frmDesigner::UpdateUndoRedoUI()
+{
+    const bool undo = m_report && m_report->stackUndo && m_report->stackUndo->Count() > 0;
+    const bool redo = m_report && m_report->stackRedo && m_report->stackRedo->Count() > 0;
+    action(QStringLiteral("mnuUndo"))->setEnabled(undo);
+    action(QStringLiteral("mnuRedo"))->setEnabled(redo);
+    if (m_main && m_main->activeDesigner() == this) {
+        m_main->setButtonEnabled(QStringLiteral("undo"), undo);
+        m_main->setButtonEnabled(QStringLiteral("redo"), redo);
+    }
 }
 
 void frmDesigner::UpdateSelectionUI()
@@ -1342,9 +1351,9 @@ void frmDesigner::UndoRedo(bool undo)
     VorGroupSection* b = band(int(vb::toLong(stack.LastItem()->Value)));
     if (!b || !b->VorSect()) {
         // The entry belongs to a band whose group was deleted: nothing is left to
-        // revert, and leaving it on top would block every entry below it.
+        // revert, and leaving it on top would block every entry below it. (The pop
+        // brings Undo and Redo up to date.)
         stack.PopItem();
-        UpdateReportUI();
         return;
     }
     if (undo)
@@ -1575,5 +1584,6 @@ void frmDesigner::arrange(int align, bool sameWidth, bool sameHeight, int distri
             apply(canvas, nullptr);
         }
     }
-    UpdateReportUI();
+    // Each band that changed pushed its entry, which marked the report changed and
+    // brought Undo and Redo up to date.
 }

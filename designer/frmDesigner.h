@@ -103,6 +103,8 @@ public:
     // The menus' and the toolbar's enabled states.
     void UpdateReportUI();
     void UpdateSelectionUI();
+    // Undo and Redo (menu items and toolbar keys) by the report's two stacks.
+    void UpdateUndoRedoUI();
 
     // The text of status panel 2 for an object.
     static QString ObjectInfo(const IVorObject* obj);

@@ -100,8 +100,11 @@ VorListItemPtr Push(Vorbook& report, const QString& kind, VorListItemPtr entry, 
     VorList& undo = UndoStack(report);
     VorList& redo = RedoStack(report);
     const vb::Variant id = vb::Variant::fromLong(sectionId);
-    entry = undo.PushItem(kind, std::move(entry), &id);
+    // Emptied first: clearing raises no stack event, so the push's event is the one that
+    // tells the window the state of both stacks.
     redo.Clear();
+    entry = undo.PushItem(kind, std::move(entry), &id);
+    report.setIsDirty(true);
     return entry;
 }
 

@@ -60,8 +60,8 @@ VorList& UndoStack(Vorbook& report);
 VorList& RedoStack(Vorbook& report);
 // Pushes a finished edit on the undo stack under its kind, for the section band
 // `sectionId`, and empties the redo stack: what was undone before a new edit cannot be
-// redone over it. A null entry pushes a new, empty one (a dialog records into it
-// afterwards). Returns the pushed entry.
+// redone over it. The report is marked changed. A null entry pushes a new, empty one (a
+// dialog records into it afterwards). Returns the pushed entry.
 VorListItemPtr Push(Vorbook& report, const QString& kind, VorListItemPtr entry, qint32 sectionId);
 
 } // namespace undo

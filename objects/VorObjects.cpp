@@ -433,6 +433,7 @@ IVorObjectPtr VorObjects::takeObjectAt(qsizetype i)
     IVorObjectPtr obj = m_objects.at(std::size_t(i));
     m_objects.erase(m_objects.begin() + i);
     m_names.remove(&obj->VorObj());
+    leaveGesture(obj);
     return obj;
 }
 

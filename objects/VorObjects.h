@@ -180,6 +180,9 @@ private:
     // Keeps the state of obj before the first change the current gesture makes to it.
     void rememberBeforeGesture(const IVorObjectPtr& obj);
     void endGesture();
+    // An object taken out of the collection is no longer the resize target, no part of
+    // the gesture and drawn whole again, wherever it comes back.
+    void leaveGesture(const IVorObjectPtr& obj);
     // The selected objects in the order of their left (or top) edges, and the free
     // space between them shared equally.
     std::vector<IVorObjectPtr> SortSelected(bool downwards, double& gap) const;

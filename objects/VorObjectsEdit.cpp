@@ -99,6 +99,7 @@ void VorObjects::Replay(bool undoing)
         RestoreJournalObjects(records);
     // Making an edit again does not empty the redo stack: the rest can still be redone.
     to.PushItem(QString(), entry);
+    report.setIsDirty(true);
     redraw();
 }
 

@@ -102,6 +102,16 @@ void VorObjects::endGesture()
     m_resizeTarget.reset();
 }
 
+void VorObjects::leaveGesture(const IVorObjectPtr& obj)
+{
+    if (m_resizeTarget == obj) {
+        m_resizeTarget.reset();
+        SizeIcon.clear();
+    }
+    std::erase_if(m_gesture, [&](const undo::Record& r) { return r.live == obj; });
+    obj->VorObj().fMoving = false;
+}
+
 void VorObjects::ResizeByHandle(qint32 X, qint32 Y)
 {
     const IVorObjectPtr t = m_resizeTarget;

@@ -682,6 +682,15 @@ template <typename Paint> void DeviceContext::paint(const QRect& bounds, Paint&&
 
 namespace {
 
+// Whether the gaps of a one-pixel styled pen are painted: in the background colour when
+// the background mode is opaque, except under the mix modes that take a figure away when
+// it is drawn again. The gaps are no part of such a figure (a dotted drag outline or
+// rubber band): painted, they would be inverted as well and the outline look solid.
+bool paintsGaps(int bkMode, int rop)
+{
+    return bkMode == OPAQUE && rop != R2_NOT && rop != R2_XORPEN && rop != R2_NOTXORPEN;
+}
+
 // The dash pattern of a one-pixel styled pen, in pixels: on, off, on, off ...
 QVector<qreal> dashPattern(int style)
 {
@@ -729,7 +738,7 @@ void DeviceContext::lineTo(int x, int y)
     const int w = std::max(1, pen.width);
     const QRect bounds = QRect(from, to).normalized().adjusted(-w - 1, -w - 1, w + 1, w + 1);
     markDrawn(bounds);
-    const int mode = bkMode;
+    const bool gaps = paintsGaps(bkMode, rop2);
     const COLORREF bk = bkColor;
     paint(bounds, [&](QPainter& p, auto color) {
         if (w == 1) {
@@ -738,7 +747,7 @@ void DeviceContext::lineTo(int x, int y)
             QPen qp(color(pen.color), 1, Qt::SolidLine, Qt::SquareCap);
             const QVector<qreal> dashes = dashPattern(pen.style);
             if (!dashes.isEmpty()) {
-                if (mode == OPAQUE) {
+                if (gaps) {
                     QPen gap(color(bk), 1, Qt::SolidLine, Qt::SquareCap);
                     p.setPen(gap);
                     p.drawLine(from, to);
@@ -779,6 +788,7 @@ void DeviceContext::rectangle(int left, int top, int right, int bottom)
     }
     markDrawn(bounds);
     const int mode = bkMode;
+    const bool gaps = paintsGaps(bkMode, rop2);
     const COLORREF bk = bkColor;
     paint(bounds, [&](QPainter& p, auto color) {
         // The figure covers left .. right - 1; without a pen one pixel less each way.
@@ -793,7 +803,7 @@ void DeviceContext::rectangle(int left, int top, int right, int bottom)
             const QVector<qreal> dashes = dashPattern(pen.style);
             QPen qp(color(pen.color), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
             if (!dashes.isEmpty()) {
-                if (mode == OPAQUE) {
+                if (gaps) {
                     p.setPen(QPen(color(bk), 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
                     p.setBrush(Qt::NoBrush);
                     p.drawRect(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
@@ -827,6 +837,7 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
     const int w = pen.style == PS_NULL ? 0 : std::max(1, pen.width);
     const QRect bounds = QRect(QPoint(left, top), QPoint(right, bottom)).adjusted(-w, -w, w, w);
     const int mode = bkMode;
+    const bool gaps = paintsGaps(bkMode, rop2);
     const COLORREF bk = bkColor;
     markDrawn(bounds);
     paint(bounds, [&](QPainter& p, auto color) {
@@ -841,7 +852,7 @@ void DeviceContext::ellipse(int left, int top, int right, int bottom)
             QPen qp(color(pen.color), 1);
             const QVector<qreal> dashes = dashPattern(pen.style);
             if (!dashes.isEmpty()) {
-                if (mode == OPAQUE) {
+                if (gaps) {
                     p.setPen(QPen(color(bk), 1));
                     p.drawEllipse(QRect(QPoint(left, top), QPoint(right - 2, bottom - 2)));
                     p.setBrush(Qt::NoBrush);

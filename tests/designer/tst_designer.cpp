@@ -12,7 +12,11 @@
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTest>
 
@@ -28,6 +32,18 @@ QColor pixelAtMm(SectionCanvas* c, double xmm, double ymm)
 {
     const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
     return c->canvas().image().pixelColor(int(std::lround(xmm * ppm)), int(std::lround(ymm * ppm)));
+}
+
+// The point of the canvas's image at a place in millimetres.
+QPoint pixelOf(SectionCanvas* c, double xmm, double ymm)
+{
+    const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
+    return QPoint(int(std::lround(xmm * ppm)), int(std::lround(ymm * ppm)));
+}
+
+QRect boxOf(const IVorObject& o)
+{
+    return QRect(QPoint(o.Left(), o.Top()), QPoint(o.Right(), o.Bottom()));
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes)
@@ -365,6 +381,139 @@ private Q_SLOTS:
         c->mouseMove(0, 0, 100, 20);
         QCOMPARE(d->panelText(2), QStringLiteral("100,20"));
         QCOMPARE(pixelAtMm(c, 13, 22), background);
+    }
+
+    // A double click ends as a click does: the dialog it opens finds the report and the
+    // canvas idle, and once it is closed a move without a button moves nothing. The
+    // release of the second click is not sent: it reaches the canvas only after the
+    // dialog has closed, or never.
+    void doubleClickEndsAsAClickDoes_data()
+    {
+        QTest::addColumn<bool>("onField");
+        QTest::newRow("on a field: its properties") << true;
+        QTest::newRow("on an empty place: the section's") << false;
+    }
+    void doubleClickEndsAsAClickDoes()
+    {
+        QFETCH(bool, onField);
+        QStringList opened;
+        DesignerFixture f([&opened](DesignerServices& s) {
+            auto seen = [&opened](const QString& dialog, Vorbook& r, VorGroupSection& b) {
+                opened << dialog + QStringLiteral(" report %1 canvas %2")
+                                       .arg(r.Status)
+                                       .arg(b.Canvas()->Status());
+            };
+            s.dialogs.objectProperties = [seen](QWidget*, Vorbook& r, VorGroupSection& b) {
+                seen(QStringLiteral("object"), r, b);
+            };
+            s.dialogs.sectionProperties = [seen](QWidget*, Vorbook& r, VorGroupSection& b) {
+                seen(QStringLiteral("section"), r, b);
+            };
+        });
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        Vorbook* r = d->Vorlane();
+        IVorObjectPtr field = c->VorObjs()->AddNewField(10, 4, 35, 9, false);
+        const QPoint at = onField ? pixelOf(c, 20, 6) : pixelOf(c, 100, 15);
+        QTest::mousePress(c, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(c, Qt::LeftButton, {}, at);
+        QMouseEvent second(QEvent::MouseButtonDblClick, at, c->mapToGlobal(at), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &second);
+        QCOMPARE(opened,
+                 QStringList{(onField ? QStringLiteral("object") : QStringLiteral("section")) +
+                             QStringLiteral(" report 0 canvas 0")});
+        QTest::mouseMove(c, pixelOf(c, 60, 15));
+        QCOMPARE(boxOf(*field), QRect(QPoint(10, 4), QPoint(35, 9)));
+        QCOMPARE(r->Status, 0);
+        QCOMPARE(c->Status(), 0);
+        QCOMPARE(field->Selected(), onField ? 2 : 0);
+        QCOMPARE(r->stackUndo->Count(), 0);
+    }
+
+    // Aligning is an edit like any other: the report is changed, the caption says so
+    // and closing asks. A new edit after an undo leaves nothing to redo.
+    void arrangingChangesTheReport()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        Vorbook* r = d->Vorlane();
+        VorObjects* objs = b->Canvas()->VorObjs();
+        IVorObjectPtr x = objs->AddNewShape(1, 10, 2, 30, 8, false);
+        IVorObjectPtr y = objs->AddNewShape(1, 40, 10, 60, 16, false);
+        x->setSelected(2);
+        y->setSelected(1);
+        d->UpdateSelectionUI();
+        r->setIsDirty(false);
+        f.main->clickButtonMenu(QStringLiteral("hacombo"), QStringLiteral("haleft"));
+        QCOMPARE(y->Left(), 10);
+        QVERIFY(r->IsDirty());
+        QCOMPARE(d->caption(), QStringLiteral("Report1 (New Report*)"));
+
+        d->Undo();
+        QCOMPARE(y->Left(), 40);
+        QVERIFY(f.main->button(QStringLiteral("redo"))->isEnabled());
+        QTest::keyClick(b, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(y->Left(), 41);
+        QVERIFY(!d->action(QStringLiteral("mnuRedo"))->isEnabled());
+        QVERIFY(!f.main->button(QStringLiteral("redo"))->isEnabled());
+        QVERIFY(f.main->button(QStringLiteral("undo"))->isEnabled());
+
+        f.answers = QStringList{QStringLiteral("Cancel")};
+        QVERIFY(!f.main->workspace()->activeSubWindow()->close());
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY(
+            f.messages[0].endsWith(QStringLiteral("|Report 'Report1' was changed, want to save?")));
+        QCOMPARE(f.main->children().size(), 1);
+    }
+
+    // The Save As dialog: "sales" typed where sales.vor exists is that file, and the
+    // dialog asks before replacing it, by its name. No keeps the dialog open.
+    void saveAsAsksBeforeReplacingTheReport_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("replaced") << true;
+        QTest::newRow("kept") << false;
+    }
+    void saveAsAsksBeforeReplacingTheReport()
+    {
+        QFETCH(bool, replace);
+        const QString folder = m_dir.filePath(QStringLiteral("saveas"));
+        QVERIFY(QDir().mkpath(folder));
+        writeFile(folder + QStringLiteral("/sales.vor"), "<VORLANE/>");
+        QStringList questions;
+        bool typed = false;
+        QTimer answer;
+        // The dialog's buttons are pressed from the event loop: the question they raise
+        // is answered by a later round of this timer.
+        connect(&answer, &QTimer::timeout, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                questions << box->text();
+                box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            } else if (auto* dlg = qobject_cast<QFileDialog*>(w); dlg && dlg->isVisible()) {
+                if (!typed) {
+                    typed = true;
+                    dlg->setDirectory(folder);
+                    dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                        ->setText(QStringLiteral("sales"));
+                    QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+                } else if (!questions.isEmpty()) {
+                    QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection); // open after No
+                }
+            }
+        });
+        answer.start(5);
+        const QString chosen = saveReportFileName(nullptr, QStringLiteral("Report1.vor"));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY2(questions[0].contains(QStringLiteral("sales.vor")), qPrintable(questions[0]));
+        QCOMPARE(chosen, replace ? QDir(folder).filePath(QStringLiteral("sales.vor")) : QString());
     }
 
     // Over a band's caption the position has fractions; they are written with the

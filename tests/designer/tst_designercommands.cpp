@@ -20,8 +20,46 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 namespace {
 const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
+
+// Tells whether a file in a folder was opened since the last look, as the system saw
+// it. (The system folds repeated opens of one file into one event: no count.)
+class FolderOpens
+{
+public:
+    explicit FolderOpens(const QString& folder) : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (m_fd >= 0 &&
+            inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN) < 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~FolderOpens()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderOpens(const FolderOpens&) = delete;
+    FolderOpens& operator=(const FolderOpens&) = delete;
+
+    bool watching() const { return m_fd >= 0; }
+    bool opened()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool any = false;
+        while (::read(m_fd, buffer, sizeof buffer) > 0)
+            any = true;
+        return any;
+    }
+
+private:
+    int m_fd;
+};
 
 // The items the rule table covers, in the order of its expected flags; "btn:" names a
 // key of the main window's toolbar.
@@ -119,6 +157,25 @@ class TestDesignerCommands : public QObject
             s += on ? u'1' : u'0';
         }
         return s;
+    }
+
+    // Saves the window's new report as `file` and completes its source-control settings
+    // (the test store, project "/Reports", user Admin) through the Configuration dialog,
+    // which adds the file to the store checked out.
+    void configureSourceControl(DesignerFixture& f, frmDesigner* d, const QString& file)
+    {
+        f.saveAnswer = m_dir.filePath(file);
+        d->SaveReportAs();
+        const QString ini = m_dir.filePath(QStringLiteral("store/srcsafe.ini"));
+        m_modal = [ini](QWidget* w) {
+            auto* dlg = qobject_cast<frmSS*>(w);
+            dlg->txtIniFile->setEditText(ini);
+            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
+            dlg->txtUserName->setText(QStringLiteral("Admin"));
+            dlg->txtPassword->setText(QStringLiteral("pw-1"));
+            dlg->cmdOK->click();
+        };
+        d->action(QStringLiteral("mnuSSConfig"))->trigger();
     }
 
     static IVorObjectPtr addRect(VorGroupSection* band, int x, int y, int width = 10)
@@ -601,18 +658,7 @@ private Q_SLOTS:
         QVERIFY(!d->action(QStringLiteral("mnuSSCompare"))->isEnabled());
         QVERIFY(!f->main->button(QStringLiteral("sscout"))->isEnabled());
 
-        f->saveAnswer = m_dir.filePath(QStringLiteral("sales.vor"));
-        d->SaveReportAs();
-        const QString ini = m_dir.filePath(QStringLiteral("store/srcsafe.ini"));
-        m_modal = [ini](QWidget* w) {
-            auto* dlg = qobject_cast<frmSS*>(w);
-            dlg->txtIniFile->setEditText(ini);
-            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
-            dlg->txtUserName->setText(QStringLiteral("Admin"));
-            dlg->txtPassword->setText(QStringLiteral("pw-1"));
-            dlg->cmdOK->click();
-        };
-        d->action(QStringLiteral("mnuSSConfig"))->trigger();
+        configureSourceControl(*f, d, QStringLiteral("sales.vor"));
         QCOMPARE(m_modals, QStringList{"Source Safe Settings"});
         QCOMPARE(d->Vorlane()->sSSProject, QStringLiteral("/Reports"));
         // Added checked out.
@@ -632,6 +678,45 @@ private Q_SLOTS:
         QVERIFY(f->messages.isEmpty());
         QVERIFY(d->action(QStringLiteral("mnuSSCheckIn"))->isEnabled());
 
+    }
+
+    // Editing a report kept in the store never signs in to it (a deliberately slow
+    // password check): an edit's undo event brings Undo and Redo up to date and nothing
+    // else. The store is asked again when the report is saved.
+    void editingNeverOpensTheStore()
+    {
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        configureSourceControl(*f, d, QStringLiteral("edits.vor"));
+        QVERIFY(d->action(QStringLiteral("mnuSSCheckIn"))->isEnabled()); // added, checked out
+        VorGroupSection* body = d->band(0);
+        IVorObjectPtr a = addRect(body, 10, 2);
+        IVorObjectPtr b = addRect(body, 40, 8);
+        f->focus(body);
+        a->setSelected(2);
+        b->setSelected(1);
+        d->UpdateSelectionUI();
+
+        FolderOpens opens(m_dir.filePath(QStringLiteral("store")));
+        QVERIFY(opens.watching());
+        for (int i = 0; i < 10; ++i)
+            QTest::keyClick(body, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(a->Left(), 20);
+        f->main->clickButtonMenu(QStringLiteral("vacombo"), QStringLiteral("vatop"));
+        QCOMPARE(b->Top(), 2);
+        d->Undo();
+        d->Redo();
+        d->CopyCommand();
+        d->PasteCommand();
+        d->DeleteCommand();
+        QCOMPARE(d->Vorlane()->stackUndo->Count(), 13);
+        QVERIFY(d->Vorlane()->IsDirty());
+        QVERIFY(!opens.opened());
+
+        d->SaveReport(QString());
+        QVERIFY(!d->Vorlane()->IsDirty());
+        QVERIFY(opens.opened());
+        QVERIFY(d->action(QStringLiteral("mnuSSCheckIn"))->isEnabled());
     }
 };
 

@@ -149,6 +149,57 @@ private Q_SLOTS:
         QCOMPARE(box(*a), QRect(QPoint(10, 10), QPoint(30, 20)));
     }
 
+    // An object leaves the section (Delete, Cut, the undo of its "ADD") while the
+    // pointer rests on its "E" handle: the next press there finds no handle and starts
+    // a rubber band, and the object comes back as it was, drawn whole.
+    void removedObjectLeavesTheGesture_data()
+    {
+        QTest::addColumn<int>("removal");
+        QTest::newRow("delete") << 0;
+        QTest::newRow("cut") << 1;
+        QTest::newRow("undo of its add") << 2;
+    }
+    void removedObjectLeavesTheGesture()
+    {
+        QFETCH(int, removal);
+        EditingFixture f;
+        IVorObjectPtr a;
+        if (removal == 2) {
+            a = f.objs().AddNewShape(1, 10, 10, 30, 20, true); // selected alone
+        } else {
+            a = f.rect(10, 10, 30, 20);
+            a->setSelected(2);
+        }
+        f.objs().UpdateMousePointer(0, 0, 31, 15);
+        QCOMPARE(f.objs().SizeIcon, QStringLiteral("E"));
+        switch (removal) {
+        case 0:
+            QVERIFY(f.objs().DeleteSelectedObjects());
+            break;
+        case 1:
+            QVERIFY(f.objs().Cut());
+            break;
+        case 2:
+            f.objs().Undo();
+            break;
+        }
+        QCOMPARE(f.objs().Count(), 0);
+        // A drag from where the handle was, as the canvas drives it.
+        f.objs().BeginMouseAction(1, 0, 31, 15);
+        QCOMPARE(f.report.Status, 8);
+        f.objs().ResizeByHandle(40, 15);
+        f.objs().EndMoveSelection();
+        f.report.Status = 0;
+        if (removal == 2)
+            f.objs().Redo();
+        else
+            f.objs().Undo();
+        QCOMPARE(f.objs().Count(), 1);
+        QCOMPARE(box(*a), QRect(QPoint(10, 10), QPoint(30, 20)));
+        QVERIFY(!a->VorObj().fMoving);
+        QCOMPARE(f.objs().SizeIcon, QString());
+    }
+
     void dragLeavesOneEntry()
     {
         EditingFixture f;

@@ -10,6 +10,52 @@
 
 using namespace vortest;
 
+namespace {
+
+// One edit of each kind the journal records, on a fixture whose rectangles a (primary,
+// 0-10 across and down) and b (20-30 across, 20-25 down) are selected.
+void runEdit(EditingFixture& f, int edit, const IVorObjectPtr& a)
+{
+    IVorObjectPtr reference;
+    switch (edit) {
+    case 0:
+        f.objs().AddNewField(0, 30, 10, 35, true);
+        break;
+    case 1:
+        f.objs().DeleteSelectedObjects();
+        break;
+    case 2:
+        f.objs().Copy();
+        f.objs().Paste(40, 40);
+        break;
+    case 3:
+        QVERIFY(f.objs().DoKeyCommand(39, 2));
+        break;
+    case 4:
+        f.objs().MakeAligned(1, reference);
+        break;
+    case 5: {
+        // What a property dialog does: an entry pushed for the band, then the objects
+        // recorded before it changes them.
+        VorListItemPtr entry = undo::Push(f.report, undo::Modify, nullptr, 1);
+        f.objs().SaveUndo(*entry, a, false);
+        a->VorObj().FillColor = 0xFF;
+        break;
+    }
+    case 6:
+        f.objs().MakeSameSize(false, true, reference);
+        break;
+    case 7:
+        f.objs().Distribute(2);
+        break;
+    case 8: // fields the query-fields picker added
+        f.objs().RecordAdded({f.objs().AddNewField(40, 0, 50, 5, false)});
+        break;
+    }
+}
+
+} // namespace
+
 // The undo journal and the clipboard of a section's objects: what each edit leaves on
 // the report's stacks, and what undo and redo give back.
 class TestUndoJournal : public QObject
@@ -143,7 +189,8 @@ private Q_SLOTS:
     }
 
     // Whatever the edit, it empties the redo stack, and the entries cleared away let go
-    // of their objects.
+    // of their objects. The last stack event the edit raises finds both stacks as they
+    // end, so that a window following the events shows nothing left to redo.
     void newEditClearsRedo_data()
     {
         QTest::addColumn<int>("edit");
@@ -153,6 +200,9 @@ private Q_SLOTS:
         QTest::newRow("key move") << 3;
         QTest::newRow("align") << 4;
         QTest::newRow("dialog entry") << 5;
+        QTest::newRow("same size") << 6;
+        QTest::newRow("distribute") << 7;
+        QTest::newRow("query fields") << 8;
     }
     void newEditClearsRedo()
     {
@@ -165,36 +215,40 @@ private Q_SLOTS:
         QCOMPARE(f.redoCount(), 1);
         a->setSelected(2);
         b->setSelected(1);
-        IVorObjectPtr reference;
-        switch (edit) {
-        case 0:
-            f.objs().AddNewField(0, 30, 10, 35, true);
-            break;
-        case 1:
-            f.objs().DeleteSelectedObjects();
-            break;
-        case 2:
-            f.objs().Copy();
-            f.objs().Paste(40, 40);
-            break;
-        case 3:
-            QVERIFY(f.objs().DoKeyCommand(39, 2));
-            break;
-        case 4:
-            f.objs().MakeAligned(1, reference);
-            break;
-        case 5: {
-            // What a property dialog does: an entry pushed for the band, then the
-            // objects recorded before it changes them.
-            VorListItemPtr entry = undo::Push(f.report, undo::Modify, nullptr, 1);
-            f.objs().SaveUndo(*entry, a, false);
-            a->VorObj().FillColor = 0xFF;
-            break;
-        }
-        }
+        QList<QPair<int, int>> seen; // undo and redo counts at each event
+        QObject::connect(&f.report, &Vorbook::UndoRedo, &f.report,
+                         [&] { seen << qMakePair(f.undoCount(), f.redoCount()); });
+        runEdit(f, edit, a);
         QCOMPARE(f.redoCount(), 0);
         QCOMPARE(f.undoCount(), 1);
         QVERIFY(added.expired());
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.last(), qMakePair(1, 0));
+    }
+
+    // Every edit that leaves an undo entry marks the report changed, and so do its undo
+    // and its redo.
+    void everyEditChangesTheReport_data() { newEditClearsRedo_data(); }
+    void everyEditChangesTheReport()
+    {
+        QFETCH(int, edit);
+        EditingFixture f;
+        auto a = f.rect(0, 0, 10, 10);
+        auto b = f.rect(20, 20, 30, 25);
+        a->setSelected(2);
+        b->setSelected(1);
+        f.report.setIsDirty(false);
+        runEdit(f, edit, a);
+        QCOMPARE(f.undoCount(), 1);
+        QVERIFY(f.report.IsDirty());
+        f.report.setIsDirty(false);
+        f.objs().Undo();
+        QCOMPARE(f.redoCount(), 1);
+        QVERIFY(f.report.IsDirty());
+        f.report.setIsDirty(false);
+        f.objs().Redo();
+        QCOMPARE(f.undoCount(), 1);
+        QVERIFY(f.report.IsDirty());
     }
 
     void deletedNamesAreFree()

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void lineLeavesEndPoint();
     void invertTwiceRestores_data();
     void invertTwiceRestores();
+    void invertingStyledPenKeepsItsGaps_data();
+    void invertingStyledPenKeepsItsGaps();
     void mixModeColours_data();
     void mixModeColours();
     void fontHeights();
@@ -396,6 +398,54 @@ void TestGdi::invertTwiceRestores()
             QVERIFY(c.image != before);
     }
     QCOMPARE(c.image, before);
+}
+
+// A dotted outline drawn with a mix mode that erases it when drawn again leaves the
+// pixels of its gaps as they were, whatever the background mode: opaque draws exactly
+// what transparent draws, and a gap of the line is the background still.
+void TestGdi::invertingStyledPenKeepsItsGaps_data()
+{
+    QTest::addColumn<int>("rop");
+    QTest::addColumn<int>("figure");
+    for (int rop : {R2_NOT, R2_XORPEN, R2_NOTXORPEN})
+        for (int figure = 0; figure < 3; ++figure)
+            QTest::addRow("rop%d-figure%d", rop, figure) << rop << figure;
+}
+
+void TestGdi::invertingStyledPenKeepsItsGaps()
+{
+    QFETCH(int, rop);
+    QFETCH(int, figure);
+    constexpr QRgb background = qRgb(0x30, 0x60, 0xF0);
+    const auto drawn = [&](int bkMode) {
+        Canvas c(60, 40, background);
+        SetBkMode(&c.dc, bkMode);
+        SetBkColor(&c.dc, RGB(255, 255, 255));
+        SetROP2(&c.dc, rop);
+        Selected pen(&c.dc, CreatePen(PS_DOT, 1, RGB(200, 100, 50)));
+        Selected brush(&c.dc, CreateBrushIndirect({BS_NULL, 0, 0}));
+        switch (figure) {
+        case 0:
+            MoveToEx(&c.dc, 3, 5);
+            LineTo(&c.dc, 50, 5);
+            break;
+        case 1:
+            Rectangle(&c.dc, 5, 5, 40, 30);
+            break;
+        case 2:
+            Ellipse(&c.dc, 5, 5, 40, 30);
+            break;
+        }
+        return c.image;
+    };
+    const QImage transparent = drawn(TRANSPARENT);
+    const QImage opaque = drawn(OPAQUE);
+    QVERIFY(transparent != Canvas(60, 40, background).image);
+    QCOMPARE(opaque, transparent);
+    if (figure == 0) {
+        QVERIFY(opaque.pixel(3, 5) != background); // the first dot: pixels 3 to 5
+        QCOMPARE(opaque.pixel(7, 5), background);  // the first gap: pixels 6 to 8
+    }
 }
 
 void TestGdi::mixModeColours_data()
