@@ -36,6 +36,14 @@ QString propertyText(Display* dpy, ::Window w, Atom property, Atom type)
     return text;
 }
 
+// A window can go between finding it and using it (a dialog that closes): the request
+// fails, the test goes on and sees the window gone. Xlib's default handler would end
+// the process.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 XServer::~XServer()
@@ -73,6 +81,7 @@ bool XServer::start(QString* error)
         return false;
     }
     m_display = QStringLiteral(":") + QString::number(number);
+    XSetErrorHandler(ignoreErrors);
     m_dpy = XOpenDisplay(m_display.toLatin1().constData());
     if (!m_dpy) {
         *error = QStringLiteral("cannot open display ") + m_display;
@@ -238,6 +247,8 @@ QList<TopWindow> XServer::windows(qint64 pid) const
 
 void XServer::focus(const TopWindow& window)
 {
+    if (!window.id)
+        return;
     XRaiseWindow(m_dpy, window.id);
     XSetInputFocus(m_dpy, window.id, RevertToPointerRoot, CurrentTime);
     sync();
@@ -245,6 +256,8 @@ void XServer::focus(const TopWindow& window)
 
 void XServer::requestClose(const TopWindow& window)
 {
+    if (!window.id)
+        return;
     XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = window.id;

@@ -225,13 +225,17 @@ class TestDesignerInput : public QObject
         return chain.isEmpty() ? QString() : m_tree.name(chain.last());
     }
 
-    void clickWidget(const QString& name)
+    // False, saying why, when the widget is not there to be clicked.
+    bool clickWidget(const QString& name)
     {
         QRect r;
-        QVERIFY2(waitUntil([&] { return (r = widget(name)).isValid(); }),
-                 qPrintable(QStringLiteral("no enabled \"%1\" on the screen").arg(name)));
+        if (!waitUntil([&] { return (r = widget(name)).isValid(); })) {
+            qWarning("no enabled \"%s\" on the screen", qPrintable(name));
+            return false;
+        }
         // The left part: a button with a drop-down arrow runs its command there.
         m_x.click(QPoint(r.left() + qMin(r.width() / 2, r.height() / 2), r.center().y()));
+        return true;
     }
 
     // Keys go to the window that has the focus; without a window manager the test
@@ -323,7 +327,7 @@ private Q_SLOTS:
         QVERIFY2(band.width() > 700 && band.height() > 120, "the band is too small");
         const QPoint at = band.topLeft() + QPoint(500, 30);
 
-        clickWidget(QStringLiteral("New Field"));
+        QVERIFY(clickWidget(QStringLiteral("New Field")));
         m_x.drag(at, at + QPoint(40, 10));
         const QByteArray original = readAll(path(QStringLiteral("sales.vor")));
         const QByteArray drawn = save(QStringLiteral("sales.vor"), original);
@@ -387,7 +391,7 @@ private Q_SLOTS:
         QVERIFY2(band.width() > 700 && band.height() > 120, "the band is too small");
         // A rubber band from the band's top-left corner over both fields.
         m_x.drag(band.topLeft() + QPoint(3, 3), band.topLeft() + QPoint(560, band.height() - 4));
-        clickWidget(QStringLiteral("Align Left"));
+        QVERIFY(clickWidget(QStringLiteral("Align Left")));
         // The command has run once it can be undone.
         QVERIFY2(waitUntil([&] { return widget(QStringLiteral("Undo")).isValid(); }),
                  "Align Left left nothing to undo");
