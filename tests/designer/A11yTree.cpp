@@ -1,12 +1,13 @@
 #include "tests/designer/A11yTree.h"
 
+#include "tests/designer/XInput.h"
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 
@@ -86,14 +87,7 @@ bool A11yTree::start(const QString& folder, QString* error)
         m_daemon.reset();
         return false;
     }
-    QByteArray out;
-    const QDeadlineTimer deadline(30000);
-    while (!out.contains('\n') && !deadline.hasExpired() &&
-           m_daemon->state() == QProcess::Running) {
-        m_daemon->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        out += m_daemon->readAllStandardOutput();
-    }
-    m_address = QString::fromUtf8(out.trimmed());
+    m_address = QString::fromUtf8(firstLine(*m_daemon, 30000));
     if (m_address.isEmpty()) {
         *error = QStringLiteral("dbus-daemon gave no address: ") +
                  QString::fromLocal8Bit(m_daemon->readAllStandardError());
@@ -125,11 +119,7 @@ void A11yTree::stop()
     }
     m_service.reset();
     if (m_daemon) {
-        m_daemon->terminate();
-        if (!m_daemon->waitForFinished(10000)) {
-            m_daemon->kill();
-            m_daemon->waitForFinished(10000);
-        }
+        endProcess(*m_daemon);
         m_daemon.reset();
     }
     m_address.clear();

@@ -46,6 +46,26 @@ int ignoreErrors(Display*, XErrorEvent*)
 
 } // namespace
 
+QByteArray firstLine(QProcess& process, int timeout)
+{
+    QByteArray out;
+    const QDeadlineTimer deadline(timeout);
+    while (!out.contains('\n') && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        out += process.readAllStandardOutput();
+    }
+    return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
+}
+
+void endProcess(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
 XServer::~XServer()
 {
     stop();
@@ -66,14 +86,9 @@ bool XServer::start(QString* error)
         m_xvfb.reset();
         return false;
     }
-    QByteArray out;
-    const QDeadlineTimer deadline(60000);
-    while (!out.contains('\n') && !deadline.hasExpired() && m_xvfb->state() == QProcess::Running) {
-        m_xvfb->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        out += m_xvfb->readAllStandardOutput();
-    }
+    const QByteArray out = firstLine(*m_xvfb, 60000);
     bool ok = false;
-    const int number = out.trimmed().toInt(&ok);
+    const int number = out.toInt(&ok);
     if (!ok) {
         *error = QStringLiteral("Xvfb gave no display number: ") +
                  QString::fromLocal8Bit(m_xvfb->readAllStandardError());
@@ -104,11 +119,7 @@ void XServer::stop()
         m_dpy = nullptr;
     }
     if (m_xvfb) {
-        m_xvfb->terminate();
-        if (!m_xvfb->waitForFinished(10000)) {
-            m_xvfb->kill();
-            m_xvfb->waitForFinished(10000);
-        }
+        endProcess(*m_xvfb);
         m_xvfb.reset();
     }
     m_display.clear();

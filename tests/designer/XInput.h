@@ -18,6 +18,12 @@ struct _XDisplay;
 
 namespace xinput {
 
+// The first line a helper process prints (a display number, a bus address); empty when
+// it prints none within `timeout` ms or ends.
+QByteArray firstLine(QProcess& process, int timeout);
+// Ends a helper process: asked first, then forced.
+void endProcess(QProcess& process);
+
 struct TopWindow
 {
     unsigned long id = 0;

@@ -137,6 +137,26 @@ class TestDesignerInput : public QObject
         m_x.focus(mainWindow());
     }
 
+    // Copies the fixture into the test's folder as `name` and opens it in the designer:
+    // the canvas of its band, empty when the designer did not show it.
+    QRect openFixture(const QString& name)
+    {
+        if (!QFile::copy(Fixture, path(name)))
+            return QRect();
+        QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner);
+        startDesigner(name);
+        if (QTest::currentTestFailed())
+            return QRect();
+        const QRect band = canvas();
+        // The steps below need the fixture's band whole: 40 mm high, and wide enough
+        // for a field right of the fixture's two (which end at 115 mm, 435 pixels).
+        if (band.width() <= 700 || band.height() <= 120) {
+            qWarning("the band is too small: %dx%d", band.width(), band.height());
+            return QRect();
+        }
+        return band;
+    }
+
     qint64 pid() const { return m_designer ? m_designer->processId() : 0; }
     bool designerRunning() const
     {
@@ -156,15 +176,25 @@ class TestDesignerInput : public QObject
     }
     TopWindow mainWindow() const { return titled(QStringLiteral("Vorlane")).value_or(TopWindow{}); }
 
+    // The chain from the program's root to the first shown object whose accessible
+    // name `matches` accepts; empty when there is none, or no tree yet.
+    QList<Accessible> findNamed(const std::function<bool(const QString&)>& matches)
+    {
+        const std::optional<Accessible> app = m_tree.application(pid());
+        if (!app)
+            return {};
+        return m_tree.find(*app, [&](const Accessible& a) { return matches(m_tree.name(a)); });
+    }
+    QList<Accessible> findNamed(const QString& name)
+    {
+        return findNamed([&](const QString& n) { return n == name; });
+    }
+
     // A widget by its accessible name, on the screen; empty while it is not shown or
     // does not take input.
     QRect widget(const QString& name)
     {
-        const std::optional<Accessible> app = m_tree.application(pid());
-        if (!app)
-            return QRect();
-        const QList<Accessible> chain =
-            m_tree.find(*app, [&](const Accessible& a) { return m_tree.name(a) == name; });
+        const QList<Accessible> chain = findNamed(name);
         if (chain.isEmpty() || !m_tree.enabled(chain.last()))
             return QRect();
         return m_tree.extents(chain.last());
@@ -173,11 +203,7 @@ class TestDesignerInput : public QObject
     // The canvas of the band captioned `BodyCaption`: the largest part of that band.
     QRect canvas()
     {
-        const std::optional<Accessible> app = m_tree.application(pid());
-        if (!app)
-            return QRect();
-        const QList<Accessible> chain =
-            m_tree.find(*app, [&](const Accessible& a) { return m_tree.name(a) == BodyCaption; });
+        const QList<Accessible> chain = findNamed(BodyCaption);
         if (chain.size() < 2)
             return QRect();
         QRect largest;
@@ -193,11 +219,7 @@ class TestDesignerInput : public QObject
     // one to its right.
     QRect boxBeside(const QString& label)
     {
-        const std::optional<Accessible> app = m_tree.application(pid());
-        if (!app)
-            return QRect();
-        const QList<Accessible> chain =
-            m_tree.find(*app, [&](const Accessible& a) { return m_tree.name(a) == label; });
+        const QList<Accessible> chain = findNamed(label);
         if (chain.size() < 2)
             return QRect();
         const QRect at = m_tree.extents(chain.last());
@@ -216,12 +238,9 @@ class TestDesignerInput : public QObject
     // The designer window's caption: the report's name, its file and "*" when changed.
     QString windowCaption()
     {
-        const std::optional<Accessible> app = m_tree.application(pid());
-        if (!app)
-            return QString();
         static const QRegularExpression caption(QStringLiteral("^.+ \\(.+\\)$"));
-        const QList<Accessible> chain = m_tree.find(
-            *app, [&](const Accessible& a) { return caption.match(m_tree.name(a)).hasMatch(); });
+        const QList<Accessible> chain =
+            findNamed([&](const QString& n) { return caption.match(n).hasMatch(); });
         return chain.isEmpty() ? QString() : m_tree.name(chain.last());
     }
 
@@ -315,16 +334,9 @@ private Q_SLOTS:
     // leave the band in a drag that the next move continues.
     void doubleClickLeavesNoDrag()
     {
-        QVERIFY(QFile::copy(Fixture, path(QStringLiteral("sales.vor"))));
-        QFile::setPermissions(path(QStringLiteral("sales.vor")),
-                              QFile::ReadOwner | QFile::WriteOwner);
-        startDesigner(QStringLiteral("sales.vor"));
-        if (QTest::currentTestFailed())
-            return;
-        const QRect band = canvas();
-        // The fixture's fields lie left of 115 mm (435 pixels); the new one goes right
-        // of them, near the band's top.
-        QVERIFY2(band.width() > 700 && band.height() > 120, "the band is too small");
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        // Right of the fixture's fields, near the band's top.
         const QPoint at = band.topLeft() + QPoint(500, 30);
 
         QVERIFY(clickWidget(QStringLiteral("New Field")));
@@ -381,14 +393,8 @@ private Q_SLOTS:
     // to save, and Yes writes the aligned fields.
     void alignThenCloseAsksToSave()
     {
-        QVERIFY(QFile::copy(Fixture, path(QStringLiteral("sales.vor"))));
-        QFile::setPermissions(path(QStringLiteral("sales.vor")),
-                              QFile::ReadOwner | QFile::WriteOwner);
-        startDesigner(QStringLiteral("sales.vor"));
-        if (QTest::currentTestFailed())
-            return;
-        const QRect band = canvas();
-        QVERIFY2(band.width() > 700 && band.height() > 120, "the band is too small");
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
         // A rubber band from the band's top-left corner over both fields.
         m_x.drag(band.topLeft() + QPoint(3, 3), band.topLeft() + QPoint(560, band.height() - 4));
         QVERIFY(clickWidget(QStringLiteral("Align Left")));
@@ -426,14 +432,9 @@ private Q_SLOTS:
     // asks before replacing it, and No leaves it as it was.
     void saveAsAsksBeforeReplacing()
     {
-        QVERIFY(QFile::copy(Fixture, path(QStringLiteral("draft.vor"))));
-        QFile::setPermissions(path(QStringLiteral("draft.vor")),
-                              QFile::ReadOwner | QFile::WriteOwner);
         const QByteArray kept = readAll(Fixture).replace("<Name>Sales</Name>", "<Name>Kept</Name>");
         writeFile(QStringLiteral("sales.vor"), kept);
-        startDesigner(QStringLiteral("draft.vor"));
-        if (QTest::currentTestFailed())
-            return;
+        QVERIFY(openFixture(QStringLiteral("draft.vor")).isValid());
 
         keysTo(mainWindow(), QStringLiteral("alt+f"));
         m_x.key(QStringLiteral("a"));
