@@ -78,6 +78,7 @@ bool A11yTree::start(const QString& folder, QString* error)
                 .toUtf8());
     f.close();
     m_daemon = std::make_unique<QProcess>();
+    endWithTest(*m_daemon);
     m_daemon->start(QStringLiteral("dbus-daemon"),
                     {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
                      QStringLiteral("--print-address=1")});

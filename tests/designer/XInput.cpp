@@ -3,6 +3,9 @@
 #include <QDeadlineTimer>
 #include <QStringList>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 // Xlib's macros (Bool, Status, None, ...) clash with Qt's names: included after Qt.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -57,6 +60,11 @@ QByteArray firstLine(QProcess& process, int timeout)
     return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
 }
 
+void endWithTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
 void endProcess(QProcess& process)
 {
     process.terminate();
@@ -75,6 +83,7 @@ bool XServer::start(QString* error)
 {
     stop();
     m_xvfb = std::make_unique<QProcess>();
+    endWithTest(*m_xvfb);
     // -displayfd 1: the server takes the first free display and writes its number to
     // its standard output once it accepts clients.
     m_xvfb->start(QStringLiteral("Xvfb"),

@@ -21,6 +21,9 @@ namespace xinput {
 // The first line a helper process prints (a display number, a bus address); empty when
 // it prints none within `timeout` ms or ends.
 QByteArray firstLine(QProcess& process, int timeout);
+// The process ends when the test does, even when the test is killed (a timeout, a
+// crash): no X server or program is left behind. Call before starting it.
+void endWithTest(QProcess& process);
 // Ends a helper process: asked first, then forced.
 void endProcess(QProcess& process);
 

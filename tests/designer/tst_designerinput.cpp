@@ -125,6 +125,7 @@ class TestDesignerInput : public QObject
                   "[AppSettings]\nWinLeft=600\nWinTop=600\nWinWidth=17400\nWinHeight=12000\n");
 
         m_designer = std::make_unique<QProcess>();
+        endWithTest(*m_designer);
         m_designer->setProcessEnvironment(env);
         m_designer->setWorkingDirectory(m_dir->path());
         m_designer->setProcessChannelMode(QProcess::ForwardedChannels);
