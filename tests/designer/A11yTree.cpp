@@ -129,17 +129,27 @@ void A11yTree::stop()
 QDBusMessage A11yTree::call(const Accessible& a, const char* interface, const char* method,
                             const QVariantList& args)
 {
+    if (m_stalled)
+        return QDBusMessage();
     QDBusMessage m = QDBusMessage::createMethodCall(
         a.service, a.path, QString::fromLatin1(interface), QString::fromLatin1(method));
     m.setArguments(args);
-    // The program answers from its own event loop; a busy one gets time.
-    return m_bus->call(m, QDBus::Block, 20000);
+    // The program answers from its own event loop: a busy one gets time, and while the
+    // test waits it still answers the program's own questions (BlockWithGui).
+    const QDBusMessage r = m_bus->call(m, QDBus::BlockWithGui, 5000);
+    // A program that does not answer at all is not asked again until the next search,
+    // so that a hung program fails the test in one wait, not in one per object.
+    if (r.type() == QDBusMessage::ErrorMessage &&
+        r.errorName() == u"org.freedesktop.DBus.Error.NoReply")
+        m_stalled = true;
+    return r;
 }
 
 std::optional<Accessible> A11yTree::application(qint64 pid)
 {
     if (!m_bus)
         return std::nullopt;
+    m_stalled = false;
     QDBusConnectionInterface* bus = m_bus->interface();
     const QStringList names = bus->registeredServiceNames().value();
     for (const QString& name : names) {
@@ -218,6 +228,7 @@ QList<Accessible> A11yTree::find(const Accessible& root,
                                  const std::function<bool(const Accessible&)>& match)
 {
     QList<Accessible> out;
+    m_stalled = false;
     findFrom({root}, match, out, 0);
     return out;
 }

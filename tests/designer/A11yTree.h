@@ -69,6 +69,7 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     std::unique_ptr<QObject> m_service;
     QString m_address;
+    bool m_stalled = false; // the program left a call unanswered
 };
 
 } // namespace xinput

@@ -256,7 +256,6 @@ QList<TopWindow> XServer::windows(qint64 pid) const
         w.title = propertyText(m_dpy, children[i], nameAtom, utf8);
         if (w.title.isEmpty())
             w.title = propertyText(m_dpy, children[i], XA_WM_NAME, XA_STRING);
-        w.geometry = QRect(a.x, a.y, a.width, a.height);
         w.popup = a.override_redirect;
         out << w;
     }

@@ -31,7 +31,6 @@ struct TopWindow
 {
     unsigned long id = 0;
     QString title;      // _NET_WM_NAME, else WM_NAME
-    QRect geometry;     // on the screen
     bool popup = false; // a menu, tooltip or completer list (override-redirect)
 };
 
