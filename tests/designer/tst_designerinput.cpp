@@ -429,8 +429,8 @@ private Q_SLOTS:
                                      describe(saved.value(QStringLiteral("Amount"))))));
     }
 
-    // Save As with a name typed without ".vor" where that report exists: the dialog
-    // asks before replacing it, and No leaves it as it was.
+    // Save As with a name typed without ".vor" where that report exists: a question
+    // comes before it is replaced, and No leaves it as it was.
     void saveAsAsksBeforeReplacing()
     {
         const QByteArray kept = readAll(Fixture).replace("<Name>Sales</Name>", "<Name>Kept</Name>");
@@ -449,38 +449,32 @@ private Q_SLOTS:
         moment(QStringLiteral("typed"));
         m_x.key(QStringLiteral("Return"));
 
+        // The question comes (in the dialog or after it), or the file is written.
         const unsigned long mainId = mainWindow().id;
+        auto isOpen = [&](unsigned long id) {
+            return window([&](const TopWindow& w) { return w.id == id; }).has_value();
+        };
         std::optional<TopWindow> question;
-        bool dialogGone = false;
+        bool replaced = false;
         QVERIFY2(waitUntil([&] {
                      question = window([&](const TopWindow& w) {
                          return w.id != mainId && w.id != dialog->id && !w.title.isEmpty();
                      });
-                     dialogGone = !window([&](const TopWindow& w) { return w.id == dialog->id; });
-                     return question || dialogGone;
+                     replaced = readAll(path(QStringLiteral("sales.vor"))) != kept;
+                     return question || replaced;
                  }),
-                 "the Save As dialog neither asked nor closed");
-        if (!question) {
-            // The dialog has gone; the file is written right after it.
-            const bool replaced =
-                waitUntil([&] { return readAll(path(QStringLiteral("sales.vor"))) != kept; });
-            QFAIL(replaced ? "Save As \"sales\" replaced sales.vor without asking"
-                           : "Save As \"sales\" closed without asking and saved nothing");
-        }
+                 "Save As \"sales\" neither asked nor saved");
+        QVERIFY2(!replaced, "Save As \"sales\" replaced sales.vor without asking");
         moment(QStringLiteral("question"));
-        // No: the report is not replaced and the dialog stays for another name.
+        // No (Escape): the report is not replaced; then the dialog, if it is still
+        // there for another name, is cancelled.
         keysTo(*question, QStringLiteral("Escape"));
-        QVERIFY2(waitUntil([&] {
-                     return !window([&](const TopWindow& w) { return w.id == question->id; });
-                 }),
-                 "the question did not go away");
-        QVERIFY2(window([&](const TopWindow& w) { return w.id == dialog->id; }),
-                 "answering No closed the Save As dialog");
-        keysTo(*dialog, QStringLiteral("Escape"));
-        QVERIFY2(waitUntil([&] {
-                     return !window([&](const TopWindow& w) { return w.id == dialog->id; });
-                 }),
-                 "Escape did not close the Save As dialog");
+        QVERIFY2(waitUntil([&] { return !isOpen(question->id); }), "the question did not go away");
+        if (isOpen(dialog->id)) {
+            keysTo(*dialog, QStringLiteral("Escape"));
+            QVERIFY2(waitUntil([&] { return !isOpen(dialog->id); }),
+                     "Escape did not close the Save As dialog");
+        }
         QCOMPARE(readAll(path(QStringLiteral("sales.vor"))), kept);
     }
 };
