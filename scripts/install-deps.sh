@@ -13,7 +13,7 @@ packages=(
   sqlite3 libsqlite3-dev
   poppler-utils
   dbus dbus-x11
-  xvfb xauth
+  xvfb xauth libxtst-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev llvm
 )

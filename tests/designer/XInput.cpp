@@ -1,0 +1,315 @@
+#include "tests/designer/XInput.h"
+
+#include <QDeadlineTimer>
+#include <QStringList>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+// Xlib's macros (Bool, Status, None, ...) clash with Qt's names: included after Qt.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+namespace xinput {
+
+namespace {
+
+unsigned long keysymOf(const QString& name)
+{
+    const QByteArray n = name.toLatin1();
+    return XStringToKeysym(n.constData());
+}
+
+QString propertyText(Display* dpy, ::Window w, Atom property, Atom type)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    QString text;
+    if (XGetWindowProperty(dpy, w, property, 0, 1024, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (actual == type && format == 8)
+            text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+        XFree(data);
+    }
+    return text;
+}
+
+// A window can go between finding it and using it (a dialog that closes): the request
+// fails, the test goes on and sees the window gone. Xlib's default handler would end
+// the process.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+} // namespace
+
+QByteArray firstLine(QProcess& process, int timeout)
+{
+    QByteArray out;
+    const QDeadlineTimer deadline(timeout);
+    while (!out.contains('\n') && !deadline.hasExpired() && process.state() == QProcess::Running) {
+        process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        out += process.readAllStandardOutput();
+    }
+    return out.contains('\n') ? out.left(out.indexOf('\n')).trimmed() : QByteArray();
+}
+
+void endWithTest(QProcess& process)
+{
+    process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+void endProcess(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+}
+
+XServer::~XServer()
+{
+    stop();
+}
+
+bool XServer::start(QString* error)
+{
+    stop();
+    m_xvfb = std::make_unique<QProcess>();
+    endWithTest(*m_xvfb);
+    // -displayfd 1: the server takes the first free display and writes its number to
+    // its standard output once it accepts clients.
+    m_xvfb->start(QStringLiteral("Xvfb"),
+                  {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                   QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
+                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    if (!m_xvfb->waitForStarted(30000)) {
+        *error = QStringLiteral("Xvfb does not start (package xvfb): ") + m_xvfb->errorString();
+        m_xvfb.reset();
+        return false;
+    }
+    const QByteArray out = firstLine(*m_xvfb, 60000);
+    bool ok = false;
+    const int number = out.toInt(&ok);
+    if (!ok) {
+        *error = QStringLiteral("Xvfb gave no display number: ") +
+                 QString::fromLocal8Bit(m_xvfb->readAllStandardError());
+        stop();
+        return false;
+    }
+    m_display = QStringLiteral(":") + QString::number(number);
+    XSetErrorHandler(ignoreErrors);
+    m_dpy = XOpenDisplay(m_display.toLatin1().constData());
+    if (!m_dpy) {
+        *error = QStringLiteral("cannot open display ") + m_display;
+        stop();
+        return false;
+    }
+    int event = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_dpy, &event, &errorBase, &major, &minor)) {
+        *error = QStringLiteral("the X server has no XTest extension");
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void XServer::stop()
+{
+    if (m_dpy) {
+        XCloseDisplay(m_dpy);
+        m_dpy = nullptr;
+    }
+    if (m_xvfb) {
+        endProcess(*m_xvfb);
+        m_xvfb.reset();
+    }
+    m_display.clear();
+}
+
+void XServer::sync() const
+{
+    XSync(m_dpy, False);
+}
+
+void XServer::moveTo(QPoint p)
+{
+    XTestFakeMotionEvent(m_dpy, -1, p.x(), p.y(), CurrentTime);
+    sync();
+}
+
+void XServer::press(int button)
+{
+    XTestFakeButtonEvent(m_dpy, unsigned(button), True, CurrentTime);
+    sync();
+}
+
+void XServer::release(int button)
+{
+    XTestFakeButtonEvent(m_dpy, unsigned(button), False, CurrentTime);
+    sync();
+}
+
+void XServer::click(QPoint p, int button)
+{
+    moveTo(p);
+    press(button);
+    release(button);
+}
+
+void XServer::doubleClick(QPoint p)
+{
+    // Both clicks go to the server at once, as a quick hand makes them: the second
+    // release is in the queue before the program handles the double click.
+    XTestFakeMotionEvent(m_dpy, -1, p.x(), p.y(), CurrentTime);
+    for (int i = 0; i < 2; ++i) {
+        XTestFakeButtonEvent(m_dpy, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_dpy, 1, False, CurrentTime);
+    }
+    sync();
+}
+
+void XServer::drag(QPoint from, QPoint to)
+{
+    moveTo(from);
+    press(1);
+    constexpr int steps = 5;
+    for (int i = 1; i <= steps; ++i)
+        moveTo(from + (to - from) * i / steps);
+    release(1);
+}
+
+void XServer::fakeKey(unsigned long keysym, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(m_dpy, keysym);
+    if (code)
+        XTestFakeKeyEvent(m_dpy, code, down ? True : False, CurrentTime);
+}
+
+void XServer::key(const QString& combination)
+{
+    const QStringList parts = combination.split(QLatin1Char('+'));
+    QList<unsigned long> held;
+    for (int i = 0; i < parts.size() - 1; ++i) {
+        const QString m = parts[i].toLower();
+        held << (m == u"ctrl"  ? keysymOf(QStringLiteral("Control_L"))
+                 : m == u"alt" ? keysymOf(QStringLiteral("Alt_L"))
+                               : keysymOf(QStringLiteral("Shift_L")));
+    }
+    for (unsigned long sym : held)
+        fakeKey(sym, true);
+    const unsigned long sym = keysymOf(parts.last());
+    fakeKey(sym, true);
+    fakeKey(sym, false);
+    for (auto it = held.crbegin(); it != held.crend(); ++it)
+        fakeKey(*it, false);
+    sync();
+}
+
+void XServer::type(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isUpper())
+            key(QStringLiteral("shift+") + c.toLower());
+        else
+            key(QString(c));
+    }
+}
+
+QList<TopWindow> XServer::windows(qint64 pid) const
+{
+    QList<TopWindow> out;
+    ::Window root = DefaultRootWindow(m_dpy), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_dpy, root, &root, &parent, &children, &count))
+        return out;
+    const Atom pidAtom = XInternAtom(m_dpy, "_NET_WM_PID", False);
+    const Atom nameAtom = XInternAtom(m_dpy, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_dpy, "UTF8_STRING", False);
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(m_dpy, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        qint64 owner = -1;
+        if (XGetWindowProperty(m_dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &actual,
+                               &format, &n, &after, &data) == Success &&
+            data) {
+            if (n == 1 && format == 32)
+                owner = qint64(*reinterpret_cast<unsigned long*>(data));
+            XFree(data);
+        }
+        if (owner != pid)
+            continue;
+        TopWindow w;
+        w.id = children[i];
+        w.title = propertyText(m_dpy, children[i], nameAtom, utf8);
+        if (w.title.isEmpty())
+            w.title = propertyText(m_dpy, children[i], XA_WM_NAME, XA_STRING);
+        w.popup = a.override_redirect;
+        out << w;
+    }
+    if (children)
+        XFree(children);
+    return out;
+}
+
+void XServer::focus(const TopWindow& window)
+{
+    if (!window.id)
+        return;
+    XRaiseWindow(m_dpy, window.id);
+    XSetInputFocus(m_dpy, window.id, RevertToPointerRoot, CurrentTime);
+    sync();
+}
+
+void XServer::requestClose(const TopWindow& window)
+{
+    if (!window.id)
+        return;
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window.id;
+    e.xclient.message_type = XInternAtom(m_dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(m_dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_dpy, window.id, False, NoEventMask, &e);
+    sync();
+}
+
+QImage XServer::grab() const
+{
+    if (!m_dpy)
+        return QImage();
+    const ::Window root = DefaultRootWindow(m_dpy);
+    XWindowAttributes a;
+    XGetWindowAttributes(m_dpy, root, &a);
+    XImage* img =
+        XGetImage(m_dpy, root, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+    if (!img)
+        return QImage();
+    QImage out(a.width, a.height, QImage::Format_RGB32);
+    for (int y = 0; y < a.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < a.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            line[x] = qRgb(int((p & img->red_mask) >> 16), int((p & img->green_mask) >> 8),
+                           int(p & img->blue_mask));
+        }
+    }
+    XDestroyImage(img);
+    return out;
+}
+
+} // namespace xinput

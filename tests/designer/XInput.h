@@ -1,0 +1,86 @@
+#pragma once
+
+// A virtual X server of the test's own, and a user's hands on it: pointer and keys go in
+// through the XTest extension, so a program sees them exactly as it sees a person's
+// input (the server makes the press, release and motion events; a double click is two
+// real clicks). Windows are found by their owner's process and their title; no window
+// manager runs, so focus is given explicitly.
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+struct _XDisplay;
+
+namespace xinput {
+
+// The first line a helper process prints (a display number, a bus address); empty when
+// it prints none within `timeout` ms or ends.
+QByteArray firstLine(QProcess& process, int timeout);
+// The process ends when the test does, even when the test is killed (a timeout, a
+// crash): no X server or program is left behind. Call before starting it.
+void endWithTest(QProcess& process);
+// Ends a helper process: asked first, then forced.
+void endProcess(QProcess& process);
+
+struct TopWindow
+{
+    unsigned long id = 0;
+    QString title;      // _NET_WM_NAME, else WM_NAME
+    bool popup = false; // a menu, tooltip or completer list (override-redirect)
+};
+
+class XServer
+{
+public:
+    XServer() = default;
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    // Starts Xvfb on a display number it picks itself (-displayfd), so servers of
+    // other test runs never collide. False, with `error` set, when it does not come up.
+    bool start(QString* error);
+    void stop();
+    // ":N"
+    QString display() const { return m_display; }
+
+    // Pointer and keys. Each call flushes, so the server has the events on return.
+    void moveTo(QPoint p);
+    void press(int button = 1);
+    void release(int button = 1);
+    void click(QPoint p, int button = 1);
+    void doubleClick(QPoint p);
+    // Press at `from`, move there in a few steps, release at `to`.
+    void drag(QPoint from, QPoint to);
+    // A key combination as "ctrl+s", "alt+f", "Return", "Escape", "shift+Tab": '+'
+    // separated, the last part a key (a letter, a digit or an X keysym name).
+    void key(const QString& combination);
+    // Types letters and digits (upper case with Shift).
+    void type(const QString& text);
+
+    // Viewable top-level windows of a process (by _NET_WM_PID), in stacking order.
+    QList<TopWindow> windows(qint64 pid) const;
+    // Gives a window the keyboard focus, as a window manager would on activation.
+    void focus(const TopWindow& window);
+    // Asks a window to close, as a window manager's close button does
+    // (WM_DELETE_WINDOW).
+    void requestClose(const TopWindow& window);
+
+    // What the screen shows.
+    QImage grab() const;
+
+private:
+    void fakeKey(unsigned long keysym, bool down);
+    void sync() const;
+
+    std::unique_ptr<QProcess> m_xvfb;
+    _XDisplay* m_dpy = nullptr;
+    QString m_display;
+};
+
+} // namespace xinput
