@@ -1,10 +1,16 @@
 #include "designer/automation/DesignerService.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QLoggingCategory>
+
+#include <dbus/dbus.h>
+
+#include <climits>
 
 namespace designer_automation {
 
@@ -42,6 +48,14 @@ DesignerService::DesignerService(QDBusConnection connection, WindowFactory windo
       m_windows(std::move(windows)),
       m_watcher(new QDBusServiceWatcher(this))
 {
+    // libdbus stops reading a connection that holds more than 63 MiB of received
+    // messages and reads on once they are freed. Calls are freed on this thread, and
+    // Qt's bus thread never hears of it: after one large call the connection would stay
+    // deaf for good. A message is at most 128 MiB (the bus drops a client that sends a
+    // larger one), and a large text is refused at once, so each is read, refused and
+    // freed in turn.
+    if (auto* raw = static_cast<DBusConnection*>(m_connection.internalPointer()))
+        dbus_connection_set_max_received_size(raw, LONG_MAX);
     m_watcher->setConnection(m_connection);
     m_watcher->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
     connect(m_watcher, &QDBusServiceWatcher::serviceUnregistered, this,
@@ -64,11 +78,25 @@ bool DesignerService::registerOn(bool claimName)
     return !claimName || m_connection.registerService(QString::fromLatin1(ServiceName));
 }
 
+int DesignerService::heldBy(const QString& client) const
+{
+    int n = 0;
+    for (const DesignerInstance* instance : m_instances)
+        n += instance->client() == client ? 1 : 0;
+    return n;
+}
+
 QDBusObjectPath DesignerService::Create()
 {
     if (!calledFromDBus())
         return {};
     const QString client = message().service();
+    if (heldBy(client) >= MaxDesignersPerClient) {
+        sendErrorReply(QDBusError::LimitsExceeded,
+                       QStringLiteral("A client may hold at most %1 Designers; release one first")
+                           .arg(MaxDesignersPerClient));
+        return {};
+    }
     const QString path = QStringLiteral("/Designer/%1").arg(++m_next);
     std::unique_ptr<DesignerWindowHost> window = m_windows ? m_windows() : nullptr;
     if (!window) {
@@ -83,6 +111,12 @@ QDBusObjectPath DesignerService::Create()
     }
     m_instances.insert(path, instance);
     m_watcher->addWatchedService(client);
+    // A client that left before this call was run is reported to nobody: the watch
+    // began too late. The bus answers in order, so a departure after this answer is
+    // reported.
+    const QDBusReply<bool> present = m_connection.interface()->isServiceRegistered(client);
+    if (present.isValid() && !present.value())
+        release(path);
     return QDBusObjectPath(path);
 }
 
@@ -96,10 +130,7 @@ void DesignerService::release(const QString& path)
     // The window is unloaded inside the destructor (it may ask to save); the call that
     // asked for the release may still be running on this instance, so it goes later.
     instance->deleteLater();
-    bool clientHasMore = false;
-    for (DesignerInstance* other : std::as_const(m_instances))
-        clientHasMore = clientHasMore || other->client() == client;
-    if (!clientHasMore)
+    if (heldBy(client) == 0)
         m_watcher->removeWatchedService(client);
     if (m_instances.isEmpty())
         Q_EMIT allReleased();
@@ -156,6 +187,27 @@ bool DesignerInstance::callerAllowed()
     return false;
 }
 
+bool DesignerInstance::withinLimit(const QString& text, qsizetype limit, const char* what)
+{
+    if (text.size() <= limit)
+        return true;
+    sendErrorReply(QDBusError::LimitsExceeded,
+                   QStringLiteral("The %1 is longer than %2 characters")
+                       .arg(QString::fromLatin1(what))
+                       .arg(limit));
+    return false;
+}
+
+bool DesignerInstance::ownerPathAllowed(const QString& ownerPath)
+{
+    if (!withinLimit(ownerPath, MaxTextLength, "owner path"))
+        return false;
+    if (ownerPath.isEmpty() || validObjectPath(ownerPath))
+        return true;
+    sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not an object path: ") + ownerPath);
+    return false;
+}
+
 void DesignerInstance::setOwner(const QString& ownerPath)
 {
     m_ownerPath = ownerPath;
@@ -189,7 +241,7 @@ void DesignerInstance::windowClosed()
 
 void DesignerInstance::OpenReport(const QString& fileName)
 {
-    if (!callerAllowed() || !m_window)
+    if (!callerAllowed() || !withinLimit(fileName, MaxTextLength, "file name") || !m_window)
         return;
     m_window->OpenReport(fileName, QString(), false);
 }
@@ -197,12 +249,10 @@ void DesignerInstance::OpenReport(const QString& fileName)
 bool DesignerInstance::NewReport(const QString& name, const QString& connection,
                                  const QString& ownerPath)
 {
-    if (!callerAllowed())
+    if (!callerAllowed() || !withinLimit(name, MaxTextLength, "report name") ||
+        !withinLimit(connection, MaxTextLength, "connection string") ||
+        !ownerPathAllowed(ownerPath))
         return false;
-    if (!ownerPath.isEmpty() && !validObjectPath(ownerPath)) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not an object path: ") + ownerPath);
-        return false;
-    }
     setOwner(ownerPath);
     if (!m_window)
         return false;
@@ -212,12 +262,9 @@ bool DesignerInstance::NewReport(const QString& name, const QString& connection,
 
 void DesignerInstance::OpenReportbyXML(const QString& xml, const QString& ownerPath)
 {
-    if (!callerAllowed())
+    if (!callerAllowed() || !withinLimit(xml, MaxXmlLength, "XML text") ||
+        !ownerPathAllowed(ownerPath))
         return;
-    if (!ownerPath.isEmpty() && !validObjectPath(ownerPath)) {
-        sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("Not an object path: ") + ownerPath);
-        return;
-    }
     setOwner(ownerPath);
     if (m_window)
         m_window->OpenReport(QString(), xml, !m_ownerPath.isEmpty());

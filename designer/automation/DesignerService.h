@@ -25,6 +25,9 @@ class QDBusServiceWatcher;
 // An owner is the calling client plus an object path it names; an empty path is no
 // owner. The owner is called on "org.vorlane.DesignerOwner1": ReportSaved(s xml) and
 // ReportClosed(), without waiting for an answer and ignoring any error.
+//
+// One client never holds up the others: texts over their limit are refused unread, and
+// a client holds at most MaxDesignersPerClient Designers.
 namespace designer_automation {
 
 inline constexpr const char* ServiceName = "org.vorlane.Designer";
@@ -32,6 +35,16 @@ inline constexpr const char* FactoryPath = "/Designer";
 inline constexpr const char* FactoryInterface = "org.vorlane.DesignerFactory1";
 inline constexpr const char* DesignerInterface = "org.vorlane.Designer1";
 inline constexpr const char* OwnerInterface = "org.vorlane.DesignerOwner1";
+
+// The longest XML text OpenReportbyXML takes, in characters (UTF-16 code units): even
+// at three bytes a character its message stays below the 63 MiB a bus connection holds
+// before it stops reading.
+inline constexpr qsizetype MaxXmlLength = 16 * 1024 * 1024;
+// The longest of every other text handed in: file name, report name, connection string,
+// owner path.
+inline constexpr qsizetype MaxTextLength = 64 * 1024;
+// Designers one client (one bus connection) may hold at a time.
+inline constexpr int MaxDesignersPerClient = 64;
 
 // What an instance needs of its designer window. The window is made hidden, outside the
 // main window's list of desktop windows; it reports its closing through `closed` (once)
@@ -86,6 +99,7 @@ Q_SIGNALS:
 private:
     void release(const QString& path);
     void clientGone(const QString& client);
+    int heldBy(const QString& client) const;
 
     QDBusConnection m_connection;
     WindowFactory m_windows;
@@ -122,6 +136,8 @@ public Q_SLOTS:
 
 private:
     bool callerAllowed();
+    bool withinLimit(const QString& text, qsizetype limit, const char* what);
+    bool ownerPathAllowed(const QString& ownerPath);
     void setOwner(const QString& ownerPath);
     void callOwner(const char* method, const QVariantList& args);
     void windowClosed();
