@@ -11,23 +11,32 @@
 AutomationWindow::AutomationWindow(frmVorlane& main)
     : m_main(main), m_window(new frmDesigner(&main, main.services(), &main.defaults()))
 {
-    QObject::connect(m_window, &frmDesigner::Closed, m_window, [this] {
+    m_closedConnection = QObject::connect(m_window, &frmDesigner::Closed, m_window, [this] {
+        m_closed = true;
         if (closed)
             closed();
     });
-    QObject::connect(m_window, &frmDesigner::SaveReportRequested, m_window,
-                     [this](QString& xml, bool& saved) {
-                         if (saveReport)
-                             saveReport(xml, saved);
-                     });
+    m_saveConnection = QObject::connect(m_window, &frmDesigner::SaveReportRequested, m_window,
+                                        [this](QString& xml, bool& saved) {
+                                            if (saveReport)
+                                                saveReport(xml, saved);
+                                        });
 }
 
 AutomationWindow::~AutomationWindow()
 {
-    // A window never shown cannot stay; one the user kept open (closing it was
-    // cancelled) stays in the workspace, which owns it.
-    if (m_window && !m_sub)
+    // Nothing of this host stays reachable from the window.
+    QObject::disconnect(m_closedConnection);
+    QObject::disconnect(m_saveConnection);
+    if (!m_window)
+        return;
+    // A window never shown cannot stay. One the user kept open (closing it was
+    // cancelled) is the workspace's from now on: its saves go to its file or ask for
+    // one, as any window's.
+    if (!m_sub)
         delete m_window;
+    else if (!m_closed)
+        m_main.AdoptChild(m_window);
 }
 
 frmDesigner* AutomationWindow::window() const
@@ -80,6 +89,11 @@ void AutomationWindow::Unload()
         m_sub->close();
     else if (m_window->close())
         delete m_window;
+}
+
+bool AutomationWindow::mustWait() const
+{
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
 int serveAutomation(QApplication& app, frmVorlane& main)

@@ -2,6 +2,7 @@
 
 #include "designer/automation/DesignerService.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 class QMdiSubWindow;
@@ -11,6 +12,8 @@ class frmVorlane;
 // A designer window for an automation client: made hidden, outside the main window's
 // list of designer windows, shown in the main window's workspace only when the client
 // asks. Its closing and its saves of an XML-edited report go to the client's Designer.
+// When the Designer lets go of a shown window the user kept open, the window becomes one
+// of the main window's own, with nothing of this host left reachable from it.
 class AutomationWindow : public designer_automation::DesignerWindowHost
 {
 public:
@@ -22,6 +25,7 @@ public:
     void Show() override;
     void ShowMainWindow() override;
     void Unload() override;
+    bool mustWait() const override;
 
     frmDesigner* window() const;
 
@@ -29,6 +33,9 @@ private:
     frmVorlane& m_main;
     QPointer<frmDesigner> m_window;
     QPointer<QMdiSubWindow> m_sub;
+    QMetaObject::Connection m_closedConnection;
+    QMetaObject::Connection m_saveConnection;
+    bool m_closed = false;
 };
 
 class QApplication;

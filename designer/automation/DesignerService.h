@@ -5,7 +5,7 @@
 #include <QDBusObjectPath>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -27,7 +27,8 @@ class QDBusServiceWatcher;
 // ReportClosed(), without waiting for an answer and ignoring any error.
 //
 // One client never holds up the others: texts over their limit are refused unread, and
-// a client holds at most MaxDesignersPerClient Designers.
+// a client holds at most MaxDesignersPerClient Designers. A released Designer goes once
+// no call of its own and no dialog of the program is running any more.
 namespace designer_automation {
 
 inline constexpr const char* ServiceName = "org.vorlane.Designer";
@@ -61,8 +62,12 @@ public:
     virtual void Show() = 0;
     // Shows the main window only (a new report's dialog is owned by it).
     virtual void ShowMainWindow() = 0;
-    // Closes the window, asking to save unsaved changes as a user's close would.
+    // Closes the window, asking to save unsaved changes as a user's close would. A window
+    // the user keeps open stays in the program as a window of its own.
     virtual void Unload() = 0;
+    // True while the window must not be unloaded: a dialog of the program is open, and
+    // the code that opened it runs until it closes.
+    virtual bool mustWait() const = 0;
 
     // Set by the instance: raised once when the window has closed, and for each save of
     // an XML-edited report (`saved` set true means no file is to be written).
@@ -86,25 +91,29 @@ public:
 
     // Registers the factory object and, unless `claimName` is false, the bus name.
     bool registerOn(bool claimName = true);
-    int instanceCount() const { return int(m_instances.size()); }
+    // The Designers that still exist: those clients hold and those released but not
+    // gone yet.
+    int instanceCount() const { return int(m_instances.size() + m_released.size()); }
 
 public Q_SLOTS:
     // Creates an instance for the calling client and answers its object path.
     QDBusObjectPath Create();
 
 Q_SIGNALS:
-    // The last instance was released (its client said so or left the bus).
+    // The last instance was released (its client said so or left the bus) and has gone.
     void allReleased();
 
 private:
     void release(const QString& path);
     void clientGone(const QString& client);
+    void finished(DesignerInstance* instance);
     int heldBy(const QString& client) const;
 
     QDBusConnection m_connection;
     WindowFactory m_windows;
     QDBusServiceWatcher* m_watcher;
-    QHash<QString, DesignerInstance*> m_instances; // by object path
+    QHash<QString, DesignerInstance*> m_instances; // held by clients, by object path
+    QSet<DesignerInstance*> m_released;             // released, not gone yet
     quint64 m_next = 0;
 
     friend class DesignerInstance;
@@ -135,18 +144,44 @@ public Q_SLOTS:
     void Release();
 
 private:
+    // Counts a bus call running on the instance: a released instance waits for it.
+    class CallScope
+    {
+    public:
+        explicit CallScope(DesignerInstance& instance);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        DesignerInstance& m_instance;
+    };
+
     bool callerAllowed();
     bool withinLimit(const QString& text, qsizetype limit, const char* what);
     bool ownerPathAllowed(const QString& ownerPath);
     void setOwner(const QString& ownerPath);
     void callOwner(const char* method, const QVariantList& args);
     void windowClosed();
+    void dropClosedWindowLater();
+    void detachWindow();
+    // Release: the window is unloaded once nothing runs that it or this object is in
+    // the middle of; then the service lets the instance go.
+    void retire();
+    void finishLater(int msec);
+    void finish();
 
     DesignerService& m_service;
     QString m_client;
     QString m_path;
     std::unique_ptr<DesignerWindowHost> m_window;
+    std::unique_ptr<DesignerWindowHost> m_closedWindow; // deleted after its close returned
     QString m_ownerPath; // empty: no owner
+    int m_calls = 0;
+    bool m_retired = false;
+    bool m_finishing = false;
+
+    friend class DesignerService;
 };
 
 } // namespace designer_automation
