@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <memory>
+
 class QMdiSubWindow;
 class frmDesigner;
 class frmVorlane;
@@ -22,6 +24,7 @@ public:
 
     bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) override;
     bool NewReport(const QString& name, const QString& connection, bool xmlEdit) override;
+    QString commandMessage() const override { return m_commandMessage; }
     void Show() override;
     void ShowMainWindow() override;
     void Unload() override;
@@ -30,12 +33,17 @@ public:
     frmDesigner* window() const;
 
 private:
+    struct HeldMessages;
+    bool command(const std::function<bool()>& run);
+
     frmVorlane& m_main;
+    std::shared_ptr<HeldMessages> m_held;
     QPointer<frmDesigner> m_window;
     QPointer<QMdiSubWindow> m_sub;
     QMetaObject::Connection m_closedConnection;
     QMetaObject::Connection m_saveConnection;
     bool m_closed = false;
+    QString m_commandMessage;
 };
 
 class QApplication;

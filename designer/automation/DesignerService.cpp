@@ -281,6 +281,15 @@ bool DesignerInstance::ownerPathAllowed(const QString& ownerPath)
     return false;
 }
 
+void DesignerInstance::answerWindowFailure()
+{
+    if (!m_window)
+        return;
+    const QString text = m_window->commandMessage();
+    if (!text.isEmpty() && calledFromDBus())
+        sendErrorReply(QDBusError::Failed, text);
+}
+
 void DesignerInstance::setOwner(const QString& ownerPath)
 {
     m_ownerPath = ownerPath;
@@ -329,6 +338,7 @@ void DesignerInstance::OpenReport(const QString& fileName)
     if (!callerAllowed() || !withinLimit(fileName, MaxTextLength, "file name") || !m_window)
         return;
     m_window->OpenReport(fileName, QString(), false);
+    answerWindowFailure();
 }
 
 bool DesignerInstance::NewReport(const QString& name, const QString& connection,
@@ -343,7 +353,9 @@ bool DesignerInstance::NewReport(const QString& name, const QString& connection,
     if (!m_window)
         return false;
     m_window->ShowMainWindow();
-    return m_window->NewReport(name, connection, !m_ownerPath.isEmpty());
+    const bool made = m_window->NewReport(name, connection, !m_ownerPath.isEmpty());
+    answerWindowFailure();
+    return made;
 }
 
 void DesignerInstance::OpenReportbyXML(const QString& xml, const QString& ownerPath)
@@ -356,6 +368,7 @@ void DesignerInstance::OpenReportbyXML(const QString& xml, const QString& ownerP
     if (!m_window)
         return;
     m_window->OpenReport(QString(), xml, !m_ownerPath.isEmpty());
+    answerWindowFailure();
 }
 
 void DesignerInstance::Show()

@@ -26,9 +26,11 @@ class QDBusServiceWatcher;
 // owner. The owner is called on "org.vorlane.DesignerOwner1": ReportSaved(s xml) and
 // ReportClosed(), without waiting for an answer and ignoring any error.
 //
-// One client never holds up the others: texts over their limit are refused unread, and
-// a client holds at most MaxDesignersPerClient Designers. A released Designer goes once
-// no call of its own and no dialog of the program is running any more.
+// One client never holds up the others: a call the window fails (a report it cannot
+// open) is answered at once with an error carrying the window's message, which the user
+// sees after that; texts over their limit are refused unread; a client holds at most
+// MaxDesignersPerClient Designers. A released Designer goes once no call of its own and
+// no dialog of the program is running any more.
 namespace designer_automation {
 
 inline constexpr const char* ServiceName = "org.vorlane.Designer";
@@ -55,9 +57,14 @@ class DesignerWindowHost
 {
 public:
     virtual ~DesignerWindowHost() = default;
+    // The two commands hold back what the window tells the user while they run (a
+    // report it cannot open): it is shown once control is back in the event loop, and
+    // `commandMessage` gives its text meanwhile, so the client's call is answered first.
     virtual bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) = 0;
     // May show a modal dialog; returns when it closed.
     virtual bool NewReport(const QString& name, const QString& connection, bool xmlEdit) = 0;
+    // The messages the last command held back, one a line; empty when there were none.
+    virtual QString commandMessage() const = 0;
     // Shows the main window and this designer window.
     virtual void Show() = 0;
     // Shows the main window only (a new report's dialog is owned by it).
@@ -160,6 +167,7 @@ private:
     bool callerAllowed();
     bool withinLimit(const QString& text, qsizetype limit, const char* what);
     bool ownerPathAllowed(const QString& ownerPath);
+    void answerWindowFailure();
     void setOwner(const QString& ownerPath);
     void callOwner(const char* method, const QVariantList& args);
     void windowClosed();

@@ -5,6 +5,7 @@
 #include "tests/designer/BusClient.h"
 #include "tests/designer/DesignerFixture.h"
 
+#include <QDBusPendingCall>
 
 #include <optional>
 
@@ -314,6 +315,65 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(owner.calls.isEmpty());
         QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+    }
+
+    // A call that fails in the window is answered at once with an error naming the
+    // failure; the user sees the message after that, and while it is on screen another
+    // client's Create is answered.
+    void failedCallAnswersAtOnce_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no report in the XML")
+            << "OpenReportbyXML" << QVariantList{QStringLiteral("this is no report"), QString()}
+            << "This file is not a valid report definition !";
+        QTest::newRow("no such file")
+            << "OpenReport" << QVariantList{QStringLiteral("/nonexistent/nothing.vor")}
+            << "File not found: /nonexistent/nothing.vor";
+    }
+    void failedCallAnswersAtOnce()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, shown);
+        QDBusConnection first =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("a"));
+        QDBusConnection second =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("b"));
+        const QString path = create(first);
+        QVERIFY(!path.isEmpty());
+
+        m_fixture->closer.stop();
+        QString boxText;
+        bool firstAnswered = false;
+        QString secondPath;
+        QDBusPendingCall pending = first.asyncCall(
+            methodCall(m_server->baseService(), path, method.toLatin1().constData(), args));
+        InsideModal step([](QWidget* w) { return qobject_cast<frmMesajBox*>(w) != nullptr; },
+                         [&](QWidget* w) {
+                             boxText = static_cast<frmMesajBox*>(w)->messageLabel()->text();
+                             firstAnswered = QTest::qWaitFor([&] { return pending.isFinished(); },
+                                                             5000);
+                             secondPath = create(second);
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(step.done, 20000);
+        m_fixture->closer.start(5);
+        QVERIFY(boxText.contains(shown));
+        QVERIFY(firstAnswered);
+        QVERIFY(pending.isError());
+        QCOMPARE(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
+        QVERIFY2(pending.error().message().contains(shown), qPrintable(pending.error().message()));
+        QVERIFY(!secondPath.isEmpty());
+        // The window failed to open a report, but it is there.
+        QCOMPARE(call(first, path, DesignerInterface, "IsClosed").arguments().value(0).toBool(),
+                 false);
+
+        call(first, path, DesignerInterface, "Release");
+        call(second, secondPath, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("b"));
     }
 };
 
