@@ -264,10 +264,9 @@ bool DesignerInstance::withinLimit(const QString& text, qsizetype limit, const c
 {
     if (text.size() <= limit)
         return true;
-    sendErrorReply(QDBusError::LimitsExceeded,
-                   QStringLiteral("The %1 is longer than %2 characters")
-                       .arg(QString::fromLatin1(what))
-                       .arg(limit));
+    sendErrorReply(QDBusError::LimitsExceeded, QStringLiteral("The %1 is longer than %2 characters")
+                                                   .arg(QString::fromLatin1(what))
+                                                   .arg(limit));
     return false;
 }
 

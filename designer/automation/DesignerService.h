@@ -120,7 +120,7 @@ private:
     WindowFactory m_windows;
     QDBusServiceWatcher* m_watcher;
     QHash<QString, DesignerInstance*> m_instances; // held by clients, by object path
-    QSet<DesignerInstance*> m_released;             // released, not gone yet
+    QSet<DesignerInstance*> m_released;            // released, not gone yet
     quint64 m_next = 0;
 
     friend class DesignerInstance;

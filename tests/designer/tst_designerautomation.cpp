@@ -206,25 +206,28 @@ private Q_SLOTS:
 
         bool released = false;
         bool aliveWhileOpen = false;
-        InsideModal step([](QWidget* w) { return w->windowTitle().contains(QStringLiteral("Report Properties")); },
-                         [&](QWidget*) {
-                             if (leaves) {
-                                 client.reset();
-                                 QDBusConnection::disconnectFromBus(QStringLiteral("a"));
-                             } else {
-                                 client->send(methodCall(server, path, "Release", {}));
-                             }
-                             // Gone from the bus: the keeper's call finds no such object.
-                             released = QTest::qWaitFor(
-                                 [&] {
-                                     return call(keeper, path, DesignerInterface, "IsClosed")
-                                                .errorName() == UnknownObject;
-                                 },
-                                 10000);
-                             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                             QCoreApplication::processEvents();
-                             aliveWhileOpen = !window.isNull();
-                         });
+        InsideModal step(
+            [](QWidget* w) {
+                return w->windowTitle().contains(QStringLiteral("Report Properties"));
+            },
+            [&](QWidget*) {
+                if (leaves) {
+                    client.reset();
+                    QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+                } else {
+                    client->send(methodCall(server, path, "Release", {}));
+                }
+                // Gone from the bus: the keeper's call finds no such object.
+                released = QTest::qWaitFor(
+                    [&] {
+                        return call(keeper, path, DesignerInterface, "IsClosed").errorName() ==
+                               UnknownObject;
+                    },
+                    10000);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+                aliveWhileOpen = !window.isNull();
+            });
         if (byUser) {
             call(*client, path, DesignerInterface, "OpenReportbyXML",
                  {reportXml(QStringLiteral("Sales")), QString()});
@@ -353,8 +356,8 @@ private Q_SLOTS:
         InsideModal step([](QWidget* w) { return qobject_cast<frmMesajBox*>(w) != nullptr; },
                          [&](QWidget* w) {
                              boxText = static_cast<frmMesajBox*>(w)->messageLabel()->text();
-                             firstAnswered = QTest::qWaitFor([&] { return pending.isFinished(); },
-                                                             5000);
+                             firstAnswered =
+                                 QTest::qWaitFor([&] { return pending.isFinished(); }, 5000);
                              secondPath = create(second);
                          });
         QTRY_VERIFY_WITH_TIMEOUT(step.done, 20000);
