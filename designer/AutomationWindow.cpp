@@ -2,32 +2,67 @@
 
 #include "designer/frmDesigner.h"
 #include "designer/frmVorlane.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QDBusConnection>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-AutomationWindow::AutomationWindow(frmVorlane& main)
-    : m_main(main), m_window(new frmDesigner(&main, main.services(), &main.defaults()))
+// The window's error messages: held back while a command for the client runs, to the
+// program's presenter otherwise. Shared with the window, which may outlive its host.
+struct AutomationWindow::HeldMessages
 {
-    QObject::connect(m_window, &frmDesigner::Closed, m_window, [this] {
+    struct Message
+    {
+        QString text;
+        int style;
+        QString caption;
+    };
+    MessagePresenter show;
+    bool holding = false;
+    QList<Message> held;
+};
+
+AutomationWindow::AutomationWindow(frmVorlane& main)
+    : m_main(main), m_held(std::make_shared<HeldMessages>())
+{
+    DesignerServices services = main.services();
+    m_held->show = services.errorMessages ? services.errorMessages : MessageBoxPresenter();
+    services.errorMessages = [held = m_held](const QString& text, int style,
+                                             const QString& caption) {
+        if (held->holding)
+            held->held.append({text, style, caption});
+        else
+            held->show(text, style, caption);
+    };
+    m_window = new frmDesigner(&main, std::move(services), &main.defaults());
+    m_closedConnection = QObject::connect(m_window, &frmDesigner::Closed, m_window, [this] {
+        m_closed = true;
         if (closed)
             closed();
     });
-    QObject::connect(m_window, &frmDesigner::SaveReportRequested, m_window,
-                     [this](QString& xml, bool& saved) {
-                         if (saveReport)
-                             saveReport(xml, saved);
-                     });
+    m_saveConnection = QObject::connect(m_window, &frmDesigner::SaveReportRequested, m_window,
+                                        [this](QString& xml, bool& saved) {
+                                            if (saveReport)
+                                                saveReport(xml, saved);
+                                        });
 }
 
 AutomationWindow::~AutomationWindow()
 {
-    // A window never shown cannot stay; one the user kept open (closing it was
-    // cancelled) stays in the workspace, which owns it.
-    if (m_window && !m_sub)
+    // Nothing of this host stays reachable from the window.
+    QObject::disconnect(m_closedConnection);
+    QObject::disconnect(m_saveConnection);
+    if (!m_window)
+        return;
+    // A window never shown cannot stay. One the user kept open (closing it was
+    // cancelled) is the workspace's from now on: its saves go to its file or ask for
+    // one, as any window's.
+    if (!m_sub)
         delete m_window;
+    else if (!m_closed)
+        m_main.AdoptChild(m_window);
 }
 
 frmDesigner* AutomationWindow::window() const
@@ -35,18 +70,50 @@ frmDesigner* AutomationWindow::window() const
     return m_window;
 }
 
+bool AutomationWindow::command(const std::function<bool()>& run)
+{
+    // A command may run inside another's dialog: each keeps its own messages.
+    const bool wasHolding = std::exchange(m_held->holding, true);
+    const QList<HeldMessages::Message> outer = std::exchange(m_held->held, {});
+    const bool done = run();
+    const QList<HeldMessages::Message> mine = std::exchange(m_held->held, outer);
+    m_held->holding = wasHolding;
+
+    QStringList texts;
+    for (const HeldMessages::Message& m : mine)
+        texts << m.text;
+    m_commandMessage = texts.join(QLatin1Char('\n'));
+    if (!mine.isEmpty()) {
+        // Shown once the call that ran the command has been answered.
+        QMetaObject::invokeMethod(
+            &m_main,
+            [mine, show = m_held->show] {
+                for (const HeldMessages::Message& m : mine)
+                    show(m.text, m.style, m.caption);
+            },
+            Qt::QueuedConnection);
+    }
+    return done;
+}
+
 bool AutomationWindow::OpenReport(const QString& fileName, const QString& xml, bool xmlEdit)
 {
+    m_commandMessage.clear();
     if (!m_window)
         return false;
-    QString file = fileName;
-    QString text = xml;
-    return m_window->OpenReport(file, text, xmlEdit);
+    return command([&] {
+        QString file = fileName;
+        QString text = xml;
+        return m_window->OpenReport(file, text, xmlEdit);
+    });
 }
 
 bool AutomationWindow::NewReport(const QString& name, const QString& connection, bool xmlEdit)
 {
-    return m_window && m_window->NewReport(name, connection, xmlEdit);
+    m_commandMessage.clear();
+    if (!m_window)
+        return false;
+    return command([&] { return m_window && m_window->NewReport(name, connection, xmlEdit); });
 }
 
 void AutomationWindow::ShowMainWindow()
@@ -80,6 +147,11 @@ void AutomationWindow::Unload()
         m_sub->close();
     else if (m_window->close())
         delete m_window;
+}
+
+bool AutomationWindow::mustWait() const
+{
+    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
 }
 
 int serveAutomation(QApplication& app, frmVorlane& main)

@@ -2,7 +2,10 @@
 
 #include "designer/automation/DesignerService.h"
 
+#include <QMetaObject>
 #include <QPointer>
+
+#include <memory>
 
 class QMdiSubWindow;
 class frmDesigner;
@@ -11,6 +14,8 @@ class frmVorlane;
 // A designer window for an automation client: made hidden, outside the main window's
 // list of designer windows, shown in the main window's workspace only when the client
 // asks. Its closing and its saves of an XML-edited report go to the client's Designer.
+// When the Designer lets go of a shown window the user kept open, the window becomes one
+// of the main window's own, with nothing of this host left reachable from it.
 class AutomationWindow : public designer_automation::DesignerWindowHost
 {
 public:
@@ -19,16 +24,26 @@ public:
 
     bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) override;
     bool NewReport(const QString& name, const QString& connection, bool xmlEdit) override;
+    QString commandMessage() const override { return m_commandMessage; }
     void Show() override;
     void ShowMainWindow() override;
     void Unload() override;
+    bool mustWait() const override;
 
     frmDesigner* window() const;
 
 private:
+    struct HeldMessages;
+    bool command(const std::function<bool()>& run);
+
     frmVorlane& m_main;
+    std::shared_ptr<HeldMessages> m_held;
     QPointer<frmDesigner> m_window;
     QPointer<QMdiSubWindow> m_sub;
+    QMetaObject::Connection m_closedConnection;
+    QMetaObject::Connection m_saveConnection;
+    bool m_closed = false;
+    QString m_commandMessage;
 };
 
 class QApplication;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ErrorReport.h"
 #include "preview/PreviewEngine.h"
 
 #include <QString>
@@ -55,6 +56,10 @@ struct DesignerServices
     std::function<QString(QWidget* owner, const QString& initial)> saveFileName;
     // The input box (prompt, title); an empty text when cancelled.
     std::function<QString(QWidget* owner, const QString& prompt, const QString& title)> inputBox;
+    // Where a window's error messages go (a report it cannot open or save); empty: the
+    // message box. A window working for an automation client holds them back while the
+    // client's call runs.
+    MessagePresenter errorMessages;
 };
 
 // Where the designer finds the user's field defaults (the main window keeps them); none

@@ -166,7 +166,12 @@ QAction* frmDesigner::action(const QString& name) const
 
 void frmDesigner::reportError(const vb::Error& e, const QString& message, const QString& title)
 {
-    ReportError(message, title, true, e, MessageBoxPresenter());
+    ReportError(message, title, true, e, errorPresenter());
+}
+
+MessagePresenter frmDesigner::errorPresenter() const
+{
+    return m_services.errorMessages ? m_services.errorMessages : MessageBoxPresenter();
 }
 
 // --- menus ----------------------------------------------------------------------
@@ -573,8 +578,8 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
         }
         if (!loaded) {
             wait.restore();
-            ShowMessage(QStringLiteral("This file is not a valid report definition !"),
-                        MsgStyle::Exclamation, QStringLiteral("Vorbook.LoadNew"));
+            errorPresenter()(QStringLiteral("This file is not a valid report definition !"),
+                             MsgStyle::Exclamation, QStringLiteral("Vorbook.LoadNew"));
             return false;
         }
         takeReport(std::move(report));

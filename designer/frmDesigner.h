@@ -153,6 +153,7 @@ private:
     void bandDoubleClick(VorGroupSection* band);
     void arrange(int align, bool width, bool height, int distribute);
     void reportError(const vb::Error& e, const QString& message, const QString& title);
+    MessagePresenter errorPresenter() const;
     double twipsPerPixel() const;
     int statusHeight() const;
     double clientWidthTwips() const;

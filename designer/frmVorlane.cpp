@@ -371,9 +371,7 @@ frmDesigner* frmVorlane::createChild()
 
 bool frmVorlane::registerChild(frmDesigner* child)
 {
-    child->iChildIndex = m_childCounter;
-    m_children.append({QStringLiteral("c") + QString::number(m_childCounter), child});
-    ++m_childCounter;
+    AdoptChild(child);
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
@@ -437,6 +435,15 @@ void frmVorlane::RemoveChild(frmDesigner* child)
             m_children.removeAt(i);
             return;
         }
+}
+
+void frmVorlane::AdoptChild(frmDesigner* child)
+{
+    if (!child || children().contains(child))
+        return;
+    child->iChildIndex = m_childCounter;
+    m_children.append({QStringLiteral("c") + QString::number(m_childCounter), child});
+    ++m_childCounter;
 }
 
 bool frmVorlane::CloseAll()

@@ -36,6 +36,9 @@ public:
     void RemoveChild(qint32 ipChildIndex);
     // Removes that window, when it is one of the children.
     void RemoveChild(frmDesigner* child);
+    // Takes a designer window already in the workspace as one of the children: one an
+    // automation client let go of that the user kept open.
+    void AdoptChild(frmDesigner* child);
     void AddToRecentList(const QString& spFileName, bool fpAppend);
     void RemoveFromRecentlist(int index);
     const RecentList& recentList() const { return m_recent; }

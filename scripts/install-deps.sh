@@ -12,7 +12,7 @@ packages=(
   postgresql
   sqlite3 libsqlite3-dev
   poppler-utils
-  dbus dbus-x11
+  dbus dbus-x11 libdbus-1-dev
   xvfb xauth libxtst-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev llvm

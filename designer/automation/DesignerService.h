@@ -5,7 +5,7 @@
 #include <QDBusObjectPath>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -25,6 +25,12 @@ class QDBusServiceWatcher;
 // An owner is the calling client plus an object path it names; an empty path is no
 // owner. The owner is called on "org.vorlane.DesignerOwner1": ReportSaved(s xml) and
 // ReportClosed(), without waiting for an answer and ignoring any error.
+//
+// One client never holds up the others: a call the window fails (a report it cannot
+// open) is answered at once with an error carrying the window's message, which the user
+// sees after that; texts over their limit are refused unread; a client holds at most
+// MaxDesignersPerClient Designers. A released Designer goes once no call of its own and
+// no dialog of the program is running any more.
 namespace designer_automation {
 
 inline constexpr const char* ServiceName = "org.vorlane.Designer";
@@ -32,6 +38,16 @@ inline constexpr const char* FactoryPath = "/Designer";
 inline constexpr const char* FactoryInterface = "org.vorlane.DesignerFactory1";
 inline constexpr const char* DesignerInterface = "org.vorlane.Designer1";
 inline constexpr const char* OwnerInterface = "org.vorlane.DesignerOwner1";
+
+// The longest XML text OpenReportbyXML takes, in characters (UTF-16 code units): even
+// at three bytes a character its message stays below the 63 MiB a bus connection holds
+// before it stops reading.
+inline constexpr qsizetype MaxXmlLength = 16 * 1024 * 1024;
+// The longest of every other text handed in: file name, report name, connection string,
+// owner path.
+inline constexpr qsizetype MaxTextLength = 64 * 1024;
+// Designers one client (one bus connection) may hold at a time.
+inline constexpr int MaxDesignersPerClient = 64;
 
 // What an instance needs of its designer window. The window is made hidden, outside the
 // main window's list of desktop windows; it reports its closing through `closed` (once)
@@ -41,15 +57,24 @@ class DesignerWindowHost
 {
 public:
     virtual ~DesignerWindowHost() = default;
+    // The two commands hold back what the window tells the user while they run (a
+    // report it cannot open): it is shown once control is back in the event loop, and
+    // `commandMessage` gives its text meanwhile, so the client's call is answered first.
     virtual bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) = 0;
     // May show a modal dialog; returns when it closed.
     virtual bool NewReport(const QString& name, const QString& connection, bool xmlEdit) = 0;
+    // The messages the last command held back, one a line; empty when there were none.
+    virtual QString commandMessage() const = 0;
     // Shows the main window and this designer window.
     virtual void Show() = 0;
     // Shows the main window only (a new report's dialog is owned by it).
     virtual void ShowMainWindow() = 0;
-    // Closes the window, asking to save unsaved changes as a user's close would.
+    // Closes the window, asking to save unsaved changes as a user's close would. A window
+    // the user keeps open stays in the program as a window of its own.
     virtual void Unload() = 0;
+    // True while the window must not be unloaded: a dialog of the program is open, and
+    // the code that opened it runs until it closes.
+    virtual bool mustWait() const = 0;
 
     // Set by the instance: raised once when the window has closed, and for each save of
     // an XML-edited report (`saved` set true means no file is to be written).
@@ -73,24 +98,29 @@ public:
 
     // Registers the factory object and, unless `claimName` is false, the bus name.
     bool registerOn(bool claimName = true);
-    int instanceCount() const { return int(m_instances.size()); }
+    // The Designers that still exist: those clients hold and those released but not
+    // gone yet.
+    int instanceCount() const { return int(m_instances.size() + m_released.size()); }
 
 public Q_SLOTS:
     // Creates an instance for the calling client and answers its object path.
     QDBusObjectPath Create();
 
 Q_SIGNALS:
-    // The last instance was released (its client said so or left the bus).
+    // The last instance was released (its client said so or left the bus) and has gone.
     void allReleased();
 
 private:
     void release(const QString& path);
     void clientGone(const QString& client);
+    void finished(DesignerInstance* instance);
+    int heldBy(const QString& client) const;
 
     QDBusConnection m_connection;
     WindowFactory m_windows;
     QDBusServiceWatcher* m_watcher;
-    QHash<QString, DesignerInstance*> m_instances; // by object path
+    QHash<QString, DesignerInstance*> m_instances; // held by clients, by object path
+    QSet<DesignerInstance*> m_released;            // released, not gone yet
     quint64 m_next = 0;
 
     friend class DesignerInstance;
@@ -121,16 +151,45 @@ public Q_SLOTS:
     void Release();
 
 private:
+    // Counts a bus call running on the instance: a released instance waits for it.
+    class CallScope
+    {
+    public:
+        explicit CallScope(DesignerInstance& instance);
+        ~CallScope();
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+
+    private:
+        DesignerInstance& m_instance;
+    };
+
     bool callerAllowed();
+    bool withinLimit(const QString& text, qsizetype limit, const char* what);
+    bool ownerPathAllowed(const QString& ownerPath);
+    void answerWindowFailure();
     void setOwner(const QString& ownerPath);
     void callOwner(const char* method, const QVariantList& args);
     void windowClosed();
+    void dropClosedWindowLater();
+    void detachWindow();
+    // Release: the window is unloaded once nothing runs that it or this object is in
+    // the middle of; then the service lets the instance go.
+    void retire();
+    void finishLater(int msec);
+    void finish();
 
     DesignerService& m_service;
     QString m_client;
     QString m_path;
     std::unique_ptr<DesignerWindowHost> m_window;
+    std::unique_ptr<DesignerWindowHost> m_closedWindow; // deleted after its close returned
     QString m_ownerPath; // empty: no owner
+    int m_calls = 0;
+    bool m_retired = false;
+    bool m_finishing = false;
+
+    friend class DesignerService;
 };
 
 } // namespace designer_automation

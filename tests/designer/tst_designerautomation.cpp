@@ -1,12 +1,19 @@
 #include "designer/AutomationWindow.h"
 #include "designer/automation/DesignerService.h"
+#include "report/ReportFile.h"
 #include "report/Vorbook.h"
 #include "tests/designer/BusClient.h"
 #include "tests/designer/DesignerFixture.h"
 
+#include <QDBusPendingCall>
+
+#include <optional>
+
 using namespace designer_automation;
 
 namespace {
+
+const QString UnknownObject = QStringLiteral("org.freedesktop.DBus.Error.UnknownObject");
 
 QString reportXml(const QString& name)
 {
@@ -15,6 +22,37 @@ QString reportXml(const QString& name)
     r.Name = name;
     return r.SaveNew();
 }
+
+QDBusMessage methodCall(const QString& server, const QString& path, const char* method,
+                        const QVariantList& args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        server, path, QString::fromLatin1(DesignerInterface), QString::fromLatin1(method));
+    m.setArguments(args);
+    return m;
+}
+
+// Acts inside the next modal window `accept` takes, from that window's own event loop,
+// then presses Escape on it. `done` turns true once that happened.
+struct InsideModal
+{
+    QTimer timer;
+    bool done = false;
+
+    InsideModal(std::function<bool(QWidget*)> accept, std::function<void(QWidget*)> action)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, accept, action] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (done || !w || !w->isVisible() || !accept(w))
+                return;
+            done = true;
+            timer.stop();
+            action(w);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        timer.start(10);
+    }
+};
 
 } // namespace
 
@@ -41,7 +79,10 @@ private Q_SLOTS:
     {
         if (!QDBusConnection::sessionBus().isConnected())
             QSKIP("no session bus (run the tests inside dbus-run-session)");
-        m_fixture = std::make_unique<DesignerFixture>();
+        // The program's own report properties dialog: a new report's call waits in it.
+        m_fixture = std::make_unique<DesignerFixture>([](DesignerServices& s) {
+            s.dialogs.reportProperties = designerDialogs({}).reportProperties;
+        });
         m_server = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("server")));
         m_service = std::make_unique<DesignerService>(*m_server, [this] {
@@ -132,6 +173,210 @@ private Q_SLOTS:
         QCOMPARE(m_fixture->messages.size(), 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("b"));
         QDBusConnection::disconnectFromBus(QStringLiteral("c"));
+    }
+
+    // While the report properties dialog is open (a client's new report waits in it, or
+    // the user opened it from the window's menu) the client leaves the bus or releases
+    // its Designer. The Designer and its window stay until the dialog is closed and what
+    // opened it is over; then they go, and the program keeps serving its other client.
+    void clientGoesWhileDialogOpen_data()
+    {
+        QTest::addColumn<bool>("byUser");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("new report, leaves the bus") << false << true;
+        QTest::newRow("new report, calls Release") << false << false;
+        QTest::newRow("user's dialog, leaves the bus") << true << true;
+        QTest::newRow("user's dialog, calls Release") << true << false;
+    }
+    void clientGoesWhileDialogOpen()
+    {
+        QFETCH(bool, byUser);
+        QFETCH(bool, leaves);
+        QDBusConnection keeper =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("keeper"));
+        const QString kept = create(keeper);
+        QVERIFY(!kept.isEmpty());
+
+        std::optional<QDBusConnection> client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("a"));
+        const QString path = create(*client);
+        QVERIFY(!path.isEmpty());
+        QPointer<frmDesigner> window = m_windows.last()->window();
+        const QString server = m_server->baseService();
+
+        bool released = false;
+        bool aliveWhileOpen = false;
+        InsideModal step(
+            [](QWidget* w) {
+                return w->windowTitle().contains(QStringLiteral("Report Properties"));
+            },
+            [&](QWidget*) {
+                if (leaves) {
+                    client.reset();
+                    QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+                } else {
+                    client->send(methodCall(server, path, "Release", {}));
+                }
+                // Gone from the bus: the keeper's call finds no such object.
+                released = QTest::qWaitFor(
+                    [&] {
+                        return call(keeper, path, DesignerInterface, "IsClosed").errorName() ==
+                               UnknownObject;
+                    },
+                    10000);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QCoreApplication::processEvents();
+                aliveWhileOpen = !window.isNull();
+            });
+        if (byUser) {
+            call(*client, path, DesignerInterface, "OpenReportbyXML",
+                 {reportXml(QStringLiteral("Sales")), QString()});
+            call(*client, path, DesignerInterface, "Show");
+            QTRY_VERIFY(window && window->isVisible());
+            window->action(QStringLiteral("mnuReportProperties"))->trigger();
+        } else {
+            // Sent without waiting for the answer, as a client that leaves would.
+            QVERIFY(client->send(methodCall(server, path, "NewReport",
+                                            {QStringLiteral("Sales"), QString(), QString()})));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(step.done, 20000);
+        QVERIFY(released);
+        QVERIFY(aliveWhileOpen);
+        // The call ended: the window goes with its Designer.
+        QTRY_VERIFY(!window);
+        QTRY_COMPARE(m_service->instanceCount(), 1);
+        QCOMPARE(call(keeper, kept, DesignerInterface, "IsClosed").arguments().value(0).toBool(),
+                 false);
+        call(keeper, kept, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        client.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("keeper"));
+    }
+
+    // The client releases a Designer whose shown window the user changed; the user
+    // answers Cancel and keeps the window. From then on it is an ordinary window of the
+    // workspace: Save writes the file the user picks, Save All includes it, the client's
+    // owner hears nothing more, and closing it is a plain close.
+    void keptWindowIsOrdinary()
+    {
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("a"));
+        Owner owner;
+        QVERIFY(client.registerObject(QStringLiteral("/owner"), &owner,
+                                      QDBusConnection::ExportAllSlots));
+        const QString path = create(client);
+        call(client, path, DesignerInterface, "OpenReportbyXML",
+             {reportXml(QStringLiteral("Sales")), QStringLiteral("/owner")});
+        call(client, path, DesignerInterface, "Show");
+        QPointer<frmDesigner> window = m_windows.last()->window();
+        QTRY_VERIFY(window && window->isVisible());
+        window->Vorlane()->Name = QStringLiteral("Kept");
+        window->SetReportDirty(true);
+
+        m_fixture->messages.clear();
+        m_fixture->answers = {QStringLiteral("Cancel")};
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QCOMPARE(m_fixture->messages.size(), 1);
+        QVERIFY(m_fixture->messages[0].contains(QStringLiteral("want to save?")));
+        QVERIFY(window);
+        QVERIFY(window->IsReportDirty());
+
+        // Ctrl+S: no owner any more, so the Save As dialog asks for a file.
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kept.vor"));
+        m_fixture->saveAnswer = file;
+        const int dialogs = m_fixture->saveDialogs;
+        window->action(QStringLiteral("mnuSave"))->trigger();
+        QCOMPARE(m_fixture->saveDialogs, dialogs + 1);
+        QVERIFY(!window->IsReportDirty());
+        QCOMPARE(window->Vorlane()->FileName(), file);
+        Vorbook back;
+        QVERIFY(LoadReportFile(back, file));
+        QCOMPARE(back.Name, QStringLiteral("Kept"));
+
+        // One of the main window's own: Save All saves it to its file.
+        QVERIFY(m_fixture->main->children().contains(window.data()));
+        window->Vorlane()->Name = QStringLiteral("Kept 2");
+        window->SetReportDirty(true);
+        window->action(QStringLiteral("mnuSaveAll"))->trigger();
+        QCOMPARE(m_fixture->saveDialogs, dialogs + 1);
+        QVERIFY(!window->IsReportDirty());
+        Vorbook again;
+        QVERIFY(LoadReportFile(again, file));
+        QCOMPARE(again.Name, QStringLiteral("Kept 2"));
+
+        QMdiSubWindow* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+        QVERIFY(sub);
+        const frmDesigner* const kept = window.data();
+        m_fixture->messages.clear();
+        sub->close();
+        QTRY_VERIFY(!window);
+        QVERIFY(m_fixture->messages.isEmpty());
+        QVERIFY(!m_fixture->main->children().contains(kept));
+        QCoreApplication::processEvents();
+        QVERIFY(owner.calls.isEmpty());
+        QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+    }
+
+    // A call that fails in the window is answered at once with an error naming the
+    // failure; the user sees the message after that, and while it is on screen another
+    // client's Create is answered.
+    void failedCallAnswersAtOnce_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no report in the XML")
+            << "OpenReportbyXML" << QVariantList{QStringLiteral("this is no report"), QString()}
+            << "This file is not a valid report definition !";
+        QTest::newRow("no such file")
+            << "OpenReport" << QVariantList{QStringLiteral("/nonexistent/nothing.vor")}
+            << "File not found: /nonexistent/nothing.vor";
+    }
+    void failedCallAnswersAtOnce()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, shown);
+        QDBusConnection first =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("a"));
+        QDBusConnection second =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("b"));
+        const QString path = create(first);
+        QVERIFY(!path.isEmpty());
+
+        m_fixture->closer.stop();
+        QString boxText;
+        bool firstAnswered = false;
+        QString secondPath;
+        QDBusPendingCall pending = first.asyncCall(
+            methodCall(m_server->baseService(), path, method.toLatin1().constData(), args));
+        InsideModal step([](QWidget* w) { return qobject_cast<frmMesajBox*>(w) != nullptr; },
+                         [&](QWidget* w) {
+                             boxText = static_cast<frmMesajBox*>(w)->messageLabel()->text();
+                             firstAnswered =
+                                 QTest::qWaitFor([&] { return pending.isFinished(); }, 5000);
+                             secondPath = create(second);
+                         });
+        QTRY_VERIFY_WITH_TIMEOUT(step.done, 20000);
+        m_fixture->closer.start(5);
+        QVERIFY(boxText.contains(shown));
+        QVERIFY(firstAnswered);
+        QVERIFY(pending.isError());
+        QCOMPARE(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
+        QVERIFY2(pending.error().message().contains(shown), qPrintable(pending.error().message()));
+        QVERIFY(!secondPath.isEmpty());
+        // The window failed to open a report, but it is there.
+        QCOMPARE(call(first, path, DesignerInterface, "IsClosed").arguments().value(0).toBool(),
+                 false);
+
+        call(first, path, DesignerInterface, "Release");
+        call(second, secondPath, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("b"));
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using namespace designer_automation;
 
@@ -31,6 +32,8 @@ struct Window : DesignerWindowHost
     }
     void Show() override { log << QStringLiteral("Show"); }
     void ShowMainWindow() override { log << QStringLiteral("ShowMainWindow"); }
+    QString commandMessage() const override { return {}; }
+    bool mustWait() const override { return false; }
     void Unload() override
     {
         log << QStringLiteral("Unload");
@@ -210,6 +213,141 @@ private Q_SLOTS:
         QTRY_COMPARE(m_service->instanceCount(), 0);
         QTRY_COMPARE(m_log.count(QStringLiteral("Unload")), 2);
         QTRY_COMPARE(m_log.count(QStringLiteral("destroyed")), 2);
+    }
+
+    // A client that leaves before its Create is answered leaves nothing behind: the
+    // service learns of the departure only after it made the Designer.
+    void clientGoneBeforeCreateAnswered()
+    {
+        {
+            QDBusConnection client =
+                QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("g"));
+            QVERIFY(client.send(QDBusMessage::createMethodCall(
+                m_server->baseService(), QStringLiteral("/Designer"),
+                QString::fromLatin1(FactoryInterface), QStringLiteral("Create"))));
+            // The bus answers its own calls in order: once this one is answered, the
+            // Create went on to the service, which has not run it yet.
+            const QDBusMessage ping = client.call(
+                QDBusMessage::createMethodCall(
+                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                    QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+                QDBus::Block);
+            QCOMPARE(ping.type(), QDBusMessage::ReplyMessage);
+        }
+        QDBusConnection::disconnectFromBus(QStringLiteral("g"));
+        QTRY_COMPARE(m_windows.size(), 1);
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QTRY_COMPARE(m_log.count(QStringLiteral("destroyed")), 1);
+    }
+
+    // Texts handed in are refused over their limit (XML text 16 MiB characters, every
+    // other text 64 KiB) with an error, and the window is never asked.
+    void oversizeArgumentsRefused_data()
+    {
+        const qsizetype xmlLimit = 16 * 1024 * 1024;
+        const qsizetype textLimit = 64 * 1024;
+        const QString owner = QStringLiteral("/owner");
+        const QString longPath = QStringLiteral("/") + QString(textLimit, u'p');
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("XML at the limit")
+            << "OpenReportbyXML" << QVariantList{QString(xmlLimit, u'x'), owner} << false;
+        QTest::newRow("XML over the limit")
+            << "OpenReportbyXML" << QVariantList{QString(xmlLimit + 1, u'x'), owner} << true;
+        QTest::newRow("owner path over the limit")
+            << "OpenReportbyXML" << QVariantList{QStringLiteral("<REPORT/>"), longPath} << true;
+        QTest::newRow("file name at the limit")
+            << "OpenReport" << QVariantList{QString(textLimit, u'f')} << false;
+        QTest::newRow("file name over the limit")
+            << "OpenReport" << QVariantList{QString(textLimit + 1, u'f')} << true;
+        QTest::newRow("report name over the limit")
+            << "NewReport" << QVariantList{QString(textLimit + 1, u'n'), QString(), owner} << true;
+        QTest::newRow("connection over the limit")
+            << "NewReport" << QVariantList{QString(), QString(textLimit + 1, u'c'), owner} << true;
+        QTest::newRow("NewReport's owner over the limit")
+            << "NewReport" << QVariantList{QString(), QString(), longPath} << true;
+    }
+    void oversizeArgumentsRefused()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, args);
+        QFETCH(bool, refused);
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("h"));
+        const QString path = create(client);
+        const QDBusMessage r =
+            call(client, path, DesignerInterface, method.toLatin1().constData(), args);
+        if (refused) {
+            QCOMPARE(r.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+            QVERIFY(m_log.isEmpty());
+        } else {
+            QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(m_log.size(), 1);
+        }
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("h"));
+    }
+
+    // A call larger than the 63 MiB a bus connection holds before it stops reading is
+    // refused, and the service goes on reading: another client's Create is answered.
+    void largeCallLeavesServiceListening()
+    {
+        QDBusConnection first =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("k"));
+        QDBusConnection second =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("l"));
+        const QString path = create(first);
+        {
+            const QDBusMessage r = call(first, path, DesignerInterface, "OpenReportbyXML",
+                                        {QString(64 * 1024 * 1024, u'x'), QString()});
+            QCOMPARE(r.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+        }
+        const QString other = create(second);
+        QVERIFY(!other.isEmpty());
+        QVERIFY(m_log.isEmpty());
+        call(first, path, DesignerInterface, "Release");
+        call(second, other, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("k"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("l"));
+    }
+
+    // One client holds at most 64 Designers; past that Create is refused with an error
+    // until it releases one. Others are not affected, and a client that leaves frees
+    // all of its Designers.
+    void createLimitedPerClient()
+    {
+        const int limit = 64;
+        std::optional<QDBusConnection> greedy =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("i"));
+        QDBusConnection other =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("j"));
+        QStringList paths;
+        for (int i = 0; i < limit; ++i)
+            paths << create(*greedy);
+        QVERIFY(!paths.contains(QString()));
+        const QDBusMessage refused =
+            call(*greedy, QStringLiteral("/Designer"), FactoryInterface, "Create");
+        QCOMPARE(refused.errorName(), QStringLiteral("org.freedesktop.DBus.Error.LimitsExceeded"));
+        QCOMPARE(m_windows.size(), limit);
+        const QString others = create(other);
+        QVERIFY(!others.isEmpty());
+
+        call(*greedy, paths.takeLast(), DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), limit);
+        QVERIFY(!create(*greedy).isEmpty());
+        QVERIFY(create(*greedy).isEmpty());
+
+        greedy.reset();
+        QDBusConnection::disconnectFromBus(QStringLiteral("i"));
+        QTRY_COMPARE(m_service->instanceCount(), 1);
+        QCOMPARE(call(other, others, DesignerInterface, "IsClosed").type(),
+                 QDBusMessage::ReplyMessage);
+        call(other, others, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("j"));
     }
 };
 
