@@ -79,10 +79,6 @@ bool AutomationWindow::command(const std::function<bool()>& run)
     const QList<HeldMessages::Message> mine = std::exchange(m_held->held, outer);
     m_held->holding = wasHolding;
 
-    QStringList texts;
-    for (const HeldMessages::Message& m : mine)
-        texts << m.text;
-    m_commandMessage = texts.join(QLatin1Char('\n'));
     if (!mine.isEmpty()) {
         // Shown once the call that ran the command has been answered.
         QMetaObject::invokeMethod(
@@ -98,7 +94,6 @@ bool AutomationWindow::command(const std::function<bool()>& run)
 
 bool AutomationWindow::OpenReport(const QString& fileName, const QString& xml, bool xmlEdit)
 {
-    m_commandMessage.clear();
     if (!m_window)
         return false;
     return command([&] {
@@ -110,7 +105,6 @@ bool AutomationWindow::OpenReport(const QString& fileName, const QString& xml, b
 
 bool AutomationWindow::NewReport(const QString& name, const QString& connection, bool xmlEdit)
 {
-    m_commandMessage.clear();
     if (!m_window)
         return false;
     return command([&] { return m_window && m_window->NewReport(name, connection, xmlEdit); });

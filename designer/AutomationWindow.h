@@ -24,7 +24,6 @@ public:
 
     bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) override;
     bool NewReport(const QString& name, const QString& connection, bool xmlEdit) override;
-    QString commandMessage() const override { return m_commandMessage; }
     void Show() override;
     void ShowMainWindow() override;
     void Unload() override;
@@ -43,7 +42,6 @@ private:
     QMetaObject::Connection m_closedConnection;
     QMetaObject::Connection m_saveConnection;
     bool m_closed = false;
-    QString m_commandMessage;
 };
 
 class QApplication;

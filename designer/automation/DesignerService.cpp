@@ -280,15 +280,6 @@ bool DesignerInstance::ownerPathAllowed(const QString& ownerPath)
     return false;
 }
 
-void DesignerInstance::answerWindowFailure()
-{
-    if (!m_window)
-        return;
-    const QString text = m_window->commandMessage();
-    if (!text.isEmpty() && calledFromDBus())
-        sendErrorReply(QDBusError::Failed, text);
-}
-
 void DesignerInstance::setOwner(const QString& ownerPath)
 {
     m_ownerPath = ownerPath;
@@ -337,7 +328,6 @@ void DesignerInstance::OpenReport(const QString& fileName)
     if (!callerAllowed() || !withinLimit(fileName, MaxTextLength, "file name") || !m_window)
         return;
     m_window->OpenReport(fileName, QString(), false);
-    answerWindowFailure();
 }
 
 bool DesignerInstance::NewReport(const QString& name, const QString& connection,
@@ -353,7 +343,6 @@ bool DesignerInstance::NewReport(const QString& name, const QString& connection,
         return false;
     m_window->ShowMainWindow();
     const bool made = m_window->NewReport(name, connection, !m_ownerPath.isEmpty());
-    answerWindowFailure();
     return made;
 }
 
@@ -367,7 +356,6 @@ void DesignerInstance::OpenReportbyXML(const QString& xml, const QString& ownerP
     if (!m_window)
         return;
     m_window->OpenReport(QString(), xml, !m_ownerPath.isEmpty());
-    answerWindowFailure();
 }
 
 void DesignerInstance::Show()

@@ -58,13 +58,11 @@ class DesignerWindowHost
 public:
     virtual ~DesignerWindowHost() = default;
     // The two commands hold back what the window tells the user while they run (a
-    // report it cannot open): it is shown once control is back in the event loop, and
-    // `commandMessage` gives its text meanwhile, so the client's call is answered first.
+    // report it cannot open): it is shown once control is back in the event loop, so the
+    // client's call is answered first. The client learns nothing of the failure itself.
     virtual bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) = 0;
     // May show a modal dialog; returns when it closed.
     virtual bool NewReport(const QString& name, const QString& connection, bool xmlEdit) = 0;
-    // The messages the last command held back, one a line; empty when there were none.
-    virtual QString commandMessage() const = 0;
     // Shows the main window and this designer window.
     virtual void Show() = 0;
     // Shows the main window only (a new report's dialog is owned by it).
@@ -167,7 +165,6 @@ private:
     bool callerAllowed();
     bool withinLimit(const QString& text, qsizetype limit, const char* what);
     bool ownerPathAllowed(const QString& ownerPath);
-    void answerWindowFailure();
     void setOwner(const QString& ownerPath);
     void callOwner(const char* method, const QVariantList& args);
     void windowClosed();

@@ -364,9 +364,8 @@ private Q_SLOTS:
         m_fixture->closer.start(5);
         QVERIFY(boxText.contains(shown));
         QVERIFY(firstAnswered);
-        QVERIFY(pending.isError());
-        QCOMPARE(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
-        QVERIFY2(pending.error().message().contains(shown), qPrintable(pending.error().message()));
+        // The user hears of the failure; the client's call returns as a success would.
+        QVERIFY2(!pending.isError(), qPrintable(pending.error().message()));
         QVERIFY(!secondPath.isEmpty());
         // The window failed to open a report, but it is there.
         QCOMPARE(call(first, path, DesignerInterface, "IsClosed").arguments().value(0).toBool(),

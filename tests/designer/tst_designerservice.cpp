@@ -32,7 +32,6 @@ struct Window : DesignerWindowHost
     }
     void Show() override { log << QStringLiteral("Show"); }
     void ShowMainWindow() override { log << QStringLiteral("ShowMainWindow"); }
-    QString commandMessage() const override { return {}; }
     bool mustWait() const override { return false; }
     void Unload() override
     {
