@@ -434,7 +434,7 @@ void Item::Get(const QString& local, int flags)
     // say writable to an administrator).
     if (info.exists() && info.permission(QFileDevice::WriteOwner) && !(flags & flags::Replace))
         fail(errors::Exists, QStringLiteral("A writable copy of %1 already exists").arg(target));
-    vb::saveFile(target, m_store->latest(m_id), Source);
+    vb::saveFile(target, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
     setWritable(target, mine);
 }
 
@@ -452,7 +452,7 @@ void Item::Checkout(const QString& /*comment*/, const QString& local, int flags)
         m_store->exec(QStringLiteral("INSERT INTO checkouts(file, user, local) VALUES(?, ?, ?)"),
                       {m_id, m_store->user, local});
         if (!(flags & flags::GetNo) && !local.isEmpty()) {
-            vb::saveFile(local, m_store->latest(m_id), Source);
+            vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
             setWritable(local, true);
         }
     });
@@ -484,7 +484,7 @@ void Item::UndoCheckout(const QString& local)
                  QStringLiteral("File %1 is not checked out by you").arg(Name()));
         m_store->exec(QStringLiteral("DELETE FROM checkouts WHERE file = ?"), {m_id});
         if (!local.isEmpty()) {
-            vb::saveFile(local, m_store->latest(m_id), Source);
+            vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
             setWritable(local, false);
         }
     });
