@@ -240,6 +240,18 @@ private Q_SLOTS:
         QVERIFY(!(QFile::permissions(out) & QFile::WriteOwner));
     }
 
+    // An error whose text ends a line with a lone CR prints it as a line break: on a
+    // terminal the CR would write the next line over the source.
+    void errorTextLineBreaks()
+    {
+        int code = 0;
+        QString err;
+        run({QStringLiteral(VOR_TEST_DATA_DIR "/report/script-raise-cr.vor")}, &code, &err);
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("First line\nsecond line\n")), qPrintable(err));
+        QVERIFY2(!err.contains(QRegularExpression(QStringLiteral("\r(?!\n)"))), qPrintable(err));
+    }
+
     // The example names its database relative to itself: it runs from any folder.
     void exampleRunsFromAnyFolder()
     {
