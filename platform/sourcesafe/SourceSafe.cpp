@@ -36,16 +36,27 @@ constexpr qint64 RootId = 1;
     throw vb::Error(number, Source, description);
 }
 
-// A name of one project or file: what may stand between two "/" of a store path.
-void checkName(const QString& name)
+// A name of one project or file: what may stand between two "/" of a store path. The
+// database gives back a lone surrogate or a non-character as U+FFFD and drops a
+// leading byte-order mark, so a name holding one would be stored, and found, as
+// another name.
+bool validName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.size() > 255)
-        fail(errors::BadPath, QStringLiteral("Invalid name \"%1\"").arg(name));
-    for (QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
-            fail(errors::BadPath, QStringLiteral("Invalid name \"%1\"").arg(name));
+        name.size() > 255 || !QStringView(name).isValidUtf16())
+        return false;
+    for (const uint c : name.toUcs4()) {
+        if (c == u'/' || c == u'\\' || c == 0xFEFF || QChar::isNonCharacter(c) ||
+            QChar::category(c) == QChar::Other_Control)
+            return false;
     }
+    return true;
+}
+
+void checkName(const QString& name)
+{
+    if (!validName(name))
+        fail(errors::BadPath, QStringLiteral("Invalid name \"%1\"").arg(name));
 }
 
 // The segments of a store path. "$" and "$/" are the root; a project path "/" joined
@@ -64,7 +75,7 @@ QStringList pathSegments(const QString& path)
         rest.chop(1);
     const QStringList segments = rest.split(u'/');
     for (const QString& s : segments) {
-        if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(".."))
+        if (!validName(s))
             fail(errors::BadPath, QStringLiteral("Invalid path \"%1\"").arg(path));
     }
     return segments;

@@ -274,6 +274,14 @@ private Q_SLOTS:
         QTest::newRow("dot dot") << "$/Reports/Sales/.." << e::BadPath << "";
         QTest::newRow("missing") << "$/Reports/Nothing" << e::NotFound << "";
         QTest::newRow("missing below") << "$/Nothing/x.vor" << e::NotFound << "";
+        // Names the database would keep as other names are no names at all.
+        QTest::newRow("byte-order mark first")
+            << QStringLiteral("$/\uFEFFReports") << e::BadPath << "";
+        QTest::newRow("lone surrogate")
+            << QStringLiteral("$/Reports/") + QChar(0xD800) << e::BadPath << "";
+        QTest::newRow("non-character") << QStringLiteral("$/Reports\uFFFE") << e::BadPath << "";
+        QTest::newRow("NUL")
+            << QStringLiteral("$/Re") + QChar(0) + QStringLiteral("ports") << e::BadPath << "";
     }
     void paths()
     {
@@ -297,6 +305,13 @@ private Q_SLOTS:
         QTest::newRow("slash") << "a/b" << e::BadPath;
         QTest::newRow("backslash") << "a\\b" << e::BadPath;
         QTest::newRow("existing, other case") << "sales" << e::Exists;
+        QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << e::BadPath;
+        QTest::newRow("byte-order mark") << QStringLiteral("\uFEFFx") << e::BadPath;
+        QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) << e::BadPath;
+        QTest::newRow("non-character") << QStringLiteral("\uFFFF") << e::BadPath;
+        QTest::newRow("supplementary non-character")
+            << QString::fromUcs4(U"x\U0001FFFE") << e::BadPath;
+        QTest::newRow("256 letters") << QString(256, u'n') << e::BadPath;
         QTest::newRow("fine") << "Archive 2026" << 0;
     }
     void projectNames()
