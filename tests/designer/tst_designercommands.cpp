@@ -109,6 +109,21 @@ class TestDesignerCommands : public QObject
                   m_dir.filePath(QStringLiteral("store")).toUtf8() + "\n");
     }
 
+    // Fills the source-control settings dialog with the test store, its project
+    // "/Reports" and a user, and confirms.
+    std::function<void(QWidget*)> settingsAnswer(const QString& user, const QString& password)
+    {
+        const QString ini = m_dir.filePath(QStringLiteral("store/srcsafe.ini"));
+        return [ini, user, password](QWidget* w) {
+            auto* dlg = qobject_cast<frmSS*>(w);
+            dlg->txtIniFile->setEditText(ini);
+            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
+            dlg->txtUserName->setText(user);
+            dlg->txtPassword->setText(password);
+            dlg->cmdOK->click();
+        };
+    }
+
     static QString flags(DesignerFixture& f, frmDesigner* d)
     {
         QString s;
@@ -603,15 +618,7 @@ private Q_SLOTS:
 
         f->saveAnswer = m_dir.filePath(QStringLiteral("sales.vor"));
         d->SaveReportAs();
-        const QString ini = m_dir.filePath(QStringLiteral("store/srcsafe.ini"));
-        m_modal = [ini](QWidget* w) {
-            auto* dlg = qobject_cast<frmSS*>(w);
-            dlg->txtIniFile->setEditText(ini);
-            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
-            dlg->txtUserName->setText(QStringLiteral("Admin"));
-            dlg->txtPassword->setText(QStringLiteral("pw-1"));
-            dlg->cmdOK->click();
-        };
+        m_modal = settingsAnswer(QStringLiteral("Admin"), QStringLiteral("pw-1"));
         d->action(QStringLiteral("mnuSSConfig"))->trigger();
         QCOMPARE(m_modals, QStringList{"Source Safe Settings"});
         QCOMPARE(d->Vorlane()->sSSProject, QStringLiteral("/Reports"));
@@ -657,14 +664,7 @@ private Q_SLOTS:
         auto f = fixture();
         QVERIFY(f->main->OpenReport(copy));
         frmDesigner* d = f->active();
-        m_modal = [ini](QWidget* w) {
-            auto* dlg = qobject_cast<frmSS*>(w);
-            dlg->txtIniFile->setEditText(ini);
-            dlg->txtProject->setEditText(QStringLiteral("/Reports"));
-            dlg->txtUserName->setText(QStringLiteral("Cem"));
-            dlg->txtPassword->setText(QStringLiteral("pw-3"));
-            dlg->cmdOK->click();
-        };
+        m_modal = settingsAnswer(QStringLiteral("Cem"), QStringLiteral("pw-3"));
         d->action(QStringLiteral("mnuSSConfig"))->trigger();
         QCOMPARE(m_modals, QStringList{"Source Safe Settings"});
         QVERIFY(d->action(QStringLiteral("mnuSSCheckIn"))->isEnabled());

@@ -48,6 +48,26 @@ long peakKiB()
     return usage.ru_maxrss;
 }
 
+// Signs in to the store of `ini`: fails with `error` and a text that says `says` and
+// names the database, or (error 0) signs in; either way without taking more than 32 MiB
+// above what the process held before.
+void checkSignIn(const QString& ini, const QString& user, const QString& password, int error,
+                 const QString& says)
+{
+    const long before = peakKiB();
+    vss::Database db;
+    try {
+        db.Open(ini, user, password);
+        QCOMPARE(0, error);
+    } catch (const vb::Error& failure) {
+        QCOMPARE(failure.number(), error);
+        QVERIFY2(failure.description().contains(says) && failure.description().contains(ini),
+                 qPrintable(failure.description()));
+    }
+    QCOMPARE(db.isOpen(), error == 0);
+    QVERIFY2(peakKiB() - before < 32 * 1024, qPrintable(QString::number(peakKiB() - before)));
+}
+
 // Runs SQL on a store's data file from outside, as whoever can write the file could.
 void tamper(const QString& dataFile, const QString& sql, const QVariantList& args)
 {
@@ -172,18 +192,8 @@ private Q_SLOTS:
             tamper(data, QStringLiteral("UPDATE users SET hash = ? WHERE name = 'cost'"), {hash});
         });
 
-        const long before = peakKiB();
-        vss::Database db;
-        try {
-            db.Open(m_ini, QStringLiteral("cost"), QStringLiteral("cost-pw"));
-            QCOMPARE(0, error);
-        } catch (const vb::Error& failure) {
-            QCOMPARE(failure.number(), error);
-            QVERIFY2(failure.description().contains(QLatin1String("damaged")),
-                     qPrintable(failure.description()));
-        }
-        QCOMPARE(db.isOpen(), error == 0);
-        QVERIFY2(peakKiB() - before < 32 * 1024, qPrintable(QString::number(peakKiB() - before)));
+        checkSignIn(m_ini, QStringLiteral("cost"), QStringLiteral("cost-pw"), error,
+                    QStringLiteral("damaged"));
     }
 
     // "srcsafe.ini" is read only when it is a regular file of at most 64 MiB: a FIFO or a
@@ -227,18 +237,7 @@ private Q_SLOTS:
             QFile f(ini);
             QVERIFY(f.resize(vss::MaxFileBytes + 1)); // sparse: nothing is written
         }
-        const long before = peakKiB();
-        vss::Database db;
-        try {
-            db.Open(ini, QStringLiteral("Admin"), QStringLiteral("s3cret pass"));
-            QCOMPARE(0, error);
-        } catch (const vb::Error& failure) {
-            QCOMPARE(failure.number(), error);
-            QVERIFY2(failure.description().contains(says) && failure.description().contains(ini),
-                     qPrintable(failure.description()));
-        }
-        QCOMPARE(db.isOpen(), error == 0);
-        QVERIFY2(peakKiB() - before < 32 * 1024, qPrintable(QString::number(peakKiB() - before)));
+        checkSignIn(ini, QStringLiteral("Admin"), QStringLiteral("s3cret pass"), error, says);
     }
 
     // Only a salted hash is stored: the password's bytes appear nowhere in the data.
