@@ -33,9 +33,19 @@ QString ReportError(const QString& message, const QString& caption, bool show, c
         if (presenter)
             presenter(t, 48, caption);
         else
-            qWarning().noquote() << caption << t;
+            qWarning().noquote() << caption << withLineBreaks(t);
     }
     return t;
+}
+
+QString withLineBreaks(const QString& text)
+{
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out.at(i) == u'\r' && (i + 1 == out.size() || out.at(i + 1) != u'\n'))
+            out[i] = u'\n';
+    }
+    return out;
 }
 
 const QString& ThousandSep()

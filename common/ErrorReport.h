@@ -18,6 +18,12 @@ using MessagePresenter =
 QString ReportError(const QString& message, const QString& caption, bool show, const vb::Error& err,
                     const MessagePresenter& presenter = {});
 
+// A message as a screen or a terminal shows it: a lone CR, which the error report puts
+// between the source and the description and VB text may end a line with, becomes a
+// line break (on a terminal it would send the description over the source, and a label
+// shows nothing for it); CR LF stays as it is.
+QString withLineBreaks(const QString& text);
+
 // The user's thousands and decimal separators, as read once at start-up
 // (initLocaleSeparators); empty until then. Tests set them directly.
 const QString& ThousandSep();

@@ -110,7 +110,7 @@ void frmMesajBox::DisplayMessage(QWidget* frmpOwner, const QString& spMessage, i
 
     // Text width: the natural width of the unwrapped text, at most 500 pixels.
     m_label->setWordWrap(false);
-    m_label->setText(spMessage);
+    m_label->setText(withLineBreaks(spMessage));
     m_label->adjustSize();
     const int w = qMin(m_label->sizeHint().width(), MaxTextPixels);
     const int iconLeft = px(IconLeft);

@@ -128,10 +128,11 @@ void SourceControlCommands::Configure()
     report->sSSProject = settings.project;
     report->sSSUserName = settings.userName;
     report->sSSPassword = settings.password;
+    // The settings live in the report file: changed until it is saved. Adding the file
+    // saves it; a file the store holds already is left alone, and the close then asks.
+    report->setIsDirty(true);
     if (!report->sSSIniFile.isEmpty() && !report->sSSProject.isEmpty())
         AddToSourceSafe();
-    else
-        report->setIsDirty(true);
 }
 
 void SourceControlCommands::AddToSourceSafe()

@@ -8,7 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <optional>
 
 namespace vss {
 
@@ -35,16 +36,27 @@ constexpr qint64 RootId = 1;
     throw vb::Error(number, Source, description);
 }
 
-// A name of one project or file: what may stand between two "/" of a store path.
-void checkName(const QString& name)
+// A name of one project or file: what may stand between two "/" of a store path. The
+// database gives back a lone surrogate or a non-character as U+FFFD and drops a
+// leading byte-order mark, so a name holding one would be stored, and found, as
+// another name.
+bool validName(const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.size() > 255)
-        fail(errors::BadPath, QStringLiteral("Invalid name \"%1\"").arg(name));
-    for (QChar c : name) {
-        if (c == u'/' || c == u'\\' || c.category() == QChar::Other_Control)
-            fail(errors::BadPath, QStringLiteral("Invalid name \"%1\"").arg(name));
+        name.size() > 255 || !QStringView(name).isValidUtf16())
+        return false;
+    for (const uint c : name.toUcs4()) {
+        if (c == u'/' || c == u'\\' || c == 0xFEFF || QChar::isNonCharacter(c) ||
+            QChar::category(c) == QChar::Other_Control)
+            return false;
     }
+    return true;
+}
+
+void checkName(const QString& name)
+{
+    if (!validName(name))
+        fail(errors::BadPath, QStringLiteral("Invalid name \"%1\"").arg(name));
 }
 
 // The segments of a store path. "$" and "$/" are the root; a project path "/" joined
@@ -63,11 +75,15 @@ QStringList pathSegments(const QString& path)
         rest.chop(1);
     const QStringList segments = rest.split(u'/');
     for (const QString& s : segments) {
-        if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(".."))
+        if (!validName(s))
             fail(errors::BadPath, QStringLiteral("Invalid path \"%1\"").arg(path));
     }
     return segments;
 }
+
+// The work one password hash costs: passes over memory, and bytes of memory.
+constexpr unsigned long long HashOps = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr size_t HashBytes = crypto_pwhash_MEMLIMIT_INTERACTIVE;
 
 QString hashPassword(const QString& password)
 {
@@ -75,11 +91,25 @@ QString hashPassword(const QString& password)
         fail(errors::Denied, QStringLiteral("The password library cannot start"));
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()), HashOps, HashBytes) != 0)
         fail(errors::Denied, QStringLiteral("Out of memory while hashing a password"));
     return QString::fromLatin1(out);
+}
+
+// Whether a stored hash asks no more work than this program's own hashes do. The
+// cost is written in the hash itself ("$argon2id$v=19$m=65536,t=2,p=1$…", m in KiB),
+// and the verifier would spend whatever it says: a store rewritten to ask gigabytes
+// would hold every sign-in for as long and as much as it likes.
+bool hashCostAllowed(const QString& hash)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\$argon2id\\$v=19\\$m=([0-9]{1,10}),t=([0-9]{1,10}),p=1\\$"));
+    const QRegularExpressionMatch m = form.match(hash);
+    if (!m.hasMatch())
+        return false;
+    const quint64 kib = m.captured(1).toULongLong();
+    const quint64 passes = m.captured(2).toULongLong();
+    return kib <= HashBytes / 1024 && passes <= HashOps;
 }
 
 bool passwordMatches(const QString& hash, const QString& password)
@@ -99,6 +129,38 @@ QByteArray readLocal(const QString& local)
     if (!bytes)
         fail(errors::LocalFile, QStringLiteral("Cannot read the file %1").arg(local));
     return *bytes;
+}
+
+// The format version a database's "srcsafe.ini" declares ([Database] Version=…), 0
+// when it declares none. The file is read as the store reads local files: a FIFO, a
+// device or a huge file named "srcsafe.ini" is refused, not read.
+int iniVersion(const QString& path)
+{
+    const std::optional<QByteArray> bytes = vb::readRegularFile(path, MaxFileBytes);
+    if (!bytes)
+        fail(errors::NoDatabase,
+             QStringLiteral("Cannot read %1: a database's ini file must be a regular file of at "
+                            "most %2 MiB")
+                 .arg(path)
+                 .arg(MaxFileBytes / (1024 * 1024)));
+    const QByteArray& text = *bytes;
+    bool inDatabase = false;
+    int version = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QByteArray line = text.sliced(at, end - at).trimmed();
+        at = end + 1;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            inDatabase = line.sliced(1, line.size() - 2).trimmed() == "Database";
+        } else if (inDatabase) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0 && line.first(eq).trimmed() == "Version")
+                version = line.sliced(eq + 1).trimmed().toInt();
+        }
+    }
+    return version;
 }
 
 void setWritable(const QString& local, bool writable)
@@ -272,10 +334,9 @@ void Database::Open(const QString& iniFile, const QString& user, const QString& 
 {
     m_store.reset();
     const QFileInfo ini(iniFile);
-    if (!ini.isFile())
+    if (!ini.exists())
         fail(errors::NoDatabase, QStringLiteral("No database at %1").arg(iniFile));
-    QSettings settings(ini.absoluteFilePath(), QSettings::IniFormat);
-    if (settings.value(QStringLiteral("Database/Version")).toInt() != FormatVersion)
+    if (iniVersion(ini.absoluteFilePath()) != FormatVersion)
         fail(errors::NoDatabase, QStringLiteral("%1 is not a database of this kind").arg(iniFile));
     const QString data = ini.absoluteDir().filePath(DataName);
     if (!QFileInfo(data).isFile())
@@ -284,7 +345,14 @@ void Database::Open(const QString& iniFile, const QString& user, const QString& 
     QSqlQuery q = store->exec(QStringLiteral("SELECT name, hash, admin FROM users WHERE name = ?"),
                               {user});
     // The same answer for an unknown user and a wrong password.
-    if (!q.next() || !passwordMatches(q.value(1).toString(), password))
+    if (!q.next())
+        fail(errors::BadLogin, QStringLiteral("Invalid user name or password"));
+    if (!hashCostAllowed(q.value(1).toString()))
+        fail(errors::NoDatabase,
+             QStringLiteral("The database at %1 is damaged: a stored password hash asks more "
+                            "than a sign-in of this program allows")
+                 .arg(iniFile));
+    if (!passwordMatches(q.value(1).toString(), password))
         fail(errors::BadLogin, QStringLiteral("Invalid user name or password"));
     store->user = q.value(0).toString();
     store->admin = q.value(2).toBool();
@@ -434,7 +502,7 @@ void Item::Get(const QString& local, int flags)
     // say writable to an administrator).
     if (info.exists() && info.permission(QFileDevice::WriteOwner) && !(flags & flags::Replace))
         fail(errors::Exists, QStringLiteral("A writable copy of %1 already exists").arg(target));
-    vb::saveFile(target, m_store->latest(m_id), Source);
+    vb::saveFile(target, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
     setWritable(target, mine);
 }
 
@@ -452,7 +520,7 @@ void Item::Checkout(const QString& /*comment*/, const QString& local, int flags)
         m_store->exec(QStringLiteral("INSERT INTO checkouts(file, user, local) VALUES(?, ?, ?)"),
                       {m_id, m_store->user, local});
         if (!(flags & flags::GetNo) && !local.isEmpty()) {
-            vb::saveFile(local, m_store->latest(m_id), Source);
+            vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
             setWritable(local, true);
         }
     });
@@ -484,7 +552,7 @@ void Item::UndoCheckout(const QString& local)
                  QStringLiteral("File %1 is not checked out by you").arg(Name()));
         m_store->exec(QStringLiteral("DELETE FROM checkouts WHERE file = ?"), {m_id});
         if (!local.isEmpty()) {
-            vb::saveFile(local, m_store->latest(m_id), Source);
+            vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
             setWritable(local, false);
         }
     });

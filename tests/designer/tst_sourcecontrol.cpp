@@ -96,6 +96,7 @@ private Q_SLOTS:
         vss::Database admin;
         admin.Open(m_ini, QStringLiteral("Admin"), QStringLiteral("pw-1"));
         admin.VSSItem(QStringLiteral("$"))->NewSubproject(QStringLiteral("Reports"));
+        admin.addUser(QStringLiteral("Bea"), QStringLiteral("pw-2"));
         m_file = m_dir.filePath(QStringLiteral("sales.vor"));
         m_chosen = {m_ini, QStringLiteral("/Reports"), QStringLiteral("Admin"),
                     QStringLiteral("pw-1")};
@@ -252,6 +253,66 @@ private Q_SLOTS:
         m_log.clear();
         m_commands->CheckIn();
         QCOMPARE(m_log, QStringList({"error|Checkin|" + QString::number(vss::errors::NotYours)}));
+    }
+
+    // A second user configures her copy of a report the store holds already: nothing is
+    // added and nothing saved, so the settings leave the report changed; saved, they are
+    // in the file. Checked in, the copy is read-only and a save is refused.
+    void configureFileTheStoreHolds()
+    {
+        const QString mine = m_dir.filePath(QStringLiteral("shared.vor"));
+        {
+            Vorbook shared;
+            shared.InitNewReport();
+            shared.Name = QStringLiteral("Shared");
+            SaveReportFile(shared, mine);
+            vss::Database admin;
+            admin.Open(m_ini, QStringLiteral("Admin"), QStringLiteral("pw-1"));
+            admin.VSSItem(QStringLiteral("$/Reports"))->Add(mine, QString(), 0);
+        }
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("bea"))));
+        const QString copy = m_dir.filePath(QStringLiteral("bea/shared.vor"));
+        vss::Database bea;
+        bea.Open(m_ini, QStringLiteral("Bea"), QStringLiteral("pw-2"));
+        auto item = bea.VSSItem(QStringLiteral("$/Reports/shared.vor"));
+        item->Checkout(QString(), copy, vss::flags::GetDatabase);
+
+        QVERIFY(LoadReportFile(*m_report, copy));
+        m_chosen = {m_ini, QStringLiteral("/Reports"), QStringLiteral("Bea"),
+                    QStringLiteral("pw-2")};
+        m_commands->Configure();
+        m_chosen = {m_ini, QStringLiteral("/Reports"), QStringLiteral("Admin"),
+                    QStringLiteral("pw-1")};
+        QCOMPARE(m_log, QStringList{"settings dialog"});
+        QCOMPARE(menus(), QStringLiteral("110111")); // hers, checked out
+        QVERIFY(m_report->IsDirty());
+
+        SaveReportFile(*m_report, copy);
+        Vorbook back;
+        QVERIFY(LoadReportFile(back, copy));
+        QCOMPARE(back.sSSIniFile, m_ini);
+        QCOMPARE(back.sSSProject, QStringLiteral("/Reports"));
+        QCOMPARE(back.sSSUserName, QStringLiteral("Bea"));
+
+        m_commands->CheckIn();
+        QCOMPARE(menus(), QStringLiteral("101011"));
+        const QByteArray checkedIn = [&] {
+            QFile f(copy);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        m_report->Name = QStringLiteral("Edited after check-in");
+        m_report->setIsDirty(true);
+        int number = 0;
+        try {
+            SaveReportFile(*m_report, copy);
+        } catch (const vb::Error& e) {
+            number = e.number();
+        }
+        QCOMPARE(number, 70);
+        QVERIFY(m_report->IsDirty());
+        QFile f(copy);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), checkedIn);
     }
 
     // A wrong password: the query stays silent; a command reports the failure without it.

@@ -219,6 +219,39 @@ private Q_SLOTS:
         QCOMPARE(disk.entries(), QStringList{"out.vor"});
     }
 
+    // --save over a file marked read-only (as a check-in leaves it) fails with 70 and
+    // leaves the file, also here, where the run could write it anyway (root).
+    void saveOverAReadOnlyFileFails()
+    {
+        OneBody f;
+        f.report.Name = QStringLiteral("Checked in");
+        const QString out = m_dir.filePath(QStringLiteral("checked-in.vor"));
+        SaveReportFile(f.report, out);
+        const QByteArray old = testsupport::readBytes(out);
+        QVERIFY(QFile::setPermissions(out, QFile::ReadOwner | QFile::ReadGroup));
+        int code = -1;
+        QString error;
+        run({m_report, QStringLiteral("--save"), out}, &code, &error);
+        QCOMPARE(code, 1);
+        QVERIFY2(error.contains(QStringLiteral("ERROR 70 Report.Save: Cannot write \"") + out +
+                                QStringLiteral("\": Permission denied.")),
+                 qPrintable(error));
+        QCOMPARE(testsupport::readBytes(out), old);
+        QVERIFY(!(QFile::permissions(out) & QFile::WriteOwner));
+    }
+
+    // An error whose text ends a line with a lone CR prints it as a line break: on a
+    // terminal the CR would write the next line over the source.
+    void errorTextLineBreaks()
+    {
+        int code = 0;
+        QString err;
+        run({QStringLiteral(VOR_TEST_DATA_DIR "/report/script-raise-cr.vor")}, &code, &err);
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("First line\nsecond line\n")), qPrintable(err));
+        QVERIFY2(!err.contains(QRegularExpression(QStringLiteral("\r(?!\n)"))), qPrintable(err));
+    }
+
     // The example names its database relative to itself: it runs from any folder.
     void exampleRunsFromAnyFolder()
     {

@@ -1,5 +1,6 @@
 // Runs a report file headless and writes its page copies as JSON lines, prints it
 // to a PDF file, or writes the report text back.
+#include "common/ErrorReport.h"
 #include "report/ReportFile.h"
 #include "report/ScriptEngine.h"
 #include "tests/support/ReportRunner.h"
@@ -130,7 +131,8 @@ int main(int argc, char** argv)
         out.flush();
         if (watchdog && watchdog->fired())
             err << "vorrun: stopped after " << timeout << " s (--timeout)\n";
-        err << "ERROR " << e.number() << ' ' << e.source() << ": " << e.description() << '\n';
+        err << "ERROR " << e.number() << ' ' << e.source() << ": "
+            << withLineBreaks(e.description()) << '\n';
         return 1;
     }
 }

@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sodium.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using vortest::errorNumber;
@@ -35,6 +40,50 @@ bool readOnly(const QString& path)
     return !QFileInfo(path).permission(QFileDevice::WriteOwner);
 }
 
+// The most memory the process has held so far, in KiB.
+long peakKiB()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Signs in to the store of `ini`: fails with `error` and a text that says `says` and
+// names the database, or (error 0) signs in; either way without taking more than 32 MiB
+// above what the process held before.
+void checkSignIn(const QString& ini, const QString& user, const QString& password, int error,
+                 const QString& says)
+{
+    const long before = peakKiB();
+    vss::Database db;
+    try {
+        db.Open(ini, user, password);
+        QCOMPARE(0, error);
+    } catch (const vb::Error& failure) {
+        QCOMPARE(failure.number(), error);
+        QVERIFY2(failure.description().contains(says) && failure.description().contains(ini),
+                 qPrintable(failure.description()));
+    }
+    QCOMPARE(db.isOpen(), error == 0);
+    QVERIFY2(peakKiB() - before < 32 * 1024, qPrintable(QString::number(peakKiB() - before)));
+}
+
+// Runs SQL on a store's data file from outside, as whoever can write the file could.
+void tamper(const QString& dataFile, const QString& sql, const QVariantList& args)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "tamper");
+        db.setDatabaseName(dataFile);
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        QVERIFY(q.prepare(sql));
+        for (const QVariant& a : args)
+            q.addBindValue(a);
+        QVERIFY(q.exec());
+    }
+    QSqlDatabase::removeDatabase("tamper");
+}
+
 } // namespace
 
 class TestSourceSafe : public QObject
@@ -60,6 +109,7 @@ private Q_SLOTS:
         vss::Database admin;
         admin.Open(m_ini, QStringLiteral("admin"), QStringLiteral("s3cret pass"));
         admin.addUser(QStringLiteral("ann"), QStringLiteral("ann-pw"));
+        admin.addUser(QStringLiteral("cost"), QStringLiteral("cost-pw"));
         admin.VSSItem(QStringLiteral("$"))->NewSubproject(QStringLiteral("Reports"));
         admin.VSSItem(QStringLiteral("$/Reports"))->NewSubproject(QStringLiteral("Sales"));
         m_me.Open(m_ini, QStringLiteral("Admin"), QStringLiteral("s3cret pass"));
@@ -88,6 +138,106 @@ private Q_SLOTS:
         vss::Database db;
         QCOMPARE(errorNumber([&] { db.Open(m_dir.filePath(ini), user, password); }), error);
         QCOMPARE(db.isOpen(), error == 0);
+    }
+
+    // The cost of the password hash is written in the stored hash. A store rewritten to
+    // ask more than the program's own hashes do is refused as damaged before any of that
+    // work starts: no memory is given to it. A cheaper hash still signs in.
+    void hashCost_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("error");
+        QTest::newRow("4 TiB of memory") << "m=65536," << "m=4294967295," << e::NoDatabase;
+        QTest::newRow("256 MiB of memory") << "m=65536," << "m=262144," << e::NoDatabase;
+        QTest::newRow("1 KiB over") << "m=65536," << "m=65537," << e::NoDatabase;
+        QTest::newRow("a third pass") << ",t=2," << ",t=3," << e::NoDatabase;
+        QTest::newRow("endless passes") << ",t=2," << ",t=4294967295," << e::NoDatabase;
+        QTest::newRow("two lanes") << ",p=1$" << ",p=2$" << e::NoDatabase;
+        QTest::newRow("other variant") << "$argon2id$" << "$argon2i$" << e::NoDatabase;
+        QTest::newRow("not a hash") << "$argon2id$v=19$" << "plain" << e::NoDatabase;
+        QTest::newRow("cheaper") << "" << "" << 0;
+    }
+    void hashCost()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(int, error);
+        const QString data = m_dir.filePath(QStringLiteral("db/srcsafe.sqlite"));
+        QString hash;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "read");
+            db.setDatabaseName(data);
+            QVERIFY(db.open());
+            QSqlQuery q(QStringLiteral("SELECT hash FROM users WHERE name = 'cost'"), db);
+            QVERIFY(q.next());
+            hash = q.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase("read");
+        QVERIFY2(hash.startsWith(QLatin1String("$argon2id$v=19$m=65536,t=2,p=1$")),
+                 qPrintable(hash));
+        QString planted = hash;
+        if (from.isEmpty()) {
+            QVERIFY(sodium_init() >= 0);
+            char out[crypto_pwhash_STRBYTES];
+            QCOMPARE(crypto_pwhash_str(out, "cost-pw", 7, crypto_pwhash_OPSLIMIT_MIN,
+                                       crypto_pwhash_MEMLIMIT_MIN),
+                     0);
+            planted = QString::fromLatin1(out);
+        } else {
+            planted.replace(from, to);
+        }
+        tamper(data, QStringLiteral("UPDATE users SET hash = ? WHERE name = 'cost'"), {planted});
+        const auto restore = qScopeGuard([&] {
+            tamper(data, QStringLiteral("UPDATE users SET hash = ? WHERE name = 'cost'"), {hash});
+        });
+
+        checkSignIn(m_ini, QStringLiteral("cost"), QStringLiteral("cost-pw"), error,
+                    QStringLiteral("damaged"));
+    }
+
+    // "srcsafe.ini" is read only when it is a regular file of at most 64 MiB: a FIFO or a
+    // device is not read (nothing blocks or grows), a huge file is not loaded.
+    void iniFileKinds_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("blanks and CR LF") << "crlf" << 0 << "";
+        QTest::newRow("other version")
+            << "version 2" << e::NoDatabase << "not a database of this kind";
+        QTest::newRow("FIFO") << "fifo" << e::NoDatabase << "regular file of at most 64 MiB";
+        QTest::newRow("zero device") << "zero" << e::NoDatabase << "regular file of at most 64 MiB";
+        QTest::newRow("folder") << "folder" << e::NoDatabase << "regular file of at most 64 MiB";
+        QTest::newRow("over 64 MiB") << "huge" << e::NoDatabase << "regular file of at most 64 MiB";
+    }
+    void iniFileKinds()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, error);
+        QFETCH(QString, says);
+        // A copy of the store with another ini file beside its data.
+        QTemporaryDir dir;
+        const QString ini = dir.filePath(QStringLiteral("srcsafe.ini"));
+        QVERIFY(QFile::copy(m_dir.filePath(QStringLiteral("db/srcsafe.sqlite")),
+                            dir.filePath(QStringLiteral("srcsafe.sqlite"))));
+        const QByteArray header = "[Database]\nVersion=1\n";
+        if (kind == QLatin1String("crlf")) {
+            write(ini, " [Database] \r\n; a comment\r\n Version = 1 \r\n");
+        } else if (kind == QLatin1String("version 2")) {
+            write(ini, "[Database]\nVersion=2\n");
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0);
+        } else if (kind == QLatin1String("zero")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+        } else if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(ini));
+        } else {
+            write(ini, header);
+            QFile f(ini);
+            QVERIFY(f.resize(vss::MaxFileBytes + 1)); // sparse: nothing is written
+        }
+        checkSignIn(ini, QStringLiteral("Admin"), QStringLiteral("s3cret pass"), error, says);
     }
 
     // Only a salted hash is stored: the password's bytes appear nowhere in the data.
@@ -123,6 +273,14 @@ private Q_SLOTS:
         QTest::newRow("dot dot") << "$/Reports/Sales/.." << e::BadPath << "";
         QTest::newRow("missing") << "$/Reports/Nothing" << e::NotFound << "";
         QTest::newRow("missing below") << "$/Nothing/x.vor" << e::NotFound << "";
+        // Names the database would keep as other names are no names at all.
+        QTest::newRow("byte-order mark first")
+            << QStringLiteral("$/\uFEFFReports") << e::BadPath << "";
+        QTest::newRow("lone surrogate")
+            << QStringLiteral("$/Reports/") + QChar(0xD800) << e::BadPath << "";
+        QTest::newRow("non-character") << QStringLiteral("$/Reports\uFFFE") << e::BadPath << "";
+        QTest::newRow("NUL")
+            << QStringLiteral("$/Re") + QChar(0) + QStringLiteral("ports") << e::BadPath << "";
     }
     void paths()
     {
@@ -146,6 +304,13 @@ private Q_SLOTS:
         QTest::newRow("slash") << "a/b" << e::BadPath;
         QTest::newRow("backslash") << "a\\b" << e::BadPath;
         QTest::newRow("existing, other case") << "sales" << e::Exists;
+        QTest::newRow("NUL") << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << e::BadPath;
+        QTest::newRow("byte-order mark") << QStringLiteral("\uFEFFx") << e::BadPath;
+        QTest::newRow("lone surrogate") << QString(QChar(0xDC00)) << e::BadPath;
+        QTest::newRow("non-character") << QStringLiteral("\uFFFF") << e::BadPath;
+        QTest::newRow("supplementary non-character")
+            << QString::fromUcs4(U"x\U0001FFFE") << e::BadPath;
+        QTest::newRow("256 letters") << QString(256, u'n') << e::BadPath;
         QTest::newRow("fine") << "Archive 2026" << 0;
     }
     void projectNames()

@@ -3,6 +3,7 @@
 #include "platform/vb/SaveFile.h"
 #include "tests/support/SmallDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -87,6 +88,80 @@ private Q_SLOTS:
         QVERIFY(!vb::saveFile(path, "second", QStringLiteral("test"), vb::ExistingFile::Keep));
         QCOMPARE(readBytes(path), QByteArray("first"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"key"});
+    }
+
+    // A file whose owner may not write it (the read-only mark) is not replaced, also for
+    // a process that could write it anyway: 70, the old bytes and mode, no new file
+    // left. The version store replaces the copies it marks itself.
+    void readOnlyMark_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("viaLink");
+        QTest::addColumn<int>("error");
+        QTest::newRow("r--r--r--") << 0444 << false << 70;
+        QTest::newRow("r--rw-rw-") << 0466 << false << 70;
+        QTest::newRow("r-x------") << 0500 << false << 70;
+        QTest::newRow("r--r--r-- through a link") << 0444 << true << 70;
+        QTest::newRow("rw-r--r--") << 0644 << false << 0;
+        QTest::newRow("-w-------") << 0200 << false << 0;
+    }
+    void readOnlyMark()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, viaLink);
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QString real = dir.filePath(QStringLiteral("r.vor"));
+        writeBytes(real, "checked in");
+        QCOMPARE(::chmod(QFile::encodeName(real).constData(), mode_t(mode)), 0);
+        QString path = real;
+        if (viaLink) {
+            path = dir.filePath(QStringLiteral("link.vor"));
+            QVERIFY(QFile::link(real, path));
+        }
+        const QDir::Filters all = QDir::Files | QDir::Hidden | QDir::System;
+        const QStringList entries = QDir(dir.path()).entryList(all);
+        const vb::Error e =
+            errorOf([&] { vb::saveFile(path, "edited", QStringLiteral("Report.Save")); });
+        QCOMPARE(e.number(), error);
+        QCOMPARE(readBytes(real), error ? QByteArray("checked in") : QByteArray("edited"));
+        QCOMPARE(modeOf(real), mode_t(mode));
+        QCOMPARE(QDir(dir.path()).entryList(all), entries);
+        if (error) {
+            QCOMPARE(e.source(), QStringLiteral("Report.Save"));
+            QVERIFY2(e.description().contains(path) &&
+                         e.description().contains(QLatin1String("Permission denied")),
+                     qPrintable(e.description()));
+            QVERIFY(vb::saveFile(path, "from the store", QStringLiteral("test"),
+                                 vb::ExistingFile::ReplaceReadOnly));
+            QCOMPARE(readBytes(real), QByteArray("from the store"));
+            QCOMPARE(modeOf(real), mode_t(mode));
+        }
+    }
+
+    // A name of up to 255 bytes saves, new and over itself, however its characters are
+    // encoded: the new file's name beside it stays within the same limit.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("242 bytes") << QString(238, u'n') + QStringLiteral(".vor");
+        QTest::newRow("255 bytes") << QString(251, u'n') + QStringLiteral(".vor");
+        QTest::newRow("255 bytes, two-byte letters")
+            << QString(125, QChar(0x015F)) + QStringLiteral("x.vor");
+        QTest::newRow("255 bytes, four-byte characters")
+            << QString::fromUtf8("\xF0\x9F\x93\x84").repeated(62) + QStringLiteral("abc.vor");
+    }
+    void longNames()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(QFile::encodeName(name).size() > 241, true);
+        QVERIFY(QFile::encodeName(name).size() <= 255);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(vb::saveFile(path, "first", QStringLiteral("test")));
+        QVERIFY(vb::saveFile(path, "second", QStringLiteral("test")));
+        QCOMPARE(readBytes(path), QByteArray("second"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     }
 
     void missingFolder()
