@@ -571,6 +571,7 @@ private Q_SLOTS:
         if (!disk.isMounted())
             QSKIP(qPrintable(disk.why()));
         m_saveAs = disk.filePath(QStringLiteral("report.pdf"));
+        gdi::setPdfOutputFile(m_saveAs);
         QVERIFY(disk.fill());
         auto w = open();
         QTimer::singleShot(0, [] {
