@@ -594,9 +594,14 @@ void GDIPrinter::NewPage()
 
 void GDIPrinter::EndDoc()
 {
-    if (m_docOpen && m_surface)
-        m_surface->endDoc();
+    const bool open = m_docOpen && m_surface;
     m_docOpen = false;
+    // A document that could not be finished is an error, not a print that went well.
+    if (open && !m_surface->endDoc()) {
+        const QString why = m_surface->errorText();
+        raise(QStringLiteral("GDIPrinter.EndDoc"),
+              why.isEmpty() ? QStringLiteral("EndDoc returns error !") : why);
+    }
 }
 
 void GDIPrinter::KillDoc()

@@ -7,14 +7,17 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
   qt6-declarative-dev libgl-dev
-  libpugixml-dev libsodium-dev libharfbuzz-dev zlib1g-dev
+  libpugixml-dev libsodium-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev
   unixodbc unixodbc-dev odbc-postgresql tdsodbc odbc-mdbtools
   postgresql
   sqlite3 libsqlite3-dev
-  poppler-utils
+  poppler-utils qpdf
   dbus dbus-x11 libdbus-1-dev
   xvfb xauth libxtst-dev
   fonts-dejavu-core
+  # One face of each kind of font file for the PDF writer's font-kind test (tst_pdffonts).
+  fonts-liberation2 fonts-wqy-zenhei fonts-urw-base35 fonts-cantarell fonts-inter-variable
+  fonts-terminus-otb
   clang libclang-rt-14-dev llvm
 )
 

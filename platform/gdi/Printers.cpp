@@ -227,10 +227,20 @@ bool PdfPrinterSurface::endDoc()
 {
     if (!docOpen())
         return false;
-    bool ok = endPainting();
-    ok = m_file->flush() && ok;
+    setErrorText(QString());
+    const bool painted = endPainting();
+    const bool written = m_file->flush() && m_file->error() == QFileDevice::NoError;
+    const QString fileError = m_file->errorString();
     m_file->close();
-    return ok;
+    if (painted && written)
+        return true;
+    const QString why = m_writer->errorString();
+    setErrorText(
+        written && !why.isEmpty()
+            ? why
+            : QStringLiteral("Cannot write the PDF file \"%1\": %2").arg(m_outputFile, fileError));
+    QFile::remove(m_outputFile);
+    return false;
 }
 
 void PdfPrinterSurface::abortDoc()

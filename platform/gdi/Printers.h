@@ -78,8 +78,11 @@ public:
     // The PDF-file printer writes to outputFile, or without one to pdfOutputFile().
     virtual DocStart startDoc(const QString& name, const QString& outputFile = QString()) = 0;
     bool newPage();
+    // Ends the document; false when it could not be finished whole, and errorText()
+    // then says why where the device can tell.
     virtual bool endDoc() = 0;
     virtual void abortDoc() = 0;
+    QString errorText() const { return m_errorText; }
     bool docOpen() const { return m_painter != nullptr; }
 
     QPaintDevice* paintDevice() override;
@@ -109,6 +112,7 @@ protected:
     bool beginDocument();
     // Ends painting; what QPainter::end says.
     bool endPainting();
+    void setErrorText(const QString& text) { m_errorText = text; }
 
 private:
     // The page's sizes in device pixels. Drawing asks for them for every object, and
@@ -127,6 +131,7 @@ private:
     std::unique_ptr<QPainter> m_painter; // while a document is open
     mutable std::optional<Geometry> m_geometry;
     QRegion m_drawn; // on the current page
+    QString m_errorText;
 };
 
 // The PDF-file printer's pages: our PDF writer (platform/pdf) at 600 dots per inch on
@@ -139,6 +144,8 @@ public:
     ~PdfPrinterSurface() override;
 
     DocStart startDoc(const QString& name, const QString& outputFile = QString()) override;
+    // A file that could not be written whole (a full disk, a font whose text cannot be
+    // written) is removed, so that it does not pass for the document.
     bool endDoc() override;
     // A PDF cannot be taken back page by page: the file written so far is removed.
     void abortDoc() override;

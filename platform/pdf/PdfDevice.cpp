@@ -31,6 +31,11 @@ bool Device::newPage()
     return m_engine->isActive() && m_engine->newPage();
 }
 
+QString Device::errorString() const
+{
+    return m_engine->errorString();
+}
+
 QPaintEngine* Device::paintEngine() const
 {
     return m_engine.get();

@@ -34,6 +34,9 @@ public:
     bool newPage();
 
     QIODevice* output() const { return m_out; }
+    // Why the last document could not be written whole, when QPainter::end said so
+    // and the file itself was written: the font whose text could not be written.
+    QString errorString() const;
     QPaintEngine* paintEngine() const override;
     Engine* engine() const { return m_engine.get(); }
 

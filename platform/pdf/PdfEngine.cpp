@@ -85,6 +85,7 @@ bool Engine::begin(QPaintDevice*)
     QIODevice* out = m_device->output();
     if (!out || (!out->isOpen() && !out->open(QIODevice::WriteOnly)))
         return false;
+    m_error.clear();
     m_writer = std::make_unique<Writer>(out);
     if (!m_writer->begin()) {
         m_writer.reset();
@@ -114,6 +115,7 @@ bool Engine::end()
     finishPage();
     writePendingContents();
     m_fonts->writeAll();
+    m_error = m_fonts->error();
     m_writer->writeObject(m_resourcesId, "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " +
                                              m_fonts->resources() + ">> /XObject << " +
                                              m_images->resources() + ">> >>");
@@ -139,7 +141,7 @@ bool Engine::end()
     m_fonts.reset();
     m_images.reset();
     m_writer.reset();
-    return ok;
+    return ok && m_error.isEmpty();
 }
 
 void Engine::startPage()

@@ -7,6 +7,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPen>
+#include <QString>
 #include <QTransform>
 #include <functional>
 #include <future>
@@ -56,6 +57,9 @@ public:
                        const QTransform& transform, const QRectF* clip);
 
     bool newPage();
+    // Why the document ended last could not be written whole (a font whose text
+    // cannot be written); empty when it could, or when only writing the file failed.
+    QString errorString() const { return m_error; }
 
 private:
     // A clip in device pixels: none, a rectangle or a path.
@@ -146,6 +150,7 @@ private:
     Written m_written;
     Written m_outside; // the state outside the clip's q … Q
     Clip m_writtenClip;
+    QString m_error;
 };
 
 } // namespace pdf

@@ -1,8 +1,10 @@
 #include "platform/pdf/PdfFonts.h"
 
+#include "platform/pdf/PdfDrawnFont.h"
 #include "platform/pdf/PdfWriter.h"
 
 #include <QtEndian>
+#include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
 #include <map>
@@ -81,9 +83,10 @@ QByteArray hex4(unsigned v)
     return QByteArray::number(v | 0x10000, 16).mid(1).toUpper();
 }
 
-// The glyph → text map: each used glyph gets the lowest character the font's cmap maps
-// to it, so a ligature glyph reads back as its ligature character.
-QByteArray toUnicode(hb_face_t* face, const std::vector<double>& used)
+// The text of each used glyph: the lowest character the font's cmap maps to it, so a
+// ligature glyph reads back as its ligature character.
+std::map<unsigned, unsigned> glyphCharacters(hb_face_t* face, const std::vector<double>& used,
+                                             bool usedOnly = true)
 {
     std::map<unsigned, unsigned> text; // glyph → character
     hb_set_t* unicodes = hb_set_create();
@@ -92,12 +95,85 @@ QByteArray toUnicode(hb_face_t* face, const std::vector<double>& used)
     hb_codepoint_t uc = HB_SET_VALUE_INVALID;
     while (hb_set_next(unicodes, &uc)) {
         hb_codepoint_t glyph = 0;
-        if (hb_font_get_nominal_glyph(font, uc, &glyph) && glyph < used.size() && used[glyph] >= 0)
+        if (hb_font_get_nominal_glyph(font, uc, &glyph) &&
+            (!usedOnly || (glyph < used.size() && used[glyph] >= 0)))
             text.emplace(glyph, uc);
     }
     hb_font_destroy(font);
     hb_set_destroy(unicodes);
+    return text;
+}
 
+// Glyphs the shaper put in place of others, which no cmap entry reaches (a parenthesis
+// shaped for capitals, a small capital): each reads back as the character of the glyph
+// a single or alternate substitution of the font's GSUB table made it from.
+void addSubstituted(const QRawFont& raw, hb_face_t* cmapFace, const std::vector<double>& used,
+                    std::map<unsigned, unsigned>& text)
+{
+    hb_set_t* unmapped = hb_set_create();
+    for (size_t g = 1; g < used.size(); ++g)
+        if (used[g] >= 0 && !text.count(unsigned(g)))
+            hb_set_add(unmapped, hb_codepoint_t(g));
+    const QByteArray gsub = hb_set_is_empty(unmapped) ? QByteArray() : raw.fontTable("GSUB");
+    if (gsub.isEmpty()) {
+        hb_set_destroy(unmapped);
+        return;
+    }
+    hb_face_t* builder = hb_face_builder_create();
+    hb_blob_t* blob = hb_blob_create(gsub.constData(), unsigned(gsub.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_builder_add_table(builder, HB_OT_TAG_GSUB, blob);
+    hb_blob_destroy(blob);
+    hb_blob_t* file = hb_face_reference_blob(builder);
+    hb_face_destroy(builder);
+    hb_face_t* face = hb_face_create(file, 0);
+    hb_blob_destroy(file);
+    const unsigned lookups = hb_ot_layout_table_get_lookup_count(face, HB_OT_TAG_GSUB);
+    // What glyphs are substituted for need not be used themselves.
+    std::map<unsigned, unsigned> sources = glyphCharacters(cmapFace, used, false);
+    hb_set_t* input = hb_set_create();
+    hb_set_t* output = hb_set_create();
+    // A few rounds, for substitutes of substitutes.
+    for (int round = 0; round < 3 && !hb_set_is_empty(unmapped); ++round) {
+        for (unsigned lookup = 0; lookup < lookups && !hb_set_is_empty(unmapped); ++lookup) {
+            hb_set_clear(input);
+            hb_set_clear(output);
+            hb_ot_layout_lookup_collect_glyphs(face, HB_OT_TAG_GSUB, lookup, nullptr, input,
+                                               nullptr, output);
+            hb_set_intersect(output, unmapped);
+            if (hb_set_is_empty(output))
+                continue;
+            std::vector<std::pair<unsigned, unsigned>> found; // substitute, character
+            hb_codepoint_t glyph = HB_SET_VALUE_INVALID;
+            while (hb_set_next(input, &glyph)) {
+                const auto source = sources.find(glyph);
+                if (source == sources.end())
+                    continue;
+                hb_codepoint_t alternates[16];
+                unsigned count = 16;
+                hb_ot_layout_lookup_get_glyph_alternates(face, lookup, glyph, 0, &count,
+                                                         alternates);
+                for (unsigned i = 0; i < count; ++i)
+                    if (hb_set_has(unmapped, alternates[i])) {
+                        found.emplace_back(alternates[i], source->second);
+                        hb_set_del(unmapped, alternates[i]);
+                    }
+            }
+            for (const auto& [substitute, c] : found) {
+                text.emplace(substitute, c);
+                sources.emplace(substitute, c);
+            }
+        }
+    }
+    hb_set_destroy(output);
+    hb_set_destroy(input);
+    hb_face_destroy(face);
+    hb_set_destroy(unmapped);
+}
+
+// The glyph → text map as a ToUnicode CMap.
+QByteArray toUnicode(const std::map<unsigned, unsigned>& text)
+{
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
@@ -153,6 +229,89 @@ QByteArray postScriptName(const QRawFont& raw)
     return name.isEmpty() ? QByteArray("Font") : name;
 }
 
+// How a face's program goes into the file. Its own program only when the bytes of its
+// file say what the tables say: TrueType outlines in a TrueType file, CFF in an
+// OpenType one. An instance of a variable font is drawn, as only Qt knows which
+// instance it is; so are PostScript Type 1, bitmap and unknown faces.
+EmbeddedFont::Program programOf(const QRawFont& raw, const FontSource& source)
+{
+    using Program = EmbeddedFont::Program;
+    if (!raw.fontTable("fvar").isEmpty())
+        return Program::Outlines;
+    const QByteArray maxp = raw.fontTable("maxp");
+    const bool tables = !raw.fontTable("head").isEmpty() && !raw.fontTable("hhea").isEmpty() &&
+                        !raw.fontTable("hmtx").isEmpty() && maxp.size() >= 6;
+    // A face traced to no file (one added from memory) is taken at its tables' word.
+    const bool noFile = source.file.isEmpty();
+    if (tables && u16(maxp, 0) == 1 && !raw.fontTable("loca").isEmpty() &&
+        (noFile || source.format == FontFormat::TrueType))
+        return Program::TrueType;
+    if (tables && !raw.fontTable("CFF ").isEmpty() &&
+        (noFile || source.format == FontFormat::OpenType))
+        return Program::Cff;
+    return Program::Outlines;
+}
+
+// Widths of a font whose program is its own, from its tables.
+void measureTables(EmbeddedFont& font)
+{
+    const QRawFont& raw = font.raw;
+    const QByteArray head = raw.fontTable("head");
+    const QByteArray hhea = raw.fontTable("hhea");
+    const QByteArray hmtx = raw.fontTable("hmtx");
+    font.unitsPerEm = std::max(16, int(u16(head, 18)));
+    font.obliqued = raw.style() != QFont::StyleNormal && !(u16(head, 44) & 2);
+    const int glyphs = u16(raw.fontTable("maxp"), 4);
+    const int metrics = u16(hhea, 34);
+    font.used.assign(size_t(glyphs), -1);
+    font.advances.resize(size_t(glyphs));
+    for (int g = 0; g < glyphs; ++g) {
+        const int units = u16(hmtx, 4 * std::min(g, std::max(0, metrics - 1)));
+        font.advances[size_t(g)] = units * 1000.0 / font.unitsPerEm;
+    }
+}
+
+// The CFF program of a subset OpenType font, when it has each used glyph at its glyph
+// id and, for a CIDFont, as its CID too: the codes of the text are glyph ids, which a
+// CID-keyed CFF font reads as CIDs. Empty otherwise.
+QByteArray cffProgram(const QByteArray& openType, const std::vector<double>& used)
+{
+    const QByteArrayView cff = sfntTables(openType).value("CFF ");
+    const CffProgram program = readCff(cff);
+    if (!program.valid)
+        return {};
+    for (size_t g = 0; g < used.size(); ++g) {
+        if (used[g] < 0)
+            continue;
+        if (g >= size_t(program.glyphs) || (program.cidKeyed && program.cids[g] != g))
+            return {};
+    }
+    return cff.toByteArray();
+}
+
+// Why a font's text cannot be written, for the caller to tell the user; damaged names the
+// kind of the face's own program when that could not be read.
+QString unwritable(const EmbeddedFont& font, const QString& damaged)
+{
+    const FontSource& s = font.source;
+    QString where = s.file.isEmpty() ? QStringLiteral("no font file") : s.file;
+    if (s.fileFormat == FontFormat::Collection)
+        where += QStringLiteral(", face %1").arg(s.face);
+    QString what;
+    if (!damaged.isEmpty())
+        what = QStringLiteral("its %1 program is damaged").arg(damaged);
+    else if (s.format == FontFormat::Unknown && !s.file.isEmpty())
+        what = QStringLiteral("its file is of a kind the PDF writer does not know");
+    else if (s.format == FontFormat::Unknown)
+        what = QStringLiteral("its program cannot be embedded as it is");
+    else
+        what = QStringLiteral("its %1 program cannot be embedded as it is")
+                   .arg(fontFormatName(s.format));
+    return QStringLiteral("Font \"%1\" (%2): %3 and none of its glyphs can be drawn, so its "
+                          "text cannot be written to the PDF file.")
+        .arg(font.raw.familyName(), where, what);
+}
+
 } // namespace
 
 Fonts::Fonts(Writer& writer) : m_writer(writer) {}
@@ -174,19 +333,12 @@ EmbeddedFont& Fonts::font(const QRawFont& raw)
         font->id = m_writer.reserve();
         font->resource = "F" + QByteArray::number(qulonglong(m_fonts.size() + 1));
         font->raw = raw;
-        const QByteArray head = raw.fontTable("head");
-        const QByteArray hhea = raw.fontTable("hhea");
-        const QByteArray hmtx = raw.fontTable("hmtx");
-        font->unitsPerEm = std::max(16, int(u16(head, 18)));
-        font->obliqued = raw.style() != QFont::StyleNormal && !(u16(head, 44) & 2);
-        const int glyphs = u16(raw.fontTable("maxp"), 4);
-        const int metrics = u16(hhea, 34);
-        font->used.assign(size_t(glyphs), -1);
-        font->advances.resize(size_t(glyphs));
-        for (int g = 0; g < glyphs; ++g) {
-            const int units = u16(hmtx, 4 * std::min(g, std::max(0, metrics - 1)));
-            font->advances[size_t(g)] = units * 1000.0 / font->unitsPerEm;
-        }
+        font->source = fontSource(raw);
+        font->program = programOf(raw, font->source);
+        if (font->program == EmbeddedFont::Program::Outlines)
+            measureDrawn(*font);
+        else
+            measureTables(*font);
         m_fonts.push_back(std::move(made));
         m_byName.insert(key, font);
     }
@@ -213,6 +365,7 @@ void Fonts::writeAll()
 
 void Fonts::write(const EmbeddedFont& font)
 {
+    using Program = EmbeddedFont::Program;
     const int cidFont = m_writer.reserve();
     const int descriptor = m_writer.reserve();
     const int file = m_writer.reserve();
@@ -223,18 +376,74 @@ void Fonts::write(const EmbeddedFont& font)
         tag += char('A' + n % 26);
     const QByteArray name = '/' + tag + '+' + postScriptName(font.raw);
 
-    const QByteArray head = font.raw.fontTable("head");
-    const QByteArray hhea = font.raw.fontTable("hhea");
-    const double toPdf = 1000.0 / font.unitsPerEm;
-    auto scaled = [&](int units) { return QByteArray::number(int(std::lround(units * toPdf))); };
-    const QByteArray os2 = font.raw.fontTable("OS/2");
-    const int capHeight = os2.size() >= 90 ? s16(os2, 88) : s16(hhea, 4);
-    const bool cff = !font.raw.fontTable("CFF ").isEmpty();
-
     hb_face_t* face = faceOf(font.raw);
-    const QByteArray program = subset(face, font.used);
-    const QByteArray cmap = toUnicode(face, font.used);
+    std::map<unsigned, unsigned> text;
+    if (font.characters.empty())
+        text = glyphCharacters(face, font.used);
+    for (const auto& [glyph, c] : font.characters)
+        if (glyph < font.used.size() && font.used[glyph] >= 0)
+            text.emplace(glyph, c);
+    addSubstituted(font.raw, face, font.used, text);
+    // The program is checked before it goes in, the face's own glyphs and the subset's
+    // (the subsetter may write a glyph it cannot read as an empty one): one that cannot
+    // be read is drawn instead.
+    Program kind = font.program;
+    QByteArray program;
+    if (kind == Program::TrueType) {
+        hb_blob_t* blob = hb_face_reference_blob(face);
+        unsigned length = 0;
+        const char* data = hb_blob_get_data(blob, &length);
+        const bool readable = readableTrueType(QByteArrayView(data, length), font.used);
+        hb_blob_destroy(blob);
+        if (readable)
+            program = subset(face, font.used);
+        if (!readable || !readableTrueType(program, font.used))
+            kind = Program::Outlines;
+    } else if (kind == Program::Cff) {
+        program = cffProgram(subset(face, font.used), font.used);
+        if (program.isEmpty())
+            kind = Program::Outlines;
+    }
     hb_face_destroy(face);
+
+    // The font's box and heights in thousandths of an em.
+    int box[4];
+    int ascent = 0;
+    int descent = 0;
+    int capHeight = 0;
+    if (kind == Program::Outlines) {
+        const DrawnProgram drawn = drawnProgram(font, text, postScriptName(font.raw));
+        program = drawn.program;
+        if (!drawn.drawable && m_error.isEmpty())
+            m_error =
+                unwritable(font, font.program == Program::TrueType ? QStringLiteral("TrueType")
+                                 : font.program == Program::Cff    ? QStringLiteral("CFF")
+                                                                   : QString());
+        const auto em = [](double units) { return int(std::lround(units * 1000 / kDrawnUnits)); };
+        box[0] = em(drawn.bounds.left());
+        box[1] = em(drawn.bounds.top());
+        box[2] = em(drawn.bounds.right());
+        box[3] = em(drawn.bounds.bottom());
+        const double pixels = font.raw.pixelSize();
+        const auto perEm = [&](double v) { return int(std::lround(v * 1000 / pixels)); };
+        if (pixels > 0) {
+            ascent = perEm(font.raw.ascent());
+            descent = -perEm(font.raw.descent());
+            capHeight = perEm(font.raw.capHeight());
+        }
+    } else {
+        const QByteArray head = font.raw.fontTable("head");
+        const QByteArray hhea = font.raw.fontTable("hhea");
+        const double toPdf = 1000.0 / font.unitsPerEm;
+        auto scaled = [&](int units) { return int(std::lround(units * toPdf)); };
+        const QByteArray os2 = font.raw.fontTable("OS/2");
+        for (int i = 0; i < 4; ++i)
+            box[i] = scaled(s16(head, 36 + 2 * i));
+        ascent = scaled(s16(hhea, 4));
+        descent = scaled(s16(hhea, 6));
+        capHeight = scaled(os2.size() >= 90 ? s16(os2, 88) : s16(hhea, 4));
+    }
+    const bool cff = kind == Program::Cff;
 
     m_writer.writeObject(font.id, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                                       " /Encoding /Identity-H /DescendantFonts [" +
@@ -248,22 +457,21 @@ void Fonts::write(const EmbeddedFont& font)
                                       QByteArray::number(descriptor) + " 0 R" +
                                       (cff ? QByteArray() : QByteArray(" /CIDToGIDMap /Identity")) +
                                       " /W " + widthArray(font.used) + " >>");
+    const auto number = [](int v) { return QByteArray::number(v); };
     QByteArray desc = "<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox [" +
-                      scaled(s16(head, 36)) + ' ' + scaled(s16(head, 38)) + ' ' +
-                      scaled(s16(head, 40)) + ' ' + scaled(s16(head, 42)) + "] /ItalicAngle " +
+                      number(box[0]) + ' ' + number(box[1]) + ' ' + number(box[2]) + ' ' +
+                      number(box[3]) + "] /ItalicAngle " +
                       QByteArray::number(font.raw.style() == QFont::StyleNormal ? 0 : -12) +
-                      " /Ascent " + scaled(s16(hhea, 4)) + " /Descent " + scaled(s16(hhea, 6)) +
-                      " /CapHeight " + scaled(capHeight) + " /StemV 80";
-    if (!program.isEmpty())
-        desc +=
-            QByteArray(cff ? " /FontFile3 " : " /FontFile2 ") + QByteArray::number(file) + " 0 R";
+                      " /Ascent " + number(ascent) + " /Descent " + number(descent) +
+                      " /CapHeight " + number(capHeight) + " /StemV 80";
+    // A bare CFF program: PDF 1.3 has it, so the file's 1.4 header holds.
+    desc += QByteArray(cff ? " /FontFile3 " : " /FontFile2 ") + QByteArray::number(file) + " 0 R";
     m_writer.writeObject(descriptor, desc + " >>");
-    if (!program.isEmpty())
-        m_writer.writeStream(file,
-                             cff ? QByteArray(" /Subtype /OpenType")
-                                 : " /Length1 " + QByteArray::number(program.size()),
-                             program, 6);
-    m_writer.writeStream(unicode, QByteArray(), cmap, 6);
+    m_writer.writeStream(file,
+                         cff ? QByteArray(" /Subtype /CIDFontType0C")
+                             : " /Length1 " + QByteArray::number(program.size()),
+                         program, 6);
+    m_writer.writeStream(unicode, QByteArray(), toUnicode(text), 6);
 }
 
 } // namespace pdf

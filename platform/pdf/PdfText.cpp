@@ -169,8 +169,11 @@ void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
                 open = true;
                 inHex = false;
             }
-            // Rounded by hand: a call into libm per glyph shows in the profile.
-            const double exact = (penX - at.x()) / perUnit;
+            // Rounded by hand: a call into libm per glyph shows in the profile. A shift no
+            // page holds (a position that is no number, or far off) moves nothing.
+            double exact = (penX - at.x()) / perUnit;
+            if (!(std::abs(exact) < 1e12))
+                exact = 0;
             const long shift = long(exact < 0 ? exact - 0.5 : exact + 0.5);
             if (shift != 0) {
                 if (inHex)

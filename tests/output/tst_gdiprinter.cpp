@@ -10,6 +10,7 @@
 
 #include "platform/settings/Settings.h"
 #include "tests/support/PdfFile.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestPrinters.h"
 #include <QTest>
 
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void printLines();
     void lineColour();
     void killDocDiscardsTheFile();
+    void unwrittenDocumentIsAnError();
     void documentNameIsData();
     void picturesOfAnyFormatPrint();
     void blankFirstPage();
@@ -476,6 +478,37 @@ void TestGdiPrinter::killDocDiscardsTheFile()
     p.KillDoc();
     QVERIFY(!p.documentOpen());
     QVERIFY(!QFile::exists(m_pdf));
+}
+
+// A document the PDF-file printer cannot write whole is an error of EndDoc, and no file
+// is left to pass for it; the device has no document open afterwards.
+void TestGdiPrinter::unwrittenDocumentIsAnError()
+{
+    testsupport::SmallDisk disk;
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.why()));
+    const QString out = disk.filePath(QStringLiteral("full.pdf"));
+    gdi::setPdfOutputFile(out);
+    GDIPrinter p;
+    p.setScaleMode(6);
+    p.Line_(10, 10, 100, 10);
+    QVERIFY(disk.fill());
+    p.NewPage();
+    p.Line_(10, 10, 100, 100);
+    try {
+        p.EndDoc();
+        QFAIL("EndDoc said nothing of a file that could not be written");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), vb::err::AutomationBase);
+        QCOMPARE(e.source(), QStringLiteral("GDIPrinter.EndDoc"));
+        QVERIFY2(e.description().startsWith(QStringLiteral("Cannot write the PDF file \"") + out +
+                                            QStringLiteral("\": ")),
+                 qPrintable(e.description()));
+    }
+    QVERIFY(!p.documentOpen());
+    QCOMPARE(p.Page(), 2);
+    QVERIFY(!QFile::exists(out));
+    p.EndDoc(); // nothing open any more: nothing happens
 }
 
 void TestGdiPrinter::documentNameIsData()

@@ -12,6 +12,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "tests/support/PdfFile.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestPrinters.h"
 #include "widgets/MessageBox.h"
 #include "widgets/VorSpin.h"
@@ -560,6 +561,32 @@ private Q_SLOTS:
                  written ? QStringList{writtenTo(w->windowTitle(), chosen)} : QStringList{});
         // The next dialog starts at the chosen file.
         QCOMPARE(gdi::pdfOutputFile(), written ? chosen : setting);
+    }
+
+    // A PDF file that cannot be written whole (here: the disk is full) is reported as the
+    // print's error, not announced as written, and left nowhere.
+    void unwrittenPdfIsReported()
+    {
+        testsupport::SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP(qPrintable(disk.why()));
+        m_saveAs = disk.filePath(QStringLiteral("report.pdf"));
+        gdi::setPdfOutputFile(m_saveAs);
+        QVERIFY(disk.fill());
+        auto w = open();
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<frmPrint*>(QApplication::activeModalWidget());
+            QVERIFY(d);
+            d->cmdOK->click();
+        });
+        press(*w, Qt::Key_F5);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().startsWith(w->windowTitle() + QLatin1Char('|') +
+                                               QString::number(vb::err::AutomationBase) +
+                                               QStringLiteral("-Cannot write the PDF file \"") +
+                                               m_saveAs + QStringLiteral("\": ")),
+                 qPrintable(m_messages.first()));
+        QVERIFY(!QFile::exists(m_saveAs));
     }
 
     // A page scrolled up stays below the toolbar, also after a page change.

@@ -89,6 +89,37 @@ inline QList<PdfWord> pdfWords(const QString& pdf)
     return words;
 }
 
+// A font of a PDF as pdffonts lists it.
+struct PdfFont
+{
+    QString name; // with its subset tag, "ABCDEF+DejaVuSans-Book"
+    QString type; // "CID TrueType", "CID Type 0C" …
+    bool embedded = false;
+    bool subset = false;
+    bool unicode = false; // has a ToUnicode map
+};
+
+// The fonts of a PDF; a line pdffonts writes in another form is a font with only its
+// name, the whole line.
+inline QList<PdfFont> pdfFonts(const QString& pdf)
+{
+    static const QRegularExpression columns(QStringLiteral(
+        "^(\\S+)\\s+(\\S.*\\S)\\s+\\S+\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"));
+    const QStringList lines =
+        runTool(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QList<PdfFont> fonts;
+    for (const QString& line : lines.mid(2)) { // after the heading and its rule
+        const QRegularExpressionMatch m = columns.match(line);
+        if (!m.hasMatch()) {
+            fonts.append({line, {}, false, false, false});
+            continue;
+        }
+        const auto yes = [&](int i) { return m.captured(i) == QLatin1String("yes"); };
+        fonts.append({m.captured(1), m.captured(2), yes(3), yes(4), yes(5)});
+    }
+    return fonts;
+}
+
 // The drawing commands of a PDF's pages: its compressed streams inflated, those that
 // draw text or figures, one entry a page in the order the writer put them.
 inline QStringList pdfPageContents(const QString& pdf)

@@ -2,16 +2,20 @@
 #include "platform/gdi/Printers.h"
 #include "platform/pdf/PdfDevice.h"
 #include "platform/pdf/PdfEngine.h"
+#include "tests/platform/pdf/FontFiles.h"
 #include "tests/support/PdfFile.h"
 
 #include <QFile>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QtEndian>
 #include <functional>
 
 namespace {
@@ -124,6 +128,8 @@ private Q_SLOTS:
     void imagesAreWrittenOnce();
     void printerTextKeepsItsLines_data();
     void printerTextKeepsItsLines();
+    void facesFromMemory_data();
+    void facesFromMemory();
 
 private:
     QTemporaryDir m_dir;
@@ -500,6 +506,79 @@ void TestPdf::printerTextKeepsItsLines()
     QVERIFY(!crossed.isEmpty());
     QVERIFY2(std::abs(crossed.first() - lineRows.first()) <= 30,
              qPrintable(QString::number(crossed.first())));
+}
+
+void TestPdf::facesFromMemory_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("type"); // of the font in the PDF, as pdffonts says
+    QTest::addColumn<QString>("error");
+    QTest::newRow("PostScript Type 1") << fontfiles::kNimbusPfb << "CID TrueType" << QString();
+    QTest::newRow("OpenType with CFF outlines")
+        << fontfiles::kNimbusOpenType << "CID Type 0C" << QString();
+    QTest::newRow("CFF2 variable font") << fontfiles::kCff2Variable << "CID TrueType" << QString();
+    QTest::newRow("damaged TrueType")
+        << "damaged"
+        << "CID TrueType"
+        << "Font \"DejaVu Sans\" (no font file): its TrueType program is damaged and none of its "
+           "glyphs can be drawn, so its text cannot be written to the PDF file.";
+}
+
+// Faces a program loads from memory are traced to no file: their tables say what they
+// are. Each is embedded as the kind it is and reads back; a damaged one is the document's
+// error, naming the face.
+void TestPdf::facesFromMemory()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, type);
+    QFETCH(QString, error);
+    QByteArray bytes;
+    if (file == QLatin1String("damaged")) {
+        // Every glyph of DejaVu Sans claims more contours than its data holds; its date
+        // of change makes it a font of its own, not the installed DejaVu Sans.
+        bytes = fontfiles::readFont(fontfiles::kDejaVu);
+        const auto table = [&](const char* tag) {
+            const int record = int(bytes.indexOf(tag));
+            return std::pair{qFromBigEndian<quint32>(bytes.constData() + record + 8),
+                             qFromBigEndian<quint32>(bytes.constData() + record + 12)};
+        };
+        const auto [glyf, length] = table("glyf");
+        QVERIFY(glyf > 0);
+        bytes.replace(glyf, length, QByteArray(length, '\x7f'));
+        bytes[table("head").first + 35] = '\x01';
+    } else {
+        bytes = fontfiles::readFont(file);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(file + " is missing: run scripts/install-deps.sh"));
+    }
+    const QRawFont raw(bytes, 90);
+    QVERIFY(raw.isValid());
+    const QString text = QStringLiteral("Invoice 1,302.00");
+    QGlyphRun run;
+    run.setRawFont(raw);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    QList<QPointF> positions;
+    QPointF at;
+    for (const QPointF& advance : raw.advancesForGlyphIndexes(glyphs)) {
+        positions << at;
+        at += advance;
+    }
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+
+    const QString path = m_dir.filePath(QStringLiteral("memory.pdf"));
+    Document doc(path, smallSheet());
+    QPainter p(&doc.device);
+    static_cast<pdf::Engine*>(p.paintEngine())
+        ->drawGlyphRuns(QPointF(60, 300), {run}, Qt::black, QTransform(), nullptr);
+    QCOMPARE(p.end(), error.isEmpty());
+    doc.file.close();
+    QCOMPARE(doc.device.errorString(), error);
+    const QList<vortest::PdfFont> fonts = vortest::pdfFonts(path);
+    QCOMPARE(fonts.size(), 1);
+    QCOMPARE(fonts[0].type, type);
+    QVERIFY(fonts[0].embedded && fonts[0].unicode);
+    if (error.isEmpty())
+        QCOMPARE(squeezed(vortest::pdfText(path)), text);
 }
 
 QTEST_MAIN(TestPdf)

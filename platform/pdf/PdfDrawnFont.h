@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QRect>
+#include <map>
+
+// Fonts written as Qt draws them: where a face's own program cannot go into the file
+// (PostScript Type 1, an instance of a variable font, a bitmap font, a damaged program),
+// the outlines Qt draws its glyphs with, or the pixels of a bitmap face, become a
+// TrueType program with the same glyph ids, widths and text.
+
+namespace pdf {
+
+struct EmbeddedFont;
+
+// The units per em of such a program: fine enough that rounding to whole units shows at
+// no size.
+constexpr int kDrawnUnits = 2048;
+
+// The widths of every glyph as Qt measures them (a variable font's instance's, a Type 1
+// face's, which has no tables), and for a face without a cmap table the characters of
+// its glyphs.
+void measureDrawn(EmbeddedFont& font);
+
+// A TrueType program of the used glyphs as Qt draws them, and the font's box in its
+// units; drawable is false when none of the glyphs that show a character (text: glyph →
+// character) can be drawn.
+struct DrawnProgram
+{
+    QByteArray program;
+    QRect bounds;
+    bool drawable = true;
+};
+DrawnProgram drawnProgram(const EmbeddedFont& font, const std::map<unsigned, unsigned>& text,
+                          const QByteArray& postScriptName);
+
+} // namespace pdf

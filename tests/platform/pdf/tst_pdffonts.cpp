@@ -1,0 +1,306 @@
+// The invoice example printed to PDF once per kind of font file a machine may have,
+// each run seeing that one face alone through a fontconfig file of its own: every PDF
+// shows and extracts the same text, poppler renders it without a font error, the face
+// is embedded with a Unicode map, and qpdf finds the file sound. A damaged font file
+// is an error that names the face.
+
+#include "tests/platform/pdf/FontFiles.h"
+#include "tests/support/PdfFile.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace fontfiles;
+
+namespace {
+
+const QString kInvoices = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/invoices.vor");
+
+QString vorrun()
+{
+    return QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun");
+}
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run run(const QString& program, const QStringList& args, const QString& fontConfig = QString())
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!fontConfig.isEmpty())
+        env.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfig);
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    Run r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A fontconfig file that offers one face alone (a whole file, or one face of a
+// collection) and puts it in place of every family a report may name, as the tests'
+// own fonts.conf does with DejaVu.
+QString writeFontConfig(const QString& dir, const QString& file, int face, const QString& family)
+{
+    // Files are taken or left by name; a collection's other faces are left by pattern.
+    QString accept = QStringLiteral("<glob>%1</glob>").arg(file.toHtmlEscaped());
+    QString reject = QStringLiteral("<glob>*</glob>");
+    if (face >= 0) {
+        accept += QStringLiteral("<pattern><patelt name=\"index\"><int>%1</int></patelt></pattern>")
+                      .arg(face);
+        reject += QStringLiteral("<pattern><patelt name=\"file\"><string>%1</string></patelt>"
+                                 "</pattern>")
+                      .arg(file.toHtmlEscaped());
+    }
+    QString aliases;
+    for (const char* name :
+         {"Arial", "Helvetica", "MS Sans Serif", "Microsoft Sans Serif", "MS Shell Dlg",
+          "MS Shell Dlg 2", "Tahoma", "Verdana", "Segoe UI", "sans-serif", "Sans", "Sans Serif",
+          "Times New Roman", "Times", "serif", "Courier New", "Courier", "monospace"})
+        aliases +=
+            QStringLiteral("  <alias binding=\"strong\"><family>%1</family><prefer><family>%2"
+                           "</family></prefer></alias>\n")
+                .arg(QLatin1String(name), family.toHtmlEscaped());
+    const QString conf =
+        QStringLiteral(
+            "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+            "<fontconfig>\n  <dir>%1</dir>\n  <cachedir>%2</cachedir>\n"
+            "  <selectfont><acceptfont>%3</acceptfont>"
+            "<rejectfont>%4</rejectfont></selectfont>\n%5"
+            "  <match target=\"pattern\"><edit name=\"family\" mode=\"append_last\">"
+            "<string>%6</string></edit></match>\n</fontconfig>\n")
+            .arg(QFileInfo(file).absolutePath().toHtmlEscaped(),
+                 QDir(dir).filePath(QStringLiteral("fontconfig-cache")).toHtmlEscaped(), accept,
+                 reject, aliases, family.toHtmlEscaped());
+    const QString path = QDir(dir).filePath(QStringLiteral("fonts.conf"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(conf.toUtf8());
+    return path;
+}
+
+// The text of page 1 in the order it was drawn, which is the report's whatever the
+// face: where two faces' widths differ, pdftotext's reading order may differ too.
+QString pageText(const QString& pdf)
+{
+    return vortest::pdfText(pdf, {QStringLiteral("-raw"), QStringLiteral("-f"), QStringLiteral("1"),
+                                  QStringLiteral("-l"), QStringLiteral("1")})
+        .simplified();
+}
+
+} // namespace
+
+class TestPdfFonts : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_referenceText;
+    int m_referencePages = 0;
+
+    // Prints the invoices with the one face; the PDF's path, empty when the run failed.
+    QString printWith(const QString& name, const QString& file, int face, const QString& family,
+                      Run* result = nullptr)
+    {
+        const QString dir = m_dir.filePath(name);
+        QDir().mkpath(dir);
+        const QString conf = writeFontConfig(dir, file, face, family);
+        const QString pdf = QDir(dir).filePath(QStringLiteral("invoices.pdf"));
+        const Run r = run(vorrun(), {kInvoices, QStringLiteral("--pdf"), pdf}, conf);
+        if (result)
+            *result = r;
+        return r.exitCode == 0 ? pdf : QString();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const char* tool : {"pdftotext", "pdftoppm", "pdffonts", "pdfinfo", "qpdf"})
+            QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
+                     qPrintable(QStringLiteral("%1 is missing: run scripts/install-deps.sh")
+                                    .arg(QLatin1String(tool))));
+        // The text every kind must give: the invoices set in DejaVu, as the other tests
+        // see them.
+        Run r;
+        const QString pdf =
+            printWith(QStringLiteral("reference"), kDejaVu, -1, QStringLiteral("DejaVu Sans"), &r);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(r.err));
+        m_referenceText = pageText(pdf);
+        m_referencePages = vortest::pdfPageCount(pdf);
+        QVERIFY(m_referencePages > 1);
+        QVERIFY(m_referenceText.contains(QLatin1String("Invoice list")));
+        QVERIFY(m_referenceText.contains(QLatin1String("1,302.00")));
+    }
+
+    void everyKindOfFont_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("face"); // -1: every face of the file
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("type"); // pdffonts' type of the font in the PDF
+        QTest::addColumn<QString>("name"); // what its name in the PDF holds
+        // Characters the face does not have: Qt draws an empty .notdef glyph for them,
+        // which reads back as a gap.
+        QTest::addColumn<QString>("missing");
+
+        const QString trueType = QStringLiteral("CID TrueType");
+        const QString cff = QStringLiteral("CID Type 0C");
+        QTest::newRow("TrueType") << kLiberation << -1 << "Liberation Sans" << trueType
+                                  << "LiberationSans"
+                                  << "";
+        QTest::newRow("TrueType collection, its second face")
+            << kZenHei << 1 << "WenQuanYi Zen Hei Mono" << trueType << "WenQuanYiZenHeiMono"
+            << "ğ";
+        QTest::newRow("OpenType with CFF outlines")
+            << kNimbusOpenType << -1 << "Nimbus Sans" << cff << "NimbusSans"
+            << "";
+        QTest::newRow("OpenType with CFF outlines, Cantarell")
+            << kCantarell << -1 << "Cantarell" << cff << "Cantarell"
+            << "";
+        // The rest go in as TrueType programs made from the outlines Qt draws.
+        QTest::newRow("CFF2 variable font")
+            << kCff2Variable << -1 << "Cantarell CFF2" << trueType << "CantarellCFF2"
+            << "";
+        QTest::newRow("TrueType variable font")
+            << kInterVariable << -1 << "Inter" << trueType << "Inter"
+            << "";
+        QTest::newRow("PostScript Type 1, PFA")
+            << kNimbusPfa << -1 << "Nimbus Sans" << trueType << "NimbusSans"
+            << "";
+        QTest::newRow("PostScript Type 1, PFB")
+            << kNimbusPfb << -1 << "Nimbus Sans" << trueType << "NimbusSans"
+            << "";
+        QTest::newRow("bitmap only") << kTerminus << -1 << "Terminus" << trueType << "Terminus"
+                                     << "";
+    }
+
+    void everyKindOfFont()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, face);
+        QFETCH(QString, family);
+        QFETCH(QString, type);
+        QFETCH(QString, name);
+        QFETCH(QString, missing);
+        QVERIFY2(QFile::exists(file),
+                 qPrintable(file + " is missing: run scripts/install-deps.sh"));
+
+        Run r;
+        const QString pdf =
+            printWith(QString::fromLatin1(QTest::currentDataTag())
+                          .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")),
+                      file, face, family, &r);
+        QVERIFY2(!pdf.isEmpty(), qPrintable(r.err));
+
+        // The same pages and the same text, every amount included.
+        QCOMPARE(vortest::pdfPageCount(pdf), m_referencePages);
+        QString expected = m_referenceText;
+        for (const QChar c : missing)
+            expected.replace(c, QLatin1Char(' '));
+        QCOMPARE(pageText(pdf), expected);
+
+        // The face is embedded, as what it is, with its glyphs' text. ("CID Type 0C (OT)"
+        // would be CFF in an OpenType wrapper, which needs a PDF 1.6 file; ours are 1.4.)
+        const QList<vortest::PdfFont> fonts = vortest::pdfFonts(pdf);
+        QVERIFY(!fonts.isEmpty());
+        bool named = false;
+        for (const vortest::PdfFont& f : fonts) {
+            QCOMPARE(f.type, type);
+            QVERIFY2(f.embedded && f.subset && f.unicode, qPrintable(f.name));
+            named =
+                named || f.name.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+") + name));
+        }
+        QVERIFY2(named, qPrintable(fonts.first().name));
+
+        // Poppler draws every text object without complaint, and the words are inked.
+        const QString base = QFileInfo(pdf).absolutePath() + QStringLiteral("/page");
+        const Run render = run(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+                                QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
+        QCOMPARE(render.exitCode, 0);
+        QCOMPARE(render.err, QString());
+        const QImage page(base + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        int words = 0;
+        for (const vortest::PdfWord& w : vortest::pdfWords(pdf)) {
+            if (w.page != 1)
+                continue;
+            const QRect box =
+                QRectF(QPointF(w.xMin, w.yMin) * 300 / 72, QPointF(w.xMax, w.yMax) * 300 / 72)
+                    .toAlignedRect()
+                    .intersected(page.rect());
+            int darkest = 255;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    darkest = std::min(darkest, qGray(page.pixel(x, y)));
+            QVERIFY2(darkest < 160, qPrintable(QStringLiteral("no ink on \"%1\"").arg(w.text)));
+            ++words;
+        }
+        QVERIFY(words > 20);
+
+        // And the file is sound.
+        const Run check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+        QVERIFY2(check.exitCode == 0 && !check.out.contains(QLatin1String("WARNING")) &&
+                     !check.err.contains(QLatin1String("WARNING")),
+                 qPrintable(check.out + check.err));
+    }
+
+    // A font file fontconfig and Qt take but whose glyphs are damaged: its program cannot
+    // be embedded and Qt draws none of its glyphs, so the print fails, naming the face
+    // and its file, and leaves no PDF behind.
+    void damagedFontIsAnError()
+    {
+        QByteArray font = readFont(kDejaVu);
+        QVERIFY(!font.isEmpty());
+        // Every glyph claims 32,639 contours, more than any glyph's data holds.
+        const qsizetype count = qFromBigEndian<quint16>(font.constData() + 4);
+        bool found = false;
+        for (qsizetype i = 0; i < count; ++i) {
+            const char* record = font.constData() + 12 + 16 * i;
+            if (QByteArrayView(record, 4) != "glyf")
+                continue;
+            const quint32 at = qFromBigEndian<quint32>(record + 8);
+            const quint32 length = qFromBigEndian<quint32>(record + 12);
+            font.replace(at, length, QByteArray(length, '\x7f'));
+            found = true;
+        }
+        QVERIFY(found);
+        const QString dir = m_dir.filePath(QStringLiteral("damaged"));
+        QDir().mkpath(dir + QStringLiteral("/fonts"));
+        const QString file = dir + QStringLiteral("/fonts/DejaVuSans-Damaged.ttf");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(font);
+        f.close();
+
+        const QString conf = writeFontConfig(dir, file, -1, QStringLiteral("DejaVu Sans"));
+        const QString pdf = QDir(dir).filePath(QStringLiteral("invoices.pdf"));
+        const Run r = run(vorrun(), {kInvoices, QStringLiteral("--pdf"), pdf}, conf);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("GDIPrinter.EndDoc: Font \"DejaVu Sans\" (") + file +
+                                QStringLiteral("): its TrueType program is damaged and none of "
+                                               "its glyphs can be drawn")),
+                 qPrintable(r.err));
+        QVERIFY(!QFile::exists(pdf));
+    }
+};
+
+QTEST_MAIN(TestPdfFonts)
+#include "tst_pdffonts.moc"
