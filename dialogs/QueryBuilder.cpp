@@ -249,13 +249,18 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
         initialise();
         m_ownerFilter = false;
         try {
+            m_dialect = SqlDialectOfDbms(vb::toText(conn.property(QStringLiteral("DBMS Name"))));
+        } catch (const vb::Error&) {
+            m_dialect = SqlDialect::Brackets;
+        }
+        try {
             m_owner = vb::toText(conn.property(QStringLiteral("User Name")));
         } catch (const vb::Error&) {
             m_owner.clear();
         }
         if (!m_owner.isEmpty()) {
             if (Vorbook::DetectDbType(&conn) == u"ORACLE") {
-                m_owner = SqlName(m_owner);
+                m_owner = sqlName(m_owner);
                 m_ownerFilter = true;
                 chkUserFilter->setChecked(true);
                 chkUserFilter->setText(QStringLiteral("Filter by User: ") + m_owner);
@@ -330,7 +335,7 @@ void QueryBuilder::restoreTicks(ado::Connection& conn, const SelectParts& parts)
                 break;
             QString name = rs.fields().item(c).name();
             QString display;
-            if (!MatchFieldAlias(parts.fields, name, display))
+            if (!MatchFieldAlias(parts.fields, name, display, m_dialect))
                 continue;
             QTreeWidgetItem* row = FindListViewItem(lvwFields, name, true, false, true);
             if (!row) {
@@ -344,7 +349,7 @@ void QueryBuilder::restoreTicks(ado::Connection& conn, const SelectParts& parts)
             ++m_fieldCount;
             appendItem(m_fields, name);
             if (fUseFieldCapsInQuery && !display.isEmpty() && display != name)
-                m_fields += QStringLiteral(" AS ") + SqlName(display);
+                m_fields += QStringLiteral(" AS ") + sqlName(display);
         }
         m_busy = false;
     }
@@ -369,7 +374,7 @@ bool QueryBuilder::LoadTables(ado::Connection& connection)
     std::shared_ptr<ado::Recordset> rs;
     try {
         rs = connection.openSchema(adSchemaTables,
-                                   m_ownerFilter ? QStringList{QString(), UnbracketSqlName(m_owner),
+                                   m_ownerFilter ? QStringList{QString(), UnquoteSqlName(m_owner),
                                                                QString(), QString()}
                                                  : QStringList{});
     } catch (const vb::Error&) {
@@ -394,10 +399,11 @@ bool QueryBuilder::LoadTables(ado::Connection& connection)
         const QString type = vb::toText(rs->value(QStringLiteral("TABLE_TYPE")));
         if (type != u"TABLE" && type != u"VIEW")
             continue; // system tables and other kinds
-        QString name = SqlName(vb::toText(rs->value(QStringLiteral("TABLE_NAME"))));
+        // Names from the catalogue are names, never SQL: always written by SqlName.
+        QString name = sqlName(vb::toText(rs->value(QStringLiteral("TABLE_NAME"))));
         const QString schema = vb::toText(rs->value(QStringLiteral("TABLE_SCHEMA")));
         if (!schema.isEmpty() && !m_ownerFilter)
-            name = SqlName(schema) + u'.' + name;
+            name = sqlName(schema) + u'.' + name;
         addRow(lvwTables, name, name, false);
     }
     rs->close();
@@ -457,7 +463,7 @@ void QueryBuilder::tableClicked(QTreeWidgetItem* row)
         m_busy = true;
         for (int c = 0; c < rs.fields().count(); ++c) {
             const QString column = rs.fields().item(c).name();
-            const QString name = SqlName(column);
+            const QString name = sqlName(column);
             remember(addRow(lvwFields, displayText(column), name, true, true));
             addRow(lvwOrderBy, column, name, true);
         }
@@ -482,7 +488,7 @@ QString QueryBuilder::selectEntry(const QTreeWidgetItem* row, const QString& tex
 {
     const QString tag = tagOf(row);
     if (fUseFieldCapsInQuery && !text.isEmpty() && text != tag)
-        return tag + QStringLiteral(" AS ") + SqlName(text);
+        return tag + QStringLiteral(" AS ") + sqlName(text);
     return tag;
 }
 

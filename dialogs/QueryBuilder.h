@@ -20,7 +20,8 @@ class Connection;
 // Builds a simple SELECT over one table or view of a database without typing SQL:
 // pick a table, tick columns, type a WHERE condition, tick ORDER BY columns. Shows
 // the statement as it grows, tests it on OK, and reads an existing statement back
-// into its lists. Names it writes are bracketed when they need it (SqlName).
+// into its lists. Names it writes are quoted when they need it, as the connection's
+// database wants them (SqlName).
 class QueryBuilder : public QWidget
 {
     Q_OBJECT
@@ -84,8 +85,10 @@ private:
     QString holderCaption() const;
     void errorReport(const QString& caption, const vb::Error& e);
     void restoreTicks(ado::Connection& conn, const SelectParts& parts);
+    QString sqlName(const QString& name) const { return SqlName(name, m_dialect); }
 
     QString m_connection; // the string in use, once the tables were listed
+    SqlDialect m_dialect = SqlDialect::Brackets;
     QString m_fields;
     QString m_orderBy;
     QString m_shownTable; // the table whose columns the field list shows
