@@ -36,9 +36,9 @@ DialogServices standardDialogServices()
     s.editScript = [](QWidget*, const QString& caption, QString& script) {
         return frmScriptEditor::editScript(*frmScriptEditor::shared(), caption, script);
     };
-    s.queryBuilder = [](QWidget* parent, const QString& connection, const QString& sql,
+    s.queryBuilder = [](QWidget* parent, const Vorbook& report, const QString& sql,
                         int minFields, int maxFields) {
-        return BuildQuery(parent, connection, sql, maxFields, minFields);
+        return BuildQuery(parent, report, sql, maxFields, minFields);
     };
     return s;
 }
@@ -55,8 +55,8 @@ ObjectDialogServices objectDialogServices(const DialogServices& services)
             return choose(owner, color);
         };
     // The field's value may be a query of exactly one column.
-    s.queryBuilder = [services](const QString& connection, const QString& sql, QWidget* owner) {
-        return services.queryBuilder ? services.queryBuilder(owner, connection, sql, 1, 1)
+    s.queryBuilder = [services](const Vorbook& report, const QString& sql, QWidget* owner) {
+        return services.queryBuilder ? services.queryBuilder(owner, report, sql, 1, 1)
                                      : QString();
     };
     s.valueBuilder = [](Vorbook& report, VorGroup* group, const QString& value, QWidget* owner) {

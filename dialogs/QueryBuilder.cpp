@@ -231,14 +231,21 @@ QTreeWidgetItem* QueryBuilder::Fields(const QString& name) const
     return FindListViewItem(lvwFields, name, true, false, false);
 }
 
+void QueryBuilder::openConnection(ado::Connection& conn) const
+{
+    conn.setFileFolder(m_fileFolder);
+    conn.open(Connection());
+}
+
 void QueryBuilder::EstablishConnection(const QString& connection, const QString& query,
-                                       int maxFields, int minFields)
+                                       int maxFields, int minFields, const QString& fileFolder)
 {
     const QString text = vb::trimBlanks(connection);
     if (text.isEmpty())
         return;
     WaitCursor wait;
     ado::Connection conn;
+    conn.setFileFolder(fileFolder);
     try {
         conn.open(text);
     } catch (const vb::Error& e) {
@@ -272,6 +279,7 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
         if (!LoadTables(conn))
             return;
         m_connection = text;
+        m_fileFolder = fileFolder;
         // Shown without its password; the string itself is kept for the connections.
         txtConnection->setText(ado::ConnectionString::parse(text).toDisplayString());
         if (maxFields > 0)
@@ -455,11 +463,13 @@ void QueryBuilder::tableClicked(QTreeWidgetItem* row)
     chkSelectAll->setChecked(false);
     m_busy = false;
 
+    ado::Connection conn;
     ado::Recordset rs;
     try {
+        openConnection(conn);
         rs.setCursorLocation(adUseClient);
         rs.open(QStringLiteral("select * from ") + m_shownTable + QStringLiteral(" where 1=2"),
-                Connection(), adOpenStatic, adLockReadOnly);
+                conn, adOpenStatic, adLockReadOnly);
         m_busy = true;
         for (int c = 0; c < rs.fields().count(); ++c) {
             const QString column = rs.fields().item(c).name();
@@ -480,6 +490,7 @@ void QueryBuilder::tableClicked(QTreeWidgetItem* row)
     }
     try {
         rs.close();
+        conn.close();
     } catch (const vb::Error&) {
     }
 }
@@ -599,7 +610,7 @@ void QueryBuilder::chkUserFilter_Click()
     m_ownerFilter = chkUserFilter->isChecked();
     ado::Connection conn;
     try {
-        conn.open(Connection());
+        openConnection(conn);
     } catch (const vb::Error& e) {
         errorReport(holderCaption(), e);
         return;
@@ -649,10 +660,13 @@ void QueryBuilder::cmdOK_Click()
 {
     // The statement is tried as shown, with its ORDER BY but without the WHERE text.
     try {
+        ado::Connection conn;
+        openConnection(conn);
         ado::Recordset rs;
         rs.setCursorLocation(adUseClient);
-        rs.open(txtQuery->toPlainText(), Connection(), adOpenForwardOnly, adLockReadOnly);
+        rs.open(txtQuery->toPlainText(), conn, adOpenForwardOnly, adLockReadOnly);
         rs.close();
+        conn.close();
     } catch (const vb::Error& e) {
         Q_EMIT OKClicked(QStringLiteral("Error ") + QString::number(e.number()) +
                          QStringLiteral(": ") + e.description());

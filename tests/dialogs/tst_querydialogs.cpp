@@ -1,6 +1,7 @@
 // The query builder, its dialog, the query-fields picker and the value builder, over a
 // real SQLite file (and the test run's PostgreSQL server where there is one), on the
 // offscreen platform.
+#include "dialogs/DialogServices.h"
 #include "dialogs/QueryBuilder.h"
 #include "dialogs/frmQueryBuilder.h"
 #include "dialogs/frmQueryFields.h"
@@ -16,7 +17,9 @@
 #include "report/Vorbook.h"
 #include "tests/support/ReportFixtures.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,7 +27,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -126,6 +131,7 @@ private Q_SLOTS:
     void postgresQuotedNames();
     void closingBracketsInNames();
     void tableNameThatReadsAsSql();
+    void reportDatabaseFromAnyFolder();
 
     void pickerNamesSizesPlacements();
     void pickerOuterGroupAndUndo();
@@ -545,6 +551,53 @@ void TestQueryDialogs::tableNameThatReadsAsSql()
     QCOMPARE(again.ctlQBuilder->TableName(), u'"' + name + u'"');
     QCOMPARE(tags(again.ctlQBuilder->lvwFields, true), QStringList{"note"});
     QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+}
+
+void TestQueryDialogs::reportDatabaseFromAnyFolder()
+{
+    // The report names its database relative to its own folder; the working folder
+    // holds another database of the same name.
+    QTemporaryDir reportDir;
+    QTemporaryDir workDir;
+    QVERIFY(makeSqlite(reportDir.filePath(QStringLiteral("local.sqlite")),
+                       {"CREATE TABLE Mine (a INTEGER)", "INSERT INTO Mine VALUES (1)"}));
+    QVERIFY(makeSqlite(workDir.filePath(QStringLiteral("local.sqlite")),
+                       {"CREATE TABLE Decoy (b INTEGER)"}));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    Vorbook report;
+    report.setFileName(reportDir.filePath(QStringLiteral("orders.vrp")));
+    report.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=local.sqlite"));
+
+    // The way the parameter definition dialog opens the builder, and the way the group
+    // and field dialogs do (the program's dialog services).
+    const std::function<QString()> opens[] = {
+        [&] { return BuildReportQuery(report, nullptr, QStringLiteral("Parameter"), QString(), 0, 0, m_ask); },
+        [&] { return standardDialogServices().queryBuilder(nullptr, report, QString(), 0, 0); },
+    };
+    for (const auto& open : opens) {
+        m_asked.clear();
+        QStringList listed;
+        QTimer::singleShot(0, this, [&] {
+            auto* dlg = qobject_cast<frmQueryBuilder*>(QApplication::activeModalWidget());
+            if (!dlg) {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    box->close(); // a message instead of the builder: fails below
+                return;
+            }
+            listed = tags(dlg->ctlQBuilder->lvwTables);
+            dlg->ctlQBuilder->SelectTable(QStringLiteral("Mine"));
+            if (dlg->ctlQBuilder->cmdOK->isEnabled())
+                dlg->ctlQBuilder->cmdOK->click();
+            else
+                dlg->ctlQBuilder->cmdClose->click();
+        });
+        const QString built = open();
+        QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+        QCOMPARE(listed, QStringList{"Mine"});
+        QCOMPARE(built, QStringLiteral("SELECT * FROM Mine"));
+    }
 }
 
 std::unique_ptr<Vorbook> TestQueryDialogs::shopReport()
