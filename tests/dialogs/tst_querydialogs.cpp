@@ -845,6 +845,11 @@ void TestQueryDialogs::screenshots()
     qb.show();
     QTest::qWait(20);
     qb.grab().save(folder + QStringLiteral("/querybuilder.png"));
+    frmQueryBuilder names;
+    names.Init(m_names, QStringLiteral("SELECT [p q] FROM \"a]b\" ORDER BY \"x]y\""), 0, 0);
+    names.show();
+    QTest::qWait(20);
+    names.grab().save(folder + QStringLiteral("/querybuilder-names.png"));
     auto report = shopReport();
     frmQueryFields picker;
     picker.Init(*report, report->Groups(QStringLiteral("MAIN"))->Body()->VorObjs(), 0);
