@@ -36,8 +36,8 @@ DialogServices standardDialogServices()
     s.editScript = [](QWidget*, const QString& caption, QString& script) {
         return frmScriptEditor::editScript(*frmScriptEditor::shared(), caption, script);
     };
-    s.queryBuilder = [](QWidget* parent, const Vorbook& report, const QString& sql,
-                        int minFields, int maxFields) {
+    s.queryBuilder = [](QWidget* parent, const Vorbook& report, const QString& sql, int minFields,
+                        int maxFields) {
         return BuildQuery(parent, report, sql, maxFields, minFields);
     };
     return s;
@@ -56,8 +56,7 @@ ObjectDialogServices objectDialogServices(const DialogServices& services)
         };
     // The field's value may be a query of exactly one column.
     s.queryBuilder = [services](const Vorbook& report, const QString& sql, QWidget* owner) {
-        return services.queryBuilder ? services.queryBuilder(owner, report, sql, 1, 1)
-                                     : QString();
+        return services.queryBuilder ? services.queryBuilder(owner, report, sql, 1, 1) : QString();
     };
     s.valueBuilder = [](Vorbook& report, VorGroup* group, const QString& value, QWidget* owner) {
         return group ? BuildFieldValue(report, *group, value, owner) : QString();

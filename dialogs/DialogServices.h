@@ -31,8 +31,8 @@ struct DialogServices
     // The query builder: starts from the report's connection, an SQL text and the
     // limits on the number of columns; returns the built query, empty for no change.
     // Without one the query button does nothing after the connection check.
-    std::function<QString(QWidget* parent, const Vorbook& report, const QString& sql,
-                          int minFields, int maxFields)>
+    std::function<QString(QWidget* parent, const Vorbook& report, const QString& sql, int minFields,
+                          int maxFields)>
         queryBuilder;
     // The connection dialog: starts from a connection string; returns the built
     // string, empty for no change.

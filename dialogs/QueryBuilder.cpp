@@ -381,10 +381,10 @@ bool QueryBuilder::LoadTables(ado::Connection& connection)
 
     std::shared_ptr<ado::Recordset> rs;
     try {
-        rs = connection.openSchema(adSchemaTables,
-                                   m_ownerFilter ? QStringList{QString(), UnquoteSqlName(m_owner),
-                                                               QString(), QString()}
-                                                 : QStringList{});
+        rs = connection.openSchema(
+            adSchemaTables,
+            m_ownerFilter ? QStringList{QString(), UnquoteSqlName(m_owner), QString(), QString()}
+                          : QStringList{});
     } catch (const vb::Error&) {
         rs.reset();
     }

@@ -182,7 +182,8 @@ void frmParameters::Init(Vorbook& report)
             Combo1[n] = combo;
             in = combo;
             c.listSource = values;
-            connect(combo, &QComboBox::activated, this, [this, n] { RefreshDependentLists(n, true); });
+            connect(combo, &QComboBox::activated, this,
+                    [this, n] { RefreshDependentLists(n, true); });
             FillCombo(n);
         }
         in->setObjectName(QStringLiteral("input%1").arg(n));

@@ -52,6 +52,7 @@ bool isReserved(const QString& word, SqlDialect dialect)
         }
         return words;
     };
+    // clang-format off
     // Reserved in standard SQL and everywhere.
     static const List common{
         "add",     "all",        "alter",  "and",       "any",     "as",      "asc",
@@ -101,6 +102,7 @@ bool isReserved(const QString& word, SqlDialect dialect)
         "revoke", "row", "rowid", "rownum", "rows", "session", "share", "size", "smallint",
         "start", "successful", "synonym", "sysdate", "trigger", "uid", "validate",
         "varchar", "varchar2", "whenever"};
+    // clang-format on
     static const QSet<QString> brackets = set({common, tsql});
     static const QSet<QString> sqliteWords = set({common, sqlite});
     static const QSet<QString> postgresWords = set({common, postgres});

@@ -60,7 +60,8 @@ bool MatchFieldAlias(const QString& selectList, QString& column, QString& displa
 // dialect wants. `name` is always the name itself, never SQL: one that already looks
 // quoted is quoted again.
 QString SqlName(const QString& name, SqlDialect dialect);
-// The name inside one quoted name that is the whole text ([a]]b] and "a]b" give a]b); any other text as it is.
+// The name inside one quoted name that is the whole text ([a]]b] and "a]b" give a]b);
+// any other text as it is.
 QString UnquoteSqlName(const QString& name);
 // Two names the same, quoted or not, case ignored unless `cs` says otherwise.
 bool SameSqlName(const QString& a, const QString& b, Qt::CaseSensitivity cs = Qt::CaseInsensitive);

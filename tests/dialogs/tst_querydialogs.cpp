@@ -82,6 +82,24 @@ QTreeWidgetItem* row(QTreeWidget* list, const QString& text)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Runs the statements on the test run's PostgreSQL server.
+bool onPostgres(const QStringList& statements)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pg"));
+        db.setDatabaseName(
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
+                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
+        if (!db.open())
+            qWarning("%s", qPrintable(db.lastError().text()));
+        done = db.isOpen() && run(db, statements);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    return done;
+}
+
 // Every row the statement returns, its columns joined by "|".
 QStringList rowsOf(const QString& sql, const QString& connection)
 {
@@ -397,18 +415,9 @@ void TestQueryDialogs::postgresTablesAndOwnerToggle()
 {
     if (!havePostgres())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pg"));
-        db.setDatabaseName(
-            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
-                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-        QVERIFY(run(db, {"DROP VIEW IF EXISTS qb_view", "DROP TABLE IF EXISTS qb_orders",
-                         "CREATE TABLE qb_orders (id INTEGER, customer VARCHAR(30))",
-                         "CREATE VIEW qb_view AS SELECT id FROM qb_orders"}));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    QVERIFY(onPostgres({"DROP VIEW IF EXISTS qb_view", "DROP TABLE IF EXISTS qb_orders",
+                        "CREATE TABLE qb_orders (id INTEGER, customer VARCHAR(30))",
+                        "CREATE VIEW qb_view AS SELECT id FROM qb_orders"}));
     m_asked.clear();
     frmQueryBuilder dlg;
     dlg.setAsk(m_ask);
@@ -448,20 +457,11 @@ void TestQueryDialogs::postgresQuotedNames()
 {
     if (!havePostgres())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pg"));
-        db.setDatabaseName(
-            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
-                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-        QVERIFY(run(db, {"DROP TABLE IF EXISTS \"qb Quoted\"",
-                         "CREATE TABLE \"qb Quoted\" (id INTEGER, \"unit price\" NUMERIC(8,2), "
-                         "\"order\" INTEGER, \"CustName\" VARCHAR(20))",
-                         "INSERT INTO \"qb Quoted\" VALUES (1, 2.50, 7, 'Alfa')",
-                         "INSERT INTO \"qb Quoted\" VALUES (2, 3.25, 5, 'Beta')"}));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    QVERIFY(onPostgres({"DROP TABLE IF EXISTS \"qb Quoted\"",
+                        "CREATE TABLE \"qb Quoted\" (id INTEGER, \"unit price\" NUMERIC(8,2), "
+                        "\"order\" INTEGER, \"CustName\" VARCHAR(20))",
+                        "INSERT INTO \"qb Quoted\" VALUES (1, 2.50, 7, 'Alfa')",
+                        "INSERT INTO \"qb Quoted\" VALUES (2, 3.25, 5, 'Beta')"}));
     m_asked.clear();
     frmQueryBuilder dlg;
     dlg.setAsk(m_ask);
