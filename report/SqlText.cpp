@@ -55,18 +55,15 @@ bool isReserved(const QString& word, SqlDialect dialect)
     // clang-format off
     // Reserved in standard SQL and everywhere.
     static const List common{
-        "add",     "all",        "alter",  "and",       "any",     "as",      "asc",
-        "between", "by",         "case",   "check",     "column",  "constraint",
-        "create",  "cross",      "current", "current_date", "current_time",
-        "current_timestamp",     "current_user", "default", "delete", "desc", "distinct",
-        "drop",    "else",       "end",    "except",    "exists",  "false",   "fetch",
-        "for",     "foreign",    "from",   "full",      "grant",   "group",   "having",
-        "in",      "index",      "inner",  "insert",    "intersect", "into",  "is",
-        "join",    "key",        "left",   "like",      "limit",   "not",     "null",
-        "on",      "or",         "order",  "outer",     "primary", "references",
-        "right",   "select",     "session_user", "set", "some",    "table",   "then",
-        "to",      "top",        "true",   "union",     "unique",  "update",  "user",
-        "using",   "values",     "view",   "when",      "where",   "with"};
+        "add", "all", "alter", "and", "any", "as", "asc", "between", "by", "case", "check",
+        "column", "constraint", "create", "cross", "current", "current_date", "current_time",
+        "current_timestamp", "current_user", "default", "delete", "desc", "distinct", "drop",
+        "else", "end", "except", "exists", "false", "fetch", "for", "foreign", "from", "full",
+        "grant", "group", "having", "in", "index", "inner", "insert", "intersect", "into", "is",
+        "join", "key", "left", "like", "limit", "not", "null", "on", "or", "order", "outer",
+        "primary", "references", "right", "select", "session_user", "set", "some", "table",
+        "then", "to", "top", "true", "union", "unique", "update", "user", "using", "values",
+        "view", "when", "where", "with"};
     static const List tsql{
         "authorization", "backup", "begin", "break", "browse", "bulk", "cascade",
         "checkpoint", "close", "clustered", "coalesce", "collate", "commit", "compute",

@@ -7,9 +7,9 @@
 #include "report/SqlText.h"
 
 #include <QScopeGuard>
+#include <QtTest>
 
 Q_DECLARE_METATYPE(SqlDialect)
-#include <QtTest>
 
 class TestSqlText : public QObject
 {
