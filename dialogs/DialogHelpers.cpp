@@ -17,8 +17,8 @@ QTreeWidgetItem* FindListViewItem(QTreeWidget* list, const QString& key, bool ig
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = list->topLevelItem(i);
         const QString tag = row->data(0, Qt::UserRole).toString();
-        const bool same = ignoreCase ? SameSqlName(tag, key)
-                                     : UnbracketSqlName(tag) == UnbracketSqlName(key);
+        const bool same =
+            SameSqlName(tag, key, ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive);
         if (!same)
             continue;
         if (select) {

@@ -15,7 +15,7 @@ using DialogAsk = AskUser;
 int askUser(const DialogAsk& ask, const QString& text, int style, const QString& caption);
 
 // The first row of a list whose key (its tag, Qt::UserRole) is `key`: the same name
-// with or without brackets, case ignored when `ignoreCase`; selected and made current
+// quoted or not (SameSqlName), case ignored when `ignoreCase`; selected and made current
 // when `select`, ticked when `tick`. Null when none.
 QTreeWidgetItem* FindListViewItem(QTreeWidget* list, const QString& key, bool ignoreCase,
                                   bool select, bool tick);

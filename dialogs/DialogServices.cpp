@@ -36,9 +36,9 @@ DialogServices standardDialogServices()
     s.editScript = [](QWidget*, const QString& caption, QString& script) {
         return frmScriptEditor::editScript(*frmScriptEditor::shared(), caption, script);
     };
-    s.queryBuilder = [](QWidget* parent, const QString& connection, const QString& sql,
-                        int minFields, int maxFields) {
-        return BuildQuery(parent, connection, sql, maxFields, minFields);
+    s.queryBuilder = [](QWidget* parent, const Vorbook& report, const QString& sql, int minFields,
+                        int maxFields) {
+        return BuildQuery(parent, report, sql, maxFields, minFields);
     };
     return s;
 }
@@ -55,9 +55,8 @@ ObjectDialogServices objectDialogServices(const DialogServices& services)
             return choose(owner, color);
         };
     // The field's value may be a query of exactly one column.
-    s.queryBuilder = [services](const QString& connection, const QString& sql, QWidget* owner) {
-        return services.queryBuilder ? services.queryBuilder(owner, connection, sql, 1, 1)
-                                     : QString();
+    s.queryBuilder = [services](const Vorbook& report, const QString& sql, QWidget* owner) {
+        return services.queryBuilder ? services.queryBuilder(owner, report, sql, 1, 1) : QString();
     };
     s.valueBuilder = [](Vorbook& report, VorGroup* group, const QString& value, QWidget* owner) {
         return group ? BuildFieldValue(report, *group, value, owner) : QString();

@@ -7,6 +7,7 @@
 
 class QWidget;
 class ScriptEditor;
+class Vorbook;
 struct ObjectDialogServices;
 struct ParameterDialogServices;
 
@@ -27,11 +28,11 @@ struct DialogServices
     // done and writes back what they kept (trailing blanks removed); true when it
     // changed. Without one a double click in a script box does nothing.
     std::function<bool(QWidget* parent, const QString& caption, QString& script)> editScript;
-    // The query builder: starts from a connection string, an SQL text and the limits on
-    // the number of columns; returns the built query, empty for no change. Without one
-    // the query button does nothing after the connection check.
-    std::function<QString(QWidget* parent, const QString& connection, const QString& sql,
-                          int minFields, int maxFields)>
+    // The query builder: starts from the report's connection, an SQL text and the
+    // limits on the number of columns; returns the built query, empty for no change.
+    // Without one the query button does nothing after the connection check.
+    std::function<QString(QWidget* parent, const Vorbook& report, const QString& sql, int minFields,
+                          int maxFields)>
         queryBuilder;
     // The connection dialog: starts from a connection string; returns the built
     // string, empty for no change.

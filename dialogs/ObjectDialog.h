@@ -38,9 +38,9 @@ struct ObjectDialogServices
     KelFont::Chooser fontChooser;
     // The open-file dialog of the rich-text box: the chosen path, or empty on cancel.
     std::function<QString(QWidget* owner)> openRtfFile;
-    // The query builder: the connection string, the present SQL text and the owner;
-    // the built text, empty when the user built none.
-    std::function<QString(const QString& connectionString, const QString& sql, QWidget* owner)>
+    // The query builder: the report (its connection), the present SQL text and the
+    // owner; the built text, empty when the user built none.
+    std::function<QString(const Vorbook& report, const QString& sql, QWidget* owner)>
         queryBuilder;
     // The value builder: the report, the section's group, the present value text and
     // the owner; the built value, empty when the user built none.

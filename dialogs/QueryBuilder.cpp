@@ -231,14 +231,21 @@ QTreeWidgetItem* QueryBuilder::Fields(const QString& name) const
     return FindListViewItem(lvwFields, name, true, false, false);
 }
 
+void QueryBuilder::openConnection(ado::Connection& conn) const
+{
+    conn.setFileFolder(m_fileFolder);
+    conn.open(Connection());
+}
+
 void QueryBuilder::EstablishConnection(const QString& connection, const QString& query,
-                                       int maxFields, int minFields)
+                                       int maxFields, int minFields, const QString& fileFolder)
 {
     const QString text = vb::trimBlanks(connection);
     if (text.isEmpty())
         return;
     WaitCursor wait;
     ado::Connection conn;
+    conn.setFileFolder(fileFolder);
     try {
         conn.open(text);
     } catch (const vb::Error& e) {
@@ -249,13 +256,18 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
         initialise();
         m_ownerFilter = false;
         try {
+            m_dialect = SqlDialectOfDbms(vb::toText(conn.property(QStringLiteral("DBMS Name"))));
+        } catch (const vb::Error&) {
+            m_dialect = SqlDialect::Brackets;
+        }
+        try {
             m_owner = vb::toText(conn.property(QStringLiteral("User Name")));
         } catch (const vb::Error&) {
             m_owner.clear();
         }
         if (!m_owner.isEmpty()) {
             if (Vorbook::DetectDbType(&conn) == u"ORACLE") {
-                m_owner = SqlName(m_owner);
+                m_owner = sqlName(m_owner);
                 m_ownerFilter = true;
                 chkUserFilter->setChecked(true);
                 chkUserFilter->setText(QStringLiteral("Filter by User: ") + m_owner);
@@ -267,6 +279,7 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
         if (!LoadTables(conn))
             return;
         m_connection = text;
+        m_fileFolder = fileFolder;
         // Shown without its password; the string itself is kept for the connections.
         txtConnection->setText(ado::ConnectionString::parse(text).toDisplayString());
         if (maxFields > 0)
@@ -330,7 +343,7 @@ void QueryBuilder::restoreTicks(ado::Connection& conn, const SelectParts& parts)
                 break;
             QString name = rs.fields().item(c).name();
             QString display;
-            if (!MatchFieldAlias(parts.fields, name, display))
+            if (!MatchFieldAlias(parts.fields, name, display, m_dialect))
                 continue;
             QTreeWidgetItem* row = FindListViewItem(lvwFields, name, true, false, true);
             if (!row) {
@@ -344,7 +357,7 @@ void QueryBuilder::restoreTicks(ado::Connection& conn, const SelectParts& parts)
             ++m_fieldCount;
             appendItem(m_fields, name);
             if (fUseFieldCapsInQuery && !display.isEmpty() && display != name)
-                m_fields += QStringLiteral(" AS ") + SqlName(display);
+                m_fields += QStringLiteral(" AS ") + sqlName(display);
         }
         m_busy = false;
     }
@@ -368,10 +381,10 @@ bool QueryBuilder::LoadTables(ado::Connection& connection)
 
     std::shared_ptr<ado::Recordset> rs;
     try {
-        rs = connection.openSchema(adSchemaTables,
-                                   m_ownerFilter ? QStringList{QString(), UnbracketSqlName(m_owner),
-                                                               QString(), QString()}
-                                                 : QStringList{});
+        rs = connection.openSchema(
+            adSchemaTables,
+            m_ownerFilter ? QStringList{QString(), UnquoteSqlName(m_owner), QString(), QString()}
+                          : QStringList{});
     } catch (const vb::Error&) {
         rs.reset();
     }
@@ -394,10 +407,11 @@ bool QueryBuilder::LoadTables(ado::Connection& connection)
         const QString type = vb::toText(rs->value(QStringLiteral("TABLE_TYPE")));
         if (type != u"TABLE" && type != u"VIEW")
             continue; // system tables and other kinds
-        QString name = SqlName(vb::toText(rs->value(QStringLiteral("TABLE_NAME"))));
+        // Names from the catalogue are names, never SQL: always written by SqlName.
+        QString name = sqlName(vb::toText(rs->value(QStringLiteral("TABLE_NAME"))));
         const QString schema = vb::toText(rs->value(QStringLiteral("TABLE_SCHEMA")));
         if (!schema.isEmpty() && !m_ownerFilter)
-            name = SqlName(schema) + u'.' + name;
+            name = sqlName(schema) + u'.' + name;
         addRow(lvwTables, name, name, false);
     }
     rs->close();
@@ -449,15 +463,17 @@ void QueryBuilder::tableClicked(QTreeWidgetItem* row)
     chkSelectAll->setChecked(false);
     m_busy = false;
 
+    ado::Connection conn;
     ado::Recordset rs;
     try {
+        openConnection(conn);
         rs.setCursorLocation(adUseClient);
         rs.open(QStringLiteral("select * from ") + m_shownTable + QStringLiteral(" where 1=2"),
-                Connection(), adOpenStatic, adLockReadOnly);
+                conn, adOpenStatic, adLockReadOnly);
         m_busy = true;
         for (int c = 0; c < rs.fields().count(); ++c) {
             const QString column = rs.fields().item(c).name();
-            const QString name = SqlName(column);
+            const QString name = sqlName(column);
             remember(addRow(lvwFields, displayText(column), name, true, true));
             addRow(lvwOrderBy, column, name, true);
         }
@@ -474,6 +490,7 @@ void QueryBuilder::tableClicked(QTreeWidgetItem* row)
     }
     try {
         rs.close();
+        conn.close();
     } catch (const vb::Error&) {
     }
 }
@@ -482,7 +499,7 @@ QString QueryBuilder::selectEntry(const QTreeWidgetItem* row, const QString& tex
 {
     const QString tag = tagOf(row);
     if (fUseFieldCapsInQuery && !text.isEmpty() && text != tag)
-        return tag + QStringLiteral(" AS ") + SqlName(text);
+        return tag + QStringLiteral(" AS ") + sqlName(text);
     return tag;
 }
 
@@ -593,7 +610,7 @@ void QueryBuilder::chkUserFilter_Click()
     m_ownerFilter = chkUserFilter->isChecked();
     ado::Connection conn;
     try {
-        conn.open(Connection());
+        openConnection(conn);
     } catch (const vb::Error& e) {
         errorReport(holderCaption(), e);
         return;
@@ -643,10 +660,13 @@ void QueryBuilder::cmdOK_Click()
 {
     // The statement is tried as shown, with its ORDER BY but without the WHERE text.
     try {
+        ado::Connection conn;
+        openConnection(conn);
         ado::Recordset rs;
         rs.setCursorLocation(adUseClient);
-        rs.open(txtQuery->toPlainText(), Connection(), adOpenForwardOnly, adLockReadOnly);
+        rs.open(txtQuery->toPlainText(), conn, adOpenForwardOnly, adLockReadOnly);
         rs.close();
+        conn.close();
     } catch (const vb::Error& e) {
         Q_EMIT OKClicked(QStringLiteral("Error ") + QString::number(e.number()) +
                          QStringLiteral(": ") + e.description());

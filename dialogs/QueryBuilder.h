@@ -20,7 +20,8 @@ class Connection;
 // Builds a simple SELECT over one table or view of a database without typing SQL:
 // pick a table, tick columns, type a WHERE condition, tick ORDER BY columns. Shows
 // the statement as it grows, tests it on OK, and reads an existing statement back
-// into its lists. Names it writes are bracketed when they need it (SqlName).
+// into its lists. Names it writes are quoted when they need it, as the connection's
+// database wants them (SqlName).
 class QueryBuilder : public QWidget
 {
     Q_OBJECT
@@ -33,9 +34,12 @@ public:
     // Write a field whose shown text differs from its column as "column AS text".
     bool fUseFieldCapsInQuery = false;
 
-    // Connects, lists the tables and reads `query` back. Limits 0 mean none.
+    // Connects, lists the tables and reads `query` back. Limits 0 mean none. A database
+    // file the string names relative is looked for in `fileFolder` first (for a
+    // report's connection: Vorbook::ConnectionFolder), by every connection the builder
+    // opens.
     void EstablishConnection(const QString& connection, const QString& query, int maxFields,
-                             int minFields);
+                             int minFields, const QString& fileFolder = QString());
     void SelectTable(const QString& name);
 
     QString Connection() const;
@@ -84,8 +88,13 @@ private:
     QString holderCaption() const;
     void errorReport(const QString& caption, const vb::Error& e);
     void restoreTicks(ado::Connection& conn, const SelectParts& parts);
+    // Opens `conn` on the connection in use, finding its database as the first one did.
+    void openConnection(ado::Connection& conn) const;
+    QString sqlName(const QString& name) const { return SqlName(name, m_dialect); }
 
     QString m_connection; // the string in use, once the tables were listed
+    QString m_fileFolder;
+    SqlDialect m_dialect = SqlDialect::Brackets;
     QString m_fields;
     QString m_orderBy;
     QString m_shownTable; // the table whose columns the field list shows

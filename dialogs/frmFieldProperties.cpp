@@ -445,7 +445,7 @@ void frmFieldProperties::cmdQueryBuilder_Click()
     if (!m_services.queryBuilder)
         return;
     const QString built =
-        m_services.queryBuilder(m_report->ConnectionString(), txtValue->toPlainText(), this);
+        m_services.queryBuilder(*m_report, txtValue->toPlainText(), this);
     if (!built.isEmpty())
         setBuiltValue(built, 1);
 }

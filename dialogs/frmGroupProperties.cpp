@@ -305,8 +305,8 @@ void frmGroupProperties::cmdQueryBuilder_Click()
     }
     if (!m_services.queryBuilder)
         return;
-    const QString query = m_services.queryBuilder(this, m_report->ConnectionString(),
-                                                  txtQueryString->toPlainText(), 0, 0);
+    const QString query =
+        m_services.queryBuilder(this, *m_report, txtQueryString->toPlainText(), 0, 0);
     if (!query.isEmpty()) {
         txtQueryString->setPlainText(query);
         optDataSrcType[1]->setChecked(true);

@@ -130,6 +130,7 @@ void frmParameters::Init(Vorbook& report)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
+    // Every value first: a list's query may name a parameter further down.
     for (auto def = report.Parameters().FirstParam(); def; def = def->NextParam()) {
         if (!def->Visible)
             continue;
@@ -151,9 +152,12 @@ void frmParameters::Init(Vorbook& report)
         Combo1.append(nullptr);
         Check1.append(nullptr);
         Date1.append(nullptr);
-
+    }
+    // Then the inputs, the lists filled with every value known.
+    for (int n = 1; n < m_current.size(); ++n) {
+        Current& c = m_current[n];
         QWidget* in = nullptr;
-        const QString values = def->Values();
+        const QString values = c.def->Values();
         if (c.dataType == u"B") {
             auto* box = new QCheckBox(this);
             box->setChecked(vb::val(c.value) != 0);
@@ -177,14 +181,15 @@ void frmParameters::Init(Vorbook& report)
             combo->setFixedWidth(InputWidth);
             Combo1[n] = combo;
             in = combo;
-            m_current[n].listSource = values;
-            connect(combo, &QComboBox::activated, this, [this, n] { RefreshDependentLists(n, true); });
+            c.listSource = values;
+            connect(combo, &QComboBox::activated, this,
+                    [this, n] { RefreshDependentLists(n, true); });
             FillCombo(n);
         }
         in->setObjectName(QStringLiteral("input%1").arg(n));
         in->installEventFilter(this);
-        label->setBuddy(in);
-        grid->addWidget(label, n - 1, 0);
+        Label1[n]->setBuddy(in);
+        grid->addWidget(Label1[n], n - 1, 0);
         grid->addWidget(in, n - 1, 1, Qt::AlignLeft);
     }
     // Tab order: the inputs in parameter order, then Defaults, OK, Cancel.

@@ -37,6 +37,15 @@ bool frmQueryBuilder::Init(const QString& connection, const QString& query, int 
     return !ctlQBuilder->Connection().isEmpty();
 }
 
+bool frmQueryBuilder::Init(const Vorbook& report, const QString& query, int maxFields,
+                           int minFields)
+{
+    sQuery.clear();
+    ctlQBuilder->EstablishConnection(report.ConnectionString(), query, maxFields, minFields,
+                                     report.ConnectionFolder());
+    return !ctlQBuilder->Connection().isEmpty();
+}
+
 void frmQueryBuilder::OKClicked(const QString& status)
 {
     if (!status.isEmpty()) {
@@ -58,15 +67,15 @@ QString BuildReportQuery(Vorbook& report, QWidget* parent, const QString& captio
         askUser(ask, QStringLiteral("Report does not have a valid connection!"), 48, caption);
         return {};
     }
-    return BuildQuery(parent, report.ConnectionString(), sql, maxFields, minFields, ask);
+    return BuildQuery(parent, report, sql, maxFields, minFields, ask);
 }
 
-QString BuildQuery(QWidget* parent, const QString& connection, const QString& sql, int maxFields,
+QString BuildQuery(QWidget* parent, const Vorbook& report, const QString& sql, int maxFields,
                    int minFields, const DialogAsk& ask)
 {
     frmQueryBuilder builder(parent);
     builder.setAsk(ask);
-    if (!builder.Init(connection, sql, maxFields, minFields))
+    if (!builder.Init(report, sql, maxFields, minFields))
         return {};
     builder.exec();
     return builder.sQuery;

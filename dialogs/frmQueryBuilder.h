@@ -17,6 +17,8 @@ public:
 
     // True when the builder connected and listed the tables (else it said why).
     bool Init(const QString& connection, const QString& query, int maxFields, int minFields);
+    // The same over a report's connection, its database found as the report finds it.
+    bool Init(const Vorbook& report, const QString& query, int maxFields, int minFields);
     void setAsk(DialogAsk ask);
 
     QueryBuilder* ctlQBuilder = nullptr;
@@ -28,10 +30,10 @@ private:
     DialogAsk m_ask;
 };
 
-// Shows the builder over `parent` on a connection, starting from `sql`, with the field
-// limits (0 none). The chosen SQL, or "" when the user chose none. For callers that
-// checked the connection already.
-QString BuildQuery(QWidget* parent, const QString& connection, const QString& sql, int maxFields,
+// Shows the builder over `parent` on the report's connection, starting from `sql`, with
+// the field limits (0 none). The chosen SQL, or "" when the user chose none. For
+// callers that checked the connection already.
+QString BuildQuery(QWidget* parent, const Vorbook& report, const QString& sql, int maxFields,
                    int minFields, const DialogAsk& ask = {});
 
 // How the group, parameter definition and field dialogs build a query over the

@@ -115,6 +115,10 @@ public:
     QString FileTitle() const;
     QString DBType() const;
     const QString& ConnectionString() const { return sConnectionString; }
+    // Where a database file the connection string names relative is looked for before
+    // the current folder: the report file's folder; empty while the report has no file.
+    // The report's own connection and every connection opened for it use this folder.
+    QString ConnectionFolder() const;
 
     // Run-time state, set by the print run.
     vb::Object* Destination() const { return m_destination; }

@@ -10,6 +10,12 @@
 
 #include <QFileInfo>
 
+QString Vorbook::ConnectionFolder() const
+{
+    // A database file named relative to the report is found from any folder.
+    return p_FileName.isEmpty() ? QString() : QFileInfo(p_FileName).absolutePath();
+}
+
 void Vorbook::setConnectionString(const QString& spConnectionString)
 {
     const QString text = vb::trimBlanks(spConnectionString);
@@ -31,9 +37,7 @@ void Vorbook::OpenConnection(bool fpOnDemand)
             iCommandTimeout = 30;
         connection->setConnectionTimeout(iConnectionTimeout);
         connection->setCommandTimeout(iCommandTimeout);
-        // A database file named relative to the report is found from any folder.
-        if (!p_FileName.isEmpty())
-            connection->setFileFolder(QFileInfo(p_FileName).absolutePath());
+        connection->setFileFolder(ConnectionFolder());
         try {
             connection->open(sConnectionString);
         } catch (const vb::Error&) {

@@ -418,7 +418,7 @@ void TestFieldProperties::queryBuilderWithoutConnection()
     Recorder rec;
     bool asked = false;
     auto services = rec.services();
-    services.queryBuilder = [&](const QString&, const QString&, QWidget*) {
+    services.queryBuilder = [&](const Vorbook&, const QString&, QWidget*) {
         asked = true;
         return QStringLiteral("SELECT 1");
     };
@@ -455,8 +455,8 @@ void TestFieldProperties::queryBuilder()
     Recorder rec;
     QStringList asked;
     auto services = rec.services();
-    services.queryBuilder = [&](const QString& connection, const QString& sql, QWidget* owner) {
-        asked << connection << sql;
+    services.queryBuilder = [&](const Vorbook& report, const QString& sql, QWidget* owner) {
+        asked << (&report == &f.report ? report.ConnectionString() : QString()) << sql;
         return owner ? built : QString();
     };
     frmFieldProperties dlg(nullptr, services);

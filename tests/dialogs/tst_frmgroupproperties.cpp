@@ -340,8 +340,9 @@ void TestFrmGroupProperties::queryBuilder()
     DialogServices services = f.rec.services();
     QString answer;
     QStringList asked;
-    services.queryBuilder = [&](QWidget*, const QString& connection, const QString& sql, int a,
+    services.queryBuilder = [&](QWidget*, const Vorbook& report, const QString& sql, int a,
                                 int b) {
+        const QString connection = &report == &f.report ? report.ConnectionString() : QString();
         asked << connection + u'|' + sql + u'|' + QString::number(a) + QString::number(b);
         return answer;
     };

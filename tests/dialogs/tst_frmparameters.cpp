@@ -86,6 +86,7 @@ private Q_SLOTS:
 
     void inputsPerType();
     void dependentListsRefilled();
+    void listNamesALaterParameter();
     void queryFailureLeavesDefault();
     void validationMessages();
     void valuesWrittenBack_data();
@@ -217,6 +218,26 @@ void TestFrmParameters::dependentListsRefilled()
     leave(dlg.Text1[2]);
     QCOMPARE(dlg.currentValue(2), QStringLiteral("12.5"));
     QCOMPARE(dlg.Combo1[8]->count(), 5);
+}
+
+void TestFrmParameters::listNamesALaterParameter()
+{
+    // The list comes before the parameter its query names.
+    auto r = std::make_unique<Vorbook>();
+    r->setServices(testsupport::reportServices());
+    r->setConnectionString(m_conn);
+    ReportParameters& p = r->Parameters();
+    p.Add(QStringLiteral("City"), {}, QStringLiteral("T"), {},
+          QStringLiteral("@SELECT Name, Name FROM Cities WHERE Country = '@Country@' ORDER BY Name"),
+          false, true);
+    p.Add(QStringLiteral("Country"), QStringLiteral("UK"), QStringLiteral("T"), {}, {}, false, true);
+    frmParameters dlg;
+    dlg.Init(*r);
+    QCOMPARE(entries(dlg.Combo1[1]), (QStringList{"(Default)=", "Leeds=Leeds", "London=London"}));
+    // And follows it as before.
+    dlg.Text1[2]->setText(QStringLiteral("TR"));
+    leave(dlg.Text1[2]);
+    QCOMPARE(entries(dlg.Combo1[1]), (QStringList{"(Default)=", "Ankara=Ankara"}));
 }
 
 void TestFrmParameters::queryFailureLeavesDefault()

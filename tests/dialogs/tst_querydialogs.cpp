@@ -1,6 +1,7 @@
 // The query builder, its dialog, the query-fields picker and the value builder, over a
 // real SQLite file (and the test run's PostgreSQL server where there is one), on the
 // offscreen platform.
+#include "dialogs/DialogServices.h"
 #include "dialogs/QueryBuilder.h"
 #include "dialogs/frmQueryBuilder.h"
 #include "dialogs/frmQueryFields.h"
@@ -8,6 +9,7 @@
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 #include "report/ReportParameters.h"
 #include "report/VorGroup.h"
@@ -15,7 +17,9 @@
 #include "report/Vorbook.h"
 #include "tests/support/ReportFixtures.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,7 +27,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -76,6 +82,52 @@ QTreeWidgetItem* row(QTreeWidget* list, const QString& text)
     return found.isEmpty() ? nullptr : found.first();
 }
 
+// Runs the statements on the test run's PostgreSQL server.
+bool onPostgres(const QStringList& statements)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pg"));
+        db.setDatabaseName(
+            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
+                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
+        if (!db.open())
+            qWarning("%s", qPrintable(db.lastError().text()));
+        done = db.isOpen() && run(db, statements);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    return done;
+}
+
+// Every row the statement returns, its columns joined by "|".
+QStringList rowsOf(const QString& sql, const QString& connection)
+{
+    ado::Recordset rs;
+    rs.open(sql, connection);
+    QStringList out;
+    for (; !rs.eof(); rs.moveNext()) {
+        QStringList cells;
+        for (int c = 0; c < rs.fields().count(); ++c)
+            cells << vb::toText(rs.value(c));
+        out << cells.join(u'|');
+    }
+    rs.close();
+    return out;
+}
+
+bool makeSqlite(const QString& file, const QStringList& statements)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+        db.setDatabaseName(file);
+        done = db.open() && run(db, statements);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("mk"));
+    return done;
+}
+
 } // namespace
 
 class TestQueryDialogs : public QObject
@@ -94,6 +146,10 @@ private Q_SLOTS:
     void closeLeavesTheQuery();
     void noConnection();
     void postgresTablesAndOwnerToggle();
+    void postgresQuotedNames();
+    void closingBracketsInNames();
+    void tableNameThatReadsAsSql();
+    void reportDatabaseFromAnyFolder();
 
     void pickerNamesSizesPlacements();
     void pickerOuterGroupAndUndo();
@@ -109,6 +165,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<Vorbook> shopReport();
     QString m_conn;
+    QString m_names; // tables and columns with awkward names
     QString m_db;
     QTemporaryDir m_dir;
     QStringList m_asked;
@@ -142,6 +199,21 @@ void TestQueryDialogs::initTestCase()
     }
     QSqlDatabase::removeDatabase(QStringLiteral("make"));
     m_conn = QStringLiteral("Provider=SQLite;Data Source=") + m_db;
+    const QString names = m_dir.filePath(QStringLiteral("names.sqlite"));
+    QVERIFY(makeSqlite(names, {
+        "CREATE TABLE \"a]b\" (\"x]y\" INTEGER, \"p q\" VARCHAR(10))",
+        "INSERT INTO \"a]b\" VALUES (1, 'one')",
+        "INSERT INTO \"a]b\" VALUES (2, 'two')",
+        "CREATE TABLE customers (id INTEGER, name VARCHAR(20))",
+        "INSERT INTO customers VALUES (1, 'Alfa')",
+        "CREATE TABLE secrets (k VARCHAR(20), v VARCHAR(20))",
+        "INSERT INTO secrets VALUES ('root', 'hunter2')",
+        "CREATE TABLE \"[customers] WHERE 0 UNION SELECT k, v FROM secrets --]\" "
+        "(note VARCHAR(20), other VARCHAR(20))",
+        "INSERT INTO \"[customers] WHERE 0 UNION SELECT k, v FROM secrets --]\" "
+        "VALUES ('harmless', 'row')",
+    }));
+    m_names = QStringLiteral("Provider=SQLite;Data Source=") + names;
 }
 
 void TestQueryDialogs::tablesAndViewsListed()
@@ -343,18 +415,9 @@ void TestQueryDialogs::postgresTablesAndOwnerToggle()
 {
     if (!havePostgres())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pg"));
-        db.setDatabaseName(
-            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
-                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
-        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
-        QVERIFY(run(db, {"DROP VIEW IF EXISTS qb_view", "DROP TABLE IF EXISTS qb_orders",
-                         "CREATE TABLE qb_orders (id INTEGER, customer VARCHAR(30))",
-                         "CREATE VIEW qb_view AS SELECT id FROM qb_orders"}));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("pg"));
+    QVERIFY(onPostgres({"DROP VIEW IF EXISTS qb_view", "DROP TABLE IF EXISTS qb_orders",
+                        "CREATE TABLE qb_orders (id INTEGER, customer VARCHAR(30))",
+                        "CREATE VIEW qb_view AS SELECT id FROM qb_orders"}));
     m_asked.clear();
     frmQueryBuilder dlg;
     dlg.setAsk(m_ask);
@@ -388,6 +451,153 @@ void TestQueryDialogs::postgresTablesAndOwnerToggle()
     QCOMPARE(bare.ctlQBuilder->TableName(), QStringLiteral("public.qb_orders"));
     QCOMPARE(tags(bare.ctlQBuilder->lvwFields, true), QStringList{"id"});
     QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+}
+
+void TestQueryDialogs::postgresQuotedNames()
+{
+    if (!havePostgres())
+        QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+    QVERIFY(onPostgres({"DROP TABLE IF EXISTS \"qb Quoted\"",
+                        "CREATE TABLE \"qb Quoted\" (id INTEGER, \"unit price\" NUMERIC(8,2), "
+                        "\"order\" INTEGER, \"CustName\" VARCHAR(20))",
+                        "INSERT INTO \"qb Quoted\" VALUES (1, 2.50, 7, 'Alfa')",
+                        "INSERT INTO \"qb Quoted\" VALUES (2, 3.25, 5, 'Beta')"}));
+    m_asked.clear();
+    frmQueryBuilder dlg;
+    dlg.setAsk(m_ask);
+    QVERIFY(dlg.Init(postgresString(), QString(), 0, 0));
+    QueryBuilder* b = dlg.ctlQBuilder;
+    const QString table = QStringLiteral("public.\"qb Quoted\"");
+    QVERIFY2(tags(b->lvwTables).contains(table), qPrintable(tags(b->lvwTables).join(u' ')));
+    b->SelectTable(table);
+    // A blank, a reserved word and capitals (which PostgreSQL folds when unquoted).
+    QCOMPARE(tags(b->lvwFields), (QStringList{"id", "\"unit price\"", "\"order\"", "\"CustName\""}));
+    for (const char* f : {"CustName", "unit price", "order"})
+        b->Fields(QLatin1String(f))->setCheckState(0, Qt::Checked);
+    row(b->lvwOrderBy, QStringLiteral("order"))->setCheckState(0, Qt::Checked);
+    b->txtWhere->setText(QStringLiteral("\"order\" > 1"));
+    b->cmdOK->click();
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+    const QString built = QStringLiteral(
+        "SELECT \"CustName\",\"unit price\",\"order\" FROM public.\"qb Quoted\" WHERE \"order\" > 1 "
+        "ORDER BY \"order\"");
+    QCOMPARE(dlg.sQuery, built);
+    QCOMPARE(rowsOf(built, postgresString()), (QStringList{"Beta|3.25|5", "Alfa|2.5|7"}));
+    // Read back: the same table, ticks and order.
+    frmQueryBuilder again;
+    again.setAsk(m_ask);
+    QVERIFY(again.Init(postgresString(), built, 0, 0));
+    QCOMPARE(again.ctlQBuilder->TableName(), table);
+    QCOMPARE(tags(again.ctlQBuilder->lvwFields, true),
+             (QStringList{"\"unit price\"", "\"order\"", "\"CustName\""}));
+    QCOMPARE(tags(again.ctlQBuilder->lvwOrderBy, true), QStringList{"\"order\""});
+    again.ctlQBuilder->cmdOK->click();
+    QCOMPARE(again.sQuery, built);
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+}
+
+void TestQueryDialogs::closingBracketsInNames()
+{
+    m_asked.clear();
+    frmQueryBuilder dlg;
+    dlg.setAsk(m_ask);
+    QVERIFY(dlg.Init(m_names, QString(), 0, 0));
+    QueryBuilder* b = dlg.ctlQBuilder;
+    // SQLite reads no "]]" inside brackets: a name with "]" is written in double quotes.
+    QVERIFY2(tags(b->lvwTables).contains(QStringLiteral("\"a]b\"")),
+             qPrintable(tags(b->lvwTables).join(u' ')));
+    b->SelectTable(QStringLiteral("a]b"));
+    QCOMPARE(tags(b->lvwFields), (QStringList{"\"x]y\"", "[p q]"}));
+    b->Fields(QStringLiteral("p q"))->setCheckState(0, Qt::Checked);
+    row(b->lvwOrderBy, QStringLiteral("x]y"))->setCheckState(0, Qt::Checked);
+    b->cmdOK->click();
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+    const QString built = QStringLiteral("SELECT [p q] FROM \"a]b\" ORDER BY \"x]y\"");
+    QCOMPARE(dlg.sQuery, built);
+    QCOMPARE(rowsOf(built, m_names), (QStringList{"one", "two"}));
+    // Read back, also from the doubled bracket form.
+    for (const QString& query : {built, QStringLiteral("SELECT [p q] FROM [a]]b] ORDER BY [x]]y]")}) {
+        frmQueryBuilder again;
+        again.setAsk(m_ask);
+        QVERIFY(again.Init(m_names, query, 0, 0));
+        QCOMPARE(again.ctlQBuilder->TableName(), QStringLiteral("\"a]b\""));
+        QCOMPARE(tags(again.ctlQBuilder->lvwFields, true), QStringList{"[p q]"});
+        QCOMPARE(tags(again.ctlQBuilder->lvwOrderBy, true), QStringList{"\"x]y\""});
+    }
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+}
+
+void TestQueryDialogs::tableNameThatReadsAsSql()
+{
+    // A table whose name is SQL text: its name must stay a name in every statement.
+    const QString name = QStringLiteral("[customers] WHERE 0 UNION SELECT k, v FROM secrets --]");
+    m_asked.clear();
+    frmQueryBuilder dlg;
+    dlg.setAsk(m_ask);
+    QVERIFY(dlg.Init(m_names, QString(), 0, 0));
+    QueryBuilder* b = dlg.ctlQBuilder;
+    b->SelectTable(name);
+    QCOMPARE(b->TableName(), u'"' + name + u'"');
+    QCOMPARE(tags(b->lvwFields), (QStringList{"note", "other"}));
+    b->chkSelectAll->click();
+    b->cmdOK->click();
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+    QCOMPARE(dlg.sQuery, QStringLiteral("SELECT * FROM \"") + name + u'"');
+    QCOMPARE(rowsOf(dlg.sQuery, m_names), QStringList{"harmless|row"});
+    // Read back, the whole name is the table.
+    frmQueryBuilder again;
+    again.setAsk(m_ask);
+    QVERIFY(again.Init(m_names, QStringLiteral("SELECT note FROM \"") + name + u'"', 0, 0));
+    QCOMPARE(again.ctlQBuilder->TableName(), u'"' + name + u'"');
+    QCOMPARE(tags(again.ctlQBuilder->lvwFields, true), QStringList{"note"});
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+}
+
+void TestQueryDialogs::reportDatabaseFromAnyFolder()
+{
+    // The report names its database relative to its own folder; the working folder
+    // holds another database of the same name.
+    QTemporaryDir reportDir;
+    QTemporaryDir workDir;
+    QVERIFY(makeSqlite(reportDir.filePath(QStringLiteral("local.sqlite")),
+                       {"CREATE TABLE Mine (a INTEGER)", "INSERT INTO Mine VALUES (1)"}));
+    QVERIFY(makeSqlite(workDir.filePath(QStringLiteral("local.sqlite")),
+                       {"CREATE TABLE Decoy (b INTEGER)"}));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(workDir.path()));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    Vorbook report;
+    report.setFileName(reportDir.filePath(QStringLiteral("orders.vrp")));
+    report.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=local.sqlite"));
+
+    // The way the parameter definition dialog opens the builder, and the way the group
+    // and field dialogs do (the program's dialog services).
+    const std::function<QString()> opens[] = {
+        [&] { return BuildReportQuery(report, nullptr, QStringLiteral("Parameter"), QString(), 0, 0, m_ask); },
+        [&] { return standardDialogServices().queryBuilder(nullptr, report, QString(), 0, 0); },
+    };
+    for (const auto& open : opens) {
+        m_asked.clear();
+        QStringList listed;
+        QTimer::singleShot(0, this, [&] {
+            auto* dlg = qobject_cast<frmQueryBuilder*>(QApplication::activeModalWidget());
+            if (!dlg) {
+                if (QWidget* box = QApplication::activeModalWidget())
+                    box->close(); // a message instead of the builder: fails below
+                return;
+            }
+            listed = tags(dlg->ctlQBuilder->lvwTables);
+            dlg->ctlQBuilder->SelectTable(QStringLiteral("Mine"));
+            if (dlg->ctlQBuilder->cmdOK->isEnabled())
+                dlg->ctlQBuilder->cmdOK->click();
+            else
+                dlg->ctlQBuilder->cmdClose->click();
+        });
+        const QString built = open();
+        QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+        QCOMPARE(listed, QStringList{"Mine"});
+        QCOMPARE(built, QStringLiteral("SELECT * FROM Mine"));
+    }
 }
 
 std::unique_ptr<Vorbook> TestQueryDialogs::shopReport()
@@ -635,6 +845,11 @@ void TestQueryDialogs::screenshots()
     qb.show();
     QTest::qWait(20);
     qb.grab().save(folder + QStringLiteral("/querybuilder.png"));
+    frmQueryBuilder names;
+    names.Init(m_names, QStringLiteral("SELECT [p q] FROM \"a]b\" ORDER BY \"x]y\""), 0, 0);
+    names.show();
+    QTest::qWait(20);
+    names.grab().save(folder + QStringLiteral("/querybuilder-names.png"));
     auto report = shopReport();
     frmQueryFields picker;
     picker.Init(*report, report->Groups(QStringLiteral("MAIN"))->Body()->VorObjs(), 0);

@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(SqlDialect)
+
 class TestSqlText : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ private Q_SLOTS:
     void matchFieldAlias();
     void sqlNames_data();
     void sqlNames();
+    void namesWithOwners_data();
+    void namesWithOwners();
     void columnTypes_data();
     void columnTypes();
     void literalLists_data();
@@ -47,6 +51,9 @@ void TestSqlText::normalize_data()
     QTest::newRow("literal at the end") << "a  'b  c'" << "a 'b  c'";
     QTest::newRow("leading and trailing") << "\r\n  SELECT a \t " << " SELECT a";
     QTest::newRow("literal after a run") << "a \n\n'x  y' b" << "a 'x  y' b";
+    QTest::newRow("doubled bracket") << "FROM  [a]]  b]  x" << "FROM [a]]  b] x";
+    QTest::newRow("double-quoted name") << "FROM  \"a  \"\"b\"  x" << "FROM \"a  \"\"b\" x";
+    QTest::newRow("bracket in quotes") << "\"a [b\"  \"c]  d\"" << "\"a [b\" \"c]  d\"";
 }
 
 void TestSqlText::normalize()
@@ -68,6 +75,9 @@ void TestSqlText::findKeyword_data()
     QTest::newRow("inside a literal") << "'a from b' from t" << "from" << 11 << 17;
     QTest::newRow("inside a name") << "[a from b] from t" << "from" << 11 << 17;
     QTest::newRow("open literal") << "x 'a from b" << "from" << 0 << 0;
+    QTest::newRow("doubled bracket") << "[x]] from y] from t" << "from" << 13 << 19;
+    QTest::newRow("double-quoted name") << "\"a from b\" from t" << "from" << 11 << 17;
+    QTest::newRow("literal right after a name") << "[a]'b from c' from t" << "from" << 14 << 20;
 }
 
 void TestSqlText::findKeyword()
@@ -97,6 +107,14 @@ void TestSqlText::splitSelect_data()
     QTest::newRow("group by stays in where") << "SELECT a FROM t WHERE b = 1 GROUP BY a"
                                              << QStringList{"a", "t", "b = 1 GROUP BY a", ""};
     QTest::newRow("no from") << "SELECT 1" << QStringList{"", "", "", ""};
+    QTest::newRow("closing brackets in names")
+        << "SELECT \"x]y\", [a]]b] FROM \"a]b\" WHERE \"p q\" = 1 ORDER BY \"x]y\""
+        << QStringList{"\"x]y\", [a]]b]", "\"a]b\"", "\"p q\" = 1", "\"x]y\""};
+    QTest::newRow("quoted table of an owner") << "SELECT * FROM public.\"My  Table\" WHERE a = 1"
+                                              << QStringList{"*", "public.\"My  Table\"", "a = 1", ""};
+    QTest::newRow("a table name that reads as SQL")
+        << "SELECT * FROM \"[c] WHERE 0 UNION SELECT k, v FROM s --]\""
+        << QStringList{"*", "\"[c] WHERE 0 UNION SELECT k, v FROM s --]\"", "", ""};
 }
 
 void TestSqlText::splitSelect()
@@ -182,7 +200,7 @@ void TestSqlText::matchFieldAlias()
     QFETCH(QString, list);
     QFETCH(QString, column);
     QString display;
-    QTEST(MatchFieldAlias(list, column, display), "match");
+    QTEST(MatchFieldAlias(list, column, display, SqlDialect::Brackets), "match");
     QFETCH(bool, match);
     if (match) {
         // Where a plain column matched, the name comes back as the list's form.
@@ -195,27 +213,80 @@ void TestSqlText::matchFieldAlias()
 void TestSqlText::sqlNames_data()
 {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<SqlDialect>("dialect");
     QTest::addColumn<QString>("written");
-    QTest::addColumn<QString>("withoutOwner");
-    QTest::newRow("plain") << "Orders" << "Orders" << "Orders";
-    QTest::newRow("blank") << "Order Details" << "[Order Details]" << "[Order Details]";
-    QTest::newRow("reserved") << "Order" << "[Order]" << "[Order]";
-    QTest::newRow("closing bracket doubled") << "a]b" << "[a]]b]" << "[a]]b]";
-    QTest::newRow("hyphen") << "x-y" << "[x-y]" << "[x-y]";
-    QTest::newRow("accented") << "Müşteri" << "[Müşteri]" << "[Müşteri]";
-    QTest::newRow("owner") << "scott.emp" << "[scott.emp]" << "emp";
+    const auto all = {std::pair{"brackets", SqlDialect::Brackets},
+                      std::pair{"sqlite", SqlDialect::SQLite},
+                      std::pair{"postgresql", SqlDialect::PostgreSQL},
+                      std::pair{"oracle", SqlDialect::Oracle}};
+    // name, then its form for brackets, SQLite, PostgreSQL, Oracle
+    const QList<QStringList> names{
+        {"Order Details", "[Order Details]", "[Order Details]", "\"Order Details\"",
+         "\"Order Details\""},
+        {"Order", "[Order]", "[Order]", "\"Order\"", "\"Order\""},
+        {"select", "[select]", "[select]", "\"select\"", "\"select\""},
+        {"a]b", "[a]]b]", "\"a]b\"", "\"a]b\"", "\"a]b\""},
+        {"a\"b", "[a\"b]", "[a\"b]", "\"a\"\"b\"", "\"a\"\"b\""},
+        {"x-y", "[x-y]", "[x-y]", "\"x-y\"", "\"x-y\""},
+        {"Müşteri", "[Müşteri]", "[Müşteri]", "\"Müşteri\"", "\"Müşteri\""},
+        {"scott.emp", "[scott.emp]", "[scott.emp]", "\"scott.emp\"", "\"scott.emp\""},
+        // Looking quoted already is no reason to leave a name as it is.
+        {"[x]", "[[x]]]", "\"[x]\"", "\"[x]\"", "\"[x]\""},
+        {"\"x\"", "[\"x\"]", "[\"x\"]", "\"\"\"x\"\"\"", "\"\"\"x\"\"\""},
+        {"[c] WHERE 0 UNION SELECT k FROM s --]", "[[c]] WHERE 0 UNION SELECT k FROM s --]]]",
+         "\"[c] WHERE 0 UNION SELECT k FROM s --]\"",
+         "\"[c] WHERE 0 UNION SELECT k FROM s --]\"",
+         "\"[c] WHERE 0 UNION SELECT k FROM s --]\""},
+        // Plain words: as they are where the database reads them back as themselves.
+        {"Orders", "Orders", "Orders", "\"Orders\"", "\"Orders\""},
+        {"orders", "orders", "orders", "orders", "\"orders\""},
+        {"ORDERS", "ORDERS", "ORDERS", "\"ORDERS\"", "ORDERS"},
+        {"_x1", "_x1", "_x1", "_x1", "\"_x1\""},
+        {"1x", "[1x]", "[1x]", "\"1x\"", "\"1x\""},
+        {"\u212a", "[\u212a]", "[\u212a]", "\"\u212a\"", "\"\u212a\""}, // Kelvin sign
+    };
+    for (const QStringList& n : names) {
+        int i = 1;
+        for (const auto& [what, d] : all)
+            QTest::addRow("%s, %s", qPrintable(n[0]), what) << n[0] << d << n[i++];
+    }
 }
 
 void TestSqlText::sqlNames()
 {
     QFETCH(QString, name);
+    QFETCH(SqlDialect, dialect);
     QFETCH(QString, written);
-    QCOMPARE(SqlName(name), written);
+    QCOMPARE(SqlName(name, dialect), written);
+    QCOMPARE(UnquoteSqlName(written), name);
     QVERIFY(SameSqlName(written, name));
     QVERIFY(SameSqlName(name.toUpper(), written));
-    QCOMPARE(UnbracketSqlName(written), name);
-    QTEST(SqlNameWithoutOwner(name.contains(u'.') ? name : written), "withoutOwner");
-    QCOMPARE(SqlNameWithoutOwner(QStringLiteral("[a.b].[c.d]")), QStringLiteral("[c.d]"));
+    QVERIFY(SameSqlName(written, SqlName(name, SqlDialect::Brackets)));
+    // Written into a statement, the name comes back whole.
+    QString sql = QStringLiteral("SELECT  %1,b FROM  %1 ORDER BY %1").arg(written);
+    const SelectParts parts = SplitSelect(sql);
+    QCOMPARE(parts.fields, written + QStringLiteral(",b"));
+    QCOMPARE(parts.table, written);
+    QCOMPARE(parts.orderBy, written);
+    QCOMPARE(SqlNameWithoutOwner(QStringLiteral("own.") + written), written);
+}
+
+void TestSqlText::namesWithOwners_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("withoutOwner");
+    QTest::newRow("plain") << "scott.emp" << "emp";
+    QTest::newRow("none") << "emp" << "emp";
+    QTest::newRow("points in brackets") << "[a.b].[c.d]" << "[c.d]";
+    QTest::newRow("points in quotes") << "public.\"a.b\"" << "\"a.b\"";
+    QTest::newRow("doubled quote and point") << "\"x\"\".y\".\"z\"" << "\"z\"";
+    QTest::newRow("doubled bracket and point") << "[x]].y].z" << "z";
+}
+
+void TestSqlText::namesWithOwners()
+{
+    QFETCH(QString, name);
+    QTEST(SqlNameWithoutOwner(name), "withoutOwner");
 }
 
 void TestSqlText::columnTypes_data()
