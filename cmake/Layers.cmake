@@ -65,7 +65,7 @@ vor_layer(testsupport FOLDERS tests/support         USES model)
 # The designer's source-control commands: the model and the version store, no widgets.
 vor_layer(sourcecontrol FOLDERS designer/sourcecontrol USES model sourcesafe)
 # The fuzz targets' shared setup and the targets themselves.
-vor_layer(fuzz        FOLDERS fuzz                  USES model)
+vor_layer(fuzz        FOLDERS fuzz                  USES model typedesc)
 
 # The windowed side.
 vor_layer(print       FOLDERS platform/print        USES gdi GUI)
