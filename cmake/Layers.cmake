@@ -54,6 +54,8 @@ vor_layer(sourcesafe  FOLDERS platform/sourcesafe   USES vb)
 vor_layer(common      FOLDERS common                USES xml)
 vor_layer(propcache   FOLDERS propcache             USES common automation)
 vor_layer(output      FOLDERS output                USES gdi automation)
+# Typelens's type descriptions and the reader of description files.
+vor_layer(typedesc    FOLDERS typelens/description  USES vb)
 # The script editor's text services: colouring, indentation, the object model.
 vor_layer(scripting   FOLDERS scripting             USES common)
 # report/ and objects/ are one layer and one library: see report/CMakeLists.txt.
@@ -63,14 +65,14 @@ vor_layer(testsupport FOLDERS tests/support         USES model)
 # The designer's source-control commands: the model and the version store, no widgets.
 vor_layer(sourcecontrol FOLDERS designer/sourcecontrol USES model sourcesafe)
 # The fuzz targets' shared setup and the targets themselves.
-vor_layer(fuzz        FOLDERS fuzz                  USES model sourcesafe)
+vor_layer(fuzz        FOLDERS fuzz                  USES model sourcesafe typedesc)
 
 # The windowed side.
 vor_layer(print       FOLDERS platform/print        USES gdi GUI)
 vor_layer(help        FOLDERS platform/help         GUI)
 # Typelens, a deliverable of its own: created by class name, never linked by the
 # program; its About box is a widget.
-vor_layer(typelens    FOLDERS typelens              USES automation GUI)
+vor_layer(typelens    FOLDERS typelens              USES automation typedesc GUI)
 vor_layer(widgets     FOLDERS widgets               USES model scripting help GUI)
 vor_layer(preview     FOLDERS preview               USES widgets GUI)
 vor_layer(dialogs     FOLDERS dialogs               USES widgets sourcesafe GUI)

@@ -7,9 +7,12 @@
 #include "platform/vb/SaveFile.h"
 #include "platform/vb/Text.h"
 #include "platform/xml/Dom.h"
+#include "scripting/Logging.h"
 
 #include <QDebug>
 #include <QFile>
+#include <optional>
+#include <span>
 
 static void loadScriptingResources()
 {
@@ -61,6 +64,88 @@ std::optional<bool> readBoolean(const QString& text)
     if (!ok)
         return std::nullopt;
     return number != 0;
+}
+
+// Typelens's objects, read late-bound by member name as any automation client does.
+QString textOf(const vb::Variant& object, const QString& name)
+{
+    return vb::toText(object.object().require().invoke(name, vb::CallType::PropertyGet, {}));
+}
+
+void callMethod(const vb::Variant& object, const QString& name, vb::Variant argument)
+{
+    object.object().require().invoke(name, vb::CallType::Method, std::span(&argument, 1));
+}
+
+QVector<vb::Variant> itemsOf(const vb::Variant& object)
+{
+    return object.object().require().enumerate();
+}
+
+vb::Variant create(const ObjectFactory& factory, const QString& className)
+{
+    std::shared_ptr<vb::Object> object = factory ? factory(className) : nullptr;
+    if (!object)
+        throw vb::Error::runtime(vb::err::CannotCreateObject);
+    return vb::Variant::fromObject(std::move(object));
+}
+
+// One member from a Typelens FunctionDesc: a property's kind and type, or a method's
+// result type and its parameters as the call tip shows them.
+ScriptMethod methodOf(const vb::Variant& function)
+{
+    ScriptMethod member;
+    member.name = textOf(function, "Name");
+    member.returnType = mapTypeName(textOf(function, "ReturnType"), &member.returnInterface);
+    const QString kind = textOf(function, "FunctionType");
+    member.isProperty = kind == u"propget" || kind == u"propput";
+    if (!member.isProperty) {
+        QStringList params;
+        for (const vb::Variant& text : itemsOf(function))
+            params << formatParameter(vb::toText(text));
+        member.params = params.join(QStringLiteral(", "));
+    }
+    return member;
+}
+
+// The interface a Typelens Identify describes, named `name`; an empty `name` takes
+// the inspector's own Name, which only a dispatch interface of a description file
+// has ("dispinterface " + name: the prefix and up to two leading "_" go). Nothing
+// without a name. A member or a list that cannot be read is left out: what was read
+// stays.
+std::optional<ScriptInterface> interfaceOf(const vb::Variant& identify, const QString& name)
+{
+    ScriptInterface result;
+    result.name = name;
+    if (result.name.isEmpty()) {
+        static const QLatin1String prefix("dispinterface ");
+        const QString full = textOf(identify, "Name");
+        if (!full.startsWith(prefix, Qt::CaseInsensitive))
+            return std::nullopt;
+        result.name = full.mid(prefix.size());
+        for (int i = 0; i < 2 && result.name.startsWith(u'_'); ++i)
+            result.name.remove(0, 1);
+    }
+    if (result.name.isEmpty())
+        return std::nullopt;
+    QVector<vb::Variant> functions;
+    try {
+        functions = itemsOf(identify);
+    } catch (...) {
+        // A list that cannot be read gives an interface without members.
+        qCDebug(lcScripting) << "members of" << result.name
+                             << "cannot be listed:" << vb::currentExceptionText();
+    }
+    for (const vb::Variant& function : functions) {
+        try {
+            result.methods.append(methodOf(function));
+        } catch (...) {
+            // One member that cannot be read is left out of the list; the rest stay.
+            qCDebug(lcScripting) << "a member of" << result.name
+                                 << "cannot be read:" << vb::currentExceptionText();
+        }
+    }
+    return result;
 }
 
 } // namespace
@@ -136,8 +221,10 @@ int ScriptModel::addReferenceWithXML(const QString& document)
     if (root.isNull() || root.nodeName() != u"REFERENCE")
         return 0;
 
-    const int number = addReference(vb::trimBlanks(childText(root, "FileName")),
-                                    vb::trimBlanks(childText(root, "LibName")));
+    m_references.append({vb::trimBlanks(childText(root, "FileName")),
+                         vb::trimBlanks(childText(root, "LibName")),
+                         {}});
+    const int number = int(m_references.size());
     ScriptReference& reference = m_references.last();
     const xml::Node interfaces = root.selectSingleNode("INTERFACES");
     const QList<xml::Node> items =
@@ -169,10 +256,81 @@ int ScriptModel::addReferenceWithXML(const QString& document)
     return number;
 }
 
-int ScriptModel::addReference(const QString& fileName, const QString& libName)
+int ScriptModel::addReference(const QString& fileName, const QString& libName,
+                              const ObjectFactory& factory)
 {
+    vb::Variant file;
+    if (!fileName.isEmpty()) {
+        try {
+            file = create(factory, QStringLiteral("Typelens.IdentifyFile"));
+            callMethod(file, QStringLiteral("TypeLibraryPath"), vb::Variant(fileName));
+        } catch (...) {
+            // Typelens not installed, or a file it cannot read: no reference, as the
+            // caller learns from the 0.
+            qCDebug(lcScripting) << "no reference from" << fileName << ":"
+                                 << vb::currentExceptionText();
+            return 0;
+        }
+    }
     m_references.append({fileName, libName, {}});
-    return int(m_references.size());
+    const int number = int(m_references.size());
+    if (fileName.isEmpty())
+        return number;
+    QVector<vb::Variant> items;
+    try {
+        items = itemsOf(file);
+    } catch (...) {
+        // The reference stays, with what could be read of the file: nothing.
+        qCDebug(lcScripting) << "types of" << fileName
+                             << "cannot be listed:" << vb::currentExceptionText();
+    }
+    // Interfaces and dispatch interfaces come as "interface" items, enumerations as
+    // "enum" ones; only dispatch interfaces, which scripts call, are taken.
+    for (const vb::Variant& item : items) {
+        try {
+            if (!vb::equalsText(textOf(item, "Type"), "interface"))
+                continue;
+            if (const std::optional<ScriptInterface> found = interfaceOf(item, QString()))
+                addInterface(number, *found);
+        } catch (...) {
+            // One type that cannot be read is left out; the others stay.
+            qCDebug(lcScripting) << "a type of" << fileName
+                                 << "cannot be read:" << vb::currentExceptionText();
+        }
+    }
+    return number;
+}
+
+void ScriptModel::addInterfaceFromObject(int referenceId, const vb::Variant& object,
+                                         const QString& interfaceName, const ObjectFactory& factory)
+{
+    if (!reference(referenceId))
+        return;
+    vb::Variant identify;
+    try {
+        identify = create(factory, QStringLiteral("Typelens.Identify"));
+    } catch (...) {
+        // Typelens not installed: the member lists go without this object.
+        qCDebug(lcScripting) << "no members of" << interfaceName << ":"
+                             << vb::currentExceptionText();
+        return;
+    }
+    try {
+        callMethod(identify, QStringLiteral("ObjectDispatch"), object);
+    } catch (...) {
+        // An object that does not describe its members gives the interface without
+        // members, as the inspector is left empty.
+        qCDebug(lcScripting) << "the object for" << interfaceName
+                             << "cannot be described:" << vb::currentExceptionText();
+    }
+    try {
+        if (const std::optional<ScriptInterface> found = interfaceOf(identify, interfaceName))
+            addInterface(referenceId, *found);
+    } catch (...) {
+        // Nothing of the inspector could be read: nothing is added.
+        qCDebug(lcScripting) << "the members for" << interfaceName
+                             << "cannot be read:" << vb::currentExceptionText();
+    }
 }
 
 void ScriptModel::addInterface(int referenceId, const ScriptInterface& source)

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 namespace xml {
 class Node;
@@ -60,6 +62,11 @@ QString formatParameter(const QString& parameter);
 // The object model document built into the program: 13 interfaces, 201 members.
 QString builtInDocument();
 
+// Makes an object by its class name ("Typelens.IdentifyFile"); raises when it cannot
+// (429 for a class that is not installed). The host hands in the program's class
+// registry.
+using ObjectFactory = std::function<std::shared_ptr<vb::Object>(const QString& className)>;
+
 class ScriptModel
 {
 public:
@@ -67,10 +74,20 @@ public:
     // the text does not parse or holds no REFERENCE. An empty text reads (and empties)
     // typeLibXml(). Entries that are malformed are skipped, the rest is read.
     int addReferenceWithXML(const QString& document);
-    // Adds an empty reference that interfaces can be added to; answers its number.
-    int addReference(const QString& fileName, const QString& libName);
-    // Adds an interface with its members to a reference (those of function descriptions
-    // or live objects); nothing when the reference does not exist or already has it.
+    // Reads a description file through Typelens ("Typelens.IdentifyFile", made by
+    // `factory`) and adds it as a reference holding its dispatch interfaces; answers its
+    // number, 0 when Typelens cannot be made or the file cannot be read. An empty
+    // `fileName` adds an empty reference (without Typelens) for
+    // addInterfaceFromObject to fill.
+    int addReference(const QString& fileName, const QString& libName, const ObjectFactory& factory);
+    // Adds the members of a live object, as Typelens ("Typelens.Identify") describes
+    // them, as the interface `interfaceName` of reference `referenceId`. Nothing when
+    // the reference does not exist, the name is empty or taken, or Typelens cannot be
+    // made; an object Typelens cannot describe gives the interface without members.
+    void addInterfaceFromObject(int referenceId, const vb::Variant& object,
+                                const QString& interfaceName, const ObjectFactory& factory);
+    // Adds an interface with its members to a reference; nothing when the reference does
+    // not exist or already has it.
     void addInterface(int referenceId, const ScriptInterface& source);
     // Declares a variable bound to an interface given by number (a number or a text that
     // reads as one) or by name, ignoring case. Nothing for an unknown reference or

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
-#include "typelens/TypeText.h"
+#include "typelens/description/TypeText.h"
 
 #include <QStringList>
 

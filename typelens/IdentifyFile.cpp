@@ -1,8 +1,8 @@
 #include "typelens/IdentifyFile.h"
 
-#include "typelens/DescriptionFile.h"
 #include "typelens/FunctionDesc.h"
 #include "typelens/Identify.h"
+#include "typelens/description/DescriptionFile.h"
 
 namespace typelens {
 

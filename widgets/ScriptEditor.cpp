@@ -1,5 +1,6 @@
 #include "widgets/ScriptEditor.h"
 
+#include "platform/automation/ClassRegistry.h"
 #include "platform/richedit/RichTextBox.h"
 #include "platform/vb/Convert.h"
 #include "scripting/MemberResolve.h"
@@ -309,6 +310,26 @@ void ScriptEditor::setScriptFont(const QFont& font)
 int ScriptEditor::addReferenceWithXML(const QString& document)
 {
     return m_model.addReferenceWithXML(document);
+}
+
+namespace {
+
+std::shared_ptr<vb::Object> createRegisteredClass(const QString& className)
+{
+    return automation::ClassRegistry::instance().create(className);
+}
+
+} // namespace
+
+int ScriptEditor::addReference(const QString& fileName, const QString& libName)
+{
+    return m_model.addReference(fileName, libName, createRegisteredClass);
+}
+
+void ScriptEditor::addInterfaceFromObject(int referenceId, const vb::Variant& object,
+                                          const QString& interfaceName)
+{
+    m_model.addInterfaceFromObject(referenceId, object, interfaceName, createRegisteredClass);
 }
 
 void ScriptEditor::addVariable(const QString& name, int referenceId, const vb::Variant& interfaceId)

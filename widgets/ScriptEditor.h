@@ -65,6 +65,14 @@ public:
     QString typeLibXml() const { return m_model.typeLibXml(); }
     void setTypeLibXml(const QString& text) { m_model.setTypeLibXml(text); }
     int addReferenceWithXML(const QString& document);
+    // References from Typelens, made by class name through the program's class registry
+    // when it is installed; without it addReference answers 0 (an empty `fileName`
+    // still adds an empty reference) and addInterfaceFromObject adds nothing.
+    // addReference reads a description file's dispatch interfaces; addInterfaceFromObject
+    // adds a live object's members as interface `interfaceName` of a reference.
+    int addReference(const QString& fileName, const QString& libName);
+    void addInterfaceFromObject(int referenceId, const vb::Variant& object,
+                                const QString& interfaceName);
     void addVariable(const QString& name, int referenceId, const vb::Variant& interfaceId);
     const scripting::ScriptModel& model() const { return m_model; }
     // Reads the object model (the editor's own document, or the built-in one) and

@@ -221,7 +221,7 @@ QString frmFindText::rememberFindText()
     return text;
 }
 
-int frmFindText::findNextMatch(const QString& what, int from)
+int frmFindText::findNextMatch(const QString& what, int from, int replacedAt)
 {
     if (!m_target)
         return -1;
@@ -236,7 +236,7 @@ int frmFindText::findNextMatch(const QString& what, int from)
     } else {
         switch (m_direction->currentIndex()) {
         case Up:
-            at = findInText(text, what, 0, selStart, options, true);
+            at = findInText(text, what, 0, replacedAt >= 0 ? replacedAt : selStart, options, true);
             break;
         case Down:
             at = findInText(text, what, m_found ? selEnd : selStart, -1, options, false);
@@ -258,11 +258,14 @@ int frmFindText::findNextMatch(const QString& what, int from)
     return at;
 }
 
-void frmFindText::replaceSelection()
+int frmFindText::replaceSelection()
 {
     if (!m_target || m_target->isReadOnly())
-        return;
-    m_target->textCursor().insertText(m_replace->currentText());
+        return -1;
+    QTextCursor cursor = m_target->textCursor();
+    const int at = cursor.selectionStart();
+    cursor.insertText(m_replace->currentText());
+    return at;
 }
 
 void frmFindText::notFound()
@@ -289,9 +292,8 @@ void frmFindText::replace()
     const QString what = rememberFindText();
     if (what.isEmpty())
         return;
-    if (m_found)
-        replaceSelection();
-    if (findNextMatch(what) < 0)
+    const int replacedAt = m_found ? replaceSelection() : -1;
+    if (findNextMatch(what, -1, replacedAt) < 0)
         notFound();
 }
 

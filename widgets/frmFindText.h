@@ -17,9 +17,10 @@ class QPushButton;
 //
 // Directions: "All" searches from the start of the text and, after a match, on after it;
 // "Down" from the selection and, after a match, on after it; "Up" backwards from the
-// selection start. A search that finds nothing clears the found state, so Replace then
-// only searches and never writes over a selection that is not a match. A read-only target
-// is searched but never replaced in.
+// selection start. Replace searches on from the text it put in: after it, or before it
+// for "Up". A search that finds nothing clears the found state, so Replace then only
+// searches and never writes over a selection that is not a match. A read-only target is
+// searched but never replaced in.
 class frmFindText : public QDialog
 {
     Q_OBJECT
@@ -73,8 +74,12 @@ private:
     QString rememberFindText();
     // Searches in the target and selects the match; -1 when none. `from` >= 0 searches
     // forward from there (or after the selection while a match is selected).
-    int findNextMatch(const QString& what, int from = -1);
-    void replaceSelection();
+    // `replacedAt` >= 0 is where a replacement just went in: the direction Up then
+    // searches before it, so a replacement that holds the search text is not found.
+    int findNextMatch(const QString& what, int from = -1, int replacedAt = -1);
+    // Puts the replacement over the selection; answers where it starts, -1 when the
+    // target takes no replacement.
+    int replaceSelection();
     void notFound();
 
     QPointer<QPlainTextEdit> m_target;

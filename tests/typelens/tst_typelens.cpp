@@ -6,10 +6,10 @@
 #include "platform/vbscript/ScriptControl.h"
 #include "report/Vorbook.h"
 #include "tests/support/MemberCases.h"
-#include "typelens/DescriptionFile.h"
 #include "typelens/FunctionDesc.h"
 #include "typelens/Identify.h"
 #include "typelens/IdentifyFile.h"
+#include "typelens/description/DescriptionFile.h"
 
 #include <QDir>
 #include <QFile>

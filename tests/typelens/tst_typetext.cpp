@@ -1,9 +1,9 @@
 // The texts Typelens gives for types, parameters, functions and constants, and the
 // types of D-Bus signatures, as tables.
 #include "platform/vb/Locale.h"
-#include "typelens/DescriptionFile.h"
 #include "typelens/FunctionDesc.h"
-#include "typelens/TypeText.h"
+#include "typelens/description/DescriptionFile.h"
+#include "typelens/description/TypeText.h"
 
 #include <QTest>
 

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void historyKeepsDistinctTexts();
     void replaceFindsThenReplaces();
     void failedSearchClearsFoundSoReplaceAddsNothing();
+    void replaceSearchesOnPastTheReplacement_data();
+    void replaceSearchesOnPastTheReplacement();
     void replaceAll_data();
     void replaceAll();
     void replaceAllAfterFindNextSkipsEarlier();
@@ -199,6 +201,65 @@ void TestFindText::failedSearchClearsFoundSoReplaceAddsNothing()
     f.select(0, 3); // the user selects "one"
     f.dialog.replace();
     QCOMPARE(f.box.toPlainText(), "one dog"); // no stray copy over the selection
+}
+
+void TestFindText::replaceSearchesOnPastTheReplacement_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("notFound");
+    // Each Replace replaces the selected match and searches on from the replacement in
+    // the search's direction, never inside it: upwards before it, otherwise after it.
+    // After a search that found nothing, a Replace only searches again.
+    const int up = frmFindText::Up, down = frmFindText::Down, all = frmFindText::All;
+    QTest::newRow("up, replacement holds the search text")
+        << "a a a" << 5 << up << false << false << "a" << "aa" << 4 << "aa aa aa" << 1;
+    QTest::newRow("up, other case without match case")
+        << "a a a" << 5 << up << false << false << "a" << "A" << 4 << "A A A" << 1;
+    QTest::newRow("up, match case, replacement holds the other case")
+        << "A a" << 3 << up << false << true << "a" << "aA" << 3 << "A aA" << 1;
+    QTest::newRow("up, whole word, replacement holds the word")
+        << "x a" << 3 << up << true << false << "a" << "a a" << 3 << "x a a" << 1;
+    QTest::newRow("up, from the middle")
+        << "ab ab ab" << 4 << up << false << false << "ab" << "abab" << 3 << "abab ab ab" << 1;
+    QTest::newRow("down, replacement holds the search text")
+        << "a a a" << 0 << down << false << false << "a" << "aa" << 4 << "aa aa aa" << 1;
+    QTest::newRow("down, whole word")
+        << "a ab a" << 0 << down << true << false << "a" << "a a" << 3 << "a a ab a a" << 1;
+    QTest::newRow("all, other case without match case")
+        << "a a a" << 5 << all << false << false << "a" << "A" << 4 << "A A A" << 1;
+}
+
+void TestFindText::replaceSearchesOnPastTheReplacement()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, direction);
+    QFETCH(bool, wholeWord);
+    QFETCH(bool, matchCase);
+    QFETCH(QString, what);
+    QFETCH(QString, with);
+    QFETCH(int, presses);
+    QFETCH(QString, result);
+    QFETCH(int, notFound);
+    Fixture f(text);
+    f.select(caret, 0);
+    f.dialog.prepare(&f.box, what, true);
+    f.dialog.replaceBox()->setEditText(with);
+    f.dialog.directionBox()->setCurrentIndex(direction);
+    f.dialog.wholeWordBox()->setChecked(wholeWord);
+    f.dialog.matchCaseBox()->setChecked(matchCase);
+    for (int i = 0; i < presses; ++i)
+        f.dialog.replace();
+    QCOMPARE(f.box.toPlainText(), result);
+    QCOMPARE(f.messages.size(), notFound);
 }
 
 void TestFindText::replaceAll_data()

@@ -2,7 +2,10 @@
 #include "widgets/ScriptEditor.h"
 #include "widgets/frmAddVariable.h"
 
+#include "platform/automation/ClassRegistry.h"
 #include "platform/richedit/RichTextBox.h"
+#include "report/VorGroup.h"
+#include "report/Vorbook.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
@@ -54,6 +58,41 @@ void type(ScriptEditor& editor, const QString& text)
     QTest::keyClicks(editor.textBox(), text);
 }
 
+QString fixture(const QString& name)
+{
+    return QStringLiteral(VOR_TEST_DATA_DIR "/") + name;
+}
+
+QStringList listed(const QListWidget* list)
+{
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    return names;
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+// What a member list shows of an interface: each name once, without the members every
+// automation object has.
+QStringList scriptNames(const automation::MemberTable& table)
+{
+    static const QStringList plumbing = {
+        "QueryInterface", "AddRef",        "Release", "GetTypeInfoCount",
+        "GetTypeInfo",    "GetIDsOfNames", "Invoke"};
+    QStringList names;
+    for (const automation::MemberEntry& e : table.members()) {
+        if (!names.contains(e.info.name, Qt::CaseInsensitive) &&
+            !plumbing.contains(e.info.name, Qt::CaseInsensitive))
+            names << e.info.name;
+    }
+    return sorted(names);
+}
+
 } // namespace
 
 class TestScriptEditor : public QObject
@@ -61,6 +100,7 @@ class TestScriptEditor : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void setScriptColoursAndRespells();
     void editedLineIsBlackUntilLeft();
     void pasteColoursTheLinesAndMarksDirty();
@@ -79,10 +119,20 @@ private Q_SLOTS:
     void memberListFilterAndBackspace();
     void ctrlSpaceCompletesUniqueMember();
     void callTips();
+    void referenceFromDescriptionFile();
+    void referenceThatCannotBeRead_data();
+    void referenceThatCannotBeRead();
+    void interfaceFromLiveObject();
     void addVariableDialog();
     void addVariableDialogChecks();
     void screenshot();
 };
+
+void TestScriptEditor::initTestCase()
+{
+    // Typelens is made by class name from the class-library folder, as in the program.
+    automation::ClassRegistry::instance().setLibraryFolders({QStringLiteral(VOR_TYPELENS_DIR)});
+}
 
 void TestScriptEditor::setScriptColoursAndRespells()
 {
@@ -485,6 +535,154 @@ void TestScriptEditor::callTips()
     QCOMPARE(tip->x(), 20);
 }
 
+void TestScriptEditor::referenceFromDescriptionFile()
+{
+    ScriptEditor editor;
+    editor.resize(500, 400);
+    editor.show();
+    editor.initObjectModel(false, false);
+    const QString file = fixture("widgets/invoices.xml");
+    QCOMPARE(editor.addReference(file, "Invoices"), 2);
+
+    // The file's dispatch interfaces, without the enumeration; a leading "_" goes.
+    const scripting::ScriptReference* ref = editor.model().reference(2);
+    QVERIFY(ref);
+    QCOMPARE(ref->fileName, file);
+    QCOMPARE(ref->libName, "Invoices");
+    QCOMPARE(ref->interfaces.size(), 2);
+    QCOMPARE(ref->interfaces.at(0).name, "org.vorlane.Invoice");
+    QCOMPARE(ref->interfaces.at(1).name, "Printer");
+    auto member = [&](int iface, const QString& name) {
+        for (const scripting::ScriptMethod& m : ref->interfaces.at(iface - 1).methods)
+            if (m.name == name)
+                return m;
+        scripting::ScriptMethod none;
+        none.name = "(none)";
+        return none;
+    };
+    // A method: its parameters as call tips show them, its single out argument as its
+    // result. A property (the read accessor comes first) has no parameter text.
+    const scripting::ScriptMethod addLine = member(1, "AddLine");
+    QVERIFY(!addLine.isProperty);
+    QCOMPARE(addLine.params, "text As String, amount As Double");
+    QCOMPARE(addLine.returnType, "Long");
+    QCOMPARE(addLine.returnInterface, 0);
+    QCOMPARE(member(1, "Clear").params, "");
+    QCOMPARE(member(1, "Clear").returnType, "");
+    QVERIFY(member(1, "Customer").isProperty);
+    QCOMPARE(member(1, "Customer").returnType, "String");
+    QCOMPARE(member(1, "Total").returnType, "Double");
+    QCOMPARE(member(2, "PrintOut").params, "copies As Integer, collate As Boolean");
+
+    // Bound to a variable, the interface's members are what "inv." lists: one entry a
+    // name, no signal, never the dispatch plumbing.
+    editor.addVariable("inv", 2, vb::Variant(QStringLiteral("org.vorlane.Invoice")));
+    editor.addVariable("prn", 2, vb::Variant(QStringLiteral("printer")));
+    editor.setScript("");
+    type(editor, "inv.");
+    QListWidget* list = editor.memberList();
+    QVERIFY(list->isVisible());
+    QCOMPARE(listed(list), QStringList({"AddLine", "Clear", "Customer", "Total"}));
+    QTest::keyClick(editor.textBox(), Qt::Key_Escape);
+    type(editor, "AddLine ");
+    QVERIFY(editor.callTip()->isVisible());
+    QCOMPARE(editor.callTip()->text(), "AddLine(text As String, amount As Double) As Long");
+    QTest::keyClick(editor.textBox(), Qt::Key_Escape);
+
+    QTest::keyClick(editor.textBox(), Qt::Key_Return);
+    type(editor, "prn.");
+    QVERIFY(list->isVisible());
+    QCOMPARE(listed(list), QStringList({"PrintOut"}));
+    // The built-in object model stays as it was.
+    QTest::keyClick(editor.textBox(), Qt::Key_Escape);
+    QTest::keyClick(editor.textBox(), Qt::Key_Return);
+    type(editor, "VorT.");
+    QCOMPARE(list->count(), 28);
+}
+
+void TestScriptEditor::referenceThatCannotBeRead_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("result");
+    // An empty file name adds an empty reference, with or without Typelens; a file that
+    // Typelens is missing for or cannot read adds nothing.
+    QTest::newRow("empty name") << true << "" << 1;
+    QTest::newRow("empty name, no Typelens") << false << "" << 1;
+    QTest::newRow("no Typelens") << false << "widgets/invoices.xml" << 0;
+    QTest::newRow("no such file") << true << "widgets/none.xml" << 0;
+    QTest::newRow("not a description") << true << "typelens/broken.xml" << 0;
+    QTest::newRow("a folder") << true << "widgets" << 0;
+}
+
+void TestScriptEditor::referenceThatCannotBeRead()
+{
+    QFETCH(bool, installed);
+    QFETCH(QString, file);
+    QFETCH(int, result);
+    // A registry of its own, whose class-library folder holds Typelens or nothing.
+    QTemporaryDir empty;
+    automation::ClassRegistry registry;
+    registry.setLibraryFolders({installed ? QStringLiteral(VOR_TYPELENS_DIR) : empty.path()});
+    const scripting::ObjectFactory create = [&](const QString& name) {
+        return registry.create(name);
+    };
+    scripting::ScriptModel model;
+    const QString path = file.isEmpty() ? QString() : fixture(file);
+    QCOMPARE(model.addReference(path, "Lib", create), result);
+    QCOMPARE(model.references().size(), result);
+    if (result)
+        QVERIFY(model.reference(1)->interfaces.isEmpty());
+
+    vb::Variant book = vb::Variant::fromObject(std::make_shared<Vorbook>());
+    model.addReference(QString(), "Live", create);
+    model.addInterfaceFromObject(int(model.references().size()), book, "Vorbook", create);
+    QCOMPARE(model.references().last().interfaces.size(), installed ? 1 : 0);
+}
+
+void TestScriptEditor::interfaceFromLiveObject()
+{
+    Vorbook report;
+    report.InitNewReport();
+    report.InsertNewGroup("MAIN", nullptr);
+    QVERIFY(report.FirstGroup());
+    ScriptEditor editor;
+    editor.resize(500, 400);
+    editor.show();
+    const int ref = editor.addReference(QString(), "Live");
+    QCOMPARE(ref, 1);
+    editor.addInterfaceFromObject(ref, vb::Variant::fromBorrowed(&report), "Report");
+    editor.addInterfaceFromObject(ref, vb::Variant::fromBorrowed(report.FirstGroup()), "VorGroup");
+    // No name: the inspector of a live object has none, so nothing is added; a name
+    // taken already keeps its first interface; no reference, nothing at all.
+    editor.addInterfaceFromObject(ref, vb::Variant::fromBorrowed(&report), QString());
+    editor.addInterfaceFromObject(ref, vb::Variant::fromBorrowed(report.FirstGroup()), "report");
+    editor.addInterfaceFromObject(2, vb::Variant::fromBorrowed(&report), "Other");
+    // What the inspector cannot describe (here no object at all) gives no members.
+    editor.addInterfaceFromObject(ref, vb::Variant(), "Empty");
+    QCOMPARE(editor.model().references().size(), 1);
+    const scripting::ScriptReference* live = editor.model().reference(ref);
+    QCOMPARE(live->interfaces.size(), 3);
+    QCOMPARE(live->interfaces.at(0).name, "Report");
+    QCOMPARE(live->interfaces.at(2).name, "Empty");
+    QVERIFY(live->interfaces.at(2).methods.isEmpty());
+
+    // The object's members, with the return types that name another interface of the
+    // reference followed: rpt.FirstGroup. lists the group's members.
+    editor.addVariable("rpt", ref, vb::Variant(QStringLiteral("Report")));
+    editor.setScript("");
+    type(editor, "rpt.");
+    QListWidget* list = editor.memberList();
+    QVERIFY(list->isVisible());
+    QCOMPARE(sorted(listed(list)), scriptNames(Vorbook::members()));
+    QVERIFY(listed(list).contains("OpenRS"));
+    QTest::keyClick(editor.textBox(), Qt::Key_Escape);
+    type(editor, "FirstGroup.");
+    QVERIFY(list->isVisible());
+    QCOMPARE(sorted(listed(list)), scriptNames(VorGroup::members()));
+    QVERIFY(listed(list).contains("NewPage"));
+}
+
 void TestScriptEditor::addVariableDialog()
 {
     ScriptEditor editor;
@@ -567,6 +765,17 @@ void TestScriptEditor::screenshot()
     QApplication::processEvents();
     if (!dir.isEmpty())
         editor.grab().toImage().save(dir + "/scripteditor-memberlist.png");
+
+    QTest::keyClick(editor.textBox(), Qt::Key_Escape);
+    const int ref = editor.addReference(fixture("widgets/invoices.xml"), "Invoices");
+    editor.addVariable("inv", ref, vb::Variant(QStringLiteral("org.vorlane.Invoice")));
+    editor.setScript("' An invoice from a description file\r\nDim inv\r\n");
+    placeCaret(editor, int(editor.textBox()->toPlainText().size()));
+    type(editor, "inv.");
+    QApplication::processEvents();
+    QVERIFY(editor.memberList()->isVisible());
+    if (!dir.isEmpty())
+        editor.grab().toImage().save(dir + "/scripteditor-referencelist.png");
 }
 
 QTEST_MAIN(TestScriptEditor)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "typelens/TypeText.h"
+#include "typelens/description/TypeText.h"
 
 #include <QByteArray>
 #include <QList>

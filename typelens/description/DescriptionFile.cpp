@@ -1,4 +1,4 @@
-#include "typelens/DescriptionFile.h"
+#include "typelens/description/DescriptionFile.h"
 
 #include <QFile>
 #include <QSet>

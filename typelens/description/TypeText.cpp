@@ -1,7 +1,7 @@
-#include "typelens/TypeText.h"
+#include "typelens/description/TypeText.h"
 
 #include "platform/vb/Convert.h"
-#include "typelens/Logging.h"
+#include "typelens/description/Logging.h"
 
 namespace typelens {
 

@@ -1,3 +1,3 @@
-#include "typelens/Logging.h"
+#include "typelens/description/Logging.h"
 
 Q_LOGGING_CATEGORY(lcTypelens, "vorlane.typelens", QtWarningMsg)
