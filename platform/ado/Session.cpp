@@ -40,6 +40,22 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
         QSqlDatabase::removeDatabase(m_name);
         throw error(err::ProviderError, source, scrub(failure));
     }
+    learnSqlSyntax();
+}
+
+void Session::learnSqlSyntax()
+{
+    SqlDialect dialect = sqlDialectOfDbms(dbmsName());
+    if (dialect == SqlDialect::Generic)
+        dialect = m_setup.dialect;
+    m_syntax = SqlSyntax::of(dialect);
+    if (dialect == SqlDialect::PostgreSQL) {
+        // A server that still reads backslashes in plain strings as escapes says so.
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
+            m_syntax.backslashEscapes =
+                q.value(0).toString().compare(QLatin1String("on"), Qt::CaseInsensitive) != 0;
+    }
 }
 
 QString Session::errorText(const QSqlError& e) const

@@ -25,6 +25,8 @@ public:
     bool isSQLite() const { return m_setup.backend == DriverSetup::Backend::SQLite; }
 
     QString dbmsName() const;
+    // How the database reads SQL text, learnt when it was opened.
+    const SqlSyntax& sqlSyntax() const { return m_syntax; }
     QString dbmsVersion() const;
     QString userName() const;
 
@@ -35,9 +37,12 @@ public:
     QString errorText(const QSqlError& error) const;
 
 private:
+    void learnSqlSyntax();
+
     DriverSetup m_setup;
     QString m_name;
     QString m_refusal; // what SQLite last refused (see native::sqliteConfine)
+    SqlSyntax m_syntax;
 };
 
 } // namespace ado
