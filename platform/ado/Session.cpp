@@ -61,8 +61,15 @@ void Session::learnSqlSyntax()
 QString Session::errorText(const QSqlError& e) const
 {
     QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
+    // SQLite's text for a call that did not fail: what Qt refused is in its own text.
+    if (text.isEmpty() || text == QLatin1String("not an error"))
         text = e.driverText().trimmed();
+    return errorText(text);
+}
+
+QString Session::errorText(const QString& databaseText) const
+{
+    QString text = databaseText.trimmed();
     if (text.isEmpty())
         text = QStringLiteral("Unspecified error");
     // Ours is the only authorizer: an authorization failure is one of its refusals.

@@ -35,6 +35,7 @@ public:
     // The message of a failed statement or open, made safe to show; a statement SQLite
     // refused because it reached beyond the database file says so.
     QString errorText(const QSqlError& error) const;
+    QString errorText(const QString& databaseText) const;
 
 private:
     void learnSqlSyntax();
