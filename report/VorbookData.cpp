@@ -106,6 +106,13 @@ QString Vorbook::DBType() const
     return p_DBType;
 }
 
+ado::SqlSyntax Vorbook::sqlSyntax() const
+{
+    if (m_connection)
+        return m_connection->sqlSyntax();
+    return ado::SqlSyntax::of(ado::sqlDialectOfConnectionString(sConnectionString));
+}
+
 QString Vorbook::DetectDbType(ado::Connection* connection)
 {
     if (!connection)
