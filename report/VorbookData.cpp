@@ -161,8 +161,11 @@ std::shared_ptr<ado::Recordset> Vorbook::OpenGroupRS(const QString& spSql, bool 
 std::shared_ptr<ado::Recordset> Vorbook::openRecordset(const QString& spSql, int ipCursorType,
                                                        int ipLockType, bool fpStreamRows)
 {
-    if (!sXmlDataSource.isEmpty())
+    if (!sXmlDataSource.isEmpty()) {
+        // The server behind the source runs what it is sent: one statement, as here.
+        ado::singleStatement(spSql, sqlSyntax(), QStringLiteral("OpenXMLSource"));
         return OpenXmlSource(sXmlDataSource, sConnectionString, spSql, iCommandTimeout);
+    }
     auto rs = std::make_shared<ado::Recordset>();
     rs->setCursorLocation(ado::adUseClient);
     rs->setStreamRows(fpStreamRows);

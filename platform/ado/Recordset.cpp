@@ -66,28 +66,6 @@ QString timeoutText()
     return QStringLiteral("Query timeout expired");
 }
 
-// The text of the one statement `source` holds, without a ";" and the blanks and
-// comments that may follow it. A second statement is refused: nothing runs.
-QString oneStatement(const QString& source, const SqlSyntax& syntax, const QString& where)
-{
-    SqlLexer lexer(syntax);
-    lexer.feed(source);
-    lexer.finish();
-    const qsizetype second = lexer.secondStatementAt();
-    if (second >= 0) {
-        QString shown = source.mid(second).simplified();
-        if (shown.size() > 60)
-            shown = shown.left(60) + QStringLiteral("...");
-        throw error(err::CommandError, where,
-                    QStringLiteral("Only one SQL statement can run at a time: the text holds "
-                                   "a second statement after \";\", so nothing was run "
-                                   "(second statement: \"%1\").")
-                        .arg(shown));
-    }
-    const qsizetype end = lexer.firstStatementEnd();
-    return end >= 0 ? source.left(end) : source;
-}
-
 // Runs `sql` on `query` as it is written, within `timeout` seconds (0: no limit).
 bool runStatement(QSqlQuery& query, const Session& session, const QString& sql, int timeout,
                   bool* timedOut)
@@ -704,7 +682,7 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     // One statement runs, as it is written: the driver gets the text itself, never
     // Qt's reading of placeholders in it (which takes a quote in a comment for a
     // string and ":30" in '10:30' for a parameter).
-    const QString sql = oneStatement(source, session->sqlSyntax(), where);
+    const QString sql = singleStatement(source, session->sqlSyntax(), where);
     const int timeout = connection ? connection->commandTimeout() : 0;
 
     auto query = std::make_unique<QSqlQuery>(session->database());

@@ -1,5 +1,6 @@
 #include "platform/ado/SqlLexer.h"
 
+#include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Provider.h"
 
@@ -697,6 +698,26 @@ qsizetype secondStatementAt(QStringView sql, SqlSyntax syntax)
     lexer.feed(sql);
     lexer.finish();
     return lexer.secondStatementAt();
+}
+
+QString singleStatement(const QString& sql, SqlSyntax syntax, const QString& source)
+{
+    SqlLexer lexer(syntax);
+    lexer.feed(sql);
+    lexer.finish();
+    const qsizetype second = lexer.secondStatementAt();
+    if (second >= 0) {
+        QString shown = sql.mid(second).simplified();
+        if (shown.size() > 60)
+            shown = shown.left(60) + QStringLiteral("...");
+        throw error(err::CommandError, source,
+                    QStringLiteral("Only one SQL statement can run at a time: the text holds "
+                                   "a second statement after \";\", so nothing was run "
+                                   "(second statement: \"%1\").")
+                        .arg(shown));
+    }
+    const qsizetype end = lexer.firstStatementEnd();
+    return end >= 0 ? sql.left(end) : sql;
 }
 
 } // namespace ado

@@ -161,5 +161,9 @@ private:
 // Where the second statement of `sql` begins; -1 when it holds one statement or none.
 // What follows a ";" is a statement unless it is only blanks, comments and ";".
 qsizetype secondStatementAt(QStringView sql, SqlSyntax syntax);
+// The one statement `sql` holds, without a closing ";" and the blanks and comments
+// after it. A second statement is refused with error 80040E14 from `source` saying so
+// (and showing its start): nothing may run.
+QString singleStatement(const QString& sql, SqlSyntax syntax, const QString& source);
 
 } // namespace ado
