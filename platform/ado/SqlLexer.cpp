@@ -258,12 +258,11 @@ void SqlLexer::code(QChar c)
         }
         break;
     case '-':
-        m_st = St::Dash;
-        m_pendingAt = m_pos;
-        m_wordLength = 0;
-        return;
     case '/':
-        m_st = St::Slash;
+        // Access SQL has no comments: "--" is two minus signs there.
+        if (d == SqlDialect::Access)
+            break;
+        m_st = c == u'-' ? St::Dash : St::Slash;
         m_pendingAt = m_pos;
         m_wordLength = 0;
         return;

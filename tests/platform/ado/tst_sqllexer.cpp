@@ -137,6 +137,8 @@ void TestSqlLexer::whereTextEnds_data()
     row("access date", Access, "WHERE d = #1/2/2024# AND n = '", P::String);
     row("access open date", Access, "WHERE d = #1/2", P::DateLiteral);
     row("access double-quoted string", Access, "WHERE n = \"it's\" AND m = '", P::String);
+    row("access has no line comment", Access, "SELECT a -- it's", P::String);
+    row("access has no block comment", Access, "SELECT a /* it's */", P::String);
 
     row("generic backtick", Generic, "SELECT `it's` = '", P::String);
     row("generic brackets", Generic, "SELECT [it's] = '", P::String);
