@@ -205,6 +205,21 @@ void sqliteConfine(const QSqlDatabase& db, QString* refusal)
 
 namespace {
 
+// A statement of its own on the connection, for the caller to free; null when there is
+// none (with `*error` set when the driver said why).
+SQLHANDLE newStatement(const QSqlDatabase& db, QString* error)
+{
+    SQLHANDLE dbc = odbcConnection(db);
+    if (!dbc)
+        return nullptr;
+    SQLHANDLE stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) {
+        *error = diagnostics(SQL_HANDLE_DBC, dbc);
+        return nullptr;
+    }
+    return stmt;
+}
+
 bool describeOdbcStatement(SQLHANDLE stmt, QList<ColumnDesc>* columns, QString* error)
 {
     columns->clear();
@@ -249,14 +264,9 @@ bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* e
 bool odbcDescribeText(const QSqlDatabase& db, const QString& sql, int timeout,
                       QList<ColumnDesc>* columns, QString* error)
 {
-    SQLHANDLE dbc = odbcConnection(db);
-    if (!dbc)
+    SQLHANDLE stmt = newStatement(db, error);
+    if (!stmt)
         return false;
-    SQLHANDLE stmt = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) {
-        *error = diagnostics(SQL_HANDLE_DBC, dbc);
-        return false;
-    }
     SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)),
                    SQL_IS_UINTEGER);
     static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
@@ -308,14 +318,9 @@ QString odbcInfo(const QSqlDatabase& db, Info info)
 bool odbcTables(const QSqlDatabase& db, const QString& catalog, const QString& schema,
                 const QString& table, const QString& type, QList<TableRow>* rows, QString* error)
 {
-    SQLHANDLE dbc = odbcConnection(db);
-    if (!dbc)
+    SQLHANDLE stmt = newStatement(db, error);
+    if (!stmt)
         return false;
-    SQLHANDLE stmt = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) {
-        *error = diagnostics(SQL_HANDLE_DBC, dbc);
-        return false;
-    }
     // Restrictions are passed as UTF-16; a null pointer means no restriction.
     auto arg = [](const QString& s) -> SQLWCHAR* {
         return s.isEmpty() ? nullptr

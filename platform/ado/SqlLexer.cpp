@@ -367,25 +367,16 @@ void SqlLexer::step(QChar c)
             content(m_pendingAt);
             continue;
         case St::BlockOpen:
-            if (c == u'!') {
-                m_st = St::Code;
-                m_depth = 0;
-                m_inVersion = true;
-                content(m_pendingAt);
-                return;
-            }
-            if (c == u'M') {
-                m_st = St::BlockOpenM;
-                return;
-            }
-            m_st = St::Block;
-            continue;
         case St::BlockOpenM:
             if (c == u'!') {
                 m_st = St::Code;
                 m_depth = 0;
                 m_inVersion = true;
                 content(m_pendingAt);
+                return;
+            }
+            if (c == u'M' && m_st == St::BlockOpen) {
+                m_st = St::BlockOpenM;
                 return;
             }
             m_st = St::Block;
