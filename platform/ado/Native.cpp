@@ -278,6 +278,9 @@ bool odbcDescribeText(const QSqlDatabase& db, const QString& sql, int timeout,
         *error = diagnostics(SQL_HANDLE_STMT, stmt);
     else
         ok = describeOdbcStatement(stmt, columns, error);
+    // Described, never run: the PostgreSQL driver lets go of what it learnt only when
+    // the cursor is closed, not when the statement is freed.
+    SQLFreeStmt(stmt, SQL_CLOSE);
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
     return ok;
 }
