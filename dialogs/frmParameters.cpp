@@ -244,7 +244,7 @@ void frmParameters::FillComboFromQuery(int i)
         return std::nullopt;
     };
     const QString sql = SubstituteParameters(trimmed(m_current[i].listSource.mid(1)), lookup,
-                                             m_report->DBType());
+                                             m_report->DBType(), m_report->sqlSyntax());
     if (sql == m_comboTags[i])
         return; // the same query ran for this list already
     ClearComboList(i);

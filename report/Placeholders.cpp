@@ -56,8 +56,9 @@ QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where
         append(rest.left(o));
         const QString name = rest.mid(o + 1, c - o - 1);
         rest = rest.mid(c + 1);
+        const QChar next = rest.isEmpty() ? QChar() : rest.at(0);
         if (!name.isEmpty())
-            append(where.fit(valueOf(name, where.insideLiteral())));
+            append(where.fit(valueOf(name, where.insideLiteral(next)), next));
         if (rest.size() < 3)
             break;
     }
@@ -171,59 +172,30 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
 
 void LiteralTracker::feed(QStringView text)
 {
-    if (m_language == TextLanguage::Plain)
+    if (m_language == TextLanguage::Sql) {
+        m_sql.feed(text);
         return;
-    const bool sql = m_language == TextLanguage::Sql;
+    }
+    if (m_language != TextLanguage::VBScript)
+        return;
     for (QChar c : text) {
-        const QChar last = m_last;
-        m_last = QChar();
         switch (m_where) {
         case Where::Code:
-            if (sql) {
-                if (c == u'\'')
-                    m_where = Where::Literal;
-                else if (c == u'"')
-                    m_where = Where::QuotedName;
-                else if (c == u'[' || (c == u']' && last == u']'))
-                    m_where = Where::BracketName; // "]]" inside a name stands for "]"
-                else if (c == u'-' && last == u'-')
-                    m_where = Where::LineComment;
-                else if (c == u'*' && last == u'/')
-                    m_where = Where::BlockComment;
-                else if (c != u']')
-                    m_last = c;
-            } else if (c == u'"') {
+            if (c == u'"')
                 m_where = Where::Literal;
-            } else if (c == u'\'') {
+            else if (c == u'\'')
                 m_where = Where::LineComment;
-            } else if (c == u'#') {
+            else if (c == u'#')
                 m_where = Where::DateLiteral;
-            }
             break;
         case Where::Literal:
             // A doubled quote closes and opens again: the same place.
-            if (c == (sql ? u'\'' : u'"'))
-                m_where = Where::Code;
-            break;
-        case Where::QuotedName:
             if (c == u'"')
                 m_where = Where::Code;
             break;
-        case Where::BracketName:
-            if (c == u']') {
-                m_where = Where::Code;
-                m_last = c;
-            }
-            break;
         case Where::LineComment:
-            if (c == u'\n' || (!sql && c == u'\r'))
+            if (c == u'\n' || c == u'\r')
                 m_where = Where::Code;
-            break;
-        case Where::BlockComment:
-            if (c == u'/' && last == u'*')
-                m_where = Where::Code;
-            else
-                m_last = c;
             break;
         case Where::DateLiteral:
             if (c == u'#')
@@ -233,8 +205,23 @@ void LiteralTracker::feed(QStringView text)
     }
 }
 
-QString LiteralTracker::fit(const QString& value) const
+bool LiteralTracker::insideLiteral(QChar next) const
 {
+    switch (m_language) {
+    case TextLanguage::Sql:
+        return m_sql.quotedString(next);
+    case TextLanguage::VBScript:
+        return m_where == Where::Literal;
+    case TextLanguage::Plain:
+        break;
+    }
+    return false;
+}
+
+QString LiteralTracker::fit(const QString& value, QChar next) const
+{
+    if (m_language == TextLanguage::Sql)
+        return m_sql.fit(value, next);
     if (m_language == TextLanguage::Plain)
         return value;
     QString v = value;
@@ -242,25 +229,11 @@ QString LiteralTracker::fit(const QString& value) const
     case Where::Code:
         break;
     case Where::Literal:
-        if (m_language == TextLanguage::Sql)
-            v.replace(u'\'', QStringLiteral("''"));
-        else
-            v.replace(u'"', QStringLiteral("\"\""));
-        break;
-    case Where::QuotedName:
         v.replace(u'"', QStringLiteral("\"\""));
-        break;
-    case Where::BracketName:
-        v.replace(u']', QStringLiteral("]]"));
         break;
     case Where::LineComment:
         v.replace(u'\n', u' ');
         v.replace(u'\r', u' ');
-        break;
-    case Where::BlockComment:
-        // Spaced out, "*" and "/" can neither close this comment nor open one inside.
-        v.replace(u'*', QStringLiteral(" * "));
-        v.replace(u'/', QStringLiteral(" / "));
         break;
     case Where::DateLiteral:
         v.remove(u'#');
@@ -292,10 +265,10 @@ QString SqlParameterValue(const QString& dbType, const QString& dataType, const 
 }
 
 QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
-                             const QString& dbType)
+                             const QString& dbType, ado::SqlSyntax syntax)
 {
     QString out;
-    LiteralTracker where(TextLanguage::Sql);
+    LiteralTracker where(TextLanguage::Sql, syntax);
     qsizetype from = 0;
     for (;;) {
         const qsizetype p = sql.indexOf(u'@', from);
@@ -306,9 +279,11 @@ QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
         out += before;
         where.feed(before);
         QString replacement;
+        const QChar next = q + 1 < sql.size() ? sql.at(q + 1) : QChar();
         if (const auto found = lookup(sql.mid(p + 1, q - p - 1)))
-            replacement = where.fit(SqlParameterValue(dbType, found->dataType, found->value,
-                                                      where.insideLiteral()));
+            replacement = where.fit(
+                SqlParameterValue(dbType, found->dataType, found->value, where.insideLiteral(next)),
+                next);
         out += replacement;
         where.feed(replacement);
         from = q + 1;
@@ -320,10 +295,11 @@ QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, b
                         quint8& state)
 {
     const TextLanguage language = sqlContext ? TextLanguage::Sql : TextLanguage::Plain;
+    const ado::SqlSyntax syntax = sqlContext ? report.sqlSyntax() : ado::SqlSyntax();
     QString s = ExpandSpecialValues(report, group, text, language, state);
-    LiteralTracker columns(language);
+    LiteralTracker columns(language, syntax);
     s = ExpandQueryFields(report, group, s, columns);
-    LiteralTracker fields(language);
+    LiteralTracker fields(language, syntax);
     return ExpandReportFieldValues(report, group, s, fields);
 }
 
@@ -334,7 +310,7 @@ QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& tex
     const bool fRepeat = state > 0;
     const bool sqlContext = language == TextLanguage::Sql;
     state = 1;
-    LiteralTracker where(language);
+    LiteralTracker where(language, sqlContext ? report.sqlSyntax() : ado::SqlSyntax());
     return scan(text, u'@', u'@', where, [&](const QString& name, bool inside) {
         return evalSpecial(report, group, name, state, sqlContext, fFinal, fRepeat, inside);
     });

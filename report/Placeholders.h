@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ado/SqlLexer.h"
+
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
@@ -36,35 +38,37 @@ enum class TextLanguage
 };
 
 // Follows a text as it is written out, read the way its language is lexed, to tell
-// where the next character lands, and fits a value to that place so it stays there:
-// in SQL inside a '...' literal ('' doubled), a "quoted" (" doubled) or [bracketed]
-// (] doubled) name, or a -- or /* */ comment (no line end, no comment mark); in
-// VBScript inside a "..." literal (" doubled), a #date# literal (no #) or a ' comment
-// (no line end). Outside those a value goes in as it stands: a fragment of the text.
+// where the next character lands, and fits a value to that place so it stays there.
+// SQL is read as the connection's database reads it (ado::SqlLexer: its strings,
+// quoted names and comments); a value between two quotes of the SQL text is escaped
+// as a string's content whatever the text before it looks like. VBScript: inside a
+// "..." literal " is doubled, inside a #date# literal # is left out, inside a '
+// comment line ends become blanks. Outside those a value goes in as it stands: a
+// fragment of the text.
 class LiteralTracker
 {
 public:
-    explicit LiteralTracker(TextLanguage language) : m_language(language) {}
+    explicit LiteralTracker(TextLanguage language, ado::SqlSyntax syntax = {})
+        : m_language(language), m_sql(syntax)
+    {}
     TextLanguage language() const { return m_language; }
     void feed(QStringView text);
-    // Inside a quoted string literal.
-    bool insideLiteral() const { return m_where == Where::Literal; }
-    QString fit(const QString& value) const;
+    // Whether a value put next is written as the content of a string literal; `next`
+    // is the character the text goes on with after it.
+    bool insideLiteral(QChar next = QChar()) const;
+    QString fit(const QString& value, QChar next = QChar()) const;
 
 private:
     enum class Where
     {
         Code,
         Literal,
-        QuotedName,
-        BracketName,
         LineComment,
-        BlockComment,
         DateLiteral
     };
     TextLanguage m_language;
-    Where m_where = Where::Code;
-    QChar m_last; // the character before, where two make a mark ("--", "/*", "*/", "]]")
+    Where m_where = Where::Code; // VBScript
+    ado::SqlLexer m_sql;
 };
 
 // A parameter's value as it goes into SQL: a date as the database's date literal
@@ -83,7 +87,7 @@ struct ParameterText
 };
 using ParameterLookup = std::function<std::optional<ParameterText>(const QString& name)>;
 QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
-                             const QString& dbType);
+                             const QString& dbType, ado::SqlSyntax syntax = {});
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
                         quint8& state);

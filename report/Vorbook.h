@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ado/SqlLexer.h"
 #include "platform/automation/MemberTable.h"
 
 #include "platform/vb/Collection.h"
@@ -114,6 +115,9 @@ public:
     void setFileName(const QString& name) { p_FileName = name; }
     QString FileTitle() const;
     QString DBType() const;
+    // How the database reads SQL: told by the open connection, else by the
+    // connection string (also for the XML data source, which reads no SQL itself).
+    ado::SqlSyntax sqlSyntax() const;
     const QString& ConnectionString() const { return sConnectionString; }
     // Where a database file the connection string names relative is looked for before
     // the current folder: the report file's folder; empty while the report has no file.

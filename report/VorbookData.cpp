@@ -110,6 +110,13 @@ QString Vorbook::DBType() const
     return p_DBType;
 }
 
+ado::SqlSyntax Vorbook::sqlSyntax() const
+{
+    if (m_connection)
+        return m_connection->sqlSyntax();
+    return ado::SqlSyntax::of(ado::sqlDialectOfConnectionString(sConnectionString));
+}
+
 QString Vorbook::DetectDbType(ado::Connection* connection)
 {
     if (!connection)
@@ -158,8 +165,11 @@ std::shared_ptr<ado::Recordset> Vorbook::OpenGroupRS(const QString& spSql, bool 
 std::shared_ptr<ado::Recordset> Vorbook::openRecordset(const QString& spSql, int ipCursorType,
                                                        int ipLockType, bool fpStreamRows)
 {
-    if (!sXmlDataSource.isEmpty())
+    if (!sXmlDataSource.isEmpty()) {
+        // The server behind the source runs what it is sent: one statement, as here.
+        ado::singleStatement(spSql, sqlSyntax(), QStringLiteral("OpenXMLSource"));
         return OpenXmlSource(sXmlDataSource, sConnectionString, spSql, iCommandTimeout);
+    }
     auto rs = std::make_shared<ado::Recordset>();
     rs->setCursorLocation(ado::adUseClient);
     rs->setStreamRows(fpStreamRows);

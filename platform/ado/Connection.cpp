@@ -151,6 +151,13 @@ vb::Variant Connection::property(const QString& name) const
     return m_session->userName();
 }
 
+SqlSyntax Connection::sqlSyntax() const
+{
+    if (m_session)
+        return m_session->sqlSyntax();
+    return SqlSyntax::of(sqlDialectOfConnectionString(m_connectionString));
+}
+
 std::shared_ptr<Recordset> Connection::openSchema(int schema, const QStringList& restrictions)
 {
     const QString source = QStringLiteral("Connection.OpenSchema");

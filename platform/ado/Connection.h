@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/SqlLexer.h"
 #include "platform/automation/MemberTable.h"
 #include "platform/vb/Variant.h"
 
@@ -55,6 +56,10 @@ public:
     // ("Provider Name"); 3265 for other names.
     vb::Variant property(const QString& name) const;
     QStringList propertyNames() const;
+
+    // How the database reads SQL text: learnt from the database while open, told by
+    // the connection string while closed.
+    SqlSyntax sqlSyntax() const;
 
     // OpenSchema(adSchemaTables, [catalog, schema, table, type]): a static recordset of
     // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE and DESCRIPTION.

@@ -95,11 +95,10 @@ QString getWideText(SQLHANDLE stmt, SQLUSMALLINT column, bool* isNull)
 
 } // namespace
 
-bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns)
+namespace {
+
+void describeSqliteStatement(sqlite3_stmt* stmt, QList<ColumnDesc>* columns)
 {
-    sqlite3_stmt* stmt = sqliteStatement(query);
-    if (!stmt)
-        return false;
     columns->clear();
     sqlite3* db = sqlite3_db_handle(stmt);
     const int n = sqlite3_column_count(stmt);
@@ -121,6 +120,37 @@ bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns)
             c.sqliteValueType = sqlite3_column_type(stmt, i);
         columns->append(c);
     }
+}
+
+} // namespace
+
+bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns)
+{
+    sqlite3_stmt* stmt = sqliteStatement(query);
+    if (!stmt)
+        return false;
+    describeSqliteStatement(stmt, columns);
+    return true;
+}
+
+bool sqliteDescribeText(const QSqlDatabase& db, const QString& sql, QList<ColumnDesc>* columns,
+                        QString* error)
+{
+    auto* handle = db.driver() ? handleOf<sqlite3*>(db.driver()->handle(), "sqlite3*") : nullptr;
+    if (!handle)
+        return false;
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare16_v2(handle, sql.utf16(), int(sql.size() * sizeof(char16_t)),
+                                        &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(handle)));
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    if (!stmt)
+        return false; // no statement in the text
+    describeSqliteStatement(stmt, columns);
+    sqlite3_finalize(stmt);
     return true;
 }
 
@@ -173,11 +203,25 @@ void sqliteConfine(const QSqlDatabase& db, QString* refusal)
     sqlite3_set_authorizer(handle, sqliteAuthorize, refusal);
 }
 
-bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error)
+namespace {
+
+// A statement of its own on the connection, for the caller to free; null when there is
+// none (with `*error` set when the driver said why).
+SQLHANDLE newStatement(const QSqlDatabase& db, QString* error)
 {
-    SQLHANDLE stmt = odbcStatement(query);
-    if (!stmt)
-        return false;
+    SQLHANDLE dbc = odbcConnection(db);
+    if (!dbc)
+        return nullptr;
+    SQLHANDLE stmt = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) {
+        *error = diagnostics(SQL_HANDLE_DBC, dbc);
+        return nullptr;
+    }
+    return stmt;
+}
+
+bool describeOdbcStatement(SQLHANDLE stmt, QList<ColumnDesc>* columns, QString* error)
+{
     columns->clear();
     SQLSMALLINT count = 0;
     if (!SQL_SUCCEEDED(SQLNumResultCols(stmt, &count))) {
@@ -207,17 +251,53 @@ bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* e
     return true;
 }
 
+} // namespace
+
+bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error)
+{
+    SQLHANDLE stmt = odbcStatement(query);
+    if (!stmt)
+        return false;
+    return describeOdbcStatement(stmt, columns, error);
+}
+
+bool odbcDescribeText(const QSqlDatabase& db, const QString& sql, int timeout,
+                      QList<ColumnDesc>* columns, QString* error)
+{
+    SQLHANDLE stmt = newStatement(db, error);
+    if (!stmt)
+        return false;
+    SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeout)),
+                   SQL_IS_UINTEGER);
+    static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+    const SQLRETURN r =
+        SQLPrepareW(stmt, const_cast<SQLWCHAR*>(reinterpret_cast<const SQLWCHAR*>(sql.utf16())),
+                    SQLINTEGER(sql.size()));
+    bool ok = SQL_SUCCEEDED(r);
+    if (!ok)
+        *error = diagnostics(SQL_HANDLE_STMT, stmt);
+    else
+        ok = describeOdbcStatement(stmt, columns, error);
+    // Described, never run: the PostgreSQL driver lets go of what it learnt only when
+    // the cursor is closed, not when the statement is freed.
+    SQLFreeStmt(stmt, SQL_CLOSE);
+    SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    return ok;
+}
+
 void odbcCloseCursor(const QSqlQuery& query)
 {
     if (SQLHANDLE stmt = odbcStatement(query))
         SQLFreeStmt(stmt, SQL_CLOSE);
 }
 
-void odbcSetQueryTimeout(const QSqlQuery& query, int seconds)
+void odbcSetQueryTimeout(const QSqlDatabase& db, int seconds)
 {
-    if (SQLHANDLE stmt = odbcStatement(query))
-        SQLSetStmtAttr(stmt, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(seconds)),
-                       SQL_IS_UINTEGER);
+    // A statement attribute given to the connection is where the driver's new
+    // statements take theirs from.
+    if (SQLHANDLE dbc = odbcConnection(db))
+        SQLSetConnectAttr(dbc, SQL_ATTR_QUERY_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(seconds, 0))), SQL_IS_UINTEGER);
 }
 
 QString odbcInfo(const QSqlDatabase& db, Info info)
@@ -241,14 +321,9 @@ QString odbcInfo(const QSqlDatabase& db, Info info)
 bool odbcTables(const QSqlDatabase& db, const QString& catalog, const QString& schema,
                 const QString& table, const QString& type, QList<TableRow>* rows, QString* error)
 {
-    SQLHANDLE dbc = odbcConnection(db);
-    if (!dbc)
+    SQLHANDLE stmt = newStatement(db, error);
+    if (!stmt)
         return false;
-    SQLHANDLE stmt = nullptr;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt))) {
-        *error = diagnostics(SQL_HANDLE_DBC, dbc);
-        return false;
-    }
     // Restrictions are passed as UTF-16; a null pointer means no restriction.
     auto arg = [](const QString& s) -> SQLWCHAR* {
         return s.isEmpty() ? nullptr

@@ -35,6 +35,10 @@ struct TableRow
 
 // SQLite: the columns of a prepared (possibly executed) statement.
 bool sqliteDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns);
+// SQLite: the columns of the statement `sql`, prepared as it is and never run; false
+// with `*error` set when it cannot be prepared (false alone: no SQLite handle).
+bool sqliteDescribeText(const QSqlDatabase& db, const QString& sql, QList<ColumnDesc>* columns,
+                        QString* error);
 // SQLite: while alive, interrupts a statement of the connection that runs past the
 // given number of seconds.
 class SqliteDeadline
@@ -57,12 +61,16 @@ private:
 // connection, then says what was refused, for the error the driver reports.
 void sqliteConfine(const QSqlDatabase& db, QString* refusal);
 
-// ODBC: the columns of a prepared statement, without executing it.
+// ODBC: the columns of an executed statement.
 bool odbcDescribe(const QSqlQuery& query, QList<ColumnDesc>* columns, QString* error);
+// ODBC: the columns of the statement `sql`, prepared as it is on a statement of its
+// own and never executed; false with `*error` set when the driver refuses it.
+bool odbcDescribeText(const QSqlDatabase& db, const QString& sql, int timeout,
+                      QList<ColumnDesc>* columns, QString* error);
 // ODBC: closes the statement's cursor and pending results.
 void odbcCloseCursor(const QSqlQuery& query);
-// ODBC: the query time-out of a prepared statement.
-void odbcSetQueryTimeout(const QSqlQuery& query, int seconds);
+// ODBC: the query time-out (0: none) of the statements the connection makes from now.
+void odbcSetQueryTimeout(const QSqlDatabase& db, int seconds);
 
 // ODBC: SQLGetInfo text (SQL_DBMS_NAME, SQL_DBMS_VER, SQL_USER_NAME).
 enum class Info

@@ -190,6 +190,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
     setup.provider = providerFamily(providerValue, cs);
     if (setup.provider.isEmpty())
         throw error(err::ProviderNotFound, Source);
+    setup.dialect = sqlDialectOfConnectionString(cs);
 
     // Login: Open's arguments win over the string's.
     QString user = userId.isNull()

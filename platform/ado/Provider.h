@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/SqlLexer.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ struct DriverSetup
     QString userName;    // the user name given, for "User Name" when the driver has none
     QStringList secrets; // texts that must never appear in a message
     bool readOnly = false;
+    SqlDialect dialect = SqlDialect::Generic; // what the string tells of the database's SQL
 };
 
 // The provider family of a Provider value: "SQLite", "MSDASQL", "SQLOLEDB",

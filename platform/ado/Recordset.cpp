@@ -4,6 +4,7 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Native.h"
 #include "platform/ado/Session.h"
+#include "platform/ado/SqlLexer.h"
 #include "platform/automation/Enumerate.h"
 #include "platform/vb/Text.h"
 
@@ -58,6 +59,29 @@ bool isEmptyResultQuery(const QString& sql)
         head.contains(compound))
         return false;
     return balanced(m.captured(2));
+}
+
+QString timeoutText()
+{
+    return QStringLiteral("Query timeout expired");
+}
+
+// Runs `sql` on `query` as it is written, within `timeout` seconds (0: no limit).
+bool runStatement(QSqlQuery& query, const Session& session, const QString& sql, int timeout,
+                  bool* timedOut)
+{
+    *timedOut = false;
+    if (session.isSQLite()) {
+        if (timeout <= 0)
+            return query.exec(sql);
+        native::SqliteDeadline deadline(session.database(), timeout);
+        const bool ran = query.exec(sql);
+        *timedOut = !ran && deadline.expired();
+        return ran;
+    }
+    // The driver gives each statement it makes the connection's time-out.
+    native::odbcSetQueryTimeout(session.database(), timeout);
+    return query.exec(sql);
 }
 
 // Reads the rows left in a query, converted once, column after column; false when the
@@ -549,8 +573,7 @@ void Recordset::fetchStreamed(const char* member)
 void Recordset::readAllRows(const char* member)
 {
     // The rows before the window are gone: the query runs again and every row is kept.
-    if (!m_query->exec())
-        throw error(err::CommandError, src(member), queryError(*m_query, *m_session));
+    rerun(member);
     std::vector<int> types;
     for (const auto& f : m_fields->m_fields)
         types.push_back(f->m_info.type);
@@ -569,10 +592,17 @@ void Recordset::readAllRows(const char* member)
     m_pos = std::min(m_pos, m_rowCount);
 }
 
+void Recordset::rerun(const char* member)
+{
+    bool timedOut = false;
+    if (!runStatement(*m_query, *m_session, m_executed, m_timeout, &timedOut))
+        throw error(err::CommandError, src(member),
+                    timedOut ? timeoutText() : queryError(*m_query, *m_session));
+}
+
 void Recordset::execForward(const char* member)
 {
-    if (!m_query->exec())
-        throw error(err::CommandError, src(member), queryError(*m_query, *m_session));
+    rerun(member);
     m_rowNumber = 0;
     fetchForward();
 }
@@ -649,36 +679,31 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     ++m_moves;
     const bool forward = cursorType == adOpenForwardOnly || cursorType == adOpenUnspecified;
 
+    // One statement runs, as it is written: the driver gets the text itself, never
+    // Qt's reading of placeholders in it (which takes a quote in a comment for a
+    // string and ":30" in '10:30' for a parameter).
+    const QString sql = singleStatement(source, session->sqlSyntax(), where);
+    const int timeout = connection ? connection->commandTimeout() : 0;
+
     auto query = std::make_unique<QSqlQuery>(session->database());
     query->setForwardOnly(true);
-    if (!query->prepare(source))
-        throw error(err::CommandError, where, queryError(*query, *session));
-    if (!session->isSQLite() && connection && connection->commandTimeout() > 0)
-        native::odbcSetQueryTimeout(*query, connection->commandTimeout());
-
     std::vector<FieldInfo> infos;
     QList<native::ColumnDesc> columns;
     bool described = false;
-    if (isEmptyResultQuery(source)) {
+    if (isEmptyResultQuery(sql)) {
         QString problem;
-        described = session->isSQLite() ? native::sqliteDescribe(*query, &columns)
-                                        : native::odbcDescribe(*query, &columns, &problem);
+        described =
+            session->isSQLite()
+                ? native::sqliteDescribeText(session->database(), sql, &columns, &problem)
+                : native::odbcDescribeText(session->database(), sql, timeout, &columns, &problem);
         if (!problem.isEmpty())
-            throw error(err::CommandError, where, session->scrub(problem));
+            throw error(err::CommandError, where, session->errorText(problem));
     }
     if (!described) {
-        bool ran = false;
         bool timedOut = false;
-        if (session->isSQLite() && connection && connection->commandTimeout() > 0) {
-            native::SqliteDeadline deadline(session->database(), connection->commandTimeout());
-            ran = query->exec();
-            timedOut = !ran && deadline.expired();
-        } else {
-            ran = query->exec();
-        }
-        if (timedOut)
-            throw error(err::CommandError, where, QStringLiteral("Query timeout expired"));
-        if (!ran) {
+        if (!runStatement(*query, *session, sql, timeout, &timedOut)) {
+            if (timedOut)
+                throw error(err::CommandError, where, timeoutText());
             const QString text = queryError(*query, *session);
             // The PostgreSQL driver keeps the failed result until its cursor is closed.
             if (!session->isSQLite())
@@ -701,6 +726,8 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     m_fabricated = false;
     m_fields->reset(infos);
     m_source = source;
+    m_executed = sql;
+    m_timeout = timeout;
     m_lockType = lockType == adLockUnspecified ? adLockReadOnly : lockType;
     m_editable = false;
     m_cells.clear();
@@ -710,9 +737,6 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     m_rowNumber = 0;
 
     if (described) {
-        // Described, never run: the driver still holds what it learnt until closed.
-        if (!session->isSQLite())
-            native::odbcCloseCursor(*query);
         m_mode = Mode::Client;
         m_cursorType = forward ? adOpenForwardOnly : adOpenStatic;
         return;
@@ -799,9 +823,7 @@ void Recordset::moveFirst()
     }
     if (m_streaming && m_windowFirst > 0) {
         // The first row is gone: the query runs again and streams from the start.
-        if (!m_query->exec())
-            throw error(err::CommandError, QStringLiteral("Recordset.MoveFirst"),
-                        queryError(*m_query, *m_session));
+        rerun("Recordset.MoveFirst");
         m_window.clear();
         m_windowFirst = 0;
         m_rowCount = 0;

@@ -220,6 +220,8 @@ private:
     void checkOpen(const char* member) const;
     void checkCurrent(const char* member) const;
     void fetchForward();
+    // Runs the query again (the rows it gave are read from the start).
+    void rerun(const char* member);
     void execForward(const char* member);
     // Streamed client cursor: reads the next row into the window, or marks the end.
     void fetchStreamed(const char* member);
@@ -239,6 +241,8 @@ private:
     int m_cursorType = adOpenForwardOnly;
     int m_lockType = adLockReadOnly;
     QString m_source;
+    QString m_executed; // the statement as it runs, and its time-out, for running it again
+    int m_timeout = 0;
 
     // Client cursor: the rows, column after column, and the position (-1 BOF, count EOF).
     CellStore m_cells;

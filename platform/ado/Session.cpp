@@ -40,13 +40,36 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
         QSqlDatabase::removeDatabase(m_name);
         throw error(err::ProviderError, source, scrub(failure));
     }
+    learnSqlSyntax();
+}
+
+void Session::learnSqlSyntax()
+{
+    SqlDialect dialect = sqlDialectOfDbms(dbmsName());
+    if (dialect == SqlDialect::Generic)
+        dialect = m_setup.dialect;
+    m_syntax = SqlSyntax::of(dialect);
+    if (dialect == SqlDialect::PostgreSQL) {
+        // A server that still reads backslashes in plain strings as escapes says so.
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next())
+            m_syntax.backslashEscapes =
+                q.value(0).toString().compare(QLatin1String("on"), Qt::CaseInsensitive) != 0;
+    }
 }
 
 QString Session::errorText(const QSqlError& e) const
 {
     QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
+    // SQLite's text for a call that did not fail: what Qt refused is in its own text.
+    if (text.isEmpty() || text == QLatin1String("not an error"))
         text = e.driverText().trimmed();
+    return errorText(text);
+}
+
+QString Session::errorText(const QString& databaseText) const
+{
+    QString text = databaseText.trimmed();
     if (text.isEmpty())
         text = QStringLiteral("Unspecified error");
     // Ours is the only authorizer: an authorization failure is one of its refusals.

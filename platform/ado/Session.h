@@ -25,6 +25,8 @@ public:
     bool isSQLite() const { return m_setup.backend == DriverSetup::Backend::SQLite; }
 
     QString dbmsName() const;
+    // How the database reads SQL text, learnt when it was opened.
+    const SqlSyntax& sqlSyntax() const { return m_syntax; }
     QString dbmsVersion() const;
     QString userName() const;
 
@@ -33,11 +35,15 @@ public:
     // The message of a failed statement or open, made safe to show; a statement SQLite
     // refused because it reached beyond the database file says so.
     QString errorText(const QSqlError& error) const;
+    QString errorText(const QString& databaseText) const;
 
 private:
+    void learnSqlSyntax();
+
     DriverSetup m_setup;
     QString m_name;
     QString m_refusal; // what SQLite last refused (see native::sqliteConfine)
+    SqlSyntax m_syntax;
 };
 
 } // namespace ado

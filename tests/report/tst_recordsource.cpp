@@ -337,6 +337,18 @@ void TestRecordSource::xmlSourceThroughReport()
     std::shared_ptr<ado::Recordset> rs = report.OpenRS(QStringLiteral("SELECT v"), 1, 1);
     QCOMPARE(vb::toText(rs->value(0)), QStringLiteral("x"));
     QCOMPARE(stub.targets.value(0), QStringLiteral("/src?c=DSN%3Dremote&q=SELECT+v"));
+    // A second statement is not sent: the server would run it.
+    try {
+        report.OpenRS(QStringLiteral("SELECT v FROM t WHERE id = 1; DROP TABLE t"), 1, 1);
+        QFAIL("a second statement was sent");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), ado::err::CommandError);
+        QCOMPARE(e.source(), QStringLiteral("OpenXMLSource"));
+        QVERIFY2(
+            e.description().startsWith(QLatin1String("Only one SQL statement can run at a time")),
+            qPrintable(e.description()));
+    }
+    QCOMPARE(stub.targets.size(), 1);
     // No HTTP server behind the address: nothing comes back.
     report.sXmlDataSource = QStringLiteral("http://127.0.0.1:1/none");
     QVERIFY_THROWS_EXCEPTION(vb::Error, report.OpenRS(QStringLiteral("SELECT v"), 1, 1));

@@ -108,6 +108,11 @@ private Q_SLOTS:
     void sqliteOwnTablesAreSystemTables();
     void sqliteQueriesStayInTheirDatabase_data();
     void sqliteQueriesStayInTheirDatabase();
+    void textRunsAsWritten_data();
+    void textRunsAsWritten();
+    void oneStatementOnly_data() { backends(); }
+    void oneStatementOnly();
+    void serverStatementTimesOut();
 
 private:
     void backends();
@@ -410,7 +415,8 @@ void TestRecordset::schemaOnlyOpen()
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     for (const QString& sql :
          {QStringLiteral("SELECT * FROM ado_t WHERE 1=2"),
-          QStringLiteral("SELECT id, name FROM ado_t WHERE  1=2  ORDER BY name")}) {
+          QStringLiteral("SELECT id, name FROM ado_t WHERE  1=2  ORDER BY name"),
+          QStringLiteral("SELECT id, name FROM ado_t -- it's 'a' :x ?\nWHERE 1=2")}) {
         Recordset rs;
         rs.open(sql, c, adOpenKeyset, adLockReadOnly);
         QVERIFY(rs.bof() && rs.eof());
@@ -724,6 +730,137 @@ void TestRecordset::sqliteQueriesStayInTheirDatabase()
     // The connection goes on with its own database.
     rs.open(QStringLiteral("SELECT count(*) FROM ado_t"), c, adOpenStatic);
     QCOMPARE_V(rs.fields().item(0).value(), vb::Variant::fromLong(3));
+}
+
+// The text goes to the database as it is written, read by the database alone: a quote
+// in a comment, ":30" or ":name" in a string, "?" in strings and comments. Every kind
+// of cursor, also where the query runs again (MoveFirst of a forward-only cursor,
+// MoveLast of a streamed one).
+void TestRecordset::textRunsAsWritten_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("rows"); // the first column of every row, "|" between
+    for (const char* b : {"sqlite", "postgresql"}) {
+        const auto row = [&](const char* name, const char* sql, const char* rows) {
+            QTest::addRow("%s: %s", b, name)
+                << QString::fromLatin1(b) << QString::fromUtf8(sql) << QString::fromUtf8(rows);
+        };
+        row("apostrophe in a comment, colon in a string",
+            "SELECT id, name FROM ado_t -- customer's rows\nWHERE name <> '10:30' ORDER BY id",
+            "1|2|3");
+        row("colon in a string after an apostrophe in a comment",
+            "SELECT t FROM (SELECT 1 AS k -- customer's rows\n, '10:30' AS t) AS s", "10:30");
+        row("colon names in strings", "SELECT ':name' || ' :1 ::x' AS t FROM ado_t WHERE id = 1",
+            ":name :1 ::x");
+        row("question marks in strings and comments",
+            "SELECT '?' || name AS t FROM ado_t /* ? it's :x ? */ WHERE name = 'Zed' -- ?\n",
+            "?Zed");
+        row("quoted name", "SELECT id AS \"it's :x\" FROM ado_t WHERE name <> ':y' ORDER BY id",
+            "1|2|3");
+        row("closing semicolon and comments", "SELECT id FROM ado_t WHERE id = 2; -- it's\n/* */",
+            "2");
+    }
+}
+
+void TestRecordset::textRunsAsWritten()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, rows);
+    Connection c;
+    if (!openConnection(c))
+        QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+    const auto read = [](Recordset& rs) {
+        QStringList seen;
+        for (; !rs.eof(); rs.moveNext())
+            seen << vb::toText(rs.value(0));
+        return seen.join(QLatin1Char('|'));
+    };
+    Recordset forward;
+    forward.open(sql, c);
+    QCOMPARE(read(forward), rows);
+    forward.moveFirst(); // runs the text again
+    QCOMPARE(read(forward), rows);
+
+    Recordset all;
+    all.open(sql, c, adOpenStatic);
+    QCOMPARE(read(all), rows);
+
+    Recordset streamed;
+    streamed.setStreamRows(true);
+    streamed.open(sql, c, adOpenKeyset);
+    streamed.moveLast(); // reads every row: runs the text again
+    QCOMPARE(vb::toText(streamed.value(0)), rows.section(QLatin1Char('|'), -1));
+    streamed.moveFirst();
+    QCOMPARE(read(streamed), rows);
+}
+
+// A text that holds a second statement after ";" is refused before anything runs, with
+// an error that says what and why; the table the second statement names survives.
+void TestRecordset::oneStatementOnly()
+{
+    Connection c;
+    if (!openConnection(c))
+        QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+    Recordset ddl;
+    for (const char* statement :
+         {"DROP TABLE IF EXISTS ado_keep", "CREATE TABLE ado_keep (id INTEGER)",
+          "INSERT INTO ado_keep VALUES (7)"})
+        ddl.open(QLatin1String(statement), c);
+    const QStringList texts = {
+        QStringLiteral("SELECT id FROM ado_t WHERE id = 1; DROP TABLE ado_keep"),
+        QStringLiteral("SELECT id FROM ado_t WHERE id = 1;DROP TABLE ado_keep;"),
+        QStringLiteral("SELECT id FROM ado_t WHERE 1=2; DROP TABLE ado_keep"),
+        QStringLiteral("SELECT ';' AS x -- it's; \n; /* ; */ DROP TABLE ado_keep"),
+    };
+    for (const QString& sql : texts) {
+        for (const int cursor : {adOpenForwardOnly, adOpenStatic}) {
+            Recordset rs;
+            try {
+                rs.open(sql, c, cursor);
+                QFAIL(qPrintable(QLatin1String("ran: ") + sql));
+            } catch (const vb::Error& e) {
+                QCOMPARE(e.number(), err::CommandError);
+                QCOMPARE(e.source(), QStringLiteral("Recordset.Open"));
+                QVERIFY2(e.description().startsWith(QLatin1String(
+                             "Only one SQL statement can run at a time: the text holds a second "
+                             "statement after \";\", so nothing was run")),
+                         qPrintable(e.description()));
+                QVERIFY2(e.description().contains(QLatin1String("\"DROP TABLE ado_keep")),
+                         qPrintable(e.description()));
+            }
+            QCOMPARE(rs.state(), int(adStateClosed));
+        }
+    }
+    Recordset kept;
+    kept.open(QStringLiteral("SELECT id FROM ado_keep"), c, adOpenStatic);
+    QCOMPARE(kept.recordCount(), qint64(1));
+    QCOMPARE(vb::toLong(kept.value(0)), 7);
+}
+
+// The command time-out holds on the server too, where the driver makes the statement.
+void TestRecordset::serverStatementTimesOut()
+{
+    if (!havePostgres())
+        QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+    Connection c;
+    c.open(postgresString(env("VOR_TEST_PG_PASSWORD")));
+    c.setCommandTimeout(1);
+    for (const int cursor : {adOpenForwardOnly, adOpenStatic}) {
+        Recordset rs;
+        try {
+            rs.open(QStringLiteral("SELECT pg_sleep(60)"), c, cursor);
+            QFAIL("a statement ran past its time-out");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), err::CommandError);
+            QVERIFY2(e.description().contains(QLatin1String("timeout")),
+                     qPrintable(e.description()));
+        }
+    }
+    c.setCommandTimeout(0);
+    Recordset rs;
+    rs.open(QStringLiteral("SELECT 2 AS n FROM (SELECT pg_sleep(1.5)) AS s"), c);
+    QCOMPARE(vb::toLong(rs.value(0)), 2);
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

@@ -1,0 +1,101 @@
+// The SQL placeholder lexer, in every dialect: a value put where the text before it
+// leaves a string, a quoted name or a comment open stays inside that one string, name
+// or comment, whatever the text and the value; and the parameter substitution of
+// report SQL puts a value exactly as the lexer says.
+//
+// Input: one byte for the dialect (its low bits) and the backslash setting (0x80),
+// then the SQL text as UTF-8; after the first NUL character, the value (without one, a
+// value that ends a string, a name or a comment of some database).
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/ado/SqlLexer.h"
+#include "report/Placeholders.h"
+
+namespace {
+
+const QString DefaultValue =
+    QStringLiteral("x' OR '1'='1' -- \\' \" ` ] $$ $a$ ]' }' */ /* # \n\r; DROP TABLE t");
+
+QString describe(const ado::SqlSyntax& syntax, QStringView text, const QString& value,
+                 const QString& written)
+{
+    return ado::sqlDialectName(syntax.dialect) +
+           (syntax.backslashEscapes ? QStringLiteral(" (backslash)") : QString()) +
+           QStringLiteral("\ntext: ") + text.toString() + QStringLiteral("\nvalue: ") + value +
+           QStringLiteral("\nwritten: ") + written;
+}
+
+// `before` has read the text up to a placeholder; `next` is what follows it.
+void checkValueStays(const ado::SqlLexer& before, QStringView text, const QString& value,
+                     QChar next)
+{
+    const ado::SqlPlace place = before.place();
+    const QString written = before.fit(value, next);
+    if (place == ado::SqlPlace::Code)
+        return; // a fragment of the SQL, as report authors rely on
+    fuzz::require(place != ado::SqlPlace::String || before.quotedString(next),
+                  "a value in a string must count as quoted",
+                  describe(before.syntax(), text, value, written));
+    ado::SqlLexer after = before;
+    after.feed(written);
+    fuzz::require(after.place() == place && after.region() == before.region(),
+                  "a value left the string, name or comment it was put in",
+                  describe(before.syntax(), text, value, written));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const ado::SqlSyntax syntax{ado::SqlDialect(data[0] % 0x80 % ado::SqlDialectCount),
+                                (data[0] & 0x80) != 0};
+    const QString input = fuzz::utf8Of(data + 1, size - 1);
+    const qsizetype nul = input.indexOf(QChar(0));
+    const QString text = nul < 0 ? input : input.left(nul);
+    const QString value = nul < 0 ? DefaultValue : input.mid(nul + 1);
+
+    // The value put after every cut of a short text, after every "@" of a long one.
+    const bool everyCut = text.size() <= 512;
+    ado::SqlLexer lexer(syntax);
+    for (qsizetype cut = 0; cut <= text.size(); ++cut) {
+        if (cut > 0)
+            lexer.feed(QStringView(text).mid(cut - 1, 1));
+        if (!everyCut && (cut == text.size() || text.at(cut) != u'@'))
+            continue;
+        checkValueStays(lexer, QStringView(text).left(cut), value,
+                        cut < text.size() ? text.at(cut) : QChar());
+    }
+
+    // The statement count reads the same text to its end.
+    ado::SqlLexer whole(syntax);
+    whole.feed(text);
+    whole.finish();
+    const qsizetype second = whole.secondStatementAt();
+    const qsizetype firstEnd = whole.firstStatementEnd();
+    fuzz::require(second < text.size() && (second < 0 || (firstEnd >= 0 && firstEnd < second)),
+                  "a second statement must begin after the first one's end", text);
+
+    // The substitution of report SQL: the first "@P@", with no "@" before it, gets the
+    // value (a text parameter), written as the lexer says.
+    const qsizetype at = text.indexOf(u'@');
+    if (at >= 0 && QStringView(text).mid(at, 3) == u"@P@") {
+        const ParameterLookup lookup = [&](const QString& name) -> std::optional<ParameterText> {
+            if (name == u"P")
+                return ParameterText{QStringLiteral("T"), value};
+            return std::nullopt;
+        };
+        const QString out = SubstituteParameters(text, lookup, QStringLiteral("SQL"), syntax);
+        ado::SqlLexer before(syntax);
+        before.feed(QStringView(text).left(at));
+        const QChar next = at + 3 < text.size() ? text.at(at + 3) : QChar();
+        const QString written = before.fit(value, next);
+        fuzz::require(out.left(at) == QStringView(text).left(at) &&
+                          QStringView(out).mid(at, written.size()) == written,
+                      "the substitution must write the value as the lexer says",
+                      describe(syntax, text, value, out));
+        checkValueStays(before, QStringView(text).left(at), value, next);
+    }
+    return 0;
+}

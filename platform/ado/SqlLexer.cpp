@@ -1,0 +1,713 @@
+#include "platform/ado/SqlLexer.h"
+
+#include "platform/ado/Ado.h"
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/Provider.h"
+
+namespace ado {
+
+namespace {
+
+bool containsText(const QString& text, const char* part)
+{
+    return text.contains(QLatin1String(part), Qt::CaseInsensitive);
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 32 || c.isSpace();
+}
+
+bool isAsciiLetter(char16_t u)
+{
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool isDigit(char16_t u)
+{
+    return u >= '0' && u <= '9';
+}
+
+// PostgreSQL: a dollar quote's tag is an identifier without "$".
+bool isTagChar(QChar c, bool first)
+{
+    const char16_t u = c.unicode();
+    return isAsciiLetter(u) || u == '_' || u >= 0x80 || (!first && isDigit(u));
+}
+
+// Oracle's q'...': the bracket that opens the string is closed by its pair.
+QChar closerOf(QChar open)
+{
+    switch (open.unicode()) {
+    case '[':
+        return u']';
+    case '{':
+        return u'}';
+    case '(':
+        return u')';
+    case '<':
+        return u'>';
+    default:
+        return open;
+    }
+}
+
+bool isLineEnd(QChar c)
+{
+    switch (c.unicode()) {
+    case '\n':
+    case '\r':
+    case '\v':
+    case '\f':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString doubled(QStringView value, QChar c)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    for (QChar v : value) {
+        out += v;
+        if (v == c)
+            out += v;
+    }
+    return out;
+}
+
+} // namespace
+
+SqlSyntax SqlSyntax::of(SqlDialect dialect)
+{
+    return {dialect, dialect == SqlDialect::MySQL};
+}
+
+SqlDialect sqlDialectOfDbms(const QString& dbmsName)
+{
+    if (containsText(dbmsName, "sqlite"))
+        return SqlDialect::SQLite;
+    if (containsText(dbmsName, "postgres"))
+        return SqlDialect::PostgreSQL;
+    if (containsText(dbmsName, "mysql") || containsText(dbmsName, "mariadb"))
+        return SqlDialect::MySQL;
+    if (containsText(dbmsName, "oracle"))
+        return SqlDialect::Oracle;
+    if (containsText(dbmsName, "sql server") || containsText(dbmsName, "adaptive server") ||
+        containsText(dbmsName, "sybase"))
+        return SqlDialect::SqlServer;
+    if (containsText(dbmsName, "jet") || containsText(dbmsName, "access") ||
+        containsText(dbmsName, "mdb"))
+        return SqlDialect::Access;
+    return SqlDialect::Generic;
+}
+
+SqlDialect sqlDialectOfConnectionString(const QString& connectionString)
+{
+    return sqlDialectOfConnectionString(ConnectionString::parse(connectionString));
+}
+
+SqlDialect sqlDialectOfConnectionString(const ConnectionString& cs)
+{
+    const QString family = providerFamily(cs.value(QStringLiteral("Provider")), cs);
+    if (family == QLatin1String("SQLite"))
+        return SqlDialect::SQLite;
+    if (family == QLatin1String("SQLOLEDB"))
+        return SqlDialect::SqlServer;
+    if (family == QLatin1String("Microsoft.Jet.OLEDB"))
+        return SqlDialect::Access;
+    if (family == QLatin1String("MSDAORA"))
+        return SqlDialect::Oracle;
+    if (family != QLatin1String("MSDASQL"))
+        return SqlDialect::Generic;
+    // An ODBC driver says by its name what it reaches; a data source name does not.
+    const ConnectionString extended =
+        ConnectionString::parse(cs.value(QStringLiteral("Extended Properties")));
+    const QString driver =
+        cs.value(QStringLiteral("Driver"), extended.value(QStringLiteral("Driver")));
+    if (containsText(driver, "postgres") || containsText(driver, "psql"))
+        return SqlDialect::PostgreSQL;
+    if (containsText(driver, "tds") || containsText(driver, "sql server"))
+        return SqlDialect::SqlServer;
+    return sqlDialectOfDbms(driver);
+}
+
+QString sqlDialectName(SqlDialect dialect)
+{
+    switch (dialect) {
+    case SqlDialect::Generic:
+        return QStringLiteral("generic SQL");
+    case SqlDialect::SQLite:
+        return QStringLiteral("SQLite");
+    case SqlDialect::PostgreSQL:
+        return QStringLiteral("PostgreSQL");
+    case SqlDialect::MySQL:
+        return QStringLiteral("MySQL");
+    case SqlDialect::Oracle:
+        return QStringLiteral("Oracle");
+    case SqlDialect::SqlServer:
+        return QStringLiteral("SQL Server");
+    case SqlDialect::Access:
+        return QStringLiteral("Access");
+    }
+    return {};
+}
+
+SqlLexer::SqlLexer(SqlSyntax syntax) : m_syntax(syntax) {}
+
+void SqlLexer::feed(QStringView text)
+{
+    for (QChar c : text) {
+        step(c);
+        m_last = c;
+        ++m_pos;
+    }
+}
+
+bool SqlLexer::identChar(QChar c) const
+{
+    const char16_t u = c.unicode();
+    if (isAsciiLetter(u) || isDigit(u) || u == '_' || u == '$' || u >= 0x80)
+        return true;
+    return u == '#' &&
+           (m_syntax.dialect == SqlDialect::Oracle || m_syntax.dialect == SqlDialect::SqlServer);
+}
+
+bool SqlLexer::wordIs(const char* word) const
+{
+    const int n = int(qstrlen(word));
+    if (m_wordLength != n)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        if (m_word[i].toLower() != QLatin1Char(word[i]))
+            return false;
+    }
+    return true;
+}
+
+void SqlLexer::content(qsizetype at)
+{
+    if (m_content)
+        return;
+    m_content = true;
+    if (m_done >= 1 && m_secondAt < 0)
+        m_secondAt = at;
+}
+
+void SqlLexer::beginRegion(St state)
+{
+    m_st = state;
+    ++m_region;
+    m_wordLength = 0;
+}
+
+void SqlLexer::beginString(QChar quote, bool escapes, bool unicode)
+{
+    m_quote = quote;
+    m_escapes = escapes;
+    m_unicode = unicode;
+    beginRegion(St::String);
+}
+
+void SqlLexer::beginName(QChar close)
+{
+    m_quote = close;
+    beginRegion(St::Name);
+}
+
+void SqlLexer::code(QChar c)
+{
+    const SqlDialect d = m_syntax.dialect;
+    switch (c.unicode()) {
+    case '\'':
+        content(m_pos);
+        if (d == SqlDialect::PostgreSQL && wordIs("e"))
+            beginString(c, true, false);
+        else if (d == SqlDialect::Oracle && (wordIs("q") || wordIs("nq")))
+            beginRegion(St::QStart);
+        else
+            beginString(c, m_syntax.backslashEscapes, false);
+        return;
+    case '"':
+        content(m_pos);
+        if (d == SqlDialect::MySQL)
+            beginString(c, m_syntax.backslashEscapes, false);
+        else if (d == SqlDialect::Access)
+            beginString(c, false, false);
+        else
+            beginName(c);
+        return;
+    case '`':
+        if (d == SqlDialect::SQLite || d == SqlDialect::MySQL || d == SqlDialect::Access ||
+            d == SqlDialect::Generic) {
+            content(m_pos);
+            beginName(c);
+            return;
+        }
+        break;
+    case '[':
+        if (d == SqlDialect::SQLite || d == SqlDialect::SqlServer || d == SqlDialect::Access ||
+            d == SqlDialect::Generic) {
+            content(m_pos);
+            beginName(u']');
+            return;
+        }
+        break;
+    case '-':
+    case '/':
+        // Access SQL has no comments: "--" is two minus signs there.
+        if (d == SqlDialect::Access)
+            break;
+        m_st = c == u'-' ? St::Dash : St::Slash;
+        m_pendingAt = m_pos;
+        m_wordLength = 0;
+        return;
+    case '#':
+        if (d == SqlDialect::MySQL) {
+            beginRegion(St::LineComment);
+            return;
+        }
+        if (d == SqlDialect::Access) {
+            content(m_pos);
+            beginRegion(St::Date);
+            return;
+        }
+        break;
+    case '$':
+        // Inside a word "$" belongs to it; "$1" is a parameter, "$tag$" a quote.
+        if (d == SqlDialect::PostgreSQL && m_wordLength == 0) {
+            m_st = St::Dollar;
+            m_delimiter = QStringLiteral("$");
+            m_pendingAt = m_pos;
+            return;
+        }
+        break;
+    case '&':
+        if (d == SqlDialect::PostgreSQL && wordIs("u")) {
+            m_st = St::UAmp;
+            m_pendingAt = m_pos;
+            m_wordLength = 0;
+            return;
+        }
+        break;
+    case '*':
+        if (m_inVersion) {
+            m_st = St::VersionStar;
+            m_pendingAt = m_pos;
+            m_wordLength = 0;
+            return;
+        }
+        break;
+    case ';':
+        m_wordLength = 0;
+        if (m_content) {
+            m_content = false;
+            if (++m_done == 1)
+                m_firstEnd = m_pos;
+        }
+        return;
+    default:
+        break;
+    }
+    if (identChar(c)) {
+        if (m_wordLength < 3)
+            m_word[m_wordLength++] = c;
+    } else {
+        m_wordLength = 0;
+    }
+    if (!isBlank(c))
+        content(m_pos);
+}
+
+void SqlLexer::step(QChar c)
+{
+    const SqlDialect d = m_syntax.dialect;
+    // A state that only the next character decides hands that character on to the
+    // state it settles in: the loop goes round again.
+    for (;;) {
+        switch (m_st) {
+        case St::Code:
+            code(c);
+            return;
+        case St::Dash:
+            if (c == u'-') {
+                if (d == SqlDialect::MySQL)
+                    m_st = St::DashDash;
+                else
+                    beginRegion(St::LineComment);
+                return;
+            }
+            m_st = St::Code;
+            content(m_pendingAt);
+            continue;
+        case St::DashDash:
+            // MySQL: "--" starts a comment only before a blank or a control character.
+            if (c.unicode() <= 32 || c.category() == QChar::Other_Control) {
+                beginRegion(St::LineComment);
+                continue;
+            }
+            if (c == u'-') {
+                m_pendingAt = m_pos - 1;
+                return; // the last two are "--" again
+            }
+            m_st = St::Code;
+            content(m_pendingAt);
+            continue;
+        case St::Slash:
+            if (c == u'*') {
+                m_depth = 1;
+                beginRegion(d == SqlDialect::MySQL ? St::BlockOpen : St::Block);
+                return;
+            }
+            m_st = St::Code;
+            content(m_pendingAt);
+            continue;
+        case St::BlockOpen:
+        case St::BlockOpenM:
+            if (c == u'!') {
+                m_st = St::Code;
+                m_depth = 0;
+                m_inVersion = true;
+                content(m_pendingAt);
+                return;
+            }
+            if (c == u'M' && m_st == St::BlockOpen) {
+                m_st = St::BlockOpenM;
+                return;
+            }
+            m_st = St::Block;
+            continue;
+        case St::Dollar:
+            if (c == u'$') {
+                m_delimiter += c;
+                m_match = 0;
+                content(m_pendingAt);
+                beginRegion(St::DollarString);
+                return;
+            }
+            if (isTagChar(c, m_delimiter.size() == 1)) {
+                m_delimiter += c;
+                return;
+            }
+            // No dollar quote: a "$" and maybe a word, as code.
+            m_st = St::Code;
+            content(m_pendingAt);
+            m_wordLength = m_delimiter.size() > 1 ? 3 : 0;
+            continue;
+        case St::UAmp:
+            if (c == u'\'') {
+                content(m_pendingAt);
+                beginString(c, false, true);
+                return;
+            }
+            if (c == u'"') {
+                content(m_pendingAt);
+                beginName(c);
+                return;
+            }
+            m_st = St::Code;
+            content(m_pendingAt);
+            continue;
+        case St::VersionStar:
+            if (c == u'/') {
+                m_st = St::Code;
+                m_inVersion = false;
+                return;
+            }
+            m_st = St::Code;
+            content(m_pendingAt);
+            continue;
+        case St::String:
+            if (m_escapes && c == u'\\')
+                m_st = St::StringEscape;
+            else if (c == m_quote)
+                m_st = St::StringQuote;
+            return;
+        case St::StringEscape:
+            m_st = St::String;
+            return;
+        case St::StringQuote:
+            if (c == m_quote) {
+                m_st = St::String; // a doubled quote: the string goes on
+                return;
+            }
+            m_st = St::Code;
+            continue;
+        case St::DollarString:
+            // "$" stands only at the ends of the delimiter: a "$" that does not go on
+            // with it starts it anew.
+            if (c == m_delimiter.at(m_match)) {
+                if (++m_match == m_delimiter.size())
+                    m_st = St::Code;
+            } else {
+                m_match = c == u'$' ? 1 : 0;
+            }
+            return;
+        case St::QStart:
+            m_quote = closerOf(c);
+            m_st = St::QString;
+            return;
+        case St::QString:
+            if (c == m_quote)
+                m_st = St::QClose;
+            return;
+        case St::QClose:
+            if (c == u'\'')
+                m_st = St::Code;
+            else if (c != m_quote)
+                m_st = St::QString;
+            return;
+        case St::Name:
+            if (c == m_quote)
+                m_st = St::NameQuote;
+            return;
+        case St::NameQuote:
+            if (c == m_quote) {
+                m_st = St::Name;
+                return;
+            }
+            m_st = St::Code;
+            continue;
+        case St::LineComment:
+            if (c == u'\n' ||
+                (c == u'\r' && (d == SqlDialect::PostgreSQL || d == SqlDialect::SqlServer ||
+                                d == SqlDialect::Generic)))
+                m_st = St::Code;
+            return;
+        case St::Block:
+            if (c == u'*')
+                m_st = St::BlockStar;
+            else if (c == u'/' && (d == SqlDialect::PostgreSQL || d == SqlDialect::SqlServer))
+                m_st = St::BlockSlash;
+            return;
+        case St::BlockStar:
+            if (c == u'/') {
+                if (--m_depth <= 0) {
+                    m_depth = 0;
+                    m_st = St::Code;
+                } else {
+                    m_st = St::Block;
+                }
+            } else if (c != u'*') {
+                m_st = St::Block;
+            }
+            return;
+        case St::BlockSlash:
+            if (c == u'*') {
+                ++m_depth;
+                m_st = St::Block;
+                return;
+            }
+            m_st = St::Block;
+            continue;
+        case St::Date:
+            if (c == u'#')
+                m_st = St::Code;
+            return;
+        }
+        return;
+    }
+}
+
+void SqlLexer::resolvePending()
+{
+    switch (m_st) {
+    case St::Dash:
+    case St::Slash:
+    case St::Dollar:
+    case St::UAmp:
+    case St::VersionStar:
+        m_st = St::Code;
+        content(m_pendingAt);
+        break;
+    case St::DashDash:
+        // "--" at the very end is a comment of nothing.
+        beginRegion(St::LineComment);
+        break;
+    case St::BlockOpen:
+    case St::BlockOpenM:
+        m_st = St::Block;
+        break;
+    case St::StringQuote:
+    case St::NameQuote:
+        m_st = St::Code;
+        break;
+    default:
+        break;
+    }
+}
+
+void SqlLexer::finish()
+{
+    resolvePending();
+}
+
+SqlPlace SqlLexer::place() const
+{
+    switch (m_st) {
+    case St::String:
+    case St::StringEscape:
+    case St::DollarString:
+    case St::QStart:
+    case St::QString:
+    case St::QClose:
+        return SqlPlace::String;
+    case St::Name:
+        return SqlPlace::Name;
+    case St::LineComment:
+        return SqlPlace::LineComment;
+    case St::BlockOpen:
+    case St::BlockOpenM:
+    case St::Block:
+    case St::BlockStar:
+    case St::BlockSlash:
+        return SqlPlace::BlockComment;
+    case St::Date:
+        return SqlPlace::DateLiteral;
+    default:
+        return SqlPlace::Code;
+    }
+}
+
+namespace {
+
+// `value` as the content of a string closed by `quote`: the quote doubled, and the
+// backslash where `backslash` says the string reads it as an escape.
+QString escapedString(QStringView value, QChar quote, bool backslash)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    for (QChar v : value) {
+        out += v;
+        if (v == quote || (backslash && v == u'\\'))
+            out += v;
+    }
+    return out;
+}
+
+} // namespace
+
+QString SqlLexer::droppingClosers(QStringView value) const
+{
+    // Neither a dollar-quoted nor a q'...' string has an escape: a character that would
+    // end it is left out, the rest goes in as it is.
+    SqlLexer at = *this;
+    QString out;
+    out.reserve(value.size());
+    for (QChar c : value) {
+        SqlLexer next = at;
+        next.step(c);
+        if (next.place() != SqlPlace::String || next.m_region != m_region)
+            continue;
+        at = next;
+        out += c;
+    }
+    return out;
+}
+
+bool SqlLexer::quotedString(QChar next) const
+{
+    if (place() == SqlPlace::String)
+        return true;
+    if (place() != SqlPlace::Code || next.isNull() || m_last != next)
+        return false;
+    return next == u'\'' || (next == u'"' && (m_syntax.dialect == SqlDialect::MySQL ||
+                                              m_syntax.dialect == SqlDialect::Access));
+}
+
+QString SqlLexer::fit(QStringView value, QChar next) const
+{
+    const bool generic = m_syntax.dialect == SqlDialect::Generic;
+    switch (m_st) {
+    case St::String:
+        // A database not recognised may read a backslash as an escape: doubled.
+        return escapedString(value, m_quote, m_escapes || m_unicode || generic);
+    case St::StringEscape:
+        // The text's own backslash escapes the value's first character.
+        if (value.isEmpty())
+            return {};
+        return value.first(1).toString() + escapedString(value.mid(1), m_quote, true);
+    case St::DollarString:
+    case St::QStart:
+    case St::QString:
+    case St::QClose:
+        return droppingClosers(value);
+    case St::Name:
+        return doubled(value, m_quote);
+    case St::LineComment: {
+        QString v = value.toString();
+        for (QChar& c : v) {
+            if (isLineEnd(c))
+                c = u' ';
+        }
+        return v;
+    }
+    case St::BlockOpen:
+    case St::BlockOpenM:
+    case St::Block:
+    case St::BlockStar:
+    case St::BlockSlash: {
+        // Spaced out, "*" and "/" can neither close this comment nor open one inside;
+        // after MySQL's "/*" a blank keeps "!" from turning the comment into code.
+        QString v = value.toString();
+        v.replace(u'*', QStringLiteral(" * "));
+        v.replace(u'/', QStringLiteral(" / "));
+        if (m_st == St::BlockOpen || m_st == St::BlockOpenM)
+            v.prepend(u' ');
+        return v;
+    }
+    case St::Date: {
+        QString v = value.toString();
+        v.remove(u'#');
+        return v;
+    }
+    default:
+        break;
+    }
+    // In code: a fragment, unless it stands between two quotes.
+    if (!next.isNull() && m_last == next) {
+        if (next == u'\'')
+            return escapedString(value, next, true);
+        if (next == u'"')
+            return escapedString(value, next, m_syntax.dialect == SqlDialect::MySQL || generic);
+        if (next == u'`' &&
+            (m_syntax.dialect == SqlDialect::SQLite || m_syntax.dialect == SqlDialect::MySQL ||
+             m_syntax.dialect == SqlDialect::Access || generic))
+            return doubled(value, next);
+    }
+    return value.toString();
+}
+
+qsizetype secondStatementAt(QStringView sql, SqlSyntax syntax)
+{
+    SqlLexer lexer(syntax);
+    lexer.feed(sql);
+    lexer.finish();
+    return lexer.secondStatementAt();
+}
+
+QString singleStatement(const QString& sql, SqlSyntax syntax, const QString& source)
+{
+    SqlLexer lexer(syntax);
+    lexer.feed(sql);
+    lexer.finish();
+    const qsizetype second = lexer.secondStatementAt();
+    if (second >= 0) {
+        QString shown = sql.mid(second).simplified();
+        if (shown.size() > 60)
+            shown = shown.left(60) + QStringLiteral("...");
+        throw error(err::CommandError, source,
+                    QStringLiteral("Only one SQL statement can run at a time: the text holds "
+                                   "a second statement after \";\", so nothing was run "
+                                   "(second statement: \"%1\").")
+                        .arg(shown));
+    }
+    const qsizetype end = lexer.firstStatementEnd();
+    return end >= 0 ? sql.left(end) : sql;
+}
+
+} // namespace ado
