@@ -256,9 +256,9 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
         initialise();
         m_ownerFilter = false;
         try {
-            m_dialect = SqlDialectOfDbms(vb::toText(conn.property(QStringLiteral("DBMS Name"))));
+            m_dialect = ado::sqlDialectOfDbms(vb::toText(conn.property(QStringLiteral("DBMS Name"))));
         } catch (const vb::Error&) {
-            m_dialect = SqlDialect::Brackets;
+            m_dialect = SqlDialect::Generic;
         }
         try {
             m_owner = vb::toText(conn.property(QStringLiteral("User Name")));

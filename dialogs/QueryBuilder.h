@@ -94,7 +94,7 @@ private:
 
     QString m_connection; // the string in use, once the tables were listed
     QString m_fileFolder;
-    SqlDialect m_dialect = SqlDialect::Brackets;
+    SqlDialect m_dialect = SqlDialect::Generic;
     QString m_fields;
     QString m_orderBy;
     QString m_shownTable; // the table whose columns the field list shows

@@ -106,16 +106,19 @@ bool isReserved(const QString& word, SqlDialect dialect)
     static const QSet<QString> oracleWords = set({common, oracle});
     const QString lower = word.toLower();
     switch (dialect) {
-    case SqlDialect::Brackets:
-        return brackets.contains(lower);
     case SqlDialect::SQLite:
         return sqliteWords.contains(lower);
     case SqlDialect::PostgreSQL:
         return postgresWords.contains(lower);
     case SqlDialect::Oracle:
         return oracleWords.contains(lower);
+    case SqlDialect::Generic:
+    case SqlDialect::MySQL:
+    case SqlDialect::SqlServer:
+    case SqlDialect::Access:
+        break;
     }
-    return true;
+    return brackets.contains(lower);
 }
 
 // Letters, digits and "_" only, not starting with a digit; ASCII only, so that no
@@ -153,8 +156,7 @@ bool readsAsItself(const QString& name, SqlDialect dialect)
         return !hasAsciiUpper(name); // folded to lower case
     case SqlDialect::Oracle:
         return !hasAsciiLower(name) && name.at(0) != u'_'; // folded to upper case
-    case SqlDialect::Brackets:
-    case SqlDialect::SQLite:
+    default:
         break; // names compare without regard to case
     }
     return true;
@@ -346,21 +348,6 @@ bool MatchFieldAlias(const QString& selectList, QString& column, QString& displa
     return false;
 }
 
-SqlDialect SqlDialectOfDbms(const QString& dbmsName)
-{
-    const QString name = dbmsName.trimmed();
-    const auto is = [&name](const char* prefix) {
-        return name.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-    };
-    if (is("SQLite"))
-        return SqlDialect::SQLite;
-    if (is("PostgreSQL"))
-        return SqlDialect::PostgreSQL;
-    if (is("Oracle"))
-        return SqlDialect::Oracle;
-    return SqlDialect::Brackets;
-}
-
 QString SqlName(const QString& name, SqlDialect dialect)
 {
     if (readsAsItself(name, dialect))
@@ -373,7 +360,7 @@ QString SqlName(const QString& name, SqlDialect dialect)
         if (name.contains(u']'))
             return quoted(name, u'"', u'"');
         break;
-    case SqlDialect::Brackets:
+    default:
         break;
     }
     return quoted(name, u'[', u']');

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ado/SqlLexer.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -36,16 +38,12 @@ QString PopCommaItem(QString& list);
 void EditCommaList(QString& list, const QString& item, const QString& replacement);
 void RemoveCommaItem(QString& list, const QString& item);
 
-// How a database wants a name written that is not a plain word.
-enum class SqlDialect
-{
-    Brackets,   // [name], "]" doubled: SQL Server, Access, and any database not known
-    SQLite,     // [name]; "name" when it holds a "]", which SQLite cannot double in brackets
-    PostgreSQL, // "name", '"' doubled; a plain word is read in lower case
-    Oracle,     // "name", '"' doubled; a plain word is read in upper case
-};
-// The dialect of a connection by its "DBMS Name".
-SqlDialect SqlDialectOfDbms(const QString& dbmsName);
+// Names are written as the connection's database wants them (ado::SqlDialect):
+//   SQL Server, Access and any database not known: [name], "]" doubled;
+//   SQLite: [name]; "name" when it holds a "]", which SQLite cannot double in brackets;
+//   PostgreSQL: "name", '"' doubled; a plain word is read in lower case;
+//   Oracle: "name", '"' doubled; a plain word is read in upper case.
+using ado::SqlDialect;
 
 // Whether one select-list entry selects `column` ("expr AS column" or the column
 // itself); on an alias `column` becomes the expression and `display` the alias.

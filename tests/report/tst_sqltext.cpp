@@ -200,7 +200,7 @@ void TestSqlText::matchFieldAlias()
     QFETCH(QString, list);
     QFETCH(QString, column);
     QString display;
-    QTEST(MatchFieldAlias(list, column, display, SqlDialect::Brackets), "match");
+    QTEST(MatchFieldAlias(list, column, display, SqlDialect::Generic), "match");
     QFETCH(bool, match);
     if (match) {
         // Where a plain column matched, the name comes back as the list's form.
@@ -215,7 +215,7 @@ void TestSqlText::sqlNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<SqlDialect>("dialect");
     QTest::addColumn<QString>("written");
-    const auto all = {std::pair{"brackets", SqlDialect::Brackets},
+    const auto all = {std::pair{"brackets", SqlDialect::SqlServer},
                       std::pair{"sqlite", SqlDialect::SQLite},
                       std::pair{"postgresql", SqlDialect::PostgreSQL},
                       std::pair{"oracle", SqlDialect::Oracle}};
@@ -261,7 +261,7 @@ void TestSqlText::sqlNames()
     QCOMPARE(UnquoteSqlName(written), name);
     QVERIFY(SameSqlName(written, name));
     QVERIFY(SameSqlName(name.toUpper(), written));
-    QVERIFY(SameSqlName(written, SqlName(name, SqlDialect::Brackets)));
+    QVERIFY(SameSqlName(written, SqlName(name, SqlDialect::Generic)));
     // Written into a statement, the name comes back whole.
     QString sql = QStringLiteral("SELECT  %1,b FROM  %1 ORDER BY %1").arg(written);
     const SelectParts parts = SplitSelect(sql);
