@@ -258,7 +258,7 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
         try {
             m_dialect = SqlDialectOfDbms(vb::toText(conn.property(QStringLiteral("DBMS Name"))));
         } catch (const vb::Error&) {
-            m_dialect = SqlDialect::Brackets;
+            m_dialect = ::SqlDialect::Brackets;
         }
         try {
             m_owner = vb::toText(conn.property(QStringLiteral("User Name")));
