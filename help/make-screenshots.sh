@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the pictures of the help pages (help/images/*.png) again from the real designer,
 # on a virtual X server with the tests' fonts, so the same tree gives the same pictures.
-# Usage: help/make-screenshots.sh [BUILD-DIR] [HELP-WINDOW.png]
-# The second argument also pictures the help window on its contents page.
+# Usage: help/make-screenshots.sh [BUILD-DIR] [HELP-WINDOW.png [PAGE]]
+# HELP-WINDOW.png also pictures the help window on its contents page, or on PAGE.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +21,7 @@ if ! command -v xvfb-run >/dev/null; then
 fi
 extra=()
 if [ $# -ge 2 ]; then
-    extra=("$(realpath "$2")")
+    extra=("$(realpath "$2")" "${@:3}")
 fi
 # Settings go to a folder of their own, so the user's recent list and defaults stay as
 # they are and every run starts from the program's own defaults.

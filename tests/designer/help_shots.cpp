@@ -3,14 +3,13 @@
 // examples/products.vor (the new-report dialog, the group dialog and its query builder,
 // Insert Query Fields, the field and section dialogs, the preview). Each picture is
 // written as a PNG of at most 256 colours, so the pages stay small. Usage:
-//   help_shots EXAMPLES-DIR OUT-DIR [HELP-WINDOW.png]
-// The last argument also pictures the help window on its contents page (not one of the
-// help's own pictures). help/make-screenshots.sh runs it under a virtual X server.
+//   help_shots EXAMPLES-DIR OUT-DIR [HELP-WINDOW.png [TOPIC]]
+// HELP-WINDOW.png also pictures the help window on its contents page, or on TOPIC (not
+// one of the help's own pictures). help/make-screenshots.sh runs it under a virtual X server.
 #include "designer/DesignerServices.h"
 #include "designer/VorGroupSection.h"
 #include "designer/frmDesigner.h"
 #include "designer/frmVorlane.h"
-#include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "platform/help/HelpViewer.h"
 #include "report/VorSection.h"
@@ -19,7 +18,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -89,8 +90,17 @@ VorGroupSection* focusBand(frmDesigner* d, const QString& name)
 {
     for (VorGroupSection* b : d->bands())
         if (b && b->VorSect() && b->VorSect()->Name() == name) {
+            // A virtual screen without a window manager may leave the window inactive
+            // after a dialog, so the band is told of its focus directly.
             b->setFocus();
+            QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+            QApplication::sendEvent(b, &in);
             QTest::qWait(200);
+            if (d->ActiveSection() != b) {
+                std::fprintf(stderr, "help_shots: band %s did not become current\n",
+                             qPrintable(name));
+                g_ok = false;
+            }
             return b;
         }
     std::fprintf(stderr, "help_shots: no band %s\n", qPrintable(name));
@@ -116,7 +126,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     if (argc < 3) {
-        std::fprintf(stderr, "usage: help_shots EXAMPLES-DIR OUT-DIR [HELP-WINDOW.png]\n");
+        std::fprintf(stderr, "usage: help_shots EXAMPLES-DIR OUT-DIR [HELP-WINDOW.png [TOPIC]]\n");
         return 2;
     }
     const QDir examples(QString::fromLocal8Bit(argv[1]));
@@ -193,9 +203,13 @@ int main(int argc, char** argv)
     // The total of the Category footer in the field dialog.
     if (VorGroupSection* footer = focusBand(d, QStringLiteral("Category Footer"))) {
         VorObjects& objects = footer->VorSect()->VorObjs();
-        objects.deselectAll();
-        if (auto total = objects.Fields(vb::Variant(QStringLiteral("Total"))))
-            total->setSelected(2);
+        // A rubber band over the total alone, as the mouse would draw it.
+        objects.SelectObjectsInRange(151, 3, 194, 6, 0);
+        if (objects.SelCount() != 1) {
+            std::fprintf(stderr, "help_shots: the total is not selected\n");
+            g_ok = false;
+        }
+        d->UpdateSelectionUI();
         withModal([d] { d->action(QStringLiteral("mnuObjectProperties"))->trigger(); },
                   [](QWidget* dialog) {
                       save(dialog, QStringLiteral("field-properties.png"));
@@ -211,18 +225,22 @@ int main(int argc, char** argv)
                   close(dialog);
               });
 
-    // The preview's first page.
+    // The preview's first page, whole.
     withModal([d] { d->Preview(); }, [](QWidget* preview) {
-        preview->resize(1000, 720);
+        // Zoomed out twice (the keypad's minus), so that the whole page shows.
+        preview->resize(760, 800);
+        QTest::qWait(500);
+        for (int i = 0; i < 2; ++i)
+            QTest::keyClick(preview, Qt::Key_Minus, Qt::KeypadModifier);
         QTest::qWait(800);
         save(preview, QStringLiteral("preview.png"));
         preview->close();
     }, 2500);
 
-    // The help window on its contents page, for a look (not one of the help's pictures).
+    // The help window on a page, for a look (not one of the help's pictures).
     if (argc > 3) {
         help::setHelpFolder(QDir(examples.filePath(QStringLiteral("../help"))).absolutePath());
-        ShowHelpTopic();
+        ShowHelpTopic(argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString());
         help::helpWindow()->resize(800, 900);
         save(help::helpWindow(), QString::fromLocal8Bit(argv[3]));
         CloseHelp();
