@@ -1477,9 +1477,12 @@ void frmDesigner::Preview()
         return;
     try {
         if (!m_report->dbData(true)) {
-            ShowMessage(
-                QStringLiteral("First you need to set a valid connection string for the report!"),
-                MsgStyle::Exclamation, QStringLiteral("Preview"));
+            // The reason the connection failed, when one was tried, follows the message.
+            QString text =
+                QStringLiteral("First you need to set a valid connection string for the report!");
+            if (const std::optional<vb::Error>& failure = m_report->connectFailure())
+                text += QStringLiteral("\n\n") + failure->description();
+            ShowMessage(text, MsgStyle::Exclamation, QStringLiteral("Preview"));
             return;
         }
         frmPreview preview(owner(), m_services.printers, m_services.preview);

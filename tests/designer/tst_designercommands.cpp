@@ -508,6 +508,25 @@ private Q_SLOTS:
         QVERIFY(m_modals.isEmpty());
     }
 
+    // A connection that cannot be opened: the message says why under its own words.
+    void previewSaysWhyTheConnectionFailed()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("nodatabase"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/invoices.vor");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(examples + QStringLiteral("invoices.vor"), file));
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(file));
+        f->active()->action(QStringLiteral("mnuPreview"))->trigger();
+        QCOMPARE(f->messages,
+                 QStringList{QStringLiteral("Preview|First you need to set a valid connection "
+                                            "string for the report!\n\nSQLite: the database file "
+                                            "\"example.sqlite\" does not exist (looked in \"") +
+                             folder + QStringLiteral("\" and in the current folder).")});
+        QVERIFY(m_modals.isEmpty());
+    }
+
     void arrangeAcrossSections()
     {
         auto f = fixture();
