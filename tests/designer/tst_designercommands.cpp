@@ -527,6 +527,26 @@ private Q_SLOTS:
         QVERIFY(m_modals.isEmpty());
     }
 
+    // A syntax error in the report's Script tab stops the preview with a message that
+    // names the script, the line and the column.
+    void previewStopsAtASyntaxError()
+    {
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(copyExample()));
+        frmDesigner* d = f->active();
+        d->Vorlane()->Script = QStringLiteral("If Then");
+        m_modal = [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+        d->action(QStringLiteral("mnuPreview"))->trigger();
+        QVERIFY(m_modals.isEmpty());
+        QCOMPARE(f->messages.size(), 1);
+        const QString& text = f->messages.first();
+        QVERIFY2(text.contains(QStringLiteral("Report(Invoice list).RunScript(ShowScript)")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Line: 1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Column: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Text: If Then")), qPrintable(text));
+    }
+
     void arrangeAcrossSections()
     {
         auto f = fixture();
