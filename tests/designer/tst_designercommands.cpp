@@ -547,6 +547,40 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("Text: If Then")), qPrintable(text));
     }
 
+    // Previewing a report and closing the preview leaves its changed flag as it was:
+    // the example, which names no database type, does not turn changed on connecting.
+    void previewLeavesTheChangedFlag_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("changed") << true;
+    }
+    void previewLeavesTheChangedFlag()
+    {
+        QFETCH(bool, changed);
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(copyExample()));
+        frmDesigner* d = f->active();
+        QVERIFY(!d->Vorlane()->IsDirty());
+        if (changed)
+            d->Vorlane()->setIsDirty(true);
+        bool shown = false;
+        m_modal = [&shown](QWidget* w) {
+            shown = qobject_cast<frmPreview*>(w) != nullptr;
+            static_cast<QDialog*>(w)->reject();
+        };
+        f->focus(d->band(0));
+        QTest::keyClick(d->band(0), Qt::Key_F5);
+        QVERIFY(shown);
+        QVERIFY(f->messages.isEmpty());
+        QCOMPARE(d->Vorlane()->IsDirty(), changed);
+        QCOMPARE(d->caption().endsWith(QStringLiteral("*)")), changed);
+        // Closing it asks to save only what was changed before.
+        f->answers = QStringList{QStringLiteral("Cancel")};
+        QCOMPARE(d->ConfirmSaveChanges(), !changed);
+        QCOMPARE(f->messages.size(), changed ? 1 : 0);
+    }
+
     void arrangeAcrossSections()
     {
         auto f = fixture();
