@@ -140,8 +140,7 @@ vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWra
 void CheckScriptSyntax(const Vorbook& report)
 {
     vbs::ScriptControl checker;
-    auto check = [&checker](const QString& scriptText, ScriptWrapper kind,
-                            const QString& source) {
+    auto check = [&checker](const QString& scriptText, ScriptWrapper kind, const QString& source) {
         QString text = scriptText.trimmed();
         if (text.isEmpty())
             return;

@@ -243,15 +243,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("source");
-        QTest::newRow("report script") << "report show" << "Report(R).RunScript(ShowScript)";
-        QTest::newRow("report pre") << "report pre" << "Report(R).RunScript(PreScript)";
-        QTest::newRow("report page") << "report page" << "Report(R).RunScript(PagePostScript)";
-        QTest::newRow("group pre") << "group pre" << "Group(Outer).RunScript(PreScript)";
-        QTest::newRow("group filter") << "group show" << "Group(Outer).RunScript(ShowScript)";
-        QTest::newRow("header") << "header show" << "Outer Header.RunScript(ShowScript)";
-        QTest::newRow("footer pre") << "footer pre" << "Outer Footer.RunScript(PreScript)";
-        QTest::newRow("body") << "body show" << "MAIN Body.RunScript(ShowScript)";
-        QTest::newRow("after an include") << "include" << "Report(R).RunScript(ShowScript)";
+        QTest::newRow("report script") << "report show"
+                                       << "Report(R).RunScript(ShowScript)";
+        QTest::newRow("report pre") << "report pre"
+                                    << "Report(R).RunScript(PreScript)";
+        QTest::newRow("report page") << "report page"
+                                     << "Report(R).RunScript(PagePostScript)";
+        QTest::newRow("group pre") << "group pre"
+                                   << "Group(Outer).RunScript(PreScript)";
+        QTest::newRow("group filter") << "group show"
+                                      << "Group(Outer).RunScript(ShowScript)";
+        QTest::newRow("header") << "header show"
+                                << "Outer Header.RunScript(ShowScript)";
+        QTest::newRow("footer pre") << "footer pre"
+                                    << "Outer Footer.RunScript(PreScript)";
+        QTest::newRow("body") << "body show"
+                              << "MAIN Body.RunScript(ShowScript)";
+        QTest::newRow("after an include") << "include"
+                                          << "Report(R).RunScript(ShowScript)";
     }
     void syntaxErrorStopsTheRun()
     {
