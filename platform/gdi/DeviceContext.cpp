@@ -280,6 +280,8 @@ bool shapeAlone(const QFont& font, QPaintDevice* device, const QString& text, Sh
 const Font::ForDevice::Glyph& Font::glyph(ForDevice& d, QChar c) const
 {
     const char16_t u = c.unicode();
+    if (u < 256 && d.latinGlyphs.empty())
+        d.latinGlyphs.resize(256);
     if (u < 256 && d.latinGlyphs[u])
         return *d.latinGlyphs[u];
     if (u >= 256) {
@@ -419,6 +421,8 @@ Font::Ink Font::inkOf(ForDevice& d, QChar c) const
 {
     const char16_t u = c.unicode();
     if (u < 256) {
+        if (d.latinInks.empty())
+            d.latinInks.resize(256);
         std::optional<Ink>& kept = d.latinInks[u];
         if (!kept)
             kept = measureInk(*d.metrics, d.cell, c);

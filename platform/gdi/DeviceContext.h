@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QRawFont>
 #include <QTextLayout>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -192,8 +191,9 @@ private:
         QHash<QString, Shaped> olderLines;
         Cell cell;
         QHash<char16_t, Ink> inks;
-        // Latin-1 characters' inks, kept in a table: most text is made of them.
-        std::array<std::optional<Ink>, 256> latinInks;
+        // Latin-1 characters' inks, kept in a table once one is asked for: most text is
+        // made of them.
+        std::vector<std::optional<Ink>> latinInks;
         // On a PDF page a line of simple characters is put together from the font's
         // glyphs and advances when the shaper has been seen to do no more with each of
         // its characters and each pair of neighbours (see shapedFromFont).
@@ -210,7 +210,7 @@ private:
         QHash<quint32, bool> plainPairs; // two characters, the first in the high half
         // The same for Latin-1 characters and pairs of them, in tables: a line's every
         // character and pair is looked up each time it is put together.
-        std::array<std::optional<Glyph>, 256> latinGlyphs;
+        std::vector<std::optional<Glyph>> latinGlyphs; // 256 once used
         std::vector<qint8> latinPairs; // 256 x 256 once used: 0 not known, 1 plain, -1 not
     };
     ForDevice& forDevice(QPaintDevice* device) const;
