@@ -3,6 +3,7 @@
 #include "designer/frmDesigner.h"
 #include "designer/frmOptions.h"
 #include "designer/frmSplash.h"
+#include "designer/ToolbarIcons.h"
 #include "platform/help/HelpViewer.h"
 #include "platform/settings/Settings.h"
 #include "platform/vb/Convert.h"
@@ -13,12 +14,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolBar>
@@ -83,65 +82,6 @@ const QList<ButtonDef>& buttonDefs()
         {"ssundo", "Undo Checkout", {}},
     };
     return defs;
-}
-
-// A small picture per toolbar key, drawn rather than loaded.
-QIcon keyIcon(const QString& key)
-{
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
-    QFont f = QApplication::font();
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    auto text = [&](const QString& t) { p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, t); };
-    if (key == QStringLiteral("newline"))
-        p.drawLine(3, 17, 17, 3);
-    else if (key == QStringLiteral("newrect"))
-        p.drawRect(3, 5, 14, 10);
-    else if (key == QStringLiteral("newcir"))
-        p.drawEllipse(3, 4, 14, 12);
-    else if (key == QStringLiteral("newfld")) {
-        p.drawRect(2, 5, 16, 10);
-        text(QStringLiteral("ab"));
-    } else if (key == QStringLiteral("newrtf")) {
-        p.drawRect(2, 3, 16, 14);
-        text(QStringLiteral("RT"));
-    } else {
-        static const QHash<QString, QString> letters = {
-            {QStringLiteral("new"), QStringLiteral("N")},
-            {QStringLiteral("open"), QStringLiteral("O")},
-            {QStringLiteral("save"), QStringLiteral("S")},
-            {QStringLiteral("saveall"), QStringLiteral("SA")},
-            {QStringLiteral("preview"), QStringLiteral("Pv")},
-            {QStringLiteral("insgrp"), QStringLiteral("+G")},
-            {QStringLiteral("delgrp"), QStringLiteral("-G")},
-            {QStringLiteral("lock"), QStringLiteral("L")},
-            {QStringLiteral("undo"), QStringLiteral("<")},
-            {QStringLiteral("redo"), QStringLiteral(">")},
-            {QStringLiteral("allsections"), QStringLiteral("All")},
-            {QStringLiteral("haleft"), QStringLiteral("|<")},
-            {QStringLiteral("hacenter"), QStringLiteral("|-|")},
-            {QStringLiteral("haright"), QStringLiteral(">|")},
-            {QStringLiteral("vatop"), QStringLiteral("T")},
-            {QStringLiteral("vamiddle"), QStringLiteral("M")},
-            {QStringLiteral("vabottom"), QStringLiteral("B")},
-            {QStringLiteral("sswidth"), QStringLiteral("W")},
-            {QStringLiteral("ssheight"), QStringLiteral("H")},
-            {QStringLiteral("ssboth"), QStringLiteral("WH")},
-            {QStringLiteral("ssget"), QStringLiteral("Gt")},
-            {QStringLiteral("sscin"), QStringLiteral("In")},
-            {QStringLiteral("sscout"), QStringLiteral("Out")},
-            {QStringLiteral("ssundo"), QStringLiteral("Ud")}};
-        QString t = letters.value(key);
-        if (t.isEmpty())
-            t = key.left(2).toUpper();
-        text(t);
-    }
-    return QIcon(pm);
 }
 
 double twipsPerPixel(const QWidget* w)
@@ -234,7 +174,7 @@ void frmVorlane::buildToolbar()
 {
     m_tbMain = addToolBar(QStringLiteral("tbMain"));
     m_tbMain->setObjectName(QStringLiteral("tbMain"));
-    m_tbMain->setIconSize(QSize(20, 20));
+    m_tbMain->setIconSize(QSize(22, 22));
     const QStringList groupStarts = {QStringLiteral("preview"), QStringLiteral("insgrp"),
                                      QStringLiteral("newfld"),  QStringLiteral("lock"),
                                      QStringLiteral("allsections"), QStringLiteral("ssget")};
@@ -242,17 +182,18 @@ void frmVorlane::buildToolbar()
         const QString key = QString::fromLatin1(d.key);
         if (groupStarts.contains(key))
             m_tbMain->addSeparator();
-        QAction* a = new QAction(keyIcon(d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second)),
-                                 QString::fromLatin1(d.tip), m_tbMain);
+        const QString tag = d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second);
+        QAction* a = new QAction(toolbarIcon(tag), QString::fromLatin1(d.tip), m_tbMain);
         a->setObjectName(key);
         a->setToolTip(QString::fromLatin1(d.tip));
-        a->setProperty("tag", d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second));
+        a->setProperty("tag", tag);
         if (key == QStringLiteral("lock") || key == QStringLiteral("allsections"))
             a->setCheckable(true);
         if (!d.items.isEmpty()) {
             auto* menu = new QMenu(this);
             for (const auto& item : d.items) {
-                QAction* i = menu->addAction(QString::fromLatin1(item.first));
+                QAction* i = menu->addAction(toolbarIcon(QString::fromLatin1(item.second)),
+                                             QString::fromLatin1(item.first));
                 i->setObjectName(QString::fromLatin1(item.second));
                 connect(i, &QAction::triggered, this, [this, key, itemKey = QString::fromLatin1(item.second)] {
                     clickButtonMenu(key, itemKey);
@@ -341,7 +282,7 @@ void frmVorlane::clickButtonMenu(const QString& buttonKey, const QString& itemKe
     if (!a)
         return;
     // The button's face repeats the last item chosen.
-    a->setIcon(keyIcon(itemKey));
+    a->setIcon(toolbarIcon(itemKey));
     a->setProperty("tag", itemKey);
     if (QMenu* m = a->menu())
         if (auto* item = m->findChild<QAction*>(itemKey))

@@ -14,6 +14,7 @@
 #include "report/ReportToText.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/Icons.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
@@ -96,25 +97,25 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
 
     tbPreview = new QToolBar(this);
     tbPreview->setFocusPolicy(Qt::NoFocus);
+    // Key, tool tip and the freedesktop name of the icon, left to right.
     struct Button
     {
         const char* key;
         const char* tip;
-        const char* theme;
-        QStyle::StandardPixmap fallback;
+        const char* icon;
     };
     const Button buttons[] = {
-        {"firstpg", "First Page", "go-first", QStyle::SP_MediaSkipBackward},
-        {"prevpg", "Previous Page", "go-previous", QStyle::SP_MediaSeekBackward},
-        {"nextpg", "Next Page", "go-next", QStyle::SP_MediaSeekForward},
-        {"lastpg", "Last Page", "go-last", QStyle::SP_MediaSkipForward},
-        {"sep1", nullptr, nullptr, QStyle::SP_CustomBase},
-        {"zoomp", "Zoom In", "zoom-in", QStyle::SP_ArrowUp},
-        {"zoom", "Actual Size", "zoom-original", QStyle::SP_DesktopIcon},
-        {"zoomm", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown},
-        {"sep2", nullptr, nullptr, QStyle::SP_CustomBase},
-        {"print", "Send to Printer", "document-print", QStyle::SP_DialogSaveButton},
-        {"textpage", "View as a text file.", "text-x-generic", QStyle::SP_FileIcon},
+        {"firstpg", "First Page", "go-first"},
+        {"prevpg", "Previous Page", "go-previous"},
+        {"nextpg", "Next Page", "go-next"},
+        {"lastpg", "Last Page", "go-last"},
+        {"sep1", nullptr, nullptr},
+        {"zoomp", "Zoom In", "zoom-in"},
+        {"zoom", "Actual Size", "zoom-original"},
+        {"zoomm", "Zoom Out", "zoom-out"},
+        {"sep2", nullptr, nullptr},
+        {"print", "Send to Printer", "document-print"},
+        {"textpage", "View as a text file.", "text-x-generic"},
     };
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
@@ -122,9 +123,8 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
             tbPreview->addSeparator();
             continue;
         }
-        const QIcon icon =
-            QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.fallback));
-        QAction* a = tbPreview->addAction(icon, QString::fromLatin1(b.tip));
+        QAction* a =
+            tbPreview->addAction(commandIcon(QString::fromLatin1(b.icon)), QString::fromLatin1(b.tip));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setObjectName(key);
         connect(a, &QAction::triggered, this, [this, key] { tbPreview_ButtonClick(key); });
