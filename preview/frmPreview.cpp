@@ -55,6 +55,29 @@ private:
     bool m_on = true;
 };
 
+// The area under the toolbar that the page lies on: darker than the paper, with a frame
+// and a shadow around the page so that its edges show.
+class PageArea : public QWidget
+{
+public:
+    PageArea(QWidget* parent) : QWidget(parent) {}
+    QWidget* page = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+        if (!page || !page->isVisible())
+            return;
+        const QRect r = page->geometry();
+        for (int i = 1; i <= 4; ++i)
+            p.fillRect(r.translated(i, i), QColor(0, 0, 0, 24));
+        p.setPen(palette().color(QPalette::Shadow));
+        p.drawRect(r.adjusted(-1, -1, 0, 0));
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------------------------
@@ -123,8 +146,8 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
             tbPreview->addSeparator();
             continue;
         }
-        QAction* a =
-            tbPreview->addAction(commandIcon(QString::fromLatin1(b.icon)), QString::fromLatin1(b.tip));
+        QAction* a = tbPreview->addAction(commandIcon(QString::fromLatin1(b.icon)),
+                                          QString::fromLatin1(b.tip));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setObjectName(key);
         connect(a, &QAction::triggered, this, [this, key] { tbPreview_ButtonClick(key); });
@@ -134,12 +157,20 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
     cbPrinters->setMinimumContentsLength(16);
     cbPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     tbPreview->addWidget(cbPrinters);
+    lblZoom = new QLabel(tbPreview);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setToolTip(QStringLiteral("Zoom"));
+    lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) + 12);
+    tbPreview->addWidget(lblZoom);
     lblCoords = new QLabel(tbPreview);
     lblCoords->setMinimumWidth(80);
     tbPreview->addWidget(lblCoords);
 
-    pageArea = new QWidget(this);
+    auto* area = new PageArea(this);
+    pageArea = area;
     pbCanvas = new PreviewCanvas(*m_box, pageArea);
+    area->page = pbCanvas;
     sbVert = new QScrollBar(Qt::Vertical, this);
     sbHorz = new QScrollBar(Qt::Horizontal, this);
     picKose = new QWidget(this);
@@ -361,6 +392,7 @@ void frmPreview::placeCanvas()
     pbCanvas->setGeometry(int(std::lround(m_box->Left / tpp)) - pageArea->x(),
                           int(std::lround(m_box->Top / tpp)) - pageArea->y(),
                           m_box->image().width(), m_box->image().height());
+    pageArea->update();
 }
 
 void frmPreview::ShowPage()
@@ -399,6 +431,7 @@ void frmPreview::ShowPage()
     button(QStringLiteral("zoomp"))->setEnabled(z < 1.9);
     button(QStringLiteral("zoom"))->setEnabled(z != 1.0);
     button(QStringLiteral("zoomm"))->setEnabled(z > 0.3);
+    lblZoom->setText(QString::number(qRound(z * 100)) + QStringLiteral(" %"));
     // A run without pages has nothing to print or export.
     button(QStringLiteral("print"))->setEnabled(count > 0);
     button(QStringLiteral("textpage"))->setEnabled(count > 0);
@@ -451,10 +484,10 @@ void frmPreview::Form_Resize()
                           100)));
         sbHorz->setPageStep(qMax(1, whole((SW - vw) / 200)));
     }
-    if (!horz)
-        m_box->Left = 0;
-    if (!vert)
-        m_box->Top = float(tbH);
+    // A page that fits the area across (down) is centred in it; one that needs the bar
+    // lies where the bar has scrolled it.
+    m_box->Left = horz ? float(-100.0 * sbHorz->value()) : float((SW - vw - cw) / 2);
+    m_box->Top = vert ? float(tbH - 100.0 * sbVert->value()) : float(tbH + (SH - tbH - hh - ch) / 2);
     placeCanvas();
     picKose->setGeometry(sbVert->x(), sbHorz->y(), sbVert->width(), sbHorz->height());
     picKose->setVisible(vert && horz);

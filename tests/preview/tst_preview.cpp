@@ -353,6 +353,40 @@ private Q_SLOTS:
         QCOMPARE(m_report->ScaleFactor, 1.5999999999999999);
     }
 
+    // A page smaller than the window lies in the middle of the page area, framed on a
+    // darker ground; the zoom shows beside the pointer's position, and a page that needs
+    // a scroll bar starts at the area's edge that way.
+    void pageCentredWithZoomShown()
+    {
+        auto w = open();
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("100 %"));
+        press(*w, Qt::Key_Minus, Qt::KeypadModifier);
+        press(*w, Qt::Key_Minus, Qt::KeypadModifier);
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("60 %"));
+        w->resize(900, 1000);
+        QApplication::processEvents();
+        QVERIFY(!w->sbHorz->isVisible() && !w->sbVert->isVisible());
+        const QRect page = w->pbCanvas->geometry();
+        const QRect area = w->pageArea->rect();
+        QVERIFY2(qAbs(page.center().x() - area.center().x()) <= 1, qPrintable(QString::number(page.x())));
+        QVERIFY(qAbs(page.center().y() - area.center().y()) <= 1);
+        const QImage shown = w->pageArea->grab().toImage();
+        const QColor ground = shown.pixelColor(2, 2);
+        QVERIFY(ground != QColor(Qt::white));
+        // The frame just outside the page's left edge, the shadow below its lower edge.
+        QVERIFY(shown.pixelColor(page.left() - 1, page.center().y()) != ground);
+        QVERIFY(shown.pixelColor(page.center().x(), page.bottom() + 2) != ground);
+
+        press(*w, Qt::Key_Plus, Qt::KeypadModifier);
+        press(*w, Qt::Key_Plus, Qt::KeypadModifier);
+        press(*w, Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("120 %"));
+        QVERIFY(w->sbVert->isVisible());
+        QCOMPARE(w->pbCanvas->y(), 0);
+        w->sbVert->setValue(3);
+        QVERIFY(w->pbCanvas->y() < 0);
+    }
+
     void keys_data()
     {
         QTest::addColumn<QString>("keys");
