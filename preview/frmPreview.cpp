@@ -151,6 +151,8 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setObjectName(key);
         connect(a, &QAction::triggered, this, [this, key] { tbPreview_ButtonClick(key); });
+        // Off until a page is shown (ShowPage).
+        a->setEnabled(false);
         m_buttons.insert(key, a);
     }
     cbPrinters = new QComboBox(tbPreview);

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -748,6 +749,60 @@ private Q_SLOTS:
         QCOMPARE(f.main->recentList().paths().size(), 1);
     }
 
+    // Each new report's window lies wholly inside the workspace, most of its size, and
+    // is the active one: the one the toolbar's commands act on.
+    void newWindowsInsideTheWorkspace()
+    {
+        DesignerFixture f;
+        const QRect area = f.main->workspace()->viewport()->rect();
+        for (int i = 0; i < 4; ++i) {
+            if (i == 3) {
+                f.main->OpenReport(copyExample());
+            } else {
+                QVERIFY(f.main->NewReport());
+            }
+            QMdiSubWindow* sub = f.main->workspace()->activeSubWindow();
+            QVERIFY(sub);
+            QCOMPARE(sub->widget(), f.main->children().last());
+            QCOMPARE(f.active(), f.main->children().last());
+            QVERIFY2(area.contains(sub->geometry()),
+                     qPrintable(QStringLiteral("window %1 at %2,%3 %4x%5")
+                                    .arg(i)
+                                    .arg(sub->x())
+                                    .arg(sub->y())
+                                    .arg(sub->width())
+                                    .arg(sub->height())));
+            QVERIFY(sub->width() >= area.width() * 2 / 3 && sub->height() >= area.height() * 2 / 3);
+        }
+        // A later window does not hide behind an earlier one at the same place.
+        const QList<QMdiSubWindow*> subs = f.main->workspace()->subWindowList();
+        QVERIFY(subs[0]->pos() != subs[1]->pos());
+    }
+
+    // Cascading keeps every window inside the workspace at most of its size, a title
+    // bar apart, with the active one on top and still active.
+    void cascadeKeepsAUsefulSize()
+    {
+        DesignerFixture f;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(f.main->NewReport());
+        QMdiArea* area = f.main->workspace();
+        QMdiSubWindow* active = area->subWindowList()[1];
+        area->setActiveSubWindow(active);
+        f.active()->action(QStringLiteral("mnuWinCascade"))->trigger();
+        const QRect room = area->viewport()->rect();
+        QList<QPoint> places;
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            QVERIFY(room.contains(sub->geometry()));
+            QVERIFY2(sub->width() >= room.width() * 2 / 3 && sub->height() >= room.height() * 2 / 3,
+                     qPrintable(QStringLiteral("%1 x %2").arg(sub->width()).arg(sub->height())));
+            QVERIFY(!places.contains(sub->pos()));
+            places << sub->pos();
+        }
+        QCOMPARE(area->activeSubWindow(), active);
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), active);
+    }
+
     void placementInTheSettings()
     {
         const QString app = QStringLiteral("VorlaneDesigner");
@@ -755,10 +810,18 @@ private Q_SLOTS:
         double tpp = 15;
         {
             DesignerFixture f;
-            // First start: the default size.
-            QCOMPARE(f.main->storedPlacementTwips().size(), QSize(10333, 8000));
-            f.main->setGeometry(40, 50, 600, 400);
+            // First start: nine tenths of the screen's free area, in its middle.
             tpp = 1440.0 / f.main->logicalDpiX();
+            const QRect free = f.main->screen()->availableGeometry();
+            const QRect twips = f.main->storedPlacementTwips();
+            const QRect first(qRound(twips.x() / tpp), qRound(twips.y() / tpp),
+                              qRound(twips.width() / tpp), qRound(twips.height() / tpp));
+            QVERIFY2(qAbs(first.width() - free.width() * 0.9) <= 1 &&
+                         qAbs(first.height() - free.height() * 0.9) <= 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(first.width()).arg(first.height())));
+            QVERIFY(qAbs(first.center().x() - free.center().x()) <= 1);
+            QVERIFY(qAbs(first.center().y() - free.center().y()) <= 1);
+            f.main->setGeometry(40, 50, 600, 400);
         }
         const QString width = QString::number(qRound64(600 * tpp));
         QCOMPARE(settings::GetSetting(app, sec, QStringLiteral("WinWidth")), width);
