@@ -3,6 +3,7 @@
 // the keyboard, undo and redo, saving, reverting, the recent list and the placement.
 #include "common/ErrorReport.h"
 #include "designer/StartUp.h"
+#include "designer/ToolbarIcons.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "objects/VorShape.h"
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
@@ -111,6 +113,75 @@ private Q_SLOTS:
         const StartCommand c = ParseCommandLine(RawCommandLine(QStringList{"vorlane"} + args));
         QCOMPARE(c.automation, automation);
         QCOMPARE(c.file, file);
+    }
+
+    // The toolbar in its order: each button's key and tool tip, and the icon it shows
+    // (the program's own picture here, as the desktop has no icon theme) with the items
+    // of a drop-down.
+    void toolbarButtonsAndIcons()
+    {
+        QIcon::setThemeSearchPaths({m_dir.filePath(QStringLiteral("no-icon-themes"))});
+        DesignerFixture f;
+        const QList<QPair<QString, QString>> buttons = {{"new", "New"},
+                                                        {"open", "Open"},
+                                                        {"save", "Save"},
+                                                        {"saveall", "Save All"},
+                                                        {"preview", "Preview"},
+                                                        {"insgrp", "Insert Group"},
+                                                        {"delgrp", "Delete Group"},
+                                                        {"newfld", "New Field"},
+                                                        {"newrtf", "New RTF"},
+                                                        {"newline", "New Line"},
+                                                        {"newrect", "New Rectangle"},
+                                                        {"newcir", "New Circle"},
+                                                        {"lock", "Lock Objects"},
+                                                        {"undo", "Undo"},
+                                                        {"redo", "Redo"},
+                                                        {"allsections", "Apply To All Sections"},
+                                                        {"hacombo", "Align Left"},
+                                                        {"vacombo", "Align Top"},
+                                                        {"sscombo", "Make Widths Same"},
+                                                        {"hdcombo", "Horizontal Distribute Equal"},
+                                                        {"vdcombo", "Vertical Distribute Equal"},
+                                                        {"ssget", "Get Latest Version"},
+                                                        {"sscin", "Check In"},
+                                                        {"sscout", "Check Out"},
+                                                        {"ssundo", "Undo Checkout"}};
+        QStringList keys;
+        for (QAction* a : f.main->toolbar()->actions())
+            if (!a->isSeparator())
+                keys << a->objectName();
+        QStringList expected;
+        for (const auto& [key, tip] : buttons)
+            expected << key;
+        QCOMPARE(keys, expected);
+        auto picture = [](const QIcon& icon) {
+            return icon.pixmap(QSize(22, 22))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        auto check = [&](QAction* a, const QString& tag) {
+            const QString name = toolbarIconName(tag);
+            QVERIFY2(!name.isEmpty(), qPrintable(tag));
+            const QImage own(QStringLiteral(":/icons/22x22/%1.png").arg(name));
+            QVERIFY2(!own.isNull(), qPrintable(name));
+            QVERIFY2(picture(a->icon()) == own.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     qPrintable(tag));
+        };
+        for (const auto& [key, tip] : buttons) {
+            QAction* a = f.main->button(key);
+            QCOMPARE(a->toolTip(), tip);
+            check(a, a->property("tag").toString());
+            if (QMenu* menu = a->menu())
+                for (QAction* item : menu->actions())
+                    check(item, item->objectName());
+        }
+        // A drop-down button's face shows the item chosen last.
+        f.main->NewReport();
+        f.main->clickButtonMenu(QStringLiteral("vacombo"), QStringLiteral("vabottom"));
+        check(f.main->button(QStringLiteral("vacombo")), QStringLiteral("vabottom"));
+        QCOMPARE(f.main->button(QStringLiteral("vacombo"))->toolTip(),
+                 QStringLiteral("Align Bottom"));
     }
 
     void newReportShowsOneBodyBandWithThePageEdge()

@@ -321,6 +321,43 @@ private Q_SLOTS:
         QVERIFY(w->button(QStringLiteral("textpage"))->isEnabled());
     }
 
+    // The buttons in their order with their tool tips, each showing its icon (the
+    // program's own picture here, as the desktop has no icon theme).
+    void buttonsAndIcons()
+    {
+        QIcon::setThemeSearchPaths({m_dir.filePath(QStringLiteral("no-icon-themes"))});
+        auto w = open();
+        const QList<QStringList> buttons = {{"firstpg", "First Page", "go-first"},
+                                            {"prevpg", "Previous Page", "go-previous"},
+                                            {"nextpg", "Next Page", "go-next"},
+                                            {"lastpg", "Last Page", "go-last"},
+                                            {"zoomp", "Zoom In", "zoom-in"},
+                                            {"zoom", "Actual Size", "zoom-original"},
+                                            {"zoomm", "Zoom Out", "zoom-out"},
+                                            {"print", "Send to Printer", "document-print"},
+                                            {"textpage", "View as a text file.", "text-x-generic"}};
+        QStringList keys;
+        for (QAction* a : w->tbPreview->actions())
+            if (!a->isSeparator() && !a->objectName().isEmpty())
+                keys << a->objectName();
+        QStringList expected;
+        for (const QStringList& b : buttons)
+            expected << b[0];
+        QCOMPARE(keys, expected);
+        for (const QStringList& b : buttons) {
+            QAction* a = w->button(b[0]);
+            QCOMPARE(a->toolTip(), b[1]);
+            const QImage own = QImage(QStringLiteral(":/icons/22x22/%1.png").arg(b[2]))
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(!own.isNull(), qPrintable(b[2]));
+            QVERIFY2(a->icon()
+                             .pixmap(QSize(22, 22))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied) == own,
+                     qPrintable(b[0]));
+        }
+    }
+
     void zoomSteps()
     {
         auto w = open();
