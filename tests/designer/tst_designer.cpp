@@ -5,7 +5,9 @@
 #include "designer/StartUp.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
+#include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "report/ReportFile.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 #include "report/VorSection.h"
@@ -633,6 +635,47 @@ private Q_SLOTS:
         // The Open dialog cancelled: nothing.
         f.openAnswer.clear();
         QVERIFY(!f.main->OpenReport(QString()));
+        QVERIFY(f.messages.isEmpty());
+    }
+
+    // A rich text of 40,000 lines opens, draws and stays drawn while the window lives.
+    void longRichTextOpens()
+    {
+        Vorbook report;
+        report.InitNewReport();
+        VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto rtf = g->Body()->VorObjs().AddNewRTF(10, 5, 100, 25, false);
+        rtf->setName(QStringLiteral("Long"));
+        rtf->Value = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu "
+                                    "Sans;}}\\f0\\fs24 ") +
+                     QStringLiteral("x\\par ").repeated(39999) + QStringLiteral("x}");
+        const QString path = m_dir.filePath(QStringLiteral("long-rtf.vor"));
+        SaveReportFile(report, path);
+        report.ClearReport();
+
+        DesignerFixture f;
+        QVERIFY(f.main->OpenReport(path));
+        frmDesigner* d = f.active();
+        QCOMPARE(d->Vorlane()->FirstGroup()->Body()->VorObjs().Objects(1)->Name(),
+                 QStringLiteral("Long"));
+        // Events run meanwhile: nothing lays the text out in the background.
+        QTest::qWait(300);
+        // The first lines are drawn in the object's box, one below the other, as many
+        // as its 20 mm hold.
+        SectionCanvas* c = band0(d)->Canvas();
+        const QRect box =
+            QRect(pixelOf(c, 10, 5), pixelOf(c, 100, 25)) & c->canvas().image().rect();
+        int lines = 0;
+        bool inLine = false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            bool ink = false;
+            for (int x = box.left(); x <= box.right() && !ink; ++x)
+                ink = qGray(c->canvas().image().pixel(x, y)) < 160;
+            lines += ink && !inLine;
+            inLine = ink;
+        }
+        QCOMPARE(lines, 4);
         QVERIFY(f.messages.isEmpty());
     }
 
