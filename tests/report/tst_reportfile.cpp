@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace testsupport;
 
 class TestReportFile : public QObject
@@ -297,6 +299,55 @@ private Q_SLOTS:
         } else {
             QCOMPARE(r.SaveNew(), before);
             QCOMPARE(r.FileName(), dataPath(QStringLiteral("full.vor")));
+        }
+    }
+
+    // Only a regular file of at most 64 MiB is read: a bigger one, a device or a FIFO
+    // is refused before anything is read, with why.
+    void onlyRegularFilesOfBoundedSizeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("larger than 64 MiB") << "large" << "File too large (more than 64 MiB)";
+        QTest::newRow("device") << "device" << "Not a regular file";
+        QTest::newRow("folder") << "folder" << "Not a regular file";
+        QTest::newRow("FIFO") << "fifo" << "Not a regular file";
+    }
+    void onlyRegularFilesOfBoundedSizeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString path;
+        if (kind == u"large") {
+            // A report that would load, padded past the bound with blanks (sparse).
+            path = m_dir.filePath(QStringLiteral("large.vor"));
+            QFile::remove(path);
+            QVERIFY(QFile::copy(dataPath(QStringLiteral("full.vor")), path));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(MaxReportFileBytes + 1));
+        } else if (kind == u"device") {
+            path = QStringLiteral("/dev/null");
+        } else if (kind == u"folder") {
+            path = m_dir.path();
+        } else {
+            path = m_dir.filePath(QStringLiteral("pipe.vor"));
+            QFile::remove(path);
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        }
+        Vorbook r;
+        r.Name = QStringLiteral("kept");
+        QString error;
+        QVERIFY(!LoadReportFile(r, path, &error));
+        QCOMPARE(error, reason);
+        QCOMPARE(r.Name, QStringLiteral("kept"));
+        try {
+            ReadReportFile(path);
+            QFAIL("read");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 75);
+            QCOMPARE(e.source(), QStringLiteral("Report.Open"));
+            QCOMPARE(e.description(), QStringLiteral("Cannot read \"%1\": %2").arg(path, reason));
         }
     }
 
