@@ -20,7 +20,8 @@ QByteArray ReadReportFile(const QString& path)
 bool LoadReportBytes(Vorbook& report, const QByteArray& bytes, QString* error)
 {
     QString why;
-    if (!report.LoadNew(decodeReportFile(bytes), nullptr, false, &why)) {
+    const std::optional<QString> text = decodeReportFile(bytes, &why);
+    if (!text || !report.LoadNew(*text, nullptr, false, &why)) {
         if (error)
             *error = why;
         return false;

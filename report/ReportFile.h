@@ -23,8 +23,9 @@ constexpr qint64 MaxReportFileBytes = vb::MaxReadFileBytes;
 QByteArray ReadReportFile(const QString& path);
 
 // Loads the bytes of a report file into the report (a fresh load). On failure the
-// report stays as it was and `error` says why: its XML is broken (with line and
-// column), its root is not REPORT, or a value in it cannot be read.
+// report stays as it was and `error` says why: the text is not in the encoding it
+// declares, its XML is broken (both with line and column), its root is not REPORT, or
+// a value in it cannot be read.
 bool LoadReportBytes(Vorbook& report, const QByteArray& bytes, QString* error = nullptr);
 
 // Reads a report file into the report (a fresh load) and names the report after the

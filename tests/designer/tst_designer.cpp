@@ -651,6 +651,14 @@ private Q_SLOTS:
                                 "Report.Open\nCannot read \"") +
                      large + QStringLiteral("\": File too large (more than 64 MiB)"));
         QCOMPARE(d->caption(), caption);
+        // A file declared UTF-8 that is not: no report in it, as it cannot be read right.
+        file = writeFile(m_dir.filePath(QStringLiteral("latin.vor")),
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<REPORT>\r\n"
+                         "<Name>Caf\xE7</Name>\r\n</REPORT>\r\n");
+        QVERIFY(!d->OpenReport(file, xml, false));
+        QCOMPARE(f.messages.takeFirst(),
+                 QStringLiteral("Vorbook.LoadNew|This file is not a valid report definition !"));
+        QCOMPARE(d->caption(), caption);
     }
 
     // A rich text of 40,000 lines opens, draws and stays drawn while the window lives.
