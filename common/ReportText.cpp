@@ -114,17 +114,14 @@ QString decodeReportFile(const QByteArray& bytes)
 
 QByteArray encodeReportFile(const QString& text)
 {
-    // What no XML text can hold (a lone surrogate, U+FFFE, U+FFFF) has no reference
-    // that loads again: it is written as the replacement character, so the file loads.
+    // A lone surrogate is no character: no reference to it loads again, so it is
+    // written as the replacement character and the file loads.
     QString xmlText;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        bool bad = c.unicode() == 0xFFFE || c.unicode() == 0xFFFF;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             ++i;
-        else if (c.isSurrogate())
-            bad = true;
-        if (bad) {
+        } else if (c.isSurrogate()) {
             if (xmlText.isEmpty())
                 xmlText = text;
             xmlText[i] = QChar::ReplacementCharacter;

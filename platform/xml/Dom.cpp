@@ -139,11 +139,13 @@ QString position(const QByteArray& utf8, std::ptrdiff_t offset)
     return QStringLiteral(" (line %1, column %2)").arg(line).arg(column);
 }
 
-// A character XML text may hold: a reference to anything else is refused.
+// A character XML text may hold: a reference to anything else is refused. The two
+// noncharacters U+FFFE and U+FFFF pass, as text read in UTF-8 may hold them as they
+// are and our writer writes them as references.
 bool isXmlChar(quint32 c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
-           (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+           (c >= 0xE000 && c <= 0xFFFF) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // The offset of the first character reference ("&#N;", "&#xH;") in markup or attribute

@@ -338,9 +338,9 @@ private Q_SLOTS:
         QTest::newRow("reference beyond Unicode")
             << QByteArray("<REPORT>\r\n<Name>&#1114112;</Name>\r\n</REPORT>\r\n") << cp1254
             << "Invalid character reference &#1114112; (line 3, column 7)" << "";
-        QTest::newRow("reference to U+FFFE")
-            << QByteArray("<REPORT>\r\n<Name>&#xFFFE;</Name>\r\n</REPORT>\r\n") << cp1254
-            << "Invalid character reference &#xFFFE; (line 3, column 7)" << "";
+        QTest::newRow("reference to a low surrogate")
+            << QByteArray("<REPORT>\r\n<Name>&#56320;</Name>\r\n</REPORT>\r\n") << cp1254
+            << "Invalid character reference &#56320; (line 3, column 7)" << "";
         QTest::newRow("UTF-8 text")
             << QByteArray("<REPORT>\r\n<Name>\xC5\x9E\xC4\xB1 \xF0\x9F\x98\x80</Name>\r\n</REPORT>\r\n")
             << utf8 << "" << QString::fromUtf8("Şı 😀");
@@ -348,10 +348,10 @@ private Q_SLOTS:
             << QByteArray("<REPORT>\r\n<Name>\xDE\xFD</Name>\r\n</REPORT>\r\n") << cp1254 << ""
             << QString::fromUtf8("Şı");
         QTest::newRow("references to characters")
-            << QByteArray("<REPORT>\r\n<Name>&#9;&#x1F600;&#65533;&#xD7FF;&#xE000;</Name>\r\n"
-                          "</REPORT>\r\n")
+            << QByteArray("<REPORT>\r\n<Name>&#9;&#x1F600;&#65533;&#xD7FF;&#xE000;&#xFFFE;"
+                          "</Name>\r\n</REPORT>\r\n")
             << cp1254 << ""
-            << QString::fromUtf8("\t😀\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80");
+            << QString::fromUtf8("\t😀\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBE");
         QTest::newRow("no reference in a comment")
             << QByteArray("<REPORT>\r\n<!-- &#1; -->\r\n<Name>n</Name>\r\n</REPORT>\r\n") << utf8
             << "" << "n";
@@ -376,21 +376,21 @@ private Q_SLOTS:
         QCOMPARE(r.Name, loaded ? name : QStringLiteral("kept"));
     }
 
-    // What no XML text can hold is saved as the replacement character, so that the
-    // saved file loads again.
+    // A lone surrogate, which no XML text can hold, is saved as the replacement
+    // character, so that the saved file loads again; everything else comes back.
     void unholdableCharactersSavedAsReplacement()
     {
         Vorbook r;
         r.Name = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xFFFE) +
-                 QChar(0xDC00) + QChar(0xFFFF) + QString::fromUtf8("😀");
+                 QChar(0xDC00) + QChar(0xFFFF) + QString::fromUtf8("😀") + QChar(0x1);
         const QString path = m_dir.filePath(QStringLiteral("unholdable.vor"));
         SaveReportFile(r, path);
         Vorbook back;
         QString error;
         QVERIFY2(LoadReportFile(back, path, &error), qPrintable(error));
         const QChar fffd = QChar::ReplacementCharacter;
-        QCOMPARE(back.Name, QStringLiteral("a") + fffd + QStringLiteral("b") + fffd + fffd + fffd +
-                                QString::fromUtf8("😀"));
+        QCOMPARE(back.Name, QStringLiteral("a") + fffd + QStringLiteral("b") + QChar(0xFFFE) +
+                                fffd + QChar(0xFFFF) + QString::fromUtf8("😀") + QChar(0x1));
     }
 
     // Only a regular file of at most 64 MiB is read: a bigger one, a device or a FIFO
