@@ -577,7 +577,9 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
             if (!info.isFile() || !info.isReadable())
                 throw vb::Error(ErrFileNotFound, QStringLiteral("frmDesigner.OpenReport"),
                                 QStringLiteral("File not found: ") + spFileName);
-            loaded = LoadReportFile(*report, spFileName);
+            // A file that cannot be read (not a regular file, too large) is an error
+            // report; one that reads but holds no report is the message below.
+            loaded = LoadReportBytes(*report, ReadReportFile(spFileName));
         } else {
             loaded = report->LoadNew(spXML);
         }
