@@ -30,8 +30,6 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -489,14 +487,14 @@ void frmDesigner::closeEvent(QCloseEvent* event)
     }
     if (m_main) {
         // The actions are the active window's: a window closing in the background
-        // leaves them as they are.
+        // leaves them as they are. From here on the window no longer sets them.
         if (m_main->activeDesigner() == this)
             m_main->DisableToolbar();
         m_main->RemoveChild(this);
     }
+    m_closed = true;
     ClearBands();
     m_ss->UpdateSourceSafeState();
-    refreshActions();
     event->accept();
     Q_EMIT Closed();
 }
@@ -608,7 +606,7 @@ DesignerState frmDesigner::designerState() const
 
 void frmDesigner::refreshActions()
 {
-    if (m_main && m_main->activeDesigner() == this)
+    if (m_main && !m_closed && m_main->activeDesigner() == this)
         m_main->actions().updateActions(designerState());
 }
 
@@ -1065,7 +1063,6 @@ void frmDesigner::CutCommand()
     if (m_active->Canvas()->Cut())
         SetReportDirty(true);
     refreshActions(); // Paste follows the clipboard
-
 }
 
 void frmDesigner::CopyCommand()

@@ -185,4 +185,6 @@ private:
     // their choice; it runs once the menu has closed.
     bool m_popupMenuOpen = false;
     std::optional<DesignerCommand> m_popupMenuChoice;
+    // Closed: the window sets the shared actions no more.
+    bool m_closed = false;
 };

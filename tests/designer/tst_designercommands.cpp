@@ -90,13 +90,15 @@ QString flagsOf(const std::function<QAction*(const QString& item)>& find)
     return s;
 }
 
-// The facts of the fixture's active window with its new report: every dialog offered,
-// no add-ins, a report without source-control settings (Configuration only).
+// The facts of the fixture's active window with its new report, changed by a group
+// inserted: every dialog offered, no add-ins, a report without source-control settings
+// (Configuration only).
 DesignerState reportFacts(const std::function<void(DesignerState&)>& change)
 {
     DesignerState s;
     s.designer = true;
     s.report = true;
+    s.dirty = true;
     s.sourceControl.config = true;
     change(s);
     return s;
@@ -281,8 +283,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QString>("panel1");
+        // A window made with the fixture's bare services: no dialogs.
         DesignerState bare;
         bare.designer = true;
+        bare.dialogs = {false, false, false, false, false, false, false, false};
         auto band = [](int selected, int all) {
             return [selected, all](DesignerState& s) {
                 s.activeBand = true;
@@ -324,7 +328,6 @@ private Q_SLOTS:
         QTest::newRow("locked") << "locked" << reportFacts([&](DesignerState& s) {
             band(0, 0)(s);
             s.objectsLocked = true;
-            s.dirty = true;
         }) << "11111111 000 1111 0000000 000 100"
                                 << true << "0 Objects Selected";
         QTest::newRow("changed file with undo")
@@ -423,10 +426,10 @@ private Q_SLOTS:
                  }),
                  QString(expected).remove(u' '));
         QCOMPARE(actions.toolbarButton(QStringLiteral("lock"))->isChecked(), locked);
-        // Each action is what the rule says for its command.
+        // Each action is what the rule says for its command (a hidden one is disabled).
         for (int c = 0; c <= int(DesignerCommand::VerticalDecrease); ++c) {
-            const auto command = DesignerCommand(c);
-            QCOMPARE(actions.action(command)->isEnabled(), DesignerActions::enabled(command, facts));
+            const QAction* a = actions.action(DesignerCommand(c));
+            QCOMPARE(a->isEnabled(), DesignerActions::enabled(DesignerCommand(c), facts) && a->isVisible());
         }
         // Without a designer window only New and Open are on the toolbar.
         actions.updateActions(DesignerState{});
