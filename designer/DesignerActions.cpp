@@ -121,13 +121,21 @@ const CommandRow commandRows[] = {
     {C::VerticalDecrease, nullptr, nullptr, none, "vddecrease", "Vertical Decrease Space"},
 };
 
-// The toolbar, left to right: a command's key, a drop-down button's key, or "|" for a
-// separator. The drop-down buttons' items follow in `dropDownRows`.
-const char* const toolbarLayout[] = {
-    "new",    "open",    "save",   "saveall", "|",       "preview", "|",       "insgrp",
-    "delgrp", "|",       "newfld", "newrtf",  "newline", "newrect", "newcir",  "|",
-    "lock",   "undo",    "redo",   "|",       "allsections", "hacombo", "vacombo", "sscombo",
-    "hdcombo", "vdcombo", "|",     "ssget",   "sscin",   "sscout",  "ssundo"};
+// The toolbar, left to right, in groups with a separator between them: a command's key
+// or a drop-down button's key. The drop-down buttons' items follow in `dropDownRows`.
+const QList<QList<const char*>>& toolbarGroups()
+{
+    static const QList<QList<const char*>> groups = {
+        {"new", "open", "save", "saveall"},
+        {"preview"},
+        {"insgrp", "delgrp"},
+        {"newfld", "newrtf", "newline", "newrect", "newcir"},
+        {"lock", "undo", "redo"},
+        {"allsections", "hacombo", "vacombo", "sscombo", "hdcombo", "vdcombo"},
+        {"ssget", "sscin", "sscout", "ssundo"},
+    };
+    return groups;
+}
 
 struct DropDownRow
 {
@@ -294,8 +302,9 @@ void DesignerActions::buildDropDowns(QWidget* menuOwner)
         m_dropDowns.append(d);
         DropDown& added = m_dropDowns.last();
         choose(added, added.current);
-        connect(added.button, &QAction::triggered, this,
-                [this, index = m_dropDowns.size() - 1] { Q_EMIT triggered(m_dropDowns[index].current); });
+        connect(added.button, &QAction::triggered, this, [this, index = m_dropDowns.size() - 1] {
+            Q_EMIT triggered(m_dropDowns[index].current);
+        });
     }
 }
 
@@ -360,16 +369,16 @@ void DesignerActions::buildMenus(QWidget* owner)
     fill(file, {sep, C::Exit});
 
     m_edit = menu("&Edit", "mnuEdit");
-    fill(m_edit, {C::Undo, C::Redo, sep, C::GroupProperties, C::SectionProperties,
-                  C::ObjectProperties, sep, C::InsertQueryFields, sep, C::Cut, C::Copy,
-                  C::Paste, C::Delete, C::ObjectList});
+    fill(m_edit,
+         {C::Undo, C::Redo, sep, C::GroupProperties, C::SectionProperties, C::ObjectProperties, sep,
+          C::InsertQueryFields, sep, C::Cut, C::Copy, C::Paste, C::Delete, C::ObjectList});
     m_selectAll = m_edit->addMenu(QStringLiteral("Select &All"));
     m_selectAll->setObjectName(QStringLiteral("mnuSelectAllParent"));
     m_selectAll->menuAction()->setObjectName(QStringLiteral("mnuSelectAllParent"));
     m_byName.insert(QStringLiteral("mnuSelectAllParent"), m_selectAll->menuAction());
-    fill(m_selectAll, {C::SelectAllObjects, C::SelectAllFields, C::SelectAllShapes,
-                       C::SelectAllLines, C::SelectAllRectangles, C::SelectAllCircles,
-                       C::SelectAllRtfs});
+    fill(m_selectAll,
+         {C::SelectAllObjects, C::SelectAllFields, C::SelectAllShapes, C::SelectAllLines,
+          C::SelectAllRectangles, C::SelectAllCircles, C::SelectAllRtfs});
     fill(m_edit, {sep, C::SendToBack, C::BringToFront});
 
     QMenu* report = menu("&Report", "mnuReport");
@@ -377,8 +386,8 @@ void DesignerActions::buildMenus(QWidget* owner)
     m_addinSeparator = report->addSeparator();
     m_addinSeparator->setObjectName(QStringLiteral("mnuReportSepAddin"));
     m_byName.insert(m_addinSeparator->objectName(), m_addinSeparator);
-    fill(report, {C::Addins, sep, C::EstablishConnection, sep, C::InsertGroup, C::DeleteGroup,
-                  sep, C::Preview});
+    fill(report, {C::Addins, sep, C::EstablishConnection, sep, C::InsertGroup, C::DeleteGroup, sep,
+                  C::Preview});
 
     QMenu* sourceSafe = menu("&Source Safe", "mnuSourceSafe");
     fill(sourceSafe, {C::SourceSafeConfig, C::CheckIn, C::CheckOut, C::UndoCheckout,
@@ -412,24 +421,24 @@ QAction* DesignerActions::toolbarButton(const QString& key) const
 QStringList DesignerActions::toolbarKeys() const
 {
     QStringList keys;
-    for (const char* key : toolbarLayout)
-        if (qstrcmp(key, "|") != 0)
+    for (const QList<const char*>& group : toolbarGroups())
+        for (const char* key : group)
             keys << QString::fromLatin1(key);
     return keys;
 }
 
 void DesignerActions::fillToolbar(QToolBar* toolbar) const
 {
-    for (const char* key : toolbarLayout) {
-        if (qstrcmp(key, "|") == 0) {
+    for (const QList<const char*>& group : toolbarGroups()) {
+        if (!toolbar->actions().isEmpty())
             toolbar->addSeparator();
-            continue;
+        for (const char* key : group) {
+            QAction* a = toolbarButton(QString::fromLatin1(key));
+            toolbar->addAction(a);
+            if (a->menu())
+                if (auto* b = qobject_cast<QToolButton*>(toolbar->widgetForAction(a)))
+                    b->setPopupMode(QToolButton::MenuButtonPopup);
         }
-        QAction* a = toolbarButton(QString::fromLatin1(key));
-        toolbar->addAction(a);
-        if (a->menu())
-            if (auto* b = qobject_cast<QToolButton*>(toolbar->widgetForAction(a)))
-                b->setPopupMode(QToolButton::MenuButtonPopup);
     }
 }
 

@@ -597,8 +597,8 @@ DesignerState frmDesigner::designerState() const
     s.addinsRegistered = m_addinsRegistered;
     s.allSectionsPressed = m_main && m_main->actions().allSectionsPressed();
     const DesignerDialogs& d = m_services.dialogs;
-    s.dialogs = {bool(d.reportProperties), bool(d.groupProperties), bool(d.sectionProperties),
-                 bool(d.objectProperties), bool(d.fieldDefaults),   bool(d.shapeDefaults),
+    s.dialogs = {bool(d.reportProperties), bool(d.groupProperties),  bool(d.sectionProperties),
+                 bool(d.objectProperties), bool(d.fieldDefaults),    bool(d.shapeDefaults),
                  bool(d.parameters),       bool(d.insertQueryFields)};
     s.sourceControl = m_ss->state();
     return s;

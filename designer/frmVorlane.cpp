@@ -145,7 +145,8 @@ void frmVorlane::listWindows(QMenu* windows)
         a->setProperty("window", i);
         a->setCheckable(true);
         a->setChecked(sub == m_mdi->activeSubWindow());
-        connect(a, &QAction::triggered, this, [area = m_mdi, sub] { area->setActiveSubWindow(sub); });
+        connect(a, &QAction::triggered, this,
+                [area = m_mdi, sub] { area->setActiveSubWindow(sub); });
     }
 }
 
@@ -388,13 +389,14 @@ void frmVorlane::refreshRecentMenu()
     for (int i = 0; i < captions.size(); ++i) {
         QAction* a = menu->addAction(captions[i]);
         a->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
-        // Queued: opening rebuilds this menu, which deletes the action being triggered.
-        connect(a, &QAction::triggered, this, [this, i] {
+        const auto open = [this, i] {
             if (frmDesigner* child = activeDesigner())
                 child->OpenRecent(i);
             else
                 openRecent(i);
-        }, Qt::QueuedConnection);
+        };
+        // Queued: opening rebuilds this menu, which deletes the action being triggered.
+        connect(a, &QAction::triggered, this, open, Qt::QueuedConnection);
     }
     menu->setEnabled(m_recent.enabled());
 }

@@ -74,17 +74,16 @@ struct CommandRow
 const CommandRow commandRows[] = {
     {P::FirstPage, "firstpg", "First Page", "go-first", QStyle::SP_MediaSkipBackward, false,
      Qt::Key_Home, false},
-    {P::PreviousPage, "prevpg", "Previous Page", "go-previous", QStyle::SP_MediaSeekBackward,
-     false, Qt::Key_PageUp, false},
+    {P::PreviousPage, "prevpg", "Previous Page", "go-previous", QStyle::SP_MediaSeekBackward, false,
+     Qt::Key_PageUp, false},
     {P::NextPage, "nextpg", "Next Page", "go-next", QStyle::SP_MediaSeekForward, false,
      Qt::Key_PageDown, false},
-    {P::LastPage, "lastpg", "Last Page", "go-last", QStyle::SP_MediaSkipForward, false,
-     Qt::Key_End, false},
+    {P::LastPage, "lastpg", "Last Page", "go-last", QStyle::SP_MediaSkipForward, false, Qt::Key_End,
+     false},
     {P::ZoomIn, "zoomp", "Zoom In", "zoom-in", QStyle::SP_ArrowUp, true, Qt::Key_Plus, true},
     {P::ActualSize, "zoom", "Actual Size", "zoom-original", QStyle::SP_DesktopIcon, false,
      Qt::Key_Asterisk, true},
-    {P::ZoomOut, "zoomm", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown, false, Qt::Key_Minus,
-     true},
+    {P::ZoomOut, "zoomm", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown, false, Qt::Key_Minus, true},
     {P::Print, "print", "Send to Printer", "document-print", QStyle::SP_DialogSaveButton, true,
      Qt::Key_F5, false},
     {P::ExportText, "textpage", "View as a text file.", "text-x-generic", QStyle::SP_FileIcon,
@@ -92,8 +91,7 @@ const CommandRow commandRows[] = {
     {P::ScrollUp, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Up, false},
     {P::ScrollDown, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Down, false},
     {P::ScrollLeft, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Left, false},
-    {P::ScrollRight, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Right,
-     false},
+    {P::ScrollRight, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Right, false},
 };
 
 } // namespace

@@ -429,7 +429,8 @@ private Q_SLOTS:
         // Each action is what the rule says for its command (a hidden one is disabled).
         for (int c = 0; c <= int(DesignerCommand::VerticalDecrease); ++c) {
             const QAction* a = actions.action(DesignerCommand(c));
-            QCOMPARE(a->isEnabled(), DesignerActions::enabled(DesignerCommand(c), facts) && a->isVisible());
+            const bool rule = DesignerActions::enabled(DesignerCommand(c), facts);
+            QCOMPARE(a->isEnabled(), rule && a->isVisible());
         }
         // Without a designer window only New and Open are on the toolbar.
         actions.updateActions(DesignerState{});
@@ -446,19 +447,30 @@ private Q_SLOTS:
     {
         auto f = fixture();
         frmDesigner* first = f->active();
-        const QList<std::pair<const char*, const char*>> shared = {
-            {"new", "mnuNew"},          {"open", "mnuOpen"},          {"save", "mnuSave"},
-            {"saveall", "mnuSaveAll"},  {"preview", "mnuPreview"},    {"insgrp", "mnuInsertGroup"},
-            {"delgrp", "mnuDeleteGroup"}, {"undo", "mnuUndo"},        {"redo", "mnuRedo"},
-            {"ssget", "mnuSSLatest"},   {"sscin", "mnuSSCheckIn"},    {"sscout", "mnuSSCheckOut"},
-            {"ssundo", "mnuSSUndo"}};
-        for (const auto& [key, name] : shared)
-            QVERIFY2(f->main->button(QString::fromLatin1(key)) == first->action(QString::fromLatin1(name)), key);
+        // A toolbar key and its menu item.
+        const char* const shared[][2] = {{"new", "mnuNew"},
+                                         {"open", "mnuOpen"},
+                                         {"save", "mnuSave"},
+                                         {"saveall", "mnuSaveAll"},
+                                         {"preview", "mnuPreview"},
+                                         {"insgrp", "mnuInsertGroup"},
+                                         {"delgrp", "mnuDeleteGroup"},
+                                         {"undo", "mnuUndo"},
+                                         {"redo", "mnuRedo"},
+                                         {"ssget", "mnuSSLatest"},
+                                         {"sscin", "mnuSSCheckIn"},
+                                         {"sscout", "mnuSSCheckOut"},
+                                         {"ssundo", "mnuSSUndo"}};
+        for (const auto& [key, name] : shared) {
+            QAction* button = f->main->button(QString::fromLatin1(key));
+            QVERIFY2(button && button == first->action(QString::fromLatin1(name)), key);
+        }
         QAction* insert = first->action(QStringLiteral("mnuInsertGroup"));
         QCOMPARE(insert->text(), QStringLiteral("&Insert Group..."));
         QCOMPARE(insert->iconText(), QStringLiteral("Insert Group"));
         QCOMPARE(insert->toolTip(), QStringLiteral("Insert Group"));
-        QCOMPARE(first->action(QStringLiteral("mnuSSCheckIn"))->toolTip(), QStringLiteral("Check In"));
+        QCOMPARE(first->action(QStringLiteral("mnuSSCheckIn"))->toolTip(),
+                 QStringLiteral("Check In"));
         QVERIFY(first->menus()[1]->actions().contains(first->action(QStringLiteral("mnuCut"))));
         QCOMPARE(first->editMenu(), first->menus()[1]);
 
