@@ -1,9 +1,9 @@
 #include "designer/DesignerActions.h"
 
+#include "designer/ToolbarIcons.h"
+
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
-#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -165,65 +165,6 @@ const CommandRow& row(DesignerCommand command)
     Q_UNREACHABLE();
 }
 
-// The picture of a toolbar command, by its tag: drawn rather than loaded.
-QIcon toolbarIcon(const QString& tag)
-{
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
-    QFont f = QApplication::font();
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    auto text = [&](const QString& t) { p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, t); };
-    if (tag == QStringLiteral("newline"))
-        p.drawLine(3, 17, 17, 3);
-    else if (tag == QStringLiteral("newrect"))
-        p.drawRect(3, 5, 14, 10);
-    else if (tag == QStringLiteral("newcir"))
-        p.drawEllipse(3, 4, 14, 12);
-    else if (tag == QStringLiteral("newfld")) {
-        p.drawRect(2, 5, 16, 10);
-        text(QStringLiteral("ab"));
-    } else if (tag == QStringLiteral("newrtf")) {
-        p.drawRect(2, 3, 16, 14);
-        text(QStringLiteral("RT"));
-    } else {
-        static const QHash<QString, QString> letters = {
-            {QStringLiteral("new"), QStringLiteral("N")},
-            {QStringLiteral("open"), QStringLiteral("O")},
-            {QStringLiteral("save"), QStringLiteral("S")},
-            {QStringLiteral("saveall"), QStringLiteral("SA")},
-            {QStringLiteral("preview"), QStringLiteral("Pv")},
-            {QStringLiteral("insgrp"), QStringLiteral("+G")},
-            {QStringLiteral("delgrp"), QStringLiteral("-G")},
-            {QStringLiteral("lock"), QStringLiteral("L")},
-            {QStringLiteral("undo"), QStringLiteral("<")},
-            {QStringLiteral("redo"), QStringLiteral(">")},
-            {QStringLiteral("allsections"), QStringLiteral("All")},
-            {QStringLiteral("haleft"), QStringLiteral("|<")},
-            {QStringLiteral("hacenter"), QStringLiteral("|-|")},
-            {QStringLiteral("haright"), QStringLiteral(">|")},
-            {QStringLiteral("vatop"), QStringLiteral("T")},
-            {QStringLiteral("vamiddle"), QStringLiteral("M")},
-            {QStringLiteral("vabottom"), QStringLiteral("B")},
-            {QStringLiteral("sswidth"), QStringLiteral("W")},
-            {QStringLiteral("ssheight"), QStringLiteral("H")},
-            {QStringLiteral("ssboth"), QStringLiteral("WH")},
-            {QStringLiteral("ssget"), QStringLiteral("Gt")},
-            {QStringLiteral("sscin"), QStringLiteral("In")},
-            {QStringLiteral("sscout"), QStringLiteral("Out")},
-            {QStringLiteral("ssundo"), QStringLiteral("Ud")}};
-        QString t = letters.value(tag);
-        if (t.isEmpty())
-            t = tag.left(2).toUpper();
-        text(t);
-    }
-    return QIcon(pm);
-}
-
 } // namespace
 
 DesignerActions::DesignerActions(QWidget* menuOwner) : QObject(menuOwner)
@@ -258,14 +199,16 @@ QAction* DesignerActions::make(DesignerCommand command)
     if (r.key) {
         const QString key = QString::fromLatin1(r.key);
         const QString tip = QString::fromLatin1(r.tip);
-        if (!r.name) {
-            a->setObjectName(key);
+        // Named by its toolbar key, as the toolbar's buttons are; the menu control's name
+        // finds it as well.
+        a->setObjectName(key);
+        if (!r.name)
             a->setText(tip);
-        }
         // The toolbar shows the tool tip's words, the menus their own caption.
         a->setIconText(tip);
         a->setToolTip(tip);
         a->setProperty("tag", key);
+        // The one place a command gets its picture. The menu bar's menus show none.
         a->setIcon(toolbarIcon(key));
         a->setIconVisibleInMenu(false);
         m_byName.insert(key, a);
@@ -292,8 +235,10 @@ void DesignerActions::buildDropDowns(QWidget* menuOwner)
         auto* menu = new QMenu(menuOwner);
         for (DesignerCommand item : r.items) {
             QAction* a = action(item);
-            // An item is no toolbar button of its own: the drop-down button is.
+            // An item is no toolbar button of its own: the drop-down button is. Its list
+            // shows the items' pictures.
             m_toolbar.remove(a->objectName());
+            a->setIconVisibleInMenu(true);
             menu->addAction(a);
         }
         d.button->setMenu(menu);
@@ -315,6 +260,19 @@ void DesignerActions::run(DesignerCommand command)
         if (d.items.contains(command))
             choose(d, command);
     Q_EMIT triggered(command);
+}
+
+bool DesignerActions::chooseDropDownItem(const QString& buttonKey, const QString& itemKey)
+{
+    std::optional<DesignerCommand> chosen;
+    for (const DropDown& d : m_dropDowns)
+        if (d.key == buttonKey)
+            for (DesignerCommand item : d.items)
+                if (action(item)->objectName() == itemKey)
+                    chosen = item;
+    if (chosen)
+        run(*chosen);
+    return chosen.has_value();
 }
 
 void DesignerActions::choose(DropDown& d, DesignerCommand item)

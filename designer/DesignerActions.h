@@ -188,6 +188,10 @@ public:
     // toggle, the connection item's caption, the Add-Ins item's visibility.
     void updateActions(const DesignerState& state);
 
+    // Chooses an item of a drop-down button by their keys ("vacombo", "vabottom") and runs
+    // it, enabled or not; false for keys that name no such item.
+    bool chooseDropDownItem(const QString& buttonKey, const QString& itemKey);
+
     bool allSectionsPressed() const;
     bool objectsLockPressed() const;
 

@@ -256,9 +256,13 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
     ClearBands();
     m_report = std::move(report);
     connect(m_report.get(), &Vorbook::DirtyChanged, this, &frmDesigner::RefreshCaption);
-    // Every edit raises it: only Undo and Redo follow, the rest (the version store's
-    // query above all) waits for the next open, save or close.
-    connect(m_report.get(), &Vorbook::UndoRedo, this, &frmDesigner::UpdateUndoRedoUI);
+    // Every edit raises it: the actions follow the stacks; the version store is not asked
+    // again (that waits for the next open, save or close). An edit moves, adds or removes
+    // objects, so the guide line may no longer stand at an object's edge.
+    connect(m_report.get(), &Vorbook::UndoRedo, this, [this] {
+        UpdateUndoRedoUI();
+        RemoveGuides();
+    });
     connect(m_report.get(), &Vorbook::ConnectionEstablished, this, [this](bool onDemand) {
         m_connected = true;
         refreshActions();
@@ -629,6 +633,7 @@ void frmDesigner::AddSectionBand(VorSection* section)
         connect(b, &VorGroupSection::FocusGained, this, [this, b] { bandFocus(b); });
         connect(b, &VorGroupSection::FocusLost, this, [] { SectionCanvas::resetToolCursor(); });
         connect(b, &VorGroupSection::SelChanged, this, [this] {
+            RemoveGuides();
             UpdateSelectionUI();
             if (m_active)
                 ShowObjectInfo(m_active->SelectedObject().get());
@@ -781,6 +786,16 @@ void frmDesigner::resizeEvent(QResizeEvent* event)
     m_panels[1]->setGeometry(first, 0, qMax(1, width() - first - last), sh);
     m_panels[2]->setGeometry(width() - last, 0, last, sh);
     Resized();
+}
+
+void frmDesigner::RemoveGuides()
+{
+    // The next move of the pointer draws the line again where it belongs.
+    for (VorGroupSection* b : m_bands)
+        if (b && b->VorSect()) {
+            b->DrawRuler(0, 2);
+            b->Canvas()->Refresh();
+        }
 }
 
 void frmDesigner::RedrawAllBands()

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 
 namespace {
@@ -53,9 +54,10 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
         else
             DisableToolbar();
     });
-    // The client area the window was designed with, before the stored placement.
-    const double tpp = twipsPerPixel(this);
-    resize(int(11010 / tpp), int(6090 / tpp));
+    // Before the stored placement, and on the first start, the window takes most of the
+    // screen's free area: nine tenths of its width and of its height.
+    const QRect free = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    resize(free.width() * 9 / 10, free.height() * 9 / 10);
     loadPlacement();
     m_recent.Load();
     refreshRecentMenu();
@@ -83,14 +85,15 @@ void frmVorlane::loadPlacement()
     };
     int left = read("WinLeft", 0);
     int top = read("WinTop", 0);
-    const int w = read("WinWidth", 10333);
-    const int h = read("WinHeight", 8000);
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1280, 1024);
+    const int w = read("WinWidth", int(vb::roundHalfEven(width() * tpp)));
+    const int h = read("WinHeight", int(vb::roundHalfEven(height() * tpp)));
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
     // Centred on the window's initial size, also for a window stored at exactly 0.
     if (left == 0)
-        left = int(vb::roundHalfEven((screen.width() * tpp - width() * tpp) / 2));
+        left = int(vb::roundHalfEven((screen.x() + (screen.width() - width()) / 2.0) * tpp));
     if (top == 0)
-        top = int(vb::roundHalfEven((screen.height() * tpp - height() * tpp) / 2));
+        top = int(vb::roundHalfEven((screen.y() + (screen.height() - height()) / 2.0) * tpp));
     m_placement = QRect(left, top, w, h);
     move(int(left / tpp), int(top / tpp));
     if (w != 0 && h != 0)
@@ -117,7 +120,7 @@ void frmVorlane::buildToolbar()
 {
     m_tbMain = addToolBar(QStringLiteral("tbMain"));
     m_tbMain->setObjectName(QStringLiteral("tbMain"));
-    m_tbMain->setIconSize(QSize(20, 20));
+    m_tbMain->setIconSize(QSize(22, 22));
     m_actions->fillToolbar(m_tbMain);
 }
 
@@ -177,12 +180,8 @@ void frmVorlane::clickButton(const QString& key)
 
 void frmVorlane::clickButtonMenu(const QString& buttonKey, const QString& itemKey)
 {
-    QAction* a = button(buttonKey);
-    QAction* item = m_actions->action(itemKey);
-    if (!a || !item || !a->menu() || !a->menu()->actions().contains(item))
-        return;
     // The button's face becomes the item, which then runs.
-    item->trigger();
+    m_actions->chooseDropDownItem(buttonKey, itemKey);
 }
 
 void frmVorlane::runCommand(DesignerCommand command)
@@ -257,12 +256,35 @@ bool frmVorlane::registerChild(frmDesigner* child)
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
-    sub->resize(m_mdi->width() * 9 / 10, m_mdi->height() * 9 / 10);
-    sub->show();
+    showNewWindow(sub);
     child->setFocus();
-    m_mdi->setActiveSubWindow(sub);
     child->Activated();
     return true;
+}
+
+int frmVorlane::cascadeStep(const QMdiSubWindow* sub) const
+{
+    return qMax(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+}
+
+void frmVorlane::showNewWindow(QMdiSubWindow* sub)
+{
+    // Nine tenths of the workspace, one title bar further down and right than the
+    // windows already open, and never past the workspace's edges: the workspace would
+    // place it for the size it had before, partly outside.
+    const QRect area = m_mdi->viewport()->rect();
+    const QSize size(qMax(1, area.width() * 9 / 10), qMax(1, area.height() * 9 / 10));
+    int others = 0;
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        if (s != sub && s->isVisible() && !s->isMinimized())
+            ++others;
+    const int offset = others * cascadeStep(sub);
+    sub->setGeometry(offset % qMax(1, area.width() - size.width() + 1),
+                     offset % qMax(1, area.height() - size.height() + 1), size.width(),
+                     size.height());
+    sub->show();
+    sub->raise();
+    m_mdi->setActiveSubWindow(sub);
 }
 
 bool frmVorlane::NewReport()
@@ -437,7 +459,34 @@ void frmVorlane::arrangeIcons()
 
 void frmVorlane::cascade()
 {
-    m_mdi->cascadeSubWindows();
+    // One title bar apart, each window as large as the offsets of the others leave it,
+    // but never less than two thirds of the workspace: the offsets start again at the
+    // top left when they would push a window past the workspace's edges. The active
+    // window goes last, on top.
+    QList<QMdiSubWindow*> subs;
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized() && sub != active)
+            subs << sub;
+    if (active && active->isVisible() && !active->isMinimized())
+        subs << active;
+    if (subs.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int step = cascadeStep(subs.first());
+    const int spread = int(subs.size() - 1) * step;
+    const QSize size(qMax(area.width() * 2 / 3, area.width() - spread),
+                     qMax(area.height() * 2 / 3, area.height() - spread));
+    for (qsizetype i = 0; i < subs.size(); ++i) {
+        const int offset = int(i) * step;
+        subs[i]->showNormal();
+        subs[i]->setGeometry(offset % qMax(1, area.width() - size.width() + 1),
+                             offset % qMax(1, area.height() - size.height() + 1), size.width(),
+                             size.height());
+        subs[i]->raise();
+    }
+    if (active)
+        m_mdi->setActiveSubWindow(active);
 }
 
 void frmVorlane::closeEvent(QCloseEvent* event)

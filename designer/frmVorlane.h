@@ -9,6 +9,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class frmDesigner;
@@ -47,6 +48,9 @@ public:
     const RecentList& recentList() const { return m_recent; }
     // The options dialog, modal.
     void ShowOptions();
+    // Shows a designer window new in the workspace: sized to most of it, wholly inside
+    // it and the active one.
+    void showNewWindow(QMdiSubWindow* sub);
     void tile(bool horizontally);
     void cascade();
     void arrangeIcons();
@@ -70,7 +74,8 @@ public:
     QAction* button(const QString& key) const;
     // A toolbar button as the user clicks it (the toggles flip first).
     void clickButton(const QString& key);
-    // A drop-down item of a toolbar button, as the user chooses it.
+    // A drop-down item of a toolbar button, as the user chooses it (also while the
+    // button is disabled).
     void clickButtonMenu(const QString& buttonKey, const QString& itemKey);
 
     // The placement read from the settings (twips), applied at construction.
@@ -90,6 +95,8 @@ private:
     void openRecent(int index);
     bool registerChild(frmDesigner* child);
     frmDesigner* createChild();
+    // How far cascaded windows lie apart: a title bar's height.
+    int cascadeStep(const QMdiSubWindow* sub) const;
     void loadPlacement();
     void savePlacement();
 

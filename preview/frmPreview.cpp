@@ -14,6 +14,7 @@
 #include "report/ReportToText.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/Icons.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
@@ -56,42 +57,57 @@ private:
 
 using P = PreviewCommand;
 
-// One row per command: its toolbar button (key, tool tip, the freedesktop name of its
-// icon and the style's picture where the theme has none), left to right, and its key
-// (none: 0). A key marked keypad counts only on the numeric pad.
+// One row per command: its toolbar button (key, tool tip and the freedesktop name of its
+// icon), left to right, and its key (none: 0). A key marked keypad counts only on the
+// numeric pad.
 struct CommandRow
 {
     PreviewCommand command;
     const char* key;
     const char* tip;
     const char* icon;
-    QStyle::StandardPixmap fallback;
     bool separatorBefore;
     Qt::Key shortcut;
     bool keypad;
 };
 
 const CommandRow commandRows[] = {
-    {P::FirstPage, "firstpg", "First Page", "go-first", QStyle::SP_MediaSkipBackward, false,
-     Qt::Key_Home, false},
-    {P::PreviousPage, "prevpg", "Previous Page", "go-previous", QStyle::SP_MediaSeekBackward, false,
-     Qt::Key_PageUp, false},
-    {P::NextPage, "nextpg", "Next Page", "go-next", QStyle::SP_MediaSeekForward, false,
-     Qt::Key_PageDown, false},
-    {P::LastPage, "lastpg", "Last Page", "go-last", QStyle::SP_MediaSkipForward, false, Qt::Key_End,
-     false},
-    {P::ZoomIn, "zoomp", "Zoom In", "zoom-in", QStyle::SP_ArrowUp, true, Qt::Key_Plus, true},
-    {P::ActualSize, "zoom", "Actual Size", "zoom-original", QStyle::SP_DesktopIcon, false,
-     Qt::Key_Asterisk, true},
-    {P::ZoomOut, "zoomm", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown, false, Qt::Key_Minus, true},
-    {P::Print, "print", "Send to Printer", "document-print", QStyle::SP_DialogSaveButton, true,
-     Qt::Key_F5, false},
-    {P::ExportText, "textpage", "View as a text file.", "text-x-generic", QStyle::SP_FileIcon,
-     false, Qt::Key(0), false},
-    {P::ScrollUp, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Up, false},
-    {P::ScrollDown, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Down, false},
-    {P::ScrollLeft, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Left, false},
-    {P::ScrollRight, nullptr, nullptr, nullptr, QStyle::SP_CustomBase, false, Qt::Key_Right, false},
+    {P::FirstPage, "firstpg", "First Page", "go-first", false, Qt::Key_Home, false},
+    {P::PreviousPage, "prevpg", "Previous Page", "go-previous", false, Qt::Key_PageUp, false},
+    {P::NextPage, "nextpg", "Next Page", "go-next", false, Qt::Key_PageDown, false},
+    {P::LastPage, "lastpg", "Last Page", "go-last", false, Qt::Key_End, false},
+    {P::ZoomIn, "zoomp", "Zoom In", "zoom-in", true, Qt::Key_Plus, true},
+    {P::ActualSize, "zoom", "Actual Size", "zoom-original", false, Qt::Key_Asterisk, true},
+    {P::ZoomOut, "zoomm", "Zoom Out", "zoom-out", false, Qt::Key_Minus, true},
+    {P::Print, "print", "Send to Printer", "document-print", true, Qt::Key_F5, false},
+    {P::ExportText, "textpage", "View as a text file.", "text-x-generic", false, Qt::Key(0), false},
+    {P::ScrollUp, nullptr, nullptr, nullptr, false, Qt::Key_Up, false},
+    {P::ScrollDown, nullptr, nullptr, nullptr, false, Qt::Key_Down, false},
+    {P::ScrollLeft, nullptr, nullptr, nullptr, false, Qt::Key_Left, false},
+    {P::ScrollRight, nullptr, nullptr, nullptr, false, Qt::Key_Right, false},
+};
+
+// The area under the toolbar that the page lies on: darker than the paper, with a frame
+// and a shadow around the page so that its edges show.
+class PageArea : public QWidget
+{
+public:
+    PageArea(QWidget* parent) : QWidget(parent) {}
+    QWidget* page = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+        if (!page || !page->isVisible())
+            return;
+        const QRect r = page->geometry();
+        for (int i = 1; i <= 4; ++i)
+            p.fillRect(r.translated(i, i), QColor(0, 0, 0, 24));
+        p.setPen(palette().color(QPalette::Shadow));
+        p.drawRect(r.adjusted(-1, -1, 0, 0));
+    }
 };
 
 } // namespace
@@ -141,24 +157,33 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
             continue;
         if (r.separatorBefore)
             tbPreview->addSeparator();
-        const QIcon icon =
-            QIcon::fromTheme(QString::fromLatin1(r.icon), style()->standardIcon(r.fallback));
-        QAction* a = tbPreview->addAction(icon, QString::fromLatin1(r.tip));
+        QAction* a = tbPreview->addAction(commandIcon(QString::fromLatin1(r.icon)),
+                                          QString::fromLatin1(r.tip));
         a->setToolTip(QString::fromLatin1(r.tip));
         a->setObjectName(QString::fromLatin1(r.key));
         connect(a, &QAction::triggered, this, [this, command = r.command] { runCommand(command); });
+        // Off until a page is shown (ShowPage).
+        a->setEnabled(false);
         m_actions.insert(r.command, a);
     }
     cbPrinters = new QComboBox(tbPreview);
     cbPrinters->setMinimumContentsLength(16);
     cbPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     tbPreview->addWidget(cbPrinters);
+    lblZoom = new QLabel(tbPreview);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setToolTip(QStringLiteral("Zoom"));
+    lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) + 12);
+    tbPreview->addWidget(lblZoom);
     lblCoords = new QLabel(tbPreview);
     lblCoords->setMinimumWidth(80);
     tbPreview->addWidget(lblCoords);
 
-    pageArea = new QWidget(this);
+    auto* area = new PageArea(this);
+    pageArea = area;
     pbCanvas = new PreviewCanvas(*m_box, pageArea);
+    area->page = pbCanvas;
     sbVert = new QScrollBar(Qt::Vertical, this);
     sbHorz = new QScrollBar(Qt::Horizontal, this);
     picKose = new QWidget(this);
@@ -380,6 +405,7 @@ void frmPreview::placeCanvas()
     pbCanvas->setGeometry(int(std::lround(m_box->Left / tpp)) - pageArea->x(),
                           int(std::lround(m_box->Top / tpp)) - pageArea->y(),
                           m_box->image().width(), m_box->image().height());
+    pageArea->update();
 }
 
 void frmPreview::ShowPage()
@@ -411,6 +437,7 @@ void frmPreview::ShowPage()
     if (n > 0 && e.PrintPages)
         e.PrintPages(*m_report, m_screen, m_printer.get(), n, n, 1, false);
     updateActions(n, count, z);
+    lblZoom->setText(QString::number(qRound(z * 100)) + QStringLiteral(" %"));
     m_screen.Refresh();
 }
 
@@ -482,10 +509,10 @@ void frmPreview::Form_Resize()
                           100)));
         sbHorz->setPageStep(qMax(1, whole((SW - vw) / 200)));
     }
-    if (!horz)
-        m_box->Left = 0;
-    if (!vert)
-        m_box->Top = float(tbH);
+    // A page that fits the area across (down) is centred in it; one that needs the bar
+    // lies where the bar has scrolled it.
+    m_box->Left = horz ? float(-100.0 * sbHorz->value()) : float((SW - vw - cw) / 2);
+    m_box->Top = vert ? float(tbH - 100.0 * sbVert->value()) : float(tbH + (SH - tbH - hh - ch) / 2);
     placeCanvas();
     picKose->setGeometry(sbVert->x(), sbHorz->y(), sbVert->width(), sbHorz->height());
     picKose->setVisible(vert && horz);
