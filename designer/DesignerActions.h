@@ -205,7 +205,7 @@ private:
         QString key;
         QAction* button = nullptr;
         QList<DesignerCommand> items;
-        DesignerCommand current;
+        DesignerCommand current{};
     };
     QAction* make(DesignerCommand command);
     void addTo(QMenu* menu, DesignerCommand command);
