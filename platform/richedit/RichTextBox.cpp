@@ -109,7 +109,12 @@ RichTextBox::RichTextBox()
     m_doc->setUndoRedoEnabled(true);
 }
 
-RichTextBox::~RichTextBox() = default;
+RichTextBox::~RichTextBox()
+{
+    // Gone before the members its change handler writes.
+    m_kept.clear();
+    m_doc.reset();
+}
 
 std::unique_ptr<QTextDocument> RichTextBox::newDocument()
 {
