@@ -259,8 +259,10 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
         XmlNodeText(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor)));
     m_font.Name = PlainFontFamily(text("FontName", m_font.Name));
     // Written in the locale by the element writer, so read back with its separators.
-    m_font.Size = float(vb::localeNumber(
-        XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size))));
+    // A size beyond a Single is an overflow, as assigning it is: cut to infinity it
+    // would save as text that reads back as another size.
+    m_font.Size = vb::toSingle(vb::Variant::fromDouble(vb::localeNumber(
+        XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size)))));
     m_font.Bold = boolean("FontBold", m_font.Bold);
     m_font.Italic = boolean("FontItalic", m_font.Italic);
     m_font.Underline = boolean("FontUnderline", m_font.Underline);

@@ -274,6 +274,8 @@ private Q_SLOTS:
             << "broken-timeout.vor" << "CommandTimeout is out of range: 1e300";
         QTest::newRow("section repeat too large")
             << "broken-repeat.vor" << "Overflow (Property Let RepeatCount)";
+        // Beyond a Single: cut to infinity it would save as a size that reads back as 1.
+        QTest::newRow("font size too large") << "broken-fontsize.vor" << "Overflow";
         QTest::newRow("missing file") << "no-such-file.vor" << "No such file or directory";
         // An object type the program does not know is read as a field.
         QTest::newRow("unknown ObjectType") << "broken-objecttype.vor" << "";
