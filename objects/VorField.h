@@ -155,6 +155,6 @@ private:
     bool columnsValue(Vorbook& report);
     QString finishValue(Vorbook& report);
     bool partsMatch() const;
-    QString evaluateExpression(const QString& expression);
+    QString evaluateExpression(Vorbook& report, const QString& expression);
     void RaiseAddinCalculateValue();
 };

@@ -11,9 +11,11 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "report/VorSection.h"
+#include "report/ReportRuntime.h"
 #include "report/Vorbook.h"
 
 #include <QGuiApplication>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -24,15 +26,29 @@ qint32 whole(double x)
 }
 
 // The report's measuring device during a run. Outside a print run (the designer,
-// scripts) there is none: text is then measured at the display's resolution, without
-// a device context.
+// scripts) there is none: text is then measured on the report's display device, at the
+// display's resolution, without a device context.
 gdi::DrawingDevice& runDevice(Vorbook& report)
 {
     if (gdi::DrawingDevice* d = report.RunDevice())
         return *d;
-    static GDIScreen display;
-    return display;
+    return report.runtime().display();
 }
+
+// The rich-text box of the object's report. An object outside a report (a default
+// object, one not placed yet) lays out in a box of its own for the one call.
+class BoxFor
+{
+public:
+    explicit BoxFor(Vorbook* report)
+        : m_box(report ? &report->runtime().richTextBox() : &m_own.emplace())
+    {}
+    frmRtfTemp* operator->() const { return m_box; }
+
+private:
+    std::optional<frmRtfTemp> m_own; // before m_box: it is made while m_box is set
+    frmRtfTemp* m_box;
+};
 
 gdi::HDC hdcOf(const gdi::DrawingDevice& device)
 {
@@ -63,7 +79,7 @@ VorRTF::Measured VorRTF::MeasureText(const QString& text)
         rect.left = whole(rect.left / s);
         rect.right = whole(rect.right / s);
     }
-    frmRtfTemp& form = frmRtfTemp::instance();
+    frmRtfTemp& form = report->runtime().richTextBox();
     form.RTF.setTextRTF(text);
     const qint32 m = form.MeasureRTF(hdcOf(device), rect);
     const VorObject& o = VorObj();
@@ -84,7 +100,7 @@ QString VorRTF::CalculateValue()
         if (EvaluateValue != 0) {
             Vorbook* report = ParentReport();
             if (report->fPrinting())
-                m_calcText = frmRtfTemp::instance().CalculateValue(
+                m_calcText = report->runtime().richTextBox().CalculateValue(
                     *report, ParentSection()->ParentGroup, Value, m_valueState);
         } else {
             m_valueState = 1;
@@ -158,7 +174,7 @@ void VorRTF::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& Pr
     // The printer's document opens with the first drawing; text alone would be lost.
     if (auto* printer = dynamic_cast<GDIPrinter*>(&destination))
         printer->StartDocument();
-    frmRtfTemp& form = frmRtfTemp::instance();
+    frmRtfTemp& form = ParentReport()->runtime().richTextBox();
     form.RTF.setTextRTF(m_calcText);
     double zoom = s;
     form.RenderRTF(destination.hdc(), rect, background, zoom);
@@ -229,7 +245,7 @@ QString VorRTF::Split()
     richedit::TwipsRect rect;
     qint32 background = 0;
     rect = DeviceRect(device, 0, 0, rect, background, available);
-    frmRtfTemp& form = frmRtfTemp::instance();
+    frmRtfTemp& form = report->runtime().richTextBox();
     const QString text = m_calcText;
     form.RTF.setTextRTF(text);
     double zoom = report->ScaleFactor;
@@ -257,10 +273,13 @@ QString VorRTF::Split()
 
 bool VorRTF::LoadFile(const QString& fileName)
 {
-    frmRtfTemp& form = frmRtfTemp::instance();
-    form.RTF.loadFile(fileName);
-    Value = form.RTF.textRTF();
-    frmRtfTemp::Unload();
+    Vorbook* report = ParentReport();
+    const BoxFor form(report);
+    form->RTF.loadFile(fileName);
+    Value = form->RTF.textRTF();
+    // The box is let go of once the file is read: a later use starts with a fresh one.
+    if (report)
+        report->runtime().unloadRichTextBox();
     return true;
 }
 
@@ -300,10 +319,10 @@ void VorRTF::Draw(bool fpDrawSelection, bool fpRefreshCanvas)
         rect.top = whole(o.Top() * T + ty * p);
         rect.right = whole(o.Right() * T - tx * p);
         rect.bottom = whole(o.Bottom() * T - ty * p);
-        frmRtfTemp& form = frmRtfTemp::instance();
-        form.RTF.setTextRTF(Value);
+        const BoxFor form(ParentReport());
+        form->RTF.setTextRTF(Value);
         double zoom = 1.0;
-        form.RenderRTF(dc, rect, background, zoom);
+        form->RenderRTF(dc, rect, background, zoom);
         gdi::SetBkMode(dc, gdi::TRANSPARENT);
         if (o.FillStyle != 0 && o.FillStyle != 1)
             canvas->DrawRectangle(x1, y1, x2, y2);
