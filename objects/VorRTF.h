@@ -71,8 +71,9 @@ public:
     void PrintToCopy(VorRTF& copy, qint32& PrintX, qint32& PrintY);
     // Places the next part of the text on a copy made on a following page.
     void ResumePrintTo(VorRTF& copy);
-    // On a page copy: cuts its text at the page end and gives back the rest.
-    QString Split();
+    // On a page copy: cuts its text at the page end and gives back the rest. A
+    // continuation starts on a fresh page, so it places at least its first line.
+    QString Split(bool continuing);
     bool LoadFile(const QString& fileName);
     void UpdateHeights();
     // The text rectangle in twips on a device for a top-left corner at (X, Y) mm.
@@ -95,5 +96,4 @@ private:
     };
     Measured MeasureText(const QString& text);
     void PrintRemainder(VorRTF& copy, bool continuing);
-    bool m_mustPlace = false; // a continuation must place something
 };

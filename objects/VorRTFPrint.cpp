@@ -221,9 +221,7 @@ void VorRTF::PrintRemainder(VorRTF& copy, bool continuing)
     }
     // A continuation starts on a fresh page: when not even one line fits there, it
     // never will, so the copy takes at least its first line.
-    copy.m_mustPlace = continuing;
-    const QString rest = copy.Split();
-    copy.m_mustPlace = false;
+    const QString rest = copy.Split(continuing);
     m_calcText = rest;
     m_valueState = 1;
     HeightOfPrintedPart = copy.HeightOfPrintedPart;
@@ -231,7 +229,7 @@ void VorRTF::PrintRemainder(VorRTF& copy, bool continuing)
     IsPrintingComplete = rest.isEmpty();
 }
 
-QString VorRTF::Split()
+QString VorRTF::Split(bool continuing)
 {
     Vorbook* report = ParentReport();
     const qint32 available = report->PageHeightRemained() - (Top() - report->PageStart);
@@ -251,7 +249,7 @@ QString VorRTF::Split()
     double zoom = report->ScaleFactor;
     QString first;
     QString rest = form.SplitRTF(hdcOf(device), rect, first, background, zoom);
-    if (m_mustPlace && first.isEmpty() && !rest.isEmpty()) {
+    if (continuing && first.isEmpty() && !rest.isEmpty()) {
         // Grow the rectangle until the first line goes in.
         qint32 h = available < 1 ? 1 : available;
         while (first.isEmpty() && !rest.isEmpty() && h < m_calculatedHeight) {
