@@ -107,16 +107,18 @@ QString saveReportFileName(QWidget* owner, const QString& initial)
 
 DesignerServices designerServices(FieldDefaultsSource defaults)
 {
+    DesignerServices s;
+    // One message box for the windows, the previews and the reports' messages.
+    s.preview.messageBox = s.messageBox;
     auto reports = std::make_shared<ReportServices>();
     reports->fontChooser = FontChooserDialog::chooser();
-    reports->messagePresenter = MessageBoxPresenter();
+    reports->messagePresenter = MessageBoxPresenter(s.messageBox);
     reports->newFieldTextFormat = [defaults] {
         const DataTypeDefaults* d = defaults ? defaults() : nullptr;
         return d ? d->Get(0).Format : QString();
     };
     // A preview of a report with parameters asks for them over the active window.
     reports->parameterPrompt = dialogParameterPrompt([] { return QApplication::activeWindow(); });
-    DesignerServices s;
     s.reports = std::move(reports);
     s.clipboard = std::make_shared<ObjectClipboard>();
     s.printers = std::make_shared<print::SystemPrinterCatalogue>();

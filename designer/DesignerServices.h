@@ -2,6 +2,7 @@
 
 #include "common/ErrorReport.h"
 #include "preview/PreviewEngine.h"
+#include "widgets/MessageBox.h"
 
 #include <QString>
 #include <functional>
@@ -44,6 +45,8 @@ struct DesignerDialogs
 // paste into another.
 struct DesignerServices
 {
+    // The program's message box; the main window makes itself the owner of its boxes.
+    std::shared_ptr<MessageBoxServices> messageBox = std::make_shared<MessageBoxServices>();
     std::shared_ptr<const ReportServices> reports;
     std::shared_ptr<ObjectClipboard> clipboard;
     std::shared_ptr<const gdi::PrinterCatalogue> printers;

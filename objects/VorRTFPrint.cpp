@@ -10,8 +10,8 @@
 #include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
-#include "report/VorSection.h"
 #include "report/ReportRuntime.h"
+#include "report/VorSection.h"
 #include "report/Vorbook.h"
 
 #include <QGuiApplication>

@@ -63,8 +63,7 @@ VorRTF& Vorbook::rtfDefaults() const
 
 Vorbook::Vorbook()
     : m_services(engineReportServices()), m_runtime(std::make_unique<ReportRuntime>()),
-      m_parameters(std::make_unique<ReportParameters>()),
-      m_catalogue(gdi::pdfPrinterCatalogue())
+      m_parameters(std::make_unique<ReportParameters>()), m_catalogue(gdi::pdfPrinterCatalogue())
 {
     InitNewReport();
 }

@@ -220,8 +220,8 @@ private Q_SLOTS:
         auto rec = std::make_shared<printfixtures::Recorder>();
         previewed->ScriptObjects = std::make_shared<PropertyCache>();
         previewed->ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
-        previewed->PreScript = QStringLiteral(
-            "ExecuteGlobal \"Dim who : who = \"\"previewed\"\"\"\r\nRec.Log who");
+        previewed->PreScript =
+            QStringLiteral("ExecuteGlobal \"Dim who : who = \"\"previewed\"\"\"\r\nRec.Log who");
         vbs::ScriptControl& kept = other->runtime().scriptControl();
         kept.ExecuteStatement(QStringLiteral("Dim who : who = \"other\""));
 

@@ -254,8 +254,7 @@ private Q_SLOTS:
                             rtfBody + QStringLiteral("}");
         Vorbook report;
         quint8 state = stateIn;
-        const QString out =
-            form().CalculateValue(report, nullptr, rtf, state, evaluators);
+        const QString out = form().CalculateValue(report, nullptr, rtf, state, evaluators);
         QCOMPARE(state, stateOut);
         RichTextBox box;
         box.setTextRTF(out);
@@ -300,8 +299,7 @@ private Q_SLOTS:
         // An unknown name is an error of the report, raised to the caller.
         state = 0;
         try {
-            form().CalculateValue(report, g, QStringLiteral("{\\rtf1 a @Yok@ b}"),
-                                                  state);
+            form().CalculateValue(report, g, QStringLiteral("{\\rtf1 a @Yok@ b}"), state);
             QFAIL("no error");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), vb::err::AutomationBase);
@@ -321,8 +319,8 @@ private Q_SLOTS:
         Vorbook report;
         quint8 state = 0;
         try {
-            form().CalculateValue(
-                report, nullptr, QStringLiteral("{\\rtf1 a @Missing@ b}"), state, failing);
+            form().CalculateValue(report, nullptr, QStringLiteral("{\\rtf1 a @Missing@ b}"), state,
+                                  failing);
             QFAIL("no error");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), vb::err::AutomationBase);

@@ -9,10 +9,10 @@
 #include "platform/gdi/PictureBox.h"
 #include "platform/gdi/Printers.h"
 #include "platform/vbscript/ScriptControl.h"
-#include "report/ReportParameters.h"
-#include "report/ReportServices.h"
 #include "report/ReportFile.h"
+#include "report/ReportParameters.h"
 #include "report/ReportRuntime.h"
+#include "report/ReportServices.h"
 #include "report/Scripting.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/ReportRunner.h"
@@ -138,9 +138,10 @@ private Q_SLOTS:
     {
         OneBody a, b;
         const QString define = QStringLiteral("ExecuteGlobal \"Dim who : who = \"\"%1\"\"\"\r\n");
-        a.report.PreScript = define.arg(QStringLiteral("A")) + QStringLiteral("Rec.Host\r\nRec.Log who");
-        b.report.PreScript =
-            QStringLiteral("Rec.Log TypeName(who)\r\n") + define.arg(QStringLiteral("B")) + QStringLiteral("Rec.Log who");
+        a.report.PreScript =
+            define.arg(QStringLiteral("A")) + QStringLiteral("Rec.Host\r\nRec.Log who");
+        b.report.PreScript = QStringLiteral("Rec.Log TypeName(who)\r\n") +
+                             define.arg(QStringLiteral("B")) + QStringLiteral("Rec.Log who");
         a.rec->onHost = [&] { b.report.RunReportScript(0); };
         a.report.RunReportScript(0);
         QCOMPARE(a.rec->log, QStringList({"A"}));
@@ -731,8 +732,8 @@ private Q_SLOTS:
         vortest::ReportRunner first, second;
         auto logFirst = std::make_shared<Recorder>();
         auto logSecond = std::make_shared<Recorder>();
-        for (auto [runner, rec, name] : {std::tuple{&first, logFirst, "First"},
-                                         std::tuple{&second, logSecond, "Second"}}) {
+        for (auto [runner, rec, name] :
+             {std::tuple{&first, logFirst, "First"}, std::tuple{&second, logSecond, "Second"}}) {
             runner->load(path);
             Vorbook& r = runner->report();
             r.Name = QString::fromLatin1(name);

@@ -1,8 +1,8 @@
 // Runs a report file headless and writes its page copies as JSON lines, prints it
 // to a PDF file, or writes the report text back.
 #include "common/ErrorReport.h"
-#include "report/ReportFile.h"
 #include "platform/vbscript/ScriptControl.h"
+#include "report/ReportFile.h"
 #include "report/ReportRuntime.h"
 #include "tests/support/ReportRunner.h"
 
@@ -112,7 +112,8 @@ int main(int argc, char** argv)
             return 2;
         }
         if (timeout > 0)
-            watchdog = std::make_unique<Watchdog>(runner.report().runtime().scriptControl(), timeout);
+            watchdog =
+                std::make_unique<Watchdog>(runner.report().runtime().scriptControl(), timeout);
         runner.load(file);
         if (haveConnection)
             runner.connect(connection);
