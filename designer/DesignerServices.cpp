@@ -49,9 +49,18 @@ FieldSizeDefaults fieldSizes(const DataTypeDefaults* defaults)
 }
 } // namespace
 
-DesignerDialogs designerDialogs(FieldDefaultsSource defaults)
+DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
+                                std::shared_ptr<MessageBoxServices> messageBox)
 {
-    const DialogServices dialogs = standardDialogServices();
+    DialogServices dialogs = standardDialogServices();
+    if (messageBox)
+        dialogs.message = [messageBox](QWidget* parent, const QString& text, int style,
+                                       const QString& caption) {
+            MessageBoxServices over = *messageBox;
+            if (parent)
+                over.owner = parent;
+            return ShowMessage(over, text, style, caption);
+        };
     const ObjectDialogServices objects = objectDialogServices(dialogs);
     const ParameterDialogServices parameters = parameterDialogServices(dialogs);
     DesignerDialogs d;
@@ -122,7 +131,7 @@ DesignerServices designerServices(FieldDefaultsSource defaults)
     s.reports = std::move(reports);
     s.clipboard = std::make_shared<ObjectClipboard>();
     s.printers = std::make_shared<print::SystemPrinterCatalogue>();
-    s.dialogs = designerDialogs(std::move(defaults));
+    s.dialogs = designerDialogs(std::move(defaults), s.messageBox);
     s.openFileName = [](QWidget* owner, const QString& initial) {
         return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), initial, ReportFilter);
     };
