@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace {
@@ -495,8 +496,12 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
     m_report = std::move(report);
     connect(m_report.get(), &Vorbook::DirtyChanged, this, &frmDesigner::RefreshCaption);
     // Every edit raises it: only Undo and Redo follow, the rest (the version store's
-    // query above all) waits for the next open, save or close.
-    connect(m_report.get(), &Vorbook::UndoRedo, this, &frmDesigner::UpdateUndoRedoUI);
+    // query above all) waits for the next open, save or close. An edit moves, adds or
+    // removes objects, so the guide line may no longer stand at an object's edge.
+    connect(m_report.get(), &Vorbook::UndoRedo, this, [this] {
+        UpdateUndoRedoUI();
+        RemoveGuides();
+    });
     connect(m_report.get(), &Vorbook::ConnectionEstablished, this, [this](bool onDemand) {
         action(QStringLiteral("mnuEstablishConnection"))
             ->setText(QStringLiteral("Refresh &Connection"));
@@ -943,6 +948,7 @@ void frmDesigner::AddSectionBand(VorSection* section)
         connect(b, &VorGroupSection::FocusGained, this, [this, b] { bandFocus(b); });
         connect(b, &VorGroupSection::FocusLost, this, [] { SectionCanvas::resetToolCursor(); });
         connect(b, &VorGroupSection::SelChanged, this, [this] {
+            RemoveGuides();
             UpdateSelectionUI();
             if (m_active)
                 ShowObjectInfo(m_active->SelectedObject().get());
@@ -1095,6 +1101,16 @@ void frmDesigner::resizeEvent(QResizeEvent* event)
     m_panels[1]->setGeometry(first, 0, qMax(1, width() - first - last), sh);
     m_panels[2]->setGeometry(width() - last, 0, last, sh);
     Resized();
+}
+
+void frmDesigner::RemoveGuides()
+{
+    // The next move of the pointer draws the line again where it belongs.
+    for (VorGroupSection* b : m_bands)
+        if (b && b->VorSect()) {
+            b->DrawRuler(0, 2);
+            b->Canvas()->Refresh();
+        }
 }
 
 void frmDesigner::RedrawAllBands()
@@ -1481,12 +1497,22 @@ void frmDesigner::Preview()
 {
     if (!m_report)
         return;
+    // Looking at the report changes nothing the user made: connecting on demand may note
+    // the database's type, the run reloads what its scripts changed.
+    const bool wasDirty = m_report->IsDirty();
+    const auto keepDirty = qScopeGuard([this, wasDirty] {
+        if (m_report && m_report->IsDirty() != wasDirty)
+            m_report->setIsDirty(wasDirty);
+    });
     try {
         if (!m_report->dbData(true)) {
-            ShowMessage(
-                *m_services.messageBox,
-                QStringLiteral("First you need to set a valid connection string for the report!"),
-                MsgStyle::Exclamation, QStringLiteral("Preview"));
+            // The reason the connection failed, when one was tried, follows the message.
+            QString text =
+                QStringLiteral("First you need to set a valid connection string for the report!");
+            if (const std::optional<vb::Error>& failure = m_report->connectFailure())
+                text += QStringLiteral("\n\n") + failure->description();
+            ShowMessage(*m_services.messageBox, text, MsgStyle::Exclamation,
+                        QStringLiteral("Preview"));
             return;
         }
         frmPreview preview(owner(), m_services.printers, m_services.preview);

@@ -137,6 +137,8 @@ private:
     void LayoutGroupBands(VorGroup* group, double& top);
     void UpdateVerticalScroll();
     void RedrawAllBands();
+    // Takes the guide line off every band.
+    void RemoveGuides();
     void ClearBands();
     void ShowObjectInfo(const IVorObject* obj);
     void Resized();

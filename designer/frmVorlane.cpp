@@ -1,5 +1,6 @@
 #include "designer/frmVorlane.h"
 
+#include "designer/ToolbarIcons.h"
 #include "designer/frmDesigner.h"
 #include "designer/frmOptions.h"
 #include "designer/frmSplash.h"
@@ -13,14 +14,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -85,65 +85,6 @@ const QList<ButtonDef>& buttonDefs()
     return defs;
 }
 
-// A small picture per toolbar key, drawn rather than loaded.
-QIcon keyIcon(const QString& key)
-{
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
-    QFont f = QApplication::font();
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    auto text = [&](const QString& t) { p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, t); };
-    if (key == QStringLiteral("newline"))
-        p.drawLine(3, 17, 17, 3);
-    else if (key == QStringLiteral("newrect"))
-        p.drawRect(3, 5, 14, 10);
-    else if (key == QStringLiteral("newcir"))
-        p.drawEllipse(3, 4, 14, 12);
-    else if (key == QStringLiteral("newfld")) {
-        p.drawRect(2, 5, 16, 10);
-        text(QStringLiteral("ab"));
-    } else if (key == QStringLiteral("newrtf")) {
-        p.drawRect(2, 3, 16, 14);
-        text(QStringLiteral("RT"));
-    } else {
-        static const QHash<QString, QString> letters = {
-            {QStringLiteral("new"), QStringLiteral("N")},
-            {QStringLiteral("open"), QStringLiteral("O")},
-            {QStringLiteral("save"), QStringLiteral("S")},
-            {QStringLiteral("saveall"), QStringLiteral("SA")},
-            {QStringLiteral("preview"), QStringLiteral("Pv")},
-            {QStringLiteral("insgrp"), QStringLiteral("+G")},
-            {QStringLiteral("delgrp"), QStringLiteral("-G")},
-            {QStringLiteral("lock"), QStringLiteral("L")},
-            {QStringLiteral("undo"), QStringLiteral("<")},
-            {QStringLiteral("redo"), QStringLiteral(">")},
-            {QStringLiteral("allsections"), QStringLiteral("All")},
-            {QStringLiteral("haleft"), QStringLiteral("|<")},
-            {QStringLiteral("hacenter"), QStringLiteral("|-|")},
-            {QStringLiteral("haright"), QStringLiteral(">|")},
-            {QStringLiteral("vatop"), QStringLiteral("T")},
-            {QStringLiteral("vamiddle"), QStringLiteral("M")},
-            {QStringLiteral("vabottom"), QStringLiteral("B")},
-            {QStringLiteral("sswidth"), QStringLiteral("W")},
-            {QStringLiteral("ssheight"), QStringLiteral("H")},
-            {QStringLiteral("ssboth"), QStringLiteral("WH")},
-            {QStringLiteral("ssget"), QStringLiteral("Gt")},
-            {QStringLiteral("sscin"), QStringLiteral("In")},
-            {QStringLiteral("sscout"), QStringLiteral("Out")},
-            {QStringLiteral("ssundo"), QStringLiteral("Ud")}};
-        QString t = letters.value(key);
-        if (t.isEmpty())
-            t = key.left(2).toUpper();
-        text(t);
-    }
-    return QIcon(pm);
-}
-
 double twipsPerPixel(const QWidget* w)
 {
     return 1440.0 / double(qMax(1, w->logicalDpiX()));
@@ -172,9 +113,10 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
         else
             DisableToolbar();
     });
-    // The client area the window was designed with, before the stored placement.
-    const double tpp = twipsPerPixel(this);
-    resize(int(11010 / tpp), int(6090 / tpp));
+    // Before the stored placement, and on the first start, the window takes most of the
+    // screen's free area: nine tenths of its width and of its height.
+    const QRect free = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    resize(free.width() * 9 / 10, free.height() * 9 / 10);
     loadPlacement();
     m_recent.Load();
     refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
@@ -202,14 +144,15 @@ void frmVorlane::loadPlacement()
     };
     int left = read("WinLeft", 0);
     int top = read("WinTop", 0);
-    const int w = read("WinWidth", 10333);
-    const int h = read("WinHeight", 8000);
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1280, 1024);
+    const int w = read("WinWidth", int(vb::roundHalfEven(width() * tpp)));
+    const int h = read("WinHeight", int(vb::roundHalfEven(height() * tpp)));
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
     // Centred on the window's initial size, also for a window stored at exactly 0.
     if (left == 0)
-        left = int(vb::roundHalfEven((screen.width() * tpp - width() * tpp) / 2));
+        left = int(vb::roundHalfEven((screen.x() + (screen.width() - width()) / 2.0) * tpp));
     if (top == 0)
-        top = int(vb::roundHalfEven((screen.height() * tpp - height() * tpp) / 2));
+        top = int(vb::roundHalfEven((screen.y() + (screen.height() - height()) / 2.0) * tpp));
     m_placement = QRect(left, top, w, h);
     move(int(left / tpp), int(top / tpp));
     if (w != 0 && h != 0)
@@ -236,7 +179,7 @@ void frmVorlane::buildToolbar()
 {
     m_tbMain = addToolBar(QStringLiteral("tbMain"));
     m_tbMain->setObjectName(QStringLiteral("tbMain"));
-    m_tbMain->setIconSize(QSize(20, 20));
+    m_tbMain->setIconSize(QSize(22, 22));
     const QStringList groupStarts = {QStringLiteral("preview"), QStringLiteral("insgrp"),
                                      QStringLiteral("newfld"),  QStringLiteral("lock"),
                                      QStringLiteral("allsections"), QStringLiteral("ssget")};
@@ -244,17 +187,18 @@ void frmVorlane::buildToolbar()
         const QString key = QString::fromLatin1(d.key);
         if (groupStarts.contains(key))
             m_tbMain->addSeparator();
-        QAction* a = new QAction(keyIcon(d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second)),
-                                 QString::fromLatin1(d.tip), m_tbMain);
+        const QString tag = d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second);
+        QAction* a = new QAction(toolbarIcon(tag), QString::fromLatin1(d.tip), m_tbMain);
         a->setObjectName(key);
         a->setToolTip(QString::fromLatin1(d.tip));
-        a->setProperty("tag", d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second));
+        a->setProperty("tag", tag);
         if (key == QStringLiteral("lock") || key == QStringLiteral("allsections"))
             a->setCheckable(true);
         if (!d.items.isEmpty()) {
             auto* menu = new QMenu(this);
             for (const auto& item : d.items) {
-                QAction* i = menu->addAction(QString::fromLatin1(item.first));
+                QAction* i = menu->addAction(toolbarIcon(QString::fromLatin1(item.second)),
+                                             QString::fromLatin1(item.first));
                 i->setObjectName(QString::fromLatin1(item.second));
                 connect(i, &QAction::triggered, this, [this, key, itemKey = QString::fromLatin1(item.second)] {
                     clickButtonMenu(key, itemKey);
@@ -343,7 +287,7 @@ void frmVorlane::clickButtonMenu(const QString& buttonKey, const QString& itemKe
     if (!a)
         return;
     // The button's face repeats the last item chosen.
-    a->setIcon(keyIcon(itemKey));
+    a->setIcon(toolbarIcon(itemKey));
     a->setProperty("tag", itemKey);
     if (QMenu* m = a->menu())
         if (auto* item = m->findChild<QAction*>(itemKey))
@@ -377,12 +321,35 @@ bool frmVorlane::registerChild(frmDesigner* child)
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
-    sub->resize(m_mdi->width() * 9 / 10, m_mdi->height() * 9 / 10);
-    sub->show();
+    showNewWindow(sub);
     child->setFocus();
-    m_mdi->setActiveSubWindow(sub);
     child->Activated();
     return true;
+}
+
+int frmVorlane::cascadeStep(const QMdiSubWindow* sub) const
+{
+    return qMax(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+}
+
+void frmVorlane::showNewWindow(QMdiSubWindow* sub)
+{
+    // Nine tenths of the workspace, one title bar further down and right than the
+    // windows already open, and never past the workspace's edges: the workspace would
+    // place it for the size it had before, partly outside.
+    const QRect area = m_mdi->viewport()->rect();
+    const QSize size(qMax(1, area.width() * 9 / 10), qMax(1, area.height() * 9 / 10));
+    int others = 0;
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        if (s != sub && s->isVisible() && !s->isMinimized())
+            ++others;
+    const int offset = others * cascadeStep(sub);
+    sub->setGeometry(offset % qMax(1, area.width() - size.width() + 1),
+                     offset % qMax(1, area.height() - size.height() + 1), size.width(),
+                     size.height());
+    sub->show();
+    sub->raise();
+    m_mdi->setActiveSubWindow(sub);
 }
 
 bool frmVorlane::NewReport()
@@ -550,7 +517,34 @@ void frmVorlane::arrangeIcons()
 
 void frmVorlane::cascade()
 {
-    m_mdi->cascadeSubWindows();
+    // One title bar apart, each window as large as the offsets of the others leave it,
+    // but never less than two thirds of the workspace: the offsets start again at the
+    // top left when they would push a window past the workspace's edges. The active
+    // window goes last, on top.
+    QList<QMdiSubWindow*> subs;
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized() && sub != active)
+            subs << sub;
+    if (active && active->isVisible() && !active->isMinimized())
+        subs << active;
+    if (subs.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int step = cascadeStep(subs.first());
+    const int spread = int(subs.size() - 1) * step;
+    const QSize size(qMax(area.width() * 2 / 3, area.width() - spread),
+                     qMax(area.height() * 2 / 3, area.height() - spread));
+    for (qsizetype i = 0; i < subs.size(); ++i) {
+        const int offset = int(i) * step;
+        subs[i]->showNormal();
+        subs[i]->setGeometry(offset % qMax(1, area.width() - size.width() + 1),
+                             offset % qMax(1, area.height() - size.height() + 1), size.width(),
+                             size.height());
+        subs[i]->raise();
+    }
+    if (active)
+        m_mdi->setActiveSubWindow(active);
 }
 
 void frmVorlane::closeEvent(QCloseEvent* event)

@@ -8,6 +8,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class frmDesigner;
@@ -44,6 +45,9 @@ public:
     const RecentList& recentList() const { return m_recent; }
     // The options dialog, modal.
     void ShowOptions();
+    // Shows a designer window new in the workspace: sized to most of it, wholly inside
+    // it and the active one.
+    void showNewWindow(QMdiSubWindow* sub);
     void tile(bool horizontally);
     void cascade();
     void arrangeIcons();
@@ -83,6 +87,8 @@ private:
     bool registerChild(frmDesigner* child);
     frmDesigner* createChild();
     void buttonTriggered(QAction* action);
+    // How far cascaded windows lie apart: a title bar's height.
+    int cascadeStep(const QMdiSubWindow* sub) const;
     void loadPlacement();
     void savePlacement();
 

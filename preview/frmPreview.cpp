@@ -14,6 +14,7 @@
 #include "report/ReportToText.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/Icons.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
@@ -52,6 +53,29 @@ public:
 
 private:
     bool m_on = true;
+};
+
+// The area under the toolbar that the page lies on: darker than the paper, with a frame
+// and a shadow around the page so that its edges show.
+class PageArea : public QWidget
+{
+public:
+    PageArea(QWidget* parent) : QWidget(parent) {}
+    QWidget* page = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+        if (!page || !page->isVisible())
+            return;
+        const QRect r = page->geometry();
+        for (int i = 1; i <= 4; ++i)
+            p.fillRect(r.translated(i, i), QColor(0, 0, 0, 24));
+        p.setPen(palette().color(QPalette::Shadow));
+        p.drawRect(r.adjusted(-1, -1, 0, 0));
+    }
 };
 
 } // namespace
@@ -96,25 +120,25 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
 
     tbPreview = new QToolBar(this);
     tbPreview->setFocusPolicy(Qt::NoFocus);
+    // Key, tool tip and the freedesktop name of the icon, left to right.
     struct Button
     {
         const char* key;
         const char* tip;
-        const char* theme;
-        QStyle::StandardPixmap fallback;
+        const char* icon;
     };
     const Button buttons[] = {
-        {"firstpg", "First Page", "go-first", QStyle::SP_MediaSkipBackward},
-        {"prevpg", "Previous Page", "go-previous", QStyle::SP_MediaSeekBackward},
-        {"nextpg", "Next Page", "go-next", QStyle::SP_MediaSeekForward},
-        {"lastpg", "Last Page", "go-last", QStyle::SP_MediaSkipForward},
-        {"sep1", nullptr, nullptr, QStyle::SP_CustomBase},
-        {"zoomp", "Zoom In", "zoom-in", QStyle::SP_ArrowUp},
-        {"zoom", "Actual Size", "zoom-original", QStyle::SP_DesktopIcon},
-        {"zoomm", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown},
-        {"sep2", nullptr, nullptr, QStyle::SP_CustomBase},
-        {"print", "Send to Printer", "document-print", QStyle::SP_DialogSaveButton},
-        {"textpage", "View as a text file.", "text-x-generic", QStyle::SP_FileIcon},
+        {"firstpg", "First Page", "go-first"},
+        {"prevpg", "Previous Page", "go-previous"},
+        {"nextpg", "Next Page", "go-next"},
+        {"lastpg", "Last Page", "go-last"},
+        {"sep1", nullptr, nullptr},
+        {"zoomp", "Zoom In", "zoom-in"},
+        {"zoom", "Actual Size", "zoom-original"},
+        {"zoomm", "Zoom Out", "zoom-out"},
+        {"sep2", nullptr, nullptr},
+        {"print", "Send to Printer", "document-print"},
+        {"textpage", "View as a text file.", "text-x-generic"},
     };
     for (const Button& b : buttons) {
         const QString key = QString::fromLatin1(b.key);
@@ -122,24 +146,33 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
             tbPreview->addSeparator();
             continue;
         }
-        const QIcon icon =
-            QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.fallback));
-        QAction* a = tbPreview->addAction(icon, QString::fromLatin1(b.tip));
+        QAction* a = tbPreview->addAction(commandIcon(QString::fromLatin1(b.icon)),
+                                          QString::fromLatin1(b.tip));
         a->setToolTip(QString::fromLatin1(b.tip));
         a->setObjectName(key);
         connect(a, &QAction::triggered, this, [this, key] { tbPreview_ButtonClick(key); });
+        // Off until a page is shown (ShowPage).
+        a->setEnabled(false);
         m_buttons.insert(key, a);
     }
     cbPrinters = new QComboBox(tbPreview);
     cbPrinters->setMinimumContentsLength(16);
     cbPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     tbPreview->addWidget(cbPrinters);
+    lblZoom = new QLabel(tbPreview);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setToolTip(QStringLiteral("Zoom"));
+    lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) + 12);
+    tbPreview->addWidget(lblZoom);
     lblCoords = new QLabel(tbPreview);
     lblCoords->setMinimumWidth(80);
     tbPreview->addWidget(lblCoords);
 
-    pageArea = new QWidget(this);
+    auto* area = new PageArea(this);
+    pageArea = area;
     pbCanvas = new PreviewCanvas(*m_box, pageArea);
+    area->page = pbCanvas;
     sbVert = new QScrollBar(Qt::Vertical, this);
     sbHorz = new QScrollBar(Qt::Horizontal, this);
     picKose = new QWidget(this);
@@ -361,6 +394,7 @@ void frmPreview::placeCanvas()
     pbCanvas->setGeometry(int(std::lround(m_box->Left / tpp)) - pageArea->x(),
                           int(std::lround(m_box->Top / tpp)) - pageArea->y(),
                           m_box->image().width(), m_box->image().height());
+    pageArea->update();
 }
 
 void frmPreview::ShowPage()
@@ -399,6 +433,7 @@ void frmPreview::ShowPage()
     button(QStringLiteral("zoomp"))->setEnabled(z < 1.9);
     button(QStringLiteral("zoom"))->setEnabled(z != 1.0);
     button(QStringLiteral("zoomm"))->setEnabled(z > 0.3);
+    lblZoom->setText(QString::number(qRound(z * 100)) + QStringLiteral(" %"));
     // A run without pages has nothing to print or export.
     button(QStringLiteral("print"))->setEnabled(count > 0);
     button(QStringLiteral("textpage"))->setEnabled(count > 0);
@@ -451,10 +486,10 @@ void frmPreview::Form_Resize()
                           100)));
         sbHorz->setPageStep(qMax(1, whole((SW - vw) / 200)));
     }
-    if (!horz)
-        m_box->Left = 0;
-    if (!vert)
-        m_box->Top = float(tbH);
+    // A page that fits the area across (down) is centred in it; one that needs the bar
+    // lies where the bar has scrolled it.
+    m_box->Left = horz ? float(-100.0 * sbHorz->value()) : float((SW - vw - cw) / 2);
+    m_box->Top = vert ? float(tbH - 100.0 * sbVert->value()) : float(tbH + (SH - tbH - hh - ch) / 2);
     placeCanvas();
     picKose->setGeometry(sbVert->x(), sbHorz->y(), sbVert->width(), sbHorz->height());
     picKose->setVisible(vert && horz);

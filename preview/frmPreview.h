@@ -78,6 +78,8 @@ public:
     QScrollBar* sbVert;
     QScrollBar* sbHorz;
     QWidget* picKose;
+    // The zoom of the page shown, in per cent, beside the pointer's position.
+    QLabel* lblZoom;
     QLabel* lblCoords;
     // A toolbar button by key ("firstpg", "print", …).
     QAction* button(const QString& key) const { return m_buttons.value(key); }
