@@ -1,6 +1,5 @@
 #include "designer/frmVorlane.h"
 
-#include "designer/ToolbarIcons.h"
 #include "designer/frmDesigner.h"
 #include "designer/frmOptions.h"
 #include "designer/frmSplash.h"
@@ -12,7 +11,6 @@
 #include "widgets/MessageBox.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,68 +20,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
 const QString App = QStringLiteral("VorlaneDesigner");
 const QString Section = QStringLiteral("AppSettings");
-
-struct ButtonDef
-{
-    const char* key;
-    const char* tip;
-    QList<QPair<const char*, const char*>> items; // drop-down: caption, key
-};
-
-const QList<ButtonDef>& buttonDefs()
-{
-    static const QList<ButtonDef> defs = {
-        {"new", "New", {}},
-        {"open", "Open", {}},
-        {"save", "Save", {}},
-        {"saveall", "Save All", {}},
-        {"preview", "Preview", {}},
-        {"insgrp", "Insert Group", {}},
-        {"delgrp", "Delete Group", {}},
-        {"newfld", "New Field", {}},
-        {"newrtf", "New RTF", {}},
-        {"newline", "New Line", {}},
-        {"newrect", "New Rectangle", {}},
-        {"newcir", "New Circle", {}},
-        {"lock", "Lock Objects", {}},
-        {"undo", "Undo", {}},
-        {"redo", "Redo", {}},
-        {"allsections", "Apply To All Sections", {}},
-        {"hacombo",
-         "Align Left",
-         {{"Align Left", "haleft"}, {"Align Center", "hacenter"}, {"Align Right", "haright"}}},
-        {"vacombo",
-         "Align Top",
-         {{"Align Top", "vatop"}, {"Align Middle", "vamiddle"}, {"Align Bottom", "vabottom"}}},
-        {"sscombo",
-         "Make Widths Same",
-         {{"Make Widths Same", "sswidth"},
-          {"Make Heights Same", "ssheight"},
-          {"Make Both Same", "ssboth"}}},
-        {"hdcombo",
-         "Horizontal Distribute Equal",
-         {{"Horizontal Distribute Equal", "hdequal"},
-          {"Horizontal Remove Space", "hdremove"},
-          {"Horizontal Increase Space", "hdincrease"},
-          {"Horizontal Decrease Space", "hddecrease"}}},
-        {"vdcombo",
-         "Vertical Distribute Equal",
-         {{"Vertical Distribute Equal", "vdequal"},
-          {"Vertical Remove Space", "vdremove"},
-          {"Vertical Increase Space", "vdincrease"},
-          {"Vertical Decrease Space", "vddecrease"}}},
-        {"ssget", "Get Latest Version", {}},
-        {"sscin", "Check In", {}},
-        {"sscout", "Check Out", {}},
-        {"ssundo", "Undo Checkout", {}},
-    };
-    return defs;
-}
 
 double twipsPerPixel(const QWidget* w)
 {
@@ -103,6 +43,9 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdi);
+    // After the workspace: its designer windows go before the actions they use.
+    m_actions = new DesignerActions(this);
+    connect(m_actions, &DesignerActions::triggered, this, &frmVorlane::runCommand);
     buildToolbar();
     buildMenus();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
@@ -119,7 +62,7 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
     resize(free.width() * 9 / 10, free.height() * 9 / 10);
     loadPlacement();
     m_recent.Load();
-    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+    refreshRecentMenu();
     DisableToolbar();
 }
 
@@ -180,84 +123,53 @@ void frmVorlane::buildToolbar()
     m_tbMain = addToolBar(QStringLiteral("tbMain"));
     m_tbMain->setObjectName(QStringLiteral("tbMain"));
     m_tbMain->setIconSize(QSize(22, 22));
-    const QStringList groupStarts = {QStringLiteral("preview"), QStringLiteral("insgrp"),
-                                     QStringLiteral("newfld"),  QStringLiteral("lock"),
-                                     QStringLiteral("allsections"), QStringLiteral("ssget")};
-    for (const ButtonDef& d : buttonDefs()) {
-        const QString key = QString::fromLatin1(d.key);
-        if (groupStarts.contains(key))
-            m_tbMain->addSeparator();
-        const QString tag = d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second);
-        QAction* a = new QAction(toolbarIcon(tag), QString::fromLatin1(d.tip), m_tbMain);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(d.tip));
-        a->setProperty("tag", tag);
-        if (key == QStringLiteral("lock") || key == QStringLiteral("allsections"))
-            a->setCheckable(true);
-        if (!d.items.isEmpty()) {
-            auto* menu = new QMenu(this);
-            for (const auto& item : d.items) {
-                QAction* i = menu->addAction(toolbarIcon(QString::fromLatin1(item.second)),
-                                             QString::fromLatin1(item.first));
-                i->setObjectName(QString::fromLatin1(item.second));
-                connect(i, &QAction::triggered, this, [this, key, itemKey = QString::fromLatin1(item.second)] {
-                    clickButtonMenu(key, itemKey);
-                });
-            }
-            a->setMenu(menu);
-        }
-        connect(a, &QAction::triggered, this, [this, a] { buttonTriggered(a); });
-        m_tbMain->addAction(a);
-        if (!d.items.isEmpty())
-            if (auto* b = qobject_cast<QToolButton*>(m_tbMain->widgetForAction(a)))
-                b->setPopupMode(QToolButton::MenuButtonPopup);
-    }
+    m_actions->fillToolbar(m_tbMain);
 }
 
 void frmVorlane::buildMenus()
 {
-    auto* file = new QMenu(QStringLiteral("&File"), this);
-    file->addAction(QStringLiteral("&New..."), this, [this] { NewReport(); });
-    file->addAction(QStringLiteral("&Open..."), this, [this] { OpenReport(QString()); });
-    file->addSeparator();
-    file->addAction(QStringLiteral("O&ptions..."), this, [this] { ShowOptions(); });
-    file->addSeparator();
-    m_mnuRecent = file->addMenu(QStringLiteral("&Recent Reports"));
-    m_mnuRecent->setObjectName(QStringLiteral("mnuRecentFiles"));
-    file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
-    auto* help = new QMenu(QStringLiteral("&Help"), this);
-    help->addAction(QStringLiteral("Contents..."), QKeySequence(Qt::Key_F1), this,
-                    [this] { mnuHelpContents_Click(); });
-    help->addAction(QStringLiteral("&About..."), this, [this] { mnuAbout_Click(); });
-    m_ownMenus = {file, help};
+    m_ownMenus = m_actions->mainMenus();
+    QMenu* windows = m_actions->windowsMenu();
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { listWindows(windows); });
     showMenusOf(nullptr);
+}
+
+// Below the commands of the Windows menu, one item per open report window, the active
+// one checked.
+void frmVorlane::listWindows(QMenu* windows)
+{
+    for (QAction* old : windows->actions())
+        if (old->property("window").isValid() || old->objectName() == u"mnuWinListSep")
+            delete old;
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
+    if (!subs.isEmpty())
+        windows->addSeparator()->setObjectName(QStringLiteral("mnuWinListSep"));
+    for (int i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow* sub = subs[i];
+        QAction* a = windows->addAction(QStringLiteral("&%1 ").arg(i + 1) + sub->windowTitle());
+        a->setProperty("window", i);
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this,
+                [area = m_mdi, sub] { area->setActiveSubWindow(sub); });
+    }
 }
 
 void frmVorlane::showMenusOf(frmDesigner* child)
 {
     menuBar()->clear();
-    for (QMenu* m : child ? child->menus() : m_ownMenus)
+    for (QMenu* m : child ? m_actions->designerMenus() : m_ownMenus)
         menuBar()->addMenu(m);
 }
 
 QAction* frmVorlane::button(const QString& key) const
 {
-    return m_tbMain->findChild<QAction*>(key, Qt::FindDirectChildrenOnly);
-}
-
-void frmVorlane::setButtonEnabled(const QString& key, bool enabled)
-{
-    if (QAction* a = button(key))
-        a->setEnabled(enabled);
+    return m_actions->toolbarButton(key);
 }
 
 void frmVorlane::DisableToolbar()
 {
-    for (QAction* a : m_tbMain->actions())
-        a->setEnabled(false);
-    setButtonEnabled(QStringLiteral("new"), true);
-    setButtonEnabled(QStringLiteral("open"), true);
+    m_actions->updateActions(DesignerState{});
 }
 
 void frmVorlane::clickButton(const QString& key)
@@ -268,32 +180,57 @@ void frmVorlane::clickButton(const QString& key)
     a->trigger(); // a toggle flips before the command runs
 }
 
-void frmVorlane::buttonTriggered(QAction* a)
-{
-    const QString tag = a->property("tag").toString();
-    if (tag == QStringLiteral("new"))
-        NewReport();
-    else if (tag == QStringLiteral("open"))
-        OpenReport(QString());
-    else if (tag == QStringLiteral("saveall"))
-        SaveAll();
-    else if (frmDesigner* child = activeDesigner())
-        child->ToolbarButtonClick(tag);
-}
-
 void frmVorlane::clickButtonMenu(const QString& buttonKey, const QString& itemKey)
 {
-    QAction* a = button(buttonKey);
-    if (!a)
+    // The button's face becomes the item, which then runs.
+    m_actions->chooseDropDownItem(buttonKey, itemKey);
+}
+
+void frmVorlane::runCommand(DesignerCommand command)
+{
+    using C = DesignerCommand;
+    switch (command) {
+    case C::New:
+        NewReport();
         return;
-    // The button's face repeats the last item chosen.
-    a->setIcon(toolbarIcon(itemKey));
-    a->setProperty("tag", itemKey);
-    if (QMenu* m = a->menu())
-        if (auto* item = m->findChild<QAction*>(itemKey))
-            a->setToolTip(item->text());
+    case C::Open:
+        OpenReport(QString());
+        return;
+    case C::SaveAll:
+        SaveAll();
+        return;
+    case C::CloseAll:
+        CloseAll();
+        return;
+    case C::Options:
+        ShowOptions();
+        return;
+    case C::Exit:
+        close();
+        return;
+    case C::HelpContents:
+        mnuHelpContents_Click();
+        return;
+    case C::About:
+        mnuAbout_Click();
+        return;
+    case C::TileHorizontally:
+        tile(true);
+        return;
+    case C::TileVertically:
+        tile(false);
+        return;
+    case C::Cascade:
+        cascade();
+        return;
+    case C::ArrangeIcons:
+        arrangeIcons();
+        return;
+    default:
+        break;
+    }
     if (frmDesigner* child = activeDesigner())
-        child->ToolbarMenuClick(buttonKey, itemKey);
+        child->runCommand(command);
 }
 
 frmDesigner* frmVorlane::activeDesigner() const
@@ -457,27 +394,35 @@ void frmVorlane::ShowOptions()
 void frmVorlane::AddToRecentList(const QString& spFileName, bool fpAppend)
 {
     m_recent.Add(spFileName, fpAppend);
-    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+    refreshRecentMenu();
 }
 
 void frmVorlane::RemoveFromRecentlist(int index)
 {
     m_recent.Remove(index);
-    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+    refreshRecentMenu();
 }
 
-void frmVorlane::refreshRecentMenu(QMenu* menu, const RecentList& list,
-                                   const std::function<void(int)>& open)
+// The one recent menu sits in the main window's File menu and in the designer windows'.
+// Chosen from a designer window's, an entry opens as that window opens it.
+void frmVorlane::refreshRecentMenu()
 {
+    QMenu* menu = m_actions->recentMenu();
     menu->clear();
-    const QStringList captions = list.captions();
+    const QStringList captions = m_recent.captions();
     for (int i = 0; i < captions.size(); ++i) {
         QAction* a = menu->addAction(captions[i]);
         a->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
+        const auto open = [this, i] {
+            if (frmDesigner* child = activeDesigner())
+                child->OpenRecent(i);
+            else
+                openRecent(i);
+        };
         // Queued: opening rebuilds this menu, which deletes the action being triggered.
-        connect(a, &QAction::triggered, this, [open, i] { open(i); }, Qt::QueuedConnection);
+        connect(a, &QAction::triggered, this, open, Qt::QueuedConnection);
     }
-    menu->setEnabled(list.enabled());
+    menu->setEnabled(m_recent.enabled());
 }
 
 void frmVorlane::openRecent(int index)

@@ -389,6 +389,43 @@ private Q_SLOTS:
         QCOMPARE(m_report->ScaleFactor, 1.5999999999999999);
     }
 
+    // A toolbar button and its key are one command: from page 3 of 5 at 120 %, each
+    // leaves the same page and zoom, and each does something.
+    void buttonAndKeyRunOneCommand_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        QTest::newRow("first") << "firstpg" << int(Qt::Key_Home) << false;
+        QTest::newRow("previous") << "prevpg" << int(Qt::Key_PageUp) << false;
+        QTest::newRow("next") << "nextpg" << int(Qt::Key_PageDown) << false;
+        QTest::newRow("last") << "lastpg" << int(Qt::Key_End) << false;
+        QTest::newRow("zoom in") << "zoomp" << int(Qt::Key_Plus) << true;
+        QTest::newRow("actual size") << "zoom" << int(Qt::Key_Asterisk) << true;
+        QTest::newRow("zoom out") << "zoomm" << int(Qt::Key_Minus) << true;
+    }
+    void buttonAndKeyRunOneCommand()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        m_run.pageCount = 5;
+        auto outcome = [&](int how) { // 0 nothing, 1 the key, 2 the button
+            auto w = open();
+            press(*w, Qt::Key_PageDown);
+            press(*w, Qt::Key_PageDown);
+            press(*w, Qt::Key_Plus, Qt::KeypadModifier);
+            if (how == 1)
+                press(*w, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+            else if (how == 2)
+                w->button(button)->trigger();
+            return QStringLiteral("page %1 at %2").arg(keyPage(*w)).arg(m_report->ScaleFactor);
+        };
+        const QString byKey = outcome(1);
+        QVERIFY(byKey != outcome(0));
+        QCOMPARE(outcome(2), byKey);
+    }
+
     // A page smaller than the window lies in the middle of the page area, framed on a
     // darker ground; the zoom shows beside the pointer's position, and a page that needs
     // a scroll bar starts at the area's edge that way.

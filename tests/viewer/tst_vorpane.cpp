@@ -1,6 +1,11 @@
 #include "dialogs/frmParameters.h"
 #include "output/VorPages.h"
+#include "objects/VorObjects.h"
+#include "objects/VorRTF.h"
+#include "report/ReportFile.h"
 #include "report/ReportParameters.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
 #include "report/ReportToText.h"
 #include "tests/support/TestPrinters.h"
 #include "platform/settings/Settings.h"
@@ -355,6 +360,38 @@ private Q_SLOTS:
         QCOMPARE(m_prompts, (QStringList{"Greet whom=World", "Greet whom=World"}));
         QVERIFY(!preview || preview->isUnloaded());
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // A rich text of 40,000 lines previews through the engine, and the preview stays
+    // responsive: nothing lays the whole text out in the background.
+    void longRichTextPreviews()
+    {
+        Vorbook report;
+        report.InitNewReport();
+        report.Name = QStringLiteral("Long");
+        VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto rtf = g->Body()->VorObjs().AddNewRTF(10, 5, 100, 25, false);
+        rtf->Value = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu "
+                                    "Sans;}}\\f0\\fs24 ") +
+                     QStringLiteral("x\\par ").repeated(39999) + QStringLiteral("x}");
+        const QString path = m_dir.filePath(QStringLiteral("long-rtf.vor"));
+        SaveReportFile(report, path);
+        report.ClearReport();
+
+        ViewerServices services;
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(path);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview);
+        const int pages = int(w.Viewer1->report()->Pages()->Count());
+        QVERIFY(pages > 100);
+        QVERIFY2(w.windowTitle().contains(QStringLiteral(" - Long -  Page 1/%1 ").arg(pages)),
+                 qPrintable(w.windowTitle()));
+        QTest::qWait(300);
+        QVERIFY(preview && !preview->isUnloaded());
     }
 
     void moveInTwips()
