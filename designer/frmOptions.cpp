@@ -142,7 +142,7 @@ void frmOptions::Fill()
 void frmOptions::DefaultsClicked()
 {
     if (ShowMessage(QStringLiteral("All values will be set to their defaults, continue ?"),
-                    MsgStyle::Question | MsgStyle::YesNo, windowTitle()) != MsgResult::Yes)
+                    MsgStyle::Question | MsgStyle::YesNo, windowTitle(), this) != MsgResult::Yes)
         return;
     m_defaults.Reset();
     Fill();

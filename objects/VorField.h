@@ -90,8 +90,11 @@ public:
     // placed, otherwise a full one as PrintTo(VorField&) makes it.
     void PlaceOn(VorPage& page);
     void ResumePrintTo(VorField& copy);
-    // On a page copy: keeps what fits on the page and returns the rest.
-    QString Split();
+    // On a page copy: keeps what fits on the page and returns the rest. A continuation
+    // (the rest of a text cut on an earlier page) starts on a fresh page: when nothing
+    // fits there it takes at least one character, or stops the run when repeated
+    // sections hold the top of the page.
+    QString Split(bool continuing);
     void PrintToCrossTab(VorPage& page, bool& handled);
     void CalcCrossValue(const QString& columnValue);
     bool IsGrowing() const;
@@ -155,6 +158,6 @@ private:
     bool columnsValue(Vorbook& report);
     QString finishValue(Vorbook& report);
     bool partsMatch() const;
-    QString evaluateExpression(const QString& expression);
+    QString evaluateExpression(Vorbook& report, const QString& expression);
     void RaiseAddinCalculateValue();
 };

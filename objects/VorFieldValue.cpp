@@ -8,10 +8,11 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/ReadFile.h"
+#include "platform/vbscript/ScriptControl.h"
 #include "propcache/PropertyCache.h"
 #include "report/Addins.h"
 #include "report/Placeholders.h"
-#include "report/ScriptEngine.h"
+#include "report/ReportRuntime.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -168,7 +169,7 @@ QString VorField::CalculateValue()
         m_valueState = 0;
         expandValue(*report);
         if (FieldType == 3 && m_valueState < 2)
-            m_calcValue = evaluateExpression(m_calcValue);
+            m_calcValue = evaluateExpression(*report, m_calcValue);
         break;
     default:
         break;
@@ -349,7 +350,7 @@ QString VorField::finishValue(Vorbook& report)
     if (FieldType != 3)
         return text;
     try {
-        return evaluateExpression(text);
+        return evaluateExpression(report, text);
     } catch (const vb::Error&) {
         // Reported once: from now on the instance shows the expression's text.
         m_parts.clear();
@@ -358,12 +359,12 @@ QString VorField::finishValue(Vorbook& report)
     }
 }
 
-// A field expression on the process's script engine in restricted mode, after a reset,
+// A field expression on its report's script control in restricted mode, after a reset,
 // so it sees no script code and no objects. A failure raises the field's error and
 // leaves the expression text as the calculated value.
-QString VorField::evaluateExpression(const QString& expression)
+QString VorField::evaluateExpression(Vorbook& report, const QString& expression)
 {
-    vbs::ScriptControl& engine = ScriptEngine();
+    vbs::ScriptControl& engine = report.runtime().scriptControl();
     const bool wasRestricted = engine.Restricted();
     int number = 0;
     QString result;

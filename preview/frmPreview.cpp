@@ -268,7 +268,7 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
             m_errorHandler(err);
         else
             ReportError(QStringLiteral("Error while generating report"), windowTitle(), true, err,
-                        MessageBoxPresenter());
+                        MessageBoxPresenter(m_services.messageBox));
     };
     ok = false;
     m_keepState = fpKeepState;
@@ -302,8 +302,8 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
                 m_printer = std::move(printer);
             } catch (const std::exception&) {
                 m_printer.reset();
-                ShowMessage(QStringLiteral("Can't connect to ") + name, MsgStyle::Exclamation,
-                            QStringLiteral("Preview"));
+                ShowMessage(*m_services.messageBox, QStringLiteral("Can't connect to ") + name,
+                            MsgStyle::Exclamation, QStringLiteral("Preview"));
             }
         }
         for (QScrollBar* bar : {sbVert, sbHorz}) {
@@ -691,7 +691,8 @@ void frmPreview::PrintReport()
 {
     qint16 copies = m_report->NumberOfCopies;
     if (!m_printer) {
-        ShowMessage(QStringLiteral("No printer found!"), MsgStyle::Exclamation, windowTitle());
+        ShowMessage(*m_services.messageBox, QStringLiteral("No printer found!"),
+                    MsgStyle::Exclamation, windowTitle());
         return;
     }
     VorPages* p = pages();
@@ -717,15 +718,17 @@ void frmPreview::PrintReport()
         e.PrintPages(*m_report, *m_printer, nullptr, from, to, copies, collate);
         wait.restore();
         if (!file.isEmpty())
-            ShowMessage(QStringLiteral("The report was written to ") + file,
+            ShowMessage(*m_services.messageBox, QStringLiteral("The report was written to ") + file,
                         MsgStyle::Information, windowTitle());
     } catch (const vb::Error& err) {
         wait.restore();
-        ShowMessage(QString::number(err.number()) + QLatin1Char('-') + err.description(),
+        ShowMessage(*m_services.messageBox,
+                    QString::number(err.number()) + QLatin1Char('-') + err.description(),
                     MsgStyle::Exclamation, windowTitle());
     } catch (const std::exception& ex) {
         wait.restore();
-        ShowMessage(QString::number(vb::err::AutomationBase) + QLatin1Char('-') +
+        ShowMessage(*m_services.messageBox,
+                    QString::number(vb::err::AutomationBase) + QLatin1Char('-') +
                         QString::fromLocal8Bit(ex.what()),
                     MsgStyle::Exclamation, windowTitle());
     }
@@ -762,14 +765,16 @@ void frmPreview::ExportText()
     ReportToText(pages(), path);
     if (path.isEmpty()) {
         wait.restore();
-        ShowMessage(QStringLiteral("Can't write the text file \"reporttext.txt\" in ") +
+        ShowMessage(*m_services.messageBox,
+                    QStringLiteral("Can't write the text file \"reporttext.txt\" in ") +
                         TextExportFolder(),
                     MsgStyle::Exclamation, windowTitle());
         return;
     }
     if (!m_services.openTextViewer || !m_services.openTextViewer(path)) {
         wait.restore();
-        ShowMessage(QStringLiteral("Can't start the text viewer for ") + path,
+        ShowMessage(*m_services.messageBox,
+                    QStringLiteral("Can't start the text viewer for ") + path,
                     MsgStyle::Exclamation, windowTitle());
     }
 }

@@ -36,7 +36,6 @@ struct DesignerFixture
     // `adjust` changes the services before the main window gets them.
     explicit DesignerFixture(const std::function<void(DesignerServices&)>& adjust = {})
     {
-        SetMessageSoundPlayer([](const QString&) {});
         QObject::connect(&closer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
@@ -72,8 +71,10 @@ struct DesignerFixture
     DesignerServices services()
     {
         DesignerServices s;
+        s.messageBox->playSound = [](const QString&) {};
+        s.preview.messageBox = s.messageBox;
         auto reports = std::make_shared<ReportServices>();
-        reports->messagePresenter = MessageBoxPresenter();
+        reports->messagePresenter = MessageBoxPresenter(s.messageBox);
         reports->newFieldTextFormat = [this] { return main->defaults().Get(0).Format; };
         s.reports = reports;
         s.clipboard = std::make_shared<ObjectClipboard>();

@@ -203,7 +203,6 @@ private Q_SLOTS:
                             {QStringLiteral("Gone"), QStringLiteral("x"), false}};
         m_printers->defaultName = QStringLiteral("Alpha");
         m_printers->broken = {QStringLiteral("Gone")};
-        SetMessageSoundPlayer([](const QString&) {});
         // Answers every message box, writing down its title and text, and the file
         // dialog of the PDF-file printer.
         connect(&m_boxCloser, &QTimer::timeout, this, [this] {

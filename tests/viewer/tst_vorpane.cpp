@@ -99,7 +99,6 @@ private Q_SLOTS:
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
-        SetMessageSoundPlayer([](const QString&) {});
         connect(&m_boxCloser, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<frmMesajBox*>(modal)) {

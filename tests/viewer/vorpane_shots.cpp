@@ -47,7 +47,6 @@ int main(int argc, char** argv)
     }
     QApplication::setApplicationName(frmViewer::programName());
     initLocaleSeparators();
-    SetMessageSoundPlayer([](const QString&) {});
 
     // Nobody answers message boxes here: write them down and close them.
     int messages = 0;
