@@ -3,7 +3,10 @@
 # tests, then a sanitizer build (clang; ASan + UBSan + LeakSanitizer) of the engine
 # alone (no widgets) with the engine tests and the fuzz targets (scripts/fuzz.sh). Tests
 # run on the offscreen platform inside a private D-Bus session, with a private
-# PostgreSQL server for the database tests.
+# PostgreSQL server for the database tests. Both builds treat warnings as errors
+# (VOR_WERROR), and every C++ file must be formatted as .clang-format says
+# (scripts/check-format.sh) and the folders kept clean must pass clang-tidy
+# (scripts/check-tidy.sh).
 #
 #   scripts/test.sh                      everything, as CI runs it
 #   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing and no sanitizer
@@ -36,10 +39,17 @@ else
   bash scripts/install-deps.sh
   # Tests need working code, not the fastest: -O1 without debug information builds
   # much faster than -O2 -g. Benchmarks want a Release tree (bench/README.md).
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
+        -DVOR_WERROR=ON
   cmake --build build -j "$jobs"
   bash scripts/sanitizer-tree.sh
   cmake --build build-asan -j "$jobs"
+fi
+
+status=0
+if [ $quick = 0 ]; then
+  bash scripts/check-format.sh --all || status=1
+  VOR_JOBS=$jobs bash scripts/check-tidy.sh || status=1
 fi
 
 # shellcheck source=scripts/services.sh
@@ -48,7 +58,6 @@ trap stop_test_services EXIT
 start_test_services
 
 export QT_QPA_PLATFORM=offscreen
-status=0
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" "$@" || status=1
 if [ $quick = 0 ]; then
   dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine || status=1
