@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace {
@@ -1475,11 +1476,21 @@ void frmDesigner::Preview()
 {
     if (!m_report)
         return;
+    // Looking at the report changes nothing the user made: connecting on demand may note
+    // the database's type, the run reloads what its scripts changed.
+    const bool wasDirty = m_report->IsDirty();
+    const auto keepDirty = qScopeGuard([this, wasDirty] {
+        if (m_report && m_report->IsDirty() != wasDirty)
+            m_report->setIsDirty(wasDirty);
+    });
     try {
         if (!m_report->dbData(true)) {
-            ShowMessage(
-                QStringLiteral("First you need to set a valid connection string for the report!"),
-                MsgStyle::Exclamation, QStringLiteral("Preview"));
+            // The reason the connection failed, when one was tried, follows the message.
+            QString text =
+                QStringLiteral("First you need to set a valid connection string for the report!");
+            if (const std::optional<vb::Error>& failure = m_report->connectFailure())
+                text += QStringLiteral("\n\n") + failure->description();
+            ShowMessage(text, MsgStyle::Exclamation, QStringLiteral("Preview"));
             return;
         }
         frmPreview preview(owner(), m_services.printers, m_services.preview);

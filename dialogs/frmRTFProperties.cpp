@@ -3,6 +3,7 @@
 #include "objects/VorRTF.h"
 #include "platform/richedit/RichTextBox.h"
 #include "platform/vb/Error.h"
+#include "report/KelFont.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -292,7 +293,7 @@ void frmRTFProperties::menuClick(const QString& key, QAction* item)
     }
     QTextCharFormat change;
     if (key == u"font")
-        change.setFontFamilies({item->text()});
+        change.setFontFamilies({PlainFontFamily(item->text())});
     else
         change.setFontPointSize(item->text().toDouble());
     markBox();

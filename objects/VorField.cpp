@@ -258,7 +258,7 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     TextFormat = text("TextFormat", TextFormat);
     TextColor = vb::toLong(
         XmlNodeText(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor)));
-    m_font.Name = text("FontName", m_font.Name);
+    m_font.Name = PlainFontFamily(text("FontName", m_font.Name));
     // Written in the locale by the element writer, so read back with its separators.
     m_font.Size = float(vb::localeNumber(
         XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size))));

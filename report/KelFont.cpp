@@ -80,6 +80,16 @@ bool KelFont::Choose(const Chooser& chooser, qint32& PrinterDC, qint32& /*Owner*
     return true;
 }
 
+QString PlainFontFamily(const QString& family)
+{
+    if (!family.endsWith(QLatin1Char(']')))
+        return family;
+    const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+    if (open <= 0)
+        return family;
+    return family.left(open).trimmed();
+}
+
 qint16 GetUserCharset()
 {
     switch (QLocale().language()) {

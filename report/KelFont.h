@@ -71,6 +71,11 @@ public:
     const automation::MemberTable& memberTable() const override { return members(); }
 };
 
+// A font family as a report stores it: without the foundry that a font list adds in
+// brackets when two foundries make the family ("Nimbus Mono PS [urw]" is "Nimbus Mono
+// PS"), which another machine would not know.
+QString PlainFontFamily(const QString& family);
+
 // The character set of the user's locale (162 for Turkish), 0 when unknown.
 qint16 GetUserCharset();
 // Face name to and from the fixed byte array of a font structure, in the ANSI code

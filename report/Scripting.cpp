@@ -30,6 +30,38 @@ void addScriptObjects(vbs::ScriptControl& engine, Vorbook& report, VorGroup* gro
     }
 }
 
+// Lines the wrapper puts before the body.
+int wrapperHeadLines(ScriptWrapper kind)
+{
+    return kind == ScriptWrapper::GroupFilter ? 2 : 1;
+}
+
+// The error a failed script raises, from what the engine kept of the failure: the
+// engine's line is one of the wrapped code, told the user as one of their script.
+vb::Error scriptFailure(const vbs::ScriptError& se, const vb::Error& e, ScriptWrapper kind,
+                        const QString& source)
+{
+    const int number = se.Number() ? se.Number() : e.number();
+    const QString desc = se.Number() ? se.Description() : e.description();
+    const int head = wrapperHeadLines(kind);
+    const int bodyLine = se.Line() > head ? se.Line() - head : qMin(se.Line(), 1);
+    return vb::Error(number, source,
+                     CrLf + QStringLiteral("Line: ") + QString::number(bodyLine) + CrLf +
+                         QStringLiteral("Column: ") + QString::number(se.Column()) + CrLf +
+                         QStringLiteral("Text: ") + se.Text() + CrLf + desc);
+}
+
+const QString IncludeHead = QStringLiteral("#Include <");
+
+// The ">" that ends a leading include line with a name; -1 when the text has none.
+qsizetype includeLineEnd(const QString& text)
+{
+    if (!text.startsWith(IncludeHead))
+        return -1;
+    const qsizetype close = text.indexOf(QLatin1Char('>'), IncludeHead.size());
+    return close > IncludeHead.size() ? close : -1;
+}
+
 } // namespace
 
 QString WrapScript(ScriptWrapper kind, const QString& body)
@@ -64,15 +96,10 @@ QString ReportScriptKindName(int kind)
 
 void ExpandInclude(Vorbook& report, QString& text)
 {
-    static const QString head = QStringLiteral("#Include <");
-    if (!text.startsWith(head))
-        return;
-    const qsizetype close = text.indexOf(QLatin1Char('>'), head.size());
+    const qsizetype close = includeLineEnd(text);
     if (close < 0)
         return;
-    const QString name = text.mid(head.size(), close - head.size());
-    if (name.isEmpty())
-        return;
+    const QString name = text.mid(IncludeHead.size(), close - IncludeHead.size());
     QString included;
     report.GetIncludeScript(name, included);
     text = included + CrLf + text.mid(close + 1);
@@ -103,16 +130,46 @@ vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWra
         result = engine.Run(proc);
         engine.Reset();
     } catch (const vb::Error& e) {
-        const vbs::ScriptError& se = engine.Error();
-        int number = se.Number() ? se.Number() : e.number();
-        const QString desc = se.Number() ? se.Description() : e.description();
-        const QString line = QString::number(se.Line());
-        const QString column = QString::number(se.Column());
-        const QString failing = se.Text();
+        const vb::Error failure = scriptFailure(engine.Error(), e, kind, source);
         engine.Reset();
-        throw vb::Error(number, source,
-                        CrLf + QStringLiteral("Line: ") + line + CrLf + QStringLiteral("Column: ") +
-                            column + CrLf + QStringLiteral("Text: ") + failing + CrLf + desc);
+        throw failure;
     }
     return result;
+}
+
+void CheckScriptSyntax(const Vorbook& report)
+{
+    vbs::ScriptControl checker;
+    auto check = [&checker](const QString& scriptText, ScriptWrapper kind, const QString& source) {
+        QString text = scriptText.trimmed();
+        if (text.isEmpty())
+            return;
+        // The included text is the run's to fetch; the rest keeps its line numbers.
+        if (const qsizetype close = includeLineEnd(text); close >= 0)
+            text = text.mid(close + 1);
+        try {
+            checker.CheckCode(WrapScript(kind, text));
+        } catch (const vb::Error& e) {
+            throw scriptFailure(checker.Error(), e, kind, source);
+        }
+    };
+    // The sources are those of the runs (Vorbook::RunReportScript, VorGroup::ShowRecord,
+    // VorSection::RunSectionScript).
+    const QString reportScripts[] = {report.PreScript, report.Script, report.PagePostScript};
+    for (int kind = 0; kind < 3; ++kind)
+        check(reportScripts[kind], ScriptWrapper::Report,
+              QStringLiteral("Report(") + report.Name + QStringLiteral(").RunScript(") +
+                  ReportScriptKindName(kind) + QLatin1Char(')'));
+    for (const VorGroup* g = report.FirstGroup(); g; g = g->SubGroup()) {
+        const QString group = QStringLiteral("Group(") + g->Name() + QStringLiteral(").RunScript(");
+        check(g->PreScript, ScriptWrapper::GroupFilter, group + QStringLiteral("PreScript)"));
+        check(g->Script, ScriptWrapper::GroupFilter, group + QStringLiteral("ShowScript)"));
+        for (const VorSection* s : {g->Header(), g->Body(), g->Footer()}) {
+            if (!s)
+                continue;
+            const QString section = s->Name() + QStringLiteral(".RunScript(");
+            check(s->PreScript, ScriptWrapper::Section, section + QStringLiteral("PreScript)"));
+            check(s->Script, ScriptWrapper::Section, section + QStringLiteral("ShowScript)"));
+        }
+    }
 }

@@ -226,6 +226,8 @@ public:
     // The open connection, connecting first when asked (errors then ignored); null
     // when there is none.
     ado::Connection* dbData(bool fpEstablishIfNothing);
+    // Why the last connection made on demand failed; none after one succeeded.
+    const std::optional<vb::Error>& connectFailure() const { return m_connectFailure; }
     // Whether a connection is open; never connects.
     bool HasConnection() const { return m_connection != nullptr; }
     static QString DetectDbType(ado::Connection* connection);

@@ -102,6 +102,8 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
         m_variables = std::make_unique<PropertyCache>();
         if (fpSaveState)
             saved = SaveNew();
+        // A syntax error anywhere stops the run before the user is asked for anything.
+        CheckScriptSyntax(*this);
         bool goOn = false;
         try {
             goOn = PrepareParameters(opParameters);

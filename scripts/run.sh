@@ -9,6 +9,8 @@ if [ "${1:-}" = "--viewer" ]; then
     program=build/viewer/vorpane
 fi
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The same configuration as scripts/test.sh (scripts/configure.sh), so running one
+# after the other rebuilds nothing.
+bash scripts/configure.sh
 cmake --build build -j "$(nproc)"
 exec "$program" examples/invoices.vor

@@ -30,17 +30,15 @@ fi
 
 if [ $quick = 1 ]; then
   if [ ! -f build/build.ninja ]; then
-    echo "build/ is not configured yet: run scripts/test.sh once first" >&2
+    echo "build/ is not configured yet: run scripts/test.sh or scripts/run.sh once first" >&2
     exit 2
   fi
   # Ninja configures again by itself when a CMakeLists.txt changed.
   cmake --build build -j "$jobs"
 else
   bash scripts/install-deps.sh
-  # Tests need working code, not the fastest: -O1 without debug information builds
-  # much faster than -O2 -g. Benchmarks want a Release tree (bench/README.md).
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
-        -DVOR_WERROR=ON
+  # The same configuration as scripts/run.sh (scripts/configure.sh), warnings as errors.
+  bash scripts/configure.sh -DVOR_WERROR=ON
   cmake --build build -j "$jobs"
   bash scripts/sanitizer-tree.sh
   cmake --build build-asan -j "$jobs"

@@ -74,7 +74,7 @@ void FontChooserDialog::setFont(const KelFont& font, qint32 color, qint32 minSiz
 
 void FontChooserDialog::apply(KelFont& font) const
 {
-    font.Name = m_family->currentFont().family();
+    font.Name = PlainFontFamily(m_family->currentFont().family());
     font.Size = float(m_size->value());
     font.Bold = m_bold->isChecked();
     font.Italic = m_italic->isChecked();

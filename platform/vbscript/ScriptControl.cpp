@@ -190,6 +190,16 @@ void ScriptControl::AddCode(const QString& code)
     });
 }
 
+void ScriptControl::CheckCode(const QString& code)
+{
+    m_error.Clear();
+    try {
+        (void)m_engine->code(code);
+    } catch (const CompileError& e) {
+        compileFailed(e.number, e.line, e.col, code);
+    }
+}
+
 void ScriptControl::ExecuteStatement(const QString& statement)
 {
     AddCode(statement);

@@ -76,6 +76,9 @@ public:
 
     void Reset();
     void AddCode(const QString& code);
+    // Compiles the code without adding or running it: a syntax error is raised and kept
+    // in Error() as AddCode raises it; otherwise nothing changes.
+    void CheckCode(const QString& code);
     void AddObject(const QString& name, const vb::Variant& object, bool membersVisible = false);
     // Arguments are passed by reference: the procedure may change them.
     vb::Variant Run(const QString& procedureName, std::span<vb::Variant> args = {});

@@ -508,6 +508,79 @@ private Q_SLOTS:
         QVERIFY(m_modals.isEmpty());
     }
 
+    // A connection that cannot be opened: the message says why under its own words.
+    void previewSaysWhyTheConnectionFailed()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("nodatabase"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/invoices.vor");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(examples + QStringLiteral("invoices.vor"), file));
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(file));
+        f->active()->action(QStringLiteral("mnuPreview"))->trigger();
+        QCOMPARE(f->messages,
+                 QStringList{QStringLiteral("Preview|First you need to set a valid connection "
+                                            "string for the report!\n\nSQLite: the database file "
+                                            "\"example.sqlite\" does not exist (looked in \"") +
+                             folder + QStringLiteral("\" and in the current folder).")});
+        QVERIFY(m_modals.isEmpty());
+    }
+
+    // A syntax error in the report's Script tab stops the preview with a message that
+    // names the script, the line and the column.
+    void previewStopsAtASyntaxError()
+    {
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(copyExample()));
+        frmDesigner* d = f->active();
+        d->Vorlane()->Script = QStringLiteral("If Then");
+        m_modal = [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+        d->action(QStringLiteral("mnuPreview"))->trigger();
+        QVERIFY(m_modals.isEmpty());
+        QCOMPARE(f->messages.size(), 1);
+        const QString& text = f->messages.first();
+        QVERIFY2(text.contains(QStringLiteral("Report(Invoice list).RunScript(ShowScript)")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Line: 1")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Column: ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Text: If Then")), qPrintable(text));
+    }
+
+    // Previewing a report and closing the preview leaves its changed flag as it was:
+    // the example, which names no database type, does not turn changed on connecting.
+    void previewLeavesTheChangedFlag_data()
+    {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("unchanged") << false;
+        QTest::newRow("changed") << true;
+    }
+    void previewLeavesTheChangedFlag()
+    {
+        QFETCH(bool, changed);
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(copyExample()));
+        frmDesigner* d = f->active();
+        QVERIFY(!d->Vorlane()->IsDirty());
+        if (changed)
+            d->Vorlane()->setIsDirty(true);
+        bool shown = false;
+        m_modal = [&shown](QWidget* w) {
+            shown = qobject_cast<frmPreview*>(w) != nullptr;
+            static_cast<QDialog*>(w)->reject();
+        };
+        f->focus(d->band(0));
+        QTest::keyClick(d->band(0), Qt::Key_F5);
+        QVERIFY(shown);
+        QVERIFY(f->messages.isEmpty());
+        QCOMPARE(d->Vorlane()->IsDirty(), changed);
+        QCOMPARE(d->caption().endsWith(QStringLiteral("*)")), changed);
+        // Closing it asks to save only what was changed before.
+        f->answers = QStringList{QStringLiteral("Cancel")};
+        QCOMPARE(d->ConfirmSaveChanges(), !changed);
+        QCOMPARE(f->messages.size(), changed ? 1 : 0);
+    }
+
     void arrangeAcrossSections()
     {
         auto f = fixture();

@@ -43,6 +43,8 @@ private Q_SLOTS:
                                   << "Matrix,Rows";
         QTest::newRow("labels") << "labels.vor"
                                 << "MAIN";
+        QTest::newRow("products") << "products.vor"
+                                  << "Page,Category,MAIN";
     }
 
     void roundTrip()

@@ -64,6 +64,24 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("France"), QStringLiteral("28.230,03"),
                            QStringLiteral("41.150,70")}
             << 1;
+        // The report the help's first walk-through makes: a category per page, the
+        // category's total in its footer, "Page n of N" in the page footer.
+        QTest::newRow("products") << "products.vor" << false
+                                  << QStringList{QStringLiteral("Products by category"),
+                                                 QStringLiteral("Total for Electronics"),
+                                                 QStringLiteral("182.19"),
+                                                 QStringLiteral("Total for Furniture"),
+                                                 QStringLiteral("253.40"),
+                                                 QStringLiteral("26.45"),
+                                                 QStringLiteral("13.25"),
+                                                 QStringLiteral("Page 1 of 4"),
+                                                 QStringLiteral("Page 4 of 4")}
+                                  << 4;
+        QTest::newRow("products tr")
+            << "products.vor" << true
+            << QStringList{QStringLiteral("253,40"), QStringLiteral("182,19"),
+                           QStringLiteral("Page 4 of 4")}
+            << 4;
         QTest::newRow("labels") << "labels.vor" << false
                                 << QStringList{QStringLiteral("Emre Şahin"),
                                                QStringLiteral("Zeynep Aydın"),

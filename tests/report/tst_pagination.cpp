@@ -230,9 +230,10 @@ private Q_SLOTS:
         QCOMPARE(run.errorNumber, 11);
         QVERIFY2(run.errorSource.endsWith(QStringLiteral("Group(B).RunScript(ShowScript)")),
                  qPrintable(run.errorSource));
-        QVERIFY2(run.errorDescription.startsWith(QStringLiteral("\r\nLine: ")),
+        // The filter's own second line, under the wrapper's two.
+        QVERIFY2(run.errorDescription.startsWith(QStringLiteral("\r\nLine: 2\r\n")),
                  qPrintable(run.errorDescription));
-        QVERIFY(run.errorDescription.contains(QStringLiteral("\r\nText: ")));
+        QVERIFY(run.errorDescription.contains(QStringLiteral("\r\nText: ShowRecord = 1 / 0\r\n")));
     }
 
     // Groups that read a parent's records or matrix print nothing without one.

@@ -184,11 +184,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("line");
-        QTest::newRow("report pre runtime") << 0 << "Report(R).RunScript(PreScript)" << 11 << "2";
+        // Lines are counted from the script's first line, not the wrapper's.
+        QTest::newRow("report pre runtime") << 0 << "Report(R).RunScript(PreScript)" << 11 << "1";
         QTest::newRow("report page syntax")
-            << 2 << "Report(R).RunScript(PagePostScript)" << 0 << "3";
-        QTest::newRow("body script") << 10 << "MAIN Body.RunScript(ShowScript)" << 11 << "2";
-        QTest::newRow("body prescript") << 11 << "MAIN Body.RunScript(PreScript)" << 11 << "2";
+            << 2 << "Report(R).RunScript(PagePostScript)" << 0 << "2";
+        QTest::newRow("body script") << 10 << "MAIN Body.RunScript(ShowScript)" << 11 << "1";
+        QTest::newRow("body prescript") << 11 << "MAIN Body.RunScript(PreScript)" << 11 << "1";
     }
     void errorSourcesAndText()
     {
@@ -233,6 +234,98 @@ private Q_SLOTS:
         f.report.PreScript = QStringLiteral("Rec.Log 1");
         f.report.RunReportScript(0);
         QCOMPARE(f.rec->log.size(), 1);
+    }
+
+    // A syntax error in any script of the report, its groups or their sections stops
+    // the run before anything runs, also in a script the run would not reach; the
+    // message names the script, the line (from the script's first) and the column.
+    void syntaxErrorStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("source");
+        QTest::newRow("report script") << "report show"
+                                       << "Report(R).RunScript(ShowScript)";
+        QTest::newRow("report pre") << "report pre"
+                                    << "Report(R).RunScript(PreScript)";
+        QTest::newRow("report page") << "report page"
+                                     << "Report(R).RunScript(PagePostScript)";
+        QTest::newRow("group pre") << "group pre"
+                                   << "Group(Outer).RunScript(PreScript)";
+        QTest::newRow("group filter") << "group show"
+                                      << "Group(Outer).RunScript(ShowScript)";
+        QTest::newRow("header") << "header show"
+                                << "Outer Header.RunScript(ShowScript)";
+        QTest::newRow("footer pre") << "footer pre"
+                                    << "Outer Footer.RunScript(PreScript)";
+        QTest::newRow("body") << "body show"
+                              << "MAIN Body.RunScript(ShowScript)";
+        QTest::newRow("after an include") << "include"
+                                          << "Report(R).RunScript(ShowScript)";
+    }
+    void syntaxErrorStopsTheRun()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, source);
+        OneBody f;
+        VorGroup* outer = f.report.InsertNewGroup(QStringLiteral("Outer"), nullptr);
+        outer->setHeader(std::make_unique<VorSection>());
+        outer->setFooter(std::make_unique<VorSection>());
+        const std::pair<QString, QString*> scripts[] = {
+            {QStringLiteral("report show"), &f.report.Script},
+            {QStringLiteral("report pre"), &f.report.PreScript},
+            {QStringLiteral("report page"), &f.report.PagePostScript},
+            {QStringLiteral("group pre"), &outer->PreScript},
+            {QStringLiteral("group show"), &outer->Script},
+            {QStringLiteral("header show"), &outer->Header()->Script},
+            {QStringLiteral("footer pre"), &outer->Footer()->PreScript},
+            {QStringLiteral("body show"), &f.body().Script}};
+        // Every other script is sound and says when it runs.
+        for (const auto& [name, text] : scripts)
+            *text = QStringLiteral("Rec.Log \"") + name + QLatin1Char('"');
+        const QString broken = QStringLiteral("Rec.Log \"broken\"\r\nx = (1 +\r\nRec.Log 3");
+        int fetched = 0;
+        QObject::connect(&f.report, &Vorbook::GetScript, [&fetched](const QString&, QString& ret) {
+            ++fetched;
+            ret = QStringLiteral("Rec.Log \"included\"");
+        });
+        if (which == u"include")
+            f.report.Script = QStringLiteral("#Include <common>\r\nx = (1 +");
+        for (const auto& [name, text] : scripts)
+            if (name == which)
+                *text = broken;
+        Screen s;
+        try {
+            f.report.PrintToPages(nullptr, &s.screen);
+            QFAIL("no error");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.source(), QStringLiteral("Vorlane.PrintToPages->") + source);
+            QVERIFY(e.number() != 0);
+            QVERIFY2(e.description().startsWith(QStringLiteral("\r\nLine: 2\r\nColumn: ")),
+                     qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QStringLiteral("\r\nText: x = (1 +\r\n")),
+                     qPrintable(e.description()));
+        }
+        QCOMPARE(f.rec->log, QStringList());
+        QCOMPARE(fetched, 0);
+        QVERIFY(!f.report.Pages());
+    }
+
+    // The check compiles and runs nothing: the report's Script, which no run calls,
+    // stays unrun, and an include is fetched only by the script that runs it.
+    void syntaxCheckRunsNothing()
+    {
+        OneBody f;
+        Screen s;
+        int fetched = 0;
+        QObject::connect(&f.report, &Vorbook::GetScript, [&fetched](const QString&, QString& ret) {
+            ++fetched;
+            ret = QStringLiteral("Rec.Log \"included\"");
+        });
+        f.report.Script = QStringLiteral("Rec.Log \"show\"");
+        f.report.PreScript = QStringLiteral("#Include <common>\r\nRec.Log \"pre\"");
+        QVERIFY(f.report.PrintToPages(nullptr, &s.screen));
+        QCOMPARE(f.rec->log, QStringList({"included", "pre"}));
+        QCOMPARE(fetched, 1);
     }
 
     void nestedRunKeepsOuterIntact()

@@ -309,6 +309,28 @@ private Q_SLOTS:
         QCOMPARE(back.Script, r.Script);
     }
 
+    // A family as a font list names it when two foundries make it ("Nimbus Mono PS
+    // [urw]") is read and saved as the family alone, which every machine knows.
+    void fontFamiliesWithoutFoundry()
+    {
+        Vorbook r;
+        QVERIFY(LoadReportFile(r, dataPath(QStringLiteral("foundry-fonts.vor"))));
+        const QString saved = m_dir.filePath(QStringLiteral("foundry-fonts.vor"));
+        SaveReportFile(r, saved);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        QVERIFY2(!text.contains(QStringLiteral("[urw]")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("<FontName>Nimbus Mono PS</FontName>")), 1);
+        QCOMPARE(text.count(QStringLiteral("<FontName>Nimbus Sans</FontName>")), 1);
+        QCOMPARE(text.count(QStringLiteral("<FontName>DejaVu Sans</FontName>")), 1);
+
+        QCOMPARE(PlainFontFamily(QStringLiteral("Nimbus Mono PS [urw]")),
+                 QStringLiteral("Nimbus Mono PS"));
+        for (const char* kept : {"DejaVu Sans", "Font [a] b", "[urw]", ""})
+            QCOMPARE(PlainFontFamily(QString::fromLatin1(kept)), QString::fromLatin1(kept));
+    }
+
     void trimmedPrinterSavedBack()
     {
         Vorbook r;

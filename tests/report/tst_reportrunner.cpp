@@ -279,6 +279,23 @@ private Q_SLOTS:
                  qPrintable(err));
     }
 
+    // A syntax error in the report's Script, which the run itself never calls, stops
+    // the run before its first script: vorrun fails, names the script, line and column.
+    void syntaxErrorInTheReportScript()
+    {
+        int code = 0;
+        QString err;
+        const QStringList out =
+            run({QStringLiteral(VOR_TEST_DATA_DIR "/report/script-syntax.vor")}, &code, &err);
+        QCOMPARE(code, 1);
+        QVERIFY(out.isEmpty());
+        QVERIFY2(err.contains(QRegularExpression(QStringLiteral(
+                     "(^|\n)ERROR [1-9][0-9]* Vorlane\\.PrintToPages->Report\\(Syntax\\)\\."
+                     "RunScript\\(ShowScript\\): \r\nLine: 2\r\nColumn: 11\r\n"))),
+                 qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("\r\nText: total = 1 +\r\n")), qPrintable(err));
+    }
+
     // A report script that never ends is stopped by --timeout with a clear error.
     void timeoutStopsEndlessScript()
     {
@@ -290,7 +307,7 @@ private Q_SLOTS:
         QCOMPARE(code, 1);
         QVERIFY2(err.contains(QStringLiteral("vorrun: stopped after 1 s (--timeout)\nERROR 18 "
                                              "Vorlane.PrintToPages->Report(Endless).RunScript("
-                                             "PreScript): \r\nLine: 2\r\n")),
+                                             "PreScript): \r\nLine: 1\r\n")),
                  qPrintable(err));
         QVERIFY2(err.endsWith(QStringLiteral("The script was interrupted\n")), qPrintable(err));
         run({m_report, QStringLiteral("--timeout"), QStringLiteral("soon")}, &code, &err);

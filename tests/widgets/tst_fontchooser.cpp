@@ -89,6 +89,23 @@ private Q_SLOTS:
         QCOMPARE(color, 5);
     }
 
+    // Where two foundries make a family the list names each with its foundry in
+    // brackets; the font takes the family alone.
+    void chosenFamilyWithoutFoundry()
+    {
+        FontChooserDialog d;
+        QFontComboBox* box = d.familyBox();
+        QAbstractItemModel* model = box->model();
+        const int row = model->rowCount();
+        QVERIFY(model->insertRow(row));
+        QVERIFY(model->setData(model->index(row, 0), QStringLiteral("DejaVu Sans [acme]")));
+        box->setCurrentIndex(row);
+        QCOMPARE(box->currentFont().family(), QStringLiteral("DejaVu Sans [acme]"));
+        KelFont f;
+        d.apply(f);
+        QCOMPARE(f.Name, QStringLiteral("DejaVu Sans"));
+    }
+
     void sizeLimits()
     {
         FontChooserDialog d;

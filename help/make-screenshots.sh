@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes the pictures of the help pages (help/images/*.png) again from the real designer,
+# on a virtual X server with the tests' fonts, so the same tree gives the same pictures.
+# Usage: help/make-screenshots.sh [BUILD-DIR] [HELP-WINDOW.png [PAGE]]
+# HELP-WINDOW.png also pictures the help window on its contents page, or on PAGE.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" 2>/dev/null && pwd) || {
+    echo "make-screenshots: build folder ${1:-$root/build} not found; build first" >&2
+    exit 1
+}
+tool=$build/tests/designer/help_shots
+if [ ! -x "$tool" ]; then
+    echo "make-screenshots: $tool missing; build the project first" >&2
+    exit 1
+fi
+if ! command -v xvfb-run >/dev/null; then
+    echo "make-screenshots: xvfb-run missing (package xvfb)" >&2
+    exit 1
+fi
+extra=()
+if [ $# -ge 2 ]; then
+    extra=("$(realpath "$2")" "${@:3}")
+fi
+# Settings go to a folder of their own, so the user's recent list and defaults stay as
+# they are and every run starts from the program's own defaults.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+cd "$root/examples"
+xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+        FONTCONFIG_FILE="$root/tests/fonts/fonts.conf" \
+    "$tool" "$root/examples" "$root/help/images" "${extra[@]}"
