@@ -125,10 +125,11 @@ void AutomationWindow::Show()
     if (!m_sub) {
         m_sub = m_main.workspace()->addSubWindow(m_window);
         m_sub->setAttribute(Qt::WA_DeleteOnClose);
-        m_sub->resize(m_main.workspace()->width() * 9 / 10, m_main.workspace()->height() * 9 / 10);
+        m_main.showNewWindow(m_sub);
+    } else {
+        m_sub->show();
+        m_main.workspace()->setActiveSubWindow(m_sub);
     }
-    m_sub->show();
-    m_main.workspace()->setActiveSubWindow(m_sub);
     m_window->Activated();
 }
 

@@ -30,11 +30,11 @@
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
+
+#include <utility>
 
 namespace {
 // Shows the wait cursor until the end of the scope, whichever way it is left.
@@ -69,6 +69,11 @@ QString singleText(double v)
 }
 
 constexpr int ErrFileNotFound = 53;
+
+// Runs of commands stand in the order of the codes they pass on.
+static_assert(int(DesignerCommand::SelectAllRtfs) - int(DesignerCommand::SelectAllObjects) == 6);
+static_assert(int(DesignerCommand::AlignBottom) - int(DesignerCommand::AlignLeft) == 5);
+static_assert(int(DesignerCommand::VerticalDecrease) - int(DesignerCommand::HorizontalEqual) == 7);
 } // namespace
 
 frmDesigner::frmDesigner(frmVorlane* main, DesignerServices services, DataTypeDefaults* defaults,
@@ -109,8 +114,12 @@ frmDesigner::frmDesigner(frmVorlane* main, DesignerServices services, DataTypeDe
     m_panels[2]->setText(QStringLiteral(" v") + QCoreApplication::applicationVersion() +
                          QStringLiteral(" "));
     m_ss = std::make_unique<SourceControlCommands>(sourceControlWindow());
-    m_ss->menusChanged = [this] { UpdateSourceSafeButtons(); };
-    buildMenus();
+    m_ss->menusChanged = [this] { refreshActions(); };
+    // The commands' shortcuts work while the focus is in this window: a dialog's text
+    // box keeps its Ctrl+C, Delete or F5, and of several designer windows only the
+    // active one answers.
+    if (m_main)
+        addActions(m_main->actions().shortcutActions());
 
     // Band 0 is there from the start and takes the first section shown.
     m_bands << nullptr;
@@ -162,7 +171,17 @@ void frmDesigner::setPanel(int panel, const QString& text)
 
 QAction* frmDesigner::action(const QString& name) const
 {
-    return findChild<QAction*>(name);
+    return m_main ? m_main->actions().action(name) : nullptr;
+}
+
+QList<QMenu*> frmDesigner::menus() const
+{
+    return m_main ? m_main->actions().designerMenus() : QList<QMenu*>();
+}
+
+QMenu* frmDesigner::editMenu() const
+{
+    return m_main ? m_main->actions().editMenu() : nullptr;
 }
 
 void frmDesigner::reportError(const vb::Error& e, const QString& message, const QString& title)
@@ -173,245 +192,6 @@ void frmDesigner::reportError(const vb::Error& e, const QString& message, const 
 MessagePresenter frmDesigner::errorPresenter() const
 {
     return m_services.errorMessages ? m_services.errorMessages : MessageBoxPresenter();
-}
-
-// --- menus ----------------------------------------------------------------------
-
-void frmDesigner::buildMenus()
-{
-    auto add = [this](QMenu* menu, const char* name, const QString& text, auto slot,
-                      const QKeySequence& key = {}) {
-        QAction* a = menu->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        a->setParent(menu);
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    auto* file = new QMenu(QStringLiteral("&File"), this);
-    add(file, "mnuNew", QStringLiteral("&New..."), [this] {
-        if (m_main)
-            m_main->NewReport();
-    });
-    add(file, "mnuOpen", QStringLiteral("&Open..."), [this] {
-        if (m_main)
-            m_main->OpenReport(QString());
-    });
-    add(file, "mnuRevert", QStringLiteral("R&evert..."), [this] { Revert(); });
-    add(file, "mnuClose", QStringLiteral("&Close"), [this] {
-        if (auto* w = parentWidget(); w && w->inherits("QMdiSubWindow"))
-            w->close();
-        else
-            close();
-    });
-    add(file, "mnuCloseAll", QStringLiteral("C&lose All"), [this] {
-        if (m_main)
-            m_main->CloseAll();
-    });
-    file->addSeparator();
-    add(file, "mnuSave", QStringLiteral("&Save"), [this] { SaveReport(QString()); },
-        QKeySequence(Qt::CTRL | Qt::Key_S));
-    add(file, "mnuSaveAs", QStringLiteral("Save &As..."), [this] { SaveReportAs(); });
-    add(file, "mnuSaveAll", QStringLiteral("Sa&ve All"), [this] {
-        if (m_main)
-            m_main->SaveAll();
-    });
-    file->addSeparator();
-    add(file, "mnuOptions", QStringLiteral("O&ptions..."), [this] {
-        if (m_main)
-            m_main->ShowOptions();
-    });
-    file->addSeparator();
-    m_mnuRecent = file->addMenu(QStringLiteral("&Recent Reports"));
-    m_mnuRecent->setObjectName(QStringLiteral("mnuRecentFiles"));
-    file->addSeparator();
-    add(file, "mnuExit", QStringLiteral("E&xit"), [this] {
-        if (m_main)
-            m_main->close();
-    });
-
-    auto* edit = new QMenu(QStringLiteral("&Edit"), this);
-    m_mnuEdit = edit;
-    add(edit, "mnuUndo", QStringLiteral("&Undo"), [this] { Undo(); },
-        QKeySequence(Qt::CTRL | Qt::Key_Z));
-    add(edit, "mnuRedo", QStringLiteral("&Redo"), [this] { Redo(); },
-        QKeySequence(Qt::CTRL | Qt::Key_Y));
-    edit->addSeparator();
-    add(edit, "mnuGroupProperties", QStringLiteral("&Group Properties..."), [this] {
-        if (m_popupMenuOpen) {
-            m_popupMenuChoice = QStringLiteral("GroupProperties");
-            return;
-        }
-        VorGroup* g = activeGroup();
-        if (g && m_services.dialogs.groupProperties) {
-            m_services.dialogs.groupProperties(owner(), *m_report, *g);
-            for (VorSection* s : {g->Header(), g->Body(), g->Footer()})
-                if (s && band(s->InterfaceID))
-                    band(s->InterfaceID)->setCaption(s->Name());
-        }
-    }, QKeySequence(Qt::Key_F2));
-    add(edit, "mnuSectionProperties", QStringLiteral("&Section Properties..."), [this] {
-        if (m_popupMenuOpen) {
-            m_popupMenuChoice = QStringLiteral("SectionProperties");
-            return;
-        }
-        if (m_active && m_report && m_services.dialogs.sectionProperties)
-            m_services.dialogs.sectionProperties(owner(), *m_report, *m_active);
-    }, QKeySequence(Qt::Key_F3));
-    add(edit, "mnuObjectProperties", QStringLiteral("&Object Properties..."), [this] {
-        if (m_active && m_report && m_services.dialogs.objectProperties)
-            m_services.dialogs.objectProperties(owner(), *m_report, *m_active);
-    }, QKeySequence(Qt::Key_F4));
-    edit->addSeparator();
-    add(edit, "mnuInsertQueryFields", QStringLiteral("&Insert Query Fields..."), [this] {
-        if (m_active && m_report && m_services.dialogs.insertQueryFields) {
-            m_services.dialogs.insertQueryFields(owner(), *m_report, *m_active);
-            UpdateSelectionUI();
-        }
-    });
-    edit->addSeparator();
-    add(edit, "mnuCut", QStringLiteral("Cu&t"), [this] { CutCommand(); },
-        QKeySequence(Qt::CTRL | Qt::Key_X));
-    add(edit, "mnuCopy", QStringLiteral("&Copy"), [this] { CopyCommand(); },
-        QKeySequence(Qt::CTRL | Qt::Key_C));
-    add(edit, "mnuPaste", QStringLiteral("&Paste"), [this] { PasteCommand(); },
-        QKeySequence(Qt::CTRL | Qt::Key_V));
-    add(edit, "mnuDelete", QStringLiteral("&Delete"), [this] { DeleteCommand(); },
-        QKeySequence(Qt::Key_Delete));
-    add(edit, "mnuObjectsList", QStringLiteral("Object List..."), [this] { ObjectList(); },
-        QKeySequence(Qt::CTRL | Qt::Key_O));
-    QMenu* all = edit->addMenu(QStringLiteral("Select &All"));
-    all->setObjectName(QStringLiteral("mnuSelectAllParent"));
-    const QStringList kinds = {QStringLiteral("&Objects"), QStringLiteral("&Fields"),
-                               QStringLiteral("&Shapes"),  QStringLiteral("&Lines"),
-                               QStringLiteral("&Rectangles"), QStringLiteral("&Circles"),
-                               QStringLiteral("RT&Fs")};
-    for (int i = 0; i < kinds.size(); ++i) {
-        QAction* a = all->addAction(kinds[i]);
-        a->setObjectName(QStringLiteral("mnuSelectAll") + QString::number(i));
-        if (i == 0)
-            a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-        connect(a, &QAction::triggered, this, [this, i] { SelectAllCommand(i); });
-    }
-    edit->addSeparator();
-    add(edit, "mnuSendToBack", QStringLiteral("Send To &Back"), [this] {
-        if (m_active)
-            m_active->Canvas()->RepositionObject(false);
-    });
-    add(edit, "mnuBringToFront", QStringLiteral("Bring To &Front"), [this] {
-        if (m_active)
-            m_active->Canvas()->RepositionObject(true);
-    });
-
-    auto* report = new QMenu(QStringLiteral("&Report"), this);
-    auto dialog = [this](std::function<void(QWidget*, Vorbook&)> DesignerDialogs::*member) {
-        return [this, member] {
-            if (m_report && m_services.dialogs.*member)
-                (m_services.dialogs.*member)(owner(), *m_report);
-        };
-    };
-    add(report, "mnuReportProperties", QStringLiteral("&Properties..."),
-        [this] { ReportProperties(); }, QKeySequence(Qt::Key_F6));
-    add(report, "mnuFieldDefaults", QStringLiteral("&Field Defaults..."),
-        dialog(&DesignerDialogs::fieldDefaults));
-    add(report, "mnuShapeDefaults", QStringLiteral("&Shape Defaults..."),
-        dialog(&DesignerDialogs::shapeDefaults));
-    add(report, "mnuReportParameters", QStringLiteral("P&arameters..."),
-        dialog(&DesignerDialogs::parameters), QKeySequence(Qt::CTRL | Qt::Key_P));
-    report->addSeparator()->setObjectName(QStringLiteral("mnuReportSepAddin"));
-    add(report, "mnuReportAddins", QStringLiteral("&Add-Ins..."), [this] { Addins(); });
-    report->addSeparator();
-    add(report, "mnuEstablishConnection", QStringLiteral("Establish &Connection"),
-        [this] { EstablishConnection(); }, QKeySequence(Qt::CTRL | Qt::Key_D));
-    report->addSeparator();
-    add(report, "mnuInsertGroup", QStringLiteral("&Insert Group..."), [this] { InsertGroup(); });
-    add(report, "mnuDeleteGroup", QStringLiteral("&Delete Group..."), [this] { DeleteGroup(); });
-    report->addSeparator();
-    add(report, "mnuPreview", QStringLiteral("Pre&view"), [this] { Preview(); },
-        QKeySequence(Qt::Key_F5));
-
-    auto* windows = new QMenu(QStringLiteral("&Windows"), this);
-    add(windows, "mnuWinTileHorz", QStringLiteral("Tile &Horizontally"), [this] {
-        if (m_main)
-            m_main->tile(true);
-    });
-    add(windows, "mnuWinTileVert", QStringLiteral("Tile &Vertically"), [this] {
-        if (m_main)
-            m_main->tile(false);
-    });
-    add(windows, "mnuWinCascade", QStringLiteral("&Cascade"), [this] {
-        if (m_main)
-            m_main->cascade();
-    });
-    add(windows, "mnuWinArrangeIcons", QStringLiteral("&ArrangeIcons"), [this] {
-        if (m_main)
-            m_main->arrangeIcons();
-    });
-    // Below the commands, one item per open report window, the active one checked.
-    connect(windows, &QMenu::aboutToShow, this, [this, windows] {
-        for (QAction* old : windows->actions())
-            if (old->property("window").isValid() || old->objectName() == u"mnuWinListSep")
-                delete old;
-        if (!m_main)
-            return;
-        const QList<QMdiSubWindow*> subs = m_main->workspace()->subWindowList();
-        if (!subs.isEmpty())
-            windows->addSeparator()->setObjectName(QStringLiteral("mnuWinListSep"));
-        for (int i = 0; i < subs.size(); ++i) {
-            QMdiSubWindow* sub = subs[i];
-            QAction* a = windows->addAction(QStringLiteral("&%1 ").arg(i + 1) + sub->windowTitle());
-            a->setProperty("window", i);
-            a->setCheckable(true);
-            a->setChecked(sub == m_main->workspace()->activeSubWindow());
-            connect(a, &QAction::triggered, m_main,
-                    [area = m_main->workspace(), sub] { area->setActiveSubWindow(sub); });
-        }
-    });
-
-    auto* help = new QMenu(QStringLiteral("&Help"), this);
-    add(help, "mnuHelpContents", QStringLiteral("Contents..."), [this] {
-        if (m_main)
-            m_main->mnuHelpContents_Click();
-    }, QKeySequence(Qt::Key_F1));
-    add(help, "mnuAbout", QStringLiteral("&About..."), [this] {
-        if (m_main)
-            m_main->mnuAbout_Click();
-    });
-    m_menus = {file, edit, report, buildSourceSafeMenu(), windows, help};
-
-    // The shortcuts work while the focus is in this window: a dialog's text box keeps
-    // its Ctrl+C, Delete or F5, and of several designer windows only the active one
-    // answers.
-    for (QMenu* menu : m_menus)
-        for (QAction* a : menu->findChildren<QAction*>())
-            if (!a->shortcut().isEmpty()) {
-                a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-                addAction(a);
-            }
-}
-
-QMenu* frmDesigner::buildSourceSafeMenu()
-{
-    auto* menu = new QMenu(QStringLiteral("&Source Safe"), this);
-    menu->setObjectName(QStringLiteral("mnuSourceSafe"));
-    const std::pair<const char*, const char*> items[] = {
-        {"mnuSSConfig", "&Configuration..."}, {"mnuSSCheckIn", "Check&in"},
-        {"mnuSSCheckOut", "Check&out"},       {"mnuSSUndo", "&Undo Checkout"},
-        {"mnuSSLatest", "&Get Latest Version"}, {"mnuSSCompare", "Com&pare..."}};
-    void (SourceControlCommands::*commands[])() = {
-        &SourceControlCommands::Configure,    &SourceControlCommands::CheckIn,
-        &SourceControlCommands::CheckOut,     &SourceControlCommands::UndoCheckout,
-        &SourceControlCommands::GetLatest,    &SourceControlCommands::Compare};
-    for (int i = 0; i < 6; ++i) {
-        QAction* a = menu->addAction(QString::fromLatin1(items[i].second));
-        a->setObjectName(QString::fromLatin1(items[i].first));
-        connect(a, &QAction::triggered, this, [this, command = commands[i]] {
-            ((*m_ss).*command)();
-            UpdateSourceSafeButtons();
-        });
-    }
-    return menu;
 }
 
 SourceControlWindow frmDesigner::sourceControlWindow()
@@ -457,23 +237,6 @@ SourceControlWindow frmDesigner::sourceControlWindow()
     return w;
 }
 
-void frmDesigner::UpdateSourceSafeButtons()
-{
-    const SourceControlMenus& m = m_ss->state();
-    const std::pair<const char*, bool> menus[] = {
-        {"mnuSSConfig", m.config},        {"mnuSSCheckIn", m.checkIn},
-        {"mnuSSCheckOut", m.checkOut},    {"mnuSSUndo", m.undoCheckout},
-        {"mnuSSLatest", m.getLatest},     {"mnuSSCompare", m.compare}};
-    for (const auto& [name, on] : menus)
-        action(QString::fromLatin1(name))->setEnabled(on);
-    if (!m_main || m_main->activeDesigner() != this)
-        return;
-    m_main->setButtonEnabled(QStringLiteral("ssget"), m.getLatest);
-    m_main->setButtonEnabled(QStringLiteral("sscin"), m.checkIn);
-    m_main->setButtonEnabled(QStringLiteral("sscout"), m.checkOut);
-    m_main->setButtonEnabled(QStringLiteral("ssundo"), m.undoCheckout);
-}
-
 // --- report lifecycle -----------------------------------------------------------
 
 std::unique_ptr<Vorbook> frmDesigner::makeReport() const
@@ -493,12 +256,16 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
     ClearBands();
     m_report = std::move(report);
     connect(m_report.get(), &Vorbook::DirtyChanged, this, &frmDesigner::RefreshCaption);
-    // Every edit raises it: only Undo and Redo follow, the rest (the version store's
-    // query above all) waits for the next open, save or close.
-    connect(m_report.get(), &Vorbook::UndoRedo, this, &frmDesigner::UpdateUndoRedoUI);
+    // Every edit raises it: the actions follow the stacks; the version store is not asked
+    // again (that waits for the next open, save or close). An edit moves, adds or removes
+    // objects, so the guide line may no longer stand at an object's edge.
+    connect(m_report.get(), &Vorbook::UndoRedo, this, [this] {
+        UpdateUndoRedoUI();
+        RemoveGuides();
+    });
     connect(m_report.get(), &Vorbook::ConnectionEstablished, this, [this](bool onDemand) {
-        action(QStringLiteral("mnuEstablishConnection"))
-            ->setText(QStringLiteral("Refresh &Connection"));
+        m_connected = true;
+        refreshActions();
         if (!onDemand)
             ShowMessage(QStringLiteral("Connection established succesfully"),
                         MsgStyle::Information, QStringLiteral("Vorlane"));
@@ -518,8 +285,7 @@ void frmDesigner::SetReportDirty(bool dirty)
         return;
     }
     setWindowTitle(QString());
-    if (QAction* a = action(QStringLiteral("mnuRevert")))
-        a->setEnabled(false);
+    refreshActions();
 }
 
 void frmDesigner::RefreshCaption()
@@ -530,8 +296,7 @@ void frmDesigner::RefreshCaption()
                                                          : m_report->FileTitle();
     setWindowTitle(m_report->Name + QStringLiteral(" (") + title +
                    (m_report->IsDirty() ? QStringLiteral("*") : QString()) + QStringLiteral(")"));
-    action(QStringLiteral("mnuRevert"))
-        ->setEnabled(!m_report->FileName().isEmpty() && m_report->IsDirty());
+    refreshActions();
 }
 
 bool frmDesigner::ConfirmSaveChanges()
@@ -573,7 +338,9 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
             if (!info.isFile() || !info.isReadable())
                 throw vb::Error(ErrFileNotFound, QStringLiteral("frmDesigner.OpenReport"),
                                 QStringLiteral("File not found: ") + spFileName);
-            loaded = LoadReportFile(*report, spFileName);
+            // A file that cannot be read (not a regular file, too large) is an error
+            // report; one that reads but holds no report is the message below.
+            loaded = LoadReportBytes(*report, ReadReportFile(spFileName));
         } else {
             loaded = report->LoadNew(spXML);
         }
@@ -726,55 +493,39 @@ void frmDesigner::closeEvent(QCloseEvent* event)
         return;
     }
     if (m_main) {
-        m_main->DisableToolbar();
+        // The actions are the active window's: a window closing in the background
+        // leaves them as they are. From here on the window no longer sets them.
+        if (m_main->activeDesigner() == this)
+            m_main->DisableToolbar();
         m_main->RemoveChild(this);
     }
+    m_closed = true;
     ClearBands();
     m_ss->UpdateSourceSafeState();
-    UpdateSourceSafeButtons();
     event->accept();
     Q_EMIT Closed();
 }
 
 // --- recent reports -------------------------------------------------------------
 
-void frmDesigner::SyncRecentMenu()
-{
-    if (m_main)
-        m_recent.CopyFrom(m_main->recentList());
-    m_mnuRecent->clear();
-    const QStringList captions = m_recent.captions();
-    for (int i = 0; i < captions.size(); ++i) {
-        QAction* a = m_mnuRecent->addAction(captions[i]);
-        a->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
-        // Queued: opening rebuilds this menu, which deletes the action being triggered.
-        connect(a, &QAction::triggered, this, [this, i] { OpenRecent(i); }, Qt::QueuedConnection);
-    }
-    m_mnuRecent->setEnabled(m_recent.enabled());
-}
-
 void frmDesigner::AddRecentFile(const QString& path)
 {
     if (m_main)
         m_main->AddToRecentList(path, false);
-    else
-        m_recent.Add(path, false);
-    SyncRecentMenu();
 }
 
 void frmDesigner::RemoveRecentFile(int index)
 {
     if (m_main)
         m_main->RemoveFromRecentlist(index);
-    else
-        m_recent.Remove(index);
-    SyncRecentMenu();
 }
 
 void frmDesigner::OpenRecent(int index)
 {
-    const QString path = m_recent.tags().value(index);
-    if (path.isEmpty() || !m_main)
+    if (!m_main)
+        return;
+    const QString path = m_main->recentList().tags().value(index);
+    if (path.isEmpty())
         return;
     if (m_main->OpenReport(path))
         AddRecentFile(path);
@@ -787,7 +538,6 @@ void frmDesigner::OpenRecent(int index)
 void frmDesigner::Activated()
 {
     UpdateReportUI();
-    SyncRecentMenu();
     if (m_report)
         m_report->Status = 0;
 }
@@ -802,129 +552,75 @@ void frmDesigner::focusInEvent(QFocusEvent* event)
 
 void frmDesigner::UpdateReportUI()
 {
-    const bool has = m_report != nullptr;
-    for (const char* name :
-         {"mnuSave", "mnuSaveAs", "mnuReportProperties", "mnuFieldDefaults", "mnuShapeDefaults",
-          "mnuReportParameters", "mnuEstablishConnection", "mnuInsertGroup", "mnuDeleteGroup",
-          "mnuPreview", "mnuObjectsList", "mnuSelectAllParent"}) {
-        if (QAction* a = action(QString::fromLatin1(name)))
-            a->setEnabled(has);
-        else if (auto* m = findChild<QMenu*>(QString::fromLatin1(name)))
-            m->setEnabled(has);
-    }
-    auto needs = [this, has](const char* name, bool seam) {
-        if (QAction* a = action(QString::fromLatin1(name)))
-            a->setEnabled(has && seam);
-    };
-    needs("mnuReportProperties", bool(m_services.dialogs.reportProperties));
-    needs("mnuFieldDefaults", bool(m_services.dialogs.fieldDefaults));
-    needs("mnuShapeDefaults", bool(m_services.dialogs.shapeDefaults));
-    needs("mnuReportParameters", bool(m_services.dialogs.parameters));
-    RefreshCaption();
-    if (!has)
-        action(QStringLiteral("mnuRevert"))->setEnabled(false);
     // Only asks whether a connection is open: refreshing the menus never connects,
     // not even to a report's XML data source.
-    action(QStringLiteral("mnuEstablishConnection"))
-        ->setText(has && m_report->HasConnection() ? QStringLiteral("Refresh &Connection")
-                                                   : QStringLiteral("Establish &Connection"));
-    UpdateUndoRedoUI();
-    if (m_main && m_main->activeDesigner() == this) {
-        for (const char* key : {"save", "saveall", "preview", "insgrp", "delgrp", "lock"})
-            m_main->setButtonEnabled(QString::fromLatin1(key), has);
-        m_main->button(QStringLiteral("lock"))->setChecked(has && m_report->fObjectsLocked);
-    }
-    const bool addins = GetAddins().count() >= 1;
-    action(QStringLiteral("mnuReportAddins"))->setVisible(addins);
-    action(QStringLiteral("mnuReportSepAddin"))->setVisible(addins);
-    action(QStringLiteral("mnuReportAddins"))->setEnabled(has);
+    m_connected = m_report && m_report->HasConnection();
+    m_addinsRegistered = GetAddins().count() >= 1;
+    RefreshCaption();
     m_ss->UpdateSourceSafeState();
-    UpdateSourceSafeButtons();
     SectionCanvas::resetToolCursor();
     UpdateSelectionUI();
 }
 
 void frmDesigner::UpdateUndoRedoUI()
 {
-    const bool undo = m_report && m_report->stackUndo && m_report->stackUndo->Count() > 0;
-    const bool redo = m_report && m_report->stackRedo && m_report->stackRedo->Count() > 0;
-    action(QStringLiteral("mnuUndo"))->setEnabled(undo);
-    action(QStringLiteral("mnuRedo"))->setEnabled(redo);
-    if (m_main && m_main->activeDesigner() == this) {
-        m_main->setButtonEnabled(QStringLiteral("undo"), undo);
-        m_main->setButtonEnabled(QStringLiteral("redo"), redo);
-    }
+    refreshActions();
 }
 
 void frmDesigner::UpdateSelectionUI()
 {
-    const bool b = m_report && m_active;
-    for (const char* name : {"mnuSectionProperties", "mnuGroupProperties", "mnuInsertQueryFields"})
-        action(QString::fromLatin1(name))->setEnabled(b);
-    action(QStringLiteral("mnuSectionProperties"))
-        ->setEnabled(b && bool(m_services.dialogs.sectionProperties));
-    action(QStringLiteral("mnuGroupProperties"))
-        ->setEnabled(b && bool(m_services.dialogs.groupProperties));
-    action(QStringLiteral("mnuInsertQueryFields"))
-        ->setEnabled(b && bool(m_services.dialogs.insertQueryFields));
-    const bool mine = m_main && m_main->activeDesigner() == this;
-    if (mine)
-        for (const char* key : {"newfld", "newrtf", "newline", "newrect", "newcir"})
-            m_main->setButtonEnabled(QString::fromLatin1(key), b);
     setPanel(2, QString());
-    const QStringList arrange = {QStringLiteral("allsections"), QStringLiteral("hacombo"),
-                                 QStringLiteral("vacombo"), QStringLiteral("sscombo"),
-                                 QStringLiteral("hdcombo"), QStringLiteral("vdcombo")};
-    if (!b) {
-        for (const char* name : {"mnuObjectProperties", "mnuDelete", "mnuCut", "mnuCopy",
-                                 "mnuPaste", "mnuSendToBack", "mnuBringToFront"})
-            action(QString::fromLatin1(name))->setEnabled(false);
-        if (mine)
-            for (const QString& key : arrange)
-                m_main->setButtonEnabled(key, false);
+    if (m_report && m_active) {
+        VorObjects* objs = m_active->Canvas()->VorObjs();
+        const int n = objs ? objs->SelCount() : 0;
+        setPanel(1, QString::number(n) + QStringLiteral(" Objects Selected"));
+    } else {
         setPanel(1, QString());
-        return;
     }
-    VorObjects* objs = m_active->Canvas()->VorObjs();
-    const int n = objs ? objs->SelCount() : 0;
-    action(QStringLiteral("mnuObjectProperties"))
-        ->setEnabled(n >= 1 && bool(m_services.dialogs.objectProperties));
-    action(QStringLiteral("mnuDelete"))->setEnabled(n >= 1);
-    action(QStringLiteral("mnuCut"))->setEnabled(n >= 1);
-    action(QStringLiteral("mnuCopy"))->setEnabled(n >= 1);
-    action(QStringLiteral("mnuPaste"))->setEnabled(m_report->objectClipboard().Count() >= 1);
-    action(QStringLiteral("mnuSendToBack"))->setEnabled(n == 1);
-    action(QStringLiteral("mnuBringToFront"))->setEnabled(n == 1);
-    bool multi = n >= 2;
-    if (n == 1) {
-        int sum = 0;
-        for (VorGroupSection* band : m_bands) {
-            if (!band || !band->Canvas()->VorObjs())
-                continue;
-            sum += band->Canvas()->VorObjs()->SelCount();
-            if (sum >= 2)
-                break;
-        }
-        multi = sum >= 2;
-    }
-    if (mine)
-        m_main->setButtonEnabled(QStringLiteral("allsections"), multi);
-    UpdateAlignButtons();
-    setPanel(1, QString::number(n) + QStringLiteral(" Objects Selected"));
+    refreshActions();
 }
 
-void frmDesigner::UpdateAlignButtons()
+DesignerState frmDesigner::designerState() const
 {
-    if (!m_main || m_main->activeDesigner() != this)
-        return;
-    QAction* all = m_main->button(QStringLiteral("allsections"));
-    bool enabled = all->isEnabled();
-    if (!all->isChecked() && enabled) {
-        VorObjects* objs = m_active ? m_active->Canvas()->VorObjs() : nullptr;
-        enabled = objs && objs->SelCount() >= 2;
+    DesignerState s;
+    s.designer = true;
+    s.report = m_report != nullptr;
+    s.activeBand = m_report && m_active;
+    if (s.activeBand)
+        if (VorObjects* objs = m_active->Canvas()->VorObjs())
+            s.selected = objs->SelCount();
+    if (m_report) {
+        for (VorGroupSection* band : m_bands)
+            if (band && band->Canvas()->VorObjs())
+                s.selectedInAllBands += band->Canvas()->VorObjs()->SelCount();
+        s.clipboard = m_report->objectClipboard().Count();
+        s.undo = m_report->stackUndo ? m_report->stackUndo->Count() : 0;
+        s.redo = m_report->stackRedo ? m_report->stackRedo->Count() : 0;
+        s.hasFile = !m_report->FileName().isEmpty();
+        s.dirty = m_report->IsDirty();
+        s.objectsLocked = m_report->fObjectsLocked;
     }
-    for (const char* key : {"hacombo", "vacombo", "sscombo", "hdcombo", "vdcombo"})
-        m_main->setButtonEnabled(QString::fromLatin1(key), enabled);
+    s.connected = m_connected;
+    s.addinsRegistered = m_addinsRegistered;
+    s.allSectionsPressed = m_main && m_main->actions().allSectionsPressed();
+    const DesignerDialogs& d = m_services.dialogs;
+    s.dialogs = {bool(d.reportProperties), bool(d.groupProperties),  bool(d.sectionProperties),
+                 bool(d.objectProperties), bool(d.fieldDefaults),    bool(d.shapeDefaults),
+                 bool(d.parameters),       bool(d.insertQueryFields)};
+    s.sourceControl = m_ss->state();
+    return s;
+}
+
+void frmDesigner::refreshActions()
+{
+    if (m_main && !m_closed && m_main->activeDesigner() == this)
+        m_main->actions().updateActions(designerState());
+}
+
+void frmDesigner::runIfEnabled(DesignerCommand command)
+{
+    if (DesignerActions::enabled(command, designerState()))
+        runCommand(command);
 }
 
 // --- bands ----------------------------------------------------------------------
@@ -939,6 +635,7 @@ void frmDesigner::AddSectionBand(VorSection* section)
         connect(b, &VorGroupSection::FocusGained, this, [this, b] { bandFocus(b); });
         connect(b, &VorGroupSection::FocusLost, this, [] { SectionCanvas::resetToolCursor(); });
         connect(b, &VorGroupSection::SelChanged, this, [this] {
+            RemoveGuides();
             UpdateSelectionUI();
             if (m_active)
                 ShowObjectInfo(m_active->SelectedObject().get());
@@ -1093,6 +790,16 @@ void frmDesigner::resizeEvent(QResizeEvent* event)
     Resized();
 }
 
+void frmDesigner::RemoveGuides()
+{
+    // The next move of the pointer draws the line again where it belongs.
+    for (VorGroupSection* b : m_bands)
+        if (b && b->VorSect()) {
+            b->DrawRuler(0, 2);
+            b->Canvas()->Refresh();
+        }
+}
+
 void frmDesigner::RedrawAllBands()
 {
     for (VorGroupSection* b : m_bands)
@@ -1196,24 +903,22 @@ void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
 
 void frmDesigner::bandMenu(VorGroupSection*)
 {
+    QMenu* menu = editMenu();
+    if (!menu)
+        return;
     m_popupMenuOpen = true;
-    m_popupMenuChoice.clear();
-    m_mnuEdit->exec(QCursor::pos());
+    m_popupMenuChoice.reset();
+    menu->exec(QCursor::pos());
     m_popupMenuOpen = false;
-    const QString choice = m_popupMenuChoice;
-    m_popupMenuChoice.clear();
-    if (choice == QStringLiteral("GroupProperties"))
-        action(QStringLiteral("mnuGroupProperties"))->trigger();
-    else if (choice == QStringLiteral("SectionProperties"))
-        action(QStringLiteral("mnuSectionProperties"))->trigger();
+    const std::optional<DesignerCommand> choice = std::exchange(m_popupMenuChoice, std::nullopt);
+    if (choice)
+        runIfEnabled(*choice);
 }
 
 void frmDesigner::bandDoubleClick(VorGroupSection* b)
 {
-    if (!b->SelectedObject())
-        action(QStringLiteral("mnuSectionProperties"))->trigger();
-    else
-        action(QStringLiteral("mnuObjectProperties"))->trigger();
+    runIfEnabled(b->SelectedObject() ? DesignerCommand::ObjectProperties
+                                     : DesignerCommand::SectionProperties);
 }
 
 void frmDesigner::mouseMoveEvent(QMouseEvent* event)
@@ -1235,12 +940,11 @@ bool frmDesigner::eventFilter(QObject* watched, QEvent* event)
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (action(QStringLiteral("mnuObjectProperties"))->isEnabled())
-                action(QStringLiteral("mnuObjectProperties"))->trigger();
+            runIfEnabled(DesignerCommand::ObjectProperties);
             break;
         case Qt::Key_Insert:
             if (m_active)
-                action(QStringLiteral("mnuInsertQueryFields"))->trigger();
+                runIfEnabled(DesignerCommand::InsertQueryFields);
             break;
         default:
             break;
@@ -1376,7 +1080,7 @@ void frmDesigner::CutCommand()
         return;
     if (m_active->Canvas()->Cut())
         SetReportDirty(true);
-    action(QStringLiteral("mnuPaste"))->setEnabled(m_report->objectClipboard().Count() >= 1);
+    refreshActions(); // Paste follows the clipboard
 }
 
 void frmDesigner::CopyCommand()
@@ -1384,7 +1088,7 @@ void frmDesigner::CopyCommand()
     if (!m_active)
         return;
     m_active->Canvas()->Copy();
-    action(QStringLiteral("mnuPaste"))->setEnabled(m_report->objectClipboard().Count() >= 1);
+    refreshActions(); // Paste follows the clipboard
 }
 
 void frmDesigner::PasteCommand()
@@ -1506,68 +1210,212 @@ void frmDesigner::Preview()
     }
 }
 
-void frmDesigner::ToolbarMenuClick(const QString& buttonKey, const QString& itemKey)
+void frmDesigner::runCommand(DesignerCommand command)
 {
-    Q_UNUSED(buttonKey);
-    ToolbarButtonClick(itemKey);
-}
-
-void frmDesigner::ToolbarButtonClick(const QString& tag)
-{
-    int align = 0, distribute = 0;
-    bool sameWidth = false, sameHeight = false;
-    static const QStringList aligns = {QStringLiteral("haleft"),  QStringLiteral("hacenter"),
-                                       QStringLiteral("haright"), QStringLiteral("vatop"),
-                                       QStringLiteral("vamiddle"), QStringLiteral("vabottom")};
-    static const QStringList distributes = {
-        QStringLiteral("hdequal"),    QStringLiteral("hdremove"), QStringLiteral("hdincrease"),
-        QStringLiteral("hddecrease"), QStringLiteral("vdequal"),  QStringLiteral("vdremove"),
-        QStringLiteral("vdincrease"), QStringLiteral("vddecrease")};
-    if (tag == QStringLiteral("save"))
+    using C = DesignerCommand;
+    // The main window's own commands, when they reach a designer window.
+    auto main = [this](DesignerCommand c) {
+        if (m_main)
+            m_main->runCommand(c);
+    };
+    auto dialog = [this](std::function<void(QWidget*, Vorbook&)> DesignerDialogs::*member) {
+        if (m_report && m_services.dialogs.*member)
+            (m_services.dialogs.*member)(owner(), *m_report);
+    };
+    auto sourceControl = [this](void (SourceControlCommands::*run)()) {
+        ((*m_ss).*run)();
+        refreshActions();
+    };
+    switch (command) {
+    case C::New:
+    case C::Open:
+    case C::CloseAll:
+    case C::SaveAll:
+    case C::Options:
+    case C::Exit:
+    case C::TileHorizontally:
+    case C::TileVertically:
+    case C::Cascade:
+    case C::ArrangeIcons:
+    case C::HelpContents:
+    case C::About:
+        main(command);
+        break;
+    case C::Revert:
+        Revert();
+        break;
+    case C::Close:
+        if (auto* w = parentWidget(); w && w->inherits("QMdiSubWindow"))
+            w->close();
+        else
+            close();
+        break;
+    case C::Save:
         SaveReport(QString());
-    else if (tag == QStringLiteral("preview"))
-        Preview();
-    else if (tag == QStringLiteral("insgrp"))
-        InsertGroup();
-    else if (tag == QStringLiteral("delgrp"))
-        DeleteGroup();
-    else if (tag == QStringLiteral("newfld"))
-        ArmTool(1);
-    else if (tag == QStringLiteral("newrtf"))
-        ArmTool(2);
-    else if (tag == QStringLiteral("newline"))
-        ArmTool(5);
-    else if (tag == QStringLiteral("newrect"))
-        ArmTool(3);
-    else if (tag == QStringLiteral("newcir"))
-        ArmTool(4);
-    else if (tag == QStringLiteral("lock"))
-        SetLock(m_main && m_main->button(tag)->isChecked());
-    else if (tag == QStringLiteral("undo"))
+        break;
+    case C::SaveAs:
+        SaveReportAs();
+        break;
+    case C::Undo:
         Undo();
-    else if (tag == QStringLiteral("redo"))
+        break;
+    case C::Redo:
         Redo();
-    else if (tag == QStringLiteral("allsections"))
-        UpdateAlignButtons();
-    else if (aligns.contains(tag))
-        align = int(aligns.indexOf(tag)) + 1;
-    else if (tag == QStringLiteral("sswidth"))
-        sameWidth = true;
-    else if (tag == QStringLiteral("ssheight"))
-        sameHeight = true;
-    else if (tag == QStringLiteral("ssboth"))
-        sameWidth = sameHeight = true;
-    else if (distributes.contains(tag))
-        distribute = int(distributes.indexOf(tag)) + 1;
-    else if (tag == QStringLiteral("sscin"))
-        action(QStringLiteral("mnuSSCheckIn"))->trigger();
-    else if (tag == QStringLiteral("sscout"))
-        action(QStringLiteral("mnuSSCheckOut"))->trigger();
-    else if (tag == QStringLiteral("ssget"))
-        action(QStringLiteral("mnuSSLatest"))->trigger();
-    else if (tag == QStringLiteral("ssundo"))
-        action(QStringLiteral("mnuSSUndo"))->trigger();
-    arrange(align, sameWidth, sameHeight, distribute);
+        break;
+    case C::GroupProperties:
+        if (m_popupMenuOpen) {
+            m_popupMenuChoice = command;
+            break;
+        }
+        if (VorGroup* g = activeGroup(); g && m_services.dialogs.groupProperties) {
+            m_services.dialogs.groupProperties(owner(), *m_report, *g);
+            for (VorSection* s : {g->Header(), g->Body(), g->Footer()})
+                if (s && band(s->InterfaceID))
+                    band(s->InterfaceID)->setCaption(s->Name());
+        }
+        break;
+    case C::SectionProperties:
+        if (m_popupMenuOpen) {
+            m_popupMenuChoice = command;
+            break;
+        }
+        if (m_active && m_report && m_services.dialogs.sectionProperties)
+            m_services.dialogs.sectionProperties(owner(), *m_report, *m_active);
+        break;
+    case C::ObjectProperties:
+        if (m_active && m_report && m_services.dialogs.objectProperties)
+            m_services.dialogs.objectProperties(owner(), *m_report, *m_active);
+        break;
+    case C::InsertQueryFields:
+        if (m_active && m_report && m_services.dialogs.insertQueryFields) {
+            m_services.dialogs.insertQueryFields(owner(), *m_report, *m_active);
+            UpdateSelectionUI();
+        }
+        break;
+    case C::Cut:
+        CutCommand();
+        break;
+    case C::Copy:
+        CopyCommand();
+        break;
+    case C::Paste:
+        PasteCommand();
+        break;
+    case C::Delete:
+        DeleteCommand();
+        break;
+    case C::ObjectList:
+        ObjectList();
+        break;
+    case C::SelectAllObjects:
+    case C::SelectAllFields:
+    case C::SelectAllShapes:
+    case C::SelectAllLines:
+    case C::SelectAllRectangles:
+    case C::SelectAllCircles:
+    case C::SelectAllRtfs:
+        SelectAllCommand(int(command) - int(C::SelectAllObjects));
+        break;
+    case C::SendToBack:
+    case C::BringToFront:
+        if (m_active)
+            m_active->Canvas()->RepositionObject(command == C::BringToFront);
+        break;
+    case C::ReportProperties:
+        ReportProperties();
+        break;
+    case C::FieldDefaults:
+        dialog(&DesignerDialogs::fieldDefaults);
+        break;
+    case C::ShapeDefaults:
+        dialog(&DesignerDialogs::shapeDefaults);
+        break;
+    case C::ReportParameters:
+        dialog(&DesignerDialogs::parameters);
+        break;
+    case C::Addins:
+        Addins();
+        break;
+    case C::EstablishConnection:
+        EstablishConnection();
+        break;
+    case C::InsertGroup:
+        InsertGroup();
+        break;
+    case C::DeleteGroup:
+        DeleteGroup();
+        break;
+    case C::Preview:
+        Preview();
+        break;
+    case C::SourceSafeConfig:
+        sourceControl(&SourceControlCommands::Configure);
+        break;
+    case C::CheckIn:
+        sourceControl(&SourceControlCommands::CheckIn);
+        break;
+    case C::CheckOut:
+        sourceControl(&SourceControlCommands::CheckOut);
+        break;
+    case C::UndoCheckout:
+        sourceControl(&SourceControlCommands::UndoCheckout);
+        break;
+    case C::GetLatestVersion:
+        sourceControl(&SourceControlCommands::GetLatest);
+        break;
+    case C::Compare:
+        sourceControl(&SourceControlCommands::Compare);
+        break;
+    case C::NewField:
+        ArmTool(1);
+        break;
+    case C::NewRtf:
+        ArmTool(2);
+        break;
+    case C::NewRectangle:
+        ArmTool(3);
+        break;
+    case C::NewCircle:
+        ArmTool(4);
+        break;
+    case C::NewLine:
+        ArmTool(5);
+        break;
+    case C::LockObjects:
+        SetLock(m_main && m_main->actions().objectsLockPressed());
+        break;
+    case C::AllSections:
+        // The arrange buttons follow the toggle.
+        refreshActions();
+        break;
+    case C::AlignLeft:
+    case C::AlignCenter:
+    case C::AlignRight:
+    case C::AlignTop:
+    case C::AlignMiddle:
+    case C::AlignBottom:
+        arrange(int(command) - int(C::AlignLeft) + 1, false, false, 0);
+        break;
+    case C::SameWidth:
+        arrange(0, true, false, 0);
+        break;
+    case C::SameHeight:
+        arrange(0, false, true, 0);
+        break;
+    case C::SameSize:
+        arrange(0, true, true, 0);
+        break;
+    case C::HorizontalEqual:
+    case C::HorizontalRemove:
+    case C::HorizontalIncrease:
+    case C::HorizontalDecrease:
+    case C::VerticalEqual:
+    case C::VerticalRemove:
+    case C::VerticalIncrease:
+    case C::VerticalDecrease:
+        arrange(0, false, false, int(command) - int(C::HorizontalEqual) + 1);
+        break;
+    }
 }
 
 void frmDesigner::arrange(int align, bool sameWidth, bool sameHeight, int distribute)
@@ -1580,7 +1428,7 @@ void frmDesigner::arrange(int align, bool sameWidth, bool sameHeight, int distri
     if (!align && !sameWidth && !sameHeight) {
         canvas->VorObjs()->Distribute(distribute);
     } else {
-        const bool all = m_main && m_main->button(QStringLiteral("allsections"))->isChecked();
+        const bool all = m_main && m_main->actions().allSectionsPressed();
         auto apply = [&](SectionCanvas* c, IVorObjectPtr ref) {
             if (!c->VorObjs())
                 return;

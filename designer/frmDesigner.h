@@ -1,12 +1,13 @@
 #pragma once
 
+#include "designer/DesignerActions.h"
 #include "designer/DesignerServices.h"
-#include "designer/RecentList.h"
 #include "platform/vb/Error.h"
 
 #include <QWidget>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 class DataTypeDefaults;
 class IVorObject;
@@ -50,10 +51,11 @@ public:
     // for one when it has none). A failed write says why and leaves the report changed.
     void SaveReport(const QString& spFileName);
     void SaveReportAs();
-    // A toolbar button of the main window, by its tag; a drop-down item by the key of
-    // its button and its own key.
-    void ToolbarButtonClick(const QString& tag);
-    void ToolbarMenuClick(const QString& buttonKey, const QString& itemKey);
+    // Runs a command of the menus, the toolbar or the keys in this window. The main
+    // window routes the shared actions here while this window is active.
+    void runCommand(DesignerCommand command);
+    // What the commands' enabled states follow, as this window sees it.
+    DesignerState designerState() const;
 
     // The window's caption: report name, file title (or "New Report"), "*" when changed.
     QString caption() const { return windowTitle(); }
@@ -88,22 +90,23 @@ public:
     VorGroupSection* band(int index) const;
     // Status bar panels 1-3.
     QString panelText(int panel) const;
-    // The window's menus, which the main window shows while this window is active.
-    QList<QMenu*> menus() const { return m_menus; }
-    QMenu* editMenu() const { return m_mnuEdit; }
+    // The menus the main window shows while this window is active, and their actions
+    // by the object model's names (shared by all designer windows, see DesignerActions).
+    QList<QMenu*> menus() const;
+    QMenu* editMenu() const;
     QAction* action(const QString& name) const;
     QScrollBar* horizontalBar() const { return m_sbHorz; }
     QScrollBar* verticalBar() const { return m_sbVert; }
-    const RecentList& recentCopy() const { return m_recent; }
 
-    // Brought up to date with the main window's list (on every activation).
-    void SyncRecentMenu();
+    // Opens entry `index` of the recent list, chosen from this window's File menu.
+    void OpenRecent(int index);
     // Activation and deactivation as the main window sees them.
     void Activated();
-    // The menus' and the toolbar's enabled states.
+    // The report-dependent and selection-dependent state: the status panels, and, while
+    // this window is the active one, the shared actions.
     void UpdateReportUI();
     void UpdateSelectionUI();
-    // Undo and Redo (menu items and toolbar keys) by the report's two stacks.
+    // After a change of the undo and redo stacks.
     void UpdateUndoRedoUI();
 
     // The text of status panel 2 for an object.
@@ -126,24 +129,25 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void buildMenus();
-    QMenu* buildSourceSafeMenu();
     SourceControlWindow sourceControlWindow();
-    void UpdateSourceSafeButtons();
-    void UpdateAlignButtons();
+    // The shared actions follow this window's state, when it is the active one.
+    void refreshActions();
+    // Runs the command when its rule enables it in this window's state.
+    void runIfEnabled(DesignerCommand command);
     void UndoRedo(bool undo);
     void AddSectionBand(VorSection* section);
     void AddGroupBands(VorGroup* group);
     void LayoutGroupBands(VorGroup* group, double& top);
     void UpdateVerticalScroll();
     void RedrawAllBands();
+    // Takes the guide line off every band.
+    void RemoveGuides();
     void ClearBands();
     void ShowObjectInfo(const IVorObject* obj);
     void Resized();
     void RefreshCaption();
     void AddRecentFile(const QString& path);
     void RemoveRecentFile(int index);
-    void OpenRecent(int index);
     void takeReport(std::unique_ptr<Vorbook> report);
     std::unique_ptr<Vorbook> makeReport() const;
     VorGroup* activeGroup() const;
@@ -174,11 +178,15 @@ private:
     QScrollBar* m_sbVert = nullptr;
     QWidget* m_statusBar = nullptr;
     QLabel* m_panels[3] = {};
-    QList<QMenu*> m_menus;
-    QMenu* m_mnuEdit = nullptr;
-    QMenu* m_mnuRecent = nullptr;
-    RecentList m_recent;
     std::unique_ptr<SourceControlCommands> m_ss;
+    // Learnt at the report refresh (and the connection when one opens), not on every
+    // selection change.
+    bool m_connected = false;
+    bool m_addinsRegistered = false;
+    // While the bands' context menu is open, Group and Section Properties only note
+    // their choice; it runs once the menu has closed.
     bool m_popupMenuOpen = false;
-    QString m_popupMenuChoice;
+    std::optional<DesignerCommand> m_popupMenuChoice;
+    // Closed: the window sets the shared actions no more.
+    bool m_closed = false;
 };

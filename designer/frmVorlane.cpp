@@ -11,138 +11,19 @@
 #include "widgets/MessageBox.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
 const QString App = QStringLiteral("VorlaneDesigner");
 const QString Section = QStringLiteral("AppSettings");
-
-struct ButtonDef
-{
-    const char* key;
-    const char* tip;
-    QList<QPair<const char*, const char*>> items; // drop-down: caption, key
-};
-
-const QList<ButtonDef>& buttonDefs()
-{
-    static const QList<ButtonDef> defs = {
-        {"new", "New", {}},
-        {"open", "Open", {}},
-        {"save", "Save", {}},
-        {"saveall", "Save All", {}},
-        {"preview", "Preview", {}},
-        {"insgrp", "Insert Group", {}},
-        {"delgrp", "Delete Group", {}},
-        {"newfld", "New Field", {}},
-        {"newrtf", "New RTF", {}},
-        {"newline", "New Line", {}},
-        {"newrect", "New Rectangle", {}},
-        {"newcir", "New Circle", {}},
-        {"lock", "Lock Objects", {}},
-        {"undo", "Undo", {}},
-        {"redo", "Redo", {}},
-        {"allsections", "Apply To All Sections", {}},
-        {"hacombo",
-         "Align Left",
-         {{"Align Left", "haleft"}, {"Align Center", "hacenter"}, {"Align Right", "haright"}}},
-        {"vacombo",
-         "Align Top",
-         {{"Align Top", "vatop"}, {"Align Middle", "vamiddle"}, {"Align Bottom", "vabottom"}}},
-        {"sscombo",
-         "Make Widths Same",
-         {{"Make Widths Same", "sswidth"},
-          {"Make Heights Same", "ssheight"},
-          {"Make Both Same", "ssboth"}}},
-        {"hdcombo",
-         "Horizontal Distribute Equal",
-         {{"Horizontal Distribute Equal", "hdequal"},
-          {"Horizontal Remove Space", "hdremove"},
-          {"Horizontal Increase Space", "hdincrease"},
-          {"Horizontal Decrease Space", "hddecrease"}}},
-        {"vdcombo",
-         "Vertical Distribute Equal",
-         {{"Vertical Distribute Equal", "vdequal"},
-          {"Vertical Remove Space", "vdremove"},
-          {"Vertical Increase Space", "vdincrease"},
-          {"Vertical Decrease Space", "vddecrease"}}},
-        {"ssget", "Get Latest Version", {}},
-        {"sscin", "Check In", {}},
-        {"sscout", "Check Out", {}},
-        {"ssundo", "Undo Checkout", {}},
-    };
-    return defs;
-}
-
-// A small picture per toolbar key, drawn rather than loaded.
-QIcon keyIcon(const QString& key)
-{
-    QPixmap pm(20, 20);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
-    QFont f = QApplication::font();
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    auto text = [&](const QString& t) { p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, t); };
-    if (key == QStringLiteral("newline"))
-        p.drawLine(3, 17, 17, 3);
-    else if (key == QStringLiteral("newrect"))
-        p.drawRect(3, 5, 14, 10);
-    else if (key == QStringLiteral("newcir"))
-        p.drawEllipse(3, 4, 14, 12);
-    else if (key == QStringLiteral("newfld")) {
-        p.drawRect(2, 5, 16, 10);
-        text(QStringLiteral("ab"));
-    } else if (key == QStringLiteral("newrtf")) {
-        p.drawRect(2, 3, 16, 14);
-        text(QStringLiteral("RT"));
-    } else {
-        static const QHash<QString, QString> letters = {
-            {QStringLiteral("new"), QStringLiteral("N")},
-            {QStringLiteral("open"), QStringLiteral("O")},
-            {QStringLiteral("save"), QStringLiteral("S")},
-            {QStringLiteral("saveall"), QStringLiteral("SA")},
-            {QStringLiteral("preview"), QStringLiteral("Pv")},
-            {QStringLiteral("insgrp"), QStringLiteral("+G")},
-            {QStringLiteral("delgrp"), QStringLiteral("-G")},
-            {QStringLiteral("lock"), QStringLiteral("L")},
-            {QStringLiteral("undo"), QStringLiteral("<")},
-            {QStringLiteral("redo"), QStringLiteral(">")},
-            {QStringLiteral("allsections"), QStringLiteral("All")},
-            {QStringLiteral("haleft"), QStringLiteral("|<")},
-            {QStringLiteral("hacenter"), QStringLiteral("|-|")},
-            {QStringLiteral("haright"), QStringLiteral(">|")},
-            {QStringLiteral("vatop"), QStringLiteral("T")},
-            {QStringLiteral("vamiddle"), QStringLiteral("M")},
-            {QStringLiteral("vabottom"), QStringLiteral("B")},
-            {QStringLiteral("sswidth"), QStringLiteral("W")},
-            {QStringLiteral("ssheight"), QStringLiteral("H")},
-            {QStringLiteral("ssboth"), QStringLiteral("WH")},
-            {QStringLiteral("ssget"), QStringLiteral("Gt")},
-            {QStringLiteral("sscin"), QStringLiteral("In")},
-            {QStringLiteral("sscout"), QStringLiteral("Out")},
-            {QStringLiteral("ssundo"), QStringLiteral("Ud")}};
-        QString t = letters.value(key);
-        if (t.isEmpty())
-            t = key.left(2).toUpper();
-        text(t);
-    }
-    return QIcon(pm);
-}
 
 double twipsPerPixel(const QWidget* w)
 {
@@ -160,6 +41,9 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdi);
+    // After the workspace: its designer windows go before the actions they use.
+    m_actions = new DesignerActions(this);
+    connect(m_actions, &DesignerActions::triggered, this, &frmVorlane::runCommand);
     buildToolbar();
     buildMenus();
     connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
@@ -170,12 +54,13 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
         else
             DisableToolbar();
     });
-    // The client area the window was designed with, before the stored placement.
-    const double tpp = twipsPerPixel(this);
-    resize(int(11010 / tpp), int(6090 / tpp));
+    // Before the stored placement, and on the first start, the window takes most of the
+    // screen's free area: nine tenths of its width and of its height.
+    const QRect free = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    resize(free.width() * 9 / 10, free.height() * 9 / 10);
     loadPlacement();
     m_recent.Load();
-    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+    refreshRecentMenu();
     DisableToolbar();
 }
 
@@ -200,14 +85,15 @@ void frmVorlane::loadPlacement()
     };
     int left = read("WinLeft", 0);
     int top = read("WinTop", 0);
-    const int w = read("WinWidth", 10333);
-    const int h = read("WinHeight", 8000);
-    const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1280, 1024);
+    const int w = read("WinWidth", int(vb::roundHalfEven(width() * tpp)));
+    const int h = read("WinHeight", int(vb::roundHalfEven(height() * tpp)));
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
     // Centred on the window's initial size, also for a window stored at exactly 0.
     if (left == 0)
-        left = int(vb::roundHalfEven((screen.width() * tpp - width() * tpp) / 2));
+        left = int(vb::roundHalfEven((screen.x() + (screen.width() - width()) / 2.0) * tpp));
     if (top == 0)
-        top = int(vb::roundHalfEven((screen.height() * tpp - height() * tpp) / 2));
+        top = int(vb::roundHalfEven((screen.y() + (screen.height() - height()) / 2.0) * tpp));
     m_placement = QRect(left, top, w, h);
     move(int(left / tpp), int(top / tpp));
     if (w != 0 && h != 0)
@@ -234,84 +120,54 @@ void frmVorlane::buildToolbar()
 {
     m_tbMain = addToolBar(QStringLiteral("tbMain"));
     m_tbMain->setObjectName(QStringLiteral("tbMain"));
-    m_tbMain->setIconSize(QSize(20, 20));
-    const QStringList groupStarts = {QStringLiteral("preview"), QStringLiteral("insgrp"),
-                                     QStringLiteral("newfld"),  QStringLiteral("lock"),
-                                     QStringLiteral("allsections"), QStringLiteral("ssget")};
-    for (const ButtonDef& d : buttonDefs()) {
-        const QString key = QString::fromLatin1(d.key);
-        if (groupStarts.contains(key))
-            m_tbMain->addSeparator();
-        QAction* a = new QAction(keyIcon(d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second)),
-                                 QString::fromLatin1(d.tip), m_tbMain);
-        a->setObjectName(key);
-        a->setToolTip(QString::fromLatin1(d.tip));
-        a->setProperty("tag", d.items.isEmpty() ? key : QString::fromLatin1(d.items[0].second));
-        if (key == QStringLiteral("lock") || key == QStringLiteral("allsections"))
-            a->setCheckable(true);
-        if (!d.items.isEmpty()) {
-            auto* menu = new QMenu(this);
-            for (const auto& item : d.items) {
-                QAction* i = menu->addAction(QString::fromLatin1(item.first));
-                i->setObjectName(QString::fromLatin1(item.second));
-                connect(i, &QAction::triggered, this, [this, key, itemKey = QString::fromLatin1(item.second)] {
-                    clickButtonMenu(key, itemKey);
-                });
-            }
-            a->setMenu(menu);
-        }
-        connect(a, &QAction::triggered, this, [this, a] { buttonTriggered(a); });
-        m_tbMain->addAction(a);
-        if (!d.items.isEmpty())
-            if (auto* b = qobject_cast<QToolButton*>(m_tbMain->widgetForAction(a)))
-                b->setPopupMode(QToolButton::MenuButtonPopup);
-    }
+    m_tbMain->setIconSize(QSize(22, 22));
+    m_actions->fillToolbar(m_tbMain);
 }
 
 void frmVorlane::buildMenus()
 {
-    auto* file = new QMenu(QStringLiteral("&File"), this);
-    file->addAction(QStringLiteral("&New..."), this, [this] { NewReport(); });
-    file->addAction(QStringLiteral("&Open..."), this, [this] { OpenReport(QString()); });
-    file->addSeparator();
-    file->addAction(QStringLiteral("O&ptions..."), this, [this] { ShowOptions(); });
-    file->addSeparator();
-    m_mnuRecent = file->addMenu(QStringLiteral("&Recent Reports"));
-    m_mnuRecent->setObjectName(QStringLiteral("mnuRecentFiles"));
-    file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
-    auto* help = new QMenu(QStringLiteral("&Help"), this);
-    help->addAction(QStringLiteral("Contents..."), QKeySequence(Qt::Key_F1), this,
-                    [this] { mnuHelpContents_Click(); });
-    help->addAction(QStringLiteral("&About..."), this, [this] { mnuAbout_Click(); });
-    m_ownMenus = {file, help};
+    m_ownMenus = m_actions->mainMenus();
+    QMenu* windows = m_actions->windowsMenu();
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { listWindows(windows); });
     showMenusOf(nullptr);
+}
+
+// Below the commands of the Windows menu, one item per open report window, the active
+// one checked.
+void frmVorlane::listWindows(QMenu* windows)
+{
+    for (QAction* old : windows->actions())
+        if (old->property("window").isValid() || old->objectName() == u"mnuWinListSep")
+            delete old;
+    const QList<QMdiSubWindow*> subs = m_mdi->subWindowList();
+    if (!subs.isEmpty())
+        windows->addSeparator()->setObjectName(QStringLiteral("mnuWinListSep"));
+    for (int i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow* sub = subs[i];
+        QAction* a = windows->addAction(QStringLiteral("&%1 ").arg(i + 1) + sub->windowTitle());
+        a->setProperty("window", i);
+        a->setCheckable(true);
+        a->setChecked(sub == m_mdi->activeSubWindow());
+        connect(a, &QAction::triggered, this,
+                [area = m_mdi, sub] { area->setActiveSubWindow(sub); });
+    }
 }
 
 void frmVorlane::showMenusOf(frmDesigner* child)
 {
     menuBar()->clear();
-    for (QMenu* m : child ? child->menus() : m_ownMenus)
+    for (QMenu* m : child ? m_actions->designerMenus() : m_ownMenus)
         menuBar()->addMenu(m);
 }
 
 QAction* frmVorlane::button(const QString& key) const
 {
-    return m_tbMain->findChild<QAction*>(key, Qt::FindDirectChildrenOnly);
-}
-
-void frmVorlane::setButtonEnabled(const QString& key, bool enabled)
-{
-    if (QAction* a = button(key))
-        a->setEnabled(enabled);
+    return m_actions->toolbarButton(key);
 }
 
 void frmVorlane::DisableToolbar()
 {
-    for (QAction* a : m_tbMain->actions())
-        a->setEnabled(false);
-    setButtonEnabled(QStringLiteral("new"), true);
-    setButtonEnabled(QStringLiteral("open"), true);
+    m_actions->updateActions(DesignerState{});
 }
 
 void frmVorlane::clickButton(const QString& key)
@@ -322,32 +178,57 @@ void frmVorlane::clickButton(const QString& key)
     a->trigger(); // a toggle flips before the command runs
 }
 
-void frmVorlane::buttonTriggered(QAction* a)
-{
-    const QString tag = a->property("tag").toString();
-    if (tag == QStringLiteral("new"))
-        NewReport();
-    else if (tag == QStringLiteral("open"))
-        OpenReport(QString());
-    else if (tag == QStringLiteral("saveall"))
-        SaveAll();
-    else if (frmDesigner* child = activeDesigner())
-        child->ToolbarButtonClick(tag);
-}
-
 void frmVorlane::clickButtonMenu(const QString& buttonKey, const QString& itemKey)
 {
-    QAction* a = button(buttonKey);
-    if (!a)
+    // The button's face becomes the item, which then runs.
+    m_actions->chooseDropDownItem(buttonKey, itemKey);
+}
+
+void frmVorlane::runCommand(DesignerCommand command)
+{
+    using C = DesignerCommand;
+    switch (command) {
+    case C::New:
+        NewReport();
         return;
-    // The button's face repeats the last item chosen.
-    a->setIcon(keyIcon(itemKey));
-    a->setProperty("tag", itemKey);
-    if (QMenu* m = a->menu())
-        if (auto* item = m->findChild<QAction*>(itemKey))
-            a->setToolTip(item->text());
+    case C::Open:
+        OpenReport(QString());
+        return;
+    case C::SaveAll:
+        SaveAll();
+        return;
+    case C::CloseAll:
+        CloseAll();
+        return;
+    case C::Options:
+        ShowOptions();
+        return;
+    case C::Exit:
+        close();
+        return;
+    case C::HelpContents:
+        mnuHelpContents_Click();
+        return;
+    case C::About:
+        mnuAbout_Click();
+        return;
+    case C::TileHorizontally:
+        tile(true);
+        return;
+    case C::TileVertically:
+        tile(false);
+        return;
+    case C::Cascade:
+        cascade();
+        return;
+    case C::ArrangeIcons:
+        arrangeIcons();
+        return;
+    default:
+        break;
+    }
     if (frmDesigner* child = activeDesigner())
-        child->ToolbarMenuClick(buttonKey, itemKey);
+        child->runCommand(command);
 }
 
 frmDesigner* frmVorlane::activeDesigner() const
@@ -375,12 +256,35 @@ bool frmVorlane::registerChild(frmDesigner* child)
     QMdiSubWindow* sub = m_mdi->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
-    sub->resize(m_mdi->width() * 9 / 10, m_mdi->height() * 9 / 10);
-    sub->show();
+    showNewWindow(sub);
     child->setFocus();
-    m_mdi->setActiveSubWindow(sub);
     child->Activated();
     return true;
+}
+
+int frmVorlane::cascadeStep(const QMdiSubWindow* sub) const
+{
+    return qMax(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub));
+}
+
+void frmVorlane::showNewWindow(QMdiSubWindow* sub)
+{
+    // Nine tenths of the workspace, one title bar further down and right than the
+    // windows already open, and never past the workspace's edges: the workspace would
+    // place it for the size it had before, partly outside.
+    const QRect area = m_mdi->viewport()->rect();
+    const QSize size(qMax(1, area.width() * 9 / 10), qMax(1, area.height() * 9 / 10));
+    int others = 0;
+    for (QMdiSubWindow* s : m_mdi->subWindowList())
+        if (s != sub && s->isVisible() && !s->isMinimized())
+            ++others;
+    const int offset = others * cascadeStep(sub);
+    sub->setGeometry(offset % qMax(1, area.width() - size.width() + 1),
+                     offset % qMax(1, area.height() - size.height() + 1), size.width(),
+                     size.height());
+    sub->show();
+    sub->raise();
+    m_mdi->setActiveSubWindow(sub);
 }
 
 bool frmVorlane::NewReport()
@@ -488,27 +392,35 @@ void frmVorlane::ShowOptions()
 void frmVorlane::AddToRecentList(const QString& spFileName, bool fpAppend)
 {
     m_recent.Add(spFileName, fpAppend);
-    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+    refreshRecentMenu();
 }
 
 void frmVorlane::RemoveFromRecentlist(int index)
 {
     m_recent.Remove(index);
-    refreshRecentMenu(m_mnuRecent, m_recent, [this](int i) { openRecent(i); });
+    refreshRecentMenu();
 }
 
-void frmVorlane::refreshRecentMenu(QMenu* menu, const RecentList& list,
-                                   const std::function<void(int)>& open)
+// The one recent menu sits in the main window's File menu and in the designer windows'.
+// Chosen from a designer window's, an entry opens as that window opens it.
+void frmVorlane::refreshRecentMenu()
 {
+    QMenu* menu = m_actions->recentMenu();
     menu->clear();
-    const QStringList captions = list.captions();
+    const QStringList captions = m_recent.captions();
     for (int i = 0; i < captions.size(); ++i) {
         QAction* a = menu->addAction(captions[i]);
         a->setObjectName(QStringLiteral("mnuRecentFile") + QString::number(i));
+        const auto open = [this, i] {
+            if (frmDesigner* child = activeDesigner())
+                child->OpenRecent(i);
+            else
+                openRecent(i);
+        };
         // Queued: opening rebuilds this menu, which deletes the action being triggered.
-        connect(a, &QAction::triggered, this, [open, i] { open(i); }, Qt::QueuedConnection);
+        connect(a, &QAction::triggered, this, open, Qt::QueuedConnection);
     }
-    menu->setEnabled(list.enabled());
+    menu->setEnabled(m_recent.enabled());
 }
 
 void frmVorlane::openRecent(int index)
@@ -547,7 +459,34 @@ void frmVorlane::arrangeIcons()
 
 void frmVorlane::cascade()
 {
-    m_mdi->cascadeSubWindows();
+    // One title bar apart, each window as large as the offsets of the others leave it,
+    // but never less than two thirds of the workspace: the offsets start again at the
+    // top left when they would push a window past the workspace's edges. The active
+    // window goes last, on top.
+    QList<QMdiSubWindow*> subs;
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized() && sub != active)
+            subs << sub;
+    if (active && active->isVisible() && !active->isMinimized())
+        subs << active;
+    if (subs.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int step = cascadeStep(subs.first());
+    const int spread = int(subs.size() - 1) * step;
+    const QSize size(qMax(area.width() * 2 / 3, area.width() - spread),
+                     qMax(area.height() * 2 / 3, area.height() - spread));
+    for (qsizetype i = 0; i < subs.size(); ++i) {
+        const int offset = int(i) * step;
+        subs[i]->showNormal();
+        subs[i]->setGeometry(offset % qMax(1, area.width() - size.width() + 1),
+                             offset % qMax(1, area.height() - size.height() + 1), size.width(),
+                             size.height());
+        subs[i]->raise();
+    }
+    if (active)
+        m_mdi->setActiveSubWindow(active);
 }
 
 void frmVorlane::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "designer/DataTypeDefaults.h"
+#include "designer/DesignerActions.h"
 #include "designer/DesignerServices.h"
 #include "designer/RecentList.h"
 
@@ -8,13 +9,15 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 class frmDesigner;
 
 // The designer's main window: the designer windows (one per open report) in its
-// workspace, the toolbar they share, the recent-reports list, the field defaults and
-// the window placement, kept in the user's settings.
+// workspace, the commands they share (menus, toolbar, shortcuts; see DesignerActions),
+// the recent-reports list, the field defaults and the window placement, kept in the
+// user's settings.
 class frmVorlane : public QMainWindow
 {
     Q_OBJECT
@@ -22,7 +25,8 @@ public:
     explicit frmVorlane(DesignerServices services, QWidget* parent = nullptr);
     ~frmVorlane() override;
 
-    // Every toolbar button disabled but New and Open.
+    // Every toolbar button disabled but New and Open: the commands as they are while no
+    // designer window is active.
     void DisableToolbar();
     void mnuAbout_Click();
     // Closes every designer window, each asking to save; false when one stays open.
@@ -44,6 +48,9 @@ public:
     const RecentList& recentList() const { return m_recent; }
     // The options dialog, modal.
     void ShowOptions();
+    // Shows a designer window new in the workspace: sized to most of it, wholly inside
+    // it and the active one.
+    void showNewWindow(QMdiSubWindow* sub);
     void tile(bool horizontally);
     void cascade();
     void arrangeIcons();
@@ -56,13 +63,19 @@ public:
     // What the main window hands its designer windows.
     const DesignerServices& services() const { return m_services; }
 
+    // The commands, which the designer windows share.
+    DesignerActions& actions() const { return *m_actions; }
+    // Runs a command: the main window's own (New, Open, Save All, the window and help
+    // commands, ...) here, the others in the active designer window, if any.
+    void runCommand(DesignerCommand command);
+
     // The shared toolbar, its buttons by key.
     QToolBar* toolbar() const { return m_tbMain; }
     QAction* button(const QString& key) const;
-    void setButtonEnabled(const QString& key, bool enabled);
     // A toolbar button as the user clicks it (the toggles flip first).
     void clickButton(const QString& key);
-    // A drop-down item of a toolbar button.
+    // A drop-down item of a toolbar button, as the user chooses it (also while the
+    // button is disabled).
     void clickButtonMenu(const QString& buttonKey, const QString& itemKey);
 
     // The placement read from the settings (twips), applied at construction.
@@ -77,12 +90,13 @@ private:
     void buildToolbar();
     void buildMenus();
     void showMenusOf(frmDesigner* child);
-    void refreshRecentMenu(QMenu* menu, const RecentList& list,
-                           const std::function<void(int)>& open);
+    void listWindows(QMenu* menu);
+    void refreshRecentMenu();
     void openRecent(int index);
     bool registerChild(frmDesigner* child);
     frmDesigner* createChild();
-    void buttonTriggered(QAction* action);
+    // How far cascaded windows lie apart: a title bar's height.
+    int cascadeStep(const QMdiSubWindow* sub) const;
     void loadPlacement();
     void savePlacement();
 
@@ -90,8 +104,8 @@ private:
     DataTypeDefaults m_defaults;
     RecentList m_recent;
     QMdiArea* m_mdi = nullptr;
+    DesignerActions* m_actions = nullptr;
     QToolBar* m_tbMain = nullptr;
-    QMenu* m_mnuRecent = nullptr;
     QList<QMenu*> m_ownMenus;
     QList<QPair<QString, frmDesigner*>> m_children;
     qint32 m_childCounter = 0;

@@ -5,6 +5,7 @@
 #include "platform/vb/Codec1254.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/ReadFile.h"
 #include "platform/vb/SaveFile.h"
 #include "platform/vb/Text.h"
 #include "widgets/MessageBox.h"
@@ -269,10 +270,9 @@ void frmScriptEditor::readFromFile()
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty())
         return;
     try {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw vb::Error::runtime(file.exists() ? 75 : 53);
-        const QString text = vb::decode1254(file.readAll());
+        // Only a regular file of bounded size: a FIFO would block, a device never end.
+        const QString text = vb::decode1254(vb::readRegularFileOrRaise(
+            path, vb::MaxReadFileBytes, QStringLiteral("frmScriptEditor.ReadFromFile")));
         m_fileName = path;
         m_editor->setScript(text);
     } catch (const vb::Error& e) {

@@ -34,7 +34,7 @@ qint32 roundLong(double v)
 // recoded, in a font of the default character set.
 bool printsDosCodePage(const gdi::DrawingDevice& device)
 {
-    return device.DeviceName().contains(QStringLiteral("-GT"), Qt::CaseInsensitive);
+    return device.printsDosCodePage();
 }
 
 double scaleOf(const VorField& f)

@@ -57,12 +57,14 @@ qint32 VorRTF::CalcHeight()
         m_calculatedHeight = designed;
         return m_calculatedHeight;
     }
-    const QString text = CalcValue();
+    // The rest of a split text is measured where it starts, without writing it out.
+    const bool rest = !m_restOf.isEmpty();
+    const QString text = rest ? m_restOf : CalcValue();
     if (text.isEmpty()) {
         m_calculatedHeight = 1;
         m_boxHeight = 1;
     } else {
-        const Measured m = MeasureText(text);
+        const Measured m = MeasureText(text, rest ? m_restAt : 0);
         m_calculatedHeight = m.calculatedHeight;
         m_boxHeight = m.boxHeight;
     }

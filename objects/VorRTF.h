@@ -32,11 +32,13 @@ public:
     void setCalcValue(const QString& text)
     {
         m_calcText = text;
+        m_restOf.clear();
         m_valueState = 1;
     }
     void Reset()
     {
         m_valueState = 0;
+        m_restOf.clear();
         IsPrintingComplete = false;
     }
 
@@ -84,6 +86,11 @@ private:
     void ApplyRTFDefaults();
     std::unique_ptr<VorObject> m_inner;
     QString m_calcText;
+    // While a long text is split page by page, the calculated text is the rest of it:
+    // the whole text and where the rest starts are kept, and its RTF is written only
+    // when asked for. Each page then costs that page, not all that is left.
+    QString m_restOf;
+    int m_restAt = 0;
     quint8 m_valueState = 0;
     qint32 m_calculatedHeight = 0;
     qint32 m_boxHeight = 0;
@@ -93,7 +100,18 @@ private:
         qint32 calculatedHeight;
         qint32 boxHeight;
     };
-    Measured MeasureText(const QString& text);
+    Measured MeasureText(const QString& text, int first = 0);
     void PrintRemainder(VorRTF& copy, bool continuing);
+    // Split for the page run: where the rest starts in the text it is cut from (false
+    // when nothing is left).
+    bool SplitAt(QString& restOf, int& restAt);
+    void setCalcRest(const QString& text, int first)
+    {
+        m_restOf = text;
+        m_restAt = first;
+        m_calcText.clear();
+        m_valueState = 1;
+    }
+    void writeRest();
     bool m_mustPlace = false; // a continuation must place something
 };

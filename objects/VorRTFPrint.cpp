@@ -43,8 +43,9 @@ gdi::HDC hdcOf(const gdi::DrawingDevice& device)
 
 } // namespace
 
-// Text height on the run device, and the frame around it, in whole millimetres.
-VorRTF::Measured VorRTF::MeasureText(const QString& text)
+// Text height on the run device, and the frame around it, in whole millimetres: of the
+// text from character `first` on.
+VorRTF::Measured VorRTF::MeasureText(const QString& text, int first)
 {
     Vorbook* report = ParentReport();
     // Text layout needs the GUI application (fonts); a process without one (a console
@@ -65,7 +66,7 @@ VorRTF::Measured VorRTF::MeasureText(const QString& text)
     }
     frmRtfTemp& form = frmRtfTemp::instance();
     form.RTF.setTextRTF(text);
-    const qint32 m = form.MeasureRTF(hdcOf(device), rect);
+    const qint32 m = form.MeasureRTF(hdcOf(device), rect, first);
     const VorObject& o = VorObj();
     qint32 b = 0;
     if (o.DrawStyle != 5) {
@@ -78,8 +79,22 @@ VorRTF::Measured VorRTF::MeasureText(const QString& text)
             whole((ty * b + m) / TwipsPerMillimetre + 0.5)};
 }
 
+// The rest of a split text as RTF, written when it is asked for.
+void VorRTF::writeRest()
+{
+    if (m_restOf.isEmpty())
+        return;
+    frmRtfTemp& form = frmRtfTemp::instance();
+    form.RTF.setTextRTF(m_restOf);
+    const int n = form.RTF.textLength();
+    form.RTF.select(m_restAt, n - m_restAt);
+    m_calcText = form.RTF.selRTF();
+    m_restOf.clear();
+}
+
 QString VorRTF::CalculateValue()
 {
+    writeRest();
     if (m_valueState == 0) {
         if (EvaluateValue != 0) {
             Vorbook* report = ParentReport();
@@ -141,6 +156,7 @@ void VorRTF::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& Pr
     if (Visible() == 0)
         return;
     o.PrintTo(destination, PrintX, PrintY);
+    writeRest();
     if (m_calcText.isEmpty())
         return;
     UpdateHeights();
@@ -190,7 +206,10 @@ void VorRTF::PrintRemainder(VorRTF& copy, bool continuing)
     Vorbook* report = ParentReport();
     if (continuing) {
         copy.Value = Value;
-        copy.setCalcValue(m_calcText);
+        if (m_restOf.isEmpty())
+            copy.setCalcValue(m_calcText);
+        else
+            copy.setCalcRest(m_restOf, m_restAt);
         // The rest starts at the top of the free area, inside the user's top margin.
         copy.VorObj().setTop(report->PageStart + report->UserMarginTop);
     } else {
@@ -206,16 +225,32 @@ void VorRTF::PrintRemainder(VorRTF& copy, bool continuing)
     // A continuation starts on a fresh page: when not even one line fits there, it
     // never will, so the copy takes at least its first line.
     copy.m_mustPlace = continuing;
-    const QString rest = copy.Split();
+    QString restOf;
+    int restAt = 0;
+    const bool more = copy.SplitAt(restOf, restAt);
     copy.m_mustPlace = false;
-    m_calcText = rest;
-    m_valueState = 1;
+    if (more)
+        setCalcRest(restOf, restAt);
+    else
+        setCalcValue(QString());
     HeightOfPrintedPart = copy.HeightOfPrintedPart;
     copy.VorObj().setHeight(HeightOfPrintedPart);
-    IsPrintingComplete = rest.isEmpty();
+    IsPrintingComplete = !more;
 }
 
 QString VorRTF::Split()
+{
+    QString restOf;
+    int restAt = 0;
+    if (!SplitAt(restOf, restAt))
+        return QString();
+    frmRtfTemp& form = frmRtfTemp::instance();
+    form.RTF.setTextRTF(restOf);
+    form.RTF.select(restAt, form.RTF.textLength() - restAt);
+    return form.RTF.selRTF();
+}
+
+bool VorRTF::SplitAt(QString& restOf, int& restAt)
 {
     Vorbook* report = ParentReport();
     const qint32 available = report->PageHeightRemained() - (Top() - report->PageStart);
@@ -224,35 +259,50 @@ QString VorRTF::Split()
     HeightOfPrintedPart = m_calculatedHeight;
     if (m_calculatedHeight <= available) {
         VorObj().setHeight(m_calculatedHeight);
-        return QString();
+        writeRest(); // the copy keeps all that is left
+        return false;
     }
     richedit::TwipsRect rect;
     qint32 background = 0;
     rect = DeviceRect(device, 0, 0, rect, background, available);
     frmRtfTemp& form = frmRtfTemp::instance();
-    const QString text = m_calcText;
+    // The text this part is cut from, and where the part starts in it.
+    const QString text = m_restOf.isEmpty() ? m_calcText : m_restOf;
+    const int from = m_restOf.isEmpty() ? 0 : m_restAt;
     form.RTF.setTextRTF(text);
+    const int n = form.RTF.textLength();
     double zoom = report->ScaleFactor;
     QString first;
-    QString rest = form.SplitRTF(hdcOf(device), rect, first, background, zoom);
-    if (m_mustPlace && first.isEmpty() && !rest.isEmpty()) {
+    int next = form.SplitRTFAt(hdcOf(device), rect, from, first, background, zoom);
+    if (m_mustPlace && first.isEmpty() && next < n) {
         // Grow the rectangle until the first line goes in.
         qint32 h = available < 1 ? 1 : available;
-        while (first.isEmpty() && !rest.isEmpty() && h < m_calculatedHeight) {
+        while (first.isEmpty() && next < n && h < m_calculatedHeight) {
             h = h * 2 < m_calculatedHeight ? h * 2 : m_calculatedHeight;
             rect = DeviceRect(device, 0, 0, rect, background, h);
             form.RTF.setTextRTF(text);
-            rest = form.SplitRTF(hdcOf(device), rect, first, background, zoom);
+            next = form.SplitRTFAt(hdcOf(device), rect, from, first, background, zoom);
         }
         if (first.isEmpty()) {
-            first = text;
-            rest.clear();
+            // All that is left, as it is.
+            if (from == 0) {
+                first = text;
+            } else {
+                form.RTF.setTextRTF(text);
+                form.RTF.select(from, n - from);
+                first = form.RTF.selRTF();
+            }
+            next = n;
         }
     }
-    m_calcText = first;
+    setCalcValue(first);
     UpdateHeights();
     HeightOfPrintedPart = m_calculatedHeight;
-    return rest;
+    if (next >= n)
+        return false;
+    restOf = text;
+    restAt = next;
+    return true;
 }
 
 bool VorRTF::LoadFile(const QString& fileName)

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPainter>
+#include <QTextDocument>
 #include <memory>
 
 namespace {
@@ -143,43 +144,57 @@ qint32 frmRtfTemp::RenderRTF(gdi::HDC hdc, richedit::TwipsRect& rc, qint32& Back
     return result;
 }
 
-qint32 frmRtfTemp::MeasureRTF(gdi::HDC hdc, richedit::TwipsRect& rc)
+qint32 frmRtfTemp::MeasureRTF(gdi::HDC hdc, richedit::TwipsRect& rc, int first)
 {
     richedit::TwipsRect r{rc.left, 0, rc.right, 100000};
     // Layout is in twips on every device, so a device without resolution measures too.
     const double dpiX = hdc ? gdi::GetDeviceCaps(hdc, gdi::LOGPIXELSX) : 96;
     const double dpiY = hdc ? gdi::GetDeviceCaps(hdc, gdi::LOGPIXELSY) : 96;
-    return RTF.formatRange(nullptr, dpiX, dpiY, r).bottom;
+    return RTF.formatRange(nullptr, dpiX, dpiY, r, first).bottom;
 }
 
 QString frmRtfTemp::SplitRTF(gdi::HDC hdc, richedit::TwipsRect& rc, QString& FirstPart,
                              qint32& BackColor, double& Zoom)
 {
-    QString rest;
+    const int n = RTF.textLength();
+    const int k = SplitRTFAt(hdc, rc, 0, FirstPart, BackColor, Zoom);
+    if (k >= n)
+        return QString();
+    RTF.select(k, n - k);
+    return RTF.selRTF();
+}
+
+int frmRtfTemp::SplitRTFAt(gdi::HDC hdc, richedit::TwipsRect& rc, int first, QString& FirstPart,
+                           qint32& BackColor, double& Zoom)
+{
     RTF.setBackColor(richedit::colorFromLong(BackColor));
     const int n = RTF.textLength();
+    first = std::clamp(first, 0, n);
     RTF.setZoom(whole(Zoom * 10), 10);
     const double dpiX = hdc ? gdi::GetDeviceCaps(hdc, gdi::LOGPIXELSX) : 96;
     const double dpiY = hdc ? gdi::GetDeviceCaps(hdc, gdi::LOGPIXELSY) : 96;
-    const int k = RTF.formatRange(nullptr, dpiX, dpiY, rc).nextChar;
-    if (k < n) {
-        // The character at the cut is the first one of the rest: nothing is lost.
-        if (k > 0) {
-            // A cut behind a paragraph or line break: the cut ends the line already, and
-            // the break kept as text would add an empty line below the first part.
-            const QChar last = RTF.text().at(k - 1);
-            const bool atBreak = last == u'\r' || last == u'\v';
-            RTF.select(0, atBreak ? k - 1 : k);
-            FirstPart = RTF.selRTF();
+    const int k = RTF.formatRange(nullptr, dpiX, dpiY, rc, first).nextChar;
+    if (k >= n) {
+        if (first == 0) {
+            FirstPart = RTF.textRTF();
         } else {
-            FirstPart.clear();
+            RTF.select(first, n - first);
+            FirstPart = RTF.selRTF();
         }
-        RTF.select(k, n - k);
-        rest = RTF.selRTF();
-    } else {
-        FirstPart = RTF.textRTF();
+        return n;
     }
-    return rest;
+    // The character at the cut is the first one of the rest: nothing is lost.
+    if (k > first) {
+        // A cut behind a paragraph or line break: the cut ends the line already, and
+        // the break kept as text would add an empty line below the first part.
+        const QChar last = RTF.document()->characterAt(k - 1);
+        const bool atBreak = last == QChar::ParagraphSeparator || last == QChar::LineSeparator;
+        RTF.select(first, (atBreak ? k - 1 : k) - first);
+        FirstPart = RTF.selRTF();
+    } else {
+        FirstPart.clear();
+    }
+    return k;
 }
 
 QString frmRtfTemp::CalculateValue(Vorbook& report, VorGroup* group, const QString& rtf,

@@ -27,13 +27,18 @@ public:
     // the device; any other zoom lays the text out at rc / Zoom and draws it stretched
     // through a white memory bitmap. Returns the first character not drawn.
     qint32 RenderRTF(gdi::HDC hdc, richedit::TwipsRect& rc, qint32& BackColor, double& Zoom);
-    // The height in twips the text needs at rc's width (at most 100000).
-    qint32 MeasureRTF(gdi::HDC hdc, richedit::TwipsRect& rc);
+    // The height in twips the text from character `first` on needs at rc's width (at
+    // most 100000).
+    qint32 MeasureRTF(gdi::HDC hdc, richedit::TwipsRect& rc, int first = 0);
     // Cuts the text where rc is full: FirstPart gets the characters [0, k) that fit,
     // the result the rest [k, n) as rich text (empty when everything fits). A cut at 0
     // gives an empty first part.
     QString SplitRTF(gdi::HDC hdc, richedit::TwipsRect& rc, QString& FirstPart, qint32& BackColor,
                      double& Zoom);
+    // The same for the text from character `first` on, without writing the rest: gives
+    // back where the rest starts (the text's length when everything fits).
+    int SplitRTFAt(gdi::HDC hdc, richedit::TwipsRect& rc, int first, QString& FirstPart,
+                   qint32& BackColor, double& Zoom);
     // How single placeholders are evaluated: each kind the report's placeholder
     // expansion unless the caller gives its own.
     struct Evaluators
@@ -49,7 +54,9 @@ public:
                            const Evaluators& evaluators = {});
 
 private:
-    frmRtfTemp() = default;
+    // Long texts are split page by page: the box keeps them read (two, for two long
+    // texts side by side).
+    frmRtfTemp() { RTF.setLongTextsKept(2); }
     void ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8& state,
                                 const Evaluators& e);
     void ReplaceQueryFields(Vorbook& report, VorGroup* group, const Evaluators& e);

@@ -163,6 +163,7 @@ void GDIPrinter::CreatePrnDC(const std::optional<gdi::PrinterInfo>& printer)
     m_printer = *printer;
     m_driverName = printer->driverName;
     m_deviceName = printer->deviceName;
+    m_dosCodePage = DrawingDevice::printsDosCodePage();
 
     m_orientation = dm.orientation;
     m_paperSize = dm.paperSize;
@@ -638,11 +639,23 @@ void GDIPrinter::Line_(float x1, float y1, float x2, float y2, const vb::Variant
 {
     StartDocument(QString());
     const bool withColor = !gdi::isMissing(color);
+    if (withColor && color.type() != vb::VarType::Long)
+        throw vb::Error::runtime(vb::err::TypeMismatch);
+    gdi::HDC dc = m_dc.get();
+    // A box drawn without a pen shows its brush alone, so the colour given for the pen
+    // changes nothing: no pen is made for it, and without a brush nothing is drawn at
+    // all. Most fields' frames are such boxes. The device's pen is selected again
+    // afterwards as when a pen is made.
+    if (fpBox && withColor && m_drawStyle == gdi::PS_NULL) {
+        gdi::SelectObject(dc, m_pen);
+        if (!fpFill)
+            return;
+        gdi::Rectangle(dc, pixelX(x1), pixelY(y1), pixelX(x2), pixelY(y2));
+        return;
+    }
     qint32 oldColor = m_foreColor;
     gdi::HPEN devicePen = nullptr;
     if (withColor) {
-        if (color.type() != vb::VarType::Long)
-            throw vb::Error::runtime(vb::err::TypeMismatch);
         m_foreColor = std::get<qint32>(color.storage());
         devicePen = m_pen;
         m_pen = nullptr;
@@ -653,7 +666,6 @@ void GDIPrinter::Line_(float x1, float y1, float x2, float y2, const vb::Variant
         m_currentY = y2;
     }
     const int px1 = pixelX(x1), px2 = pixelX(x2), py1 = pixelY(y1), py2 = pixelY(y2);
-    gdi::HDC dc = m_dc.get();
     if (fpBox) {
         gdi::HGDIOBJ kept = nullptr;
         if (!fpFill)

@@ -66,6 +66,7 @@ public:
     void setFontAngle(qint32 ipFontAngle);
     gdi::HDC hdc() const override { return m_dc.get(); }
     QString DeviceName() const override { return m_deviceName; }
+    bool printsDosCodePage() const override { return m_dosCodePage; }
     void setDeviceName(const QString& spDeviceName);
     QString DriverName() const { return m_driverName; }
     QString DocumentName() const { return m_documentName; }
@@ -146,6 +147,7 @@ private:
     gdi::PrinterInfo m_printer;
     DevMode m_devMode;
     QString m_deviceName;
+    bool m_dosCodePage = false; // what DrawingDevice::printsDosCodePage says of the name
     QString m_driverName;
     QString m_documentName;
     QString m_outputFile;

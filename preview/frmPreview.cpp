@@ -14,6 +14,7 @@
 #include "report/ReportToText.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/Icons.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
@@ -52,6 +53,61 @@ public:
 
 private:
     bool m_on = true;
+};
+
+using P = PreviewCommand;
+
+// One row per command: its toolbar button (key, tool tip and the freedesktop name of its
+// icon), left to right, and its key (none: 0). A key marked keypad counts only on the
+// numeric pad.
+struct CommandRow
+{
+    PreviewCommand command;
+    const char* key;
+    const char* tip;
+    const char* icon;
+    bool separatorBefore;
+    Qt::Key shortcut;
+    bool keypad;
+};
+
+const CommandRow commandRows[] = {
+    {P::FirstPage, "firstpg", "First Page", "go-first", false, Qt::Key_Home, false},
+    {P::PreviousPage, "prevpg", "Previous Page", "go-previous", false, Qt::Key_PageUp, false},
+    {P::NextPage, "nextpg", "Next Page", "go-next", false, Qt::Key_PageDown, false},
+    {P::LastPage, "lastpg", "Last Page", "go-last", false, Qt::Key_End, false},
+    {P::ZoomIn, "zoomp", "Zoom In", "zoom-in", true, Qt::Key_Plus, true},
+    {P::ActualSize, "zoom", "Actual Size", "zoom-original", false, Qt::Key_Asterisk, true},
+    {P::ZoomOut, "zoomm", "Zoom Out", "zoom-out", false, Qt::Key_Minus, true},
+    {P::Print, "print", "Send to Printer", "document-print", true, Qt::Key_F5, false},
+    {P::ExportText, "textpage", "View as a text file.", "text-x-generic", false, Qt::Key(0), false},
+    {P::ScrollUp, nullptr, nullptr, nullptr, false, Qt::Key_Up, false},
+    {P::ScrollDown, nullptr, nullptr, nullptr, false, Qt::Key_Down, false},
+    {P::ScrollLeft, nullptr, nullptr, nullptr, false, Qt::Key_Left, false},
+    {P::ScrollRight, nullptr, nullptr, nullptr, false, Qt::Key_Right, false},
+};
+
+// The area under the toolbar that the page lies on: darker than the paper, with a frame
+// and a shadow around the page so that its edges show.
+class PageArea : public QWidget
+{
+public:
+    PageArea(QWidget* parent) : QWidget(parent) {}
+    QWidget* page = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Dark));
+        if (!page || !page->isVisible())
+            return;
+        const QRect r = page->geometry();
+        for (int i = 1; i <= 4; ++i)
+            p.fillRect(r.translated(i, i), QColor(0, 0, 0, 24));
+        p.setPen(palette().color(QPalette::Shadow));
+        p.drawRect(r.adjusted(-1, -1, 0, 0));
+    }
 };
 
 } // namespace
@@ -96,50 +152,38 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
 
     tbPreview = new QToolBar(this);
     tbPreview->setFocusPolicy(Qt::NoFocus);
-    struct Button
-    {
-        const char* key;
-        const char* tip;
-        const char* theme;
-        QStyle::StandardPixmap fallback;
-    };
-    const Button buttons[] = {
-        {"firstpg", "First Page", "go-first", QStyle::SP_MediaSkipBackward},
-        {"prevpg", "Previous Page", "go-previous", QStyle::SP_MediaSeekBackward},
-        {"nextpg", "Next Page", "go-next", QStyle::SP_MediaSeekForward},
-        {"lastpg", "Last Page", "go-last", QStyle::SP_MediaSkipForward},
-        {"sep1", nullptr, nullptr, QStyle::SP_CustomBase},
-        {"zoomp", "Zoom In", "zoom-in", QStyle::SP_ArrowUp},
-        {"zoom", "Actual Size", "zoom-original", QStyle::SP_DesktopIcon},
-        {"zoomm", "Zoom Out", "zoom-out", QStyle::SP_ArrowDown},
-        {"sep2", nullptr, nullptr, QStyle::SP_CustomBase},
-        {"print", "Send to Printer", "document-print", QStyle::SP_DialogSaveButton},
-        {"textpage", "View as a text file.", "text-x-generic", QStyle::SP_FileIcon},
-    };
-    for (const Button& b : buttons) {
-        const QString key = QString::fromLatin1(b.key);
-        if (!b.tip) {
-            tbPreview->addSeparator();
+    for (const CommandRow& r : commandRows) {
+        if (!r.key)
             continue;
-        }
-        const QIcon icon =
-            QIcon::fromTheme(QString::fromLatin1(b.theme), style()->standardIcon(b.fallback));
-        QAction* a = tbPreview->addAction(icon, QString::fromLatin1(b.tip));
-        a->setToolTip(QString::fromLatin1(b.tip));
-        a->setObjectName(key);
-        connect(a, &QAction::triggered, this, [this, key] { tbPreview_ButtonClick(key); });
-        m_buttons.insert(key, a);
+        if (r.separatorBefore)
+            tbPreview->addSeparator();
+        QAction* a = tbPreview->addAction(commandIcon(QString::fromLatin1(r.icon)),
+                                          QString::fromLatin1(r.tip));
+        a->setToolTip(QString::fromLatin1(r.tip));
+        a->setObjectName(QString::fromLatin1(r.key));
+        connect(a, &QAction::triggered, this, [this, command = r.command] { runCommand(command); });
+        // Off until a page is shown (ShowPage).
+        a->setEnabled(false);
+        m_actions.insert(r.command, a);
     }
     cbPrinters = new QComboBox(tbPreview);
     cbPrinters->setMinimumContentsLength(16);
     cbPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     tbPreview->addWidget(cbPrinters);
+    lblZoom = new QLabel(tbPreview);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setToolTip(QStringLiteral("Zoom"));
+    lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) + 12);
+    tbPreview->addWidget(lblZoom);
     lblCoords = new QLabel(tbPreview);
     lblCoords->setMinimumWidth(80);
     tbPreview->addWidget(lblCoords);
 
-    pageArea = new QWidget(this);
+    auto* area = new PageArea(this);
+    pageArea = area;
     pbCanvas = new PreviewCanvas(*m_box, pageArea);
+    area->page = pbCanvas;
     sbVert = new QScrollBar(Qt::Vertical, this);
     sbHorz = new QScrollBar(Qt::Horizontal, this);
     picKose = new QWidget(this);
@@ -361,6 +405,7 @@ void frmPreview::placeCanvas()
     pbCanvas->setGeometry(int(std::lround(m_box->Left / tpp)) - pageArea->x(),
                           int(std::lround(m_box->Top / tpp)) - pageArea->y(),
                           m_box->image().width(), m_box->image().height());
+    pageArea->update();
 }
 
 void frmPreview::ShowPage()
@@ -391,18 +436,31 @@ void frmPreview::ShowPage()
     }
     if (n > 0 && e.PrintPages)
         e.PrintPages(*m_report, m_screen, m_printer.get(), n, n, 1, false);
-
-    button(QStringLiteral("firstpg"))->setEnabled(n > 1);
-    button(QStringLiteral("prevpg"))->setEnabled(n > 1);
-    button(QStringLiteral("lastpg"))->setEnabled(n < count);
-    button(QStringLiteral("nextpg"))->setEnabled(n < count);
-    button(QStringLiteral("zoomp"))->setEnabled(z < 1.9);
-    button(QStringLiteral("zoom"))->setEnabled(z != 1.0);
-    button(QStringLiteral("zoomm"))->setEnabled(z > 0.3);
-    // A run without pages has nothing to print or export.
-    button(QStringLiteral("print"))->setEnabled(count > 0);
-    button(QStringLiteral("textpage"))->setEnabled(count > 0);
+    updateActions(n, count, z);
+    lblZoom->setText(QString::number(qRound(z * 100)) + QStringLiteral(" %"));
     m_screen.Refresh();
+}
+
+void frmPreview::updateActions(qint32 n, qint32 count, double z)
+{
+    action(P::FirstPage)->setEnabled(n > 1);
+    action(P::PreviousPage)->setEnabled(n > 1);
+    action(P::LastPage)->setEnabled(n < count);
+    action(P::NextPage)->setEnabled(n < count);
+    action(P::ZoomIn)->setEnabled(z < 1.9);
+    action(P::ActualSize)->setEnabled(z != 1.0);
+    action(P::ZoomOut)->setEnabled(z > 0.3);
+    // A run without pages has nothing to print or export.
+    action(P::Print)->setEnabled(count > 0);
+    action(P::ExportText)->setEnabled(count > 0);
+}
+
+QAction* frmPreview::button(const QString& key) const
+{
+    for (const CommandRow& r : commandRows)
+        if (r.key && key == QLatin1String(r.key))
+            return action(r.command);
+    return nullptr;
 }
 
 void frmPreview::resizeEvent(QResizeEvent* event)
@@ -451,10 +509,10 @@ void frmPreview::Form_Resize()
                           100)));
         sbHorz->setPageStep(qMax(1, whole((SW - vw) / 200)));
     }
-    if (!horz)
-        m_box->Left = 0;
-    if (!vert)
-        m_box->Top = float(tbH);
+    // A page that fits the area across (down) is centred in it; one that needs the bar
+    // lies where the bar has scrolled it.
+    m_box->Left = horz ? float(-100.0 * sbHorz->value()) : float((SW - vw - cw) / 2);
+    m_box->Top = vert ? float(tbH - 100.0 * sbVert->value()) : float(tbH + (SH - tbH - hh - ch) / 2);
     placeCanvas();
     picKose->setGeometry(sbVert->x(), sbHorz->y(), sbVert->width(), sbHorz->height());
     picKose->setVisible(vert && horz);
@@ -506,53 +564,16 @@ void frmPreview::keyPressEvent(QKeyEvent* event)
     }
     if (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return;
+    // The numeric pad's +, * and - are commands, the other + * - keys are not.
     const bool keypad = event->modifiers() & Qt::KeypadModifier;
-    int code = 0;
-    switch (event->key()) {
-    case Qt::Key_Home:
-        code = KeyHome;
-        break;
-    case Qt::Key_PageUp:
-        code = KeyPageUp;
-        break;
-    case Qt::Key_PageDown:
-        code = KeyPageDown;
-        break;
-    case Qt::Key_End:
-        code = KeyEnd;
-        break;
-    case Qt::Key_Plus:
-        code = keypad ? KeyAdd : 0;
-        break;
-    case Qt::Key_Asterisk:
-        code = keypad ? KeyMultiply : 0;
-        break;
-    case Qt::Key_Minus:
-        code = keypad ? KeySubtract : 0;
-        break;
-    case Qt::Key_Up:
-        code = KeyUp;
-        break;
-    case Qt::Key_Down:
-        code = KeyDown;
-        break;
-    case Qt::Key_Left:
-        code = KeyLeft;
-        break;
-    case Qt::Key_Right:
-        code = KeyRight;
-        break;
-    case Qt::Key_F5:
-        code = KeyF5;
-        break;
-    default:
-        break;
-    }
-    if (code == 0)
+    for (const CommandRow& r : commandRows) {
+        if (r.shortcut == Qt::Key(0) || r.shortcut != event->key() || (r.keypad && !keypad))
+            continue;
+        event->accept();
+        pbCanvas->setFocus();
+        runCommand(r.command);
         return;
-    event->accept();
-    pbCanvas->setFocus();
-    DoPreviewKey(code);
+    }
 }
 
 // The wheel over the page turns the scroll bars, as it does over the bars themselves:
@@ -566,24 +587,12 @@ void frmPreview::wheelScroll(QWheelEvent* event)
         QApplication::sendEvent(bar, event);
 }
 
-void frmPreview::tbPreview_ButtonClick(const QString& key)
+void frmPreview::runCommand(PreviewCommand command)
 {
-    static const QHash<QString, int> codes = {
-        {QStringLiteral("firstpg"), KeyHome},    {QStringLiteral("prevpg"), KeyPageUp},
-        {QStringLiteral("nextpg"), KeyPageDown}, {QStringLiteral("lastpg"), KeyEnd},
-        {QStringLiteral("zoomp"), KeyAdd},       {QStringLiteral("zoom"), KeyMultiply},
-        {QStringLiteral("zoomm"), KeySubtract},  {QStringLiteral("print"), KeyF5}};
-    if (key == QLatin1String("textpage")) {
+    if (command == P::ExportText) {
         ExportText();
         return;
     }
-    int code = codes.value(key, 0);
-    if (code)
-        DoPreviewKey(code);
-}
-
-void frmPreview::DoPreviewKey(int& keyCode)
-{
     if (!m_report || !m_running)
         return;
     try {
@@ -599,11 +608,11 @@ void frmPreview::DoPreviewKey(int& keyCode)
             else if (down && v < bar->maximum())
                 bar->setValue(v >= bar->maximum() - s ? bar->maximum() : v + s);
         };
-        switch (keyCode) {
-        case KeyHome:
+        switch (command) {
+        case P::FirstPage:
             redraw = havePages && p->FirstPage();
             break;
-        case KeyPageUp:
+        case P::PreviousPage:
             if (!havePages)
                 break;
             if (p->EOP())
@@ -612,7 +621,7 @@ void frmPreview::DoPreviewKey(int& keyCode)
             if (!redraw && p->BOP())
                 p->NextPage(); // the first page stays current
             break;
-        case KeyPageDown:
+        case P::NextPage:
             if (!havePages)
                 break;
             if (p->BOP())
@@ -621,44 +630,44 @@ void frmPreview::DoPreviewKey(int& keyCode)
             if (!redraw && p->EOP())
                 p->PrevPage(); // the last page stays current
             break;
-        case KeyEnd:
+        case P::LastPage:
             redraw = havePages && p->LastPage();
             break;
-        case KeyAdd:
+        case P::ZoomIn:
             if (m_report->ScaleFactor < 1.9) {
                 m_report->ScaleFactor += 0.2;
                 redraw = relayout = true;
             }
             break;
-        case KeyMultiply:
+        case P::ActualSize:
             if (m_report->ScaleFactor != 1.0) {
                 m_report->ScaleFactor = 1.0;
                 redraw = relayout = true;
             }
             break;
-        case KeySubtract:
+        case P::ZoomOut:
             if (m_report->ScaleFactor > 0.3) {
                 m_report->ScaleFactor -= 0.2;
                 redraw = relayout = true;
             }
             break;
-        case KeyUp:
+        case P::ScrollUp:
             step(sbVert, false);
             break;
-        case KeyDown:
+        case P::ScrollDown:
             step(sbVert, true);
             break;
-        case KeyLeft:
+        case P::ScrollLeft:
             step(sbHorz, false);
             break;
-        case KeyRight:
+        case P::ScrollRight:
             step(sbHorz, true);
             break;
-        case KeyF5:
+        case P::Print:
             if (havePages)
                 PrintReport();
             break;
-        default:
+        case P::ExportText:
             break;
         }
         if (redraw) {

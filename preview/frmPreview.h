@@ -42,6 +42,25 @@ private:
     gdi::PictureBox& m_box;
 };
 
+// What the preview does on a toolbar button or a key: every button and every key the
+// window answers is one of these.
+enum class PreviewCommand
+{
+    FirstPage,
+    PreviousPage,
+    NextPage,
+    LastPage,
+    ZoomIn,
+    ActualSize,
+    ZoomOut,
+    Print,
+    ExportText,
+    ScrollUp,
+    ScrollDown,
+    ScrollLeft,
+    ScrollRight,
+};
+
 // The print preview: paginates a report for the chosen printer and shows its pages one
 // at a time with zoom and scrolling; prints a page range through the print dialog and
 // exports all pages as text. A click on the page outlines the section instance under it.
@@ -78,9 +97,15 @@ public:
     QScrollBar* sbVert;
     QScrollBar* sbHorz;
     QWidget* picKose;
+    // The zoom of the page shown, in per cent, beside the pointer's position.
+    QLabel* lblZoom;
     QLabel* lblCoords;
     // A toolbar button by key ("firstpg", "print", …).
-    QAction* button(const QString& key) const { return m_buttons.value(key); }
+    QAction* button(const QString& key) const;
+    // The toolbar button of a command; null for a command only a key runs.
+    QAction* action(PreviewCommand command) const { return m_actions.value(command); }
+    // Runs a command as its button or key does.
+    void runCommand(PreviewCommand command);
 
     GDIScreen& screenDevice() { return m_screen; }
     gdi::PictureBox& canvasBox() { return *m_box; }
@@ -104,33 +129,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The keys the preview answers, by the key codes DoPreviewKey takes.
-    enum PreviewKey : int
-    {
-        KeyPageUp = 33,
-        KeyPageDown = 34,
-        KeyEnd = 35,
-        KeyHome = 36,
-        KeyLeft = 37,
-        KeyUp = 38,
-        KeyRight = 39,
-        KeyDown = 40,
-        KeyMultiply = 106,
-        KeyAdd = 107,
-        KeySubtract = 109,
-        KeyF5 = 116
-    };
-
     void UpdateCaption();
     void ShowPage();
-    void DoPreviewKey(int& keyCode);
+    // The buttons' enabled states for page n of `count` and the zoom.
+    void updateActions(qint32 n, qint32 count, double zoom);
     void Form_Resize();
     void Form_Unload();
     void cbPrinters_Click();
     void sbHorz_Change();
     void sbVert_Change();
     void pbCanvas_MouseMove(float X, float Y);
-    void tbPreview_ButtonClick(const QString& key);
     void wheelScroll(QWheelEvent* event);
     void PrintReport();
     QString askPdfFile();
@@ -156,7 +164,7 @@ private:
     bool m_unloaded = false;
     qint32 m_outline[4] = {-1, -1, -1, -1};
     qint32 m_selectedSection = -1;
-    QHash<QString, QAction*> m_buttons;
+    QHash<PreviewCommand, QAction*> m_actions;
     std::function<void(const vb::Error&)> m_errorHandler;
     // False until the first run is shown: the bars and the printer list set while
     // loading neither scroll nor paginate.

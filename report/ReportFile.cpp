@@ -1,10 +1,9 @@
 #include "report/ReportFile.h"
 
 #include "common/ReportText.h"
+#include "platform/vb/ReadFile.h"
 #include "platform/vb/SaveFile.h"
 #include "report/Vorbook.h"
-
-#include <QFile>
 
 void SaveReportFile(Vorbook& report, const QString& path)
 {
@@ -13,20 +12,34 @@ void SaveReportFile(Vorbook& report, const QString& path)
     report.setIsDirty(false);
 }
 
-bool LoadReportFile(Vorbook& report, const QString& path, QString* error)
+QByteArray ReadReportFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
+    return vb::readRegularFileOrRaise(path, MaxReportFileBytes, QStringLiteral("Report.Open"));
+}
+
+bool LoadReportBytes(Vorbook& report, const QByteArray& bytes, QString* error)
+{
     QString why;
-    if (!report.LoadNew(decodeReportFile(file.readAll()), nullptr, false, &why)) {
+    const std::optional<QString> text = decodeReportFile(bytes, &why);
+    if (!text || !report.LoadNew(*text, nullptr, false, &why)) {
         if (error)
             *error = why;
         return false;
     }
+    return true;
+}
+
+bool LoadReportFile(Vorbook& report, const QString& path, QString* error)
+{
+    vb::ReadFailure failure;
+    const std::optional<QByteArray> bytes = vb::readRegularFile(path, MaxReportFileBytes, &failure);
+    if (!bytes) {
+        if (error)
+            *error = failure.text();
+        return false;
+    }
+    if (!LoadReportBytes(report, *bytes, error))
+        return false;
     report.setFileName(path);
     return true;
 }

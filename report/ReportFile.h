@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/vb/ReadFile.h"
+
+#include <QByteArray>
 #include <QString>
 
 class Vorbook;
@@ -12,8 +15,21 @@ class Vorbook;
 // success the report is clean.
 void SaveReportFile(Vorbook& report, const QString& path);
 
+// The largest report file read: a bigger one is refused before it is read.
+constexpr qint64 MaxReportFileBytes = vb::MaxReadFileBytes;
+
+// The bytes of a report file. Only a regular file of at most MaxReportFileBytes is
+// read; otherwise a vb::Error (53 for a missing file, 75 for any other) says why.
+QByteArray ReadReportFile(const QString& path);
+
+// Loads the bytes of a report file into the report (a fresh load). On failure the
+// report stays as it was and `error` says why: the text is not in the encoding it
+// declares, its XML is broken (both with line and column), its root is not REPORT, or
+// a value in it cannot be read.
+bool LoadReportBytes(Vorbook& report, const QByteArray& bytes, QString* error = nullptr);
+
 // Reads a report file into the report (a fresh load) and names the report after the
 // file. On failure the report stays as it was and `error` says why: the file cannot
-// be read, its XML is broken (with line and column), its root is not REPORT, or a
-// value in it cannot be read.
+// be read (missing, not a regular file, larger than MaxReportFileBytes), or as
+// LoadReportBytes.
 bool LoadReportFile(Vorbook& report, const QString& path, QString* error = nullptr);

@@ -428,7 +428,9 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload,
         if (decl >= 0)
             body = QString(body.left(decl + 4).count(QLatin1Char('\n')), QLatin1Char('\n')) +
                    body.mid(decl + 4);
-        if (!own.loadXML(body))
+        // A character reference to what XML text cannot hold (a lone surrogate, a
+        // control character) is refused as broken XML is, with its line and column.
+        if (!own.loadXML(body, xml::Document::References::XmlCharsOnly))
             return fail(own.parseError());
         doc = &own;
     }

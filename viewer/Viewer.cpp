@@ -10,7 +10,9 @@
 
 Viewer::Viewer(QWidget* parent, ViewerServices services)
     : QWidget(parent), m_services(std::move(services))
-{}
+{
+    newPreview();
+}
 
 Viewer::~Viewer()
 {
@@ -24,6 +26,18 @@ void Viewer::closePreview()
     // The preview clears the report's pages when it goes, so it goes first.
     delete m_preview;
     m_preview = nullptr;
+}
+
+void Viewer::newPreview()
+{
+    // Until a run is shown in it the preview is empty, its toolbar's buttons off: the
+    // control never turns into a bare grey area.
+    closePreview();
+    m_preview = new frmPreview(this, m_services.printers, m_services.preview);
+    m_preview->setWindowFlags(Qt::Widget);
+    connect(m_preview, &QWidget::windowTitleChanged, this, &Viewer::captionChanged);
+    m_preview->setGeometry(rect());
+    m_preview->show();
 }
 
 void Viewer::Move(float left, float top, float width, float height)
@@ -43,7 +57,8 @@ void Viewer::resizeEvent(QResizeEvent* event)
 
 void Viewer::OpenReportFile(QString& path)
 {
-    closePreview();
+    // The old preview goes before its report, as it clears the report's pages.
+    newPreview();
     if (m_report) {
         m_report->ClearReport();
         m_report.reset();
@@ -60,11 +75,6 @@ void Viewer::OpenReportFile(QString& path)
                         QStringLiteral("Can't open ") + path + QStringLiteral(":\n") + error);
     m_report = std::move(report);
 
-    m_preview = new frmPreview(this, m_services.printers, m_services.preview);
-    m_preview->setWindowFlags(Qt::Widget);
-    connect(m_preview, &QWidget::windowTitleChanged, this, &Viewer::captionChanged);
-    m_preview->setGeometry(rect());
-    m_preview->show();
     // The run's failure goes to our caller, who shows it; a cancelled parameter
     // prompt leaves the control empty without one.
     std::optional<vb::Error> failure;
@@ -74,7 +84,7 @@ void Viewer::OpenReportFile(QString& path)
     m_preview->setErrorHandler({});
     if (ok)
         return;
-    closePreview();
+    newPreview();
     if (failure)
         throw failure->reraisedFrom(QStringLiteral("Viewer.OpenReportFile->"));
 }

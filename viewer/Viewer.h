@@ -42,6 +42,7 @@ public:
     void OpenReportFile(QString& path);
 
     Vorbook* report() const { return m_report.get(); }
+    // The preview: of the report shown, or, when none is, an empty one with its toolbar.
     frmPreview* preview() const { return m_preview; }
 
 Q_SIGNALS:
@@ -53,6 +54,8 @@ protected:
 
 private:
     void closePreview();
+    // Replaces the preview with a new, empty one.
+    void newPreview();
 
     ViewerServices m_services;
     std::unique_ptr<Vorbook> m_report;

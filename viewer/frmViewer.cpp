@@ -1,16 +1,48 @@
 #include "viewer/frmViewer.h"
 
 #include "platform/vb/Error.h"
+#include "platform/vb/Units.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+
+#include <cmath>
 
 frmViewer::frmViewer(QWidget* parent, ViewerServices services)
-    : QWidget(parent), Viewer1(new Viewer(this, std::move(services)))
+    : QWidget(parent), Viewer1(new Viewer(this, std::move(services))), m_menuBar(new QMenuBar(this))
 {
     setWindowTitle(QString());
-    resize(592, 478); // 8880 x 7170 twips at 96 dpi
+    // The menu stays whatever the viewer shows, so another report can always be opened.
+    QMenu* file = m_menuBar->addMenu(QStringLiteral("&File"));
+    QAction* open =
+        file->addAction(QStringLiteral("&Open..."), this, [this] { OpenFile(QString()); });
+    open->setObjectName(QStringLiteral("mnuOpen"));
+    open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    file->addSeparator();
+    QAction* exit = file->addAction(QStringLiteral("E&xit"), this, [this] { close(); });
+    exit->setObjectName(QStringLiteral("mnuExit"));
+
+    // Large enough for an A4 page at actual size with the preview's scroll bar and a
+    // margin around the page, and for the menu and the toolbar above it, as far as the
+    // screen's free area allows; centred on it.
+    const QScreen* screen = this->screen();
+    const QRect free = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const auto pixels = [](double mm, int dpi) {
+        return int(std::ceil(mm / vb::MillimetresPerInch * qMax(1, dpi)));
+    };
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int margin = 20;
+    const int menu = m_menuBar->sizeHint().height();
+    const int toolbar = 2 * menu; // not built yet; about twice the menu's height
+    const QSize wanted(pixels(210, logicalDpiX()) + bar + 2 * margin,
+                       menu + toolbar + pixels(297, logicalDpiY()) + 2 * margin);
+    const QSize size = wanted.boundedTo(free.size());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, free));
     // The embedded preview has no title bar of its own: its caption follows the path.
     connect(Viewer1, &Viewer::captionChanged, this, [this](const QString& caption) {
         setWindowTitle(m_path + QStringLiteral(" - ") + caption);
@@ -27,7 +59,9 @@ void frmViewer::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const float tppX = 1440.0f / float(qMax(1, logicalDpiX()));
     const float tppY = 1440.0f / float(qMax(1, logicalDpiY()));
-    Viewer1->Move(0, 0, width() * tppX, height() * tppY);
+    const int menu = m_menuBar->sizeHint().height();
+    m_menuBar->setGeometry(0, 0, width(), menu);
+    Viewer1->Move(0, menu * tppY, width() * tppX, qMax(0, height() - menu) * tppY);
 }
 
 void frmViewer::OpenFile(QString path)

@@ -4,7 +4,10 @@
 
 #include <QWidget>
 
-// Vorpane's one window: the viewer control filling it, and the Open dialog.
+class QMenuBar;
+
+// Vorpane's one window: a File menu to open a report and leave, and under it the viewer
+// control filling the rest, and the Open dialog.
 class frmViewer : public QWidget
 {
     Q_OBJECT
@@ -16,6 +19,7 @@ public:
     // is dropped; an empty text asks for a file.
     void OpenFile(QString path);
 
+    QMenuBar* menuBar() const { return m_menuBar; }
     Viewer* Viewer1;
 
     // The program's name, the title of its messages.
@@ -28,5 +32,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QMenuBar* m_menuBar;
     QString m_path; // as handed to the control, the start of the title
 };

@@ -10,9 +10,15 @@
 // together (end to end), rows/s of the store and of the whole, the memory the page store
 // holds per page (resident set growth from before loading to the last page, over the
 // pages), PDF bytes per page and the peak resident set. Each case runs in a process of
-// its own.
+// its own. A second line per case gives what the kernel saw of it (getrusage, all
+// threads): user and system seconds, minor and major page faults, voluntary and
+// involuntary context switches. System time and minor faults are where an allocator
+// that hands memory back and takes it again (madvise, munmap) shows.
 //
-//   bench_engine [--shapes abcp] [--peer-workdir DIR] [rows ...]
+//   bench_engine [--shapes abcp] [--peer-workdir DIR] [--keep DIR] [rows ...]
+//
+// --keep DIR writes the PDF files into DIR (out-SHAPE-ROWS.pdf) and leaves them there,
+// to compare the output of two builds byte for byte.
 //
 // --peer-workdir reads shape (p)'s data from DIR/customer-N.sqlite, the file the peer's
 // harness writes with --workdir DIR, so both engines read the very same file; without
@@ -32,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -291,6 +298,23 @@ QString peerDatabase(const QString& workdir, int rows)
     return QDir(workdir).filePath(QStringLiteral("customer-%1.sqlite").arg(rows));
 }
 
+double seconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) / 1e6;
+}
+
+// The kernel's account of this process so far, loading and start-up included.
+void printUsage()
+{
+    rusage u{};
+    if (getrusage(RUSAGE_SELF, &u) != 0)
+        return;
+    std::printf("      rusage user %.3f s, sys %.3f s, minflt %ld, majflt %ld, nvcsw %ld, "
+                "nivcsw %ld\n",
+                seconds(u.ru_utime), seconds(u.ru_stime), u.ru_minflt, u.ru_majflt, u.ru_nvcsw,
+                u.ru_nivcsw);
+}
+
 // One case in this process: prints its result line. Shape (p) is the peer's report file
 // over the customer table; the others are written here over the items table.
 int runOne(char shape, int rows, const QString& db, const QString& dir)
@@ -327,6 +351,7 @@ int runOne(char shape, int rows, const QString& db, const QString& dir)
                     pages, storeSeconds, pdfSeconds, total, rows / storeSeconds, rows / total,
                     pages ? double(rss1 - rss0) / pages : 0.0, pages ? pdfBytes / pages : 0.0,
                     peak / 1024.0);
+        printUsage();
     } catch (const vb::Error& e) {
         std::printf("%-5c %7d ERROR %d %s: %s\n", shape, rows, e.number(), qPrintable(e.source()),
                     qPrintable(e.description()));
@@ -350,12 +375,15 @@ int main(int argc, char** argv)
 
     QString shapes = QStringLiteral("abcp");
     QString peerWorkdir;
+    QString keep;
     QList<int> counts;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == u"--shapes")
             shapes = args.value(++i);
         else if (args[i] == u"--peer-workdir")
             peerWorkdir = args.value(++i);
+        else if (args[i] == u"--keep")
+            keep = args.value(++i);
         else
             counts << args[i].toInt();
     }
@@ -363,6 +391,10 @@ int main(int argc, char** argv)
         counts = {5000, 20000, 100000};
 
     QTemporaryDir dir;
+    if (!keep.isEmpty() && !QDir().mkpath(keep)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(keep));
+        return 1;
+    }
     std::printf("%-5s %7s %6s %9s %9s %9s %10s %10s %9s %10s %8s\n", "shape", "rows", "pages",
                 "store s", "pdf s", "total s", "store r/s", "total r/s", "KB/page", "PDF B/page",
                 "peak MB");
@@ -387,7 +419,8 @@ int main(int argc, char** argv)
             child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--one"), QString(shape), QString::number(rows),
-                         shape == u'p' ? customerDb : itemsDb, dir.path()});
+                         shape == u'p' ? customerDb : itemsDb,
+                         keep.isEmpty() ? dir.path() : keep});
             child.waitForFinished(-1);
         }
     }

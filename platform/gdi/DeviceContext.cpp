@@ -179,6 +179,9 @@ std::shared_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font,
 Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
 {
     ForDevice& d = forDevice(device);
+    Shaped s;
+    if (d.fromFont && shapedFromFont(d, line, s))
+        return s;
     if (const auto it = d.lines.constFind(line); it != d.lines.constEnd())
         return *it;
     // Each kept line holds its layout: a font keeps only recent ones.
@@ -188,9 +191,6 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
     }
     if (const auto it = d.olderLines.constFind(line); it != d.olderLines.constEnd())
         return *d.lines.insert(line, *it);
-    Shaped s;
-    if (d.fromFont && shapedFromFont(d, line, s))
-        return *d.lines.emplace(line, std::move(s));
     if (!line.isEmpty() && shapesAsOneLine(line)) {
         std::shared_ptr<QTextLayout> layout = layOutLine(line, d.font, device);
         const QTextLine shapedLine = layout->lineAt(0);
@@ -202,6 +202,15 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
         s.advance = d.exactMetrics->horizontalAdvance(line);
     }
     return *d.lines.emplace(line, std::move(s));
+}
+
+qreal Font::lineAdvance(QPaintDevice* device, const QString& line) const
+{
+    ForDevice& d = forDevice(device);
+    qreal advance = 0;
+    if (d.fromFont && plainLine(d, line, &advance))
+        return advance;
+    return shaped(device, line).advance;
 }
 
 namespace {
@@ -269,13 +278,75 @@ bool shapeAlone(const QFont& font, QPaintDevice* device, const QString& text, Sh
 // the font's advance) and every pair of neighbours once together (the two glyphs side by
 // side, nothing joined or moved): ligatures, kerning and substitutions show up there, and
 // such a line is shaped.
-bool Font::shapedFromFont(ForDevice& d, const QString& line, Shaped& out) const
+const Font::ForDevice::Glyph& Font::glyph(ForDevice& d, QChar c) const
+{
+    const char16_t u = c.unicode();
+    if (u < 256 && d.latinGlyphs.empty())
+        d.latinGlyphs.resize(256);
+    if (u < 256 && d.latinGlyphs[u])
+        return *d.latinGlyphs[u];
+    if (u >= 256) {
+        if (const auto it = d.glyphs.constFind(u); it != d.glyphs.constEnd())
+            return *it;
+    }
+    ForDevice::Glyph g;
+    const QList<quint32> own = d.raw.glyphIndexesForString(QString(c));
+    if (simpleCharacter(c) && own.size() == 1 && own.first() != 0) {
+        g.index = own.first();
+        g.advance = d.raw.advancesForGlyphIndexes(own).value(0).x();
+        ShapedAlone alone;
+        g.plain = shapeAlone(d.font, d.device, QString(c), alone) && alone.raw == d.raw &&
+                  alone.ascent == d.rawAscent && alone.glyphs == own &&
+                  alone.positions.first() == QPointF(0, alone.ascent) &&
+                  alone.advance == g.advance;
+    }
+    if (u < 256)
+        return d.latinGlyphs[u].emplace(g);
+    return *d.glyphs.insert(u, g);
+}
+
+// The pair of the characters at i - 1 and i, whose first glyph has the given index and
+// stands previousAdvance before the second.
+bool Font::plainPair(ForDevice& d, const QString& line, qsizetype i, quint32 previousIndex,
+                     qreal previousAdvance, const ForDevice::Glyph& g) const
+{
+    const char16_t first = line.at(i - 1).unicode();
+    const char16_t second = line.at(i).unicode();
+    auto shapePair = [&] {
+        ShapedAlone alone;
+        return shapeAlone(d.font, d.device, line.mid(i - 1, 2), alone) && alone.raw == d.raw &&
+               alone.glyphs == QList<quint32>{previousIndex, g.index} &&
+               alone.positions[1] == QPointF(previousAdvance, d.rawAscent) &&
+               alone.advance == previousAdvance + g.advance;
+    };
+    if (first < 256 && second < 256) {
+        if (d.latinPairs.empty())
+            d.latinPairs.assign(256 * 256, 0);
+        qint8& known = d.latinPairs[std::size_t(first) << 8 | second];
+        if (known == 0)
+            known = shapePair() ? 1 : -1;
+        return known > 0;
+    }
+    const quint32 pair = (quint32(first) << 16) | second;
+    auto p = d.plainPairs.constFind(pair);
+    if (p == d.plainPairs.constEnd())
+        p = d.plainPairs.insert(pair, shapePair());
+    return *p;
+}
+
+bool Font::plainLine(ForDevice& d, const QString& line, qreal* advance, QGlyphRun* run) const
 {
     if (line.isEmpty())
         return false;
-    QList<quint32> indexes(line.size());
-    QList<QPointF> positions(line.size());
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    if (run) {
+        indexes.resize(line.size());
+        positions.resize(line.size());
+    }
     qreal x = 0;
+    qreal previousX = 0;
+    quint32 previousIndex = 0;
     // The shaper takes each script apart: a line of one script besides the common
     // characters stays one run.
     QChar::Script script = QChar::Script_Common;
@@ -286,48 +357,35 @@ bool Font::shapedFromFont(ForDevice& d, const QString& line, Shaped& out) const
                 return false;
             script = charScript;
         }
-        auto it = d.glyphs.find(c.unicode());
-        if (it == d.glyphs.end()) {
-            ForDevice::Glyph g;
-            const QList<quint32> own = d.raw.glyphIndexesForString(QString(c));
-            if (simpleCharacter(c) && own.size() == 1 && own.first() != 0) {
-                g.index = own.first();
-                g.advance = d.raw.advancesForGlyphIndexes(own).value(0).x();
-                ShapedAlone alone;
-                g.plain = shapeAlone(d.font, d.device, QString(c), alone) && alone.raw == d.raw &&
-                          alone.ascent == d.rawAscent && alone.glyphs == own &&
-                          alone.positions.first() == QPointF(0, alone.ascent) &&
-                          alone.advance == g.advance;
-            }
-            it = d.glyphs.insert(c.unicode(), g);
-        }
-        if (!it->plain)
+        const ForDevice::Glyph& g = glyph(d, c);
+        if (!g.plain)
             return false;
-        if (i > 0) {
-            const quint32 pair = (quint32(line.at(i - 1).unicode()) << 16) | c.unicode();
-            auto p = d.plainPairs.find(pair);
-            if (p == d.plainPairs.end()) {
-                const QString two = line.mid(i - 1, 2);
-                ShapedAlone alone;
-                const bool plain =
-                    shapeAlone(d.font, d.device, two, alone) && alone.raw == d.raw &&
-                    alone.glyphs == QList<quint32>{indexes[i - 1], it->index} &&
-                    alone.positions[1] == QPointF(x - positions[i - 1].x(), d.rawAscent) &&
-                    alone.advance == x - positions[i - 1].x() + it->advance;
-                p = d.plainPairs.insert(pair, plain);
-            }
-            if (!*p)
-                return false;
+        if (i > 0 && !plainPair(d, line, i, previousIndex, x - previousX, g))
+            return false;
+        if (run) {
+            indexes[i] = g.index;
+            positions[i] = QPointF(x, d.rawAscent);
         }
-        indexes[i] = it->index;
-        positions[i] = QPointF(x, d.rawAscent);
-        x += it->advance;
+        previousIndex = g.index;
+        previousX = x;
+        x += g.advance;
     }
+    *advance = x;
+    if (run) {
+        run->setRawFont(d.raw);
+        run->setGlyphIndexes(indexes);
+        run->setPositions(positions);
+    }
+    return true;
+}
+
+bool Font::shapedFromFont(ForDevice& d, const QString& line, Shaped& out) const
+{
     QGlyphRun run;
-    run.setRawFont(d.raw);
-    run.setGlyphIndexes(indexes);
-    run.setPositions(positions);
-    out.advance = x;
+    qreal advance = 0;
+    if (!plainLine(d, line, &advance, &run))
+        return false;
+    out.advance = advance;
     out.ascent = d.rawAscent;
     out.runs = std::make_shared<std::optional<QList<QGlyphRun>>>(QList<QGlyphRun>{run});
     return true;
@@ -345,20 +403,57 @@ const Font::Cell& Font::cell(QPaintDevice* device) const
     return forDevice(device).cell;
 }
 
-Font::Ink Font::ink(QPaintDevice* device, QChar c) const
+namespace {
+
+Font::Ink measureInk(const QFontMetrics& fm, const Font::Cell& cell, QChar c)
 {
-    ForDevice& d = forDevice(device);
-    if (const auto it = d.inks.constFind(c.unicode()); it != d.inks.constEnd())
-        return *it;
-    const QFontMetrics& fm = *d.metrics;
     const QRect box = fm.boundingRect(c);
-    Ink ink;
+    Font::Ink ink;
     ink.left = std::min(0, box.left());
     ink.right = std::max(0, box.right() + 1 - fm.horizontalAdvance(c));
-    ink.top = std::min(0, d.cell.ascent + box.top());
-    ink.bottom = std::max(0, d.cell.ascent + box.bottom() + 1 - (d.cell.ascent + d.cell.descent));
-    d.inks.insert(c.unicode(), ink);
+    ink.top = std::min(0, cell.ascent + box.top());
+    ink.bottom = std::max(0, cell.ascent + box.bottom() + 1 - (cell.ascent + cell.descent));
     return ink;
+}
+
+} // namespace
+
+Font::Ink Font::inkOf(ForDevice& d, QChar c) const
+{
+    const char16_t u = c.unicode();
+    if (u < 256) {
+        if (d.latinInks.empty())
+            d.latinInks.resize(256);
+        std::optional<Ink>& kept = d.latinInks[u];
+        if (!kept)
+            kept = measureInk(*d.metrics, d.cell, c);
+        return *kept;
+    }
+    if (const auto it = d.inks.constFind(u); it != d.inks.constEnd())
+        return *it;
+    return *d.inks.insert(u, measureInk(*d.metrics, d.cell, c));
+}
+
+bool Font::lineInk(QPaintDevice* device, const QString& text, Ink& out) const
+{
+    ForDevice& d = forDevice(device);
+    Ink all;
+    for (const QChar c : text) {
+        if (c.isSurrogate() || c.isMark())
+            return false;
+        const Ink ink = inkOf(d, c);
+        all.left = std::min(all.left, ink.left);
+        all.right = std::max(all.right, ink.right);
+        all.top = std::min(all.top, ink.top);
+        all.bottom = std::max(all.bottom, ink.bottom);
+    }
+    out = all;
+    return true;
+}
+
+Font::Ink Font::ink(QPaintDevice* device, QChar c) const
+{
+    return inkOf(forDevice(device), c);
 }
 
 Bitmap::Bitmap(int width, int height, bool monochrome) : GdiObject(Kind::Bitmap)
@@ -919,18 +1014,11 @@ bool inkInside(const Font& font, QPaintDevice* device, int x, int y, const QStri
     // or after the line's start and ends at or before its end, so its box bounds its
     // ink wherever on the line it stands. Marks are placed by the shaper, and halves of
     // a pair have no box of their own: such text keeps its clip.
-    int left = 0, right = 0, top = 0, bottom = 0;
-    for (const QChar c : text) {
-        if (c.isSurrogate() || c.isMark())
-            return false;
-        const Font::Ink ink = font.ink(device, c);
-        left = std::min(left, ink.left);
-        right = std::max(right, ink.right);
-        top = std::min(top, ink.top);
-        bottom = std::max(bottom, ink.bottom);
-    }
-    return r.contains(
-        QRect(QPoint(x + left, y + top), QPoint(x + width + right - 1, y + height + bottom - 1)));
+    Font::Ink ink;
+    if (!font.lineInk(device, text, ink))
+        return false;
+    return r.contains(QRect(QPoint(x + ink.left, y + ink.top),
+                            QPoint(x + width + ink.right - 1, y + height + ink.bottom - 1)));
 }
 
 } // namespace

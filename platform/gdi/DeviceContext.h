@@ -143,9 +143,13 @@ public:
         std::shared_ptr<std::optional<QList<QGlyphRun>>> runs;
         bool drawable() const { return layout || (runs && runs->has_value()); }
     };
-    // The most recent lines are kept, so a line is shaped once for measuring and drawing,
+    // A line the font's own glyphs make on a PDF page (see shapedFromFont) is put
+    // together from them each time, which costs less than keeping it. The shaper's
+    // recent lines are kept, so such a line is shaped once for measuring and drawing,
     // and a text that comes again is shaped once.
     Shaped shaped(QPaintDevice* device, const QString& line) const;
+    // The advance of shaped(device, line), without its glyphs where they are not kept.
+    qreal lineAdvance(QPaintDevice* device, const QString& line) const;
     // The font's cell on the device, worked out once: QFontMetrics asks the font
     // engine again on every call.
     struct Cell
@@ -166,6 +170,9 @@ public:
         int bottom = 0;
     };
     Ink ink(QPaintDevice* device, QChar c) const;
+    // The characters' inks together (each side the farthest); false for a text with a
+    // mark or half a surrogate pair, which has no box of its own.
+    bool lineInk(QPaintDevice* device, const QString& text, Ink& out) const;
 
 private:
     // What was worked out for the last device the font was used on.
@@ -184,6 +191,9 @@ private:
         QHash<QString, Shaped> olderLines;
         Cell cell;
         QHash<char16_t, Ink> inks;
+        // Latin-1 characters' inks, kept in a table once one is asked for: most text is
+        // made of them.
+        std::vector<std::optional<Ink>> latinInks;
         // On a PDF page a line of simple characters is put together from the font's
         // glyphs and advances when the shaper has been seen to do no more with each of
         // its characters and each pair of neighbours (see shapedFromFont).
@@ -198,8 +208,20 @@ private:
         };
         QHash<char16_t, Glyph> glyphs;
         QHash<quint32, bool> plainPairs; // two characters, the first in the high half
+        // The same for Latin-1 characters and pairs of them, in tables: a line's every
+        // character and pair is looked up each time it is put together.
+        std::vector<std::optional<Glyph>> latinGlyphs; // 256 once used
+        std::vector<qint8> latinPairs; // 256 x 256 once used: 0 not known, 1 plain, -1 not
     };
     ForDevice& forDevice(QPaintDevice* device) const;
+    Ink inkOf(ForDevice& d, QChar c) const;
+    // Whether a line is made of the font's own glyphs: every character and neighbour
+    // pair plain. Its advance then, and with glyphs, its glyph run.
+    bool plainLine(ForDevice& d, const QString& line, qreal* advance,
+                   QGlyphRun* run = nullptr) const;
+    const ForDevice::Glyph& glyph(ForDevice& d, QChar c) const;
+    bool plainPair(ForDevice& d, const QString& line, qsizetype i, quint32 previousIndex,
+                   qreal previousAdvance, const ForDevice::Glyph& g) const;
     // A line built from the font's glyphs, when every character and neighbour pair is
     // plain; false otherwise.
     bool shapedFromFont(ForDevice& d, const QString& line, Shaped& out) const;

@@ -61,6 +61,11 @@ QString DrawingDevice::DeviceName() const
     notOffered("DeviceName");
 }
 
+bool DrawingDevice::printsDosCodePage() const
+{
+    return DeviceName().contains(QStringLiteral("-GT"), Qt::CaseInsensitive);
+}
+
 bool isMissing(const vb::Variant& v)
 {
     return v.isEmpty() || vb::isMissingArgument(v);

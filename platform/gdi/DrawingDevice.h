@@ -76,6 +76,9 @@ public:
     virtual void EndDoc();
     virtual qint32 Page() const;
     virtual QString DeviceName() const;
+    // A printer whose name says "-GT" (in any case) prints the DOS code page. Asked for
+    // every text drawn, so a printer may work it out once, when its name is set.
+    virtual bool printsDosCodePage() const;
 
 protected:
     [[noreturn]] void notOffered(const char* member) const;

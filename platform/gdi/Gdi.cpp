@@ -343,7 +343,7 @@ public:
     // What QFontMetrics::horizontalAdvance says, from the glyphs the line is drawn with.
     int whole(const QString& s) const
     {
-        return s.isEmpty() ? 0 : qRound(m_font.shaped(m_device, s).advance);
+        return s.isEmpty() ? 0 : qRound(m_font.lineAdvance(m_device, s));
     }
 
     // Segments of a line and where each begins, tabs expanded.

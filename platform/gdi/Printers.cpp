@@ -94,7 +94,7 @@ bool PrinterSurface::beginDocument()
     if (!painter->begin(device()))
         return false;
     m_painter = std::move(painter);
-    m_drawn = QRegion();
+    m_drawn.clear();
     return true;
 }
 
@@ -111,7 +111,7 @@ bool PrinterSurface::newPage()
 {
     if (!m_painter || !deviceNewPage())
         return false;
-    m_drawn = QRegion();
+    m_drawn.clear();
     return true;
 }
 
@@ -122,7 +122,55 @@ bool PrinterSurface::isBlank(const QRect& rect) const
 
 void PrinterSurface::markDrawn(const QRect& rect)
 {
-    m_drawn += rect;
+    m_drawn.add(rect);
+}
+
+void DrawnArea::clear()
+{
+    // The bands keep their capacity for the next page.
+    for (std::vector<QRect>& band : m_bands)
+        band.clear();
+    m_large.clear();
+    m_bounds = QRect();
+}
+
+void DrawnArea::add(const QRect& rect)
+{
+    // An empty rectangle covers no pixel.
+    if (rect.isEmpty())
+        return;
+    m_bounds |= rect;
+    const int first = rect.top() / kBandHeight;
+    const int last = rect.bottom() / kBandHeight;
+    if (rect.top() < 0 || last >= kMaxBands || last - first >= kMaxBandsCrossed) {
+        m_large.push_back(rect);
+        return;
+    }
+    if (std::size_t(last) >= m_bands.size())
+        m_bands.resize(std::size_t(last) + 1);
+    for (int b = first; b <= last; ++b)
+        m_bands[std::size_t(b)].push_back(rect);
+}
+
+bool DrawnArea::intersects(const QRect& rect) const
+{
+    if (rect.isEmpty() || !m_bounds.intersects(rect))
+        return false;
+    for (const QRect& r : m_large) {
+        if (r.intersects(rect))
+            return true;
+    }
+    if (m_bands.empty() || rect.bottom() < 0)
+        return false;
+    const int first = std::max(0, rect.top()) / kBandHeight;
+    const int last = std::min(rect.bottom() / kBandHeight, int(m_bands.size()) - 1);
+    for (int b = first; b <= last; ++b) {
+        for (const QRect& r : m_bands[std::size_t(b)]) {
+            if (r.intersects(rect))
+                return true;
+        }
+    }
+    return false;
 }
 
 QPaintDevice* PrinterSurface::paintDevice()

@@ -5,10 +5,11 @@
 #include <QList>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QRegion>
+#include <QRect>
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QFile;
 class QPainter;
@@ -43,6 +44,27 @@ void setPdfOutputFile(const QString& path);
 // A printer's pages as a drawing surface: the printer's paged device with its page
 // layout, and the document, open or not. Drawing is possible only while a document is
 // open. A printer that cannot be used still gives a surface, one that says why.
+// What has been drawn on a page, as the rectangles given, to tell whether a rectangle
+// of it is still blank paper. Every object drawn adds one and most boxes ask, so both
+// are kept cheap: rectangles are filed by the horizontal bands of the page they cross,
+// and a question looks only at the bands its rectangle crosses.
+class DrawnArea
+{
+public:
+    void clear();
+    void add(const QRect& rect);
+    // Whether the rectangle shares a pixel with anything added.
+    bool intersects(const QRect& rect) const;
+
+private:
+    static constexpr int kBandHeight = 64; // device pixels
+    static constexpr int kMaxBands = 4096;
+    static constexpr int kMaxBandsCrossed = 64;
+    std::vector<std::vector<QRect>> m_bands; // from the page's top down
+    std::vector<QRect> m_large; // rectangles crossing many bands, or above or below them
+    QRect m_bounds;             // of everything added
+};
+
 class PrinterSurface : public Surface
 {
 public:
@@ -130,7 +152,7 @@ private:
     Failure m_failure;
     std::unique_ptr<QPainter> m_painter; // while a document is open
     mutable std::optional<Geometry> m_geometry;
-    QRegion m_drawn; // on the current page
+    DrawnArea m_drawn; // on the current page
     QString m_errorText;
 };
 

@@ -187,8 +187,12 @@ void Engine::finishPage()
     m_pageOpen = false;
     std::swap(m_content, m_packing);
     m_content.clear();
-    auto task = std::make_shared<std::packaged_task<QByteArray()>>(
-        [this] { return deflate(m_packing.data(), qsizetype(m_packing.size()), kContentLevel); });
+    if (!m_deflater)
+        m_deflater = std::make_unique<Deflater>();
+    auto task = std::make_shared<std::packaged_task<bool()>>([this] {
+        return m_deflater->deflate(m_packing.data(), qsizetype(m_packing.size()), kContentLevel,
+                                   m_packedBytes);
+    });
     m_packed = task->get_future();
     m_packedId = contents;
     // Past the end of main Qt's pool is gone: the page is compressed here then.
@@ -202,13 +206,12 @@ void Engine::writePendingContents()
 {
     if (!m_packed.valid())
         return;
-    const QByteArray packed = m_packed.get();
     // zlib fails only without memory; the page then goes as it is.
-    if (packed.isEmpty())
+    if (!m_packed.get())
         m_writer->writeStream(m_packedId, QByteArray(), m_packing.data(),
                               qsizetype(m_packing.size()), 0);
     else
-        m_writer->writeDeflated(m_packedId, QByteArray(), packed);
+        m_writer->writeDeflated(m_packedId, QByteArray(), m_packedBytes);
 }
 
 bool Engine::newPage()

@@ -20,6 +20,7 @@ class Device;
 class Fonts;
 class Images;
 class Writer;
+class Deflater;
 
 // The paint engine of a pdf::Device. It writes lines, rectangles, paths, solid fills,
 // clips, images and text natively; what it does not write (patterned and gradient
@@ -144,9 +145,12 @@ private:
 
     // What the stream holds.
     std::string m_content;
-    std::string m_packing;            // the last page's, while it is compressed
-    std::future<QByteArray> m_packed; // what it compresses to
-    int m_packedId = 0;               // and its object
+    std::string m_packing;      // the last page's, while it is compressed
+    std::future<bool> m_packed; // whether it was
+    QByteArray m_packedBytes;   // what it compresses to
+    int m_packedId = 0;         // and its object
+    // The pages' compressor, used by one page's task at a time.
+    std::unique_ptr<Deflater> m_deflater;
     Written m_written;
     Written m_outside; // the state outside the clip's q … Q
     Clip m_writtenClip;

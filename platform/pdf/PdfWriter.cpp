@@ -3,6 +3,7 @@
 #include <QIODevice>
 #include <QString>
 #include <cmath>
+#include <limits>
 #include <zlib.h>
 
 namespace pdf {
@@ -74,6 +75,56 @@ QByteArray deflate(const char* data, qsizetype size, int level)
     return out;
 }
 
+Deflater::Deflater() = default;
+
+Deflater::~Deflater()
+{
+    if (m_level >= 0)
+        deflateEnd(m_stream.get());
+}
+
+bool Deflater::deflate(const char* data, qsizetype size, int level, QByteArray& out)
+{
+    if (quint64(size) > std::numeric_limits<uInt>::max() / 2) {
+        out = pdf::deflate(data, size, level);
+        return !out.isEmpty();
+    }
+    // The same state for the same level: deflateReset leaves it as deflateInit made it.
+    if (m_level == level) {
+        if (deflateReset(m_stream.get()) != Z_OK) {
+            deflateEnd(m_stream.get());
+            m_level = -1;
+        }
+    } else if (m_level >= 0) {
+        deflateEnd(m_stream.get());
+        m_level = -1;
+    }
+    if (m_level < 0) {
+        if (!m_stream)
+            m_stream = std::make_unique<z_stream>();
+        *m_stream = z_stream();
+        if (deflateInit(m_stream.get(), level) != Z_OK) {
+            out.clear();
+            return false;
+        }
+        m_level = level;
+    }
+    z_stream& zs = *m_stream;
+    const uLong bound = deflateBound(&zs, uLong(size));
+    out.resize(qsizetype(bound));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    zs.avail_in = uInt(size);
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(bound);
+    // All of it in one call, as compress2 makes it for inputs below 4 GB.
+    if (::deflate(&zs, Z_FINISH) != Z_STREAM_END) {
+        out.clear();
+        return false;
+    }
+    out.resize(qsizetype(zs.total_out));
+    return true;
+}
+
 Writer::Writer(QIODevice* out) : m_out(out) {}
 
 void Writer::write(const QByteArray& bytes)
@@ -111,7 +162,9 @@ void Writer::writeStream(int id, const QByteArray& dictEntries, const char* data
                          int level)
 {
     if (level > 0) {
-        writeDeflated(id, dictEntries, deflate(data, size, level));
+        QByteArray packed;
+        m_deflater.deflate(data, size, level, packed);
+        writeDeflated(id, dictEntries, packed);
         return;
     }
     writeStreamObject(id, dictEntries, QByteArray::fromRawData(data, size));

@@ -3,11 +3,35 @@
 #include <QByteArray>
 #include <QList>
 #include <QTransform>
+#include <memory>
 #include <string>
 
 class QIODevice;
+struct z_stream_s;
 
 namespace pdf {
+
+// zlib's deflate in its zlib wrapper, as FlateDecode wants it, with one compression
+// state for every input it is given: the state (some 260 KB) is allocated once and
+// reset between inputs, so a document of many streams does not have the allocator
+// hand that memory back and fault it in again for each one. The bytes are the ones
+// compress2 gives at the same level. One thread at a time.
+class Deflater
+{
+public:
+    Deflater();
+    ~Deflater();
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Compresses data into out (its capacity is kept for the next input); false, with
+    // out empty, when zlib fails, which it does only without memory.
+    bool deflate(const char* data, qsizetype size, int level, QByteArray& out);
+
+private:
+    std::unique_ptr<z_stream_s> m_stream;
+    int m_level = -1; // the level the state was made for; -1 before it is made
+};
 
 // Writes a number as PDF writes it into buf (at least 32 bytes): at most four
 // decimals, no exponent, no trailing zeros; returns its length. Content streams are
@@ -56,12 +80,14 @@ private:
     void writeStreamObject(int id, const QByteArray& dictEntries, const QByteArray& data);
 
     QIODevice* m_out;
+    Deflater m_deflater;
     qint64 m_pos = 0;
     bool m_ok = true;
     QList<qint64> m_offsets; // by object number - 1; -1 while not yet written
 };
 
-// Compresses with zlib's deflate in its zlib wrapper, as FlateDecode wants it.
+// Compresses with zlib's deflate in its zlib wrapper, as FlateDecode wants it, with a
+// compression state of its own.
 QByteArray deflate(const char* data, qsizetype size, int level);
 
 } // namespace pdf

@@ -26,8 +26,10 @@ struct FormatRangeResult
 // stops before the first line whose bottom falls below it. With a painter the placed
 // lines are drawn; the painter's coordinates are device pixels at dpiX x dpiY, and the
 // rectangle is measured from its origin. Without a painter nothing is drawn. Layout is
-// done in twips, so measuring and drawing agree on every device. Nothing but the text is
-// drawn: no background. last < 0 means the end of the text.
+// done in twips, so measuring and drawing agree on every device, and only on a copy of
+// the part being placed: the document itself is never laid out, and text of any length
+// costs what is placed. Text more than some 139 m (8,000,000 twips) below the top does not
+// fit. Nothing but the text is drawn: no background. last < 0 means the end of the text.
 FormatRangeResult formatRange(QTextDocument* doc, QPainter* painter, double dpiX, double dpiY,
                               const TwipsRect& rect, int first = 0, int last = -1);
 

@@ -63,6 +63,25 @@ QString toDocumentText(const QString& text)
     return out;
 }
 
+// A document lays itself out after every change while it has a page size. Reading a
+// whole text, that is a layout per paragraph, and past Qt's fixed-point range (some
+// 30,000 lines at twips) one that never ends: the layout waits until the text is in.
+class LayoutPause
+{
+public:
+    explicit LayoutPause(QTextDocument* doc) : m_doc(doc), m_size(doc->pageSize())
+    {
+        m_doc->setPageSize(QSizeF(0, 0));
+    }
+    ~LayoutPause() { m_doc->setPageSize(m_size); }
+    LayoutPause(const LayoutPause&) = delete;
+    LayoutPause& operator=(const LayoutPause&) = delete;
+
+private:
+    QTextDocument* m_doc;
+    QSizeF m_size;
+};
+
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_';
@@ -82,19 +101,84 @@ qint32 colorToLong(const QColor& color)
     return qint32(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
-RichTextBox::RichTextBox() : m_doc(std::make_unique<QTextDocument>())
+RichTextBox::RichTextBox()
 {
-    QObject::connect(m_doc.get(), &QTextDocument::contentsChange, m_doc.get(),
-                     [this](int, int, int) { m_textValid = false; });
+    m_doc = newDocument();
     setDefaultFont(QStringLiteral("Courier New"), 9.75, 162);
     resetDocument();
     m_doc->setUndoRedoEnabled(true);
 }
 
-RichTextBox::~RichTextBox() = default;
+RichTextBox::~RichTextBox()
+{
+    // Gone before the members its change handler writes.
+    m_kept.clear();
+    m_doc.reset();
+}
+
+std::unique_ptr<QTextDocument> RichTextBox::newDocument()
+{
+    auto doc = std::make_unique<QTextDocument>();
+    QObject::connect(doc.get(), &QTextDocument::contentsChange, doc.get(),
+                     [this, d = doc.get()](int, int, int) {
+                         if (d != m_doc.get())
+                             return;
+                         m_textValid = false;
+                         m_readRtf.clear();
+                     });
+    // No layout of its own: format-range lays out copies of the part it places, so a
+    // text of any length costs nothing here, not even in the background of an event
+    // loop. A text edit showing the document gives it a page size, and so a layout.
+    doc->setPageSize(QSizeF(0, 0));
+    if (m_doc)
+        doc->setDefaultFont(m_doc->defaultFont());
+    return doc;
+}
+
+void RichTextBox::setLongTextsKept(int count)
+{
+    m_keptCount = std::max(0, count);
+    if (m_kept.size() > std::size_t(m_keptCount))
+        m_kept.resize(std::size_t(m_keptCount));
+}
+
+// Before new content: a long text read and not changed since is kept, and the box goes
+// on with a document of its own.
+void RichTextBox::retireDocument()
+{
+    if (m_keptCount == 0 || m_readRtf.size() < LongTextChars)
+        return;
+    m_kept.insert(m_kept.begin(), Kept{std::move(m_doc), m_readRtf});
+    if (m_kept.size() > std::size_t(m_keptCount))
+        m_kept.pop_back();
+    m_doc = newDocument();
+    // The new document is made from the kept one's settings; the kept one moved away.
+    m_doc->setDefaultFont(m_kept.front().doc->defaultFont());
+    m_readRtf.clear();
+}
+
+// Takes back the document kept for this RTF, if there is one.
+bool RichTextBox::takeKept(const QString& rtf)
+{
+    for (auto it = m_kept.begin(); it != m_kept.end(); ++it) {
+        if (it->rtf.size() != rtf.size() || it->rtf != rtf)
+            continue;
+        Kept kept = std::move(*it);
+        m_kept.erase(it);
+        retireDocument();
+        m_doc = std::move(kept.doc);
+        m_readRtf = kept.rtf;
+        m_selStart = m_selLength = 0;
+        m_pendingFormat.reset();
+        m_textValid = false;
+        return true;
+    }
+    return false;
+}
 
 void RichTextBox::setDefaultFont(const QString& family, double pointSize, int charset)
 {
+    m_kept.clear(); // read with the font before
     QFont font(family);
     font.setPointSizeF(pointSize > 0 ? pointSize : 9.75);
     font.setStyleHint(QFont::TypeWriter);
@@ -146,6 +230,8 @@ int RichTextBox::textLength() const
 
 void RichTextBox::setText(const QString& text)
 {
+    retireDocument();
+    LayoutPause pause(m_doc.get());
     resetDocument();
     QTextCursor cursor(m_doc.get());
     cursor.insertText(toDocumentText(text), m_defaultFormat);
@@ -163,10 +249,18 @@ void RichTextBox::setTextRTF(const QString& rtf)
         setText(rtf);
         return;
     }
-    resetDocument();
-    QTextCursor cursor(m_doc.get());
-    readRtf(cursor, rtf, RtfReadOptions{m_defaultFormat, true});
-    m_doc->setUndoRedoEnabled(true);
+    if (takeKept(rtf))
+        return;
+    retireDocument();
+    {
+        LayoutPause pause(m_doc.get());
+        resetDocument();
+        QTextCursor cursor(m_doc.get());
+        readRtf(cursor, rtf, RtfReadOptions{m_defaultFormat, true});
+        m_doc->setUndoRedoEnabled(true);
+    }
+    if (m_keptCount > 0 && rtf.size() >= LongTextChars)
+        m_readRtf = rtf;
 }
 
 void RichTextBox::loadFile(const QString& path, FileType type)
@@ -184,6 +278,8 @@ void RichTextBox::loadFile(const QString& path, FileType type)
     }
     if (!looksLikeRtf(bytes))
         raise(321, QStringLiteral("Invalid file format"));
+    retireDocument();
+    LayoutPause pause(m_doc.get());
     resetDocument();
     QTextCursor cursor(m_doc.get());
     readRtf(cursor, QByteArrayView(bytes), RtfReadOptions{m_defaultFormat, true});

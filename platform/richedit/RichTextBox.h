@@ -8,6 +8,7 @@
 #include <QTextCursor>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QPainter;
 class QTextDocument;
@@ -134,7 +135,16 @@ public:
     FormatRangeResult formatRange(QPainter* painter, double dpiX, double dpiY,
                                   const TwipsRect& rect, int first = 0, int last = -1);
 
+    // The document the box holds now. A box that keeps long texts (below) may hold
+    // another document after the text is set again.
     QTextDocument* document() const { return m_doc.get(); }
+
+    // Keeps up to `count` long texts read as RTF (none by default): setting the same RTF
+    // again takes the document read before instead of reading it again, as splitting a
+    // long text page by page does for every page. A kept document is one nothing has
+    // changed since it was read.
+    void setLongTextsKept(int count);
+    static constexpr qsizetype LongTextChars = 4096;
 
 private:
     QTextCharFormat formatAt(int position) const;
@@ -144,8 +154,20 @@ private:
     void mergeSelectionFormat(const QTextCharFormat& change);
     void resetDocument();
     const QString& cachedText() const;
+    std::unique_ptr<QTextDocument> newDocument();
+    void retireDocument();
+    bool takeKept(const QString& rtf);
+
+    struct Kept
+    {
+        std::unique_ptr<QTextDocument> doc;
+        QString rtf;
+    };
 
     std::unique_ptr<QTextDocument> m_doc;
+    QString m_readRtf;        // what the document was read from, while it is unchanged
+    std::vector<Kept> m_kept; // most recently used first
+    int m_keptCount = 0;
     QTextCharFormat m_defaultFormat;
     int m_selStart = 0;
     int m_selLength = 0;

@@ -55,16 +55,6 @@ void configureDocument(QTextDocument* doc, const QFont& defaultFont)
     doc->setDefaultTextOption(option);
 }
 
-bool hasParagraphSpacing(const QTextDocument* doc)
-{
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
-        const QTextBlockFormat f = block.blockFormat();
-        if (f.topMargin() != 0 || f.bottomMargin() != 0)
-            return true;
-    }
-    return false;
-}
-
 void addParagraphSpacing(QTextDocument* doc)
 {
     std::vector<std::pair<double, double>> spacing; // before, after

@@ -54,6 +54,5 @@ void configureDocument(QTextDocument* doc, const QFont& defaultFont);
 // drops the space before the first; the RTF adds them. Rewrites the block margins of a
 // document made for layout only (a copy) so that the layout adds them.
 void addParagraphSpacing(QTextDocument* layoutCopy);
-bool hasParagraphSpacing(const QTextDocument* doc);
 
 } // namespace richedit

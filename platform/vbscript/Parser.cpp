@@ -410,7 +410,9 @@ private:
         } else {
             fail(1024);
         }
-        const bool stmtEnd = atEOS() || isKw(Kw::Else);
+        // "Call f(x)End Sub": the block's closing "End" may follow a Call statement's
+        // argument list directly; the block decides whether an "End" may stand there.
+        const bool stmtEnd = atEOS() || isKw(Kw::Else) || (callKw && isKw(Kw::End));
         if (stmtEnd) {
             if (*hasParens && !callKw) {
                 if (args->size() > 1)

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <sstream>
 
 namespace xml {
@@ -136,6 +137,74 @@ QString position(const QByteArray& utf8, std::ptrdiff_t offset)
     const qsizetype line = before.count('\n') + 1;
     const qsizetype column = before.size() - (before.lastIndexOf('\n') + 1) + 1;
     return QStringLiteral(" (line %1, column %2)").arg(line).arg(column);
+}
+
+// A character XML text may hold: a reference to anything else is refused. The two
+// noncharacters U+FFFE and U+FFFF pass, as text read in UTF-8 may hold them as they
+// are and our writer writes them as references.
+bool isXmlChar(quint32 c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+           (c >= 0xE000 && c <= 0xFFFF) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// The offset of the first character reference ("&#N;", "&#xH;") in markup or attribute
+// values that names no character XML allows, or -1. The parser would turn such a
+// reference into bytes that are no text (a lone surrogate, a control character).
+// Comments, CDATA sections and processing instructions hold no references.
+std::ptrdiff_t firstInvalidReference(const QByteArray& utf8, QByteArray* written)
+{
+    const QByteArrayView view(utf8);
+    const char* const data = utf8.constData();
+    const qsizetype n = utf8.size();
+    auto skipTo = [&](qsizetype from, const char* end) {
+        const qsizetype at = utf8.indexOf(end, from);
+        return at < 0 ? n : at + qsizetype(qstrlen(end));
+    };
+    qsizetype i = 0;
+    while (i < n) {
+        const char c = data[i];
+        if (c == '<') {
+            if (view.sliced(i).startsWith("<!--"))
+                i = skipTo(i + 4, "-->");
+            else if (view.sliced(i).startsWith("<![CDATA["))
+                i = skipTo(i + 9, "]]>");
+            else if (view.sliced(i).startsWith("<?"))
+                i = skipTo(i + 2, "?>");
+            else
+                ++i;
+            continue;
+        }
+        if (c != '&' || i + 2 >= n || data[i + 1] != '#') {
+            ++i;
+            continue;
+        }
+        const bool hex = data[i + 2] == 'x';
+        qsizetype j = i + (hex ? 3 : 2);
+        quint64 value = 0;
+        int digits = 0;
+        for (; j < n; ++j) {
+            const char d = data[j];
+            int v = -1;
+            if (d >= '0' && d <= '9')
+                v = d - '0';
+            else if (hex && d >= 'a' && d <= 'f')
+                v = d - 'a' + 10;
+            else if (hex && d >= 'A' && d <= 'F')
+                v = d - 'A' + 10;
+            if (v < 0)
+                break;
+            value = std::min<quint64>(value * (hex ? 16 : 10) + quint64(v), 0x110000);
+            ++digits;
+        }
+        // What is no reference at all is left to the parser, which keeps it as text.
+        if (digits > 0 && j < n && data[j] == ';' && !isXmlChar(quint32(value))) {
+            *written = utf8.sliced(i, j + 1 - i);
+            return std::ptrdiff_t(i);
+        }
+        i = j;
+    }
+    return -1;
 }
 
 struct StringWriter : pugi::xml_writer
@@ -277,7 +346,7 @@ bool Node::hasAttribute(const QString& name) const
 
 Document::Document() : m_doc(std::make_shared<DocumentData>()) {}
 
-bool Document::loadXML(const QString& text)
+bool Document::loadXML(const QString& text, References references)
 {
     // A fresh store each time: nodes handed out earlier keep the old one alive.
     m_doc = std::make_shared<DocumentData>();
@@ -330,6 +399,13 @@ bool Document::loadXML(const QString& text)
         return fail(QStringLiteral("XML document must have a top level element."));
     if (elements > 1)
         return fail(QStringLiteral("Only one top level element is allowed in an XML document."));
+    QByteArray reference;
+    if (const std::ptrdiff_t at =
+            references == References::XmlCharsOnly ? firstInvalidReference(utf8, &reference) : -1;
+        at >= 0)
+        return fail(
+            QStringLiteral("Invalid character reference %1").arg(QString::fromLatin1(reference)) +
+            position(utf8, at));
     return true;
 }
 

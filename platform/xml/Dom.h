@@ -73,8 +73,15 @@ class Document
 public:
     Document();
 
+    // What a numeric character reference may name.
+    enum class References
+    {
+        AnyCode,     // whatever the parser makes of it, a control character included
+        XmlCharsOnly // only characters XML text may hold: "&#1;" or "&#xD800;" fail
+    };
+
     // Parses the text. On failure returns false and the document has no content.
-    bool loadXML(const QString& text);
+    bool loadXML(const QString& text, References references = References::AnyCode);
     // Why the last loadXML failed; empty after a success.
     QString parseError() const { return m_error; }
 

@@ -3,9 +3,12 @@
 // the keyboard, undo and redo, saving, reverting, the recent list and the placement.
 #include "common/ErrorReport.h"
 #include "designer/StartUp.h"
+#include "designer/ToolbarIcons.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
+#include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "report/ReportFile.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 #include "report/VorSection.h"
@@ -17,8 +20,10 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 
 namespace {
 const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
@@ -110,6 +115,75 @@ private Q_SLOTS:
         const StartCommand c = ParseCommandLine(RawCommandLine(QStringList{"vorlane"} + args));
         QCOMPARE(c.automation, automation);
         QCOMPARE(c.file, file);
+    }
+
+    // The toolbar in its order: each button's key and tool tip, and the icon it shows
+    // (the program's own picture here, as the desktop has no icon theme) with the items
+    // of a drop-down.
+    void toolbarButtonsAndIcons()
+    {
+        QIcon::setThemeSearchPaths({m_dir.filePath(QStringLiteral("no-icon-themes"))});
+        DesignerFixture f;
+        const QList<QPair<QString, QString>> buttons = {{"new", "New"},
+                                                        {"open", "Open"},
+                                                        {"save", "Save"},
+                                                        {"saveall", "Save All"},
+                                                        {"preview", "Preview"},
+                                                        {"insgrp", "Insert Group"},
+                                                        {"delgrp", "Delete Group"},
+                                                        {"newfld", "New Field"},
+                                                        {"newrtf", "New RTF"},
+                                                        {"newline", "New Line"},
+                                                        {"newrect", "New Rectangle"},
+                                                        {"newcir", "New Circle"},
+                                                        {"lock", "Lock Objects"},
+                                                        {"undo", "Undo"},
+                                                        {"redo", "Redo"},
+                                                        {"allsections", "Apply To All Sections"},
+                                                        {"hacombo", "Align Left"},
+                                                        {"vacombo", "Align Top"},
+                                                        {"sscombo", "Make Widths Same"},
+                                                        {"hdcombo", "Horizontal Distribute Equal"},
+                                                        {"vdcombo", "Vertical Distribute Equal"},
+                                                        {"ssget", "Get Latest Version"},
+                                                        {"sscin", "Check In"},
+                                                        {"sscout", "Check Out"},
+                                                        {"ssundo", "Undo Checkout"}};
+        QStringList keys;
+        for (QAction* a : f.main->toolbar()->actions())
+            if (!a->isSeparator())
+                keys << a->objectName();
+        QStringList expected;
+        for (const auto& [key, tip] : buttons)
+            expected << key;
+        QCOMPARE(keys, expected);
+        auto picture = [](const QIcon& icon) {
+            return icon.pixmap(QSize(22, 22))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        auto check = [&](QAction* a, const QString& tag) {
+            const QString name = toolbarIconName(tag);
+            QVERIFY2(!name.isEmpty(), qPrintable(tag));
+            const QImage own(QStringLiteral(":/icons/22x22/%1.png").arg(name));
+            QVERIFY2(!own.isNull(), qPrintable(name));
+            QVERIFY2(picture(a->icon()) == own.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     qPrintable(tag));
+        };
+        for (const auto& [key, tip] : buttons) {
+            QAction* a = f.main->button(key);
+            QCOMPARE(a->toolTip(), tip);
+            check(a, a->property("tag").toString());
+            if (QMenu* menu = a->menu())
+                for (QAction* item : menu->actions())
+                    check(item, item->objectName());
+        }
+        // A drop-down button's face shows the item chosen last.
+        f.main->NewReport();
+        f.main->clickButtonMenu(QStringLiteral("vacombo"), QStringLiteral("vabottom"));
+        check(f.main->button(QStringLiteral("vacombo")), QStringLiteral("vabottom"));
+        QCOMPARE(f.main->button(QStringLiteral("vacombo"))->toolTip(),
+                 QStringLiteral("Align Bottom"));
     }
 
     void newReportShowsOneBodyBandWithThePageEdge()
@@ -634,6 +708,70 @@ private Q_SLOTS:
         f.openAnswer.clear();
         QVERIFY(!f.main->OpenReport(QString()));
         QVERIFY(f.messages.isEmpty());
+
+        // A file larger than a report may be is not read: the error report says why.
+        const QString large = m_dir.filePath(QStringLiteral("large.vor"));
+        {
+            QFile file(large);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(64) * 1024 * 1024 + 1)); // sparse
+        }
+        QString largeFile = large;
+        QVERIFY(!d->OpenReport(largeFile, xml, false));
+        QCOMPARE(f.messages.takeFirst(),
+                 QStringLiteral("OpenReport|OpenReport()\r\nError # 75 was generated by "
+                                "Report.Open\nCannot read \"") +
+                     large + QStringLiteral("\": File too large (more than 64 MiB)"));
+        QCOMPARE(d->caption(), caption);
+        // A file declared UTF-8 that is not: no report in it, as it cannot be read right.
+        file = writeFile(m_dir.filePath(QStringLiteral("latin.vor")),
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<REPORT>\r\n"
+                         "<Name>Caf\xE7</Name>\r\n</REPORT>\r\n");
+        QVERIFY(!d->OpenReport(file, xml, false));
+        QCOMPARE(f.messages.takeFirst(),
+                 QStringLiteral("Vorbook.LoadNew|This file is not a valid report definition !"));
+        QCOMPARE(d->caption(), caption);
+    }
+
+    // A rich text of 40,000 lines opens, draws and stays drawn while the window lives.
+    void longRichTextOpens()
+    {
+        Vorbook report;
+        report.InitNewReport();
+        VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto rtf = g->Body()->VorObjs().AddNewRTF(10, 5, 100, 25, false);
+        rtf->setName(QStringLiteral("Long"));
+        rtf->Value = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu "
+                                    "Sans;}}\\f0\\fs24 ") +
+                     QStringLiteral("x\\par ").repeated(39999) + QStringLiteral("x}");
+        const QString path = m_dir.filePath(QStringLiteral("long-rtf.vor"));
+        SaveReportFile(report, path);
+        report.ClearReport();
+
+        DesignerFixture f;
+        QVERIFY(f.main->OpenReport(path));
+        frmDesigner* d = f.active();
+        QCOMPARE(d->Vorlane()->FirstGroup()->Body()->VorObjs().Objects(1)->Name(),
+                 QStringLiteral("Long"));
+        // Events run meanwhile: nothing lays the text out in the background.
+        QTest::qWait(300);
+        // The first lines are drawn in the object's box, one below the other, as many
+        // as its 20 mm hold.
+        SectionCanvas* c = band0(d)->Canvas();
+        const QRect box =
+            QRect(pixelOf(c, 10, 5), pixelOf(c, 100, 25)) & c->canvas().image().rect();
+        int lines = 0;
+        bool inLine = false;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            bool ink = false;
+            for (int x = box.left(); x <= box.right() && !ink; ++x)
+                ink = qGray(c->canvas().image().pixel(x, y)) < 160;
+            lines += ink && !inLine;
+            inLine = ink;
+        }
+        QCOMPARE(lines, 4);
+        QVERIFY(f.messages.isEmpty());
     }
 
     void saveQuestionReportsSuccessOnlyWhenSaved()
@@ -748,6 +886,60 @@ private Q_SLOTS:
         QCOMPARE(f.main->recentList().paths().size(), 1);
     }
 
+    // Each new report's window lies wholly inside the workspace, most of its size, and
+    // is the active one: the one the toolbar's commands act on.
+    void newWindowsInsideTheWorkspace()
+    {
+        DesignerFixture f;
+        const QRect area = f.main->workspace()->viewport()->rect();
+        for (int i = 0; i < 4; ++i) {
+            if (i == 3) {
+                f.main->OpenReport(copyExample());
+            } else {
+                QVERIFY(f.main->NewReport());
+            }
+            QMdiSubWindow* sub = f.main->workspace()->activeSubWindow();
+            QVERIFY(sub);
+            QCOMPARE(sub->widget(), f.main->children().last());
+            QCOMPARE(f.active(), f.main->children().last());
+            QVERIFY2(area.contains(sub->geometry()),
+                     qPrintable(QStringLiteral("window %1 at %2,%3 %4x%5")
+                                    .arg(i)
+                                    .arg(sub->x())
+                                    .arg(sub->y())
+                                    .arg(sub->width())
+                                    .arg(sub->height())));
+            QVERIFY(sub->width() >= area.width() * 2 / 3 && sub->height() >= area.height() * 2 / 3);
+        }
+        // A later window does not hide behind an earlier one at the same place.
+        const QList<QMdiSubWindow*> subs = f.main->workspace()->subWindowList();
+        QVERIFY(subs[0]->pos() != subs[1]->pos());
+    }
+
+    // Cascading keeps every window inside the workspace at most of its size, a title
+    // bar apart, with the active one on top and still active.
+    void cascadeKeepsAUsefulSize()
+    {
+        DesignerFixture f;
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(f.main->NewReport());
+        QMdiArea* area = f.main->workspace();
+        QMdiSubWindow* active = area->subWindowList()[1];
+        area->setActiveSubWindow(active);
+        f.active()->action(QStringLiteral("mnuWinCascade"))->trigger();
+        const QRect room = area->viewport()->rect();
+        QList<QPoint> places;
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            QVERIFY(room.contains(sub->geometry()));
+            QVERIFY2(sub->width() >= room.width() * 2 / 3 && sub->height() >= room.height() * 2 / 3,
+                     qPrintable(QStringLiteral("%1 x %2").arg(sub->width()).arg(sub->height())));
+            QVERIFY(!places.contains(sub->pos()));
+            places << sub->pos();
+        }
+        QCOMPARE(area->activeSubWindow(), active);
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), active);
+    }
+
     void placementInTheSettings()
     {
         const QString app = QStringLiteral("VorlaneDesigner");
@@ -755,10 +947,18 @@ private Q_SLOTS:
         double tpp = 15;
         {
             DesignerFixture f;
-            // First start: the default size.
-            QCOMPARE(f.main->storedPlacementTwips().size(), QSize(10333, 8000));
-            f.main->setGeometry(40, 50, 600, 400);
+            // First start: nine tenths of the screen's free area, in its middle.
             tpp = 1440.0 / f.main->logicalDpiX();
+            const QRect free = f.main->screen()->availableGeometry();
+            const QRect twips = f.main->storedPlacementTwips();
+            const QRect first(qRound(twips.x() / tpp), qRound(twips.y() / tpp),
+                              qRound(twips.width() / tpp), qRound(twips.height() / tpp));
+            QVERIFY2(qAbs(first.width() - free.width() * 0.9) <= 1 &&
+                         qAbs(first.height() - free.height() * 0.9) <= 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(first.width()).arg(first.height())));
+            QVERIFY(qAbs(first.center().x() - free.center().x()) <= 1);
+            QVERIFY(qAbs(first.center().y() - free.center().y()) <= 1);
+            f.main->setGeometry(40, 50, 600, 400);
         }
         const QString width = QString::number(qRound64(600 * tpp));
         QCOMPARE(settings::GetSetting(app, sec, QStringLiteral("WinWidth")), width);

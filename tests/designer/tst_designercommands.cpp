@@ -1,6 +1,9 @@
 // The designer window's commands: which menu items and toolbar keys are enabled in
-// which state, the shortcuts, arranging across sections, the report commands, the
-// Object List dialog and the source-control menu against a real version store.
+// which state (one rule table, which drives the shared actions directly and through the
+// window), one action per command routed to the active window, the shortcuts, arranging
+// across sections, the report commands, the Object List dialog and the source-control
+// menu against a real version store.
+#include "designer/DesignerActions.h"
 #include "designer/frmObjectsList.h"
 #include "dialogs/frmSS.h"
 #include "objects/VorObjects.h"
@@ -78,7 +81,57 @@ const QStringList ruleItems = {
     "btn:allsections", "btn:hacombo", "btn:vdcombo",
     // source control without settings
     "mnuSSConfig", "mnuSSCheckIn", "btn:sscin"};
+
+QString flagsOf(const std::function<QAction*(const QString& item)>& find)
+{
+    QString s;
+    for (const QString& item : ruleItems)
+        s += find(item)->isEnabled() ? u'1' : u'0';
+    return s;
+}
+
+// The facts of the fixture's active window with its new report, changed by a group
+// inserted: every dialog offered, no add-ins, a report without source-control settings
+// (Configuration only).
+DesignerState reportFacts(const std::function<void(DesignerState&)>& change)
+{
+    DesignerState s;
+    s.designer = true;
+    s.report = true;
+    s.dirty = true;
+    s.sourceControl.config = true;
+    change(s);
+    return s;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(DesignerState)
+
+char* toString(const DesignerState& s)
+{
+    const auto b = [](bool v) { return v ? "1" : "0"; };
+    const DesignerState::Dialogs& d = s.dialogs;
+    const SourceControlMenus& c = s.sourceControl;
+    return qstrdup(
+        QStringLiteral("designer %1 report %2 band %3 selected %4/%5 clipboard %6 undo %7 redo %8 "
+                       "file %9 dirty %10 locked %11 connected %12 addins %13 all sections %14 "
+                       "dialogs %15 source control %16")
+            .arg(b(s.designer), b(s.report), b(s.activeBand))
+            .arg(s.selected)
+            .arg(s.selectedInAllBands)
+            .arg(s.clipboard)
+            .arg(s.undo)
+            .arg(s.redo)
+            .arg(b(s.hasFile), b(s.dirty), b(s.objectsLocked), b(s.connected),
+                 b(s.addinsRegistered), b(s.allSectionsPressed),
+                 QString::fromLatin1(b(d.reportProperties)) + b(d.groupProperties) +
+                     b(d.sectionProperties) + b(d.objectProperties) + b(d.fieldDefaults) +
+                     b(d.shapeDefaults) + b(d.parameters) + b(d.insertQueryFields),
+                 QString::fromLatin1(b(c.config)) + b(c.checkIn) + b(c.checkOut) +
+                     b(c.undoCheckout) + b(c.getLatest) + b(c.compare))
+            .toUtf8()
+            .constData());
+}
 
 class TestDesignerCommands : public QObject
 {
@@ -164,14 +217,10 @@ class TestDesignerCommands : public QObject
 
     static QString flags(DesignerFixture& f, frmDesigner* d)
     {
-        QString s;
-        for (const QString& item : ruleItems) {
-            const bool on = item.startsWith(QLatin1String("btn:"))
-                                ? f.main->button(item.mid(4))->isEnabled()
-                                : d->action(item)->isEnabled();
-            s += on ? u'1' : u'0';
-        }
-        return s;
+        return flagsOf([&](const QString& item) {
+            return item.startsWith(QLatin1String("btn:")) ? f.main->button(item.mid(4))
+                                                          : d->action(item);
+        });
     }
 
     // Saves the window's new report as `file` and completes its source-control settings
@@ -225,37 +274,75 @@ private Q_SLOTS:
         writeAddins(false);
     }
 
+    // The rule table: a state reached in a designer window, the facts the window then
+    // reports, and the enabled states and lock toggle those facts give.
     void ruleTable_data()
     {
         QTest::addColumn<QString>("state");
+        QTest::addColumn<DesignerState>("facts");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<QString>("panel1");
+        // A window made with the fixture's bare services: no dialogs.
+        DesignerState bare;
+        bare.designer = true;
+        bare.dialogs = {false, false, false, false, false, false, false, false};
+        auto band = [](int selected, int all) {
+            return [selected, all](DesignerState& s) {
+                s.activeBand = true;
+                s.selected = selected;
+                s.selectedInAllBands = all;
+            };
+        };
         // Groups of the flags as in ruleItems: report, revert/undo, band, selection,
         // arrange, source control.
-        QTest::newRow("no report") << "no report" << "00000000 000 0000 0000000 000 000" << false << "";
+        QTest::newRow("no report") << "no report" << bare << "00000000 000 0000 0000000 000 000"
+                                   << false << "";
         QTest::newRow("active group deleted")
-            << "deleted" << "11111111 000 0000 0000000 000 100" << false << "";
+            << "deleted" << reportFacts([](DesignerState&) {})
+            << "11111111 000 0000 0000000 000 100" << false << "";
         QTest::newRow("band, nothing selected")
-            << "band" << "11111111 000 1111 0000000 000 100" << false << "0 Objects Selected";
-        QTest::newRow("one selected") << "one" << "11111111 000 1111 1111011 000 100" << false
+            << "band" << reportFacts(band(0, 0)) << "11111111 000 1111 0000000 000 100" << false
+            << "0 Objects Selected";
+        QTest::newRow("one selected") << "one" << reportFacts(band(1, 1))
+                                      << "11111111 000 1111 1111011 000 100" << false
                                       << "1 Objects Selected";
-        QTest::newRow("two selected") << "two" << "11111111 000 1111 1111000 111 100" << false
+        QTest::newRow("two selected") << "two" << reportFacts(band(2, 2))
+                                      << "11111111 000 1111 1111000 111 100" << false
                                       << "2 Objects Selected";
         QTest::newRow("one here, one elsewhere")
-            << "spread" << "11111111 000 1111 1111011 100 100" << false << "1 Objects Selected";
+            << "spread" << reportFacts(band(1, 2)) << "11111111 000 1111 1111011 100 100"
+            << false << "1 Objects Selected";
         QTest::newRow("one here, one elsewhere, all sections")
-            << "spread all" << "11111111 000 1111 1111011 111 100" << false << "1 Objects Selected";
+            << "spread all" << reportFacts([&](DesignerState& s) {
+                   band(1, 2)(s);
+                   s.allSectionsPressed = true;
+               })
+            << "11111111 000 1111 1111011 111 100" << false << "1 Objects Selected";
         QTest::newRow("copied, nothing selected")
-            << "clipboard" << "11111111 000 1111 0000100 000 100" << false << "0 Objects Selected";
-        QTest::newRow("locked") << "locked" << "11111111 000 1111 0000000 000 100" << true
-                                << "0 Objects Selected";
+            << "clipboard" << reportFacts([&](DesignerState& s) {
+                   band(0, 0)(s);
+                   s.clipboard = 1;
+               })
+            << "11111111 000 1111 0000100 000 100" << false << "0 Objects Selected";
+        QTest::newRow("locked") << "locked" << reportFacts([&](DesignerState& s) {
+            band(0, 0)(s);
+            s.objectsLocked = true;
+        }) << "11111111 000 1111 0000000 000 100"
+                                << true << "0 Objects Selected";
         QTest::newRow("changed file with undo")
-            << "undo" << "11111111 111 1111 0000000 000 100" << false << "0 Objects Selected";
+            << "undo" << reportFacts([&](DesignerState& s) {
+                   band(0, 0)(s);
+                   s.hasFile = true;
+                   s.dirty = true;
+                   s.undo = 1;
+               })
+            << "11111111 111 1111 0000000 000 100" << false << "0 Objects Selected";
     }
     void ruleTable()
     {
         QFETCH(QString, state);
+        QFETCH(DesignerState, facts);
         QFETCH(QString, expected);
         QFETCH(bool, locked);
         QFETCH(QString, panel1);
@@ -312,12 +399,97 @@ private Q_SLOTS:
             }
             d->UpdateReportUI();
         }
+        QCOMPARE(d->designerState(), facts);
         QCOMPARE(flags(*f, d), QString(expected).remove(u' '));
         QCOMPARE(f->main->button(QStringLiteral("lock"))->isChecked(), locked);
         QCOMPARE(d->panelText(1), panel1);
         QCOMPARE(d->action(QStringLiteral("mnuEstablishConnection"))->text(),
                  QStringLiteral("Establish &Connection"));
         QVERIFY(!d->action(QStringLiteral("mnuReportAddins"))->isVisible());
+    }
+
+    // The same table drives the actions directly: its facts, handed to updateActions,
+    // give its enabled states.
+    void rulesDriveUpdateActions_data() { ruleTable_data(); }
+    void rulesDriveUpdateActions()
+    {
+        QFETCH(DesignerState, facts);
+        QFETCH(QString, expected);
+        QFETCH(bool, locked);
+        QWidget owner;
+        DesignerActions actions(&owner);
+        actions.updateActions(facts);
+        QCOMPARE(flagsOf([&](const QString& item) {
+                     return item.startsWith(QLatin1String("btn:"))
+                                ? actions.toolbarButton(item.mid(4))
+                                : actions.action(item);
+                 }),
+                 QString(expected).remove(u' '));
+        QCOMPARE(actions.toolbarButton(QStringLiteral("lock"))->isChecked(), locked);
+        // Each action is what the rule says for its command (a hidden one is disabled).
+        for (int c = 0; c <= int(DesignerCommand::VerticalDecrease); ++c) {
+            const QAction* a = actions.action(DesignerCommand(c));
+            const bool rule = DesignerActions::enabled(DesignerCommand(c), facts);
+            QCOMPARE(a->isEnabled(), rule && a->isVisible());
+        }
+        // Without a designer window only New and Open are on the toolbar.
+        actions.updateActions(DesignerState{});
+        QStringList on;
+        for (const QString& key : actions.toolbarKeys())
+            if (actions.toolbarButton(key)->isEnabled())
+                on << key;
+        QCOMPARE(on, (QStringList{"new", "open"}));
+    }
+
+    // A command is one action, whichever menu or toolbar shows it, with the menu's caption
+    // and the toolbar's words; it runs in the active designer window.
+    void oneActionPerCommandRoutedToTheActiveWindow()
+    {
+        auto f = fixture();
+        frmDesigner* first = f->active();
+        // A toolbar key and its menu item.
+        const char* const shared[][2] = {{"new", "mnuNew"},
+                                         {"open", "mnuOpen"},
+                                         {"save", "mnuSave"},
+                                         {"saveall", "mnuSaveAll"},
+                                         {"preview", "mnuPreview"},
+                                         {"insgrp", "mnuInsertGroup"},
+                                         {"delgrp", "mnuDeleteGroup"},
+                                         {"undo", "mnuUndo"},
+                                         {"redo", "mnuRedo"},
+                                         {"ssget", "mnuSSLatest"},
+                                         {"sscin", "mnuSSCheckIn"},
+                                         {"sscout", "mnuSSCheckOut"},
+                                         {"ssundo", "mnuSSUndo"}};
+        for (const auto& [key, name] : shared) {
+            QAction* button = f->main->button(QString::fromLatin1(key));
+            QVERIFY2(button && button == first->action(QString::fromLatin1(name)), key);
+        }
+        QAction* insert = first->action(QStringLiteral("mnuInsertGroup"));
+        QCOMPARE(insert->text(), QStringLiteral("&Insert Group..."));
+        QCOMPARE(insert->iconText(), QStringLiteral("Insert Group"));
+        QCOMPARE(insert->toolTip(), QStringLiteral("Insert Group"));
+        QCOMPARE(first->action(QStringLiteral("mnuSSCheckIn"))->toolTip(),
+                 QStringLiteral("Check In"));
+        QVERIFY(first->menus()[1]->actions().contains(first->action(QStringLiteral("mnuCut"))));
+        QCOMPARE(first->editMenu(), first->menus()[1]);
+
+        f->main->NewReport();
+        frmDesigner* second = f->active();
+        QVERIFY(second != first);
+        QCOMPARE(second->action(QStringLiteral("mnuInsertGroup")), insert);
+        f->inputAnswer = QStringLiteral("G2");
+        insert->trigger();
+        QVERIFY(second->Vorlane()->FirstGroup()->Name() == QStringLiteral("G2"));
+        QCOMPARE(first->Vorlane()->FirstGroup()->Name(), QStringLiteral("MAIN"));
+
+        f->main->workspace()->setActiveSubWindow(
+            qobject_cast<QMdiSubWindow*>(first->parentWidget()));
+        QCOMPARE(f->active(), first);
+        f->inputAnswer = QStringLiteral("G1");
+        f->main->clickButton(QStringLiteral("insgrp"));
+        QCOMPARE(first->Vorlane()->FirstGroup()->Name(), QStringLiteral("G1"));
+        QCOMPARE(second->Vorlane()->FirstGroup()->Name(), QStringLiteral("G2"));
     }
 
     // Add-ins registered on the machine show the item and its separator.
@@ -600,7 +772,7 @@ private Q_SLOTS:
         // Without "allsections" one selected object in the active band aligns nothing.
         QVERIFY(f->main->button(QStringLiteral("allsections"))->isEnabled());
         QVERIFY(!f->main->button(QStringLiteral("hacombo"))->isEnabled());
-        d->ToolbarButtonClick(QStringLiteral("haleft"));
+        d->runCommand(DesignerCommand::AlignLeft);
         QCOMPARE(a->Left(), 10);
 
         f->main->clickButton(QStringLiteral("allsections"));
@@ -729,7 +901,7 @@ private Q_SLOTS:
         auto f = fixture();
         frmDesigner* d = f->active();
         QStringList captions;
-        for (QAction* a : d->findChild<QMenu*>(QStringLiteral("mnuSourceSafe"))->actions())
+        for (QAction* a : f->main->findChild<QMenu*>(QStringLiteral("mnuSourceSafe"))->actions())
             captions << a->text();
         QCOMPARE(captions, (QStringList{"&Configuration...", "Check&in", "Check&out",
                                         "&Undo Checkout", "&Get Latest Version", "Com&pare..."}));

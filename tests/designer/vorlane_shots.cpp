@@ -1,7 +1,8 @@
 // Opens a report in the designer and saves pictures of what the user sees: the
 // designer window with the report's bands and objects, the same with the objects of
 // one band selected, the window's menus, the Object List, the window with each property
-// dialog open over it, and the first page of the preview. Usage: vorlane_shots REPORT
+// dialog open over it, the first page of the preview, and the workspace with a second
+// report after Windows › Cascade. Usage: vorlane_shots REPORT
 // OUT-PREFIX; tests/designer-screenshots.sh runs it under a virtual X server.
 #include "designer/DesignerServices.h"
 #include "designer/VorGroupSection.h"
@@ -13,9 +14,11 @@
 #include "report/Vorbook.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
@@ -118,6 +121,32 @@ int main(int argc, char** argv)
         }
     });
     d->Preview();
+
+    // A second, new report (named in its properties dialog, then OK), then Windows ›
+    // Cascade: the screen with both windows in the workspace.
+    QTimer::singleShot(800, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("txtName")))
+            name->setText(QStringLiteral("Second"));
+        if (auto* connection = dialog->findChild<QLineEdit*>(QStringLiteral("txtConnection")))
+            connection->setText(QStringLiteral("Provider=SQLite;Data Source=example.sqlite"));
+        if (auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("cmdUpdate")))
+            ok->click();
+    });
+    if (window.NewReport()) {
+        window.activeDesigner()->action(QStringLiteral("mnuWinCascade"))->trigger();
+        QTest::qWait(300);
+        const bool shot = QGuiApplication::primaryScreen()->grabWindow(0).save(
+            out + QStringLiteral("-cascade.png"));
+        std::printf("%s %s\n", shot ? "saved" : "could not save",
+                    qPrintable(out + QStringLiteral("-cascade.png")));
+        ok = shot && ok;
+    } else {
+        std::fprintf(stderr, "vorlane_shots: no new report\n");
+        ok = false;
+    }
 
     for (frmDesigner* child : window.children())
         if (child->Vorlane())

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 void typeAtEnd(frmScriptEditor& w, const QString& text)
@@ -41,6 +43,8 @@ private Q_SLOTS:
     void fontSettings_data();
     void fontSettings();
     void fileCommands();
+    void readRefusesWhatIsNoRegularFile_data();
+    void readRefusesWhatIsNoRegularFile();
     void tags();
     void screenshot();
 
@@ -263,6 +267,45 @@ void TestFrmScriptEditor::fileCommands()
     w.readFromFile();
     QCOMPARE(m_questions.size(), 1);
     QVERIFY(m_questions.first().endsWith("|48|Edit - [Files]"));
+    QCOMPARE(w.currentFileName(), "*.txt");
+}
+
+// Read from File takes a regular file of at most 64 MiB: a bigger file, a device or a
+// FIFO gets an error that says so, before anything is read, and the text stays.
+void TestFrmScriptEditor::readRefusesWhatIsNoRegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("larger than 64 MiB") << "large" << "File too large (more than 64 MiB)";
+    QTest::newRow("device") << "device" << "Not a regular file";
+    QTest::newRow("FIFO") << "fifo" << "Not a regular file";
+}
+
+void TestFrmScriptEditor::readRefusesWhatIsNoRegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QString path;
+    if (kind == u"large") {
+        path = m_dir.filePath("large.txt");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(qint64(64) * 1024 * 1024 + 1)); // sparse: nothing is written
+    } else if (kind == u"device") {
+        path = QStringLiteral("/dev/null");
+    } else {
+        path = m_dir.filePath("pipe");
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    }
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("Files", "kept", true);
+    w.setFileAsk([&](bool, const QString&, const QString&) { return path; });
+    w.readFromFile();
+    QCOMPARE(w.txtCode()->script(), "kept");
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY2(m_questions.first().contains("\"" + path + "\": " + reason + "|48|"),
+             qPrintable(m_questions.first()));
     QCOMPARE(w.currentFileName(), "*.txt");
 }
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void blankFirstPage();
     void collatedCopiesOnPaper();
     void pdfDrawsOnlyFillsThatShow();
+    void penlessBoxesWithAColour();
     void textIsClippedOnlyWhenItOverflows();
 
 private:
@@ -637,6 +638,41 @@ void TestGdiPrinter::pdfDrawsOnlyFillsThatShow()
     QVERIFY(!dark(page.pixel(at(130), at(130))));
     QVERIFY(!dark(page.pixel(at(150), at(150))));
     QVERIFY(!dark(page.pixel(at(30), at(20))));
+}
+
+// Fields draw their frames with their fore colour and, mostly, no pen: the colour then
+// changes nothing, and what shows is what the fill alone shows.
+void TestGdiPrinter::penlessBoxesWithAColour()
+{
+    GDIPrinter p;
+    p.setScaleMode(6);
+    p.setDrawStyle(5);
+    p.setFillStyle(0);
+    p.setFillColor(0xFFFFFF);
+    const vb::Variant red = vb::Variant(qint32(0xFF));
+    p.Line_(10, 10, 60, 30, red, true, true); // white on blank paper
+    p.Line_(10, 40, 60, 60, red, true, false); // not filled
+    p.setFillColor(0);
+    p.Line_(100, 100, 140, 140, red, true, true);
+    p.setFillColor(0xFFFFFF);
+    p.Line_(120, 120, 160, 160, red, true, true); // white over the black square hides part of it
+    QVERIFY_THROWS_EXCEPTION(vb::Error, p.Line_(0, 0, 10, 10, vb::Variant(2.0), true, true));
+    // The device's own pen is the one selected afterwards.
+    const auto* pen =
+        static_cast<gdi::HPEN>(gdi::GetCurrentObject(p.hdc(), int(gdi::GdiObject::Kind::Pen)));
+    QCOMPARE(pen->style, gdi::PS_NULL);
+    QCOMPARE(pen->color, gdi::COLORREF(0));
+    p.EndDoc();
+
+    const QStringList pages = vortest::pdfPageContents(m_pdf);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(count(pages[0], QStringLiteral("re")), 2);
+    const QImage page = vortest::pdfPageImage(m_pdf, 1, 72);
+    QVERIFY(!page.isNull());
+    auto at = [&](double mm) { return int(mm * 72 / 25.4); };
+    QVERIFY(dark(page.pixel(at(110), at(110))));
+    QVERIFY(!dark(page.pixel(at(130), at(130))));
+    QVERIFY(!dark(page.pixel(at(150), at(150))));
 }
 
 void TestGdiPrinter::textIsClippedOnlyWhenItOverflows()

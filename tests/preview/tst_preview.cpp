@@ -321,6 +321,43 @@ private Q_SLOTS:
         QVERIFY(w->button(QStringLiteral("textpage"))->isEnabled());
     }
 
+    // The buttons in their order with their tool tips, each showing its icon (the
+    // program's own picture here, as the desktop has no icon theme).
+    void buttonsAndIcons()
+    {
+        QIcon::setThemeSearchPaths({m_dir.filePath(QStringLiteral("no-icon-themes"))});
+        auto w = open();
+        const QList<QStringList> buttons = {{"firstpg", "First Page", "go-first"},
+                                            {"prevpg", "Previous Page", "go-previous"},
+                                            {"nextpg", "Next Page", "go-next"},
+                                            {"lastpg", "Last Page", "go-last"},
+                                            {"zoomp", "Zoom In", "zoom-in"},
+                                            {"zoom", "Actual Size", "zoom-original"},
+                                            {"zoomm", "Zoom Out", "zoom-out"},
+                                            {"print", "Send to Printer", "document-print"},
+                                            {"textpage", "View as a text file.", "text-x-generic"}};
+        QStringList keys;
+        for (QAction* a : w->tbPreview->actions())
+            if (!a->isSeparator() && !a->objectName().isEmpty())
+                keys << a->objectName();
+        QStringList expected;
+        for (const QStringList& b : buttons)
+            expected << b[0];
+        QCOMPARE(keys, expected);
+        for (const QStringList& b : buttons) {
+            QAction* a = w->button(b[0]);
+            QCOMPARE(a->toolTip(), b[1]);
+            const QImage own = QImage(QStringLiteral(":/icons/22x22/%1.png").arg(b[2]))
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QVERIFY2(!own.isNull(), qPrintable(b[2]));
+            QVERIFY2(a->icon()
+                             .pixmap(QSize(22, 22))
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied) == own,
+                     qPrintable(b[0]));
+        }
+    }
+
     void zoomSteps()
     {
         auto w = open();
@@ -351,6 +388,77 @@ private Q_SLOTS:
         for (int i = 0; i < 3; ++i)
             w->button(QStringLiteral("zoomp"))->trigger();
         QCOMPARE(m_report->ScaleFactor, 1.5999999999999999);
+    }
+
+    // A toolbar button and its key are one command: from page 3 of 5 at 120 %, each
+    // leaves the same page and zoom, and each does something.
+    void buttonAndKeyRunOneCommand_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("keypad");
+        QTest::newRow("first") << "firstpg" << int(Qt::Key_Home) << false;
+        QTest::newRow("previous") << "prevpg" << int(Qt::Key_PageUp) << false;
+        QTest::newRow("next") << "nextpg" << int(Qt::Key_PageDown) << false;
+        QTest::newRow("last") << "lastpg" << int(Qt::Key_End) << false;
+        QTest::newRow("zoom in") << "zoomp" << int(Qt::Key_Plus) << true;
+        QTest::newRow("actual size") << "zoom" << int(Qt::Key_Asterisk) << true;
+        QTest::newRow("zoom out") << "zoomm" << int(Qt::Key_Minus) << true;
+    }
+    void buttonAndKeyRunOneCommand()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, key);
+        QFETCH(bool, keypad);
+        m_run.pageCount = 5;
+        auto outcome = [&](int how) { // 0 nothing, 1 the key, 2 the button
+            auto w = open();
+            press(*w, Qt::Key_PageDown);
+            press(*w, Qt::Key_PageDown);
+            press(*w, Qt::Key_Plus, Qt::KeypadModifier);
+            if (how == 1)
+                press(*w, Qt::Key(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+            else if (how == 2)
+                w->button(button)->trigger();
+            return QStringLiteral("page %1 at %2").arg(keyPage(*w)).arg(m_report->ScaleFactor);
+        };
+        const QString byKey = outcome(1);
+        QVERIFY(byKey != outcome(0));
+        QCOMPARE(outcome(2), byKey);
+    }
+
+    // A page smaller than the window lies in the middle of the page area, framed on a
+    // darker ground; the zoom shows beside the pointer's position, and a page that needs
+    // a scroll bar starts at the area's edge that way.
+    void pageCentredWithZoomShown()
+    {
+        auto w = open();
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("100 %"));
+        press(*w, Qt::Key_Minus, Qt::KeypadModifier);
+        press(*w, Qt::Key_Minus, Qt::KeypadModifier);
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("60 %"));
+        w->resize(900, 1000);
+        QApplication::processEvents();
+        QVERIFY(!w->sbHorz->isVisible() && !w->sbVert->isVisible());
+        const QRect page = w->pbCanvas->geometry();
+        const QRect area = w->pageArea->rect();
+        QVERIFY2(qAbs(page.center().x() - area.center().x()) <= 1, qPrintable(QString::number(page.x())));
+        QVERIFY(qAbs(page.center().y() - area.center().y()) <= 1);
+        const QImage shown = w->pageArea->grab().toImage();
+        const QColor ground = shown.pixelColor(2, 2);
+        QVERIFY(ground != QColor(Qt::white));
+        // The frame just outside the page's left edge, the shadow below its lower edge.
+        QVERIFY(shown.pixelColor(page.left() - 1, page.center().y()) != ground);
+        QVERIFY(shown.pixelColor(page.center().x(), page.bottom() + 2) != ground);
+
+        press(*w, Qt::Key_Plus, Qt::KeypadModifier);
+        press(*w, Qt::Key_Plus, Qt::KeypadModifier);
+        press(*w, Qt::Key_Plus, Qt::KeypadModifier);
+        QCOMPARE(w->lblZoom->text(), QStringLiteral("120 %"));
+        QVERIFY(w->sbVert->isVisible());
+        QCOMPARE(w->pbCanvas->y(), 0);
+        w->sbVert->setValue(3);
+        QVERIFY(w->pbCanvas->y() < 0);
     }
 
     void keys_data()

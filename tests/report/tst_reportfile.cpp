@@ -18,6 +18,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace testsupport;
 
 class TestReportFile : public QObject
@@ -297,6 +299,146 @@ private Q_SLOTS:
         } else {
             QCOMPARE(r.SaveNew(), before);
             QCOMPARE(r.FileName(), dataPath(QStringLiteral("full.vor")));
+        }
+    }
+
+    // Text the file cannot hold as it says is refused with where it stands, as broken
+    // XML is: bytes that are not UTF-8 in a file declared UTF-8 (read with replacement
+    // characters they would be lost by the next save), and character references to
+    // what XML text cannot hold. The report loaded before stays.
+    void undecodableTextRefused_data()
+    {
+        QTest::addColumn<QByteArray>("body"); // after the declaration line
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("message"); // empty: loads
+        QTest::addColumn<QString>("name");
+        const QByteArray utf8("UTF-8");
+        const QByteArray cp1254("windows-1254");
+        QTest::newRow("windows-1254 bytes declared UTF-8")
+            << QByteArray("<REPORT>\r\n<Name>Caf\xE7 \xFE" "ey</Name>\r\n</REPORT>\r\n") << utf8
+            << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 10)" << "";
+        QTest::newRow("encoded surrogate")
+            << QByteArray("<REPORT>\r\n<Name>a\xED\xA0\x80</Name>\r\n</REPORT>\r\n") << utf8
+            << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 8)" << "";
+        QTest::newRow("overlong slash")
+            << QByteArray("<REPORT>\r\n<Name>\xC0\xAF</Name>\r\n</REPORT>\r\n") << utf8
+            << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 7)" << "";
+        QTest::newRow("cut sequence at the end")
+            << QByteArray("<REPORT>\r\n<Name>x</Name>\r\n</REPORT>\xC5") << utf8
+            << "Text that is not UTF-8 in a file declared UTF-8 (line 4, column 10)" << "";
+        QTest::newRow("reference to a surrogate")
+            << QByteArray("<REPORT>\r\n<Name>a&#xD800;</Name>\r\n</REPORT>\r\n") << cp1254
+            << "Invalid character reference &#xD800; (line 3, column 8)" << "";
+        QTest::newRow("reference to a control character")
+            << QByteArray("<REPORT>\r\n<Name>a&#1;</Name>\r\n</REPORT>\r\n") << utf8
+            << "Invalid character reference &#1; (line 3, column 8)" << "";
+        QTest::newRow("reference to NUL")
+            << QByteArray("<REPORT>\r\n<Name>&#x0;</Name>\r\n</REPORT>\r\n") << cp1254
+            << "Invalid character reference &#x0; (line 3, column 7)" << "";
+        QTest::newRow("reference beyond Unicode")
+            << QByteArray("<REPORT>\r\n<Name>&#1114112;</Name>\r\n</REPORT>\r\n") << cp1254
+            << "Invalid character reference &#1114112; (line 3, column 7)" << "";
+        QTest::newRow("reference to a low surrogate")
+            << QByteArray("<REPORT>\r\n<Name>&#56320;</Name>\r\n</REPORT>\r\n") << cp1254
+            << "Invalid character reference &#56320; (line 3, column 7)" << "";
+        QTest::newRow("UTF-8 text")
+            << QByteArray("<REPORT>\r\n<Name>\xC5\x9E\xC4\xB1 \xF0\x9F\x98\x80</Name>\r\n</REPORT>\r\n")
+            << utf8 << "" << QString::fromUtf8("Şı 😀");
+        QTest::newRow("windows-1254 text")
+            << QByteArray("<REPORT>\r\n<Name>\xDE\xFD</Name>\r\n</REPORT>\r\n") << cp1254 << ""
+            << QString::fromUtf8("Şı");
+        QTest::newRow("references to characters")
+            << QByteArray("<REPORT>\r\n<Name>&#9;&#x1F600;&#65533;&#xD7FF;&#xE000;&#xFFFE;"
+                          "</Name>\r\n</REPORT>\r\n")
+            << cp1254 << ""
+            << QString::fromUtf8("\t😀\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBE");
+        QTest::newRow("no reference in a comment")
+            << QByteArray("<REPORT>\r\n<!-- &#1; -->\r\n<Name>n</Name>\r\n</REPORT>\r\n") << utf8
+            << "" << "n";
+    }
+    void undecodableTextRefused()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, message);
+        QFETCH(QString, name);
+        const QString path = m_dir.filePath(QStringLiteral("encoding.vor"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("<?xml version=\"1.0\" encoding=\"" + encoding + "\" ?>\r\n" + body);
+        f.close();
+        Vorbook r;
+        r.Name = QStringLiteral("kept");
+        QString error;
+        const bool loaded = LoadReportFile(r, path, &error);
+        QCOMPARE(error, message);
+        QCOMPARE(loaded, message.isEmpty());
+        QCOMPARE(r.Name, loaded ? name : QStringLiteral("kept"));
+    }
+
+    // A lone surrogate, which no XML text can hold, is saved as the replacement
+    // character, so that the saved file loads again; everything else comes back.
+    void unholdableCharactersSavedAsReplacement()
+    {
+        Vorbook r;
+        r.Name = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xFFFE) +
+                 QChar(0xDC00) + QChar(0xFFFF) + QString::fromUtf8("😀") + QChar(0x1);
+        const QString path = m_dir.filePath(QStringLiteral("unholdable.vor"));
+        SaveReportFile(r, path);
+        Vorbook back;
+        QString error;
+        QVERIFY2(LoadReportFile(back, path, &error), qPrintable(error));
+        const QChar fffd = QChar::ReplacementCharacter;
+        QCOMPARE(back.Name, QStringLiteral("a") + fffd + QStringLiteral("b") + QChar(0xFFFE) +
+                                fffd + QChar(0xFFFF) + QString::fromUtf8("😀") + QChar(0x1));
+    }
+
+    // Only a regular file of at most 64 MiB is read: a bigger one, a device or a FIFO
+    // is refused before anything is read, with why.
+    void onlyRegularFilesOfBoundedSizeRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("larger than 64 MiB") << "large" << "File too large (more than 64 MiB)";
+        QTest::newRow("device") << "device" << "Not a regular file";
+        QTest::newRow("folder") << "folder" << "Not a regular file";
+        QTest::newRow("FIFO") << "fifo" << "Not a regular file";
+    }
+    void onlyRegularFilesOfBoundedSizeRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString path;
+        if (kind == u"large") {
+            // A report that would load, padded past the bound with blanks (sparse).
+            path = m_dir.filePath(QStringLiteral("large.vor"));
+            QFile::remove(path);
+            QVERIFY(QFile::copy(dataPath(QStringLiteral("full.vor")), path));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(MaxReportFileBytes + 1));
+        } else if (kind == u"device") {
+            path = QStringLiteral("/dev/null");
+        } else if (kind == u"folder") {
+            path = m_dir.path();
+        } else {
+            path = m_dir.filePath(QStringLiteral("pipe.vor"));
+            QFile::remove(path);
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        }
+        Vorbook r;
+        r.Name = QStringLiteral("kept");
+        QString error;
+        QVERIFY(!LoadReportFile(r, path, &error));
+        QCOMPARE(error, reason);
+        QCOMPARE(r.Name, QStringLiteral("kept"));
+        try {
+            ReadReportFile(path);
+            QFAIL("read");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 75);
+            QCOMPARE(e.source(), QStringLiteral("Report.Open"));
+            QCOMPARE(e.description(), QStringLiteral("Cannot read \"%1\": %2").arg(path, reason));
         }
     }
 

@@ -1,10 +1,12 @@
 #include "tests/support/PrintFixtures.h"
 #include "tests/support/ReportFixtures.h"
 
+#include "objects/VorRTF.h"
 #include "objects/VorShape.h"
 #include "platform/vb/Locale.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
+#include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "tests/support/PdfFile.h"
@@ -314,6 +316,91 @@ private Q_SLOTS:
         QVERIFY2(
             err.contains(QStringLiteral("ERROR 5 vorrun: --timeout takes a number of seconds")),
             qPrintable(err));
+    }
+
+    // --timeout bounds the whole run, not only scripts: a run still busy when the time
+    // is up (here its query, which nothing interrupts) is stopped with error 18.
+    void timeoutStopsTheWholeRun()
+    {
+        OneBody f;
+        f.report.sConnectionString =
+            QStringLiteral("Provider=SQLite;Data Source=" VOR_TEST_DATA_DIR
+                           "/../../examples/example.sqlite");
+        f.report.iCommandTimeout = 0;
+        f.group->DataSourceType = 1; // its own query
+        f.group->GroupDataSet().AddData(
+            QStringLiteral("n"),
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 1000000000000) SELECT count(*) AS c FROM n"));
+        auto field = f.body().VorObjs().AddNewField(10, 10, 60, 15, false);
+        field->setName(QStringLiteral("Count"));
+        field->FieldType = 2;
+        field->setValue(QStringLiteral("[c]"));
+        const QString path = m_dir.filePath(QStringLiteral("endless-query.vor"));
+        SaveReportFile(f.report, path);
+        for (const QStringList& output :
+             {QStringList{}, QStringList{QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("q.pdf"))}}) {
+            int code = 0;
+            QString err;
+            const QStringList lines =
+                run(QStringList{path, QStringLiteral("--timeout"), QStringLiteral("1")} + output,
+                    &code, &err);
+            QCOMPARE(code, 1);
+            QVERIFY2(err.endsWith(QStringLiteral("vorrun: stopped after 1 s (--timeout)\n"
+                                                 "ERROR 18 vorrun: the run did not finish in "
+                                                 "time\n")),
+                     qPrintable(err));
+            QVERIFY(lines.isEmpty());
+        }
+    }
+
+    // A rich text of 40,000 lines prints, every line once, over as many pages as it
+    // takes: as page copies and to PDF.
+    void longRichTextPrints()
+    {
+        constexpr int lines = 40000;
+        OneBody f;
+        auto rtf = f.body().VorObjs().AddNewRTF(10, 5, 100, 25, false);
+        rtf->setName(QStringLiteral("Long"));
+        rtf->Value = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
+                                    "\\f0\\fs24 ") +
+                     QStringLiteral("x\\par ").repeated(lines - 1) + QStringLiteral("x}");
+        const QString path = m_dir.filePath(QStringLiteral("long-rtf.vor"));
+        SaveReportFile(f.report, path);
+
+        int code = -1;
+        QString err;
+        const QStringList copies = run({path}, &code, &err);
+        QVERIFY2(code == 0, qPrintable(err));
+        QVERIFY(copies.size() > 100);
+        for (int i = 0; i < copies.size(); ++i) {
+            const QJsonObject o = QJsonDocument::fromJson(copies.at(i).toUtf8()).object();
+            QCOMPARE(o.value("name").toString(), QStringLiteral("Long"));
+            QCOMPARE(o.value("page").toInt(), i + 1);
+        }
+
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("poppler-utils are not installed");
+        const QString pdf = m_dir.filePath(QStringLiteral("long-rtf.pdf"));
+        run({path, QStringLiteral("--pdf"), pdf}, &code, &err);
+        QVERIFY2(code == 0, qPrintable(err));
+        QMap<int, int> perPage;
+        int words = 0;
+        for (const vortest::PdfWord& w : vortest::pdfWords(pdf)) {
+            QCOMPARE(w.text, QStringLiteral("x"));
+            ++perPage[w.page];
+            ++words;
+        }
+        QCOMPARE(words, lines);
+        QCOMPARE(perPage.size(), copies.size());
+        QCOMPARE(perPage.lastKey(), copies.size());
+        // The pages it continues on alike; the first holds less (the text starts below
+        // the top), the last the rest.
+        const int full = perPage.value(2);
+        QVERIFY(perPage.first() > 0 && perPage.first() <= full);
+        for (int page = 2; page < perPage.size(); ++page)
+            QCOMPARE(perPage.value(page), full);
+        QVERIFY(perPage.last() > 0 && perPage.last() <= full);
     }
 
     // A section script may close its wrapper and define a class; one whose

@@ -14,29 +14,49 @@
 
 namespace {
 
-// Interrupts the report's scripts once the time is up, from a thread of its own: a
-// script that never ends then fails the run with error 18 instead of hanging it.
+// Bounds the whole run from a thread of its own. Once the time is up the report's
+// scripts are interrupted: a script that never ends then fails the run with error 18.
+// When the run is still going a moment later (a query, layout or printing that takes
+// the time, which nothing interrupts), the process is stopped with error 18.
 class Watchdog
 {
 public:
+    // What is left to the run once its scripts are interrupted.
+    static constexpr std::chrono::seconds Grace{2};
+
     Watchdog(vbs::ScriptControl& engine, int seconds)
         : m_thread([this, &engine, seconds] {
               std::unique_lock lock(m_mutex);
-              if (!m_done.wait_for(lock, std::chrono::seconds(seconds),
-                                   [this] { return m_over; })) {
-                  m_fired = true;
-                  engine.Interrupt();
-              }
+              if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
+                  return;
+              m_fired = true;
+              engine.Interrupt();
+              if (m_done.wait_for(lock, Grace, [this] { return m_over; }))
+                  return;
+              // The lock stays held: the run can no longer report an end of its own.
+              const QByteArray text = QStringLiteral("vorrun: stopped after %1 s (--timeout)\n"
+                                                     "ERROR 18 vorrun: the run did not finish "
+                                                     "in time\n")
+                                          .arg(seconds)
+                                          .toLocal8Bit();
+              std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+              std::fflush(stderr);
+              std::_Exit(1);
           })
     {}
     ~Watchdog()
+    {
+        finish();
+        m_thread.join();
+    }
+    // The run has ended, well or with an error it reports itself.
+    void finish()
     {
         {
             std::lock_guard lock(m_mutex);
             m_over = true;
         }
         m_done.notify_all();
-        m_thread.join();
     }
     bool fired()
     {
@@ -122,12 +142,18 @@ int main(int argc, char** argv)
             return 0;
         if (!pdf.isEmpty()) {
             runner.printPdf(pdf);
+            if (watchdog)
+                watchdog->finish();
             return 0;
         }
+        if (watchdog)
+            watchdog->finish();
         for (const vortest::PageCopy& c : runner.copies())
             out << vortest::copyJson(c) << '\n';
         return 0;
     } catch (const vb::Error& e) {
+        if (watchdog)
+            watchdog->finish();
         out.flush();
         if (watchdog && watchdog->fired())
             err << "vorrun: stopped after " << timeout << " s (--timeout)\n";

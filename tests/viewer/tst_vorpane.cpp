@@ -1,6 +1,11 @@
 #include "dialogs/frmParameters.h"
 #include "output/VorPages.h"
+#include "objects/VorObjects.h"
+#include "objects/VorRTF.h"
+#include "report/ReportFile.h"
 #include "report/ReportParameters.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
 #include "report/ReportToText.h"
 #include "tests/support/TestPrinters.h"
 #include "platform/settings/Settings.h"
@@ -19,11 +24,16 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QtMath>
 
 namespace {
 
@@ -192,17 +202,70 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(),
                  shown ? title + QStringLiteral(" - Hello -  Page 1/1   (0 seconds)") : title);
         QTEST(m_messages, "messages");
-        QCOMPARE(w.Viewer1->preview() != nullptr, shown);
+        QCOMPARE(w.Viewer1->preview()->report() != nullptr, shown);
         QVERIFY(QApplication::overrideCursor() == nullptr);
         if (shown) {
             QCOMPARE(m_run.reports, QStringList{"Hello"});
             QVERIFY(w.Viewer1->preview()->windowTitle().startsWith(
                 QStringLiteral("Hello -  Page 1/1")));
-            // The control fills the window.
+            // The control fills the window under the menu.
             w.resize(500, 400);
-            QCOMPARE(w.Viewer1->geometry(), QRect(0, 0, 500, 400));
-            QCOMPARE(w.Viewer1->preview()->geometry(), QRect(0, 0, 500, 400));
+            const int menu = w.menuBar()->height();
+            QVERIFY(menu > 0);
+            QCOMPARE(w.Viewer1->geometry(), QRect(0, menu, 500, 400 - menu));
+            QCOMPARE(w.Viewer1->preview()->geometry(), QRect(0, 0, 500, 400 - menu));
         }
+    }
+
+    // Whatever went wrong, the window keeps its menu and the preview's toolbar (its
+    // buttons off), and File › Open opens another report.
+    void failedOpenKeepsMenuAndToolbar_data()
+    {
+        QTest::addColumn<QString>("commandLine");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("missing file") << "/no/such/report.vor" << 1;
+        QTest::newRow("not XML") << dataDir + "broken.vor" << 1;
+        QTest::newRow("run fails") << dataDir + "fails.vor" << 1;
+        QTest::newRow("Open dialog cancelled") << "" << 0;
+    }
+
+    void failedOpenKeepsMenuAndToolbar()
+    {
+        QFETCH(QString, commandLine);
+        frmViewer w(nullptr, services());
+        w.show();
+        w.OpenFile(commandLine);
+        QTEST(int(m_messages.size()), "messages");
+        frmPreview* empty = w.Viewer1->preview();
+        QVERIFY(!empty->report());
+        QVERIFY(empty->isVisible() && empty->tbPreview->isVisible());
+        for (const char* key : {"firstpg", "nextpg", "zoomp", "print", "textpage"})
+            QVERIFY(!empty->button(QString::fromLatin1(key))->isEnabled());
+        QVERIFY(w.menuBar()->isVisible());
+        QAction* open = w.menuBar()->findChild<QAction*>(QStringLiteral("mnuOpen"));
+        QVERIFY(open && open->isEnabled());
+
+        m_dialogAnswer = dataDir + QStringLiteral("hello.vor");
+        open->trigger();
+        QVERIFY(w.Viewer1->preview()->report());
+        QVERIFY(w.Viewer1->preview()->button(QStringLiteral("print"))->isEnabled());
+        QVERIFY(w.windowTitle().startsWith(m_dialogAnswer + QStringLiteral(" - Hello -  Page")));
+    }
+
+    // The window opens large enough to show an A4 page at actual size across, and as
+    // much of it down as the screen allows, inside the screen's free area.
+    void opensLargeEnoughForAPage()
+    {
+        frmViewer w(nullptr, services());
+        const QRect free = w.screen()->availableGeometry();
+        const int pageWidth = qCeil(210 / 25.4 * w.logicalDpiX());
+        const int pageHeight = qCeil(297 / 25.4 * w.logicalDpiY());
+        const int bar = w.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        QVERIFY2(w.width() >= qMin(free.width(), pageWidth + bar),
+                 qPrintable(QString::number(w.width())));
+        QVERIFY2(w.height() >= qMin(free.height(), pageHeight),
+                 qPrintable(QString::number(w.height())));
+        QVERIFY(free.contains(w.geometry()));
     }
 
     // The preview's caption follows the path in the window title and keeps up with it.
@@ -298,6 +361,38 @@ private Q_SLOTS:
         QCOMPARE(m_prompts, (QStringList{"Greet whom=World", "Greet whom=World"}));
         QVERIFY(!preview || preview->isUnloaded());
         QVERIFY(m_messages.isEmpty());
+    }
+
+    // A rich text of 40,000 lines previews through the engine, and the preview stays
+    // responsive: nothing lays the whole text out in the background.
+    void longRichTextPreviews()
+    {
+        Vorbook report;
+        report.InitNewReport();
+        report.Name = QStringLiteral("Long");
+        VorGroup* g = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        g->setBody(std::make_unique<VorSection>());
+        auto rtf = g->Body()->VorObjs().AddNewRTF(10, 5, 100, 25, false);
+        rtf->Value = QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu "
+                                    "Sans;}}\\f0\\fs24 ") +
+                     QStringLiteral("x\\par ").repeated(39999) + QStringLiteral("x}");
+        const QString path = m_dir.filePath(QStringLiteral("long-rtf.vor"));
+        SaveReportFile(report, path);
+        report.ClearReport();
+
+        ViewerServices services;
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(path);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview);
+        const int pages = int(w.Viewer1->report()->Pages()->Count());
+        QVERIFY(pages > 100);
+        QVERIFY2(w.windowTitle().contains(QStringLiteral(" - Long -  Page 1/%1 ").arg(pages)),
+                 qPrintable(w.windowTitle()));
+        QTest::qWait(300);
+        QVERIFY(preview && !preview->isUnloaded());
     }
 
     void moveInTwips()

@@ -68,13 +68,13 @@ int main(int argc, char** argv)
     // pictures do not depend on the machine's printers.
     ViewerServices services = vorpaneServices();
     services.printers = nullptr;
+    // At the size the program opens with.
     frmViewer window(nullptr, std::move(services));
-    window.resize(1024, 768);
     window.show();
     settle();
     window.OpenFile(report);
     frmPreview* preview = window.Viewer1->preview();
-    if (!preview || messages > 0) {
+    if (!preview->report() || messages > 0) {
         std::fprintf(stderr, "the report was not shown\n");
         save(window, prefix + QStringLiteral("-error.png"));
         return 1;
@@ -95,5 +95,9 @@ int main(int argc, char** argv)
     QTest::keyClick(preview, Qt::Key_Asterisk, Qt::KeypadModifier);
     QTest::keyClick(preview, Qt::Key_End);
     ok = save(window, prefix + QStringLiteral("-last.png")) && ok;
-    return ok && messages == 0 ? 0 : 1;
+    const bool shownWithoutMessages = messages == 0;
+    // A file that does not open: the window stays with its menu and the toolbar.
+    window.OpenFile(QDir(QDir::tempPath()).filePath(QStringLiteral("no-such-report.vor")));
+    ok = save(window, prefix + QStringLiteral("-failed.png")) && ok;
+    return ok && shownWithoutMessages ? 0 : 1;
 }

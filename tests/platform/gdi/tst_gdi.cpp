@@ -1,9 +1,11 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/Printers.h"
 #include "platform/pdf/PdfDevice.h"
 
 #include <QBuffer>
 #include <QPainter>
+#include <QRegion>
 #include <QTest>
 
 using namespace gdi;
@@ -120,6 +122,8 @@ private Q_SLOTS:
     void shapedTextDrawsWhatQPainterDraws();
     void pdfLinesFromTheFontAreWhatTheShaperGives_data();
     void pdfLinesFromTheFontAreWhatTheShaperGives();
+    void pdfLinesWithControlCharacters();
+    void drawnAreaAnswersAsARegion();
     void drawTextTabs();
     void drawTextPrefix();
     void drawTextExternalLeading();
@@ -721,6 +725,12 @@ void TestGdi::pdfLinesFromTheFontAreWhatTheShaperGives_data()
     QTest::newRow("right to left") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 12") << false;
     QTest::newRow("combining mark") << QStringLiteral("e\u0301") << false;
     QTest::newRow("not in the font") << QStringLiteral("a\u4E2D") << false;
+    // Kerning is off in our fonts: the pairs a kerning table moves stay side by side.
+    QTest::newRow("kerning pairs") << QStringLiteral("AVATAR To Wa LT yo") << true;
+    QTest::newRow("turkish capitals") << QStringLiteral("İĞŞÇÖÜ IĞDIR ığdır") << true;
+    QTest::newRow("latin-1 signs") << QStringLiteral("£12 © ½ × ÷ ß ÿ") << true;
+    QTest::newRow("one character") << QStringLiteral("7") << true;
+    QTest::newRow("decomposed turkish") << QStringLiteral("S\u0327ahin") << false;
 }
 
 // On a PDF page a line of simple characters is put together from the font's glyphs;
@@ -749,6 +759,66 @@ void TestGdi::pdfLinesFromTheFontAreWhatTheShaperGives()
         }
         QCOMPARE(shaped.advance, line.horizontalAdvance());
         QCOMPARE(shaped.ascent, line.ascent());
+        // Measuring alone gives the same advance, glyphs built or not.
+        QCOMPARE(font.lineAdvance(&device, text), shaped.advance);
+    }
+}
+
+// A line with a tab or a break is not laid out as one line: it is measured as
+// QFontMetrics measures it and has no glyphs of its own, on a PDF page too.
+void TestGdi::pdfLinesWithControlCharacters()
+{
+    QBuffer out;
+    pdf::Device device(&out);
+    Font font(dejavu(-75));
+    const QFontMetricsF fm(font.qfont(&device), &device);
+    for (const QString& text : {QStringLiteral("a\tb"), QStringLiteral("12\t345"),
+                                QStringLiteral("x\ny"), QString()}) {
+        const Font::Shaped shaped = font.shaped(&device, text);
+        QVERIFY(!shaped.layout);
+        QVERIFY(!shaped.drawable());
+        QCOMPARE(shaped.advance, text.isEmpty() ? 0.0 : fm.horizontalAdvance(text));
+        QCOMPARE(font.lineAdvance(&device, text), shaped.advance);
+    }
+}
+
+// What is drawn on a page is filed by bands; any rectangle must meet it exactly where
+// it meets the region of everything drawn.
+void TestGdi::drawnAreaAnswersAsARegion()
+{
+    quint32 seed = 7;
+    auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(below));
+    };
+    auto someRect = [&] {
+        const int x = next(5000) - 200, y = next(8000) - 200;
+        // Mostly small, sometimes tall or wide, empty or turned inside out.
+        const int w = next(10) == 0 ? next(6000) - 50 : next(400);
+        const int h = next(10) == 0 ? next(9000) - 50 : next(150);
+        return QRect(x, y, w, h);
+    };
+    for (int page = 0; page < 20; ++page) {
+        DrawnArea area;
+        QRegion region;
+        if (page % 2)
+            area.clear();
+        for (int i = 0; i < 120; ++i) {
+            QRect r = someRect();
+            if (i == 60 && page == 3)
+                r = QRect(QPoint(INT_MIN / 2, INT_MIN / 2), QPoint(INT_MAX / 2, INT_MAX / 2));
+            area.add(r);
+            region += r;
+            for (int q = 0; q < 30; ++q) {
+                const QRect probe = someRect();
+                if (!probe.isValid())
+                    continue;
+                QVERIFY2(area.intersects(probe) == region.intersects(probe),
+                         qPrintable(QStringLiteral("page %1 rect %2").arg(page).arg(i)));
+            }
+        }
+        area.clear();
+        QVERIFY(!area.intersects(QRect(0, 0, 100, 100)));
     }
 }
 

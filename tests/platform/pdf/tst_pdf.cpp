@@ -2,6 +2,7 @@
 #include "platform/gdi/Printers.h"
 #include "platform/pdf/PdfDevice.h"
 #include "platform/pdf/PdfEngine.h"
+#include "platform/pdf/PdfWriter.h"
 #include "tests/platform/pdf/FontFiles.h"
 #include "tests/support/PdfFile.h"
 
@@ -130,6 +131,7 @@ private Q_SLOTS:
     void printerTextKeepsItsLines();
     void facesFromMemory_data();
     void facesFromMemory();
+    void deflaterKeepsItsStateBetweenInputs();
 
 private:
     QTemporaryDir m_dir;
@@ -579,6 +581,37 @@ void TestPdf::facesFromMemory()
     QVERIFY(fonts[0].embedded && fonts[0].unicode);
     if (error.isEmpty())
         QCOMPARE(squeezed(vortest::pdfText(path)), text);
+}
+
+// One compressor for a whole document: each input, whatever came before it and at
+// whatever level, packs to exactly what a compressor of its own makes of it.
+void TestPdf::deflaterKeepsItsStateBetweenInputs()
+{
+    QByteArray text;
+    for (int i = 0; i < 4000; ++i)
+        text += "BT /F1 9 Tf 1 0 0 -1 " + QByteArray::number(i * 37 % 991) + " 120 Tm <0012" +
+                QByteArray::number(i, 16) + "> Tj ET\n";
+    QByteArray noise(70000, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    const struct
+    {
+        QByteArray data;
+        int level;
+    } inputs[] = {
+        {text, 1},          {text.left(100), 1}, {noise, 1},  {QByteArray(), 1},
+        {text.mid(17), 1},  {noise, 6},          {text, 6},   {text.left(5000), 1},
+        {QByteArray("q"), 1}, {text, 9},         {text, 1},
+    };
+    pdf::Deflater deflater;
+    QByteArray packed;
+    for (const auto& in : inputs) {
+        QVERIFY(deflater.deflate(in.data.constData(), in.data.size(), in.level, packed));
+        QCOMPARE(packed, pdf::deflate(in.data.constData(), in.data.size(), in.level));
+    }
 }
 
 QTEST_MAIN(TestPdf)

@@ -107,6 +107,7 @@ private Q_SLOTS:
     void rendersWhereTextIs();
     void drawsOnlyWhatFits();
     void rendersToPdf();
+    void longTextLaysOutWhatIsPlaced();
 };
 
 void TestFormatRange::measure()
@@ -363,6 +364,60 @@ void TestFormatRange::rendersToPdf()
     QVERIFY2(m.hasMatch(), qPrintable(html));
     QVERIFY(std::abs(m.captured(1).toDouble() - 144) < 6);
     QVERIFY(m.captured(2).toDouble() >= 216 - 1 && m.captured(2).toDouble() < 216 + 12);
+}
+
+// A text of 40,000 lines, far longer than one layout at twips can hold (Qt places no
+// line below 2^23 units), is read, measured, cut and drawn: each rectangle takes the
+// lines it is high, wherever in the text it starts.
+void TestFormatRange::longTextLaysOutWhatIsPlaced()
+{
+    const auto text = [](int lines) -> QString {
+        return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss DejaVu Sans;}}"
+                              "\\f0\\fs24 ") +
+               QStringLiteral("x\\par ").repeated(lines - 1) + QStringLiteral("x}");
+    };
+    constexpr int lines = 40000;
+    RichTextBox box;
+    box.setTextRTF(text(lines));
+    const int n = box.textLength();
+    QCOMPARE(n, 2 * lines - 1);
+    // What a short text of the same lines gives, which one layout holds.
+    RichTextBox shortBox;
+    shortBox.setTextRTF(text(1000));
+    const TwipsRect page{0, 0, 5000, 15000};
+    const FormatRangeResult shortPage = shortBox.formatRange(nullptr, 96, 96, page);
+    QVERIFY(shortPage.nextChar > 2 * 40 && shortPage.nextChar < 2 * 60);
+
+    // A page of lines anywhere: at the start, in the middle, past Qt's limit, at the end.
+    for (const int start : {0, lines, 2 * 31000}) {
+        const FormatRangeResult r = box.formatRange(nullptr, 96, 96, page, start);
+        QCOMPARE(r.nextChar - start, shortPage.nextChar);
+        QCOMPARE(r.bottom, shortPage.bottom);
+    }
+    const FormatRangeResult end = box.formatRange(nullptr, 96, 96, page, n - (2 * 10 - 1));
+    QCOMPARE(end.nextChar, n);
+    QCOMPARE(end.bottom, shortBox.formatRange(nullptr, 96, 96, page, 0, 2 * 10 - 1).bottom);
+    // Measured whole: the first 100,000 twips of it, as of the short text.
+    const TwipsRect tall{0, 0, 5000, 100000};
+    QCOMPARE(box.formatRange(nullptr, 96, 96, tall).nextChar,
+             shortBox.formatRange(nullptr, 96, 96, tall).nextChar);
+    // A rectangle taller than any layout: what lies within the layout (more than Qt
+    // placed in one) is placed.
+    const FormatRangeResult huge = box.formatRange(nullptr, 96, 96, {0, 0, 5000, 30000000});
+    QVERIFY2(huge.nextChar > 2 * 28000 && huge.nextChar <= n,
+             qPrintable(QString::number(huge.nextChar)));
+
+    // Drawn from the middle: the lines of the page, in their place.
+    QImage image = whiteImage(600, 1200, 96);
+    QPainter painter(&image);
+    const FormatRangeResult drawn =
+        box.formatRange(&painter, 96, 96, {720, 720, 5720, 15720}, lines);
+    painter.end();
+    QCOMPARE(drawn.nextChar - lines, shortPage.nextChar);
+    const QRect ink = darkBox(image);
+    QVERIFY(!ink.isNull());
+    QVERIFY2(ink.top() >= 48 && ink.bottom() <= (720 + shortPage.bottom) / 15 + 1,
+             qPrintable(QStringLiteral("%1..%2").arg(ink.top()).arg(ink.bottom())));
 }
 
 QTEST_MAIN(TestFormatRange)

@@ -44,6 +44,8 @@ private Q_SLOTS:
     void brokenTextLeavesNoRoot();
     void failedReloadKeepsOldNodesAlive();
     void controlCharactersAccepted();
+    void referencesToXmlCharactersOnly_data();
+    void referencesToXmlCharactersOnly();
     void selection_data();
     void selection();
     void malformedXPathRaises();
@@ -160,6 +162,39 @@ void TestDom::controlCharactersAccepted()
     QCOMPARE(nul.documentElement().selectSingleNode(QStringLiteral("W")).text(),
              QStringLiteral("c"));
     QCOMPARE(nul.documentElement().attribute(QStringLiteral("a")), withNul);
+}
+
+// Asked for, a reference to what XML text cannot hold fails the load with where it
+// stands, in text and in attribute values; comments, CDATA sections and processing
+// instructions hold no references.
+void TestDom::referencesToXmlCharactersOnly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error"); // empty: loads
+    QTest::newRow("surrogate in text")
+        << "<R>\n<V>x&#xD800;</V></R>" << "Invalid character reference &#xD800; (line 2, column 5)";
+    QTest::newRow("low surrogate, upper-case hex")
+        << "<R><V>&#xDFFF;</V></R>" << "Invalid character reference &#xDFFF; (line 1, column 7)";
+    QTest::newRow("control in an attribute")
+        << "<R a=\"&#1;\"/>" << "Invalid character reference &#1; (line 1, column 7)";
+    QTest::newRow("huge number")
+        << "<R>&#99999999999999999999;</R>"
+        << "Invalid character reference &#99999999999999999999; (line 1, column 4)";
+    QTest::newRow("characters") << "<R a=\"&#x10FFFF;\">&#9;&#10;&#13;&#32;&#xFFFD;</R>" << "";
+    QTest::newRow("comment, CDATA, instruction")
+        << "<R><!-- &#1; --><![CDATA[&#1;]]><?p &#1;?></R>" << "";
+    QTest::newRow("no reference: left to the parser") << "<R>&#; &#x; &#12</R>" << "";
+}
+
+void TestDom::referencesToXmlCharactersOnly()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    xml::Document doc;
+    QCOMPARE(doc.loadXML(text, xml::Document::References::XmlCharsOnly), error.isEmpty());
+    QCOMPARE(doc.parseError(), error);
+    // Unless asked for, the parser's reading stands.
+    QVERIFY2(doc.loadXML(text), qPrintable(doc.parseError()));
 }
 
 void TestDom::selection_data()

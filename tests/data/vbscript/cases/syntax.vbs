@@ -44,6 +44,24 @@ S                                           ' expect: s
 Sub EndAfterCall
   Rec.Log "called" End Sub
 EndAfterCall                                ' expect: called
+'--- "End Sub" and "End Function" right after the ")" of a Call statement
+Dim log
+Sub Note(v)
+  log = log & v
+End Sub
+Sub One(v)
+  Call Note(v)End Sub
+Function Two(v)
+  Call Note(v) : Call One(v)End Function
+Class Holder
+  Sub Pass(v)
+    Call Note(v)End Sub
+End Class
+One "a"
+Two "b"
+Call (New Holder).Pass("c")
+If True Then Call Note("d")End If
+Rec.Log log                                 ' expect: abbcd
 '--- "End Class" right after a member and after "End Function"
 Class Box
   Public v End Class
