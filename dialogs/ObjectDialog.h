@@ -136,6 +136,7 @@ public:
     void load(Vorbook& report, VorObjects& objects);
     // Shows the dialog modally until Update or Cancel; true when an apply wrote.
     bool exec(Vorbook& report, VorObjects& objects);
+    using PropertyDialogBase::exec; // not hidden by the one above (clang's -Woverloaded-virtual)
 
     bool changed() const { return m_changed; }
     bool isMarked(const QWidget* control) const;

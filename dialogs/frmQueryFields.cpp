@@ -189,7 +189,7 @@ void frmQueryFields::cmdAdd_Click()
         m_objects->MakeUniqueName(*field, false); // a field of that name may be there
         field->setSelected(selection);
         selection = 1;
-        field->FieldType = 2;
+        field->FieldType = fieldtype::Variable;
         field->setValue(u'[' + *prefix + row->text(0) + u']');
         field->TextFormat = m_defaults[std::clamp(row->data(0, CategoryRole).toInt(), 0, 10)].Format;
         row->setCheckState(0, Qt::Unchecked);

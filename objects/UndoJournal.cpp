@@ -53,7 +53,7 @@ IVorObjectPtr SaveUndo(VorListItem& entry, const IVorObjectPtr& obj, bool fpRefO
     return copy;
 }
 
-void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, IVorObjectPtr snapshot)
+void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, const IVorObjectPtr& snapshot)
 {
     // The extension properties travel with the state by reference: an edit that changes
     // them gives the object a new cache, and undo and redo exchange the two.

@@ -50,7 +50,7 @@ IVorObjectPtr Duplicate(IVorObject& obj);
 // present state, which is returned (so the caller can still correct it).
 IVorObjectPtr SaveUndo(VorListItem& entry, const IVorObjectPtr& obj, bool fpRefOnly);
 // Records obj with a snapshot taken earlier (the state before a gesture).
-void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, IVorObjectPtr snapshot);
+void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, const IVorObjectPtr& snapshot);
 std::vector<Record> Records(VorListItem& entry);
 // True when two objects stand at the same corners.
 bool SamePlace(const IVorObject& a, const IVorObject& b);

@@ -29,7 +29,7 @@ VorField::VorField()
 {
     VorObj().setName(QString());
     m_value.clear();
-    FieldType = 0;
+    FieldType = fieldtype::Constant;
     ApplyFieldDefaults();
     m_valueState = 0;
     m_calcValue.clear();
@@ -177,7 +177,7 @@ QString VorField::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
         s += VorObj().SaveNew(def->VorObj(), true);
     } else {
         num("ObjectType", 0);
-        if (FieldType != 0)
+        if (FieldType != fieldtype::Constant)
             num("FieldType", FieldType);
         s += VorObj().SaveNew(def->VorObj(), false);
         put("Value", m_value);
@@ -252,7 +252,8 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
         const vb::Variant v = XmlNodeText(dNode, QString::fromLatin1(t), vb::Variant());
         return v.isEmpty() ? def : vb::val(vb::toText(v)) != 0;
     };
-    FieldType = clamp(leading(dNode, "FieldType", FieldType), 0, 4, 0);
+    FieldType = clamp(leading(dNode, "FieldType", FieldType), fieldtype::Constant,
+                      fieldtype::Picture, fieldtype::Constant);
     CaseFormat = clamp(leading(dNode, "CaseFormat", CaseFormat), 0, 5, 0);
     TextFormat = text("TextFormat", TextFormat);
     TextColor = vb::toLong(

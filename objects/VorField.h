@@ -15,6 +15,15 @@ enum class TextLanguage;
 class VorPage;
 class VorFieldStyle;
 
+// What a field's Value holds: the values of FieldType (FieldTypeEnum of the object model).
+namespace fieldtype {
+constexpr qint32 Constant = 0;   // the text as it stands
+constexpr qint32 Query = 1;      // an SQL query; the field shows its first value
+constexpr qint32 Variable = 2;   // text with placeholders
+constexpr qint32 Expression = 3; // text with placeholders, then evaluated as VBScript
+constexpr qint32 Picture = 4;    // the path of a picture file
+} // namespace fieldtype
+
 class VorField : public IVorObject, public automation::Described
 {
 public:

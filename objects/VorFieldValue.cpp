@@ -151,21 +151,21 @@ QString VorField::CalculateValue()
 
     m_valueState = 1;
     switch (FieldType) {
-    case 0:
+    case fieldtype::Constant:
         m_calcValue = m_value;
         break;
-    case 1: {
+    case fieldtype::Query: {
         quint8 state = 0;
         const QString sql = expandFieldText(*report, groupOf(*this), m_value, true, state);
         m_calcValue = FieldQueryValue(report->dbData(false), sql);
         break;
     }
-    case 2:
+    case fieldtype::Variable:
         if (columnsValue(*report))
             break;
         [[fallthrough]];
-    case 3:
-    case 4:
+    case fieldtype::Expression:
+    case fieldtype::Picture:
         m_valueState = 0;
         expandValue(*report);
         if (FieldType == 3 && m_valueState < 2)
@@ -183,7 +183,7 @@ QString VorField::CalculateValue()
 // The language of the value's text: an expression's values must stay where they land.
 TextLanguage VorField::valueLanguage() const
 {
-    return FieldType == 3 ? TextLanguage::VBScript : TextLanguage::Plain;
+    return FieldType == fieldtype::Expression ? TextLanguage::VBScript : TextLanguage::Plain;
 }
 
 // Expands the designed text: every "@" token on its own, scanned as the special-value
@@ -347,7 +347,7 @@ QString VorField::finishValue(Vorbook& report)
         quint8 state = 1;
         text = expandSpecialValues(report, group, m_calcValue, valueLanguage(), state);
     }
-    if (FieldType != 3)
+    if (FieldType != fieldtype::Expression)
         return text;
     try {
         return evaluateExpression(report, text);

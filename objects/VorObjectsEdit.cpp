@@ -106,6 +106,7 @@ void VorObjects::Replay(bool undoing)
 void VorObjects::RemoveJournalObjects(const std::vector<undo::Record>& records)
 {
     std::vector<IVorObjectPtr> leaving;
+    leaving.reserve(records.size());
     for (const undo::Record& r : records)
         leaving.push_back(r.live);
     // Every object the walk passes takes its position as its Index.

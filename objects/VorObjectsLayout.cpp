@@ -17,7 +17,7 @@ void VorObjects::modify(undo::Entry& entry, const IVorObjectPtr& obj, Change&& c
         undo::SaveUndo(*entry.item, obj, true);
         return;
     }
-    undo::SaveSnapshot(*entry.item, obj, std::move(before));
+    undo::SaveSnapshot(*entry.item, obj, before);
     entry.changed = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "objects/VorCanvas.h"
 #include "objects/VorObjects.h"
+#include "platform/gdi/MousePointer.h"
 #include "report/Vorbook.h"
 
 void VorObjects::setStatus(qint32 status)
@@ -53,7 +54,7 @@ void VorObjects::BeginMouseAction(qint16 Button, qint16 Shift, qint32 X, qint32 
     if (Button == 1 && !locked) {
         setStatus(7);
         if (m_canvas)
-            m_canvas->setMousePointer(15);
+            m_canvas->setMousePointer(gdi::pointer::SizeAll);
     }
 }
 
@@ -72,15 +73,15 @@ void VorObjects::UpdateMousePointer(qint16 /*Button*/, qint16 /*Shift*/, qint32 
     qint32 pointer = -1;
     if (!m_resizeTarget) {
         SizeIcon.clear();
-        pointer = HitTest(X, Y) ? 15 : 1;
+        pointer = HitTest(X, Y) ? gdi::pointer::SizeAll : gdi::pointer::Arrow;
     } else if (SizeIcon == u"N" || SizeIcon == u"S") {
-        pointer = 7;
+        pointer = gdi::pointer::SizeNS;
     } else if (SizeIcon == u"W" || SizeIcon == u"E") {
-        pointer = 9;
+        pointer = gdi::pointer::SizeWE;
     } else if (SizeIcon == u"NW" || SizeIcon == u"SE") {
-        pointer = 8;
+        pointer = gdi::pointer::SizeNWSE;
     } else if (SizeIcon == u"NE" || SizeIcon == u"SW") {
-        pointer = 6;
+        pointer = gdi::pointer::SizeNESW;
     }
     if (pointer >= 0 && m_canvas)
         m_canvas->setMousePointer(pointer);

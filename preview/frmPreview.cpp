@@ -799,7 +799,7 @@ void frmPreview::drawOutline(const qint32 b[4])
     m_screen.setFillStyle(1);
     m_screen.setDrawWidth(1);
     m_screen.setForeColor(0x0000FF);
-    m_screen.setDrawMode(7);
+    m_screen.setDrawMode(gdi::R2_XORPEN);
     m_screen.Line_(float(b[0]), float(b[1]), float(b[2]), float(b[1]));
     m_screen.Line_(float(b[2]), float(b[1]), float(b[2]), float(b[3]));
     m_screen.Line_(float(b[2]), float(b[3]), float(b[0]), float(b[3]));

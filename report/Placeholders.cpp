@@ -162,7 +162,7 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
         throw placeholderError("ParseQueryFields", QStringLiteral("Parameter '") + token +
                                                        QStringLiteral("' not defined in Group:'") +
                                                        group.Name() + QStringLiteral("'"));
-    const QString value = param->Value();
+    QString value = param->Value();
     if (!sqlContext)
         return value;
     return SqlParameterValue(report.DBType(), param->DataType(), value, insideQuotes);

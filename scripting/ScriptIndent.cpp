@@ -140,7 +140,7 @@ QString Indenter::line(QString line)
         if (beginsWith(w, end))
             --m_level;
     }
-    const QString out = blanks(4 * m_level) + line;
+    QString out = blanks(4 * m_level) + line;
 
     QString last = w;
     statement(w);

@@ -28,7 +28,7 @@ bool keyIs(const QString& key, const char* name)
 
 QString stripBraces(const QString& value)
 {
-    const QString v = value.trimmed();
+    QString v = value.trimmed();
     if (v.size() >= 2 && v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
         return v.mid(1, v.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
     return v;

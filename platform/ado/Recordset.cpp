@@ -189,7 +189,7 @@ vb::Variant Field::getChunk(qint32 size)
         throw error(err::ArgumentsWrong, QStringLiteral("Field.GetChunk"));
     Recordset& rs = recordset("Field.GetChunk");
     rs.checkCurrent("Field.GetChunk");
-    const vb::Variant v = rs.cell(m_index);
+    vb::Variant v = rs.cell(m_index);
     if (v.isNull())
         return v;
     // A move (even back to the same record) starts the value from its beginning again.
@@ -774,6 +774,7 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
 
     // Client cursor: every row now, converted once.
     std::vector<int> types;
+    types.reserve(infos.size());
     for (const FieldInfo& f : infos)
         types.push_back(f.type);
     if (!readRows(*query, types, m_cells, m_rowCount)) {

@@ -170,7 +170,8 @@ std::shared_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font,
     layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
-    line.setLineWidth(std::numeric_limits<int>::max() / 256);
+    constexpr int unbounded = std::numeric_limits<int>::max() / 256;
+    line.setLineWidth(unbounded);
     layout->endLayout();
     return layout;
 }
@@ -200,7 +201,7 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
     } else if (!line.isEmpty()) {
         s.advance = d.exactMetrics->horizontalAdvance(line);
     }
-    return *d.lines.insert(line, std::move(s));
+    return *d.lines.emplace(line, std::move(s));
 }
 
 qreal Font::lineAdvance(QPaintDevice* device, const QString& line) const

@@ -73,7 +73,7 @@ QStringList pathSegments(const QString& path)
     rest.remove(0, rest.startsWith(QLatin1String("//")) ? 2 : 1);
     if (rest.endsWith(u'/'))
         rest.chop(1);
-    const QStringList segments = rest.split(u'/');
+    QStringList segments = rest.split(u'/');
     for (const QString& s : segments) {
         if (!validName(s))
             fail(errors::BadPath, QStringLiteral("Invalid path \"%1\"").arg(path));

@@ -56,7 +56,8 @@ struct DesignerFixture
         main->resize(900, 700);
         main->show();
         main->activateWindow();
-        QTest::qWaitForWindowActive(main.get());
+        // A wait, not a check: the cases that need the focus check it themselves.
+        (void)QTest::qWaitForWindowActive(main.get());
     }
 
     ~DesignerFixture()
@@ -94,7 +95,7 @@ struct DesignerFixture
     void focus(QWidget* band)
     {
         main->activateWindow();
-        QTest::qWaitForWindowActive(main.get());
+        (void)QTest::qWaitForWindowActive(main.get());
         band->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
     }

@@ -183,7 +183,7 @@ class TestDesignerCommands : public QObject
         f->main->resize(900, 700);
         f->main->show();
         f->main->activateWindow();
-        QTest::qWaitForWindowActive(f->main.get());
+        (void)QTest::qWaitForWindowActive(f->main.get()); // a wait, not a check
         // Report properties is also asked by New: answered after the first.
         f->main->NewReport();
         m_calls.clear();

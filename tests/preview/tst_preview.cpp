@@ -965,7 +965,7 @@ private Q_SLOTS:
         // A page change drops it.
         press(*w, Qt::Key_PageDown);
         QVERIFY(std::equal(none, none + 4, w->outline()));
-        QCOMPARE(w->screenDevice().DrawMode(), 13);
+        QCOMPARE(w->screenDevice().DrawMode(), gdi::R2_COPYPEN);
     }
 
     // The report's own print run: paginated, shown, exported and printed.

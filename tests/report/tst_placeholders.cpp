@@ -440,7 +440,7 @@ void TestPlaceholders::fieldTextAsExpanded()
         VorSection* section = orders.Fields(QStringLiteral("Total"))->ParentSection();
         field = section->VorObjs().AddNewField(0, 0, 10, 5, false);
         field->setName(QStringLiteral("Probe"));
-        field->FieldType = 2;
+        field->FieldType = fieldtype::Variable;
     }
     m_report->setDestination(m_report.get()); // values are computed only during a run
     const auto idle = qScopeGuard([&] { m_report->setDestination(nullptr); });
