@@ -191,8 +191,7 @@ void SectionCanvas::paintEvent(QPaintEvent* event)
     p.drawImage(event->rect().topLeft(), m_canvas.image(), event->rect());
     const QRect img(QPoint(0, 0), m_canvas.image().size());
     if (!img.contains(event->rect()))
-        p.fillRect(QRegion(event->rect()).subtracted(img).boundingRect(),
-                   QColor(0xF0, 0xF0, 0xF0));
+        p.fillRect(QRegion(event->rect()).subtracted(img).boundingRect(), QColor(0xF0, 0xF0, 0xF0));
 }
 
 void SectionCanvas::resizeEvent(QResizeEvent* event)

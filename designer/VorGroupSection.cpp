@@ -308,8 +308,7 @@ bool VorGroupSection::eventFilter(QObject* watched, QEvent* event)
             auto* me = static_cast<QMouseEvent*>(event);
             const double tpp = twipsPerPixel();
             const double x = me->position().x() * tpp;
-            const double y = (me->position().y() + m_caption->y()) * tpp -
-                             m_canvas->y() * tpp;
+            const double y = (me->position().y() + m_caption->y()) * tpp - m_canvas->y() * tpp;
             Q_EMIT MouseMove(vbButtons(me->buttons()), vbShift(me->modifiers()),
                              float(x / TwipsPerMm), float(y / TwipsPerMm));
         } else if (event->type() == QEvent::MouseButtonPress) {

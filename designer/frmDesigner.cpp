@@ -10,8 +10,8 @@
 #include "dialogs/frmSS.h"
 #include "objects/ObjectClipboard.h"
 #include "objects/VorObjects.h"
-#include "platform/vb/Convert.h"
 #include "platform/sourcesafe/SourceSafe.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "preview/frmPreview.h"
 #include "report/Addins.h"
@@ -27,8 +27,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -295,8 +295,8 @@ void frmDesigner::RefreshCaption()
 {
     if (!m_report)
         return;
-    const QString title = m_report->FileName().isEmpty() ? QStringLiteral("New Report")
-                                                         : m_report->FileTitle();
+    const QString title =
+        m_report->FileName().isEmpty() ? QStringLiteral("New Report") : m_report->FileTitle();
     setWindowTitle(m_report->Name + QStringLiteral(" (") + title +
                    (m_report->IsDirty() ? QStringLiteral("*") : QString()) + QStringLiteral(")"));
     refreshActions();
@@ -456,8 +456,8 @@ void frmDesigner::SaveReportAs()
     if (!SamePath(chosen, m_report->FileName())) {
         // A copy under a new name is no longer under source control; the settings go
         // only when the copy was written.
-        const QStringList ss = {m_report->sSSIniFile, m_report->sSSProject,
-                                m_report->sSSUserName, m_report->sSSPassword};
+        const QStringList ss = {m_report->sSSIniFile, m_report->sSSProject, m_report->sSSUserName,
+                                m_report->sSSPassword};
         m_report->sSSIniFile.clear();
         m_report->sSSProject.clear();
         m_report->sSSUserName.clear();
@@ -770,8 +770,7 @@ void frmDesigner::Resized()
         w -= barWidth;
     }
     m_sbHorz->setGeometry(0, statusTop - barHeight, w, barHeight);
-    m_sbHorz->setPageStep(
-        qMax(1, int(vb::roundHalfEven(w * twipsPerPixel() / 200.0))));
+    m_sbHorz->setPageStep(qMax(1, int(vb::roundHalfEven(w * twipsPerPixel() / 200.0))));
     m_sbHorz->raise();
     m_sbVert->raise();
     m_statusBar->raise();
@@ -866,7 +865,7 @@ QString frmDesigner::ObjectInfo(const IVorObject* obj)
     case IVorObject::Kind::Field:
     case IVorObject::Kind::RTF:
         return (obj->kind() == IVorObject::Kind::Field ? QStringLiteral("Field (")
-                                                        : QStringLiteral("RTF (")) +
+                                                       : QStringLiteral("RTF (")) +
                o.Name + QStringLiteral(") = L,T:(") + n(o.Left()) + QStringLiteral(",") +
                n(o.Top()) + QStringLiteral(") - W,H:(") + n(o.Width()) + QStringLiteral(",") +
                n(o.Height()) + QStringLiteral(")");
@@ -1116,10 +1115,11 @@ void frmDesigner::SelectAllCommand(int item)
     {
         bool fields, lines, rects, circles, rtfs;
     };
-    static const Kinds table[] = {{true, true, true, true, true},     {true, false, false, false, false},
-                                  {false, true, true, true, false},   {false, true, false, false, false},
-                                  {false, false, true, false, false}, {false, false, false, true, false},
-                                  {false, false, false, false, true}};
+    static const Kinds table[] = {
+        {true, true, true, true, true},     {true, false, false, false, false},
+        {false, true, true, true, false},   {false, true, false, false, false},
+        {false, false, true, false, false}, {false, false, false, true, false},
+        {false, false, false, false, true}};
     if (item < 0 || item > 6)
         return;
     const Kinds& k = table[item];
@@ -1130,8 +1130,9 @@ void frmDesigner::InsertGroup()
 {
     if (!m_report || !m_services.inputBox)
         return;
-    const QString name = m_services.inputBox(owner(), QStringLiteral("Enter new group name"),
-                                             QStringLiteral("Insert Group"))
+    const QString name = m_services
+                             .inputBox(owner(), QStringLiteral("Enter new group name"),
+                                       QStringLiteral("Insert Group"))
                              .trimmed();
     if (!ValidateName(name).isEmpty())
         return;

@@ -4,8 +4,8 @@
 #include "designer/DesignerServices.h"
 #include "platform/vb/Error.h"
 
-#include <QWidget>
 #include <QVector>
+#include <QWidget>
 #include <memory>
 #include <optional>
 

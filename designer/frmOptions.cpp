@@ -54,10 +54,10 @@ protected:
 const QStringList& frmOptions::formatSuggestions()
 {
     static const QStringList list = {
-        QStringLiteral("#,##0"),        QStringLiteral("#,##0.0#"),
-        QStringLiteral("#,##0.#0"),     QStringLiteral("dd/mm/yy"),
-        QStringLiteral("dd/mm/yyyy"),   QStringLiteral("dd/mm/yyyy hh:mm"),
-        QStringLiteral("DATETEXT"),     QStringLiteral("NUMBERTEXT"),
+        QStringLiteral("#,##0"),           QStringLiteral("#,##0.0#"),
+        QStringLiteral("#,##0.#0"),        QStringLiteral("dd/mm/yy"),
+        QStringLiteral("dd/mm/yyyy"),      QStringLiteral("dd/mm/yyyy hh:mm"),
+        QStringLiteral("DATETEXT"),        QStringLiteral("NUMBERTEXT"),
         QStringLiteral("NUMBERTEXTORDER"), QStringLiteral("NOCR")};
     return list;
 }

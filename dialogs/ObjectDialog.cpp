@@ -74,10 +74,10 @@ QStringList PropertyDialogBase::drawStyleItems()
 
 QStringList PropertyDialogBase::fillStyleItems()
 {
-    return {QStringLiteral("0-Solid"),       QStringLiteral("1-Transparent"),
-            QStringLiteral("2- ------"),     QStringLiteral("3- ||||||"),
+    return {QStringLiteral("0-Solid"),         QStringLiteral("1-Transparent"),
+            QStringLiteral("2- ------"),       QStringLiteral("3- ||||||"),
             QStringLiteral("4- \\\\\\\\\\\\"), QStringLiteral("5- //////"),
-            QStringLiteral("6- ++++++"),     QStringLiteral("7- xxxxxx")};
+            QStringLiteral("6- ++++++"),       QStringLiteral("7- xxxxxx")};
 }
 
 void PropertyDialogBase::watchKeys()

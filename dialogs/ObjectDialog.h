@@ -40,8 +40,7 @@ struct ObjectDialogServices
     std::function<QString(QWidget* owner)> openRtfFile;
     // The query builder: the report (its connection), the present SQL text and the
     // owner; the built text, empty when the user built none.
-    std::function<QString(const Vorbook& report, const QString& sql, QWidget* owner)>
-        queryBuilder;
+    std::function<QString(const Vorbook& report, const QString& sql, QWidget* owner)> queryBuilder;
     // The value builder: the report, the section's group, the present value text and
     // the owner; the built value, empty when the user built none.
     std::function<QString(Vorbook& report, VorGroup* group, const QString& value, QWidget* owner)>

@@ -137,20 +137,18 @@ bool VorField::styleMatches(const VorField& s) const
 {
     const VorObject& a = VorObj();
     const VorObject& b = s.VorObj();
-    return a.ParentSection == b.ParentSection && a.Name == b.Name &&
-           a.DrawStyle == b.DrawStyle && a.ForeColor == b.ForeColor &&
-           a.FillColor == b.FillColor && a.FillStyle == b.FillStyle &&
+    return a.ParentSection == b.ParentSection && a.Name == b.Name && a.DrawStyle == b.DrawStyle &&
+           a.ForeColor == b.ForeColor && a.FillColor == b.FillColor && a.FillStyle == b.FillStyle &&
            a.DrawWidth == b.DrawWidth && a.Visible == b.Visible && FieldType == s.FieldType &&
-           TextFormat == s.TextFormat && TextColor == s.TextColor &&
-           m_font.Name == s.m_font.Name && m_font.Size == s.m_font.Size &&
-           m_font.Bold == s.m_font.Bold && m_font.Italic == s.m_font.Italic &&
-           m_font.Underline == s.m_font.Underline &&
+           TextFormat == s.TextFormat && TextColor == s.TextColor && m_font.Name == s.m_font.Name &&
+           m_font.Size == s.m_font.Size && m_font.Bold == s.m_font.Bold &&
+           m_font.Italic == s.m_font.Italic && m_font.Underline == s.m_font.Underline &&
            m_font.Strikethrough == s.m_font.Strikethrough && FontAngle == s.FontAngle &&
            m_font.CharSet == s.m_font.CharSet && HorzAlign == s.HorzAlign &&
            VertAlign == s.VertAlign && MultiLine == s.MultiLine && NoClip == s.NoClip &&
-           WordBreak == s.WordBreak && ExpandTabs == s.ExpandTabs &&
-           CaseFormat == s.CaseFormat && CrossTabRole == s.CrossTabRole &&
-           CrossTabValues == s.CrossTabValues && ExcelCol == s.ExcelCol;
+           WordBreak == s.WordBreak && ExpandTabs == s.ExpandTabs && CaseFormat == s.CaseFormat &&
+           CrossTabRole == s.CrossTabRole && CrossTabValues == s.CrossTabValues &&
+           ExcelCol == s.ExcelCol;
 }
 
 void VorField::Destroy()

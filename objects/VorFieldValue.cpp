@@ -56,8 +56,8 @@ QString expandColumnsAndFields(Vorbook& report, VorGroup* group, const QString& 
                                LiteralTracker& columns, LiteralTracker& fields)
 {
     if (group)
-        return ExpandReportFieldValues(
-            report, *group, ExpandQueryFields(report, *group, text, columns), fields);
+        return ExpandReportFieldValues(report, *group,
+                                       ExpandQueryFields(report, *group, text, columns), fields);
     return text;
 }
 
@@ -402,9 +402,9 @@ void VorField::DeferToCopy(VorField& copy)
     VorGroup* group = groupOf(*this);
     if (!report || !partsMatch()) {
         quint8 state = 2;
-        copy.setValue(report ? expandSpecialValues(*report, group, m_calcValue, valueLanguage(),
-                                                   state)
-                             : m_calcValue);
+        copy.setValue(report
+                          ? expandSpecialValues(*report, group, m_calcValue, valueLanguage(), state)
+                          : m_calcValue);
         return;
     }
     // A repeated pass: sums and sub-group counts become text, page tokens wait.

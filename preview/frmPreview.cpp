@@ -174,7 +174,8 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     lblZoom->setToolTip(QStringLiteral("Zoom"));
     lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) + 12);
+    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) +
+                             12);
     tbPreview->addWidget(lblZoom);
     lblCoords = new QLabel(tbPreview);
     lblCoords->setMinimumWidth(80);
@@ -512,7 +513,8 @@ void frmPreview::Form_Resize()
     // A page that fits the area across (down) is centred in it; one that needs the bar
     // lies where the bar has scrolled it.
     m_box->Left = horz ? float(-100.0 * sbHorz->value()) : float((SW - vw - cw) / 2);
-    m_box->Top = vert ? float(tbH - 100.0 * sbVert->value()) : float(tbH + (SH - tbH - hh - ch) / 2);
+    m_box->Top =
+        vert ? float(tbH - 100.0 * sbVert->value()) : float(tbH + (SH - tbH - hh - ch) / 2);
     placeCanvas();
     picKose->setGeometry(sbVert->x(), sbHorz->y(), sbVert->width(), sbHorz->height());
     picKose->setVisible(vert && horz);

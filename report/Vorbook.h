@@ -235,8 +235,7 @@ public:
     // Whether a connection is open; never connects.
     bool HasConnection() const { return m_connection != nullptr; }
     static QString DetectDbType(ado::Connection* connection);
-    std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType,
-                                           int ipLockType);
+    std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType, int ipLockType);
     // A group's query for the walk: a read-only client cursor, with fpStreamRows one
     // that reads its rows as it moves.
     std::shared_ptr<ado::Recordset> OpenGroupRS(const QString& spSql, bool fpStreamRows);

@@ -555,8 +555,8 @@ void Recordset::fetchStreamed(const char* member)
     if (m_query->next()) {
         const int n = m_fields->count();
         for (int c = 0; c < n; ++c)
-            m_window.push_back(valueFromDatabase(
-                m_query->value(c), m_fields->m_fields[std::size_t(c)]->m_info.type));
+            m_window.push_back(valueFromDatabase(m_query->value(c),
+                                                 m_fields->m_fields[std::size_t(c)]->m_info.type));
         ++m_rowCount;
         // Rows further behind than the walk steps back are let go.
         while (m_windowFirst < m_pos - StreamLookBack) {

@@ -25,10 +25,10 @@
 struct DesignerFixture
 {
     QStringList messages;
-    QStringList answers;      // the next boxes' buttons, in order; OK/first otherwise
-    QString openAnswer;       // the Open dialog's file; empty: cancelled
-    QString saveAnswer;       // the Save As dialog's file; empty: cancelled
-    QString inputAnswer;      // the input box's text
+    QStringList answers; // the next boxes' buttons, in order; OK/first otherwise
+    QString openAnswer;  // the Open dialog's file; empty: cancelled
+    QString saveAnswer;  // the Save As dialog's file; empty: cancelled
+    QString inputAnswer; // the input box's text
     int saveDialogs = 0;
     QTimer closer;
     std::unique_ptr<frmVorlane> main;

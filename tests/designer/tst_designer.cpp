@@ -99,10 +99,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("slash embedding, lower case") << QStringList{"/embedding"} << true << "";
         QTest::newRow("hyphen linking, capitals") << QStringList{"-LINKING"} << true << "";
-        QTest::newRow("hyphen Embedding and more") << QStringList{"-Embedding", "x.vor"} << false
-                                                   << "-Embedding x.vor";
-        QTest::newRow("quoted path with a blank") << QStringList{"\"/tmp/my", "report.vor\""}
-                                                  << false << "/tmp/my report.vor";
+        QTest::newRow("hyphen Embedding and more")
+            << QStringList{"-Embedding", "x.vor"} << false << "-Embedding x.vor";
+        QTest::newRow("quoted path with a blank")
+            << QStringList{"\"/tmp/my", "report.vor\""} << false << "/tmp/my report.vor";
         QTest::newRow("leading quote only") << QStringList{"\"a.vor"} << false << "a.vor";
         QTest::newRow("trailing quote only") << QStringList{"a.vor\""} << false << "a.vor";
         QTest::newRow("empty") << QStringList{} << false << "";
@@ -224,7 +224,8 @@ private Q_SLOTS:
         QCOMPARE(d->ActiveSection(), body);
 
         // Names the rule refuses insert nothing and say nothing.
-        for (const QString& bad : {QStringLiteral(""), QStringLiteral("1abc"), QStringLiteral("a-b")}) {
+        for (const QString& bad :
+             {QStringLiteral(""), QStringLiteral("1abc"), QStringLiteral("a-b")}) {
             f.inputAnswer = bad;
             f.main->clickButton(QStringLiteral("insgrp"));
             QCOMPARE(d->bands().size(), 1);
@@ -314,8 +315,9 @@ private Q_SLOTS:
         QCOMPARE(c->VorObjs()->Count(), 1);
         IVorObjectPtr field = c->VorObjs()->Item(1);
         QCOMPARE(field->kind(), IVorObject::Kind::Field);
-        QCOMPARE(QRect(QPoint(field->Left(), field->Top()), QPoint(field->Right(), field->Bottom())),
-                 QRect(QPoint(10, 4), QPoint(35, 9)));
+        QCOMPARE(
+            QRect(QPoint(field->Left(), field->Top()), QPoint(field->Right(), field->Bottom())),
+            QRect(QPoint(10, 4), QPoint(35, 9)));
         QCOMPARE(field->Selected(), 2);
         QCOMPARE(r->Status, 0);
         QCOMPARE(c->Status(), 0);
@@ -325,7 +327,9 @@ private Q_SLOTS:
         // A rectangle dragged with real mouse events on the canvas.
         f.main->clickButton(QStringLiteral("newrect"));
         const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
-        auto at = [ppm](double x, double y) { return QPoint(int(std::lround(x * ppm)), int(std::lround(y * ppm))); };
+        auto at = [ppm](double x, double y) {
+            return QPoint(int(std::lround(x * ppm)), int(std::lround(y * ppm)));
+        };
         QTest::mousePress(c, Qt::LeftButton, {}, at(40, 10));
         QTest::mouseMove(c, at(60, 15));
         QTest::mouseRelease(c, Qt::LeftButton, {}, at(70, 20));
@@ -333,7 +337,8 @@ private Q_SLOTS:
         auto rect = std::dynamic_pointer_cast<VorShape>(c->VorObjs()->Item(2));
         QVERIFY(rect);
         QCOMPARE(rect->ShapeType, 1);
-        QCOMPARE(QRect(QPoint(rect->VorObj().X1, rect->VorObj().Y1), QPoint(rect->VorObj().X2, rect->VorObj().Y2)),
+        QCOMPARE(QRect(QPoint(rect->VorObj().X1, rect->VorObj().Y1),
+                       QPoint(rect->VorObj().X2, rect->VorObj().Y2)),
                  QRect(QPoint(40, 10), QPoint(70, 20)));
         QCOMPARE(r->stackUndo->Count(), 2);
         // Drawn in its pen colour (black), the rubber band gone.
@@ -596,8 +601,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("text");
-        QTest::newRow("en_US") << "." << "12.5,-3.25";
-        QTest::newRow("tr_TR") << "," << "12,5,-3,25";
+        QTest::newRow("en_US") << "."
+                               << "12.5,-3.25";
+        QTest::newRow("tr_TR") << ","
+                               << "12,5,-3,25";
     }
     void positionTextFollowsTheDecimalSeparator()
     {
@@ -702,7 +709,8 @@ private Q_SLOTS:
 
         // A missing file: the error report; the main window unloads the new window.
         QVERIFY(!f.main->OpenReport(m_dir.filePath(QStringLiteral("missing.vor"))));
-        QVERIFY(f.messages.takeFirst().startsWith(QStringLiteral("OpenReport|OpenReport()\r\nError # 53")));
+        QVERIFY(f.messages.takeFirst().startsWith(
+            QStringLiteral("OpenReport|OpenReport()\r\nError # 53")));
         QCOMPARE(f.main->children().size(), 1);
         // The Open dialog cancelled: nothing.
         f.openAnswer.clear();
@@ -852,8 +860,8 @@ private Q_SLOTS:
         QCOMPARE(list.captions().first(), QStringLiteral("&1 /r/10.vor"));
         // A path at position 4 moves to the top; 0-3 move down by one.
         list.Add(QStringLiteral("/r/6.vor"), false);
-        QCOMPARE(list.paths().mid(0, 6),
-                 (QStringList{"/r/6.vor", "/r/10.vor", "/r/9.vor", "/r/8.vor", "/r/7.vor", "/r/5.vor"}));
+        QCOMPARE(list.paths().mid(0, 6), (QStringList{"/r/6.vor", "/r/10.vor", "/r/9.vor",
+                                                      "/r/8.vor", "/r/7.vor", "/r/5.vor"}));
         QCOMPARE(list.count(), 9);
         list.Save();
         RecentList loaded;

@@ -32,7 +32,8 @@ QString item(const std::shared_ptr<PropertyCache>& cache, const char* name)
     return vb::toText(cache->Item(QString::fromLatin1(name))->Value());
 }
 
-std::shared_ptr<PropertyCache> props(std::initializer_list<std::pair<const char*, const char*>> items)
+std::shared_ptr<PropertyCache>
+props(std::initializer_list<std::pair<const char*, const char*>> items)
 {
     auto cache = std::make_shared<PropertyCache>();
     for (const auto& [name, value] : items)
@@ -230,17 +231,37 @@ void TestFieldProperties::angle_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("written");
-    QTest::newRow("450") << "en_US" << "450" << "450" << 450;
-    QTest::newRow("3600") << "en_US" << "3600" << "0" << 0;
-    QTest::newRow("3599") << "en_US" << "3599" << "3599" << 3599;
-    QTest::newRow("negative") << "en_US" << "-5" << "0" << 0;
-    QTest::newRow("half down") << "en_US" << "12.5" << "12" << 12;
-    QTest::newRow("half up") << "en_US" << "13.5" << "14" << 14;
-    QTest::newRow("huge") << "en_US" << "1e12" << "0" << 0;
+    QTest::newRow("450") << "en_US"
+                         << "450"
+                         << "450" << 450;
+    QTest::newRow("3600") << "en_US"
+                          << "3600"
+                          << "0" << 0;
+    QTest::newRow("3599") << "en_US"
+                          << "3599"
+                          << "3599" << 3599;
+    QTest::newRow("negative") << "en_US"
+                              << "-5"
+                              << "0" << 0;
+    QTest::newRow("half down") << "en_US"
+                               << "12.5"
+                               << "12" << 12;
+    QTest::newRow("half up") << "en_US"
+                             << "13.5"
+                             << "14" << 14;
+    QTest::newRow("huge") << "en_US"
+                          << "1e12"
+                          << "0" << 0;
     // The angle is read with a point as the decimal separator whatever the locale.
-    QTest::newRow("tr point") << "tr_TR" << "13.5" << "14" << 14;
-    QTest::newRow("tr comma") << "tr_TR" << "13,5" << "13" << 13;
-    QTest::newRow("blanks") << "tr_TR" << " 90 " << "90" << 90;
+    QTest::newRow("tr point") << "tr_TR"
+                              << "13.5"
+                              << "14" << 14;
+    QTest::newRow("tr comma") << "tr_TR"
+                              << "13,5"
+                              << "13" << 13;
+    QTest::newRow("blanks") << "tr_TR"
+                            << " 90 "
+                            << "90" << 90;
 }
 
 void TestFieldProperties::angle()
@@ -289,10 +310,18 @@ void TestFieldProperties::geometry_data()
     QTest::addColumn<QString>("lineWidth");
     QTest::addColumn<int>("expectedWidth");
     QTest::addColumn<int>("expectedLine");
-    QTest::newRow("12.7") << "en_US" << "12.7" << "2" << 13 << 2;
-    QTest::newRow("12.5") << "en_US" << "12.5" << "2.5" << 12 << 2;
-    QTest::newRow("tr leading number") << "tr_TR" << "12,7" << "3,5" << 12 << 4;
-    QTest::newRow("tr point") << "tr_TR" << "12.7" << "255" << 13 << 255;
+    QTest::newRow("12.7") << "en_US"
+                          << "12.7"
+                          << "2" << 13 << 2;
+    QTest::newRow("12.5") << "en_US"
+                          << "12.5"
+                          << "2.5" << 12 << 2;
+    QTest::newRow("tr leading number") << "tr_TR"
+                                       << "12,7"
+                                       << "3,5" << 12 << 4;
+    QTest::newRow("tr point") << "tr_TR"
+                              << "12.7"
+                              << "255" << 13 << 255;
 }
 
 void TestFieldProperties::geometry()
@@ -326,11 +355,23 @@ void TestFieldProperties::checkOrder_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("angleShown");
-    QTest::newRow("angle first") << "x" << "y" << "z" << "Angle must be numeric!" << "txtAngle"
+    QTest::newRow("angle first") << "x"
+                                 << "y"
+                                 << "z"
+                                 << "Angle must be numeric!"
+                                 << "txtAngle"
                                  << "x";
-    QTest::newRow("left after angle") << "5000" << "y" << "z" << "Left must be numeric!"
-                                      << "txtLeft" << "0";
-    QTest::newRow("height") << "1" << "1" << "" << "Height must be numeric!" << "txtHeight"
+    QTest::newRow("left after angle") << "5000"
+                                      << "y"
+                                      << "z"
+                                      << "Left must be numeric!"
+                                      << "txtLeft"
+                                      << "0";
+    QTest::newRow("height") << "1"
+                            << "1"
+                            << ""
+                            << "Height must be numeric!"
+                            << "txtHeight"
                             << "1";
 }
 
@@ -366,17 +407,23 @@ void TestFieldProperties::refusedValues_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("negative width") << "txtWidth" << "-5"
+    QTest::newRow("negative width") << "txtWidth"
+                                    << "-5"
                                     << "Width must be a whole number from 0 to 2147483647!";
-    QTest::newRow("negative height") << "txtHeight" << "-1"
+    QTest::newRow("negative height") << "txtHeight"
+                                     << "-1"
                                      << "Height must be a whole number from 0 to 2147483647!";
     QTest::newRow("left beyond 32 bits")
-        << "txtLeft" << "9e99" << "Left must be a whole number from -2147483648 to 2147483647!";
-    QTest::newRow("line width") << "txtDrawWidth" << "300"
+        << "txtLeft"
+        << "9e99"
+        << "Left must be a whole number from -2147483648 to 2147483647!";
+    QTest::newRow("line width") << "txtDrawWidth"
+                                << "300"
                                 << "Line width must be a whole number from 0 to 255!";
     // Each number fits, but the far edge of the second field would not.
     QTest::newRow("edge beyond 32 bits")
-        << "txtTop" << "2147483000"
+        << "txtTop"
+        << "2147483000"
         << "The selected objects cannot take this value: 2147483000!";
 }
 
@@ -425,8 +472,8 @@ void TestFieldProperties::queryBuilderWithoutConnection()
     frmFieldProperties dlg(nullptr, services);
     dlg.load(f.report, f.objs());
     dlg.cmdQueryBuilder->click();
-    QCOMPARE(rec.messages,
-             QStringList{QStringLiteral("48|Field Properties|Report does not have a valid connection!")});
+    QCOMPARE(rec.messages, QStringList{QStringLiteral(
+                               "48|Field Properties|Report does not have a valid connection!")});
     QVERIFY(!asked);
     QCOMPARE(dlg.txtValue->toPlainText(), QStringLiteral("old"));
     QVERIFY(!dlg.isMarked(dlg.txtValue));
@@ -645,8 +692,8 @@ void TestFieldProperties::addinButtons()
     }
     // Each opening asks the add-ins again.
     const vb::Variant object = f.report.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value();
-    const QString log = vb::toText(object.object().get()->invoke(QStringLiteral("Log"),
-                                                           vb::CallType::Method, {}));
+    const QString log =
+        vb::toText(object.object().get()->invoke(QStringLiteral("Log"), vb::CallType::Method, {}));
     QCOMPARE(log.count(QStringLiteral("InitFieldProperties;")), 2);
 }
 

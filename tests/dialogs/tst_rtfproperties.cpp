@@ -153,9 +153,15 @@ void TestRTFProperties::geometryAndFlags_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<int>("expectedLeft");
     QTest::addColumn<int>("expectedWidth");
-    QTest::newRow("en") << "en_US" << "12.5" << "13.5" << 12 << 14;
-    QTest::newRow("tr comma stops the number") << "tr_TR" << "12,9" << "7" << 12 << 7;
-    QTest::newRow("tr point") << "tr_TR" << "2.5" << "3.5" << 2 << 4;
+    QTest::newRow("en") << "en_US"
+                        << "12.5"
+                        << "13.5" << 12 << 14;
+    QTest::newRow("tr comma stops the number") << "tr_TR"
+                                               << "12,9"
+                                               << "7" << 12 << 7;
+    QTest::newRow("tr point") << "tr_TR"
+                              << "2.5"
+                              << "3.5" << 2 << 4;
 }
 
 void TestRTFProperties::geometryAndFlags()
@@ -198,11 +204,18 @@ void TestRTFProperties::checkOrder_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("top") << "t" << "w" << "Field Properties|Top must be numeric!" << "txtTop";
-    QTest::newRow("width") << "1" << "" << "Field Properties|Width must be numeric!"
+    QTest::newRow("top") << "t"
+                         << "w"
+                         << "Field Properties|Top must be numeric!"
+                         << "txtTop";
+    QTest::newRow("width") << "1"
+                           << ""
+                           << "Field Properties|Width must be numeric!"
                            << "txtWidth";
     QTest::newRow("negative width")
-        << "1" << "-3" << "Field Properties|Width must be a whole number from 0 to 2147483647!"
+        << "1"
+        << "-3"
+        << "Field Properties|Width must be a whole number from 0 to 2147483647!"
         << "txtWidth";
 }
 
@@ -318,9 +331,12 @@ void TestRTFProperties::openFile_data()
 {
     QTest::addColumn<QString>("content");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("rich text") << "{\\rtf1\\ansi loaded\\par}" << "loaded";
-    QTest::newRow("not rich text") << "plain words" << "start";
-    QTest::newRow("cancelled") << "" << "start";
+    QTest::newRow("rich text") << "{\\rtf1\\ansi loaded\\par}"
+                               << "loaded";
+    QTest::newRow("not rich text") << "plain words"
+                                   << "start";
+    QTest::newRow("cancelled") << ""
+                               << "start";
 }
 
 void TestRTFProperties::openFile()

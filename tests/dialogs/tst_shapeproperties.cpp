@@ -89,9 +89,9 @@ void TestShapeProperties::listItems()
     QCOMPARE(items(dlg.cbShapeType), (QStringList{"0-Line", "1-Rectangle", "2-Circle"}));
     QCOMPARE(items(dlg.cbExtend), (QStringList{"0-None", "1-Section Height", "2-Section Width",
                                                "3-Page Height", "4-Page Width"}));
-    QCOMPARE(items(dlg.cbDrawStyle), (QStringList{"0-Solid", "1-Dash", "2-Dot", "3-Dash Dot",
-                                                  "4-Dash Dot Dot", "5-Invisible",
-                                                  "6-InsideSolid"}));
+    QCOMPARE(items(dlg.cbDrawStyle),
+             (QStringList{"0-Solid", "1-Dash", "2-Dot", "3-Dash Dot", "4-Dash Dot Dot",
+                          "5-Invisible", "6-InsideSolid"}));
     QCOMPARE(items(dlg.cbFillStyle),
              (QStringList{"0-Solid", "1-Transparent", "2- ------", "3- ||||||",
                           QStringLiteral("4- ") + QString(6, u'\\'), "5- //////", "6- ++++++",
@@ -118,9 +118,9 @@ void TestShapeProperties::cancelChangesNothing()
 void TestShapeProperties::eachControlMarksItself_data()
 {
     QTest::addColumn<QString>("control");
-    for (const char* name : {"txtName", "cbShapeType", "cbExtend", "txtX1", "txtY1", "txtX2",
-                             "txtY2", "txtDrawWidth", "lblForeColor", "cbDrawStyle", "chkVisible",
-                             "lblFillColor", "cbFillStyle"})
+    for (const char* name :
+         {"txtName", "cbShapeType", "cbExtend", "txtX1", "txtY1", "txtX2", "txtY2", "txtDrawWidth",
+          "lblForeColor", "cbDrawStyle", "chkVisible", "lblFillColor", "cbFillStyle"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -230,14 +230,22 @@ void TestShapeProperties::coordinateConversion_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
-    QTest::newRow("blanks") << "en_US" << " 12 " << 12;
-    QTest::newRow("half down en") << "en_US" << "12.5" << 12;
-    QTest::newRow("half up en") << "en_US" << "13.5" << 14;
-    QTest::newRow("negative half") << "en_US" << "-2.5" << -2;
-    QTest::newRow("thousands en") << "en_US" << "1,000" << 1000;
-    QTest::newRow("half down tr") << "tr_TR" << "12,5" << 12;
-    QTest::newRow("half up tr") << "tr_TR" << "13,5" << 14;
-    QTest::newRow("thousands tr") << "tr_TR" << "1.000" << 1000;
+    QTest::newRow("blanks") << "en_US"
+                            << " 12 " << 12;
+    QTest::newRow("half down en") << "en_US"
+                                  << "12.5" << 12;
+    QTest::newRow("half up en") << "en_US"
+                                << "13.5" << 14;
+    QTest::newRow("negative half") << "en_US"
+                                   << "-2.5" << -2;
+    QTest::newRow("thousands en") << "en_US"
+                                  << "1,000" << 1000;
+    QTest::newRow("half down tr") << "tr_TR"
+                                  << "12,5" << 12;
+    QTest::newRow("half up tr") << "tr_TR"
+                                << "13,5" << 14;
+    QTest::newRow("thousands tr") << "tr_TR"
+                                  << "1.000" << 1000;
 }
 
 void TestShapeProperties::coordinateConversion()
@@ -270,10 +278,30 @@ void TestShapeProperties::checkOrder_data()
     QTest::addColumn<QString>("y2");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("x1") << "a" << "b" << "1" << "1" << "X1 must be numeric!" << "txtX1";
-    QTest::newRow("y1 before x2") << "1" << "b" << "c" << "1" << "Y1 must be numeric!" << "txtY1";
-    QTest::newRow("x2") << "1" << "1" << "" << "z" << "X2 must be numeric!" << "txtX2";
-    QTest::newRow("y2") << "1" << "1" << "1" << "1.2.3" << "Y2 must be numeric!" << "txtY2";
+    QTest::newRow("x1") << "a"
+                        << "b"
+                        << "1"
+                        << "1"
+                        << "X1 must be numeric!"
+                        << "txtX1";
+    QTest::newRow("y1 before x2") << "1"
+                                  << "b"
+                                  << "c"
+                                  << "1"
+                                  << "Y1 must be numeric!"
+                                  << "txtY1";
+    QTest::newRow("x2") << "1"
+                        << "1"
+                        << ""
+                        << "z"
+                        << "X2 must be numeric!"
+                        << "txtX2";
+    QTest::newRow("y2") << "1"
+                        << "1"
+                        << "1"
+                        << "1.2.3"
+                        << "Y2 must be numeric!"
+                        << "txtY2";
 }
 
 void TestShapeProperties::checkOrder()
@@ -312,15 +340,22 @@ void TestShapeProperties::refusedValues_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("x1 beyond 32 bits")
-        << "txtX1" << "3000000000" << "X1 must be a whole number from -2147483648 to 2147483647!";
+        << "txtX1"
+        << "3000000000"
+        << "X1 must be a whole number from -2147483648 to 2147483647!";
     QTest::newRow("y2 below 32 bits")
-        << "txtY2" << "-1e10" << "Y2 must be a whole number from -2147483648 to 2147483647!";
-    QTest::newRow("line width 256")
-        << "txtDrawWidth" << "256" << "Line width must be a whole number from 0 to 255!";
-    QTest::newRow("line width negative")
-        << "txtDrawWidth" << "-1" << "Line width must be a whole number from 0 to 255!";
-    QTest::newRow("line width letters")
-        << "txtDrawWidth" << "thin" << "Line width must be a whole number from 0 to 255!";
+        << "txtY2"
+        << "-1e10"
+        << "Y2 must be a whole number from -2147483648 to 2147483647!";
+    QTest::newRow("line width 256") << "txtDrawWidth"
+                                    << "256"
+                                    << "Line width must be a whole number from 0 to 255!";
+    QTest::newRow("line width negative") << "txtDrawWidth"
+                                         << "-1"
+                                         << "Line width must be a whole number from 0 to 255!";
+    QTest::newRow("line width letters") << "txtDrawWidth"
+                                        << "thin"
+                                        << "Line width must be a whole number from 0 to 255!";
 }
 
 void TestShapeProperties::refusedValues()

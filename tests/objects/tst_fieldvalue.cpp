@@ -639,19 +639,35 @@ void TestFieldValue::expressionValuesStayInTheirLiteral_data()
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("parameter") << "\"Hi @Who@\"" << "x\" & UCase(\"y\") & \"" << ""
+    QTest::newRow("parameter") << "\"Hi @Who@\""
+                               << "x\" & UCase(\"y\") & \""
+                               << ""
                                << "Hi x\" & UCase(\"y\") & \"";
-    QTest::newRow("field reference") << "\"{Amount}!\"" << "" << "\" & 1+1 & \""
+    QTest::newRow("field reference") << "\"{Amount}!\""
+                                     << ""
+                                     << "\" & 1+1 & \""
                                      << "\" & 1+1 & \"!";
-    QTest::newRow("inside a call") << "Len(\"@Who@\")" << "ab\"c" << "" << "4";
-    QTest::newRow("after doubled quotes") << "\"say \"\"hi\"\" @Who@\"" << "\"" << ""
+    QTest::newRow("inside a call") << "Len(\"@Who@\")"
+                                   << "ab\"c"
+                                   << ""
+                                   << "4";
+    QTest::newRow("after doubled quotes") << "\"say \"\"hi\"\" @Who@\""
+                                          << "\""
+                                          << ""
                                           << "say \"hi\" \"";
-    QTest::newRow("outside a literal, a piece of the expression") << "@Who@ * 2" << "21" << ""
-                                                                   << "42";
-    QTest::newRow("after a page token") << "\"p@pagenumber@ @Who@ {Amount}\"" << "\"q\""
-                                        << "\"r\"" << "p2 \"q\" \"r\"";
+    QTest::newRow("outside a literal, a piece of the expression") << "@Who@ * 2"
+                                                                  << "21"
+                                                                  << ""
+                                                                  << "42";
+    QTest::newRow("after a page token") << "\"p@pagenumber@ @Who@ {Amount}\""
+                                        << "\"q\""
+                                        << "\"r\""
+                                        << "p2 \"q\" \"r\"";
     QTest::newRow("page token in a literal after a value")
-        << "\"@Who@ p@pagenumber@ of @pagecount@\" & \"!\"" << "\"" << "" << "\" p2 of 3!";
+        << "\"@Who@ p@pagenumber@ of @pagecount@\" & \"!\""
+        << "\""
+        << ""
+        << "\" p2 of 3!";
 }
 
 void TestFieldValue::expressionValuesStayInTheirLiteral()
@@ -661,8 +677,7 @@ void TestFieldValue::expressionValuesStayInTheirLiteral()
     QFETCH(QString, amount);
     QFETCH(QString, expected);
     Report r;
-    r.report.Parameters().Add(QStringLiteral("Who"), who, QStringLiteral("T"), {}, {}, false,
-                              true);
+    r.report.Parameters().Add(QStringLiteral("Who"), who, QStringLiteral("T"), {}, {}, false, true);
     auto other = r.group->Body()->VorObjs().AddNewField(0, 10, 20, 15, false);
     other->setName(QStringLiteral("Amount"));
     other->setValue(amount);

@@ -455,8 +455,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("designer");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("designer's format") << "#,##0.00" << "#,##0.00";
-        QTest::newRow("none: the field defaults'") << "" << "dd/mm/yyyy";
+        QTest::newRow("designer's format") << "#,##0.00"
+                                           << "#,##0.00";
+        QTest::newRow("none: the field defaults'") << ""
+                                                   << "dd/mm/yyyy";
     }
     void newFieldTakesTheDesignersFormat()
     {

@@ -135,8 +135,9 @@ private Q_SLOTS:
         QVERIFY(!bare->VorObj().ExtentedProperties);
         QCOMPARE(field->VorObj().X1, 0);
         f.objs().Redo();
-        QCOMPARE(vb::toText(field->VorObj().ExtentedProperties->Item(QStringLiteral("KEY"))->Value()),
-                 QStringLiteral("new"));
+        QCOMPARE(
+            vb::toText(field->VorObj().ExtentedProperties->Item(QStringLiteral("KEY"))->Value()),
+            QStringLiteral("new"));
         QVERIFY(bare->VorObj().ExtentedProperties);
         QCOMPARE(bare->VorObj().X1, 3);
     }
@@ -261,8 +262,8 @@ private Q_SLOTS:
         QVERIFY(!f.objs().Fields(name));
         auto again = f.objs().AddNewField(0, 10, 10, 15, true);
         QCOMPARE(again->Name(), name); // the name is free once its object has gone
-        f.objs().Undo();                 // the new one leaves
-        f.objs().Undo();                 // the deleted one comes back
+        f.objs().Undo();               // the new one leaves
+        f.objs().Undo();               // the deleted one comes back
         QCOMPARE(f.objs().Fields(name), field);
         f.objs().Redo(); // deleted again
         QVERIFY(!f.objs().Fields(name));

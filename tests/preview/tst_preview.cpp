@@ -441,7 +441,8 @@ private Q_SLOTS:
         QVERIFY(!w->sbHorz->isVisible() && !w->sbVert->isVisible());
         const QRect page = w->pbCanvas->geometry();
         const QRect area = w->pageArea->rect();
-        QVERIFY2(qAbs(page.center().x() - area.center().x()) <= 1, qPrintable(QString::number(page.x())));
+        QVERIFY2(qAbs(page.center().x() - area.center().x()) <= 1,
+                 qPrintable(QString::number(page.x())));
         QVERIFY(qAbs(page.center().y() - area.center().y()) <= 1);
         const QImage shown = w->pageArea->grab().toImage();
         const QColor ground = shown.pixelColor(2, 2);

@@ -194,7 +194,8 @@ private Q_SLOTS:
         QVERIFY2(code == 0, qPrintable(error));
         const QByteArray bytes = testsupport::readBytes(out);
         QCOMPARE(bytes, testsupport::readBytes(path));
-        QVERIFY(bytes.contains("<Name>\xDE" "ahin \xF0\xFC\xFD &#257;</Name>"));
+        QVERIFY(bytes.contains("<Name>\xDE"
+                               "ahin \xF0\xFC\xFD &#257;</Name>"));
         Vorbook back;
         QVERIFY(LoadReportFile(back, out, &error));
         QCOMPARE(back.Name, name);
@@ -323,9 +324,8 @@ private Q_SLOTS:
     void timeoutStopsTheWholeRun()
     {
         OneBody f;
-        f.report.sConnectionString =
-            QStringLiteral("Provider=SQLite;Data Source=" VOR_TEST_DATA_DIR
-                           "/../../examples/example.sqlite");
+        f.report.sConnectionString = QStringLiteral("Provider=SQLite;Data Source=" VOR_TEST_DATA_DIR
+                                                    "/../../examples/example.sqlite");
         f.report.iCommandTimeout = 0;
         f.group->DataSourceType = 1; // its own query
         f.group->GroupDataSet().AddData(
@@ -339,7 +339,8 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("endless-query.vor"));
         SaveReportFile(f.report, path);
         for (const QStringList& output :
-             {QStringList{}, QStringList{QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("q.pdf"))}}) {
+             {QStringList{},
+              QStringList{QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("q.pdf"))}}) {
             int code = 0;
             QString err;
             const QStringList lines =

@@ -230,8 +230,8 @@ private Q_SLOTS:
             auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             shownText = box->messageLabel()->text();
-            lines = box->messageLabel()->height() /
-                    box->messageLabel()->fontMetrics().lineSpacing();
+            lines =
+                box->messageLabel()->height() / box->messageLabel()->fontMetrics().lineSpacing();
             title = box->windowTitle();
             icon = box->iconNumber();
             box->close();
