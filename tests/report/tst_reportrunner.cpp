@@ -40,7 +40,17 @@ private:
         if (!folder.isEmpty())
             p.setWorkingDirectory(folder);
         p.start(vorrun(), args);
-        p.waitForFinished(60000);
+        // Generous: under the sanitizers on a busy machine a long report takes minutes.
+        // A run that never ends is what some tests look for, so it is stopped and
+        // reported rather than read half-done.
+        if (!p.waitForFinished(600000)) {
+            p.kill();
+            p.waitForFinished();
+            *exitCode = -2;
+            if (err)
+                *err = QStringLiteral("vorrun did not finish within 10 minutes");
+            return {};
+        }
         *exitCode = p.exitCode();
         if (err)
             *err = QString::fromUtf8(p.readAllStandardError());
