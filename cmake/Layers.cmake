@@ -61,6 +61,9 @@ vor_layer(scripting   FOLDERS scripting             USES common)
 # report/ and objects/ are one layer and one library: see report/CMakeLists.txt.
 vor_layer(model       FOLDERS report objects
                       USES output propcache vbscript ado richedit protect)
+# The designer's editing of an open report: tools, gestures, commands and the undo
+# journal, headless.
+vor_layer(editing     FOLDERS editing               USES model)
 vor_layer(testsupport FOLDERS tests/support         USES model)
 # The designer's source-control commands: the model and the version store, no widgets.
 vor_layer(sourcecontrol FOLDERS designer/sourcecontrol USES model sourcesafe)
@@ -75,7 +78,7 @@ vor_layer(help        FOLDERS platform/help         GUI)
 vor_layer(typelens    FOLDERS typelens              USES automation typedesc GUI)
 vor_layer(widgets     FOLDERS widgets               USES model scripting help GUI)
 vor_layer(preview     FOLDERS preview               USES widgets GUI)
-vor_layer(dialogs     FOLDERS dialogs               USES widgets sourcesafe GUI)
+vor_layer(dialogs     FOLDERS dialogs               USES widgets sourcesafe editing GUI)
 vor_layer(viewer      FOLDERS viewer                USES preview print dialogs GUI)
 # The designer's D-Bus service: knows its windows only through an interface.
 vor_layer(designerbus FOLDERS designer/automation)

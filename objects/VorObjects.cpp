@@ -449,10 +449,15 @@ void VorObjects::AddObject(const IVorObjectPtr& obj, qint32 X1, qint32 Y1, qint3
     if (fpUndo) {
         // The user drew it: one "ADD" entry, and the new object alone selected.
         deselectAll();
-        undo::Entry entry(undo::Add);
-        undo::SaveUndo(*entry.item, obj, true);
-        entry.changed = true;
-        CommitUndo(entry, false);
+        Vorbook* report = requireReport();
+        if (report->hasEditor()) {
+            Q_EMIT report->ObjectsAdded(ParentSection, {obj});
+        } else {
+            undo::Entry entry(undo::Add);
+            undo::SaveUndo(*entry.item, obj, true);
+            entry.changed = true;
+            CommitUndo(entry, false);
+        }
         obj->Draw(false, true);
         obj->setSelected(2);
         requireReport()->setIsDirty(true);

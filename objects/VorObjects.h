@@ -85,6 +85,11 @@ public:
     void MakeUniqueName(IVorObject& obj, bool fpKeepBlank);
     // An object of this collection was renamed, or attached to it again.
     void objectRenamed(const VorObject& inner);
+    // The editing primitives of the designer's journal: attaches obj to this
+    // collection and appends it (drawn last), or takes the object at position i
+    // (0-based) out of the collection and the name index; it is not destroyed.
+    void attachObject(const IVorObjectPtr& obj) { appendObject(obj); }
+    IVorObjectPtr detachObjectAt(qsizetype i) { return takeObjectAt(i); }
 
     void Clear();
     void Destroy();

@@ -18,6 +18,8 @@
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 
+#include <QMetaMethod>
+
 namespace {
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>");
@@ -605,3 +607,9 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
             m_firstGroup->LoadNew(g, reload);
     }
 }
+
+bool Vorbook::hasEditor() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&Vorbook::ObjectsAdded));
+}
+

@@ -27,6 +27,8 @@ class VorGroup;
 class VorList;
 class VorRTF;
 class VorShape;
+class VorSection;
+class IVorObject;
 class VorPages;
 class GDIPrinter;
 class GDIScreen;
@@ -174,6 +176,8 @@ public:
     // The clipboard the designer's Copy and Paste use: the one the program hands in,
     // shared by all its windows, else one of this report's own.
     ObjectClipboard& objectClipboard();
+    // True while an editor listens for the user's edits (ObjectsAdded).
+    bool hasEditor() const;
     void setObjectClipboard(std::shared_ptr<ObjectClipboard> clipboard);
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,
@@ -243,6 +247,9 @@ Q_SIGNALS:
     void DirtyChanged();
     void ConnectionEstablished(bool onDemand);
     void UndoRedo(bool fpUndo, bool fpPushed);
+    // Objects were added to a section as the user's edit (AddNew... with drawing): the
+    // report's editor, when it has one, journals them as one edit.
+    void ObjectsAdded(VorSection* section, const std::vector<std::shared_ptr<IVorObject>>& objects);
     void CalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,
                              QString& value, std::shared_ptr<PropertyCache>& opExtendedProperties);
     void GetScript(const QString& spScriptName, QString& spReturn);
