@@ -78,9 +78,9 @@ vor_layer(help        FOLDERS platform/help         GUI)
 vor_layer(typelens    FOLDERS typelens              USES automation typedesc GUI)
 vor_layer(widgets     FOLDERS widgets               USES model scripting help GUI)
 vor_layer(preview     FOLDERS preview               USES widgets GUI)
-vor_layer(dialogs     FOLDERS dialogs               USES widgets sourcesafe editing GUI)
+vor_layer(dialogs     FOLDERS dialogs               USES widgets sourcesafe GUI)
 vor_layer(viewer      FOLDERS viewer                USES preview print dialogs GUI)
 # The designer's D-Bus service: knows its windows only through an interface.
 vor_layer(designerbus FOLDERS designer/automation)
 vor_layer(designer    FOLDERS designer              USES preview dialogs print designerbus
-                                                         sourcecontrol GUI)
+                                                         sourcecontrol editing GUI)

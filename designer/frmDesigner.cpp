@@ -8,10 +8,11 @@
 #include "designer/sourcecontrol/SourceControlCommands.h"
 #include "dialogs/frmAddins.h"
 #include "dialogs/frmSS.h"
+#include "editing/ReportEditor.h"
 #include "objects/ObjectClipboard.h"
 #include "objects/VorObjects.h"
-#include "platform/vb/Convert.h"
 #include "platform/sourcesafe/SourceSafe.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "preview/frmPreview.h"
 #include "report/Addins.h"
@@ -27,8 +28,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
@@ -256,10 +257,11 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
     ClearBands();
     m_report = std::move(report);
     connect(m_report.get(), &Vorbook::DirtyChanged, this, &frmDesigner::RefreshCaption);
-    // Every edit raises it: the actions follow the stacks; the version store is not asked
-    // again (that waits for the next open, save or close). An edit moves, adds or removes
+    // The journal tells of every edit, undo and redo: the actions follow it; the version store is
+    // not asked again (that waits for the next open, save or close). An edit moves, adds or removes
     // objects, so the guide line may no longer stand at an object's edge.
-    connect(m_report.get(), &Vorbook::UndoRedo, this, [this] {
+    m_editor = std::make_unique<editing::ReportEditor>(*m_report);
+    connect(&m_editor->journal(), &editing::EditJournal::changed, this, [this] {
         UpdateUndoRedoUI();
         RemoveGuides();
     });
@@ -267,8 +269,8 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
         m_connected = true;
         refreshActions();
         if (!onDemand)
-            ShowMessage(QStringLiteral("Connection established succesfully"),
-                        MsgStyle::Information, QStringLiteral("Vorlane"));
+            ShowMessage(QStringLiteral("Connection established succesfully"), MsgStyle::Information,
+                        QStringLiteral("Vorlane"));
     });
 }
 
@@ -292,8 +294,8 @@ void frmDesigner::RefreshCaption()
 {
     if (!m_report)
         return;
-    const QString title = m_report->FileName().isEmpty() ? QStringLiteral("New Report")
-                                                         : m_report->FileTitle();
+    const QString title =
+        m_report->FileName().isEmpty() ? QStringLiteral("New Report") : m_report->FileTitle();
     setWindowTitle(m_report->Name + QStringLiteral(" (") + title +
                    (m_report->IsDirty() ? QStringLiteral("*") : QString()) + QStringLiteral(")"));
     refreshActions();
@@ -452,8 +454,8 @@ void frmDesigner::SaveReportAs()
     if (!SamePath(chosen, m_report->FileName())) {
         // A copy under a new name is no longer under source control; the settings go
         // only when the copy was written.
-        const QStringList ss = {m_report->sSSIniFile, m_report->sSSProject,
-                                m_report->sSSUserName, m_report->sSSPassword};
+        const QStringList ss = {m_report->sSSIniFile, m_report->sSSProject, m_report->sSSUserName,
+                                m_report->sSSPassword};
         m_report->sSSIniFile.clear();
         m_report->sSSProject.clear();
         m_report->sSSUserName.clear();
@@ -538,8 +540,8 @@ void frmDesigner::OpenRecent(int index)
 void frmDesigner::Activated()
 {
     UpdateReportUI();
-    if (m_report)
-        m_report->Status = 0;
+    if (m_editor)
+        m_editor->resetTool();
 }
 
 void frmDesigner::focusInEvent(QFocusEvent* event)
@@ -594,8 +596,9 @@ DesignerState frmDesigner::designerState() const
             if (band && band->Canvas()->VorObjs())
                 s.selectedInAllBands += band->Canvas()->VorObjs()->SelCount();
         s.clipboard = m_report->objectClipboard().Count();
-        s.undo = m_report->stackUndo ? m_report->stackUndo->Count() : 0;
-        s.redo = m_report->stackRedo ? m_report->stackRedo->Count() : 0;
+        const editing::EditJournal& journal = m_editor->journal();
+        s.undo = journal.index();
+        s.redo = journal.count() - journal.index();
         s.hasFile = !m_report->FileName().isEmpty();
         s.dirty = m_report->IsDirty();
         s.objectsLocked = m_report->fObjectsLocked;
@@ -661,7 +664,7 @@ void frmDesigner::AddSectionBand(VorSection* section)
     if (!section)
         return;
     b->Canvas()->setDataTypeDefaults(m_defaults);
-    b->Init(m_report.get());
+    b->Init(m_report.get(), m_editor.get());
     b->lower();
     b->setVorSect(section);
     section->InterfaceID = m_lastBand;
@@ -765,8 +768,7 @@ void frmDesigner::Resized()
         w -= barWidth;
     }
     m_sbHorz->setGeometry(0, statusTop - barHeight, w, barHeight);
-    m_sbHorz->setPageStep(
-        qMax(1, int(vb::roundHalfEven(w * twipsPerPixel() / 200.0))));
+    m_sbHorz->setPageStep(qMax(1, int(vb::roundHalfEven(w * twipsPerPixel() / 200.0))));
     m_sbHorz->raise();
     m_sbVert->raise();
     m_statusBar->raise();
@@ -822,6 +824,7 @@ void frmDesigner::ClearBands()
         }
         m_bands.resize(1);
         m_report->disconnect(this);
+        m_editor.reset();
         m_report->ClearReport();
         m_report.reset();
     }
@@ -861,7 +864,7 @@ QString frmDesigner::ObjectInfo(const IVorObject* obj)
     case IVorObject::Kind::Field:
     case IVorObject::Kind::RTF:
         return (obj->kind() == IVorObject::Kind::Field ? QStringLiteral("Field (")
-                                                        : QStringLiteral("RTF (")) +
+                                                       : QStringLiteral("RTF (")) +
                o.Name + QStringLiteral(") = L,T:(") + n(o.Left()) + QStringLiteral(",") +
                n(o.Top()) + QStringLiteral(") - W,H:(") + n(o.Width()) + QStringLiteral(",") +
                n(o.Height()) + QStringLiteral(")");
@@ -883,9 +886,12 @@ void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
         return;
     IVorObjectPtr obj;
     VorObjects* objs = b->Canvas()->VorObjs();
-    if (objs && (m_report->Status == 6 || m_report->Status == 7))
+    using editing::Gesture;
+    const Gesture gesture = m_editor->gesture();
+    if (objs && (gesture == Gesture::Resize || gesture == Gesture::Move))
         obj = objs->SelectedObject();
-    else if (objs && m_report->Status == 0 && !b->fResizing)
+    else if (objs && gesture == Gesture::None && m_editor->tool() == editing::Tool::Select &&
+             !b->fResizing)
         obj = objs->HitTest(qint32(vb::roundHalfEven(x)), qint32(vb::roundHalfEven(y)));
     // The guide line at the left edge of the object under the mouse, across every
     // band; none over an empty place.
@@ -957,15 +963,11 @@ bool frmDesigner::eventFilter(QObject* watched, QEvent* event)
 
 void frmDesigner::EscapeTool()
 {
-    if (!m_report || m_report->Status < 1 || m_report->Status > 5)
+    if (!m_editor || m_editor->tool() == editing::Tool::Select)
         return;
     SectionCanvas::resetToolCursor();
-    m_report->Status = 0;
-    // A shape being dragged out keeps its mode in its canvas: that goes too, so that
-    // releasing the mouse creates nothing.
-    for (VorGroupSection* b : m_bands)
-        if (b && b->VorSect())
-            b->Canvas()->setStatus(0);
+    // A shape being dragged out goes too, so that releasing the mouse creates nothing.
+    m_editor->escapeTool();
     RedrawAllBands();
 }
 
@@ -1021,16 +1023,13 @@ void frmDesigner::EstablishConnection()
     }
 }
 
-void frmDesigner::ArmTool(qint32 mode)
+void frmDesigner::ArmTool(editing::Tool tool)
 {
-    if (!m_report)
+    if (!m_editor || !m_editor->armTool(tool))
         return;
-    const qint32 s = m_report->Status;
-    if (s == mode || s > 5)
-        return;
-    m_report->Status = mode;
     SectionCanvas::resetToolCursor();
-    QApplication::setOverrideCursor(mode == 5 ? Qt::UpArrowCursor : Qt::CrossCursor);
+    QApplication::setOverrideCursor(tool == editing::Tool::Line ? Qt::UpArrowCursor
+                                                                : Qt::CrossCursor);
 }
 
 void frmDesigner::SetLock(bool pressed)
@@ -1053,23 +1052,22 @@ void frmDesigner::Redo()
 
 void frmDesigner::UndoRedo(bool undo)
 {
-    if (!m_report)
+    if (!m_editor)
         return;
-    VorList& stack = undo ? *m_report->stackUndo : *m_report->stackRedo;
-    if (!stack.LastItem())
+    editing::EditJournal& journal = m_editor->journal();
+    if (undo ? !journal.canUndo() : !journal.canRedo())
         return;
-    VorGroupSection* b = band(int(vb::toLong(stack.LastItem()->Value)));
-    if (!b || !b->VorSect()) {
-        // The entry belongs to a band whose group was deleted: nothing is left to
-        // revert, and leaving it on top would block every entry below it. (The pop
-        // brings Undo and Redo up to date.)
-        stack.PopItem();
-        return;
-    }
+    // The entry names its section, wherever its band stands now. One whose section was
+    // deleted with its group has nothing left to revert: the journal drops it, so that
+    // it does not block every entry below it, and the report is not changed.
+    const editing::EditCommand* next = journal.command(journal.index() - (undo ? 1 : 0));
+    const bool alive = next->sectionAlive();
     if (undo)
-        b->Canvas()->Undo();
+        m_editor->undo();
     else
-        b->Canvas()->Redo();
+        m_editor->redo();
+    if (!alive)
+        return;
     UpdateSelectionUI();
     SetReportDirty(true);
 }
@@ -1111,10 +1109,11 @@ void frmDesigner::SelectAllCommand(int item)
     {
         bool fields, lines, rects, circles, rtfs;
     };
-    static const Kinds table[] = {{true, true, true, true, true},     {true, false, false, false, false},
-                                  {false, true, true, true, false},   {false, true, false, false, false},
-                                  {false, false, true, false, false}, {false, false, false, true, false},
-                                  {false, false, false, false, true}};
+    static const Kinds table[] = {
+        {true, true, true, true, true},     {true, false, false, false, false},
+        {false, true, true, true, false},   {false, true, false, false, false},
+        {false, false, true, false, false}, {false, false, false, true, false},
+        {false, false, false, false, true}};
     if (item < 0 || item > 6)
         return;
     const Kinds& k = table[item];
@@ -1125,8 +1124,9 @@ void frmDesigner::InsertGroup()
 {
     if (!m_report || !m_services.inputBox)
         return;
-    const QString name = m_services.inputBox(owner(), QStringLiteral("Enter new group name"),
-                                             QStringLiteral("Insert Group"))
+    const QString name = m_services
+                             .inputBox(owner(), QStringLiteral("Enter new group name"),
+                                       QStringLiteral("Insert Group"))
                              .trimmed();
     if (!ValidateName(name).isEmpty())
         return;
@@ -1367,19 +1367,19 @@ void frmDesigner::runCommand(DesignerCommand command)
         sourceControl(&SourceControlCommands::Compare);
         break;
     case C::NewField:
-        ArmTool(1);
+        ArmTool(editing::Tool::Field);
         break;
     case C::NewRtf:
-        ArmTool(2);
+        ArmTool(editing::Tool::RichText);
         break;
     case C::NewRectangle:
-        ArmTool(3);
+        ArmTool(editing::Tool::Rectangle);
         break;
     case C::NewCircle:
-        ArmTool(4);
+        ArmTool(editing::Tool::Circle);
         break;
     case C::NewLine:
-        ArmTool(5);
+        ArmTool(editing::Tool::Line);
         break;
     case C::LockObjects:
         SetLock(m_main && m_main->actions().objectsLockPressed());
@@ -1426,16 +1426,18 @@ void frmDesigner::arrange(int align, bool sameWidth, bool sameHeight, int distri
     if (!canvas->VorObjs())
         return;
     if (!align && !sameWidth && !sameHeight) {
-        canvas->VorObjs()->Distribute(distribute);
+        using Spacing = editing::ReportEditor::Spacing;
+        m_editor->distribute(*canvas->VorObjs(), distribute >= 5,
+                             Spacing((distribute - 1) % 4 + 1));
     } else {
         const bool all = m_main && m_main->actions().allSectionsPressed();
         auto apply = [&](SectionCanvas* c, IVorObjectPtr ref) {
             if (!c->VorObjs())
                 return;
             if (sameWidth || sameHeight)
-                c->VorObjs()->MakeSameSize(sameWidth, sameHeight, ref);
+                m_editor->makeSameSize(*c->VorObjs(), sameWidth, sameHeight, ref);
             else
-                c->VorObjs()->MakeAligned(align, ref);
+                m_editor->align(*c->VorObjs(), editing::ReportEditor::Align(align), ref);
         };
         if (all) {
             const IVorObjectPtr ref = m_active->SelectedObject();

@@ -133,8 +133,7 @@ void EditCommand::swapStates(const std::vector<undo::Record>& records)
             const IVorObjectPtr now = undo::Duplicate(*r.live);
             r.snapshot->DupplicateTo(*r.live, true);
             now->DupplicateTo(*r.snapshot, true);
-            std::swap(r.live->VorObj().ExtentedProperties,
-                      r.snapshot->VorObj().ExtentedProperties);
+            std::swap(r.live->VorObj().ExtentedProperties, r.snapshot->VorObj().ExtentedProperties);
         }
         r.live->setSelected(state);
         state = 1;

@@ -52,6 +52,9 @@ ReportEditor::ReportEditor(Vorbook& report, QObject* parent)
     // Objects the model adds as the user's edit (a script's or a command's AddNew...
     // with drawing) are journaled here.
     connect(&report, &Vorbook::ObjectsAdded, this, &ReportEditor::objectsAdded);
+    connect(&report, &Vorbook::ObjectsChanged, this, &ReportEditor::objectsChanged);
+    // An edit, its undo or its redo may take objects out of their section.
+    connect(&m_journal, &EditJournal::changed, this, &ReportEditor::forgetRemovedObjects);
     updateStatusView();
 }
 
@@ -116,8 +119,8 @@ void ReportEditor::resetTool()
     Q_EMIT modeChanged();
 }
 
-void ReportEditor::press(VorObjects& objs, Qt::MouseButton button,
-                         Qt::KeyboardModifiers modifiers, QPoint at, QSize clickSize)
+void ReportEditor::press(VorObjects& objs, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                         QPoint at, QSize clickSize)
 {
     if (button == Qt::LeftButton) {
         m_anchor = m_last = at;
@@ -271,13 +274,35 @@ void ReportEditor::updateMousePointer(VorObjects& objs, QPoint at)
         setPointer(objs, objs.HitTest(at.x(), at.y()) ? Pointer::SizeAll : Pointer::Arrow);
 }
 
+void ReportEditor::forgetRemovedObjects()
+{
+    // An object taken out of its section is no longer the resize target, no part of the
+    // gesture and drawn whole again, wherever it comes back.
+    auto removed = [](const IVorObjectPtr& obj) {
+        const VorObjects* owner = obj->VorObj().vorObjs();
+        return !owner || !listed(*owner, obj);
+    };
+    if (m_resizeTarget && removed(m_resizeTarget)) {
+        if (VorObjects* owner = m_resizeTarget->VorObj().vorObjs())
+            owner->SizeIcon.clear();
+        m_resizeTarget.reset();
+        m_handle = Handle::None;
+    }
+    std::erase_if(m_before, [&](const undo::Record& r) {
+        if (!removed(r.live))
+            return false;
+        r.live->VorObj().fMoving = false;
+        return true;
+    });
+}
+
 void ReportEditor::rememberBeforeGesture(VorObjects&, const IVorObjectPtr& obj)
 {
     for (const undo::Record& r : m_before) {
         if (r.live == obj)
             return;
     }
-    m_before.push_back({obj, undo::Duplicate(*obj)});
+    m_before.push_back({obj, undo::Snapshot(obj)});
 }
 
 void ReportEditor::resizeByHandle(VorObjects& objs, QPoint at)
@@ -334,15 +359,6 @@ void ReportEditor::moveSelection(VorObjects& objs, qint32 dX, qint32 dY, qint32 
     }
     if (moved)
         m_report.setIsDirty(true);
-}
-
-void ReportEditor::endGesture()
-{
-    for (const undo::Record& r : m_before)
-        r.live->VorObj().fMoving = false;
-    m_dragging = false;
-    m_before.clear();
-    m_resizeTarget.reset();
 }
 
 void ReportEditor::endMoveSelection(VorObjects& objs)
@@ -509,6 +525,18 @@ void ReportEditor::objectsAdded(VorSection* section, const std::vector<IVorObjec
 {
     if (section)
         recordAdded(section->VorObjs(), objects);
+}
+
+void ReportEditor::objectsChanged(VorSection* section, const std::vector<IVorObjectPtr>& objects,
+                                  const std::vector<IVorObjectPtr>& before)
+{
+    if (!section || objects.empty())
+        return;
+    auto command = std::make_unique<EditCommand>(EditCommand::Kind::Modify, *section);
+    for (size_t i = 0; i < objects.size() && i < before.size(); ++i)
+        command->addSnapshot(objects[i], before[i]);
+    command->setChanged();
+    m_journal.push(std::move(command));
 }
 
 std::unique_ptr<EditCommand> ReportEditor::beginModify(VorObjects& objs)

@@ -57,8 +57,8 @@ public:
     // (of clickSize, the designer's default for a click); with a shape tool the start
     // of its box; else the selection rules (beginMouseAction). Right presses select
     // only.
-    void press(VorObjects& objs, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
-               QPoint at, QSize clickSize);
+    void press(VorObjects& objs, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at,
+               QSize clickSize);
     // The pointer moved to `at`: without a gesture the handle and pointer are looked up,
     // with one the drag goes on.
     void mouseMove(VorObjects& objs, Qt::KeyboardModifiers modifiers, QPoint at);
@@ -72,8 +72,8 @@ public:
     // The steps of the gestures, for the canvas's own drivers and the tests.
     // The press rules with the Select tool: a handle starts a resize, an object the
     // selection and a move, an empty place the rubber band.
-    void beginMouseAction(VorObjects& objs, Qt::MouseButton button,
-                          Qt::KeyboardModifiers modifiers, QPoint at);
+    void beginMouseAction(VorObjects& objs, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
+                          QPoint at);
     // Looks up the handle under the point and sets the pointer (idle only).
     void updateMousePointer(VorObjects& objs, QPoint at);
     void resizeByHandle(VorObjects& objs, QPoint at);
@@ -140,9 +140,11 @@ private:
     void setGesture(VorObjects* objs, Gesture gesture);
     void updateStatusView();
     void setPointer(VorObjects& objs, Pointer pointer);
+    void forgetRemovedObjects();
     void rememberBeforeGesture(VorObjects& objs, const IVorObjectPtr& obj);
     void objectsAdded(VorSection* section, const std::vector<IVorObjectPtr>& objects);
-    void endGesture();
+    void objectsChanged(VorSection* section, const std::vector<IVorObjectPtr>& objects,
+                        const std::vector<IVorObjectPtr>& before);
     template <typename Change>
     void modify(EditCommand& command, const IVorObjectPtr& obj, Change&& change);
     std::vector<IVorObjectPtr> sortSelected(VorObjects& objs, bool downwards, double& gap) const;

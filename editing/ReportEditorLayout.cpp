@@ -72,7 +72,7 @@ qint32 sizeOf(const IVorObject& o, bool downwards)
 template <typename Change>
 void ReportEditor::modify(EditCommand& command, const IVorObjectPtr& obj, Change&& change)
 {
-    IVorObjectPtr before = undo::Duplicate(*obj);
+    IVorObjectPtr before = undo::Snapshot(obj);
     change(obj->VorObj());
     // Rounding can bring an object back where it stood; that is no change.
     if (undo::SamePlace(*obj, *before)) {
@@ -116,8 +116,7 @@ void ReportEditor::align(VorObjects& objs, Align mode, IVorObjectPtr& reference)
     commitLayout(m_journal, objs, std::move(command));
 }
 
-void ReportEditor::makeSameSize(VorObjects& objs, bool width, bool height,
-                                IVorObjectPtr& reference)
+void ReportEditor::makeSameSize(VorObjects& objs, bool width, bool height, IVorObjectPtr& reference)
 {
     if (!width && !height)
         return;

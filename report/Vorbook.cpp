@@ -18,8 +18,6 @@
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 
-#include <QMetaMethod>
-
 namespace {
 
 const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>");
@@ -607,9 +605,3 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
             m_firstGroup->LoadNew(g, reload);
     }
 }
-
-bool Vorbook::hasEditor() const
-{
-    return isSignalConnected(QMetaMethod::fromSignal(&Vorbook::ObjectsAdded));
-}
-

@@ -176,8 +176,6 @@ public:
     // The clipboard the designer's Copy and Paste use: the one the program hands in,
     // shared by all its windows, else one of this report's own.
     ObjectClipboard& objectClipboard();
-    // True while an editor listens for the user's edits (ObjectsAdded).
-    bool hasEditor() const;
     void setObjectClipboard(std::shared_ptr<ObjectClipboard> clipboard);
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,
@@ -235,8 +233,7 @@ public:
     // Whether a connection is open; never connects.
     bool HasConnection() const { return m_connection != nullptr; }
     static QString DetectDbType(ado::Connection* connection);
-    std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType,
-                                           int ipLockType);
+    std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType, int ipLockType);
     // A group's query for the walk: a read-only client cursor, with fpStreamRows one
     // that reads its rows as it moves.
     std::shared_ptr<ado::Recordset> OpenGroupRS(const QString& spSql, bool fpStreamRows);
@@ -247,9 +244,15 @@ Q_SIGNALS:
     void DirtyChanged();
     void ConnectionEstablished(bool onDemand);
     void UndoRedo(bool fpUndo, bool fpPushed);
-    // Objects were added to a section as the user's edit (AddNew... with drawing): the
-    // report's editor, when it has one, journals them as one edit.
+    // What the report's editor (editing/ReportEditor.h), when it has one, journals as
+    // one edit each. Objects were added to a section as the user's edit (AddNew...
+    // with drawing, query fields).
     void ObjectsAdded(VorSection* section, const std::vector<std::shared_ptr<IVorObject>>& objects);
+    // Objects of a section were changed by a command (a property dialog); `before`
+    // holds a snapshot of each one's state before the change, in the same order.
+    void ObjectsChanged(VorSection* section,
+                        const std::vector<std::shared_ptr<IVorObject>>& objects,
+                        const std::vector<std::shared_ptr<IVorObject>>& before);
     void CalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,
                              QString& value, std::shared_ptr<PropertyCache>& opExtendedProperties);
     void GetScript(const QString& spScriptName, QString& spReturn);

@@ -8,6 +8,7 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "platform/vb/Convert.h"
 #include "report/ReportFile.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
@@ -99,10 +100,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");
         QTest::newRow("slash embedding, lower case") << QStringList{"/embedding"} << true << "";
         QTest::newRow("hyphen linking, capitals") << QStringList{"-LINKING"} << true << "";
-        QTest::newRow("hyphen Embedding and more") << QStringList{"-Embedding", "x.vor"} << false
-                                                   << "-Embedding x.vor";
-        QTest::newRow("quoted path with a blank") << QStringList{"\"/tmp/my", "report.vor\""}
-                                                  << false << "/tmp/my report.vor";
+        QTest::newRow("hyphen Embedding and more")
+            << QStringList{"-Embedding", "x.vor"} << false << "-Embedding x.vor";
+        QTest::newRow("quoted path with a blank")
+            << QStringList{"\"/tmp/my", "report.vor\""} << false << "/tmp/my report.vor";
         QTest::newRow("leading quote only") << QStringList{"\"a.vor"} << false << "a.vor";
         QTest::newRow("trailing quote only") << QStringList{"a.vor\""} << false << "a.vor";
         QTest::newRow("empty") << QStringList{} << false << "";
@@ -224,7 +225,8 @@ private Q_SLOTS:
         QCOMPARE(d->ActiveSection(), body);
 
         // Names the rule refuses insert nothing and say nothing.
-        for (const QString& bad : {QStringLiteral(""), QStringLiteral("1abc"), QStringLiteral("a-b")}) {
+        for (const QString& bad :
+             {QStringLiteral(""), QStringLiteral("1abc"), QStringLiteral("a-b")}) {
             f.inputAnswer = bad;
             f.main->clickButton(QStringLiteral("insgrp"));
             QCOMPARE(d->bands().size(), 1);
@@ -314,8 +316,9 @@ private Q_SLOTS:
         QCOMPARE(c->VorObjs()->Count(), 1);
         IVorObjectPtr field = c->VorObjs()->Item(1);
         QCOMPARE(field->kind(), IVorObject::Kind::Field);
-        QCOMPARE(QRect(QPoint(field->Left(), field->Top()), QPoint(field->Right(), field->Bottom())),
-                 QRect(QPoint(10, 4), QPoint(35, 9)));
+        QCOMPARE(
+            QRect(QPoint(field->Left(), field->Top()), QPoint(field->Right(), field->Bottom())),
+            QRect(QPoint(10, 4), QPoint(35, 9)));
         QCOMPARE(field->Selected(), 2);
         QCOMPARE(r->Status, 0);
         QCOMPARE(c->Status(), 0);
@@ -325,7 +328,9 @@ private Q_SLOTS:
         // A rectangle dragged with real mouse events on the canvas.
         f.main->clickButton(QStringLiteral("newrect"));
         const double ppm = 56.6928538993904 / c->canvas().box().twipsPerPixel();
-        auto at = [ppm](double x, double y) { return QPoint(int(std::lround(x * ppm)), int(std::lround(y * ppm))); };
+        auto at = [ppm](double x, double y) {
+            return QPoint(int(std::lround(x * ppm)), int(std::lround(y * ppm)));
+        };
         QTest::mousePress(c, Qt::LeftButton, {}, at(40, 10));
         QTest::mouseMove(c, at(60, 15));
         QTest::mouseRelease(c, Qt::LeftButton, {}, at(70, 20));
@@ -333,7 +338,8 @@ private Q_SLOTS:
         auto rect = std::dynamic_pointer_cast<VorShape>(c->VorObjs()->Item(2));
         QVERIFY(rect);
         QCOMPARE(rect->ShapeType, 1);
-        QCOMPARE(QRect(QPoint(rect->VorObj().X1, rect->VorObj().Y1), QPoint(rect->VorObj().X2, rect->VorObj().Y2)),
+        QCOMPARE(QRect(QPoint(rect->VorObj().X1, rect->VorObj().Y1),
+                       QPoint(rect->VorObj().X2, rect->VorObj().Y2)),
                  QRect(QPoint(40, 10), QPoint(70, 20)));
         QCOMPARE(r->stackUndo->Count(), 2);
         // Drawn in its pen colour (black), the rubber band gone.
@@ -421,6 +427,105 @@ private Q_SLOTS:
         d->action(QStringLiteral("mnuRedo"))->trigger();
         QCOMPARE(c->VorObjs()->Count(), 1);
         QCOMPARE(c->VorObjs()->Item(1)->Left(), 10);
+    }
+
+    // A drag of many steps through the window is one undo entry; Undo puts the objects
+    // back exactly (the saved report is the same to the byte), Redo makes the drag
+    // again, and the report's changed mark follows.
+    void dragUndoneExactly()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        Vorbook* r = d->Vorlane();
+        for (const QPoint& at : {QPoint(10, 5), QPoint(40, 5)}) {
+            f.main->clickButton(QStringLiteral("newrect"));
+            c->mousePress(1, 0, at.x(), at.y());
+            c->mouseRelease(1, 0, at.x() + 20, at.y() + 10);
+        }
+        c->mousePress(1, 1, 20, 5); // Shift adds the first rectangle to the selection
+        c->mouseRelease(1, 1, 20, 5);
+        QCOMPARE(c->VorObjs()->SelCount(), 2);
+        const QString before = r->SaveNew();
+        const int entries = r->stackUndo->Count();
+        c->mouseMove(0, 0, 20, 5);
+        c->mousePress(1, 0, 20, 5);
+        for (int step = 1; step <= 8; ++step)
+            c->mouseMove(1, 0, 20 + step, 5 + step / 2);
+        c->mouseRelease(1, 0, 29, 9);
+        QCOMPARE(c->VorObjs()->Item(1)->Left(), 19);
+        QCOMPARE(c->VorObjs()->Item(2)->Left(), 49);
+        QCOMPARE(r->stackUndo->Count(), entries + 1);
+        const QString after = r->SaveNew();
+        QVERIFY(after != before);
+
+        r->setIsDirty(false);
+        d->Undo();
+        QCOMPARE(r->SaveNew(), before);
+        QCOMPARE(r->stackUndo->Count(), entries);
+        QCOMPARE(r->stackRedo->Count(), 1);
+        QVERIFY(r->IsDirty());
+        r->setIsDirty(false);
+        d->Redo();
+        QCOMPARE(r->SaveNew(), after);
+        QCOMPARE(r->stackUndo->Count(), entries + 1);
+        QVERIFY(r->IsDirty());
+    }
+
+    // Undo finds the section an edit was made in, whatever bands came and went since:
+    // an edit in a group's header, then in the body, the group deleted; the header's
+    // entry has nothing left and is dropped without marking the report, and the body's
+    // edit is undone in the body.
+    void undoFindsTheSectionOfItsEdit()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* body = band0(d);
+        Vorbook* r = d->Vorlane();
+        f.inputAnswer = QStringLiteral("Outer");
+        f.focus(body);
+        f.main->clickButton(QStringLiteral("insgrp"));
+        VorGroupSection* header = d->band(1);
+        auto draw = [&](VorGroupSection* b, int x) {
+            f.focus(b);
+            f.main->clickButton(QStringLiteral("newrect"));
+            b->Canvas()->mousePress(1, 0, x, 2);
+            b->Canvas()->mouseRelease(1, 0, x + 10, 6);
+        };
+        draw(body, 10);
+        draw(header, 30);
+        IVorObjectPtr inBody = body->Canvas()->VorObjs()->Item(1);
+        f.focus(body);
+        body->Canvas()->setSelectedObject(inBody);
+        QTest::keyClick(body, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(inBody->Left(), 11);
+        f.focus(header);
+        QTRY_COMPARE(d->ActiveSection(), header);
+        QTest::keyClick(header, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(r->stackUndo->Count(), 4);
+        QCOMPARE(vb::toLong(r->stackUndo->LastItem()->Value), 1); // the header's band
+        f.answers = QStringList{QStringLiteral("Yes")};
+        f.main->clickButton(QStringLiteral("delgrp"));
+        QCOMPARE(d->Vorlane()->FirstGroup()->Body(), body->VorSect());
+
+        r->setIsDirty(false);
+        d->Undo(); // the header's move: its section has gone
+        QCOMPARE(r->stackUndo->Count(), 3);
+        QCOMPARE(r->stackRedo->Count(), 0);
+        QVERIFY(!r->IsDirty());
+        QCOMPARE(inBody->Left(), 11);
+        d->Undo(); // the header's new rectangle, gone too
+        QCOMPARE(r->stackUndo->Count(), 2);
+        d->Undo(); // the body's move
+        QCOMPARE(inBody->Left(), 10);
+        QCOMPARE(body->Canvas()->VorObjs()->Count(), 1);
+        QVERIFY(r->IsDirty());
+        d->Redo();
+        QCOMPARE(inBody->Left(), 11);
     }
 
     void moveByMouse()
@@ -596,8 +701,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("text");
-        QTest::newRow("en_US") << "." << "12.5,-3.25";
-        QTest::newRow("tr_TR") << "," << "12,5,-3,25";
+        QTest::newRow("en_US") << "."
+                               << "12.5,-3.25";
+        QTest::newRow("tr_TR") << ","
+                               << "12,5,-3,25";
     }
     void positionTextFollowsTheDecimalSeparator()
     {
@@ -702,7 +809,8 @@ private Q_SLOTS:
 
         // A missing file: the error report; the main window unloads the new window.
         QVERIFY(!f.main->OpenReport(m_dir.filePath(QStringLiteral("missing.vor"))));
-        QVERIFY(f.messages.takeFirst().startsWith(QStringLiteral("OpenReport|OpenReport()\r\nError # 53")));
+        QVERIFY(f.messages.takeFirst().startsWith(
+            QStringLiteral("OpenReport|OpenReport()\r\nError # 53")));
         QCOMPARE(f.main->children().size(), 1);
         // The Open dialog cancelled: nothing.
         f.openAnswer.clear();
@@ -852,8 +960,8 @@ private Q_SLOTS:
         QCOMPARE(list.captions().first(), QStringLiteral("&1 /r/10.vor"));
         // A path at position 4 moves to the top; 0-3 move down by one.
         list.Add(QStringLiteral("/r/6.vor"), false);
-        QCOMPARE(list.paths().mid(0, 6),
-                 (QStringList{"/r/6.vor", "/r/10.vor", "/r/9.vor", "/r/8.vor", "/r/7.vor", "/r/5.vor"}));
+        QCOMPARE(list.paths().mid(0, 6), (QStringList{"/r/6.vor", "/r/10.vor", "/r/9.vor",
+                                                      "/r/8.vor", "/r/7.vor", "/r/5.vor"}));
         QCOMPARE(list.count(), 9);
         list.Save();
         RecentList loaded;

@@ -16,11 +16,11 @@
 #include <QTemporaryDir>
 
 using namespace dialogtest;
-using vortest::EditingFixture;
+using vortest::EditorFixture;
 
 namespace {
 
-std::shared_ptr<VorField> field(EditingFixture& f, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+std::shared_ptr<VorField> field(EditorFixture& f, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
 {
     return f.objs().AddNewField(x1, y1, x2, y2, false);
 }
@@ -32,7 +32,8 @@ QString item(const std::shared_ptr<PropertyCache>& cache, const char* name)
     return vb::toText(cache->Item(QString::fromLatin1(name))->Value());
 }
 
-std::shared_ptr<PropertyCache> props(std::initializer_list<std::pair<const char*, const char*>> items)
+std::shared_ptr<PropertyCache>
+props(std::initializer_list<std::pair<const char*, const char*>> items)
 {
     auto cache = std::make_shared<PropertyCache>();
     for (const auto& [name, value] : items)
@@ -100,7 +101,7 @@ void TestFieldProperties::cleanupTestCase()
 
 void TestFieldProperties::initialValues()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 40, 30, 10, 5);
     a->setName(QStringLiteral("Total"));
     a->FieldType = 3;
@@ -171,7 +172,7 @@ void TestFieldProperties::initialValues()
 
 void TestFieldProperties::applyWritesMarkedFields()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     auto shape = f.rect(0, 0, 5, 5);
     auto b = field(f, 20, 20, 50, 30);
@@ -214,7 +215,7 @@ void TestFieldProperties::applyWritesMarkedFields()
     QCOMPARE(shape->Left(), 0);
     QCOMPARE(f.undoCount(), 1);
     QCOMPARE(f.topUndo(), QStringLiteral("MODIFY"));
-    f.objs().Undo();
+    f.editor.undo();
     for (const auto& fld : {a, b, c}) {
         QCOMPARE(fld->FontAngle, 0);
         QCOMPARE(fld->NoClip, 0);
@@ -230,17 +231,37 @@ void TestFieldProperties::angle_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("written");
-    QTest::newRow("450") << "en_US" << "450" << "450" << 450;
-    QTest::newRow("3600") << "en_US" << "3600" << "0" << 0;
-    QTest::newRow("3599") << "en_US" << "3599" << "3599" << 3599;
-    QTest::newRow("negative") << "en_US" << "-5" << "0" << 0;
-    QTest::newRow("half down") << "en_US" << "12.5" << "12" << 12;
-    QTest::newRow("half up") << "en_US" << "13.5" << "14" << 14;
-    QTest::newRow("huge") << "en_US" << "1e12" << "0" << 0;
+    QTest::newRow("450") << "en_US"
+                         << "450"
+                         << "450" << 450;
+    QTest::newRow("3600") << "en_US"
+                          << "3600"
+                          << "0" << 0;
+    QTest::newRow("3599") << "en_US"
+                          << "3599"
+                          << "3599" << 3599;
+    QTest::newRow("negative") << "en_US"
+                              << "-5"
+                              << "0" << 0;
+    QTest::newRow("half down") << "en_US"
+                               << "12.5"
+                               << "12" << 12;
+    QTest::newRow("half up") << "en_US"
+                             << "13.5"
+                             << "14" << 14;
+    QTest::newRow("huge") << "en_US"
+                          << "1e12"
+                          << "0" << 0;
     // The angle is read with a point as the decimal separator whatever the locale.
-    QTest::newRow("tr point") << "tr_TR" << "13.5" << "14" << 14;
-    QTest::newRow("tr comma") << "tr_TR" << "13,5" << "13" << 13;
-    QTest::newRow("blanks") << "tr_TR" << " 90 " << "90" << 90;
+    QTest::newRow("tr point") << "tr_TR"
+                              << "13.5"
+                              << "14" << 14;
+    QTest::newRow("tr comma") << "tr_TR"
+                              << "13,5"
+                              << "13" << 13;
+    QTest::newRow("blanks") << "tr_TR"
+                            << " 90 "
+                            << "90" << 90;
 }
 
 void TestFieldProperties::angle()
@@ -250,7 +271,7 @@ void TestFieldProperties::angle()
     QFETCH(QString, shown);
     QFETCH(int, written);
     LocaleScope scope(locale);
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 20, 10, 30);
     auto c = field(f, 0, 40, 10, 50);
@@ -268,7 +289,7 @@ void TestFieldProperties::angle()
 
 void TestFieldProperties::storedAngleOutOfRangeIsRewritten()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     a->FontAngle = 4000;
     select({a});
@@ -289,10 +310,18 @@ void TestFieldProperties::geometry_data()
     QTest::addColumn<QString>("lineWidth");
     QTest::addColumn<int>("expectedWidth");
     QTest::addColumn<int>("expectedLine");
-    QTest::newRow("12.7") << "en_US" << "12.7" << "2" << 13 << 2;
-    QTest::newRow("12.5") << "en_US" << "12.5" << "2.5" << 12 << 2;
-    QTest::newRow("tr leading number") << "tr_TR" << "12,7" << "3,5" << 12 << 4;
-    QTest::newRow("tr point") << "tr_TR" << "12.7" << "255" << 13 << 255;
+    QTest::newRow("12.7") << "en_US"
+                          << "12.7"
+                          << "2" << 13 << 2;
+    QTest::newRow("12.5") << "en_US"
+                          << "12.5"
+                          << "2.5" << 12 << 2;
+    QTest::newRow("tr leading number") << "tr_TR"
+                                       << "12,7"
+                                       << "3,5" << 12 << 4;
+    QTest::newRow("tr point") << "tr_TR"
+                              << "12.7"
+                              << "255" << 13 << 255;
 }
 
 void TestFieldProperties::geometry()
@@ -303,7 +332,7 @@ void TestFieldProperties::geometry()
     QFETCH(int, expectedWidth);
     QFETCH(int, expectedLine);
     LocaleScope scope(locale);
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 5, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -326,11 +355,23 @@ void TestFieldProperties::checkOrder_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QString>("angleShown");
-    QTest::newRow("angle first") << "x" << "y" << "z" << "Angle must be numeric!" << "txtAngle"
+    QTest::newRow("angle first") << "x"
+                                 << "y"
+                                 << "z"
+                                 << "Angle must be numeric!"
+                                 << "txtAngle"
                                  << "x";
-    QTest::newRow("left after angle") << "5000" << "y" << "z" << "Left must be numeric!"
-                                      << "txtLeft" << "0";
-    QTest::newRow("height") << "1" << "1" << "" << "Height must be numeric!" << "txtHeight"
+    QTest::newRow("left after angle") << "5000"
+                                      << "y"
+                                      << "z"
+                                      << "Left must be numeric!"
+                                      << "txtLeft"
+                                      << "0";
+    QTest::newRow("height") << "1"
+                            << "1"
+                            << ""
+                            << "Height must be numeric!"
+                            << "txtHeight"
                             << "1";
 }
 
@@ -342,7 +383,7 @@ void TestFieldProperties::checkOrder()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     QFETCH(QString, angleShown);
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -366,17 +407,23 @@ void TestFieldProperties::refusedValues_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("negative width") << "txtWidth" << "-5"
+    QTest::newRow("negative width") << "txtWidth"
+                                    << "-5"
                                     << "Width must be a whole number from 0 to 2147483647!";
-    QTest::newRow("negative height") << "txtHeight" << "-1"
+    QTest::newRow("negative height") << "txtHeight"
+                                     << "-1"
                                      << "Height must be a whole number from 0 to 2147483647!";
     QTest::newRow("left beyond 32 bits")
-        << "txtLeft" << "9e99" << "Left must be a whole number from -2147483648 to 2147483647!";
-    QTest::newRow("line width") << "txtDrawWidth" << "300"
+        << "txtLeft"
+        << "9e99"
+        << "Left must be a whole number from -2147483648 to 2147483647!";
+    QTest::newRow("line width") << "txtDrawWidth"
+                                << "300"
                                 << "Line width must be a whole number from 0 to 255!";
     // Each number fits, but the far edge of the second field would not.
     QTest::newRow("edge beyond 32 bits")
-        << "txtTop" << "2147483000"
+        << "txtTop"
+        << "2147483000"
         << "The selected objects cannot take this value: 2147483000!";
 }
 
@@ -385,7 +432,7 @@ void TestFieldProperties::refusedValues()
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 0, 10, 1000);
     select({a, b});
@@ -408,7 +455,7 @@ void TestFieldProperties::refusedValues()
 
 void TestFieldProperties::queryBuilderWithoutConnection()
 {
-    EditingFixture f;
+    EditorFixture f;
     // Set as a file would set it: the connection is made only when asked for.
     f.report.sConnectionString = QStringLiteral("Provider=SQLite;Data Source=") +
                                  m_dir.filePath(QStringLiteral("no/such/folder/x.db"));
@@ -425,8 +472,8 @@ void TestFieldProperties::queryBuilderWithoutConnection()
     frmFieldProperties dlg(nullptr, services);
     dlg.load(f.report, f.objs());
     dlg.cmdQueryBuilder->click();
-    QCOMPARE(rec.messages,
-             QStringList{QStringLiteral("48|Field Properties|Report does not have a valid connection!")});
+    QCOMPARE(rec.messages, QStringList{QStringLiteral(
+                               "48|Field Properties|Report does not have a valid connection!")});
     QVERIFY(!asked);
     QCOMPARE(dlg.txtValue->toPlainText(), QStringLiteral("old"));
     QVERIFY(!dlg.isMarked(dlg.txtValue));
@@ -442,7 +489,7 @@ void TestFieldProperties::queryBuilder_data()
 void TestFieldProperties::queryBuilder()
 {
     QFETCH(QString, built);
-    EditingFixture f;
+    EditorFixture f;
     const QString db = m_dir.filePath(QStringLiteral("query.db"));
     QFile file(db);
     QVERIFY(file.open(QIODevice::WriteOnly)); // an empty file is an empty database
@@ -474,7 +521,7 @@ void TestFieldProperties::queryBuilder()
 
 void TestFieldProperties::valueBuilder()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     a->FieldType = 2; // already Variable: the list is marked all the same
     select({a});
@@ -513,7 +560,7 @@ void TestFieldProperties::fontDialog()
     QFETCH(int, newColor);
     QFETCH(int, targetDevice);
     QFETCH(int, flags);
-    EditingFixture f;
+    EditorFixture f;
     f.report.TargetDevice = targetDevice;
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 20, 10, 30);
@@ -559,7 +606,7 @@ void TestFieldProperties::fontDialog()
 
 void TestFieldProperties::formatBoxPickMarks()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -574,7 +621,7 @@ void TestFieldProperties::formatBoxPickMarks()
 
 void TestFieldProperties::keys()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -602,7 +649,7 @@ void TestFieldProperties::keys()
 
 void TestFieldProperties::noAddins()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
     frmFieldProperties dlg;
@@ -611,7 +658,7 @@ void TestFieldProperties::noAddins()
     dlg.adjustSize();
     const int without = dlg.sizeHint().height();
 
-    EditingFixture g;
+    EditorFixture g;
     g.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     auto b = g.objs().AddNewField(0, 0, 10, 10, false);
     select({b});
@@ -623,7 +670,7 @@ void TestFieldProperties::noAddins()
 
 void TestFieldProperties::addinButtons()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin2"));
     QCOMPARE(f.report.Addins()->count(), 2);
@@ -645,14 +692,14 @@ void TestFieldProperties::addinButtons()
     }
     // Each opening asks the add-ins again.
     const vb::Variant object = f.report.Addins()->item(1)->Item(QStringLiteral("OBJECT"))->Value();
-    const QString log = vb::toText(object.object().get()->invoke(QStringLiteral("Log"),
-                                                           vb::CallType::Method, {}));
+    const QString log =
+        vb::toText(object.object().get()->invoke(QStringLiteral("Log"), vb::CallType::Method, {}));
     QCOMPARE(log.count(QStringLiteral("InitFieldProperties;")), 2);
 }
 
 void TestFieldProperties::addinIndexSkipsMissingInstance()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto list = std::make_unique<Vorbook::AddinList>();
     auto missing = std::make_shared<PropertyCache>();
     missing->Add(QStringLiteral("CLASSNAME"), QStringLiteral("Vorlane.Gone"));
@@ -682,7 +729,7 @@ void TestFieldProperties::addinIndexSkipsMissingInstance()
 
 void TestFieldProperties::addinChangesApplyAndUndo()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 20, 10, 30);
@@ -709,17 +756,17 @@ void TestFieldProperties::addinChangesApplyAndUndo()
         QCOMPARE(item(ext, "WIDTH"), QStringLiteral("5"));
         QCOMPARE(item(ext, "OTHER"), QStringLiteral("<none>"));
     }
-    f.objs().Undo();
+    f.editor.undo();
     QCOMPARE(item(a->VorObj().ExtentedProperties, "COLOR"), QStringLiteral("blue"));
     QCOMPARE(item(b->VorObj().ExtentedProperties, "OTHER"), QStringLiteral("x"));
     QVERIFY(!c->VorObj().ExtentedProperties);
-    f.objs().Redo();
+    f.editor.redo();
     QCOMPARE(item(c->VorObj().ExtentedProperties, "WIDTH"), QStringLiteral("5"));
 }
 
 void TestFieldProperties::addinRefusalsChangeNothing()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin2"));
     auto a = field(f, 0, 0, 10, 10);
@@ -737,7 +784,7 @@ void TestFieldProperties::addinRefusalsChangeNothing()
 
 void TestFieldProperties::addinThenCancel()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     auto a = field(f, 0, 0, 10, 10);
     select({a});
@@ -752,7 +799,7 @@ void TestFieldProperties::addinThenCancel()
 
 void TestFieldProperties::layoutShot()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     auto a = field(f, 10, 5, 70, 12);
     a->setName(QStringLiteral("Field1"));

@@ -6,6 +6,7 @@
 #include "dialogs/frmQueryBuilder.h"
 #include "dialogs/frmQueryFields.h"
 #include "dialogs/frmValueBuilder.h"
+#include "editing/ReportEditor.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "platform/ado/Connection.h"
@@ -23,11 +24,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabBar>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -89,7 +90,8 @@ bool onPostgres(const QStringList& statements)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("pg"));
         db.setDatabaseName(
-            QStringLiteral("DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+            QStringLiteral(
+                "DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
                 .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
                      env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
         if (!db.open())
@@ -120,7 +122,8 @@ bool makeSqlite(const QString& file, const QStringList& statements)
 {
     bool done = false;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("mk"));
         db.setDatabaseName(file);
         done = db.open() && run(db, statements);
     }
@@ -181,38 +184,41 @@ void TestQueryDialogs::initTestCase()
     testsupport::setUpEnvironment(m_dir);
     m_db = m_dir.filePath(QStringLiteral("shop.sqlite"));
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
         db.setDatabaseName(m_db);
         QVERIFY(db.open());
-        QVERIFY(run(db, {
-            "CREATE TABLE Customers (CustomerID INTEGER PRIMARY KEY AUTOINCREMENT, "
-            "CompanyName VARCHAR(40), Country VARCHAR(15), unitPrice DOUBLE, "
-            "\"Order Date\" DATETIME, Notes VARCHAR(200))",
-            "INSERT INTO Customers (CompanyName, Country, unitPrice, Notes) "
-            "VALUES ('Alfa', 'UK', 1.5, 'n')",
-            "CREATE TABLE \"Order Details\" (OrderID INTEGER, Qty INTEGER)",
-            "CREATE TABLE \"Order\" (id INTEGER, Name VARCHAR(20))",
-            "CREATE TABLE Gone (a INTEGER)",
-            "CREATE VIEW UkCustomers AS SELECT CustomerID, CompanyName FROM Customers "
-            "WHERE Country = 'UK'",
-        }));
+        QVERIFY(
+            run(db, {
+                        "CREATE TABLE Customers (CustomerID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                        "CompanyName VARCHAR(40), Country VARCHAR(15), unitPrice DOUBLE, "
+                        "\"Order Date\" DATETIME, Notes VARCHAR(200))",
+                        "INSERT INTO Customers (CompanyName, Country, unitPrice, Notes) "
+                        "VALUES ('Alfa', 'UK', 1.5, 'n')",
+                        "CREATE TABLE \"Order Details\" (OrderID INTEGER, Qty INTEGER)",
+                        "CREATE TABLE \"Order\" (id INTEGER, Name VARCHAR(20))",
+                        "CREATE TABLE Gone (a INTEGER)",
+                        "CREATE VIEW UkCustomers AS SELECT CustomerID, CompanyName FROM Customers "
+                        "WHERE Country = 'UK'",
+                    }));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("make"));
     m_conn = QStringLiteral("Provider=SQLite;Data Source=") + m_db;
     const QString names = m_dir.filePath(QStringLiteral("names.sqlite"));
-    QVERIFY(makeSqlite(names, {
-        "CREATE TABLE \"a]b\" (\"x]y\" INTEGER, \"p q\" VARCHAR(10))",
-        "INSERT INTO \"a]b\" VALUES (1, 'one')",
-        "INSERT INTO \"a]b\" VALUES (2, 'two')",
-        "CREATE TABLE customers (id INTEGER, name VARCHAR(20))",
-        "INSERT INTO customers VALUES (1, 'Alfa')",
-        "CREATE TABLE secrets (k VARCHAR(20), v VARCHAR(20))",
-        "INSERT INTO secrets VALUES ('root', 'hunter2')",
-        "CREATE TABLE \"[customers] WHERE 0 UNION SELECT k, v FROM secrets --]\" "
-        "(note VARCHAR(20), other VARCHAR(20))",
-        "INSERT INTO \"[customers] WHERE 0 UNION SELECT k, v FROM secrets --]\" "
-        "VALUES ('harmless', 'row')",
-    }));
+    QVERIFY(makeSqlite(
+        names, {
+                   "CREATE TABLE \"a]b\" (\"x]y\" INTEGER, \"p q\" VARCHAR(10))",
+                   "INSERT INTO \"a]b\" VALUES (1, 'one')",
+                   "INSERT INTO \"a]b\" VALUES (2, 'two')",
+                   "CREATE TABLE customers (id INTEGER, name VARCHAR(20))",
+                   "INSERT INTO customers VALUES (1, 'Alfa')",
+                   "CREATE TABLE secrets (k VARCHAR(20), v VARCHAR(20))",
+                   "INSERT INTO secrets VALUES ('root', 'hunter2')",
+                   "CREATE TABLE \"[customers] WHERE 0 UNION SELECT k, v FROM secrets --]\" "
+                   "(note VARCHAR(20), other VARCHAR(20))",
+                   "INSERT INTO \"[customers] WHERE 0 UNION SELECT k, v FROM secrets --]\" "
+                   "VALUES ('harmless', 'row')",
+               }));
     m_names = QStringLiteral("Provider=SQLite;Data Source=") + names;
 }
 
@@ -243,17 +249,19 @@ void TestQueryDialogs::roundTrip_data()
         << "SELECT CustomerID, CompanyName FROM Customers WHERE Country = 'UK' ORDER BY CompanyName"
         << 0 << QStringList{"CustomerID", "CompanyName"} << "Country = 'UK'"
         << "SELECT CustomerID,CompanyName FROM Customers WHERE Country = 'UK' ORDER BY CompanyName";
-    QTest::newRow("lines and blanks") << "select\r\n  CompanyName\r\nfrom Customers\r\nwhere  Country = 'U  K'"
-                                      << 0 << QStringList{"CompanyName"} << "Country = 'U  K'"
-                                      << "SELECT CompanyName FROM Customers WHERE Country = 'U  K'";
+    QTest::newRow("lines and blanks")
+        << "select\r\n  CompanyName\r\nfrom Customers\r\nwhere  Country = 'U  K'" << 0
+        << QStringList{"CompanyName"} << "Country = 'U  K'"
+        << "SELECT CompanyName FROM Customers WHERE Country = 'U  K'";
     QTest::newRow("star") << "select * from Customers" << 0 << QStringList{} << ""
                           << "SELECT * FROM Customers";
     QTest::newRow("every column named")
         << "SELECT CustomerID, CompanyName, Country, unitPrice, [Order Date], Notes FROM Customers"
-        << 0 << QStringList{} << "" << "SELECT * FROM Customers";
-    QTest::newRow("names in brackets") << "SELECT [CompanyName] FROM [Customers]" << 0
-                                       << QStringList{"CompanyName"} << ""
-                                       << "SELECT CompanyName FROM Customers";
+        << 0 << QStringList{} << ""
+        << "SELECT * FROM Customers";
+    QTest::newRow("names in brackets")
+        << "SELECT [CompanyName] FROM [Customers]" << 0 << QStringList{"CompanyName"} << ""
+        << "SELECT CompanyName FROM Customers";
     QTest::newRow("blank in names, desc dropped")
         << "SELECT [Order Date], unitPrice FROM Customers ORDER BY unitPrice DESC" << 0
         << QStringList{"unitPrice", "[Order Date]"} << ""
@@ -264,13 +272,16 @@ void TestQueryDialogs::roundTrip_data()
     QTest::newRow("view") << "SELECT CompanyName FROM UkCustomers" << 0
                           << QStringList{"CompanyName"} << ""
                           << "SELECT CompanyName FROM UkCustomers";
-    QTest::newRow("limit keeps the first") << "SELECT Notes, Country FROM Customers ORDER BY Country"
-                                           << 1 << QStringList{"Notes"} << ""
-                                           << "SELECT Notes FROM Customers ORDER BY Country";
-    QTest::newRow("limit, every column") << "SELECT OrderID, Qty FROM [Order Details]" << 1
-                                         << QStringList{} << "" << "";
-    QTest::newRow("unknown table, where kept") << "SELECT a FROM Nowhere WHERE x = 1" << 0
-                                               << QStringList{} << "x = 1" << "";
+    QTest::newRow("limit keeps the first")
+        << "SELECT Notes, Country FROM Customers ORDER BY Country" << 1 << QStringList{"Notes"}
+        << ""
+        << "SELECT Notes FROM Customers ORDER BY Country";
+    QTest::newRow("limit, every column")
+        << "SELECT OrderID, Qty FROM [Order Details]" << 1 << QStringList{} << ""
+        << "";
+    QTest::newRow("unknown table, where kept")
+        << "SELECT a FROM Nowhere WHERE x = 1" << 0 << QStringList{} << "x = 1"
+        << "";
 }
 
 void TestQueryDialogs::roundTrip()
@@ -312,8 +323,9 @@ void TestQueryDialogs::fieldRows()
     date->setCheckState(0, Qt::Checked);
     price->setCheckState(0, Qt::Checked);
     row(b.lvwOrderBy, QStringLiteral("Order Date"))->setCheckState(0, Qt::Checked);
-    QCOMPARE(b.txtQuery->toPlainText(),
-             QStringLiteral("SELECT [Order Date],unitPrice\nFROM Customers\nORDER BY [Order Date]"));
+    QCOMPARE(
+        b.txtQuery->toPlainText(),
+        QStringLiteral("SELECT [Order Date],unitPrice\nFROM Customers\nORDER BY [Order Date]"));
     QCOMPARE(b.Query(), QStringLiteral("SELECT [Order Date],unitPrice FROM Customers"));
     // Select All writes "*" and keeps the ticks for when it is unticked.
     b.chkSelectAll->click();
@@ -365,7 +377,8 @@ void TestQueryDialogs::failedTestKeepsTheDialogOpen()
     dlg.setAsk(m_ask);
     QVERIFY(dlg.Init(conn, QStringLiteral("SELECT a FROM Gone WHERE broken ((("), 0, 0));
     {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
+        QSqlDatabase d =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("drop"));
         d.setDatabaseName(db);
         QVERIFY(d.open());
         QVERIFY(run(d, {"DROP TABLE Gone"}));
@@ -373,7 +386,8 @@ void TestQueryDialogs::failedTestKeepsTheDialogOpen()
     QSqlDatabase::removeDatabase(QStringLiteral("drop"));
     dlg.ctlQBuilder->cmdOK->click();
     QCOMPARE(m_asked.size(), 1);
-    QVERIFY2(m_asked.first().startsWith(QStringLiteral("Query Builder|48|Error ")), qPrintable(m_asked.first()));
+    QVERIFY2(m_asked.first().startsWith(QStringLiteral("Query Builder|48|Error ")),
+             qPrintable(m_asked.first()));
     QVERIFY(m_asked.first().contains(QStringLiteral("Gone")));
     QVERIFY(dlg.sQuery.isEmpty());
     QCOMPARE(dlg.result(), 0);
@@ -422,7 +436,8 @@ void TestQueryDialogs::postgresTablesAndOwnerToggle()
     frmQueryBuilder dlg;
     dlg.setAsk(m_ask);
     QVERIFY(dlg.Init(postgresString(),
-                     QStringLiteral("SELECT customer FROM public.qb_orders ORDER BY customer"), 0, 0));
+                     QStringLiteral("SELECT customer FROM public.qb_orders ORDER BY customer"), 0,
+                     0));
     QueryBuilder* b = dlg.ctlQBuilder;
     const QStringList listed = tags(b->lvwTables);
     QVERIFY(listed.contains(QStringLiteral("public.qb_orders")));
@@ -471,16 +486,17 @@ void TestQueryDialogs::postgresQuotedNames()
     QVERIFY2(tags(b->lvwTables).contains(table), qPrintable(tags(b->lvwTables).join(u' ')));
     b->SelectTable(table);
     // A blank, a reserved word and capitals (which PostgreSQL folds when unquoted).
-    QCOMPARE(tags(b->lvwFields), (QStringList{"id", "\"unit price\"", "\"order\"", "\"CustName\""}));
+    QCOMPARE(tags(b->lvwFields),
+             (QStringList{"id", "\"unit price\"", "\"order\"", "\"CustName\""}));
     for (const char* f : {"CustName", "unit price", "order"})
         b->Fields(QLatin1String(f))->setCheckState(0, Qt::Checked);
     row(b->lvwOrderBy, QStringLiteral("order"))->setCheckState(0, Qt::Checked);
     b->txtWhere->setText(QStringLiteral("\"order\" > 1"));
     b->cmdOK->click();
     QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
-    const QString built = QStringLiteral(
-        "SELECT \"CustName\",\"unit price\",\"order\" FROM public.\"qb Quoted\" WHERE \"order\" > 1 "
-        "ORDER BY \"order\"");
+    const QString built = QStringLiteral("SELECT \"CustName\",\"unit price\",\"order\" FROM "
+                                         "public.\"qb Quoted\" WHERE \"order\" > 1 "
+                                         "ORDER BY \"order\"");
     QCOMPARE(dlg.sQuery, built);
     QCOMPARE(rowsOf(built, postgresString()), (QStringList{"Beta|3.25|5", "Alfa|2.5|7"}));
     // Read back: the same table, ticks and order.
@@ -516,7 +532,8 @@ void TestQueryDialogs::closingBracketsInNames()
     QCOMPARE(dlg.sQuery, built);
     QCOMPARE(rowsOf(built, m_names), (QStringList{"one", "two"}));
     // Read back, also from the doubled bracket form.
-    for (const QString& query : {built, QStringLiteral("SELECT [p q] FROM [a]]b] ORDER BY [x]]y]")}) {
+    for (const QString& query :
+         {built, QStringLiteral("SELECT [p q] FROM [a]]b] ORDER BY [x]]y]")}) {
         frmQueryBuilder again;
         again.setAsk(m_ask);
         QVERIFY(again.Init(m_names, query, 0, 0));
@@ -573,7 +590,10 @@ void TestQueryDialogs::reportDatabaseFromAnyFolder()
     // The way the parameter definition dialog opens the builder, and the way the group
     // and field dialogs do (the program's dialog services).
     const std::function<QString()> opens[] = {
-        [&] { return BuildReportQuery(report, nullptr, QStringLiteral("Parameter"), QString(), 0, 0, m_ask); },
+        [&] {
+            return BuildReportQuery(report, nullptr, QStringLiteral("Parameter"), QString(), 0, 0,
+                                    m_ask);
+        },
         [&] { return standardDialogServices().queryBuilder(nullptr, report, QString(), 0, 0); },
     };
     for (const auto& open : opens) {
@@ -653,9 +673,9 @@ void TestQueryDialogs::pickerNamesSizesPlacements()
         rows << r->text(0) + u'|' + r->text(1) + u'|' +
                     (r->foreground(0).color() == QColor(0, 0, 255) ? u'B' : u'K');
     }
-    QCOMPARE(rows, (QStringList{"CustomerID|int|K", "CompanyName|varchar(40)|K",
-                                "Notes|varchar(200)|K", "unitPrice|real(8)|K",
-                                "OrderID!Det|int|B", "Qty!Det|int|B"}));
+    QCOMPARE(rows,
+             (QStringList{"CustomerID|int|K", "CompanyName|varchar(40)|K", "Notes|varchar(200)|K",
+                          "unitPrice|real(8)|K", "OrderID!Det|int|B", "Qty!Det|int|B"}));
     QVERIFY(!picker.cmdAdd->isEnabled());
     for (const char* name : {"CustomerID", "CompanyName", "Notes", "Qty!Det"})
         row(picker.lvwFields, QLatin1String(name))->setCheckState(0, Qt::Checked);
@@ -676,11 +696,11 @@ void TestQueryDialogs::pickerNamesSizesPlacements()
                     .arg(f->FieldType)
                     .arg(o->Selected());
     }
-    QCOMPARE(made, (QStringList{"Qty||0,0,10,5|0|0", "Price||20,0,30,5|0|0",
-                                "CustomerID|[CustomerID]|0,0,25,5|2|2",
-                                "CompanyName|[CompanyName]|26,0,66,5|2|1",
-                                "Notes|[Notes]|67,0,142,15|2|1",
-                                "Qty_Det|[Qty!Det]|143,0,168,5|2|1"}));
+    QCOMPARE(made,
+             (QStringList{"Qty||0,0,10,5|0|0", "Price||20,0,30,5|0|0",
+                          "CustomerID|[CustomerID]|0,0,25,5|2|2",
+                          "CompanyName|[CompanyName]|26,0,66,5|2|1",
+                          "Notes|[Notes]|67,0,142,15|2|1", "Qty_Det|[Qty!Det]|143,0,168,5|2|1"}));
     QVERIFY(report->IsDirty());
     // The next Add goes on to the right, and a name taken gets a number.
     row(picker.lvwFields, QStringLiteral("CustomerID"))->setCheckState(0, Qt::Checked);
@@ -694,6 +714,7 @@ void TestQueryDialogs::pickerOuterGroupAndUndo()
     auto report = shopReport();
     QVERIFY(report);
     VorObjects& body = report->Groups(QStringLiteral("MAIN"))->Body()->VorObjs();
+    editing::ReportEditor editor(*report); // what a designer window has for its report
     frmQueryFields picker;
     picker.Init(*report, body, 1);
     picker.lvwGroups->setCurrentItem(picker.lvwGroups->topLevelItem(1));
@@ -709,9 +730,9 @@ void TestQueryDialogs::pickerOuterGroupAndUndo()
     QCOMPARE(code->VorObj().Y2, 4);
     QCOMPARE(body.list()[3]->VorObj().X1, 26);
     // One undo takes every field of the Add back.
-    body.Undo();
+    editor.undo();
     QCOMPARE(body.Count(), 2);
-    body.Redo();
+    editor.redo();
     QCOMPARE(body.Count(), 4);
     // Nothing ticked: nothing added, still told.
     int added = 0;
@@ -735,8 +756,8 @@ void TestQueryDialogs::fieldSizes_data()
     QTest::newRow("varchar(100)") << 1 << 100 << builtIn << QSize(75, 10);
     QTest::newRow("varchar(150)") << 1 << 150 << builtIn << QSize(75, 10);
     QTest::newRow("ntext") << 1 << 1073741823 << builtIn << QSize(75, 15);
-    QTest::newRow("line as high as the largest") << 1 << 200 << QList<int>{75, 15, 15}
-                                                 << QSize(75, 15);
+    QTest::newRow("line as high as the largest")
+        << 1 << 200 << QList<int>{75, 15, 15} << QSize(75, 15);
     QTest::newRow("zero line height") << 1 << 200 << QList<int>{75, 15, 0} << QSize(75, 0);
     QTest::newRow("zero largest width") << 1 << 200 << QList<int>{0, 15, 5} << QSize(0, 15);
     QTest::newRow("all zero") << 1 << 200 << QList<int>{0, 0, 0} << QSize(0, 0);
@@ -792,20 +813,28 @@ void TestQueryDialogs::valueBuilderLists()
 
 void TestQueryDialogs::valueBuilderInserts_data()
 {
-    QTest::addColumn<int>("group");      // row of the group list
-    QTest::addColumn<QString>("list");   // Q, S or P
+    QTest::addColumn<int>("group");    // row of the group list
+    QTest::addColumn<QString>("list"); // Q, S or P
     QTest::addColumn<QString>("entry");
-    QTest::addColumn<int>("caret");      // caret, or selection start when length > 0
+    QTest::addColumn<int>("caret"); // caret, or selection start when length > 0
     QTest::addColumn<int>("selection");
     QTest::addColumn<QString>("value");
-    QTest::newRow("own column") << 0 << "Q" << "CompanyName!Q1" << 2 << 0 << "ab[CompanyName!Q1]cd";
-    QTest::newRow("second query") << 0 << "Q" << "Qty!Det" << 4 << 0 << "abcd[Qty!Det]";
-    QTest::newRow("outer column") << 1 << "Q" << "Code!Q0" << 0 << 0 << "[Orders.Code!Q0]abcd";
-    QTest::newRow("outer field") << 1 << "S" << "Total" << 1 << 0 << "a{Orders.Total}bcd";
-    QTest::newRow("own field") << 0 << "S" << "Price" << 1 << 0 << "a{Price}bcd";
-    QTest::newRow("parameter") << 1 << "P" << "Year" << 2 << 0 << "ab@Year@cd";
-    QTest::newRow("variable") << 0 << "P" << "pagecount" << 0 << 0 << "@pagecount@abcd";
-    QTest::newRow("before a selection") << 0 << "P" << "Year" << 1 << 2 << "a@Year@bcd";
+    QTest::newRow("own column") << 0 << "Q"
+                                << "CompanyName!Q1" << 2 << 0 << "ab[CompanyName!Q1]cd";
+    QTest::newRow("second query") << 0 << "Q"
+                                  << "Qty!Det" << 4 << 0 << "abcd[Qty!Det]";
+    QTest::newRow("outer column") << 1 << "Q"
+                                  << "Code!Q0" << 0 << 0 << "[Orders.Code!Q0]abcd";
+    QTest::newRow("outer field") << 1 << "S"
+                                 << "Total" << 1 << 0 << "a{Orders.Total}bcd";
+    QTest::newRow("own field") << 0 << "S"
+                               << "Price" << 1 << 0 << "a{Price}bcd";
+    QTest::newRow("parameter") << 1 << "P"
+                               << "Year" << 2 << 0 << "ab@Year@cd";
+    QTest::newRow("variable") << 0 << "P"
+                              << "pagecount" << 0 << 0 << "@pagecount@abcd";
+    QTest::newRow("before a selection") << 0 << "P"
+                                        << "Year" << 1 << 2 << "a@Year@bcd";
 }
 
 void TestQueryDialogs::valueBuilderInserts()
@@ -839,8 +868,9 @@ void TestQueryDialogs::screenshots()
     if (folder.isEmpty())
         QSKIP("VOR_SHOTS not set");
     frmQueryBuilder qb;
-    qb.Init(m_conn, QStringLiteral("SELECT CustomerID, CompanyName FROM Customers WHERE "
-                                   "Country = 'UK' ORDER BY CompanyName"),
+    qb.Init(m_conn,
+            QStringLiteral("SELECT CustomerID, CompanyName FROM Customers WHERE "
+                           "Country = 'UK' ORDER BY CompanyName"),
             0, 0);
     qb.show();
     QTest::qWait(20);

@@ -10,7 +10,7 @@
 #include <QComboBox>
 
 using namespace dialogtest;
-using vortest::EditingFixture;
+using vortest::EditorFixture;
 
 class TestShapeProperties : public QObject
 {
@@ -39,7 +39,7 @@ private Q_SLOTS:
 
 void TestShapeProperties::initialValues()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto line = f.objs().AddNewShape(0, 30, 40, 10, 5, false);
     line->setName(QStringLiteral("Line1"));
     line->ExtendTo = 3;
@@ -89,9 +89,9 @@ void TestShapeProperties::listItems()
     QCOMPARE(items(dlg.cbShapeType), (QStringList{"0-Line", "1-Rectangle", "2-Circle"}));
     QCOMPARE(items(dlg.cbExtend), (QStringList{"0-None", "1-Section Height", "2-Section Width",
                                                "3-Page Height", "4-Page Width"}));
-    QCOMPARE(items(dlg.cbDrawStyle), (QStringList{"0-Solid", "1-Dash", "2-Dot", "3-Dash Dot",
-                                                  "4-Dash Dot Dot", "5-Invisible",
-                                                  "6-InsideSolid"}));
+    QCOMPARE(items(dlg.cbDrawStyle),
+             (QStringList{"0-Solid", "1-Dash", "2-Dot", "3-Dash Dot", "4-Dash Dot Dot",
+                          "5-Invisible", "6-InsideSolid"}));
     QCOMPARE(items(dlg.cbFillStyle),
              (QStringList{"0-Solid", "1-Transparent", "2- ------", "3- ||||||",
                           QStringLiteral("4- ") + QString(6, u'\\'), "5- //////", "6- ++++++",
@@ -100,7 +100,7 @@ void TestShapeProperties::listItems()
 
 void TestShapeProperties::cancelChangesNothing()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto r = f.rect(1, 2, 3, 4);
     select({r});
     Recorder rec;
@@ -118,16 +118,16 @@ void TestShapeProperties::cancelChangesNothing()
 void TestShapeProperties::eachControlMarksItself_data()
 {
     QTest::addColumn<QString>("control");
-    for (const char* name : {"txtName", "cbShapeType", "cbExtend", "txtX1", "txtY1", "txtX2",
-                             "txtY2", "txtDrawWidth", "lblForeColor", "cbDrawStyle", "chkVisible",
-                             "lblFillColor", "cbFillStyle"})
+    for (const char* name :
+         {"txtName", "cbShapeType", "cbExtend", "txtX1", "txtY1", "txtX2", "txtY2", "txtDrawWidth",
+          "lblForeColor", "cbDrawStyle", "chkVisible", "lblFillColor", "cbFillStyle"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
 void TestShapeProperties::eachControlMarksItself()
 {
     QFETCH(QString, control);
-    EditingFixture f;
+    EditorFixture f;
     auto r = f.rect(1, 2, 3, 4);
     select({r});
     Recorder rec;
@@ -152,7 +152,7 @@ void TestShapeProperties::eachControlMarksItself()
 
 void TestShapeProperties::applyWritesMarkedToSelectedShapes()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     auto field = f.objs().AddNewField(0, 20, 10, 30, false);
     auto b = f.objs().AddNewShape(0, 5, 5, 50, 5, false);
@@ -196,7 +196,7 @@ void TestShapeProperties::applyWritesMarkedToSelectedShapes()
     QCOMPARE(f.topUndo(), QStringLiteral("MODIFY"));
     QCOMPARE(vb::toLong(f.report.stackUndo->LastItem()->Value), 1);
 
-    f.objs().Undo();
+    f.editor.undo();
     QCOMPARE(a->VorObj().ForeColor, 0);
     QCOMPARE(a->VorObj().X1, 0);
     QCOMPARE(b->VorObj().X1, 5);
@@ -210,7 +210,7 @@ void TestShapeProperties::unmarkedButChangedBackIsWritten()
 {
     // The mark does not compare values: changed and changed back, the value is written
     // to every selected shape.
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     auto b = f.rect(30, 30, 40, 40);
     select({a, b});
@@ -230,14 +230,22 @@ void TestShapeProperties::coordinateConversion_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
-    QTest::newRow("blanks") << "en_US" << " 12 " << 12;
-    QTest::newRow("half down en") << "en_US" << "12.5" << 12;
-    QTest::newRow("half up en") << "en_US" << "13.5" << 14;
-    QTest::newRow("negative half") << "en_US" << "-2.5" << -2;
-    QTest::newRow("thousands en") << "en_US" << "1,000" << 1000;
-    QTest::newRow("half down tr") << "tr_TR" << "12,5" << 12;
-    QTest::newRow("half up tr") << "tr_TR" << "13,5" << 14;
-    QTest::newRow("thousands tr") << "tr_TR" << "1.000" << 1000;
+    QTest::newRow("blanks") << "en_US"
+                            << " 12 " << 12;
+    QTest::newRow("half down en") << "en_US"
+                                  << "12.5" << 12;
+    QTest::newRow("half up en") << "en_US"
+                                << "13.5" << 14;
+    QTest::newRow("negative half") << "en_US"
+                                   << "-2.5" << -2;
+    QTest::newRow("thousands en") << "en_US"
+                                  << "1,000" << 1000;
+    QTest::newRow("half down tr") << "tr_TR"
+                                  << "12,5" << 12;
+    QTest::newRow("half up tr") << "tr_TR"
+                                << "13,5" << 14;
+    QTest::newRow("thousands tr") << "tr_TR"
+                                  << "1.000" << 1000;
 }
 
 void TestShapeProperties::coordinateConversion()
@@ -246,7 +254,7 @@ void TestShapeProperties::coordinateConversion()
     QFETCH(QString, text);
     QFETCH(int, expected);
     LocaleScope scope(locale);
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -270,10 +278,30 @@ void TestShapeProperties::checkOrder_data()
     QTest::addColumn<QString>("y2");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("x1") << "a" << "b" << "1" << "1" << "X1 must be numeric!" << "txtX1";
-    QTest::newRow("y1 before x2") << "1" << "b" << "c" << "1" << "Y1 must be numeric!" << "txtY1";
-    QTest::newRow("x2") << "1" << "1" << "" << "z" << "X2 must be numeric!" << "txtX2";
-    QTest::newRow("y2") << "1" << "1" << "1" << "1.2.3" << "Y2 must be numeric!" << "txtY2";
+    QTest::newRow("x1") << "a"
+                        << "b"
+                        << "1"
+                        << "1"
+                        << "X1 must be numeric!"
+                        << "txtX1";
+    QTest::newRow("y1 before x2") << "1"
+                                  << "b"
+                                  << "c"
+                                  << "1"
+                                  << "Y1 must be numeric!"
+                                  << "txtY1";
+    QTest::newRow("x2") << "1"
+                        << "1"
+                        << ""
+                        << "z"
+                        << "X2 must be numeric!"
+                        << "txtX2";
+    QTest::newRow("y2") << "1"
+                        << "1"
+                        << "1"
+                        << "1.2.3"
+                        << "Y2 must be numeric!"
+                        << "txtY2";
 }
 
 void TestShapeProperties::checkOrder()
@@ -284,7 +312,7 @@ void TestShapeProperties::checkOrder()
     QFETCH(QString, y2);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -312,15 +340,22 @@ void TestShapeProperties::refusedValues_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("x1 beyond 32 bits")
-        << "txtX1" << "3000000000" << "X1 must be a whole number from -2147483648 to 2147483647!";
+        << "txtX1"
+        << "3000000000"
+        << "X1 must be a whole number from -2147483648 to 2147483647!";
     QTest::newRow("y2 below 32 bits")
-        << "txtY2" << "-1e10" << "Y2 must be a whole number from -2147483648 to 2147483647!";
-    QTest::newRow("line width 256")
-        << "txtDrawWidth" << "256" << "Line width must be a whole number from 0 to 255!";
-    QTest::newRow("line width negative")
-        << "txtDrawWidth" << "-1" << "Line width must be a whole number from 0 to 255!";
-    QTest::newRow("line width letters")
-        << "txtDrawWidth" << "thin" << "Line width must be a whole number from 0 to 255!";
+        << "txtY2"
+        << "-1e10"
+        << "Y2 must be a whole number from -2147483648 to 2147483647!";
+    QTest::newRow("line width 256") << "txtDrawWidth"
+                                    << "256"
+                                    << "Line width must be a whole number from 0 to 255!";
+    QTest::newRow("line width negative") << "txtDrawWidth"
+                                         << "-1"
+                                         << "Line width must be a whole number from 0 to 255!";
+    QTest::newRow("line width letters") << "txtDrawWidth"
+                                        << "thin"
+                                        << "Line width must be a whole number from 0 to 255!";
 }
 
 void TestShapeProperties::refusedValues()
@@ -328,7 +363,7 @@ void TestShapeProperties::refusedValues()
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     auto b = f.rect(5, 5, 15, 15);
     select({a, b});
@@ -349,7 +384,7 @@ void TestShapeProperties::refusedValues()
 
 void TestShapeProperties::secondApplyPushesItsOwnEntry()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -367,14 +402,14 @@ void TestShapeProperties::secondApplyPushesItsOwnEntry()
     QCOMPARE(f.undoCount(), 2);
     QCOMPARE(a->VorObj().X2, 20);
     QCOMPARE(a->VorObj().Y2, 30);
-    f.objs().Undo();
+    f.editor.undo();
     QCOMPARE(a->VorObj().X2, 33);
     QCOMPARE(a->VorObj().Y2, 10);
 }
 
 void TestShapeProperties::failedApplyDisablesButtons()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -391,12 +426,12 @@ void TestShapeProperties::failedApplyDisablesButtons()
 
 void TestShapeProperties::applyClearsRedo()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
-    f.objs().MoveSelection(1, 0, 0, 0);
-    f.objs().EndMoveSelection();
-    f.objs().Undo();
+    f.editor.moveSelection(f.objs(), 1, 0, 0, 0);
+    f.editor.endMoveSelection(f.objs());
+    f.editor.undo();
     QCOMPARE(f.redoCount(), 1);
     Recorder rec;
     frmShapeProperties dlg(nullptr, rec.services());
@@ -409,7 +444,7 @@ void TestShapeProperties::applyClearsRedo()
 
 void TestShapeProperties::colourCancelledChangesNothing()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -423,7 +458,7 @@ void TestShapeProperties::colourCancelledChangesNothing()
 
 void TestShapeProperties::keys()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -445,7 +480,7 @@ void TestShapeProperties::keys()
 
 void TestShapeProperties::layoutShot()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(10, 20, 110, 60);
     a->setName(QStringLiteral("Rectangle1"));
     select({a});
