@@ -1,7 +1,7 @@
 #include "editing/ReportEditor.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
-#include "tests/support/EditingFixture.h"
+#include "tests/editing/EditorFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -12,12 +12,6 @@ using editing::ReportEditor;
 using editing::Tool;
 
 namespace {
-
-// The editing fixture with the editor a designer window makes for its report.
-struct EditorFixture : EditingFixture
-{
-    ReportEditor editor{report};
-};
 
 QList<QRect> boxes(const VorObjects& objs)
 {
