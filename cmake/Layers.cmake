@@ -7,9 +7,10 @@
 # (checked by the test "layers", cmake/CheckLayers.cmake), and its libraries may link
 # only those layers' libraries (checked when configuring, cmake/LayerLinks.cmake).
 # Only GUI layers may link Qt's widget or print module; everything else is the engine,
-# which runs headless. docs/architecture.md explains the layers.
+# which runs headless. docs/architecture.md explains the layers; its table holds one row
+# a layer, as here (checked by the test "layer_table", cmake/CheckLayerTable.cmake).
 #
-# This file is read both by the build and by the include check in script mode.
+# This file is read both by the build and by the include and table checks in script mode.
 
 function(vor_layer name)
   cmake_parse_arguments(PARSE_ARGV 1 A "GUI" "" "FOLDERS;USES")
@@ -32,6 +33,7 @@ function(vor_layer name)
   set_property(GLOBAL APPEND PROPERTY VOR_LAYERS ${name})
   set_property(GLOBAL PROPERTY VOR_LAYER_${name}_ALLOWED ${allowed})
   set_property(GLOBAL PROPERTY VOR_LAYER_${name}_FOLDERS ${A_FOLDERS})
+  set_property(GLOBAL PROPERTY VOR_LAYER_${name}_USES ${A_USES})
   set_property(GLOBAL PROPERTY VOR_LAYER_${name}_GUI ${A_GUI})
   foreach(folder IN LISTS A_FOLDERS)
     set_property(GLOBAL PROPERTY VOR_FOLDER_LAYER_${folder} ${name})
@@ -69,6 +71,8 @@ vor_layer(testsupport FOLDERS tests/support         USES model)
 vor_layer(sourcecontrol FOLDERS designer/sourcecontrol USES model sourcesafe)
 # The fuzz targets' shared setup and the targets themselves.
 vor_layer(fuzz        FOLDERS fuzz                  USES model sourcesafe typedesc)
+# The benchmarks: programs over the engine and the tests' report runner (bench/README.md).
+vor_layer(bench       FOLDERS bench/ado bench/engine bench/vbscript USES testsupport)
 
 # The windowed side.
 vor_layer(print       FOLDERS platform/print        USES gdi GUI)

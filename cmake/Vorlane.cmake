@@ -27,6 +27,9 @@ endfunction()
 
 function(vor_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VOR_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
   if(VOR_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

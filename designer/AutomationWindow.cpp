@@ -28,7 +28,8 @@ AutomationWindow::AutomationWindow(frmVorlane& main)
     : m_main(main), m_held(std::make_shared<HeldMessages>())
 {
     DesignerServices services = main.services();
-    m_held->show = services.errorMessages ? services.errorMessages : MessageBoxPresenter();
+    m_held->show =
+        services.errorMessages ? services.errorMessages : MessageBoxPresenter(services.messageBox);
     services.errorMessages = [held = m_held](const QString& text, int style,
                                              const QString& caption) {
         if (held->holding)

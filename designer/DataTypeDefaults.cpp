@@ -27,12 +27,12 @@ qint16 readSize(const QString& text, qint16 current)
 const std::array<QString, DataTypeDefaults::Rows>& DataTypeDefaults::categoryNames()
 {
     static const std::array<QString, Rows> names = {
-        QStringLiteral("Unbound"),      QStringLiteral("Text"),
-        QStringLiteral("Tiny Integer"), QStringLiteral("Small Integer"),
-        QStringLiteral("Integer"),      QStringLiteral("Big Integer"),
+        QStringLiteral("Unbound"),         QStringLiteral("Text"),
+        QStringLiteral("Tiny Integer"),    QStringLiteral("Small Integer"),
+        QStringLiteral("Integer"),         QStringLiteral("Big Integer"),
         QStringLiteral("All Float Types"), QStringLiteral("Decimal"),
-        QStringLiteral("Currency"),     QStringLiteral("Date / Time"),
-        QStringLiteral("Boolean"),      QStringLiteral("Max Text Sizes")};
+        QStringLiteral("Currency"),        QStringLiteral("Date / Time"),
+        QStringLiteral("Boolean"),         QStringLiteral("Max Text Sizes")};
     return names;
 }
 
@@ -67,10 +67,10 @@ void DataTypeDefaults::Load()
     Reset();
     for (int i = 0; i < Rows; ++i) {
         DataTypeDefault& r = m_rows[size_t(i)];
-        r.Height = readSize(settings::GetSetting(App, Section, key(i, 'H'), QString::number(r.Height)),
-                            r.Height);
-        r.Width = readSize(settings::GetSetting(App, Section, key(i, 'W'), QString::number(r.Width)),
-                           r.Width);
+        r.Height = readSize(
+            settings::GetSetting(App, Section, key(i, 'H'), QString::number(r.Height)), r.Height);
+        r.Width = readSize(
+            settings::GetSetting(App, Section, key(i, 'W'), QString::number(r.Width)), r.Width);
         r.Format = settings::GetSetting(App, Section, key(i, 'F'), r.Format);
     }
 }

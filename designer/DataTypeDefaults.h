@@ -6,9 +6,9 @@
 // The size and format a new field takes, for one category of database column type.
 struct DataTypeDefault
 {
-    qint16 Width = 25;  // millimetres
-    qint16 Height = 5;  // millimetres
-    QString Format;     // a format pattern or keyword; empty for none
+    qint16 Width = 25; // millimetres
+    qint16 Height = 5; // millimetres
+    QString Format;    // a format pattern or keyword; empty for none
 };
 
 // The designer's twelve rows of field defaults by data-type category, kept in the

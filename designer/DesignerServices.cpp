@@ -49,9 +49,18 @@ FieldSizeDefaults fieldSizes(const DataTypeDefaults* defaults)
 }
 } // namespace
 
-DesignerDialogs designerDialogs(FieldDefaultsSource defaults)
+DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
+                                std::shared_ptr<MessageBoxServices> messageBox)
 {
-    const DialogServices dialogs = standardDialogServices();
+    DialogServices dialogs = standardDialogServices();
+    if (messageBox)
+        dialogs.message = [messageBox](QWidget* parent, const QString& text, int style,
+                                       const QString& caption) {
+            MessageBoxServices over = *messageBox;
+            if (parent)
+                over.owner = parent;
+            return ShowMessage(over, text, style, caption);
+        };
     const ObjectDialogServices objects = objectDialogServices(dialogs);
     const ParameterDialogServices parameters = parameterDialogServices(dialogs);
     DesignerDialogs d;
@@ -107,20 +116,22 @@ QString saveReportFileName(QWidget* owner, const QString& initial)
 
 DesignerServices designerServices(FieldDefaultsSource defaults)
 {
+    DesignerServices s;
+    // One message box for the windows, the previews and the reports' messages.
+    s.preview.messageBox = s.messageBox;
     auto reports = std::make_shared<ReportServices>();
     reports->fontChooser = FontChooserDialog::chooser();
-    reports->messagePresenter = MessageBoxPresenter();
+    reports->messagePresenter = MessageBoxPresenter(s.messageBox);
     reports->newFieldTextFormat = [defaults] {
         const DataTypeDefaults* d = defaults ? defaults() : nullptr;
         return d ? d->Get(0).Format : QString();
     };
     // A preview of a report with parameters asks for them over the active window.
     reports->parameterPrompt = dialogParameterPrompt([] { return QApplication::activeWindow(); });
-    DesignerServices s;
     s.reports = std::move(reports);
     s.clipboard = std::make_shared<ObjectClipboard>();
     s.printers = std::make_shared<print::SystemPrinterCatalogue>();
-    s.dialogs = designerDialogs(std::move(defaults));
+    s.dialogs = designerDialogs(std::move(defaults), s.messageBox);
     s.openFileName = [](QWidget* owner, const QString& initial) {
         return QFileDialog::getOpenFileName(owner, QStringLiteral("Open"), initial, ReportFilter);
     };

@@ -2,6 +2,7 @@
 
 #include "common/ErrorReport.h"
 #include "preview/PreviewEngine.h"
+#include "widgets/MessageBox.h"
 
 #include <QString>
 #include <functional>
@@ -44,6 +45,8 @@ struct DesignerDialogs
 // paste into another.
 struct DesignerServices
 {
+    // The program's message box; the main window makes itself the owner of its boxes.
+    std::shared_ptr<MessageBoxServices> messageBox = std::make_shared<MessageBoxServices>();
     std::shared_ptr<const ReportServices> reports;
     std::shared_ptr<ObjectClipboard> clipboard;
     std::shared_ptr<const gdi::PrinterCatalogue> printers;
@@ -69,8 +72,10 @@ using FieldDefaultsSource = std::function<const DataTypeDefaults*()>;
 // The program's dialogs: the report, group, section, object, field default, shape
 // default, parameter and query field dialogs, sharing one message box, help window,
 // colour dialog, script window and query builder. Inserted query fields take their
-// sizes from `defaults`.
-DesignerDialogs designerDialogs(FieldDefaultsSource defaults);
+// sizes from `defaults`. A box a dialog shows belongs to that dialog; one shown for no
+// window belongs to `messageBox`'s owner (none given: to no window).
+DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
+                                std::shared_ptr<MessageBoxServices> messageBox = {});
 
 // The Save As dialog of reports: the chosen path with ".vor" added when the name had no
 // extension, empty when cancelled. It asks before it replaces a file, naming the file the

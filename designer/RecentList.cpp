@@ -17,8 +17,7 @@ bool SamePath(const QString& a, const QString& b)
     auto canonical = [](const QString& p) {
         const QFileInfo info(p);
         const QString c = info.canonicalFilePath();
-        return QDir::toNativeSeparators(c.isEmpty() ? QDir::cleanPath(info.absoluteFilePath())
-                                                    : c);
+        return QDir::toNativeSeparators(c.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : c);
     };
     return canonical(a) == canonical(b);
 }

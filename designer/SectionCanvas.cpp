@@ -6,6 +6,7 @@
 #include "editing/ReportEditor.h"
 #include "objects/ObjectClipboard.h"
 #include "objects/VorObjects.h"
+#include "platform/gdi/MousePointer.h"
 #include "platform/vb/Convert.h"
 #include "report/Vorbook.h"
 
@@ -101,7 +102,7 @@ void DesignerCanvas::Cls()
     // The page's right edge, in red, so objects are kept inside the printed width.
     setDrawWidth(1);
     setDrawStyle(0);
-    setDrawMode(13);
+    setDrawMode(gdi::R2_COPYPEN);
     setScaleMode(6);
     const float x = float(ParentReport->Orientation == 2 ? ParentReport->PageHeight()
                                                          : ParentReport->PageWidth());
@@ -152,7 +153,7 @@ void DesignerCanvas::setMousePointer(qint32 pointer)
 void DesignerCanvas::rubberPen(bool dotted)
 {
     setDrawWidth(1);
-    setDrawMode(6);
+    setDrawMode(gdi::R2_NOT);
     setDrawStyle(dotted ? 2 : 0);
     setFillStyle(1);
     setScaleMode(6);
@@ -274,19 +275,19 @@ void SectionCanvas::resizeEvent(QResizeEvent* event)
 void SectionCanvas::applyPointer(qint32 pointer)
 {
     switch (pointer) {
-    case 6:
+    case gdi::pointer::SizeNESW:
         setCursor(Qt::SizeBDiagCursor);
         break;
-    case 7:
+    case gdi::pointer::SizeNS:
         setCursor(Qt::SizeVerCursor);
         break;
-    case 8:
+    case gdi::pointer::SizeNWSE:
         setCursor(Qt::SizeFDiagCursor);
         break;
-    case 9:
+    case gdi::pointer::SizeWE:
         setCursor(Qt::SizeHorCursor);
         break;
-    case 15:
+    case gdi::pointer::SizeAll:
         setCursor(Qt::SizeAllCursor);
         break;
     default:

@@ -192,7 +192,8 @@ void frmDesigner::reportError(const vb::Error& e, const QString& message, const 
 
 MessagePresenter frmDesigner::errorPresenter() const
 {
-    return m_services.errorMessages ? m_services.errorMessages : MessageBoxPresenter();
+    return m_services.errorMessages ? m_services.errorMessages
+                                    : MessageBoxPresenter(m_services.messageBox);
 }
 
 SourceControlWindow frmDesigner::sourceControlWindow()
@@ -212,15 +213,16 @@ SourceControlWindow frmDesigner::sourceControlWindow()
         m_report->setIsDirty(false);
         OpenReport(file, xml, false);
     };
-    w.showMessage = [](const QString& text, int style, const QString& caption) {
-        return ShowMessage(text, style, caption);
+    w.showMessage = [box = m_services.messageBox](const QString& text, int style,
+                                                  const QString& caption) {
+        return ShowMessage(*box, text, style, caption);
     };
-    w.reportError = [](const QString& title, const vb::Error& e) {
-        ReportError(QString(), title, true, e, MessageBoxPresenter());
+    w.reportError = [box = m_services.messageBox](const QString& title, const vb::Error& e) {
+        ReportError(QString(), title, true, e, MessageBoxPresenter(box));
     };
     w.openStore = [] { return std::make_unique<vss::Database>(); };
     w.configure = [this, store = w.openStore](SourceControlSettings& settings, bool& changed) {
-        frmSS dlg(MessageBoxPresenter(), store, owner());
+        frmSS dlg(MessageBoxPresenter(m_services.messageBox), store, owner());
         dlg.sSSIniFile = settings.iniFile;
         dlg.sSSProject = settings.project;
         dlg.sSSUserName = settings.userName;
@@ -269,7 +271,8 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
         m_connected = true;
         refreshActions();
         if (!onDemand)
-            ShowMessage(QStringLiteral("Connection established succesfully"), MsgStyle::Information,
+            ShowMessage(*m_services.messageBox,
+                        QStringLiteral("Connection established succesfully"), MsgStyle::Information,
                         QStringLiteral("Vorlane"));
     });
 }
@@ -305,7 +308,8 @@ bool frmDesigner::ConfirmSaveChanges()
 {
     if (!IsReportDirty())
         return true;
-    const int answer = ShowMessage(QStringLiteral("Report '") + m_report->Name +
+    const int answer = ShowMessage(*m_services.messageBox,
+                                   QStringLiteral("Report '") + m_report->Name +
                                        QStringLiteral("' was changed, want to save?"),
                                    MsgStyle::Question | MsgStyle::YesNoCancel, QString());
     if (answer == MsgResult::Cancel)
@@ -479,7 +483,8 @@ void frmDesigner::Revert()
 {
     if (!m_report || m_report->FileName().isEmpty() || !m_report->IsDirty())
         return;
-    if (ShowMessage(QStringLiteral("Last saved version of the report will be loaded\r\n"
+    if (ShowMessage(*m_services.messageBox,
+                    QStringLiteral("Last saved version of the report will be loaded\r\n"
                                    "and all latest changes will be lost, continue ?"),
                     MsgStyle::Question | MsgStyle::YesNo, windowTitle()) != MsgResult::Yes)
         return;
@@ -1144,16 +1149,17 @@ void frmDesigner::DeleteGroup()
     if (m_report)
         target = m_active ? activeGroup() : m_report->FirstGroup();
     if (!target) {
-        ShowMessage(QStringLiteral("There is no group to delete !"), MsgStyle::Exclamation,
-                    windowTitle());
+        ShowMessage(*m_services.messageBox, QStringLiteral("There is no group to delete !"),
+                    MsgStyle::Exclamation, windowTitle());
         return;
     }
     if (target->Body()) {
-        ShowMessage(QStringLiteral("Body group cannot be deleted !"), MsgStyle::Exclamation,
-                    windowTitle());
+        ShowMessage(*m_services.messageBox, QStringLiteral("Body group cannot be deleted !"),
+                    MsgStyle::Exclamation, windowTitle());
         return;
     }
-    if (ShowMessage(QStringLiteral("Group '") + target->Name() +
+    if (ShowMessage(*m_services.messageBox,
+                    QStringLiteral("Group '") + target->Name() +
                         QStringLiteral("' will be deleted, continue ?"),
                     MsgStyle::Question | MsgStyle::YesNo, QString()) == MsgResult::No)
         return;
@@ -1194,7 +1200,8 @@ void frmDesigner::Preview()
                 QStringLiteral("First you need to set a valid connection string for the report!");
             if (const std::optional<vb::Error>& failure = m_report->connectFailure())
                 text += QStringLiteral("\n\n") + failure->description();
-            ShowMessage(text, MsgStyle::Exclamation, QStringLiteral("Preview"));
+            ShowMessage(*m_services.messageBox, text, MsgStyle::Exclamation,
+                        QStringLiteral("Preview"));
             return;
         }
         frmPreview preview(owner(), m_services.printers, m_services.preview);

@@ -54,10 +54,10 @@ protected:
 const QStringList& frmOptions::formatSuggestions()
 {
     static const QStringList list = {
-        QStringLiteral("#,##0"),        QStringLiteral("#,##0.0#"),
-        QStringLiteral("#,##0.#0"),     QStringLiteral("dd/mm/yy"),
-        QStringLiteral("dd/mm/yyyy"),   QStringLiteral("dd/mm/yyyy hh:mm"),
-        QStringLiteral("DATETEXT"),     QStringLiteral("NUMBERTEXT"),
+        QStringLiteral("#,##0"),           QStringLiteral("#,##0.0#"),
+        QStringLiteral("#,##0.#0"),        QStringLiteral("dd/mm/yy"),
+        QStringLiteral("dd/mm/yyyy"),      QStringLiteral("dd/mm/yyyy hh:mm"),
+        QStringLiteral("DATETEXT"),        QStringLiteral("NUMBERTEXT"),
         QStringLiteral("NUMBERTEXTORDER"), QStringLiteral("NOCR")};
     return list;
 }
@@ -142,7 +142,7 @@ void frmOptions::Fill()
 void frmOptions::DefaultsClicked()
 {
     if (ShowMessage(QStringLiteral("All values will be set to their defaults, continue ?"),
-                    MsgStyle::Question | MsgStyle::YesNo, windowTitle()) != MsgResult::Yes)
+                    MsgStyle::Question | MsgStyle::YesNo, windowTitle(), this) != MsgResult::Yes)
         return;
     m_defaults.Reset();
     Fill();

@@ -36,7 +36,9 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Vorlane"));
     m_defaults.Load();
-    SetMessageOwner(this, windowIcon());
+    // The program's message boxes belong to this window.
+    m_services.messageBox->owner = this;
+    m_services.messageBox->ownerIcon = windowIcon();
     m_childCounter = 0;
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(palette().brush(QPalette::Dark));
@@ -430,7 +432,8 @@ void frmVorlane::openRecent(int index)
         if (!OpenReport(path))
             RemoveFromRecentlist(index);
     } catch (const vb::Error& e) {
-        ReportError(QString(), QStringLiteral("Open Error"), true, e, MessageBoxPresenter());
+        ReportError(QString(), QStringLiteral("Open Error"), true, e,
+                    MessageBoxPresenter(m_services.messageBox));
     }
 }
 

@@ -15,8 +15,8 @@
 DialogServices standardDialogServices()
 {
     DialogServices s;
-    s.message = [](QWidget*, const QString& text, int style, const QString& caption) {
-        return ShowMessage(text, style, caption, false);
+    s.message = [](QWidget* parent, const QString& text, int style, const QString& caption) {
+        return ShowMessage(text, style, caption, parent);
     };
     s.help = [](const QString& topic) { ShowHelpTopic(topic); };
     // One connection dialog for every use of this set, made on first use: its fields
@@ -79,7 +79,7 @@ int dialogMessage(const DialogServices& services, QWidget* parent, const QString
 {
     if (services.message)
         return services.message(parent, text, style, caption);
-    return ShowMessage(text, style, caption, false);
+    return ShowMessage(text, style, caption, parent);
 }
 
 void dialogHelp(const DialogServices& services, const QString& topic)

@@ -40,8 +40,7 @@ struct ObjectDialogServices
     std::function<QString(QWidget* owner)> openRtfFile;
     // The query builder: the report (its connection), the present SQL text and the
     // owner; the built text, empty when the user built none.
-    std::function<QString(const Vorbook& report, const QString& sql, QWidget* owner)>
-        queryBuilder;
+    std::function<QString(const Vorbook& report, const QString& sql, QWidget* owner)> queryBuilder;
     // The value builder: the report, the section's group, the present value text and
     // the owner; the built value, empty when the user built none.
     std::function<QString(Vorbook& report, VorGroup* group, const QString& value, QWidget* owner)>
@@ -136,6 +135,7 @@ public:
     void load(Vorbook& report, VorObjects& objects);
     // Shows the dialog modally until Update or Cancel; true when an apply wrote.
     bool exec(Vorbook& report, VorObjects& objects);
+    using PropertyDialogBase::exec; // not hidden by the one above (clang's -Woverloaded-virtual)
 
     bool changed() const { return m_changed; }
     bool isMarked(const QWidget* control) const;

@@ -35,8 +35,8 @@ QTreeWidget* makeList(QWidget* parent, const char* name, bool checkable)
     return list;
 }
 
-QTreeWidgetItem* addRow(QTreeWidget* list, const QString& text, const QString& tag,
-                        bool checkable, bool editable = false)
+QTreeWidgetItem* addRow(QTreeWidget* list, const QString& text, const QString& tag, bool checkable,
+                        bool editable = false)
 {
     auto* row = new QTreeWidgetItem(list, QStringList{text});
     row->setData(0, Qt::UserRole, tag);
@@ -256,7 +256,8 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
         initialise();
         m_ownerFilter = false;
         try {
-            m_dialect = ado::sqlDialectOfDbms(vb::toText(conn.property(QStringLiteral("DBMS Name"))));
+            m_dialect =
+                ado::sqlDialectOfDbms(vb::toText(conn.property(QStringLiteral("DBMS Name"))));
         } catch (const vb::Error&) {
             m_dialect = SqlDialect::Generic;
         }
@@ -650,9 +651,8 @@ void QueryBuilder::Compose()
     if (!m_orderBy.isEmpty())
         text += QStringLiteral("\r\nORDER BY ") + m_orderBy;
     txtQuery->setPlainText(text);
-    const int n = chkSelectAll->isChecked() || m_fields.isEmpty()
-                      ? lvwFields->topLevelItemCount()
-                      : m_fieldCount;
+    const int n = chkSelectAll->isChecked() || m_fields.isEmpty() ? lvwFields->topLevelItemCount()
+                                                                  : m_fieldCount;
     cmdOK->setEnabled(m_maxFields < 1 || (m_minFields <= n && n <= m_maxFields));
 }
 

@@ -149,7 +149,8 @@ QWidget* frmConnection::makeSqlServerTab()
     opMixed->setObjectName(QStringLiteral("opSecurity1"));
     txtUserName = dialogparts::lineEdit(security, "txtUserName");
     txtPassword = passwordBox(security, "txtPassword");
-    chkBlankPass = dialogparts::checkBox(QStringLiteral("Blank Password"), security, "chkBlankPass");
+    chkBlankPass =
+        dialogparts::checkBox(QStringLiteral("Blank Password"), security, "chkBlankPass");
     chkSavePass = dialogparts::checkBox(QStringLiteral("Save Password"), security, "chkSavePass");
     cbDatabase = editableCombo(page, "cbDatabase");
 
@@ -253,8 +254,8 @@ void frmConnection::serverChanged()
 void frmConnection::securityClicked()
 {
     const bool mixed = opMixed->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{txtUserName, txtPassword, chkBlankPass,
-                                                      chkSavePass})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{txtUserName, txtPassword, chkBlankPass, chkSavePass})
         w->setEnabled(mixed);
     if (mixed && isVisible())
         txtUserName->setFocus();
@@ -326,7 +327,8 @@ void frmConnection::SetConnectionString(const QString& connection)
         if (key == QStringLiteral("provider")) {
             if (piece.value.startsWith(QStringLiteral("SQLOLEDB"), Qt::CaseInsensitive))
                 tab = 1;
-            else if (piece.value.startsWith(QStringLiteral("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive))
+            else if (piece.value.startsWith(QStringLiteral("Microsoft.Jet.OLEDB"),
+                                            Qt::CaseInsensitive))
                 tab = 2;
             else if (piece.value.startsWith(QStringLiteral("MSDAORA"), Qt::CaseInsensitive))
                 tab = 3;
@@ -465,8 +467,8 @@ void frmConnection::cmdTest_Click()
     BuildConnectionString();
     if (sConnection.isEmpty()) {
         dialogMessage(m_services, this,
-                      QStringLiteral("One or more required connection parameters is not set !"),
-                      48, windowTitle());
+                      QStringLiteral("One or more required connection parameters is not set !"), 48,
+                      windowTitle());
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

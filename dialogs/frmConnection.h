@@ -33,7 +33,10 @@ public:
 
     // Where the server list comes from: the ODBC data sources configured on the
     // machine unless another source is given (tests give their own).
-    void setServerSource(std::function<QStringList()> source) { m_serverSource = std::move(source); }
+    void setServerSource(std::function<QStringList()> source)
+    {
+        m_serverSource = std::move(source);
+    }
 
     // Refills the server list (the Refresh button).
     void RefreshServers();

@@ -88,12 +88,12 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
     fontLabel->clicked = [this] { chooseFont(); };
     lblFontName = fontLabel;
     lblTextColor = colorLabel(text, "lblTextColor");
-    cbHorzAlign = dropDownList(text, "cbHorzAlign",
-                               {QStringLiteral("0-Left"), QStringLiteral("1-Center"),
-                                QStringLiteral("2-Right")});
-    cbVertAlign = dropDownList(text, "cbVertAlign",
-                               {QStringLiteral("0-Top"), QStringLiteral("1-Middle"),
-                                QStringLiteral("2-Bottom")});
+    cbHorzAlign = dropDownList(
+        text, "cbHorzAlign",
+        {QStringLiteral("0-Left"), QStringLiteral("1-Center"), QStringLiteral("2-Right")});
+    cbVertAlign = dropDownList(
+        text, "cbVertAlign",
+        {QStringLiteral("0-Top"), QStringLiteral("1-Middle"), QStringLiteral("2-Bottom")});
     cbCase = dropDownList(text, "cbCase",
                           {QStringLiteral("0-No Change"), QStringLiteral("1-UPPER CASE"),
                            QStringLiteral("2-lower case"), QStringLiteral("3-Sentence case"),
@@ -118,11 +118,11 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
     textForm->addRow(checks);
 
     auto* border = new QGroupBox(QStringLiteral("Border"), this);
-    cbDrawStyle = dropDownList(border, "cbDrawStyle",
-                               {QStringLiteral("0-Solid"), QStringLiteral("1-Dash"),
-                                QStringLiteral("2-Dot"), QStringLiteral("3-Dash-Dot"),
-                                QStringLiteral("4-Dash-Dot-Dot"), QStringLiteral("5-Transparent"),
-                                QStringLiteral("6-InsideFrame")});
+    cbDrawStyle =
+        dropDownList(border, "cbDrawStyle",
+                     {QStringLiteral("0-Solid"), QStringLiteral("1-Dash"), QStringLiteral("2-Dot"),
+                      QStringLiteral("3-Dash-Dot"), QStringLiteral("4-Dash-Dot-Dot"),
+                      QStringLiteral("5-Transparent"), QStringLiteral("6-InsideFrame")});
     txtDrawWidth = lineEdit(border, "txtDrawWidth");
     lblForeColor = colorLabel(border, "lblForeColor");
     auto* borderForm = new QFormLayout(border);
@@ -162,7 +162,8 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
     layout->addLayout(boxes);
     layout->addLayout(row({cmdHelp}, {cmdUpdate, cmdCancel}));
 
-    bindHelp(this, cmdHelp, [this] { dialogHelp(m_services, QStringLiteral("Object defaults.htm")); });
+    bindHelp(this, cmdHelp,
+             [this] { dialogHelp(m_services, QStringLiteral("Object defaults.htm")); });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });
 }

@@ -152,26 +152,23 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
 
     // Text
     auto* text = new QGroupBox(QStringLiteral("Text"), this);
-    cbHorzAlign = makeList({QStringLiteral("0-Left"), QStringLiteral("1-Center"),
-                            QStringLiteral("2-Right")},
-                           text);
+    cbHorzAlign = makeList(
+        {QStringLiteral("0-Left"), QStringLiteral("1-Center"), QStringLiteral("2-Right")}, text);
     cbHorzAlign->setObjectName(QStringLiteral("cbHorzAlign"));
-    cbVertAlign = makeList({QStringLiteral("0-Top"), QStringLiteral("1-Middle"),
-                            QStringLiteral("2-Bottom")},
-                           text);
+    cbVertAlign = makeList(
+        {QStringLiteral("0-Top"), QStringLiteral("1-Middle"), QStringLiteral("2-Bottom")}, text);
     cbVertAlign->setObjectName(QStringLiteral("cbVertAlign"));
     cbCase = makeList({QStringLiteral("0-No Change"), QStringLiteral("1-UPPER CASE"),
                        QStringLiteral("2-lower case"), QStringLiteral("3-Sentence case"),
                        QStringLiteral("4-Title Case"), QStringLiteral("5-Name SURNAME")},
                       text);
     cbCase->setObjectName(QStringLiteral("cbCase"));
-    txtTextFormat = makeList({QStringLiteral("#,###"), QStringLiteral("#,##0"),
-                              QStringLiteral("#,##0.0#"), QStringLiteral("#,##0.#0"),
-                              QStringLiteral("dd/mm/yy"), QStringLiteral("dd/mm/yyyy"),
-                              QStringLiteral("dd/mm/yyyy hh:mm"), QStringLiteral("DATETEXT"),
-                              QStringLiteral("NUMBERTEXT"), QStringLiteral("NUMBERTEXTORDER"),
-                              QStringLiteral("NOCR")},
-                             text);
+    txtTextFormat = makeList(
+        {QStringLiteral("#,###"), QStringLiteral("#,##0"), QStringLiteral("#,##0.0#"),
+         QStringLiteral("#,##0.#0"), QStringLiteral("dd/mm/yy"), QStringLiteral("dd/mm/yyyy"),
+         QStringLiteral("dd/mm/yyyy hh:mm"), QStringLiteral("DATETEXT"),
+         QStringLiteral("NUMBERTEXT"), QStringLiteral("NUMBERTEXTORDER"), QStringLiteral("NOCR")},
+        text);
     txtTextFormat->setObjectName(QStringLiteral("txtTextFormat"));
     txtTextFormat->setEditable(true);
     txtTextFormat->setInsertPolicy(QComboBox::NoInsert);
@@ -258,15 +255,15 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(560);
 
-    for (QLineEdit* box : {txtLeft, txtTop, txtWidth, txtHeight, txtAngle, txtDrawWidth,
-                           txtRaisePostEventParameter})
+    for (QLineEdit* box :
+         {txtLeft, txtTop, txtWidth, txtHeight, txtAngle, txtDrawWidth, txtRaisePostEventParameter})
         watch(box);
     watch(txtValue);
-    for (QCheckBox* box : {chkVisible, chkMultiLine, chkNoClip, chkWordBreak, chkExpandTabs,
-                           chkRaisePostEvent})
+    for (QCheckBox* box :
+         {chkVisible, chkMultiLine, chkNoClip, chkWordBreak, chkExpandTabs, chkRaisePostEvent})
         watch(box);
-    for (QComboBox* list : {cbFieldType, cbHorzAlign, cbVertAlign, cbCase, cbDrawStyle,
-                            cbFillStyle})
+    for (QComboBox* list :
+         {cbFieldType, cbHorzAlign, cbVertAlign, cbCase, cbDrawStyle, cbFillStyle})
         watch(list);
     // The format box marks on every change of its text, typed or picked.
     connect(txtTextFormat, &QComboBox::editTextChanged, this, [this] { mark(txtTextFormat); });
@@ -349,17 +346,16 @@ void frmFieldProperties::buildAddinButtons()
                 vb::Object* addin = addinObject(*addins, index);
                 if (!addin)
                     continue;
-                const vb::Variant result = addin->invoke(
-                    QStringLiteral("InitFieldProperties"), vb::CallType::Method, {});
+                const vb::Variant result =
+                    addin->invoke(QStringLiteral("InitFieldProperties"), vb::CallType::Method, {});
                 for (PropertyCache* entry : entriesOf(result)) {
                     const QString key = entryText(*entry, "KEY");
                     if (entryText(*entry, "CAPTION").isEmpty() || key.isEmpty())
                         continue;
-                    const bool taken = std::any_of(m_entries.begin(), m_entries.end(),
-                                                   [&](const auto& e) {
-                                                       return vb::equalsText(entryText(*e, "KEY"),
-                                                                             key);
-                                                   });
+                    const bool taken =
+                        std::any_of(m_entries.begin(), m_entries.end(), [&](const auto& e) {
+                            return vb::equalsText(entryText(*e, "KEY"), key);
+                        });
                     if (taken)
                         continue;
                     auto copy = std::make_shared<PropertyCache>();
@@ -444,8 +440,7 @@ void frmFieldProperties::cmdQueryBuilder_Click()
     }
     if (!m_services.queryBuilder)
         return;
-    const QString built =
-        m_services.queryBuilder(*m_report, txtValue->toPlainText(), this);
+    const QString built = m_services.queryBuilder(*m_report, txtValue->toPlainText(), this);
     if (!built.isEmpty())
         setBuiltValue(built, 1);
 }
@@ -454,10 +449,9 @@ void frmFieldProperties::cmdValueBuilder_Click()
 {
     if (!m_services.valueBuilder || !m_report)
         return;
-    VorGroup* group = m_objects && m_objects->ParentSection ? m_objects->ParentSection->ParentGroup
-                                                            : nullptr;
-    const QString built =
-        m_services.valueBuilder(*m_report, group, txtValue->toPlainText(), this);
+    VorGroup* group =
+        m_objects && m_objects->ParentSection ? m_objects->ParentSection->ParentGroup : nullptr;
+    const QString built = m_services.valueBuilder(*m_report, group, txtValue->toPlainText(), this);
     if (!built.isEmpty())
         setBuiltValue(built, 2);
 }

@@ -63,10 +63,10 @@ frmGroupProperties::frmGroupProperties(DialogServices services, QWidget* parent)
     // The cross-tab settings travel through the dialog unchanged; no tab shows them.
     fraCrossTab = new QWidget(this);
     fraCrossTab->setObjectName(QStringLiteral("fraCrossTab"));
-    cbCrossTabType = dropDownList(fraCrossTab, "cbCrossTabType",
-                                  {QStringLiteral("0-No CrossTab"),
-                                   QStringLiteral("1-CrossTab by Fixed Cols"),
-                                   QStringLiteral("2-Pivot Like")});
+    cbCrossTabType =
+        dropDownList(fraCrossTab, "cbCrossTabType",
+                     {QStringLiteral("0-No CrossTab"), QStringLiteral("1-CrossTab by Fixed Cols"),
+                      QStringLiteral("2-Pivot Like")});
     txtCTRowsField = lineEdit(fraCrossTab, "txtCTRowsField");
     txtCTColsField = lineEdit(fraCrossTab, "txtCTColsField");
     txtCTCellsField = lineEdit(fraCrossTab, "txtCTCellsField");
@@ -118,8 +118,8 @@ QWidget* frmGroupProperties::makeDataPage()
 
     auto* sources = new QGroupBox(page);
     auto* group = new QButtonGroup(this);
-    const char* captions[] = {"N&o Data", "&Self RS (Query String)",
-                              "&Parent RS (Group-By Fields)", "Parent Cross Ta&b Values"};
+    const char* captions[] = {"N&o Data", "&Self RS (Query String)", "&Parent RS (Group-By Fields)",
+                              "Parent Cross Ta&b Values"};
     auto* sourceLayout = new QVBoxLayout(sources);
     for (int i = 0; i < 4; ++i) {
         optDataSrcType[i] = new QRadioButton(QString::fromLatin1(captions[i]), sources);
@@ -389,8 +389,7 @@ void frmGroupProperties::cmdUpdate_Click()
     accept();
 }
 
-bool showGroupProperties(Vorbook* report, VorGroup* group, QWidget* parent,
-                         DialogServices services)
+bool showGroupProperties(Vorbook* report, VorGroup* group, QWidget* parent, DialogServices services)
 {
     frmGroupProperties dialog(std::move(services), parent);
     dialog.Init(report, group);

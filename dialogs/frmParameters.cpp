@@ -437,8 +437,7 @@ class DialogParameterPrompt : public ParameterPrompt
 {
 public:
     explicit DialogParameterPrompt(std::function<QWidget*()> parent) : m_parent(std::move(parent))
-    {
-    }
+    {}
     bool Prompt(Vorbook& report) override
     {
         // The run shows a busy pointer; the prompt wants the ordinary one.

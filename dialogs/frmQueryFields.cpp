@@ -98,8 +98,9 @@ frmQueryFields::frmQueryFields(QWidget* parent) : QDialog(parent)
     connect(lvwFields, &QTreeWidget::itemChanged, this, [this] { fieldTicked(); });
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(cmdHelp, &QPushButton::clicked, this,
-            [this] { Q_EMIT helpRequested(QStringLiteral("Adding and editing a report object.htm")); });
+    connect(cmdHelp, &QPushButton::clicked, this, [this] {
+        Q_EMIT helpRequested(QStringLiteral("Adding and editing a report object.htm"));
+    });
 }
 
 void frmQueryFields::showEvent(QShowEvent* event)
@@ -189,9 +190,10 @@ void frmQueryFields::cmdAdd_Click()
         m_objects->MakeUniqueName(*field, false); // a field of that name may be there
         field->setSelected(selection);
         selection = 1;
-        field->FieldType = 2;
+        field->FieldType = fieldtype::Variable;
         field->setValue(u'[' + *prefix + row->text(0) + u']');
-        field->TextFormat = m_defaults[std::clamp(row->data(0, CategoryRole).toInt(), 0, 10)].Format;
+        field->TextFormat =
+            m_defaults[std::clamp(row->data(0, CategoryRole).toInt(), 0, 10)].Format;
         row->setCheckState(0, Qt::Unchecked);
         added.push_back(field);
     }

@@ -88,7 +88,8 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, ObjectDialogServices service
         f.setUnderline(a == underline);
         a->setFont(f);
     }
-    QMenu* align = addMenu(QStringLiteral("align"), QStringLiteral("Align"), QStringLiteral("Align"));
+    QMenu* align =
+        addMenu(QStringLiteral("align"), QStringLiteral("Align"), QStringLiteral("Align"));
     const std::pair<const char*, QString> alignments[] = {{"left", QStringLiteral("Sol")},
                                                           {"right", QStringLiteral("Sağ")},
                                                           {"center", QStringLiteral("Ortala")}};
@@ -100,8 +101,8 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, ObjectDialogServices service
         fonts->addAction(family);
     QMenu* sizes =
         addMenu(QStringLiteral("fontsize"), QStringLiteral("Font Size"), QStringLiteral("Size"));
-    for (const char* size : {"8", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28",
-                             "32"})
+    for (const char* size :
+         {"8", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "32"})
         sizes->addAction(QString::fromLatin1(size));
 
     RTF = new QTextEdit(this);
@@ -281,8 +282,8 @@ void frmRTFProperties::menuClick(const QString& key, QAction* item)
 {
     if (key == u"align") {
         const QString which = item->data().toString();
-        const Qt::Alignment a = which == u"left"    ? Qt::AlignLeft
-                                : which == u"right" ? Qt::AlignRight
+        const Qt::Alignment a = which == u"left"     ? Qt::AlignLeft
+                                : which == u"right"  ? Qt::AlignRight
                                 : which == u"center" ? Qt::AlignHCenter
                                                      : Qt::Alignment();
         if (!a)

@@ -267,8 +267,8 @@ frmReportParameter::frmReportParameter(frmReportParameters* list, ParameterDialo
     optList->setObjectName(QStringLiteral("optList"));
     optQuery = new QRadioButton(this);
     optQuery->setObjectName(QStringLiteral("optQuery"));
-    lblQuery = new QLabel(QStringLiteral("<a href=\"query\" style=\"color:#0000ff\">Query</a>"),
-                          this);
+    lblQuery =
+        new QLabel(QStringLiteral("<a href=\"query\" style=\"color:#0000ff\">Query</a>"), this);
     lblQuery->setObjectName(QStringLiteral("lblQuery"));
     lblQuery->setCursor(Qt::PointingHandCursor);
     picAddins = new QWidget(this);
@@ -386,7 +386,8 @@ void frmReportParameter::makeAddinButtons()
             if (!entries.isObject() || !entries.object().get())
                 continue;
             for (const vb::Variant& e : entries.object().get()->enumerate()) {
-                auto* cache = e.isObject() ? dynamic_cast<PropertyCache*>(e.object().get()) : nullptr;
+                auto* cache =
+                    e.isObject() ? dynamic_cast<PropertyCache*>(e.object().get()) : nullptr;
                 if (!cache)
                     continue;
                 auto entry = std::make_shared<PropertyCache>();
@@ -394,8 +395,9 @@ void frmReportParameter::makeAddinButtons()
                 const QString key = text(entry, "KEY");
                 if (text(entry, "CAPTION").isEmpty() || key.isEmpty())
                     continue;
-                const bool taken = std::any_of(m_addinButtons.begin(), m_addinButtons.end(),
-                                               [&](const auto& b) { return text(b, "KEY") == key; });
+                const bool taken =
+                    std::any_of(m_addinButtons.begin(), m_addinButtons.end(),
+                                [&](const auto& b) { return text(b, "KEY") == key; });
                 if (taken)
                     continue;
                 entry->Add(QStringLiteral("ADDININDEX"), vb::Variant::fromLong(p));
@@ -444,8 +446,8 @@ void frmReportParameter::cmdAddin_Click(int j)
 void frmReportParameter::lblQuery_Click()
 {
     optQuery->setChecked(true);
-    const QString sql = m_services.buildQuery(*m_report, this, windowTitle(),
-                                              txtParameterValues->toPlainText());
+    const QString sql =
+        m_services.buildQuery(*m_report, this, windowTitle(), txtParameterValues->toPlainText());
     if (!sql.isEmpty())
         txtParameterValues->setPlainText(sql);
 }
@@ -453,9 +455,8 @@ void frmReportParameter::lblQuery_Click()
 void frmReportParameter::cmdUpdate_Click()
 {
     const auto reportError = [this](const vb::Error& e) {
-        ReportError(QStringLiteral("frmReportParameter.cmdUpdate_Click()"),
-                    QStringLiteral("Error"), true, e,
-                    [this](const QString& t, int style, const QString& caption) {
+        ReportError(QStringLiteral("frmReportParameter.cmdUpdate_Click()"), QStringLiteral("Error"),
+                    true, e, [this](const QString& t, int style, const QString& caption) {
                         askUser(m_services.ask, t, style, caption);
                     });
     };

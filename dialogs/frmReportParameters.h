@@ -42,8 +42,7 @@ class frmReportParameters : public QDialog
 {
     Q_OBJECT
 public:
-    explicit frmReportParameters(QWidget* parent = nullptr,
-                                 ParameterDialogServices services = {});
+    explicit frmReportParameters(QWidget* parent = nullptr, ParameterDialogServices services = {});
 
     void Init(Vorbook& report);
     // Writes a definition's name, caption, type caption and value into a row.

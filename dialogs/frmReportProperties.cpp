@@ -203,15 +203,16 @@ QWidget* frmReportProperties::makePropertiesPage()
     spnCopies->setFixedWidth(18);
     lblCopies = new QLabel(page);
     lblCopies->setObjectName(QStringLiteral("lblCopies"));
-    lblCopies->setMinimumWidth(lblCopies->fontMetrics().horizontalAdvance(QStringLiteral("Single ")));
+    lblCopies->setMinimumWidth(
+        lblCopies->fontMetrics().horizontalAdvance(QStringLiteral("Single ")));
     chkCollate = checkBox(QStringLiteral("Co&llate"), page, "chkCollate");
 
     auto* pageBox = new QGroupBox(QStringLiteral("Page Properties"), page);
     cbPaperSize = new QComboBox(pageBox);
     cbPaperSize->setObjectName(QStringLiteral("cbPaperSize"));
-    cbOrientation = dropDownList(
-        pageBox, "cbOrientation",
-        {DefaultEntry, QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+    cbOrientation =
+        dropDownList(pageBox, "cbOrientation",
+                     {DefaultEntry, QStringLiteral("Portrait"), QStringLiteral("Landscape")});
     txtUserMarginLeft = lineEdit(pageBox, "txtUserMarginLeft");
     txtUserMarginTop = lineEdit(pageBox, "txtUserMarginTop");
     txtPageWidth = lineEdit(pageBox, "txtPageWidth");
@@ -219,9 +220,10 @@ QWidget* frmReportProperties::makePropertiesPage()
     chkUsePrinterMargins = checkBox(QString(), pageBox, "chkUsePrinterMargins");
 
     auto* sizes = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> sizeBoxes[] = {
-        {"Left", txtUserMarginLeft}, {"Top", txtUserMarginTop},
-        {"Width", txtPageWidth}, {"Height", txtPageHeight}};
+    const std::pair<const char*, QLineEdit*> sizeBoxes[] = {{"Left", txtUserMarginLeft},
+                                                            {"Top", txtUserMarginTop},
+                                                            {"Width", txtPageWidth},
+                                                            {"Height", txtPageHeight}};
     int column = 0;
     for (const auto& [label, box] : sizeBoxes) {
         auto* l = new QLabel(QString::fromLatin1(label), pageBox);
@@ -339,27 +341,24 @@ void frmReportProperties::Init(Vorbook* report)
         setWindowTitle(QStringLiteral("Report Properties"));
         report->PreferredPrinter = vb::trimBlanks(report->PreferredPrinter);
         txtPreferredPrinter->setCurrentIndex(0);
-        txtPreferredPrinter->setEditText(report->PreferredPrinter.isEmpty()
-                                             ? DefaultEntry
-                                             : report->PreferredPrinter);
+        txtPreferredPrinter->setEditText(
+            report->PreferredPrinter.isEmpty() ? DefaultEntry : report->PreferredPrinter);
         if (report->iConnectionTimeout < 1)
             report->iConnectionTimeout = 30;
         if (report->iCommandTimeout < 1)
             report->iCommandTimeout = 30;
         txtConnectionTimeout->setText(QString::number(report->iConnectionTimeout));
         txtCommandTimeout->setText(QString::number(report->iCommandTimeout));
-        cbOrientation->setCurrentIndex(report->Orientation >= 0 && report->Orientation <= 2
-                                           ? report->Orientation
-                                           : -1);
+        cbOrientation->setCurrentIndex(
+            report->Orientation >= 0 && report->Orientation <= 2 ? report->Orientation : -1);
         ComboSelectByItemData(cbPaperSize, report->PaperSize);
         txtPageWidth->setText(QString::number(report->PageWidth()));
         txtPageHeight->setText(QString::number(report->PageHeight()));
         txtUserMarginLeft->setText(QString::number(report->UserMarginLeft));
         txtUserMarginTop->setText(QString::number(report->UserMarginTop));
         setCheckValue(chkUsePrinterMargins, report->UsePrinterMargins);
-        cbTargetDevice->setCurrentIndex(report->TargetDevice >= 0 && report->TargetDevice <= 2
-                                            ? report->TargetDevice
-                                            : -1);
+        cbTargetDevice->setCurrentIndex(
+            report->TargetDevice >= 0 && report->TargetDevice <= 2 ? report->TargetDevice : -1);
         txtPreScript->setScript(report->PreScript);
         txtScript->setScript(report->Script);
         txtPagePostScript->setScript(report->PagePostScript);
@@ -375,19 +374,19 @@ void frmReportProperties::Init(Vorbook* report)
         txtCommandTimeout->setText(QStringLiteral("30"));
         cbTargetDevice->setCurrentIndex(0);
         cbOrientation->setCurrentIndex(0);
-        const qint32 paper = dialognumbers::readWhole(setting("PaperSize", QStringLiteral("1")))
-                                 .value_or(1);
+        const qint32 paper =
+            dialognumbers::readWhole(setting("PaperSize", QStringLiteral("1"))).value_or(1);
         ComboSelectByItemData(cbPaperSize, paper);
         if (paper == UserPaper) {
-            txtPageWidth->setText(dialognumbers::display(
-                dialognumbers::fromSetting(setting("PageWidth", {}), 216)));
-            txtPageHeight->setText(dialognumbers::display(
-                dialognumbers::fromSetting(setting("PageHeight", {}), 279)));
+            txtPageWidth->setText(
+                dialognumbers::display(dialognumbers::fromSetting(setting("PageWidth", {}), 216)));
+            txtPageHeight->setText(
+                dialognumbers::display(dialognumbers::fromSetting(setting("PageHeight", {}), 279)));
         }
-        txtUserMarginLeft->setText(dialognumbers::display(
-            dialognumbers::fromSetting(setting("UserMarginLeft", {}), 0)));
-        txtUserMarginTop->setText(dialognumbers::display(
-            dialognumbers::fromSetting(setting("UserMarginTop", {}), 0)));
+        txtUserMarginLeft->setText(
+            dialognumbers::display(dialognumbers::fromSetting(setting("UserMarginLeft", {}), 0)));
+        txtUserMarginTop->setText(
+            dialognumbers::display(dialognumbers::fromSetting(setting("UserMarginTop", {}), 0)));
         setCheckValue(chkUsePrinterMargins,
                       qint32(dialognumbers::fromSetting(setting("UsePrinterMargins", {}), 1)));
     }

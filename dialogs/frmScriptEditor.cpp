@@ -46,9 +46,7 @@ QString withoutTrailingSpaces(QString text)
 
 } // namespace
 
-frmScriptEditor::frmScriptEditor(QWidget* parent)
-    : QDialog(parent)
-    , m_ask(messageBoxAsk())
+frmScriptEditor::frmScriptEditor(QWidget* parent) : QDialog(parent), m_ask(messageBoxAsk())
 {
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     m_editor = new ScriptEditor(this);
@@ -66,8 +64,10 @@ frmScriptEditor::frmScriptEditor(QWidget* parent)
     QMenu* file = bar->addMenu(tr("&File"));
     add(file, "mnuSave", tr("&Save"), QKeySequence("Ctrl+S"), &frmScriptEditor::save);
     file->addSeparator();
-    add(file, "mnuWrite", tr("&Write to File..."), QKeySequence("Ctrl+W"), &frmScriptEditor::writeToFile);
-    add(file, "mnuRead", tr("&Read from File..."), QKeySequence("Ctrl+R"), &frmScriptEditor::readFromFile);
+    add(file, "mnuWrite", tr("&Write to File..."), QKeySequence("Ctrl+W"),
+        &frmScriptEditor::writeToFile);
+    add(file, "mnuRead", tr("&Read from File..."), QKeySequence("Ctrl+R"),
+        &frmScriptEditor::readFromFile);
     file->addSeparator()->setObjectName("mnuSaveSeparator");
     add(file, "mnuFont", tr("&Font..."), QKeySequence(), &frmScriptEditor::chooseFont);
     file->addSeparator();
@@ -178,8 +178,9 @@ void frmScriptEditor::Init(const QString& caption, const QString& code, bool edi
 
 void frmScriptEditor::setTitle()
 {
-    setWindowTitle(m_editable ? QStringLiteral("Edit - [%1%2]").arg(m_caption, m_modified ? "*" : "")
-                              : m_caption);
+    setWindowTitle(m_editable
+                       ? QStringLiteral("Edit - [%1%2]").arg(m_caption, m_modified ? "*" : "")
+                       : m_caption);
 }
 
 void frmScriptEditor::textChanged()

@@ -56,11 +56,15 @@ public:
     // initial name) and answers a path, empty for Cancel; the font question answers
     // nothing for Cancel.
     void setAsk(AskUser ask) { m_ask = std::move(ask); }
-    void setFileAsk(std::function<QString(bool save, const QString& title, const QString& name)> ask)
+    void
+    setFileAsk(std::function<QString(bool save, const QString& title, const QString& name)> ask)
     {
         m_fileAsk = std::move(ask);
     }
-    void setFontAsk(std::function<std::optional<QFont>(const QFont&)> ask) { m_fontAsk = std::move(ask); }
+    void setFontAsk(std::function<std::optional<QFont>(const QFont&)> ask)
+    {
+        m_fontAsk = std::move(ask);
+    }
 
     QAction* action(const QString& name) const;
     QMenu* tagMenu() const { return m_tagMenu; }

@@ -313,9 +313,9 @@ void frmSectionMenu::cmdUpdate_Click()
     VorSectionMenus& menus = m_section->Menus();
     if (!m_entry && menus.ItemExists(txtMenuType->text(), txtName->text()))
         return refuse(QStringLiteral("Menu already exists!"), txtName);
-    const auto target = m_entry ? m_entry
-                                : menus.Add(txtMenuType->text(), txtName->text(), QString(),
-                                            QString(), 0);
+    const auto target =
+        m_entry ? m_entry
+                : menus.Add(txtMenuType->text(), txtName->text(), QString(), QString(), 0);
     target->MenuCaption = txtMenuCaption->text();
     target->Value = cbValue->currentText();
     target->ValueFromField = checkValue(chkValueFromField);

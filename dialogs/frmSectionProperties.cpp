@@ -129,7 +129,8 @@ void frmSectionProperties::Init(Vorbook* report, VorSection* section, SectionBan
     chkAlign->setVisible(!body);
     chkKeepTogether->setVisible(!body && !footer);
     if (!body) {
-        chkAlign->setText(footer ? QStringLiteral("Align To Bottom") : QStringLiteral("Align To Top"));
+        chkAlign->setText(footer ? QStringLiteral("Align To Bottom")
+                                 : QStringLiteral("Align To Top"));
         setCheckValue(chkAlign, section->IsAligned());
         setCheckValue(chkRepeatEveryPage, section->RepeatEveryPage());
         if (!footer)
@@ -137,8 +138,10 @@ void frmSectionProperties::Init(Vorbook* report, VorSection* section, SectionBan
     } else {
         const bool repeat = section->RepeatWidth() >= 1 && section->RepeatCount() >= 2;
         chkRepeat->setChecked(repeat);
-        txtRepeatCount->setText(repeat ? QString::number(section->RepeatCount()) : QStringLiteral("1"));
-        txtRepeatWidth->setText(repeat ? QString::number(section->RepeatWidth()) : QStringLiteral("0"));
+        txtRepeatCount->setText(repeat ? QString::number(section->RepeatCount())
+                                       : QStringLiteral("1"));
+        txtRepeatWidth->setText(repeat ? QString::number(section->RepeatWidth())
+                                       : QStringLiteral("0"));
         txtRepeatCount->setEnabled(repeat);
         txtRepeatWidth->setEnabled(repeat);
     }
@@ -247,8 +250,8 @@ void frmSectionProperties::cmdUpdate_Click()
     accept();
 }
 
-bool showSectionProperties(Vorbook* report, VorSection* section, QWidget* parent,
-                           SectionBand band, DialogServices services)
+bool showSectionProperties(Vorbook* report, VorSection* section, QWidget* parent, SectionBand band,
+                           DialogServices services)
 {
     frmSectionProperties dialog(std::move(services), parent);
     dialog.Init(report, section, std::move(band));

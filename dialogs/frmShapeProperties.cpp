@@ -20,7 +20,8 @@ frmShapeProperties::frmShapeProperties(QWidget* parent, ObjectDialogServices ser
                          QStringLiteral("4-Page Width")},
                         this);
     cbShapeType = makeList(
-        {QStringLiteral("0-Line"), QStringLiteral("1-Rectangle"), QStringLiteral("2-Circle")}, this);
+        {QStringLiteral("0-Line"), QStringLiteral("1-Rectangle"), QStringLiteral("2-Circle")},
+        this);
     cbExtend->setObjectName(QStringLiteral("cbExtend"));
     cbShapeType->setObjectName(QStringLiteral("cbShapeType"));
 
@@ -48,12 +49,12 @@ frmShapeProperties::frmShapeProperties(QWidget* parent, ObjectDialogServices ser
     top->addWidget(cbExtend, 2, 4);
     top->setColumnMinimumWidth(3, 70);
 
-    QGroupBox* border = makeLineFrame(
-        QStringLiteral("Border"),
-        {QStringLiteral("0-Solid"), QStringLiteral("1-Dash"), QStringLiteral("2-Dot"),
-         QStringLiteral("3-Dash Dot"), QStringLiteral("4-Dash Dot Dot"),
-         QStringLiteral("5-Invisible"), QStringLiteral("6-InsideSolid")},
-        txtDrawWidth, lblForeColor, cbDrawStyle);
+    QGroupBox* border =
+        makeLineFrame(QStringLiteral("Border"),
+                      {QStringLiteral("0-Solid"), QStringLiteral("1-Dash"), QStringLiteral("2-Dot"),
+                       QStringLiteral("3-Dash Dot"), QStringLiteral("4-Dash Dot Dot"),
+                       QStringLiteral("5-Invisible"), QStringLiteral("6-InsideSolid")},
+                      txtDrawWidth, lblForeColor, cbDrawStyle);
     QGroupBox* fillFrame = makeFillFrame(lblFillColor, cbFillStyle);
     auto* frames = new QHBoxLayout;
     frames->addWidget(border);

@@ -135,8 +135,8 @@ void frmValueBuilder::Init(Vorbook& report, VorGroup& group, const QString& valu
     lvwParams->clear();
     for (auto p = report.Parameters().FirstParam(); p; p = p->NextParam())
         new QTreeWidgetItem(lvwParams, QStringList{p->Name});
-    for (const char* name : {"pagenumber", "pagecount", "printdate", "printtime",
-                             "printdatetime", "subgroupcount", "groupcounter", "counter"})
+    for (const char* name : {"pagenumber", "pagecount", "printdate", "printtime", "printdatetime",
+                             "subgroupcount", "groupcounter", "counter"})
         AddVariableItem(QLatin1String(name));
     if (VorGroup* sub = group.SubGroup()) {
         if (!sub->Body()) {
@@ -191,7 +191,8 @@ void frmValueBuilder::groupClicked(QTreeWidgetItem* row)
         AddSectionFields(group->Body(), QStringLiteral("Body"));
     }
     for (const QueryColumn& c : GroupQueryColumns(*group)) {
-        auto* item = new QTreeWidgetItem(lvwFieldsQ, QStringList{c.name + u'!' + c.query, c.typeLabel});
+        auto* item =
+            new QTreeWidgetItem(lvwFieldsQ, QStringList{c.name + u'!' + c.query, c.typeLabel});
         const QColor colour = QueryColumnColour(c);
         item->setForeground(0, colour);
         item->setForeground(1, colour);
@@ -219,7 +220,8 @@ void frmValueBuilder::insertFrom(QTreeWidget* list, QTreeWidgetItem* row)
 void frmValueBuilder::insertText(const QString& text)
 {
     // At the start of the selection, which stays in place after the insertion.
-    const int at = txtValue->hasSelectedText() ? txtValue->selectionStart() : txtValue->cursorPosition();
+    const int at =
+        txtValue->hasSelectedText() ? txtValue->selectionStart() : txtValue->cursorPosition();
     txtValue->deselect();
     txtValue->setCursorPosition(at);
     txtValue->insert(text);

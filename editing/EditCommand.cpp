@@ -48,9 +48,9 @@ void EditCommand::addReference(const IVorObjectPtr& obj)
     undo::SaveUndo(*m_entry, obj, true);
 }
 
-void EditCommand::addSnapshot(const IVorObjectPtr& obj, IVorObjectPtr snapshot)
+void EditCommand::addSnapshot(const IVorObjectPtr& obj, const IVorObjectPtr& snapshot)
 {
-    undo::SaveSnapshot(*m_entry, obj, std::move(snapshot));
+    undo::SaveSnapshot(*m_entry, obj, snapshot);
 }
 
 IVorObjectPtr EditCommand::addCurrentState(const IVorObjectPtr& obj)
@@ -99,6 +99,7 @@ void EditCommand::apply(bool undoing)
 void EditCommand::removeObjects(VorObjects& objs, const std::vector<undo::Record>& records)
 {
     std::vector<IVorObjectPtr> leaving;
+    leaving.reserve(records.size());
     for (const undo::Record& r : records)
         leaving.push_back(r.live);
     // Every object the walk passes takes its position as its Index.

@@ -50,7 +50,7 @@ public:
     void addReference(const IVorObjectPtr& obj);
     // Records obj with a snapshot of another state of it: taken earlier (the state
     // before a gesture), or of its present state, which is returned.
-    void addSnapshot(const IVorObjectPtr& obj, IVorObjectPtr snapshot);
+    void addSnapshot(const IVorObjectPtr& obj, const IVorObjectPtr& snapshot);
     IVorObjectPtr addCurrentState(const IVorObjectPtr& obj);
 
     // The object model's entry for this edit.

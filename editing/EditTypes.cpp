@@ -1,5 +1,7 @@
 #include "editing/EditTypes.h"
 
+#include "platform/gdi/MousePointer.h"
+
 namespace editing {
 
 qint32 statusCode(Tool tool, Gesture gesture)
@@ -74,25 +76,25 @@ bool movesBottom(Handle h)
     return h == Handle::S || h == Handle::SW || h == Handle::SE;
 }
 
-Pointer pointerFor(Handle handle)
+qint32 pointerFor(Handle handle)
 {
     switch (handle) {
     case Handle::N:
     case Handle::S:
-        return Pointer::SizeNS;
+        return gdi::pointer::SizeNS;
     case Handle::W:
     case Handle::E:
-        return Pointer::SizeWE;
+        return gdi::pointer::SizeWE;
     case Handle::NW:
     case Handle::SE:
-        return Pointer::SizeNWSE;
+        return gdi::pointer::SizeNWSE;
     case Handle::NE:
     case Handle::SW:
-        return Pointer::SizeNESW;
+        return gdi::pointer::SizeNESW;
     case Handle::None:
         break;
     }
-    return Pointer::Arrow;
+    return gdi::pointer::Arrow;
 }
 
 } // namespace editing

@@ -60,16 +60,7 @@ bool movesRight(Handle h);
 bool movesTop(Handle h);
 bool movesBottom(Handle h);
 
-// The pointer shown over a canvas, as VorCanvas::setMousePointer counts it.
-enum class Pointer
-{
-    Arrow = 1,
-    SizeNESW = 6,
-    SizeNS = 7,
-    SizeNWSE = 8,
-    SizeWE = 9,
-    SizeAll = 15
-};
-Pointer pointerFor(Handle handle);
+// The pointer shown over a handle (gdi::pointer, as VorCanvas::setMousePointer takes it).
+qint32 pointerFor(Handle handle);
 
 } // namespace editing

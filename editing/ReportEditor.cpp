@@ -9,6 +9,7 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "platform/gdi/MousePointer.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
@@ -81,10 +82,10 @@ void ReportEditor::setGesture(VorObjects* objs, Gesture gesture)
     Q_EMIT modeChanged();
 }
 
-void ReportEditor::setPointer(VorObjects& objs, Pointer pointer)
+void ReportEditor::setPointer(VorObjects& objs, qint32 pointer)
 {
     if (objs.Canvas())
-        objs.Canvas()->setMousePointer(qint32(pointer));
+        objs.Canvas()->setMousePointer(pointer);
 }
 
 bool ReportEditor::armTool(Tool tool)
@@ -247,7 +248,7 @@ void ReportEditor::beginMouseAction(VorObjects& objs, Qt::MouseButton button,
     hit->setSelected(2);
     if (left && !locked) {
         setGesture(&objs, Gesture::Move);
-        setPointer(objs, Pointer::SizeAll);
+        setPointer(objs, gdi::pointer::SizeAll);
     }
 }
 
@@ -271,7 +272,8 @@ void ReportEditor::updateMousePointer(VorObjects& objs, QPoint at)
     if (m_resizeTarget)
         setPointer(objs, pointerFor(m_handle));
     else
-        setPointer(objs, objs.HitTest(at.x(), at.y()) ? Pointer::SizeAll : Pointer::Arrow);
+        setPointer(objs,
+                   objs.HitTest(at.x(), at.y()) ? gdi::pointer::SizeAll : gdi::pointer::Arrow);
 }
 
 void ReportEditor::forgetRemovedObjects()

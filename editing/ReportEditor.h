@@ -139,7 +139,7 @@ Q_SIGNALS:
 private:
     void setGesture(VorObjects* objs, Gesture gesture);
     void updateStatusView();
-    void setPointer(VorObjects& objs, Pointer pointer);
+    void setPointer(VorObjects& objs, qint32 pointer);
     void forgetRemovedObjects();
     void rememberBeforeGesture(VorObjects& objs, const IVorObjectPtr& obj);
     void objectsAdded(VorSection* section, const std::vector<IVorObjectPtr>& objects);

@@ -79,7 +79,7 @@ void ReportEditor::modify(EditCommand& command, const IVorObjectPtr& obj, Change
         command.addReference(obj);
         return;
     }
-    command.addSnapshot(obj, std::move(before));
+    command.addSnapshot(obj, before);
     command.setChanged();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -26,6 +27,21 @@ void startGuiApplication()
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+}
+
+QString firstDifference(const QString& expected, const QString& actual)
+{
+    const QStringList a = expected.split(u'\n');
+    const QStringList b = actual.split(u'\n');
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    const auto lineOf = [](const QStringList& lines, qsizetype n) {
+        return n < lines.size() ? lines[n] : QStringLiteral("(end of text)");
+    };
+    return QStringLiteral("line %1\nexpected: %2\nactual:   %3")
+        .arg(i + 1)
+        .arg(lineOf(a, i), lineOf(b, i));
 }
 
 void fail(const char* what, const QString& detail)

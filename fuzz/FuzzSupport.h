@@ -29,6 +29,10 @@ inline QString utf8Of(const uint8_t* data, size_t size)
     return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
+// Where two texts part: the first line that differs in each, with its number, so a
+// failure names the change rather than printing two whole documents.
+QString firstDifference(const QString& expected, const QString& actual);
+
 // A broken promise of the code under test: libFuzzer keeps the input that led here.
 [[noreturn]] void fail(const char* what, const QString& detail = QString());
 

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "a saved report must load", why + QStringLiteral("\n") + saved);
     const QString resaved = again.SaveNew();
     fuzz::require(resaved == saved, "saving the reloaded report must give the same text",
-                  saved + QStringLiteral("\n---\n") + resaved);
+                  fuzz::firstDifference(saved, resaved));
 
     // Read back into the same objects, as after a print run: nothing changes.
     try {
@@ -39,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QString restored = report.SaveNew();
     fuzz::require(restored == saved, "reading back in place must change nothing",
-                  saved + QStringLiteral("\n---\n") + restored);
+                  fuzz::firstDifference(saved, restored));
     return 0;
 }

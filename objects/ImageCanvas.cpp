@@ -52,7 +52,7 @@ void ImageCanvas::invertGuide(float X)
 void ImageCanvas::DrawRuler(float X, int ipMode)
 {
     setDrawWidth(1);
-    setDrawMode(6);
+    setDrawMode(gdi::R2_NOT);
     setDrawStyle(0);
     setFillStyle(1);
     if (m_guideX != -1)

@@ -198,6 +198,13 @@ ado::Connection* concreteDbData(IVorObject& o)
 // The inner object's connection, public on every report object.
 #define VOR_CONCRETE_DBDATA typed(M::get<&concreteDbData>("VorObject_dbData"), "Connection")
 
+// Split as scripts call it: a copy a script cuts is cut as a first part, never as the
+// continuation of a text from an earlier page.
+template <class T> QString splitFirstPart(T& copy)
+{
+    return copy.Split(false);
+}
+
 // VorField
 
 KelFont* fieldFont(VorField& f)
@@ -264,7 +271,7 @@ const automation::MemberTable& VorField::members()
             VOR_VAR(VorField, ExcelCol, "Long"),
             VOR_VAR(VorField, IsPrintingComplete, "Boolean"),
             VOR_VAR(VorField, HeightOfPrintedPart, "Long"),
-            typed(M::method<&VorField::Split>("Split"), "String"),
+            typed(M::method<&splitFirstPart<VorField>>("Split"), "String"),
             typed(M::method<&VorField::CalcCrossValue>("CalcCrossValue", {"columnValue"}), ""),
         });
     return table;
@@ -321,7 +328,7 @@ const automation::MemberTable& VorRTF::members()
             VOR_VAR(VorRTF, IsPrintingComplete, "Boolean"),
             VOR_VAR(VorRTF, HeightOfPrintedPart, "Long"),
             typed(M::method<&VorRTF::CalcHeight>("CalcHeight"), "Long"),
-            typed(M::method<&VorRTF::Split>("Split"), "String"),
+            typed(M::method<&splitFirstPart<VorRTF>>("Split"), "String"),
             typed(M::method<&VorRTF::CalculateValue>("CalculateValue"), "String"),
             typed(M::get<&VorRTF::CalcValue>("CalcValue"), "String"),
             M::let<&VorRTF::setCalcValue>("CalcValue"),

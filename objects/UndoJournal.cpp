@@ -53,7 +53,7 @@ IVorObjectPtr Snapshot(const IVorObjectPtr& obj)
     return copy;
 }
 
-void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, IVorObjectPtr snapshot)
+void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, const IVorObjectPtr& snapshot)
 {
     append(append(entry.Values(), snapshot).Values(), obj);
 }

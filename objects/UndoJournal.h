@@ -44,7 +44,7 @@ IVorObjectPtr Snapshot(const IVorObjectPtr& obj);
 // present state, which is returned (so the caller can still correct it).
 IVorObjectPtr SaveUndo(VorListItem& entry, const IVorObjectPtr& obj, bool fpRefOnly);
 // Records obj with a snapshot taken earlier (Snapshot, before a gesture or a change).
-void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, IVorObjectPtr snapshot);
+void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, const IVorObjectPtr& snapshot);
 std::vector<Record> Records(VorListItem& entry);
 // True when two objects stand at the same corners.
 bool SamePlace(const IVorObject& a, const IVorObject& b);

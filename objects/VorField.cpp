@@ -29,7 +29,7 @@ VorField::VorField()
 {
     VorObj().setName(QString());
     m_value.clear();
-    FieldType = 0;
+    FieldType = fieldtype::Constant;
     ApplyFieldDefaults();
     m_valueState = 0;
     m_calcValue.clear();
@@ -137,20 +137,18 @@ bool VorField::styleMatches(const VorField& s) const
 {
     const VorObject& a = VorObj();
     const VorObject& b = s.VorObj();
-    return a.ParentSection == b.ParentSection && a.Name == b.Name &&
-           a.DrawStyle == b.DrawStyle && a.ForeColor == b.ForeColor &&
-           a.FillColor == b.FillColor && a.FillStyle == b.FillStyle &&
+    return a.ParentSection == b.ParentSection && a.Name == b.Name && a.DrawStyle == b.DrawStyle &&
+           a.ForeColor == b.ForeColor && a.FillColor == b.FillColor && a.FillStyle == b.FillStyle &&
            a.DrawWidth == b.DrawWidth && a.Visible == b.Visible && FieldType == s.FieldType &&
-           TextFormat == s.TextFormat && TextColor == s.TextColor &&
-           m_font.Name == s.m_font.Name && m_font.Size == s.m_font.Size &&
-           m_font.Bold == s.m_font.Bold && m_font.Italic == s.m_font.Italic &&
-           m_font.Underline == s.m_font.Underline &&
+           TextFormat == s.TextFormat && TextColor == s.TextColor && m_font.Name == s.m_font.Name &&
+           m_font.Size == s.m_font.Size && m_font.Bold == s.m_font.Bold &&
+           m_font.Italic == s.m_font.Italic && m_font.Underline == s.m_font.Underline &&
            m_font.Strikethrough == s.m_font.Strikethrough && FontAngle == s.FontAngle &&
            m_font.CharSet == s.m_font.CharSet && HorzAlign == s.HorzAlign &&
            VertAlign == s.VertAlign && MultiLine == s.MultiLine && NoClip == s.NoClip &&
-           WordBreak == s.WordBreak && ExpandTabs == s.ExpandTabs &&
-           CaseFormat == s.CaseFormat && CrossTabRole == s.CrossTabRole &&
-           CrossTabValues == s.CrossTabValues && ExcelCol == s.ExcelCol;
+           WordBreak == s.WordBreak && ExpandTabs == s.ExpandTabs && CaseFormat == s.CaseFormat &&
+           CrossTabRole == s.CrossTabRole && CrossTabValues == s.CrossTabValues &&
+           ExcelCol == s.ExcelCol;
 }
 
 void VorField::Destroy()
@@ -177,7 +175,7 @@ QString VorField::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
         s += VorObj().SaveNew(def->VorObj(), true);
     } else {
         num("ObjectType", 0);
-        if (FieldType != 0)
+        if (FieldType != fieldtype::Constant)
             num("FieldType", FieldType);
         s += VorObj().SaveNew(def->VorObj(), false);
         put("Value", m_value);
@@ -252,15 +250,18 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
         const vb::Variant v = XmlNodeText(dNode, QString::fromLatin1(t), vb::Variant());
         return v.isEmpty() ? def : vb::val(vb::toText(v)) != 0;
     };
-    FieldType = clamp(leading(dNode, "FieldType", FieldType), 0, 4, 0);
+    FieldType = clamp(leading(dNode, "FieldType", FieldType), fieldtype::Constant,
+                      fieldtype::Picture, fieldtype::Constant);
     CaseFormat = clamp(leading(dNode, "CaseFormat", CaseFormat), 0, 5, 0);
     TextFormat = text("TextFormat", TextFormat);
     TextColor = vb::toLong(
         XmlNodeText(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor)));
     m_font.Name = PlainFontFamily(text("FontName", m_font.Name));
     // Written in the locale by the element writer, so read back with its separators.
-    m_font.Size = float(vb::localeNumber(
-        XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size))));
+    // A size beyond a Single is an overflow, as assigning it is: cut to infinity it
+    // would save as text that reads back as another size.
+    m_font.Size = vb::toSingle(vb::Variant::fromDouble(vb::localeNumber(
+        XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size)))));
     m_font.Bold = boolean("FontBold", m_font.Bold);
     m_font.Italic = boolean("FontItalic", m_font.Italic);
     m_font.Underline = boolean("FontUnderline", m_font.Underline);

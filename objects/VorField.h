@@ -15,6 +15,15 @@ enum class TextLanguage;
 class VorPage;
 class VorFieldStyle;
 
+// What a field's Value holds: the values of FieldType (FieldTypeEnum of the object model).
+namespace fieldtype {
+constexpr qint32 Constant = 0;   // the text as it stands
+constexpr qint32 Query = 1;      // an SQL query; the field shows its first value
+constexpr qint32 Variable = 2;   // text with placeholders
+constexpr qint32 Expression = 3; // text with placeholders, then evaluated as VBScript
+constexpr qint32 Picture = 4;    // the path of a picture file
+} // namespace fieldtype
+
 class VorField : public IVorObject, public automation::Described
 {
 public:
@@ -90,8 +99,11 @@ public:
     // placed, otherwise a full one as PrintTo(VorField&) makes it.
     void PlaceOn(VorPage& page);
     void ResumePrintTo(VorField& copy);
-    // On a page copy: keeps what fits on the page and returns the rest.
-    QString Split();
+    // On a page copy: keeps what fits on the page and returns the rest. A continuation
+    // (the rest of a text cut on an earlier page) starts on a fresh page: when nothing
+    // fits there it takes at least one character, or stops the run when repeated
+    // sections hold the top of the page.
+    QString Split(bool continuing);
     void PrintToCrossTab(VorPage& page, bool& handled);
     void CalcCrossValue(const QString& columnValue);
     bool IsGrowing() const;
@@ -155,6 +167,6 @@ private:
     bool columnsValue(Vorbook& report);
     QString finishValue(Vorbook& report);
     bool partsMatch() const;
-    QString evaluateExpression(const QString& expression);
+    QString evaluateExpression(Vorbook& report, const QString& expression);
     void RaiseAddinCalculateValue();
 };

@@ -17,7 +17,7 @@ void place(VorField& f, const VorLightCopy& copy)
     f.setValue(copy.text);
     f.setCalculatedValue(copy.valued ? copy.text : QString());
     if (copy.valued) {
-        f.FieldType = 0;
+        f.FieldType = fieldtype::Constant;
         f.setValueState(1);
     }
 }

@@ -10,7 +10,7 @@
 QString VorField::FormattedValue()
 {
     QString value = CalculateValue();
-    if (FieldType == 4)
+    if (FieldType == fieldtype::Picture)
         return value; // a picture path
 
     const QString format = vb::trimBlanks(TextFormat);

@@ -198,9 +198,6 @@ qint32 measureField(VorField& f)
     return measureText(f, *d, l, shownText(f)).calculated;
 }
 
-// Set while a cut text is continued on a new page.
-bool g_continuing = false;
-
 bool isWordChar(QChar c)
 {
     const QChar l = TurkishLowerCase(QString(c)).at(0);
@@ -296,7 +293,7 @@ void VorField::fillCopy(VorField& copy, const QString& value)
         HeightOfPrintedPart = VorObj().Height();
         return;
     }
-    const QString rest = copy.Split();
+    const QString rest = copy.Split(false);
     setCalculatedValue(rest);
     setValueState(1);
     HeightOfPrintedPart = copy.HeightOfPrintedPart;
@@ -318,15 +315,7 @@ void VorField::ResumePrintTo(VorField& copy)
     // Continued text starts at the top of the free area, like first parts.
     if (report)
         copy.VorObj().setTop(report->PageStart + report->UserMarginTop);
-    g_continuing = true;
-    QString rest;
-    try {
-        rest = copy.Split();
-    } catch (...) {
-        g_continuing = false;
-        throw;
-    }
-    g_continuing = false;
+    const QString rest = copy.Split(true);
     setCalculatedValue(rest);
     setValueState(1);
     HeightOfPrintedPart = copy.HeightOfPrintedPart;
@@ -334,7 +323,7 @@ void VorField::ResumePrintTo(VorField& copy)
     IsPrintingComplete = rest.isEmpty();
 }
 
-QString VorField::Split()
+QString VorField::Split(bool continuing)
 {
     Vorbook* report = VorObj().report();
     gdi::DrawingDevice* d = report ? report->RunDevice() : nullptr;
@@ -371,7 +360,7 @@ QString VorField::Split()
     // A continuation runs on a new page: when nothing fits at the top of its free
     // area it never will, so an empty page takes at least one character and a page
     // whose top is taken by repeated sections stops the run.
-    if (cut < 1 && n > 0 && g_continuing && top <= report->PageStart) {
+    if (cut < 1 && n > 0 && continuing && top <= report->PageStart) {
         if (report->PageStart != 0)
             throw vb::Error(vb::err::AutomationBase, QStringLiteral("VorField.Split"),
                             QStringLiteral("Section does not fit to page"));

@@ -8,10 +8,11 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/ReadFile.h"
+#include "platform/vbscript/ScriptControl.h"
 #include "propcache/PropertyCache.h"
 #include "report/Addins.h"
 #include "report/Placeholders.h"
-#include "report/ScriptEngine.h"
+#include "report/ReportRuntime.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -55,8 +56,8 @@ QString expandColumnsAndFields(Vorbook& report, VorGroup* group, const QString& 
                                LiteralTracker& columns, LiteralTracker& fields)
 {
     if (group)
-        return ExpandReportFieldValues(
-            report, *group, ExpandQueryFields(report, *group, text, columns), fields);
+        return ExpandReportFieldValues(report, *group,
+                                       ExpandQueryFields(report, *group, text, columns), fields);
     return text;
 }
 
@@ -150,25 +151,25 @@ QString VorField::CalculateValue()
 
     m_valueState = 1;
     switch (FieldType) {
-    case 0:
+    case fieldtype::Constant:
         m_calcValue = m_value;
         break;
-    case 1: {
+    case fieldtype::Query: {
         quint8 state = 0;
         const QString sql = expandFieldText(*report, groupOf(*this), m_value, true, state);
         m_calcValue = FieldQueryValue(report->dbData(false), sql);
         break;
     }
-    case 2:
+    case fieldtype::Variable:
         if (columnsValue(*report))
             break;
         [[fallthrough]];
-    case 3:
-    case 4:
+    case fieldtype::Expression:
+    case fieldtype::Picture:
         m_valueState = 0;
         expandValue(*report);
         if (FieldType == 3 && m_valueState < 2)
-            m_calcValue = evaluateExpression(m_calcValue);
+            m_calcValue = evaluateExpression(*report, m_calcValue);
         break;
     default:
         break;
@@ -182,7 +183,7 @@ QString VorField::CalculateValue()
 // The language of the value's text: an expression's values must stay where they land.
 TextLanguage VorField::valueLanguage() const
 {
-    return FieldType == 3 ? TextLanguage::VBScript : TextLanguage::Plain;
+    return FieldType == fieldtype::Expression ? TextLanguage::VBScript : TextLanguage::Plain;
 }
 
 // Expands the designed text: every "@" token on its own, scanned as the special-value
@@ -346,10 +347,10 @@ QString VorField::finishValue(Vorbook& report)
         quint8 state = 1;
         text = expandSpecialValues(report, group, m_calcValue, valueLanguage(), state);
     }
-    if (FieldType != 3)
+    if (FieldType != fieldtype::Expression)
         return text;
     try {
-        return evaluateExpression(text);
+        return evaluateExpression(report, text);
     } catch (const vb::Error&) {
         // Reported once: from now on the instance shows the expression's text.
         m_parts.clear();
@@ -358,12 +359,12 @@ QString VorField::finishValue(Vorbook& report)
     }
 }
 
-// A field expression on the process's script engine in restricted mode, after a reset,
+// A field expression on its report's script control in restricted mode, after a reset,
 // so it sees no script code and no objects. A failure raises the field's error and
 // leaves the expression text as the calculated value.
-QString VorField::evaluateExpression(const QString& expression)
+QString VorField::evaluateExpression(Vorbook& report, const QString& expression)
 {
-    vbs::ScriptControl& engine = ScriptEngine();
+    vbs::ScriptControl& engine = report.runtime().scriptControl();
     const bool wasRestricted = engine.Restricted();
     int number = 0;
     QString result;
@@ -401,9 +402,9 @@ void VorField::DeferToCopy(VorField& copy)
     VorGroup* group = groupOf(*this);
     if (!report || !partsMatch()) {
         quint8 state = 2;
-        copy.setValue(report ? expandSpecialValues(*report, group, m_calcValue, valueLanguage(),
-                                                   state)
-                             : m_calcValue);
+        copy.setValue(report
+                          ? expandSpecialValues(*report, group, m_calcValue, valueLanguage(), state)
+                          : m_calcValue);
         return;
     }
     // A repeated pass: sums and sub-group counts become text, page tokens wait.

@@ -58,7 +58,7 @@ void VorObject::DrawSelection()
     if (!canvas || (m_selected != 1 && m_selected != 2) || fMoving)
         return;
     canvas->setScaleMode(1);
-    canvas->setDrawMode(6);
+    canvas->setDrawMode(gdi::R2_NOT);
     canvas->setDrawStyle(6);
     canvas->setFillStyle(1);
     canvas->setDrawWidth(m_selected); // the primary object's handles are bolder
@@ -90,7 +90,7 @@ void VorObject::Draw(bool fpDrawSelection, bool /*fpRefreshCanvas*/)
         DrawStyle = 5;
     }
     if (fMoving) {
-        canvas->setDrawMode(6);
+        canvas->setDrawMode(gdi::R2_NOT);
         canvas->setDrawStyle(4);
         canvas->setScaleMode(6);
         canvas->setForeColor(0);
@@ -109,7 +109,7 @@ void VorObject::SetHiddenMarkerPen(VorCanvas& canvas)
     canvas.setFillStyle(4);
     canvas.setFillColor(gdi::RGB(128, 128, 128));
     canvas.setDrawWidth(1);
-    canvas.setDrawMode(13);
+    canvas.setDrawMode(gdi::R2_COPYPEN);
     canvas.setDrawStyle(2);
 }
 
@@ -287,7 +287,7 @@ void VorObject::ApplyPen(gdi::DrawingDevice& device)
         DrawStyle = 5;
     }
     device.setForeColor(ForeColor);
-    device.setDrawMode(13);
+    device.setDrawMode(gdi::R2_COPYPEN);
     device.setDrawStyle(DrawStyle);
     const double f = report() ? report()->ScaleFactor : 1.0;
     if (DrawStyle != 5 && f != 1.0) {

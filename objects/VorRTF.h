@@ -73,8 +73,9 @@ public:
     void PrintToCopy(VorRTF& copy, qint32& PrintX, qint32& PrintY);
     // Places the next part of the text on a copy made on a following page.
     void ResumePrintTo(VorRTF& copy);
-    // On a page copy: cuts its text at the page end and gives back the rest.
-    QString Split();
+    // On a page copy: cuts its text at the page end and gives back the rest. A
+    // continuation starts on a fresh page, so it places at least its first line.
+    QString Split(bool continuing);
     bool LoadFile(const QString& fileName);
     void UpdateHeights();
     // The text rectangle in twips on a device for a top-left corner at (X, Y) mm.
@@ -103,8 +104,8 @@ private:
     Measured MeasureText(const QString& text, int first = 0);
     void PrintRemainder(VorRTF& copy, bool continuing);
     // Split for the page run: where the rest starts in the text it is cut from (false
-    // when nothing is left).
-    bool SplitAt(QString& restOf, int& restAt);
+    // when nothing is left). A continuation places at least its first line.
+    bool SplitAt(bool continuing, QString& restOf, int& restAt);
     void setCalcRest(const QString& text, int first)
     {
         m_restOf = text;
@@ -113,5 +114,4 @@ private:
         m_valueState = 1;
     }
     void writeRest();
-    bool m_mustPlace = false; // a continuation must place something
 };

@@ -10,10 +10,12 @@
 #include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
+#include "report/ReportRuntime.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
 #include <QGuiApplication>
+#include <optional>
 #include <type_traits>
 
 namespace {
@@ -24,15 +26,29 @@ qint32 whole(double x)
 }
 
 // The report's measuring device during a run. Outside a print run (the designer,
-// scripts) there is none: text is then measured at the display's resolution, without
-// a device context.
+// scripts) there is none: text is then measured on the report's display device, at the
+// display's resolution, without a device context.
 gdi::DrawingDevice& runDevice(Vorbook& report)
 {
     if (gdi::DrawingDevice* d = report.RunDevice())
         return *d;
-    static GDIScreen display;
-    return display;
+    return report.runtime().display();
 }
+
+// The rich-text box of the object's report. An object outside a report (a default
+// object, one not placed yet) lays out in a box of its own for the one call.
+class BoxFor
+{
+public:
+    explicit BoxFor(Vorbook* report)
+        : m_box(report ? &report->runtime().richTextBox() : &m_own.emplace())
+    {}
+    frmRtfTemp* operator->() const { return m_box; }
+
+private:
+    std::optional<frmRtfTemp> m_own; // before m_box: it is made while m_box is set
+    frmRtfTemp* m_box;
+};
 
 gdi::HDC hdcOf(const gdi::DrawingDevice& device)
 {
@@ -64,7 +80,7 @@ VorRTF::Measured VorRTF::MeasureText(const QString& text, int first)
         rect.left = whole(rect.left / s);
         rect.right = whole(rect.right / s);
     }
-    frmRtfTemp& form = frmRtfTemp::instance();
+    frmRtfTemp& form = report->runtime().richTextBox();
     form.RTF.setTextRTF(text);
     const qint32 m = form.MeasureRTF(hdcOf(device), rect, first);
     const VorObject& o = VorObj();
@@ -84,11 +100,11 @@ void VorRTF::writeRest()
 {
     if (m_restOf.isEmpty())
         return;
-    frmRtfTemp& form = frmRtfTemp::instance();
-    form.RTF.setTextRTF(m_restOf);
-    const int n = form.RTF.textLength();
-    form.RTF.select(m_restAt, n - m_restAt);
-    m_calcText = form.RTF.selRTF();
+    const BoxFor form(ParentReport());
+    form->RTF.setTextRTF(m_restOf);
+    const int n = form->RTF.textLength();
+    form->RTF.select(m_restAt, n - m_restAt);
+    m_calcText = form->RTF.selRTF();
     m_restOf.clear();
 }
 
@@ -99,7 +115,7 @@ QString VorRTF::CalculateValue()
         if (EvaluateValue != 0) {
             Vorbook* report = ParentReport();
             if (report->fPrinting())
-                m_calcText = frmRtfTemp::instance().CalculateValue(
+                m_calcText = report->runtime().richTextBox().CalculateValue(
                     *report, ParentSection()->ParentGroup, Value, m_valueState);
         } else {
             m_valueState = 1;
@@ -174,7 +190,7 @@ void VorRTF::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& Pr
     // The printer's document opens with the first drawing; text alone would be lost.
     if (auto* printer = dynamic_cast<GDIPrinter*>(&destination))
         printer->StartDocument();
-    frmRtfTemp& form = frmRtfTemp::instance();
+    frmRtfTemp& form = ParentReport()->runtime().richTextBox();
     form.RTF.setTextRTF(m_calcText);
     double zoom = s;
     form.RenderRTF(destination.hdc(), rect, background, zoom);
@@ -224,11 +240,9 @@ void VorRTF::PrintRemainder(VorRTF& copy, bool continuing)
     }
     // A continuation starts on a fresh page: when not even one line fits there, it
     // never will, so the copy takes at least its first line.
-    copy.m_mustPlace = continuing;
     QString restOf;
     int restAt = 0;
-    const bool more = copy.SplitAt(restOf, restAt);
-    copy.m_mustPlace = false;
+    const bool more = copy.SplitAt(continuing, restOf, restAt);
     if (more)
         setCalcRest(restOf, restAt);
     else
@@ -238,19 +252,19 @@ void VorRTF::PrintRemainder(VorRTF& copy, bool continuing)
     IsPrintingComplete = !more;
 }
 
-QString VorRTF::Split()
+QString VorRTF::Split(bool continuing)
 {
     QString restOf;
     int restAt = 0;
-    if (!SplitAt(restOf, restAt))
+    if (!SplitAt(continuing, restOf, restAt))
         return QString();
-    frmRtfTemp& form = frmRtfTemp::instance();
+    frmRtfTemp& form = ParentReport()->runtime().richTextBox();
     form.RTF.setTextRTF(restOf);
     form.RTF.select(restAt, form.RTF.textLength() - restAt);
     return form.RTF.selRTF();
 }
 
-bool VorRTF::SplitAt(QString& restOf, int& restAt)
+bool VorRTF::SplitAt(bool continuing, QString& restOf, int& restAt)
 {
     Vorbook* report = ParentReport();
     const qint32 available = report->PageHeightRemained() - (Top() - report->PageStart);
@@ -265,7 +279,7 @@ bool VorRTF::SplitAt(QString& restOf, int& restAt)
     richedit::TwipsRect rect;
     qint32 background = 0;
     rect = DeviceRect(device, 0, 0, rect, background, available);
-    frmRtfTemp& form = frmRtfTemp::instance();
+    frmRtfTemp& form = report->runtime().richTextBox();
     // The text this part is cut from, and where the part starts in it.
     const QString text = m_restOf.isEmpty() ? m_calcText : m_restOf;
     const int from = m_restOf.isEmpty() ? 0 : m_restAt;
@@ -274,7 +288,7 @@ bool VorRTF::SplitAt(QString& restOf, int& restAt)
     double zoom = report->ScaleFactor;
     QString first;
     int next = form.SplitRTFAt(hdcOf(device), rect, from, first, background, zoom);
-    if (m_mustPlace && first.isEmpty() && next < n) {
+    if (continuing && first.isEmpty() && next < n) {
         // Grow the rectangle until the first line goes in.
         qint32 h = available < 1 ? 1 : available;
         while (first.isEmpty() && next < n && h < m_calculatedHeight) {
@@ -307,10 +321,13 @@ bool VorRTF::SplitAt(QString& restOf, int& restAt)
 
 bool VorRTF::LoadFile(const QString& fileName)
 {
-    frmRtfTemp& form = frmRtfTemp::instance();
-    form.RTF.loadFile(fileName);
-    Value = form.RTF.textRTF();
-    frmRtfTemp::Unload();
+    Vorbook* report = ParentReport();
+    const BoxFor form(report);
+    form->RTF.loadFile(fileName);
+    Value = form->RTF.textRTF();
+    // The box is let go of once the file is read: a later use starts with a fresh one.
+    if (report)
+        report->runtime().unloadRichTextBox();
     return true;
 }
 
@@ -350,10 +367,10 @@ void VorRTF::Draw(bool fpDrawSelection, bool fpRefreshCanvas)
         rect.top = whole(o.Top() * T + ty * p);
         rect.right = whole(o.Right() * T - tx * p);
         rect.bottom = whole(o.Bottom() * T - ty * p);
-        frmRtfTemp& form = frmRtfTemp::instance();
-        form.RTF.setTextRTF(Value);
+        const BoxFor form(ParentReport());
+        form->RTF.setTextRTF(Value);
         double zoom = 1.0;
-        form.RenderRTF(dc, rect, background, zoom);
+        form->RenderRTF(dc, rect, background, zoom);
         gdi::SetBkMode(dc, gdi::TRANSPARENT);
         if (o.FillStyle != 0 && o.FillStyle != 1)
             canvas->DrawRectangle(x1, y1, x2, y2);

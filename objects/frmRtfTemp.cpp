@@ -6,18 +6,11 @@
 
 #include "report/Placeholders.h"
 
-#include <QCoreApplication>
 #include <QPainter>
 #include <QTextDocument>
-#include <memory>
+#include <algorithm>
 
 namespace {
-
-std::unique_ptr<frmRtfTemp>& holder()
-{
-    static std::unique_ptr<frmRtfTemp> form;
-    return form;
-}
 
 // Rounds to the nearest whole number, halves to even; 6 when it does not fit.
 qint32 whole(double x)
@@ -55,31 +48,6 @@ QString defaultReportField(Vorbook& report, VorGroup* group, const QString& name
 }
 
 } // namespace
-
-frmRtfTemp& frmRtfTemp::instance()
-{
-    auto& form = holder();
-    if (!form) {
-        form.reset(new frmRtfTemp());
-        // The box's document must go before the application does.
-        static bool routineAdded = false;
-        if (!routineAdded && QCoreApplication::instance()) {
-            qAddPostRoutine([] { holder().reset(); });
-            routineAdded = true;
-        }
-    }
-    return *form;
-}
-
-bool frmRtfTemp::isLoaded()
-{
-    return holder() != nullptr;
-}
-
-void frmRtfTemp::Unload()
-{
-    holder().reset();
-}
 
 qint32 frmRtfTemp::RenderRTF(gdi::HDC hdc, richedit::TwipsRect& rc, qint32& BackColor, double& Zoom)
 {

@@ -9,17 +9,18 @@
 class Vorbook;
 class VorGroup;
 
-// The one hidden rich-text box of the process. Rich-text objects load their text into
-// it and then render, measure or split it, or replace the report's placeholders in it
-// keeping the formatting around them. Every caller sets the text first, so no call
-// depends on what an earlier one left in the box.
+// A hidden rich-text box. Rich-text objects load their text into it and then render,
+// measure or split it, or replace the report's placeholders in it keeping the
+// formatting around them. Each report has one (ReportRuntime::richTextBox). Every
+// caller sets the text first, so no call depends on what an earlier one left in the box.
 class frmRtfTemp
 {
 public:
-    // The box, made on first use and kept until Unload (or the application's end).
-    static frmRtfTemp& instance();
-    static bool isLoaded();
-    static void Unload();
+    // Long texts are split page by page: the box keeps them read (two, for two long
+    // texts side by side).
+    frmRtfTemp() { RTF.setLongTextsKept(2); }
+    frmRtfTemp(const frmRtfTemp&) = delete;
+    frmRtfTemp& operator=(const frmRtfTemp&) = delete;
 
     richedit::RichTextBox RTF;
 
@@ -54,9 +55,6 @@ public:
                            const Evaluators& evaluators = {});
 
 private:
-    // Long texts are split page by page: the box keeps them read (two, for two long
-    // texts side by side).
-    frmRtfTemp() { RTF.setLongTextsKept(2); }
     void ReplaceReportVariables(Vorbook& report, VorGroup* group, quint8& state,
                                 const Evaluators& e);
     void ReplaceQueryFields(Vorbook& report, VorGroup* group, const Evaluators& e);

@@ -46,7 +46,7 @@ void GDIScreen::setSurface(gdi::PictureBox* b)
     b->setFillColor(0xFFFFFF);
     b->setFillStyle(0);
     b->setDrawWidth(1);
-    b->setDrawMode(13);
+    b->setDrawMode(gdi::R2_COPYPEN);
     b->setDrawStyle(0);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "preview/TextViewer.h"
+#include "widgets/MessageBox.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 class GDIPrinter;
 class GDIScreen;
@@ -43,10 +45,12 @@ struct PreviewEngine
 PreviewEngine vorbookPreviewEngine();
 
 // What a preview window takes from its program besides its printers: the print run it
-// drives and how it opens a text export. The defaults are the report's own print run
-// and the user's text viewer (OpenTextViewer).
+// drives, how it opens a text export and its message box. The defaults are the
+// report's own print run, the user's text viewer (OpenTextViewer) and boxes without an
+// owner.
 struct PreviewServices
 {
     PreviewEngine engine = vorbookPreviewEngine();
     std::function<bool(const QString& path)> openTextViewer = &OpenTextViewer;
+    std::shared_ptr<MessageBoxServices> messageBox = std::make_shared<MessageBoxServices>();
 };

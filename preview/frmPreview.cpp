@@ -174,7 +174,8 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     lblZoom->setToolTip(QStringLiteral("Zoom"));
     lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) + 12);
+    lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) +
+                             12);
     tbPreview->addWidget(lblZoom);
     lblCoords = new QLabel(tbPreview);
     lblCoords->setMinimumWidth(80);
@@ -268,7 +269,7 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
             m_errorHandler(err);
         else
             ReportError(QStringLiteral("Error while generating report"), windowTitle(), true, err,
-                        MessageBoxPresenter());
+                        MessageBoxPresenter(m_services.messageBox));
     };
     ok = false;
     m_keepState = fpKeepState;
@@ -302,8 +303,8 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
                 m_printer = std::move(printer);
             } catch (const std::exception&) {
                 m_printer.reset();
-                ShowMessage(QStringLiteral("Can't connect to ") + name, MsgStyle::Exclamation,
-                            QStringLiteral("Preview"));
+                ShowMessage(*m_services.messageBox, QStringLiteral("Can't connect to ") + name,
+                            MsgStyle::Exclamation, QStringLiteral("Preview"));
             }
         }
         for (QScrollBar* bar : {sbVert, sbHorz}) {
@@ -512,7 +513,8 @@ void frmPreview::Form_Resize()
     // A page that fits the area across (down) is centred in it; one that needs the bar
     // lies where the bar has scrolled it.
     m_box->Left = horz ? float(-100.0 * sbHorz->value()) : float((SW - vw - cw) / 2);
-    m_box->Top = vert ? float(tbH - 100.0 * sbVert->value()) : float(tbH + (SH - tbH - hh - ch) / 2);
+    m_box->Top =
+        vert ? float(tbH - 100.0 * sbVert->value()) : float(tbH + (SH - tbH - hh - ch) / 2);
     placeCanvas();
     picKose->setGeometry(sbVert->x(), sbHorz->y(), sbVert->width(), sbHorz->height());
     picKose->setVisible(vert && horz);
@@ -691,7 +693,8 @@ void frmPreview::PrintReport()
 {
     qint16 copies = m_report->NumberOfCopies;
     if (!m_printer) {
-        ShowMessage(QStringLiteral("No printer found!"), MsgStyle::Exclamation, windowTitle());
+        ShowMessage(*m_services.messageBox, QStringLiteral("No printer found!"),
+                    MsgStyle::Exclamation, windowTitle());
         return;
     }
     VorPages* p = pages();
@@ -717,15 +720,17 @@ void frmPreview::PrintReport()
         e.PrintPages(*m_report, *m_printer, nullptr, from, to, copies, collate);
         wait.restore();
         if (!file.isEmpty())
-            ShowMessage(QStringLiteral("The report was written to ") + file,
+            ShowMessage(*m_services.messageBox, QStringLiteral("The report was written to ") + file,
                         MsgStyle::Information, windowTitle());
     } catch (const vb::Error& err) {
         wait.restore();
-        ShowMessage(QString::number(err.number()) + QLatin1Char('-') + err.description(),
+        ShowMessage(*m_services.messageBox,
+                    QString::number(err.number()) + QLatin1Char('-') + err.description(),
                     MsgStyle::Exclamation, windowTitle());
     } catch (const std::exception& ex) {
         wait.restore();
-        ShowMessage(QString::number(vb::err::AutomationBase) + QLatin1Char('-') +
+        ShowMessage(*m_services.messageBox,
+                    QString::number(vb::err::AutomationBase) + QLatin1Char('-') +
                         QString::fromLocal8Bit(ex.what()),
                     MsgStyle::Exclamation, windowTitle());
     }
@@ -762,14 +767,16 @@ void frmPreview::ExportText()
     ReportToText(pages(), path);
     if (path.isEmpty()) {
         wait.restore();
-        ShowMessage(QStringLiteral("Can't write the text file \"reporttext.txt\" in ") +
+        ShowMessage(*m_services.messageBox,
+                    QStringLiteral("Can't write the text file \"reporttext.txt\" in ") +
                         TextExportFolder(),
                     MsgStyle::Exclamation, windowTitle());
         return;
     }
     if (!m_services.openTextViewer || !m_services.openTextViewer(path)) {
         wait.restore();
-        ShowMessage(QStringLiteral("Can't start the text viewer for ") + path,
+        ShowMessage(*m_services.messageBox,
+                    QStringLiteral("Can't start the text viewer for ") + path,
                     MsgStyle::Exclamation, windowTitle());
     }
 }
@@ -794,7 +801,7 @@ void frmPreview::drawOutline(const qint32 b[4])
     m_screen.setFillStyle(1);
     m_screen.setDrawWidth(1);
     m_screen.setForeColor(0x0000FF);
-    m_screen.setDrawMode(7);
+    m_screen.setDrawMode(gdi::R2_XORPEN);
     m_screen.Line_(float(b[0]), float(b[1]), float(b[2]), float(b[1]));
     m_screen.Line_(float(b[2]), float(b[1]), float(b[2]), float(b[3]));
     m_screen.Line_(float(b[2]), float(b[3]), float(b[0]), float(b[3]));

@@ -232,7 +232,7 @@ void cacheCopyFrom(PropertyCache& c, const vb::Variant& pSrcProp, bool fpClearIt
     c.CopyFrom(src, fpClearItems);
 }
 
-void cacheResultSet(PropertyCache& c, vb::ObjectRef rs)
+void cacheResultSet(PropertyCache& c, const vb::ObjectRef& rs)
 {
     c.CacheResultSet(rs.require());
 }

@@ -9,10 +9,10 @@ ColumnTypeLabel DescribeColumnType(int adoType, qint32 definedSize)
                                category};
     };
     switch (adoType) {
-    case 2: // adSmallInt
+    case 2:  // adSmallInt
     case 18: // adUnsignedSmallInt
         return {QStringLiteral("smallint"), 3};
-    case 3: // adInteger
+    case 3:  // adInteger
     case 19: // adUnsignedInt
         return {QStringLiteral("int"), 4};
     case 4: // adSingle
@@ -20,18 +20,18 @@ ColumnTypeLabel DescribeColumnType(int adoType, qint32 definedSize)
         return sized("real(", 6);
     case 6: // adCurrency
         return {QStringLiteral("money"), 8};
-    case 7: // adDate
-    case 64: // adFileTime
+    case 7:   // adDate
+    case 64:  // adFileTime
     case 133: // adDBDate
     case 134: // adDBTime
     case 135: // adDBTimeStamp
         return sized("datetime(", 9);
-    case 8: // adBSTR
+    case 8:   // adBSTR
     case 129: // adChar
         return sized("char(", 1);
     case 11: // adBoolean
         return {QStringLiteral("boolean"), 10};
-    case 14: // adDecimal
+    case 14:  // adDecimal
     case 131: // adNumeric
     case 139: // adVarNumeric
         return sized("decimal(", 7);

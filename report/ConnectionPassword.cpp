@@ -12,7 +12,7 @@ QString PasswordMemo::protect(const QString& clear)
     auto it = m_forms.constFind(clear);
     if (it != m_forms.cend())
         return *it;
-    const QString sealed = protect::protect(clear);
+    QString sealed = protect::protect(clear);
     m_forms.insert(clear, sealed);
     return sealed;
 }
@@ -22,7 +22,7 @@ QString PasswordMemo::unprotect(const QString& stored)
     if (!protect::isProtected(stored))
         return stored;
     bool ok = false;
-    const QString clear = protect::unprotect(stored, &ok);
+    QString clear = protect::unprotect(stored, &ok);
     if (ok)
         m_forms.insert(clear, stored);
     return clear;

@@ -37,8 +37,7 @@ vb::Error placeholderError(const char* source, const QString& description)
 // replacement; insideQuotes tells that the placeholder stands inside a quoted literal
 // of the text before it, where the value is fitted to stay.
 template <typename ValueOf>
-QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where,
-             ValueOf&& valueOf)
+QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where, ValueOf&& valueOf)
 {
     QString output;
     QString rest = text;
@@ -162,7 +161,7 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
         throw placeholderError("ParseQueryFields", QStringLiteral("Parameter '") + token +
                                                        QStringLiteral("' not defined in Group:'") +
                                                        group.Name() + QStringLiteral("'"));
-    const QString value = param->Value();
+    QString value = param->Value();
     if (!sqlContext)
         return value;
     return SqlParameterValue(report.DBType(), param->DataType(), value, insideQuotes);

@@ -184,7 +184,7 @@ QString TextExportFolder()
     if (base.isEmpty())
         return {};
     QDir().mkpath(base);
-    const QString folder = QDir(base).filePath(QStringLiteral("Vorlane"));
+    QString folder = QDir(base).filePath(QStringLiteral("Vorlane"));
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return {};

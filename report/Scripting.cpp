@@ -1,7 +1,8 @@
 #include "report/Scripting.h"
 
+#include "platform/vbscript/ScriptControl.h"
 #include "propcache/PropertyCache.h"
-#include "report/ScriptEngine.h"
+#include "report/ReportRuntime.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -117,7 +118,7 @@ vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWra
     if (ran)
         *ran = true;
 
-    vbs::ScriptControl& engine = ScriptEngine();
+    vbs::ScriptControl& engine = report.runtime().scriptControl();
     vb::Variant result;
     try {
         engine.SetLanguage(QStringLiteral("VBScript"));

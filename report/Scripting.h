@@ -9,7 +9,7 @@ class VorSection;
 class Vorbook;
 
 // The frame every report, group-filter and section script runs in: the body wrapped
-// in its procedure, run on the process's one script control with the report ("VorT"),
+// in its procedure, run on the report's own script control with the report ("VorT"),
 // the group ("VorG"), the section ("VorS") and the report's script objects.
 enum class ScriptWrapper
 {

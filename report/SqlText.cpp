@@ -301,8 +301,7 @@ void EditCommaList(QString& list, const QString& item, const QString& replacemen
         list.replace(at, inner.size(),
                      replacement.isEmpty() ? QStringLiteral(",") : u',' + replacement + u',');
     } else if (list.startsWith(item + u',')) {
-        list = (replacement.isEmpty() ? QString() : replacement + u',') +
-               list.mid(item.size() + 1);
+        list = (replacement.isEmpty() ? QString() : replacement + u',') + list.mid(item.size() + 1);
     } else if (list.endsWith(u',' + item)) {
         list = list.left(list.size() - item.size() - 1) +
                (replacement.isEmpty() ? QString() : u',' + replacement);

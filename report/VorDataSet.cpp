@@ -291,8 +291,7 @@ vb::Variant VorDataSet::Fields(const vb::Variant& vpIndex, const vb::Variant& vp
     requireQuery("Fields");
     // A name asked of the first query (what the placeholders ask on every record) is
     // resolved once.
-    const bool usual = vpIndex.isString() && vpDataIndex.isNumber() &&
-                       vb::toLong(vpDataIndex) == 1;
+    const bool usual = vpIndex.isString() && vpDataIndex.isNumber() && vb::toLong(vpDataIndex) == 1;
     if (usual) {
         if (const auto found = m_references.constFind(vpIndex.string());
             found != m_references.cend())

@@ -14,6 +14,7 @@
 #include "report/Addins.h"
 #include "report/Logging.h"
 #include "report/ReportParameters.h"
+#include "report/ReportRuntime.h"
 #include "report/ReportServices.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
@@ -61,8 +62,8 @@ VorRTF& Vorbook::rtfDefaults() const
 }
 
 Vorbook::Vorbook()
-    : m_services(engineReportServices()), m_parameters(std::make_unique<ReportParameters>()),
-      m_catalogue(gdi::pdfPrinterCatalogue())
+    : m_services(engineReportServices()), m_runtime(std::make_unique<ReportRuntime>()),
+      m_parameters(std::make_unique<ReportParameters>()), m_catalogue(gdi::pdfPrinterCatalogue())
 {
     InitNewReport();
 }
@@ -70,6 +71,9 @@ Vorbook::Vorbook()
 Vorbook::~Vorbook()
 {
     const QSignalBlocker block(this);
+    // Code a host left in the script control may still name the report: it goes while
+    // the report is whole.
+    m_runtime->unloadScriptControl();
     ClearReport();
 }
 

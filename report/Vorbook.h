@@ -22,6 +22,7 @@ class Connection;
 class Recordset;
 } // namespace ado
 class ReportParameters;
+class ReportRuntime;
 class VorField;
 class VorGroup;
 class VorList;
@@ -173,6 +174,9 @@ public:
     void setServices(std::shared_ptr<const ReportServices> services);
     // The text format new fields start with (the designer's defaults).
     QString newFieldTextFormat() const;
+    // What this report runs its scripts and lays out its rich text with: its own, never
+    // another report's (report/ReportRuntime.h).
+    ReportRuntime& runtime() const { return *m_runtime; }
     // The clipboard the designer's Copy and Paste use: the one the program hands in,
     // shared by all its windows, else one of this report's own.
     ObjectClipboard& objectClipboard();
@@ -266,6 +270,7 @@ private:
     void loadAddins(const xml::Node& node);
 
     std::shared_ptr<const ReportServices> m_services;
+    const std::unique_ptr<ReportRuntime> m_runtime;
     std::unique_ptr<ReportParameters> m_parameters;
     std::unique_ptr<VorGroup> m_firstGroup;
     std::unique_ptr<AddinList> m_addins;

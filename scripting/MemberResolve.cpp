@@ -40,8 +40,8 @@ int resolveMember(const ScriptModel& model, const QString& word, int& ref, int& 
 
 } // namespace
 
-Resolution resolveExpression(const QString& text, int caret, const ScriptModel& model,
-                             bool callTip, bool last, int memberStart)
+Resolution resolveExpression(const QString& text, int caret, const ScriptModel& model, bool callTip,
+                             bool last, int memberStart)
 {
     Resolution r;
     r.memberStart = memberStart;

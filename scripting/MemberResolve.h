@@ -26,8 +26,8 @@ struct Resolution
 // `callTip`: blanks before the caret are skipped, and `memberStart` reports where the
 // last member word starts (it stays `memberStart` when the chain has no member word).
 // `last`: the last word's member is looked up but not followed to its return type.
-Resolution resolveExpression(const QString& text, int caret, const ScriptModel& model,
-                             bool callTip, bool last, int memberStart);
+Resolution resolveExpression(const QString& text, int caret, const ScriptModel& model, bool callTip,
+                             bool last, int memberStart);
 
 // One entry of the member list: the member's name and where it is in the model.
 struct MemberEntry

@@ -21,12 +21,12 @@ CharClass charClass(QChar c)
 const QStringList& keywords()
 {
     static const QStringList table = {
-        "EndIf",  "If",     "Then",   "Else", "End",     "ElseIf", "Select", "Case",
-        "Do",     "While",  "Wend",   "Loop", "Until",   "Dim",    "Set",    "True",
-        "False",  "On",     "Error",  "Goto", "Resume",  "Stop",   "With",   "For",
-        "To",     "Each",   "In",     "Next", "Step",    "Is",     "Not",    "And",
-        "Or",     "Object", "Nothing", "Mod", "CLng",    "CCur",   "CDbl",   "CDate",
-        "Int",    "Fix",    "Rnd",    "Exit", "Function", "Sub"};
+        "EndIf", "If",     "Then",    "Else", "End",      "ElseIf", "Select", "Case",
+        "Do",    "While",  "Wend",    "Loop", "Until",    "Dim",    "Set",    "True",
+        "False", "On",     "Error",   "Goto", "Resume",   "Stop",   "With",   "For",
+        "To",    "Each",   "In",      "Next", "Step",     "Is",     "Not",    "And",
+        "Or",    "Object", "Nothing", "Mod",  "CLng",     "CCur",   "CDbl",   "CDate",
+        "Int",   "Fix",    "Rnd",     "Exit", "Function", "Sub"};
     return table;
 }
 

@@ -18,12 +18,20 @@ struct Entry
 
 const QStringList& procedureStarts()
 {
-    static const QStringList table = {
-        "Friend",          "Sub",                   "Function",
-        "Property",        "Static Sub",            "Static Function",
-        "Static Property", "Private Sub",           "Private Function",
-        "Private Property", "Private Static Sub",   "Private Static Function",
-        "Private Static Property", "Friend Property Get"};
+    static const QStringList table = {"Friend",
+                                      "Sub",
+                                      "Function",
+                                      "Property",
+                                      "Static Sub",
+                                      "Static Function",
+                                      "Static Property",
+                                      "Private Sub",
+                                      "Private Function",
+                                      "Private Property",
+                                      "Private Static Sub",
+                                      "Private Static Function",
+                                      "Private Static Property",
+                                      "Friend Property Get"};
     return table;
 }
 
@@ -38,19 +46,19 @@ const QStringList& procedureEnds()
 const QList<Entry>& openers()
 {
     static const QList<Entry> table = {
-        {"If", 1},   {"ElseIf", 1},       {"Else", 1}, {"#If", 1},   {"#ElseIf", 1},
-        {"#Else", 1}, {"Select Case", 2}, {"Case", 1}, {"Type", 1},  {"Private Type", 1},
-        {"Enum", 1}, {"Private Enum", 1}, {"With", 1}, {"For", 1},   {"Do", 1},
-        {"While", 1}};
+        {"If", 1},      {"ElseIf", 1},       {"Else", 1},        {"#If", 1},
+        {"#ElseIf", 1}, {"#Else", 1},        {"Select Case", 2}, {"Case", 1},
+        {"Type", 1},    {"Private Type", 1}, {"Enum", 1},        {"Private Enum", 1},
+        {"With", 1},    {"For", 1},          {"Do", 1},          {"While", 1}};
     return table;
 }
 
 const QList<Entry>& closers()
 {
     static const QList<Entry> table = {
-        {"ElseIf", 1},  {"Else", 1},     {"End If", 1},   {"#ElseIf", 1}, {"#Else", 1},
-        {"#End If", 1}, {"Case", 1},     {"End Select", 2}, {"End Type", 1}, {"End Enum", 1},
-        {"End With", 1}, {"Next", 1},    {"Loop", 1},     {"Wend", 1}};
+        {"ElseIf", 1},   {"Else", 1}, {"End If", 1},     {"#ElseIf", 1},  {"#Else", 1},
+        {"#End If", 1},  {"Case", 1}, {"End Select", 2}, {"End Type", 1}, {"End Enum", 1},
+        {"End With", 1}, {"Next", 1}, {"Loop", 1},       {"Wend", 1}};
     return table;
 }
 
@@ -121,8 +129,8 @@ QString Indenter::line(QString line)
     line.remove(0, tabs);
     if (line.isEmpty())
         return line;
-    if (m_commentContinues || line.startsWith(u'\'')
-        || line.left(4).compare(u"Rem ", Qt::CaseInsensitive) == 0)
+    if (m_commentContinues || line.startsWith(u'\'') ||
+        line.left(4).compare(u"Rem ", Qt::CaseInsensitive) == 0)
         return commentLine(line);
     if (line.left(3).compare(u"Dim", Qt::CaseInsensitive) == 0)
         return line;
@@ -140,7 +148,7 @@ QString Indenter::line(QString line)
         if (beginsWith(w, end))
             --m_level;
     }
-    const QString out = blanks(4 * m_level) + line;
+    QString out = blanks(4 * m_level) + line;
 
     QString last = w;
     statement(w);

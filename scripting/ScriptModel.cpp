@@ -26,9 +26,9 @@ namespace {
 // Members every automation interface has; a member list offers none of them.
 bool isPlumbing(const QString& name)
 {
-    static const QStringList names = {"QueryInterface", "AddRef",         "Release",
-                                      "GetTypeInfoCount", "GetTypeInfo", "GetIDsOfNames",
-                                      "Invoke"};
+    static const QStringList names = {
+        "QueryInterface", "AddRef",        "Release", "GetTypeInfoCount",
+        "GetTypeInfo",    "GetIDsOfNames", "Invoke"};
     for (const QString& n : names) {
         if (vb::equalsText(name, n))
             return true;
@@ -157,16 +157,23 @@ QString mapTypeName(const QString& type, int* interfaceIndex)
         name.remove(0, 1);
     while (name.endsWith(u'*'))
         name.chop(1);
-    static const QList<std::pair<QString, QString>> table = {
-        {"BSTR", "String"},           {"long", "Long"},
-        {"VARIANT", "Variant"},       {"unsignedlong", "Long"},
-        {"unsigned long", "Long"},    {"unsignedshort", "Integer"},
-        {"unsigned short", "Integer"}, {"short", "Integer"},
-        {"unsignedchar", "Byte"},     {"unsigned char", "Byte"},
-        {"DATE", "Date"},             {"boolean", "Boolean"},
-        {"double", "Double"},         {"CURRENCY", "Currency"},
-        {"single", "Single"},         {"IDispatch", "Object"},
-        {"void", ""}};
+    static const QList<std::pair<QString, QString>> table = {{"BSTR", "String"},
+                                                             {"long", "Long"},
+                                                             {"VARIANT", "Variant"},
+                                                             {"unsignedlong", "Long"},
+                                                             {"unsigned long", "Long"},
+                                                             {"unsignedshort", "Integer"},
+                                                             {"unsigned short", "Integer"},
+                                                             {"short", "Integer"},
+                                                             {"unsignedchar", "Byte"},
+                                                             {"unsigned char", "Byte"},
+                                                             {"DATE", "Date"},
+                                                             {"boolean", "Boolean"},
+                                                             {"double", "Double"},
+                                                             {"CURRENCY", "Currency"},
+                                                             {"single", "Single"},
+                                                             {"IDispatch", "Object"},
+                                                             {"void", ""}};
     for (const auto& [text, script] : table) {
         if (vb::equalsText(name, text)) {
             if (interfaceIndex)
@@ -471,14 +478,13 @@ const ScriptInterface* ScriptModel::interface(int ref, int iface) const
 {
     const ScriptReference* r = reference(ref);
     return r && iface >= 1 && iface <= r->interfaces.size() ? &r->interfaces.at(iface - 1)
-                                                             : nullptr;
+                                                            : nullptr;
 }
 
 const ScriptMethod* ScriptModel::method(int ref, int iface, int member) const
 {
     const ScriptInterface* i = interface(ref, iface);
-    return i && member >= 1 && member <= i->methods.size() ? &i->methods.at(member - 1)
-                                                            : nullptr;
+    return i && member >= 1 && member <= i->methods.size() ? &i->methods.at(member - 1) : nullptr;
 }
 
 const ScriptVariable* ScriptModel::variable(const QString& name) const

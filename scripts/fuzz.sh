@@ -10,6 +10,10 @@
 # corpus only). Without TARGETs every target runs. New inputs that reach new code are
 # kept in build-asan/fuzz/corpus/TARGET; an input that breaks a target is written to
 # build-asan/fuzz/findings/TARGET/ and the script fails.
+#
+# The mutations follow a fixed seed (VOR_FUZZ_SEED, default 1), so a run on a fresh
+# clone tries the same inputs every time: CI stays reproducible, and longer campaigns
+# (another seed, more time) look further.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
@@ -34,7 +38,7 @@ for t in "${targets[@]}"; do
   findings=$dir/findings/$t
   mkdir -p "$corpus" "$findings"
   options=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -print_final_stats=1
-           -artifact_prefix="$findings/")
+           -seed="${VOR_FUZZ_SEED:-1}" -artifact_prefix="$findings/")
   [ -f "$dir/dict/$t.dict" ] && options+=(-dict="$dir/dict/$t.dict")
   [ "$seconds" = 0 ] && options+=(-runs=0)
   log=$dir/$t.log
@@ -43,7 +47,15 @@ for t in "${targets[@]}"; do
   else
     status=1
     echo "$t: FAILED, input kept in $findings/"
-    tail -n 60 "$log"
+    # What the target said (its broken promise or the sanitizer's report), then how
+    # libFuzzer ended.
+    grep -m1 -A8 -E '^(FUZZ FAILURE|==[0-9]+==ERROR)' "$log" || true
+    tail -n 12 "$log"
+    # The input itself, so a finding on a machine that is gone can be replayed.
+    for f in "$findings"/*; do
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -le 65536 ] &&
+        echo "$(basename "$f") (base64): $(base64 -w0 "$f")"
+    done
   fi
 done
 exit $status

@@ -19,6 +19,8 @@ packages=(
   fonts-liberation2 fonts-wqy-zenhei fonts-urw-base35 fonts-cantarell fonts-inter-variable
   fonts-terminus-otb
   clang libclang-rt-14-dev llvm
+  # scripts/check-format.sh and scripts/check-tidy.sh.
+  clang-format clang-tidy
 )
 
 missing=()

@@ -3,7 +3,10 @@
 # tests, then a sanitizer build (clang; ASan + UBSan + LeakSanitizer) of the engine
 # alone (no widgets) with the engine tests and the fuzz targets (scripts/fuzz.sh). Tests
 # run on the offscreen platform inside a private D-Bus session, with a private
-# PostgreSQL server for the database tests.
+# PostgreSQL server for the database tests. Both builds treat warnings as errors
+# (VOR_WERROR), and every C++ file must be formatted as .clang-format says
+# (scripts/check-format.sh) and the folders kept clean must pass clang-tidy
+# (scripts/check-tidy.sh).
 #
 #   scripts/test.sh                      everything, as CI runs it
 #   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing and no sanitizer
@@ -34,11 +37,17 @@ if [ $quick = 1 ]; then
   cmake --build build -j "$jobs"
 else
   bash scripts/install-deps.sh
-  # The same configuration as scripts/run.sh (scripts/configure.sh).
-  bash scripts/configure.sh
+  # The same configuration as scripts/run.sh (scripts/configure.sh), warnings as errors.
+  bash scripts/configure.sh -DVOR_WERROR=ON
   cmake --build build -j "$jobs"
   bash scripts/sanitizer-tree.sh
   cmake --build build-asan -j "$jobs"
+fi
+
+status=0
+if [ $quick = 0 ]; then
+  bash scripts/check-format.sh --all || status=1
+  VOR_JOBS=$jobs bash scripts/check-tidy.sh || status=1
 fi
 
 # shellcheck source=scripts/services.sh
@@ -47,7 +56,6 @@ trap stop_test_services EXIT
 start_test_services
 
 export QT_QPA_PLATFORM=offscreen
-status=0
 dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" "$@" || status=1
 if [ $quick = 0 ]; then
   dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine || status=1

@@ -13,11 +13,6 @@
 
 namespace {
 
-QPointer<QWidget> g_owner;
-QIcon g_ownerIcon;
-QPointer<frmMesajBox> g_modeless;
-std::function<void(const QString&)> g_soundPlayer;
-
 // Design values of the box, in twips.
 constexpr int IconLeft = 180;
 constexpr int IconTop = 180;
@@ -32,7 +27,8 @@ double twipsPerPixel(const QWidget* w)
     return 1440.0 / dpi;
 }
 
-QIcon iconFor(int number)
+// The icon of a style; a box without one shows its owner's icon.
+QIcon iconFor(int number, const QIcon& ownerIcon)
 {
     QStyle* style = QApplication::style();
     switch (number) {
@@ -45,7 +41,7 @@ QIcon iconFor(int number)
     case 64:
         return style->standardIcon(QStyle::SP_MessageBoxInformation);
     default:
-        return g_ownerIcon.isNull() ? style->standardIcon(QStyle::SP_DesktopIcon) : g_ownerIcon;
+        return ownerIcon.isNull() ? style->standardIcon(QStyle::SP_DesktopIcon) : ownerIcon;
     }
 }
 
@@ -99,13 +95,15 @@ void frmMesajBox::DisplayMessage(QWidget* frmpOwner, const QString& spMessage, i
         }
     }
     if (!m_soundAlias.isEmpty()) {
-        if (g_soundPlayer)
-            g_soundPlayer(m_soundAlias);
+        if (m_playSound)
+            m_playSound(m_soundAlias);
         else
             QApplication::beep();
     }
     const int iconPx = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    m_icon->setPixmap(iconFor(m_iconNumber).pixmap(iconPx, iconPx));
+    // ShowMessage gives the box its owner's icon; an icon Qt falls back on is none.
+    const QIcon ownerIcon = testAttribute(Qt::WA_SetWindowIcon) ? windowIcon() : QIcon();
+    m_icon->setPixmap(iconFor(m_iconNumber, ownerIcon).pixmap(iconPx, iconPx));
     m_icon->setGeometry(px(IconLeft), px(IconTop), iconPx, iconPx);
 
     // Text width: the natural width of the unwrapped text, at most 500 pixels.
@@ -283,55 +281,55 @@ void frmMesajBox::closeEvent(QCloseEvent* event)
         done(lResponse);
 }
 
-void SetMessageOwner(QWidget* owner, const QIcon& icon)
+int ShowMessage(MessageBoxServices& services, const QString& spMessage, int vbpOptions,
+                const QString& spCaption, bool fpModeless)
 {
-    g_owner = owner;
-    g_ownerIcon = icon;
-}
-
-int ShowMessage(const QString& spMessage, int vbpOptions, const QString& spCaption, bool fpModeless)
-{
-    if (!fpModeless) {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    }
+    QWidget* owner = services.owner.data();
     if (fpModeless) {
-        UnloadModelessMessage();
-        g_modeless = new frmMesajBox(g_owner);
-        g_modeless->setAttribute(Qt::WA_DeleteOnClose);
-        if (!g_ownerIcon.isNull())
-            g_modeless->setWindowIcon(g_ownerIcon);
-        g_modeless->DisplayMessage(g_owner, spMessage, vbpOptions, spCaption, true);
+        UnloadModelessMessage(services);
+        auto* box = new frmMesajBox(owner);
+        services.modeless = box;
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setSoundPlayer(services.playSound);
+        if (!services.ownerIcon.isNull())
+            box->setWindowIcon(services.ownerIcon);
+        box->DisplayMessage(owner, spMessage, vbpOptions, spCaption, true);
         return 0;
     }
-    frmMesajBox box(g_owner);
-    if (!g_ownerIcon.isNull())
-        box.setWindowIcon(g_ownerIcon);
-    box.DisplayMessage(g_owner, spMessage, vbpOptions, spCaption, false);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    frmMesajBox box(owner);
+    box.setSoundPlayer(services.playSound);
+    if (!services.ownerIcon.isNull())
+        box.setWindowIcon(services.ownerIcon);
+    box.DisplayMessage(owner, spMessage, vbpOptions, spCaption, false);
     box.repaint();
     return box.lResponse;
 }
 
-void UnloadModelessMessage()
+int ShowMessage(const QString& spMessage, int vbpOptions, const QString& spCaption, QWidget* owner)
 {
-    if (g_modeless)
-        delete g_modeless.data();
-    g_modeless = nullptr;
+    MessageBoxServices services;
+    services.owner = owner;
+    return ShowMessage(services, spMessage, vbpOptions, spCaption, false);
 }
 
-frmMesajBox* ModelessMessage()
+void UnloadModelessMessage(MessageBoxServices& services)
 {
-    return g_modeless.data();
+    delete services.modeless.data();
+    services.modeless = nullptr;
 }
 
-void SetMessageSoundPlayer(std::function<void(const QString&)> player)
+frmMesajBox* ModelessMessage(const MessageBoxServices& services)
 {
-    g_soundPlayer = std::move(player);
+    return services.modeless.data();
 }
 
-MessagePresenter MessageBoxPresenter()
+MessagePresenter MessageBoxPresenter(std::shared_ptr<MessageBoxServices> services)
 {
-    return [](const QString& text, int style, const QString& caption) {
-        ShowMessage(text, style, caption, false);
+    if (!services)
+        services = std::make_shared<MessageBoxServices>();
+    return [services](const QString& text, int style, const QString& caption) {
+        ShowMessage(*services, text, style, caption, false);
     };
 }

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -33,6 +34,13 @@ class frmMesajBox : public QDialog
     Q_OBJECT
 public:
     explicit frmMesajBox(QWidget* owner = nullptr);
+
+    // Plays the box's sound by its alias ("SystemExclamation", …); without one the
+    // desktop's bell rings.
+    void setSoundPlayer(std::function<void(const QString& alias)> player)
+    {
+        m_playSound = std::move(player);
+    }
 
     // Lays the box out and shows it; a modal box returns when it is hidden.
     void DisplayMessage(QWidget* frmpOwner, const QString& spMessage, int vbpOptions,
@@ -63,22 +71,36 @@ private:
     int m_cancelIndex = -1;
     int m_iconNumber = 15;
     QString m_soundAlias;
+    std::function<void(const QString&)> m_playSound;
 };
 
-// Stores the owner window and its icon for every later box.
-void SetMessageOwner(QWidget* owner, const QIcon& icon);
+// What the message box takes from the program around it. A program makes one with its
+// services and hands it to whatever shows boxes for it (its windows, its reports'
+// message presenter); its main window fills in the owner once it exists.
+struct MessageBoxServices
+{
+    // The window the boxes belong to (their parent) and the icon they show; none: a
+    // box is a window of its own.
+    QPointer<QWidget> owner;
+    QIcon ownerIcon;
+    // Plays a system sound by its alias ("SystemExclamation", …); tests record what
+    // would be heard. Empty: the desktop's bell.
+    std::function<void(const QString& alias)> playSound;
+    // The modeless box on screen, if any.
+    QPointer<frmMesajBox> modeless;
+};
 
-// Shows the box and returns the answer; a modeless box returns 0 at once and stays
-// on screen until UnloadModelessMessage.
+// Shows the box over the services' owner and returns the answer; a modeless box
+// returns 0 at once and stays on screen until UnloadModelessMessage.
+int ShowMessage(MessageBoxServices& services, const QString& spMessage, int vbpOptions = 0,
+                const QString& spCaption = QString(), bool fpModeless = false);
+// A modal box over `owner` (none: a window of its own), with the desktop's bell.
 int ShowMessage(const QString& spMessage, int vbpOptions = 0, const QString& spCaption = QString(),
-                bool fpModeless = false);
-void UnloadModelessMessage();
-frmMesajBox* ModelessMessage();
+                QWidget* owner = nullptr);
+void UnloadModelessMessage(MessageBoxServices& services);
+frmMesajBox* ModelessMessage(const MessageBoxServices& services);
 
-// Plays a system sound by its alias ("SystemExclamation", …). Replaceable, so tests
-// can record what would be heard; the default rings the desktop's bell.
-void SetMessageSoundPlayer(std::function<void(const QString& alias)> player);
-
-// Shows error reports (and other engine messages) in this message box; a program with
-// windows hands it to its reports (ReportServices::messagePresenter).
-MessagePresenter MessageBoxPresenter();
+// Shows error reports (and other engine messages) in this message box, over the
+// services' owner (none given: boxes of their own); a program with windows hands it to
+// its reports (ReportServices::messagePresenter).
+MessagePresenter MessageBoxPresenter(std::shared_ptr<MessageBoxServices> services = {});

@@ -33,9 +33,7 @@ namespace scriptedit {
 class ScriptTextBox : public QPlainTextEdit
 {
 public:
-    ScriptTextBox(ScriptEditor* editor)
-        : QPlainTextEdit(editor)
-        , m_editor(editor)
+    ScriptTextBox(ScriptEditor* editor) : QPlainTextEdit(editor), m_editor(editor)
     {
         setLineWrapMode(QPlainTextEdit::NoWrap);
         setAcceptDrops(true);
@@ -151,8 +149,8 @@ QString editorText(QString text)
 // The key's shift state as the key handler counts it: 1 Shift, 2 Ctrl, 4 Alt.
 int shiftState(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-           | (modifiers & Qt::AltModifier ? 4 : 0);
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
 QIcon memberIcon(bool property)
@@ -184,13 +182,10 @@ class ColoringFrame
 {
 public:
     ColoringFrame(QPlainTextEdit* box, bool& internal, bool keepSelection = true)
-        : m_box(box)
-        , m_internal(internal)
-        , m_wasInternal(internal)
-        , m_scroll(box->verticalScrollBar()->value())
-        , m_hscroll(box->horizontalScrollBar()->value())
-        , m_keepSelection(keepSelection)
-        , m_selection(box->textCursor()) // a cursor follows the edits made meanwhile
+        : m_box(box), m_internal(internal), m_wasInternal(internal),
+          m_scroll(box->verticalScrollBar()->value()),
+          m_hscroll(box->horizontalScrollBar()->value()), m_keepSelection(keepSelection),
+          m_selection(box->textCursor()) // a cursor follows the edits made meanwhile
     {
         m_internal = true;
         if (!m_wasInternal)
@@ -221,9 +216,7 @@ private:
     QTextCursor m_selection;
 };
 
-ScriptEditor::ScriptEditor(QWidget* parent)
-    : QWidget(parent)
-    , m_ask(messageBoxAsk())
+ScriptEditor::ScriptEditor(QWidget* parent) : QWidget(parent), m_ask(messageBoxAsk())
 {
     m_txt = new ScriptTextBox(this);
     QFont font(QStringLiteral("Courier New TUR"));
@@ -248,9 +241,7 @@ ScriptEditor::ScriptEditor(QWidget* parent)
     m_tip->setFrameShape(QFrame::Box);
     m_tip->hide();
 
-    m_lineAsk = [this] {
-        return QInputDialog::getText(this, tr("Goto Line"), tr("Enter Line:"));
-    };
+    m_lineAsk = [this] { return QInputDialog::getText(this, tr("Goto Line"), tr("Enter Line:")); };
 
     connect(m_txt, &QPlainTextEdit::textChanged, this, &ScriptEditor::textChanged);
     connect(m_txt, &QPlainTextEdit::cursorPositionChanged, this, &ScriptEditor::selectionChanged);
@@ -453,8 +444,8 @@ void ScriptEditor::gotoLine(int line)
             return;
         line = int(number);
     }
-    const QTextBlock block = line == 0 ? m_txt->textCursor().block()
-                                       : m_txt->document()->findBlockByNumber(line - 1);
+    const QTextBlock block =
+        line == 0 ? m_txt->textCursor().block() : m_txt->document()->findBlockByNumber(line - 1);
     if (!block.isValid())
         return;
     QTextCursor c = m_txt->textCursor();
@@ -564,7 +555,10 @@ bool ScriptEditor::keyDown(int key, Qt::KeyboardModifiers modifiers)
     case Qt::Key_PageUp:
         if (!listShown)
             return false;
-        moveListSelection(key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : key == Qt::Key_PageDown ? 10 : -10);
+        moveListSelection(key == Qt::Key_Down       ? 1
+                          : key == Qt::Key_Up       ? -1
+                          : key == Qt::Key_PageDown ? 10
+                                                    : -10);
         return true;
     case Qt::Key_Tab:
         blockIndent(shift);
@@ -770,7 +764,8 @@ void ScriptEditor::colorizeRange(int start, int length)
     if (start < 1 || length < 1)
         colorBlocks(0, doc->blockCount() - 1);
     else
-        colorBlocks(doc->findBlock(start).blockNumber(), doc->findBlock(start + length - 1).blockNumber());
+        colorBlocks(doc->findBlock(start).blockNumber(),
+                    doc->findBlock(start + length - 1).blockNumber());
     m_coloringReady = true;
 }
 
@@ -930,7 +925,8 @@ void ScriptEditor::commitMember()
     const int scroll = m_txt->verticalScrollBar()->value();
     QTextCursor c(m_txt->document());
     c.setPosition(m_memberStart);
-    c.setPosition(m_memberStart + scripting::wordLengthAt(text, m_memberStart), QTextCursor::KeepAnchor);
+    c.setPosition(m_memberStart + scripting::wordLengthAt(text, m_memberStart),
+                  QTextCursor::KeepAnchor);
     m_txt->setTextCursor(c);
     m_txt->textCursor().insertText(item->text());
     m_list->hide();
@@ -952,8 +948,8 @@ void ScriptEditor::showCallTip(bool space)
     if (space || r.ref <= 0 || r.iface < 0 || caret < 1)
         return;
     const QChar c = text.at(caret - 1);
-    if (c == u'.'
-        || ((c == u')' || scripting::charClass(c) == scripting::WordChar) && m_memberStart <= caret))
+    if (c == u'.' ||
+        ((c == u')' || scripting::charClass(c) == scripting::WordChar) && m_memberStart <= caret))
         showMemberList(true);
 }
 

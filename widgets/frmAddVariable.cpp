@@ -10,9 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmAddVariable::frmAddVariable(QWidget* parent)
-    : QDialog(parent)
-    , m_ask(messageBoxAsk())
+frmAddVariable::frmAddVariable(QWidget* parent) : QDialog(parent), m_ask(messageBoxAsk())
 {
     setWindowTitle(tr("Add Variable"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));

@@ -52,8 +52,8 @@ int findInText(const QString& text, const QString& what, int start, int end, int
         if (!(options & WholeWord))
             return true;
         const int after = at + int(needle.size());
-        return (at == 0 || !isWordChar(text.at(at - 1)))
-               && (after >= text.size() || !isWordChar(text.at(after)));
+        return (at == 0 || !isWordChar(text.at(at - 1))) &&
+               (after >= text.size() || !isWordChar(text.at(after)));
     };
     if (backward) {
         for (int at = end - int(needle.size()); at >= start; --at) {
@@ -74,9 +74,7 @@ int findInText(const QString& text, const QString& what, int start, int end, int
     return -1;
 }
 
-frmFindText::frmFindText(QWidget* parent)
-    : QDialog(parent)
-    , m_ask(messageBoxAsk())
+frmFindText::frmFindText(QWidget* parent) : QDialog(parent), m_ask(messageBoxAsk())
 {
     setWindowTitle(tr("Find"));
     m_find = new QComboBox(this);
@@ -228,7 +226,8 @@ int frmFindText::findNextMatch(const QString& what, int from, int replacedAt)
     const QTextCursor cursor = m_target->textCursor();
     const int selStart = cursor.selectionStart();
     const int selEnd = cursor.selectionEnd();
-    const int options = (m_whole->isChecked() ? WholeWord : 0) | (m_case->isChecked() ? MatchCase : 0);
+    const int options =
+        (m_whole->isChecked() ? WholeWord : 0) | (m_case->isChecked() ? MatchCase : 0);
     const QString text = m_target->toPlainText();
     int at;
     if (from >= 0) {

@@ -77,20 +77,19 @@ private:
 
 bool makeCustomerDatabase(const QString& path, int rows)
 {
-    static const char* const first[] = {"Anna",  "Ben",  "Clara", "David", "Elena",
-                                        "Felix", "Greta", "Hugo", "Ines",  "Jonas",
-                                        "Karin", "Lars", "Marta", "Nils",  "Olga",
-                                        "Paul",  "Rosa", "Sven",  "Tina",  "Uwe"};
-    static const char* const last[] = {"Almeida",   "Berger", "Costa",  "Dubois",  "Eriksson",
-                                       "Fischer",   "Garcia", "Hansen", "Ivanova", "Jansen",
-                                       "Kowalski",  "Lindqvist", "Moreau", "Novak", "Olsen",
-                                       "Petrov",    "Rossi",  "Schmidt", "Torres", "Weber"};
+    static const char* const first[] = {"Anna", "Ben",  "Clara", "David", "Elena", "Felix", "Greta",
+                                        "Hugo", "Ines", "Jonas", "Karin", "Lars",  "Marta", "Nils",
+                                        "Olga", "Paul", "Rosa",  "Sven",  "Tina",  "Uwe"};
+    static const char* const last[] = {"Almeida",  "Berger",    "Costa",   "Dubois",  "Eriksson",
+                                       "Fischer",  "Garcia",    "Hansen",  "Ivanova", "Jansen",
+                                       "Kowalski", "Lindqvist", "Moreau",  "Novak",   "Olsen",
+                                       "Petrov",   "Rossi",     "Schmidt", "Torres",  "Weber"};
     static const char* const places[][2] = {
-        {"Lisbon", "Portugal"}, {"Porto", "Portugal"}, {"Madrid", "Spain"},
-        {"Seville", "Spain"},   {"Lyon", "France"},    {"Paris", "France"},
+        {"Lisbon", "Portugal"}, {"Porto", "Portugal"},  {"Madrid", "Spain"},
+        {"Seville", "Spain"},   {"Lyon", "France"},     {"Paris", "France"},
         {"Munich", "Germany"},  {"Hamburg", "Germany"}, {"Milan", "Italy"},
-        {"Naples", "Italy"},    {"Oslo", "Norway"},    {"Bergen", "Norway"},
-        {"Krakow", "Poland"},   {"Gdansk", "Poland"},  {"Brno", "Czechia"},
+        {"Naples", "Italy"},    {"Oslo", "Norway"},     {"Bergen", "Norway"},
+        {"Krakow", "Poland"},   {"Gdansk", "Poland"},   {"Brno", "Czechia"},
         {"Prague", "Czechia"}};
     QFile::remove(path);
     const QString conn = QStringLiteral("bench-customer");
@@ -113,8 +112,8 @@ bool makeCustomerDatabase(const QString& path, int rows)
             const char* lastName = last[rng.below(20)];
             const char* firstName = first[rng.below(20)];
             q.bindValue(0, id);
-            q.bindValue(1, QStringLiteral("%1 %2").arg(QLatin1String(firstName),
-                                                       QLatin1String(lastName)));
+            q.bindValue(
+                1, QStringLiteral("%1 %2").arg(QLatin1String(firstName), QLatin1String(lastName)));
             q.bindValue(2, QLatin1String(place[0]));
             q.bindValue(3, QLatin1String(place[1]));
             q.bindValue(4, double(rng.below(10000000)) / 100.0);
@@ -341,14 +340,15 @@ int runOne(char shape, int rows, const QString& db, const QString& dir)
         const qint64 rss1 = statusKb("VmRSS");
         QElapsedTimer tp;
         tp.start();
-        const QString pdf = dir + QStringLiteral("/out-%1-%2.pdf").arg(QLatin1Char(shape)).arg(rows);
+        const QString pdf =
+            dir + QStringLiteral("/out-%1-%2.pdf").arg(QLatin1Char(shape)).arg(rows);
         runner.printPdf(pdf);
         const double pdfSeconds = tp.nsecsElapsed() / 1e9;
         const double total = storeSeconds + pdfSeconds;
         const qint64 peak = statusKb("VmHWM");
         const double pdfBytes = double(QFileInfo(pdf).size());
-        std::printf("%-5c %7d %6d %9.3f %9.3f %9.3f %10.0f %10.0f %9.1f %10.0f %8.1f\n", shape, rows,
-                    pages, storeSeconds, pdfSeconds, total, rows / storeSeconds, rows / total,
+        std::printf("%-5c %7d %6d %9.3f %9.3f %9.3f %10.0f %10.0f %9.1f %10.0f %8.1f\n", shape,
+                    rows, pages, storeSeconds, pdfSeconds, total, rows / storeSeconds, rows / total,
                     pages ? double(rss1 - rss0) / pages : 0.0, pages ? pdfBytes / pages : 0.0,
                     peak / 1024.0);
         printUsage();
@@ -419,8 +419,7 @@ int main(int argc, char** argv)
             child.setProcessChannelMode(QProcess::ForwardedOutputChannel);
             child.start(QCoreApplication::applicationFilePath(),
                         {QStringLiteral("--one"), QString(shape), QString::number(rows),
-                         shape == u'p' ? customerDb : itemsDb,
-                         keep.isEmpty() ? dir.path() : keep});
+                         shape == u'p' ? customerDb : itemsDb, keep.isEmpty() ? dir.path() : keep});
             child.waitForFinished(-1);
         }
     }

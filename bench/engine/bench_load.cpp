@@ -15,13 +15,13 @@ namespace {
 
 QString reportText(int objects, bool designerNames)
 {
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n"
-                                  "<REPORT>\r\n<GROUP>\r\n<Name>G</Name>\r\n<BODY>\r\n<OBJECTS>\r\n");
+    QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n"
+                       "<REPORT>\r\n<GROUP>\r\n<Name>G</Name>\r\n<BODY>\r\n<OBJECTS>\r\n");
     for (int i = 1; i <= objects; ++i) {
-        const QString name = designerNames
-                                 ? (i == 1 ? QStringLiteral("NewField")
-                                           : QStringLiteral("NewField%1").arg(i))
-                                 : QStringLiteral("Amount_%1").arg(i);
+        const QString name = designerNames ? (i == 1 ? QStringLiteral("NewField")
+                                                     : QStringLiteral("NewField%1").arg(i))
+                                           : QStringLiteral("Amount_%1").arg(i);
         text += QStringLiteral("<OBJECT>\r\n<Name>%1</Name>\r\n<X1>%2</X1>\r\n<Y1>1</Y1>\r\n"
                                "<X2>%3</X2>\r\n<Y2>5</Y2>\r\n<Value>v</Value>\r\n</OBJECT>\r\n")
                     .arg(name)
@@ -65,8 +65,8 @@ int main(int argc, char** argv)
             const qint64 save = t.elapsed();
             if (saved.isEmpty())
                 return 1;
-            std::printf("%-10d %-16s %10lld %10lld\n", n, designerNames ? "NewField, 2, ..." : "own",
-                        load, save);
+            std::printf("%-10d %-16s %10lld %10lld\n", n,
+                        designerNames ? "NewField, 2, ..." : "own", load, save);
             std::fflush(stdout);
         }
     }

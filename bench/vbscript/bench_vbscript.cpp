@@ -5,9 +5,9 @@
 //   (b) Eval of a field expression after a reset, once with the same text every
 //       time and once with a text that changes per record.
 
+#include "platform/automation/ClassRegistry.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
-#include "platform/automation/ClassRegistry.h"
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/ScriptControl.h"
 
@@ -138,11 +138,11 @@ int main(int argc, char** argv)
     const int vbHeight = section->m_height;
 
     // the same frame written as report authors often do: members without object names
-    const QString vbBareCode = QStringLiteral(
-        "Sub SectionScript()\r\n"
-        "If GroupCounter Mod 2 = 0 Then Visible = 0 Else Visible = 1\r\n"
-        "Height = Height + 1\r\n"
-        "Title = Name & \" \" & PageNumber\r\nEnd Sub\r\n");
+    const QString vbBareCode =
+        QStringLiteral("Sub SectionScript()\r\n"
+                       "If GroupCounter Mod 2 = 0 Then Visible = 0 Else Visible = 1\r\n"
+                       "Height = Height + 1\r\n"
+                       "Title = Name & \" \" & PageNumber\r\nEnd Sub\r\n");
     const double vbBareFrame = timeIt(n, [&](int i) {
         group->m_counter = i;
         sc.Reset();

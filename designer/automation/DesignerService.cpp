@@ -44,11 +44,8 @@ bool validObjectPath(const QString& path)
 
 // ------------------------------------------------------------------------- factory
 
-DesignerService::DesignerService(QDBusConnection connection, WindowFactory windows,
-                                 QObject* parent)
-    : QObject(parent),
-      m_connection(std::move(connection)),
-      m_windows(std::move(windows)),
+DesignerService::DesignerService(QDBusConnection connection, WindowFactory windows, QObject* parent)
+    : QObject(parent), m_connection(std::move(connection)), m_windows(std::move(windows)),
       m_watcher(new QDBusServiceWatcher(this))
 {
     // libdbus stops reading a connection that holds more than 63 MiB of received
@@ -289,9 +286,8 @@ void DesignerInstance::callOwner(const char* method, const QVariantList& args)
 {
     if (m_ownerPath.isEmpty())
         return;
-    QDBusMessage call = QDBusMessage::createMethodCall(m_client, m_ownerPath,
-                                                       QString::fromLatin1(OwnerInterface),
-                                                       QString::fromLatin1(method));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        m_client, m_ownerPath, QString::fromLatin1(OwnerInterface), QString::fromLatin1(method));
     call.setArguments(args);
     call.setAutoStartService(false);
     // Fire and forget: the owner's answer, or its failure, changes nothing here.

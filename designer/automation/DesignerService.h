@@ -181,7 +181,7 @@ private:
     QString m_path;
     std::unique_ptr<DesignerWindowHost> m_window;
     std::unique_ptr<DesignerWindowHost> m_closedWindow; // deleted after its close returned
-    QString m_ownerPath; // empty: no owner
+    QString m_ownerPath;                                // empty: no owner
     int m_calls = 0;
     bool m_retired = false;
     bool m_finishing = false;

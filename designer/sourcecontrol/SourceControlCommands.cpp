@@ -39,8 +39,7 @@ struct SourceControlCommands::Session
 
 SourceControlCommands::SourceControlCommands(SourceControlWindow window)
     : m_window(std::move(window))
-{
-}
+{}
 
 SourceControlCommands::Session SourceControlCommands::open(Vorbook& report)
 {
@@ -165,8 +164,7 @@ void SourceControlCommands::AddToSourceSafe()
     UpdateSourceSafeState();
 }
 
-template <typename F>
-void SourceControlCommands::onItem(const QString& title, F&& body)
+template <typename F> void SourceControlCommands::onItem(const QString& title, F&& body)
 {
     Vorbook* report = m_window.report();
     if (!report)
@@ -243,9 +241,8 @@ void SourceControlCommands::UndoCheckout()
 {
     onItem(QStringLiteral("Undo Checkout"), [this](Vorbook& report, vss::Item& item) {
         const bool changes = item.IsDifferent(report.FileName()) || dirty();
-        if (changes &&
-            m_window.showMessage(ChangesLost, YesNoQuestion, QStringLiteral("Undo Checkout")) ==
-                AnswerNo)
+        if (changes && m_window.showMessage(ChangesLost, YesNoQuestion,
+                                            QStringLiteral("Undo Checkout")) == AnswerNo)
             return;
         item.UndoCheckout(report.FileName());
         m_menus.checkIn = false;

@@ -11,7 +11,7 @@ class Error;
 namespace vss {
 class Database;
 class Item;
-}
+} // namespace vss
 
 // The designer window's source-control commands (the "&Source Safe" menu): configure,
 // check in, check out, undo check-out, get latest version and compare, and the query
@@ -90,8 +90,7 @@ private:
     Session open(Vorbook& report);
     // Runs a command on the report's item: errors go to the error report under `title`,
     // and the toolbar mirrors the menus afterwards.
-    template <typename F>
-    void onItem(const QString& title, F&& body);
+    template <typename F> void onItem(const QString& title, F&& body);
     bool dirty() const;
     void reload();
     void mirror();

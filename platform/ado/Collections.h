@@ -49,6 +49,8 @@ private:
 class ErrorObject : public automation::Dispatch<ErrorObject>
 {
 public:
+    // Holds an error to describe it, not to raise it.
+    // NOLINTNEXTLINE(bugprone-throw-keyword-missing)
     explicit ErrorObject(vb::Error e) : m_error(std::move(e)) {}
     static const automation::MemberTable& members();
 

@@ -63,7 +63,7 @@ void Connection::setCommandTimeout(int seconds)
 QString Connection::provider() const
 {
     const ConnectionString cs = ConnectionString::parse(m_connectionString);
-    const QString p = cs.value(QStringLiteral("Provider"));
+    QString p = cs.value(QStringLiteral("Provider"));
     if (!p.isEmpty())
         return p;
     return providerFamily(QString(), cs);

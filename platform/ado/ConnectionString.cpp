@@ -82,8 +82,7 @@ QList<ConnectionString::Piece> ConnectionString::pieces(const QString& text)
             }
             valueEnd = i;
             if (!closed)
-                p.error =
-                    QStringLiteral("Unterminated quote in the value of \"%1\"").arg(p.key);
+                p.error = QStringLiteral("Unterminated quote in the value of \"%1\"").arg(p.key);
             while (i < n && isBlank(text[i]))
                 ++i;
             if (i < n && text[i] != QLatin1Char(';')) {

@@ -363,9 +363,9 @@ namespace {
 
 // Walks one of the driver manager's lists (drivers, data sources) and gives the names.
 // `fetch` reads the entry in the given direction into the name buffer.
-QStringList driverManagerList(
-    const std::function<SQLRETURN(SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
-                                  SQLSMALLINT size)>& fetch)
+QStringList
+driverManagerList(const std::function<SQLRETURN(SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
+                                                SQLSMALLINT size)>& fetch)
 {
     QStringList names;
     SQLHENV env = nullptr;
@@ -386,26 +386,26 @@ QStringList driverManagerList(
 
 QStringList odbcDrivers()
 {
-    return driverManagerList([](SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
-                                SQLSMALLINT size) {
-        SQLCHAR attributes[2048];
-        SQLSMALLINT nameLength = 0;
-        SQLSMALLINT attrLength = 0;
-        return SQLDrivers(env, direction, name, size, &nameLength, attributes,
-                          sizeof(attributes), &attrLength);
-    });
+    return driverManagerList(
+        [](SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name, SQLSMALLINT size) {
+            SQLCHAR attributes[2048];
+            SQLSMALLINT nameLength = 0;
+            SQLSMALLINT attrLength = 0;
+            return SQLDrivers(env, direction, name, size, &nameLength, attributes,
+                              sizeof(attributes), &attrLength);
+        });
 }
 
 QStringList odbcDataSources()
 {
-    return driverManagerList([](SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
-                                SQLSMALLINT size) {
-        SQLCHAR description[512];
-        SQLSMALLINT nameLength = 0;
-        SQLSMALLINT descLength = 0;
-        return SQLDataSources(env, direction, name, size, &nameLength, description,
-                              sizeof(description), &descLength);
-    });
+    return driverManagerList(
+        [](SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name, SQLSMALLINT size) {
+            SQLCHAR description[512];
+            SQLSMALLINT nameLength = 0;
+            SQLSMALLINT descLength = 0;
+            return SQLDataSources(env, direction, name, size, &nameLength, description,
+                                  sizeof(description), &descLength);
+        });
 }
 
 } // namespace ado::native

@@ -28,7 +28,7 @@ bool keyIs(const QString& key, const char* name)
 
 QString stripBraces(const QString& value)
 {
-    const QString v = value.trimmed();
+    QString v = value.trimmed();
     if (v.size() >= 2 && v.startsWith(QLatin1Char('{')) && v.endsWith(QLatin1Char('}')))
         return v.mid(1, v.size() - 2).replace(QStringLiteral("}}"), QStringLiteral("}"));
     return v;
@@ -52,10 +52,10 @@ QString existingFile(const QString& dataSource, const QString& provider, const Q
             info = inFolder;
     }
     if (!info.exists()) {
-        const QString where =
-            lookInFolder ? QStringLiteral(" (looked in \"%1\" and in the current folder)")
-                               .arg(QDir::toNativeSeparators(folder))
-                         : QString();
+        const QString where = lookInFolder
+                                  ? QStringLiteral(" (looked in \"%1\" and in the current folder)")
+                                        .arg(QDir::toNativeSeparators(folder))
+                                  : QString();
         throw error(err::ProviderError, Source,
                     QStringLiteral("%1: the database file \"%2\" does not exist%3.")
                         .arg(provider, QDir::toNativeSeparators(path), where));
@@ -240,7 +240,8 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
         if (!havePassword && (extended.contains(QStringLiteral("Password")) ||
                               extended.contains(QStringLiteral("PWD")))) {
             havePassword = true;
-            pass = extended.value(QStringLiteral("Password"), extended.value(QStringLiteral("PWD")));
+            pass =
+                extended.value(QStringLiteral("Password"), extended.value(QStringLiteral("PWD")));
         }
         QList<ConnectionString::Pair> pairs = cs.pairs();
         pairs.append(extended.pairs());

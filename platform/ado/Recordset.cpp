@@ -189,7 +189,7 @@ vb::Variant Field::getChunk(qint32 size)
         throw error(err::ArgumentsWrong, QStringLiteral("Field.GetChunk"));
     Recordset& rs = recordset("Field.GetChunk");
     rs.checkCurrent("Field.GetChunk");
-    const vb::Variant v = rs.cell(m_index);
+    vb::Variant v = rs.cell(m_index);
     if (v.isNull())
         return v;
     // A move (even back to the same record) starts the value from its beginning again.
@@ -555,8 +555,8 @@ void Recordset::fetchStreamed(const char* member)
     if (m_query->next()) {
         const int n = m_fields->count();
         for (int c = 0; c < n; ++c)
-            m_window.push_back(valueFromDatabase(
-                m_query->value(c), m_fields->m_fields[std::size_t(c)]->m_info.type));
+            m_window.push_back(valueFromDatabase(m_query->value(c),
+                                                 m_fields->m_fields[std::size_t(c)]->m_info.type));
         ++m_rowCount;
         // Rows further behind than the walk steps back are let go.
         while (m_windowFirst < m_pos - StreamLookBack) {
@@ -774,6 +774,7 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
 
     // Client cursor: every row now, converted once.
     std::vector<int> types;
+    types.reserve(infos.size());
     for (const FieldInfo& f : infos)
         types.push_back(f.type);
     if (!readRows(*query, types, m_cells, m_rowCount)) {

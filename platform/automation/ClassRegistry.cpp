@@ -33,7 +33,7 @@ QJsonArray listedClasses(const QJsonObject& metaData)
 
 bool pluginListsClass(const QJsonObject& metaData, const QString& className)
 {
-    for (const QJsonValue& v : listedClasses(metaData))
+    for (const auto& v : listedClasses(metaData))
         if (vb::equalsText(v.toString(), className))
             return true;
     return false;
@@ -130,7 +130,7 @@ bool ClassRegistry::loadLibraryFor(const QString& progId)
                     QLatin1String(VorlaneClassLibrary_iid))
                     continue;
                 // The first folder that makes a name wins.
-                for (const QJsonValue& v : listedClasses(metaData)) {
+                for (const auto& v : listedClasses(metaData)) {
                     const QString key = vb::foldCase(v.toString());
                     if (!m_libraryFiles.contains(key))
                         m_libraryFiles.insert(key, file.absoluteFilePath());

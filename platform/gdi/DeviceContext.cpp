@@ -170,7 +170,8 @@ std::shared_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font,
     layout->setCacheEnabled(true);
     layout->beginLayout();
     QTextLine line = layout->createLine();
-    line.setLineWidth(std::numeric_limits<int>::max() / 256);
+    constexpr int unbounded = std::numeric_limits<int>::max() / 256;
+    line.setLineWidth(unbounded);
     layout->endLayout();
     return layout;
 }
@@ -200,7 +201,7 @@ Font::Shaped Font::shaped(QPaintDevice* device, const QString& line) const
     } else if (!line.isEmpty()) {
         s.advance = d.exactMetrics->horizontalAdvance(line);
     }
-    return *d.lines.insert(line, std::move(s));
+    return *d.lines.emplace(line, std::move(s));
 }
 
 qreal Font::lineAdvance(QPaintDevice* device, const QString& line) const
@@ -296,8 +297,7 @@ const Font::ForDevice::Glyph& Font::glyph(ForDevice& d, QChar c) const
         ShapedAlone alone;
         g.plain = shapeAlone(d.font, d.device, QString(c), alone) && alone.raw == d.raw &&
                   alone.ascent == d.rawAscent && alone.glyphs == own &&
-                  alone.positions.first() == QPointF(0, alone.ascent) &&
-                  alone.advance == g.advance;
+                  alone.positions.first() == QPointF(0, alone.ascent) && alone.advance == g.advance;
     }
     if (u < 256)
         return d.latinGlyphs[u].emplace(g);
@@ -1001,8 +1001,8 @@ namespace {
 
 // Whether every glyph of an unturned line of text drawn with its cell at (x, y) lies
 // inside the rectangle: then clipping to it changes nothing.
-bool inkInside(const Font& font, QPaintDevice* device, int x, int y, const QString& text,
-               int width, const QRect& r)
+bool inkInside(const Font& font, QPaintDevice* device, int x, int y, const QString& text, int width,
+               const QRect& r)
 {
     const Font::Cell& cell = font.cell(device);
     const int height = cell.ascent + cell.descent;
@@ -1072,7 +1072,8 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
         // is drawn in, instead of having each text item shaped again; the painter's
         // pen and font are not needed then. The lines under or through the text
         // QTextLine::draw draws itself.
-        pdf::Engine* pdfEngine = shaped.drawable() && p.paintEngine()->type() == pdf::Engine::kType &&
+        pdf::Engine* pdfEngine = shaped.drawable() &&
+                                         p.paintEngine()->type() == pdf::Engine::kType &&
                                          !f.underline() && !f.strikeOut()
                                      ? static_cast<pdf::Engine*>(p.paintEngine())
                                      : nullptr;

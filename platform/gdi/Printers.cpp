@@ -53,7 +53,7 @@ QPageSize pdfDefaultPaper()
 // The PDF printer writes to the file named in the user's settings.
 QString pdfOutputFile()
 {
-    const QString path =
+    QString path =
         settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Printing"),
                              QStringLiteral("PdfOutputFile"));
     if (!path.isEmpty())

@@ -77,7 +77,7 @@ QByteArray Images::write(const QImage& image, bool interpolate)
     if (mask)
         dict += " /SMask " + QByteArray::number(mask) + " 0 R";
     m_writer.writeStream(id, dict, rgb, kImageLevel);
-    const QByteArray name = "Im" + QByteArray::number(++m_count);
+    QByteArray name = "Im" + QByteArray::number(++m_count);
     m_resources += '/' + name + ' ' + QByteArray::number(id) + " 0 R ";
     return name;
 }

@@ -61,7 +61,8 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
                         : Qt::TextForceLeftToRight);
     layout.beginLayout();
     QTextLine line = layout.createLine();
-    line.setLineWidth(std::numeric_limits<int>::max() / 256);
+    constexpr int unbounded = std::numeric_limits<int>::max() / 256;
+    line.setLineWidth(unbounded);
     layout.endLayout();
     QList<QGlyphRun> runs = line.glyphRuns();
     // A justified item is wider than its text: its spaces share the difference, as the

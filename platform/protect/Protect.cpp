@@ -42,7 +42,7 @@ QByteArray loadKey(bool create)
     const QString path = keyFilePath();
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray key = file.readAll();
+        QByteArray key = file.readAll();
         if (key.size() == crypto_secretbox_KEYBYTES)
             return key;
         // An empty key file, which a save on a full disk used to leave, has sealed

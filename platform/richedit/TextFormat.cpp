@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextOption>
+#include <cmath>
 #include <vector>
 
 // The resolution Qt counts tab positions in (the primary screen's logical DPI).
@@ -19,7 +20,7 @@ QPaintDevice* twipsDevice()
     static QImage device = [] {
         QImage image(1, 1, QImage::Format_RGB32);
         // 1440 dots per inch; QImage rounds dots per metre * 0.0254 back to 1440.
-        const int dotsPerMetre = int(TwipsPerInch / 0.0254 + 0.5);
+        const int dotsPerMetre = int(std::lround(TwipsPerInch / 0.0254));
         image.setDotsPerMeterX(dotsPerMetre);
         image.setDotsPerMeterY(dotsPerMetre);
         return image;

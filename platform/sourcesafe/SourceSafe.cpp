@@ -73,7 +73,7 @@ QStringList pathSegments(const QString& path)
     rest.remove(0, rest.startsWith(QLatin1String("//")) ? 2 : 1);
     if (rest.endsWith(u'/'))
         rest.chop(1);
-    const QStringList segments = rest.split(u'/');
+    QStringList segments = rest.split(u'/');
     for (const QString& s : segments) {
         if (!validName(s))
             fail(errors::BadPath, QStringLiteral("Invalid path \"%1\"").arg(path));
@@ -118,8 +118,8 @@ bool passwordMatches(const QString& hash, const QString& password)
         return false;
     const QByteArray stored = hash.toLatin1();
     const QByteArray utf8 = password.toUtf8();
-    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(),
-                                    quint64(utf8.size())) == 0;
+    return crypto_pwhash_str_verify(stored.constData(), utf8.constData(), quint64(utf8.size())) ==
+           0;
 }
 
 // A local file as the store reads it: a regular file of bounded size.
@@ -180,15 +180,14 @@ void setWritable(const QString& local, bool writable)
 class Store
 {
 public:
-    explicit Store(const QString& dataFile)
-        : m_connection(QStringLiteral("vss-%1").arg(++s_next))
+    explicit Store(const QString& dataFile) : m_connection(QStringLiteral("vss-%1").arg(++s_next))
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
         db.setDatabaseName(dataFile);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
-            fail(errors::NoDatabase, QStringLiteral("Cannot open the database: %1")
-                                         .arg(db.lastError().text()));
+            fail(errors::NoDatabase,
+                 QStringLiteral("Cannot open the database: %1").arg(db.lastError().text()));
         exec(QStringLiteral("PRAGMA foreign_keys = ON"));
     }
     ~Store()
@@ -220,8 +219,7 @@ public:
     }
 
     // Runs one operation in one transaction: all of it is stored, or nothing.
-    template <typename F>
-    auto transaction(F&& f)
+    template <typename F> auto transaction(F&& f)
     {
         exec(QStringLiteral("BEGIN IMMEDIATE"));
         try {
@@ -270,8 +268,9 @@ public:
     void addVersion(qint64 file, const QByteArray& content)
     {
         const qint64 next =
-            value(QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM versions WHERE file = ?"),
-                  {file})
+            value(
+                QStringLiteral("SELECT COALESCE(MAX(number), 0) + 1 FROM versions WHERE file = ?"),
+                {file})
                 .toLongLong();
         exec(QStringLiteral("INSERT INTO versions(file, number, content, user, at) "
                             "VALUES(?, ?, ?, ?, ?)"),
@@ -293,7 +292,8 @@ public:
     // Who holds a file checked out, empty when nobody.
     QString holder(qint64 file)
     {
-        return value(QStringLiteral("SELECT user FROM checkouts WHERE file = ?"), {file}).toString();
+        return value(QStringLiteral("SELECT user FROM checkouts WHERE file = ?"), {file})
+            .toString();
     }
 
     QString user;
@@ -342,8 +342,8 @@ void Database::Open(const QString& iniFile, const QString& user, const QString& 
     if (!QFileInfo(data).isFile())
         fail(errors::NoDatabase, QStringLiteral("The database at %1 has no data").arg(iniFile));
     auto store = std::make_shared<Store>(data);
-    QSqlQuery q = store->exec(QStringLiteral("SELECT name, hash, admin FROM users WHERE name = ?"),
-                              {user});
+    QSqlQuery q =
+        store->exec(QStringLiteral("SELECT name, hash, admin FROM users WHERE name = ?"), {user});
     // The same answer for an unknown user and a wrong password.
     if (!q.next())
         fail(errors::BadLogin, QStringLiteral("Invalid user name or password"));
@@ -391,9 +391,9 @@ std::shared_ptr<Item> Database::VSSItem(const QString& path)
     const QStringList segments = pathSegments(path);
     qint64 project = RootId;
     for (qsizetype i = 0; i < segments.size(); ++i) {
-        const QVariant child = m_store->value(
-            QStringLiteral("SELECT id FROM projects WHERE parent = ? AND name = ?"),
-            {project, segments[i]});
+        const QVariant child =
+            m_store->value(QStringLiteral("SELECT id FROM projects WHERE parent = ? AND name = ?"),
+                           {project, segments[i]});
         if (child.isValid()) {
             project = child.toLongLong();
             continue;
@@ -405,7 +405,8 @@ std::shared_ptr<Item> Database::VSSItem(const QString& path)
             if (file.isValid())
                 return std::make_shared<Item>(m_store, file.toLongLong(), FileType);
         }
-        fail(errors::NotFound, QStringLiteral("%1 is not an existing filename or project").arg(path));
+        fail(errors::NotFound,
+             QStringLiteral("%1 is not an existing filename or project").arg(path));
     }
     return std::make_shared<Item>(m_store, project, ProjectType);
 }
@@ -414,16 +415,15 @@ std::shared_ptr<Item> Database::VSSItem(const QString& path)
 
 Item::Item(std::shared_ptr<Store> store, qint64 id, int type)
     : m_store(std::move(store)), m_id(id), m_type(type)
-{
-}
+{}
 
 void Item::requireType(int type, const char* operation) const
 {
     if (m_type != type)
-        fail(errors::WrongType, QStringLiteral("%1 works on a %2 only")
-                                    .arg(QLatin1String(operation),
-                                         type == FileType ? QStringLiteral("file")
-                                                          : QStringLiteral("project")));
+        fail(errors::WrongType,
+             QStringLiteral("%1 works on a %2 only")
+                 .arg(QLatin1String(operation),
+                      type == FileType ? QStringLiteral("file") : QStringLiteral("project")));
 }
 
 QString Item::Name() const
@@ -445,8 +445,8 @@ QString Item::Path() const
                       .toLongLong();
     }
     while (project != RootId) {
-        QSqlQuery q = m_store->exec(QStringLiteral("SELECT parent, name FROM projects WHERE id = ?"),
-                                    {project});
+        QSqlQuery q = m_store->exec(
+            QStringLiteral("SELECT parent, name FROM projects WHERE id = ?"), {project});
         if (!q.next())
             break;
         names.prepend(q.value(1).toString());
@@ -473,8 +473,7 @@ int Item::IsCheckedOut() const
     const QString holder = m_store->holder(m_id);
     if (holder.isEmpty())
         return NotCheckedOut;
-    return holder.compare(m_store->user, Qt::CaseInsensitive) == 0 ? CheckedOutMe
-                                                                  : CheckedOutOther;
+    return holder.compare(m_store->user, Qt::CaseInsensitive) == 0 ? CheckedOutMe : CheckedOutOther;
 }
 
 bool Item::IsDifferent(const QString& local) const
@@ -512,8 +511,8 @@ void Item::Checkout(const QString& /*comment*/, const QString& local, int flags)
     m_store->transaction([&] {
         const QString holder = m_store->holder(m_id);
         if (holder.compare(m_store->user, Qt::CaseInsensitive) == 0)
-            fail(errors::CheckedOut, QStringLiteral("You currently have file %1 checked out")
-                                         .arg(Name()));
+            fail(errors::CheckedOut,
+                 QStringLiteral("You currently have file %1 checked out").arg(Name()));
         if (!holder.isEmpty())
             fail(errors::CheckedOut,
                  QStringLiteral("File %1 is checked out by %2").arg(Name(), holder));
@@ -531,8 +530,7 @@ void Item::Checkin(const QString& /*comment*/, const QString& local, int flags)
     requireType(FileType, "Checkin");
     m_store->transaction([&] {
         if (m_store->holder(m_id).compare(m_store->user, Qt::CaseInsensitive) != 0)
-            fail(errors::NotYours,
-                 QStringLiteral("File %1 is not checked out by you").arg(Name()));
+            fail(errors::NotYours, QStringLiteral("File %1 is not checked out by you").arg(Name()));
         const QByteArray content = readLocal(local);
         if (content != m_store->latest(m_id))
             m_store->addVersion(m_id, content);
@@ -548,8 +546,7 @@ void Item::UndoCheckout(const QString& local)
     requireType(FileType, "UndoCheckout");
     m_store->transaction([&] {
         if (m_store->holder(m_id).compare(m_store->user, Qt::CaseInsensitive) != 0)
-            fail(errors::NotYours,
-                 QStringLiteral("File %1 is not checked out by you").arg(Name()));
+            fail(errors::NotYours, QStringLiteral("File %1 is not checked out by you").arg(Name()));
         m_store->exec(QStringLiteral("DELETE FROM checkouts WHERE file = ?"), {m_id});
         if (!local.isEmpty()) {
             vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
@@ -566,8 +563,8 @@ std::vector<std::shared_ptr<Item>> Item::Items() const
         QStringLiteral("SELECT id FROM projects WHERE parent = ? ORDER BY name"), {m_id});
     while (projects.next())
         out.push_back(std::make_shared<Item>(m_store, projects.value(0).toLongLong(), ProjectType));
-    QSqlQuery files =
-        m_store->exec(QStringLiteral("SELECT id FROM files WHERE project = ? ORDER BY name"), {m_id});
+    QSqlQuery files = m_store->exec(
+        QStringLiteral("SELECT id FROM files WHERE project = ? ORDER BY name"), {m_id});
     while (files.next())
         out.push_back(std::make_shared<Item>(m_store, files.value(0).toLongLong(), FileType));
     return out;
@@ -582,14 +579,16 @@ std::shared_ptr<Item> Item::Add(const QString& local, const QString& /*comment*/
         m_store->requireFreeName(m_id, name);
         const QByteArray content = readLocal(local);
         const qint64 file =
-            m_store->exec(QStringLiteral("INSERT INTO files(project, name) VALUES(?, ?)"),
-                          {m_id, name})
+            m_store
+                ->exec(QStringLiteral("INSERT INTO files(project, name) VALUES(?, ?)"),
+                       {m_id, name})
                 .lastInsertId()
                 .toLongLong();
         m_store->addVersion(file, content);
         if (flags & flags::KeepYes)
-            m_store->exec(QStringLiteral("INSERT INTO checkouts(file, user, local) VALUES(?, ?, ?)"),
-                          {file, m_store->user, local});
+            m_store->exec(
+                QStringLiteral("INSERT INTO checkouts(file, user, local) VALUES(?, ?, ?)"),
+                {file, m_store->user, local});
         else
             setWritable(local, false);
         return file;
@@ -603,8 +602,8 @@ std::shared_ptr<Item> Item::NewSubproject(const QString& name)
     checkName(name);
     const qint64 id = m_store->transaction([&] {
         m_store->requireFreeName(m_id, name);
-        return m_store->exec(QStringLiteral("INSERT INTO projects(parent, name) VALUES(?, ?)"),
-                             {m_id, name})
+        return m_store
+            ->exec(QStringLiteral("INSERT INTO projects(parent, name) VALUES(?, ?)"), {m_id, name})
             .lastInsertId()
             .toLongLong();
     });

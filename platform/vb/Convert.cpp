@@ -665,7 +665,7 @@ bool parseDate(const QString& text, Date* out)
     // Split into the date part and the time part: the time is the run holding ":".
     QList<int> dateNums;
     QList<int> timeNums;
-    int ampm = 0;      // 1 am, 2 pm
+    int ampm = 0;       // 1 am, 2 pm
     int namedMonth = 0; // a month given by its name
     bool firstIsYear = false;
     QString cur;

@@ -1198,7 +1198,7 @@ QString formatNumberStyle(const Variant& raw, int digits, int leadingDigit, int 
     if (style == NumberStyle::Currency) {
         const QString& negLayout = locale().currencyNegativeFormat;
         const bool localeParens = negLayout.startsWith(QLatin1Char('('));
-        const QString positive = applyLayout(locale().currencyFormat, body);
+        QString positive = applyLayout(locale().currencyFormat, body);
         if (!negative)
             return positive;
         if (parens == -2)

@@ -228,7 +228,10 @@ class Object
 {
 public:
     Object() = default;
+    // A copy is another object: it watches its own life, so nothing of this base is
+    // copied, and assigning an object to itself is as harmless as to another.
     Object(const Object&) : Object() {}
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
     Object& operator=(const Object&) { return *this; }
     virtual ~Object();
 

@@ -19,7 +19,7 @@ vb::Variant numberFormat(Args a, QString (*format)(const vb::Variant&, int, int,
         }
     }
     checkStringLength(opts[0]); // as many digits as that
-    if (a[0].isNull()) // no number to format: a wrong type, not Null passed on
+    if (a[0].isNull())          // no number to format: a wrong type, not Null passed on
         fail(vb::err::TypeMismatch);
     return format(a[0], opts[0], opts[1], opts[2], opts[3]);
 }

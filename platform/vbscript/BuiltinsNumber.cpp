@@ -13,7 +13,7 @@ namespace {
 
 vb::Variant wholeLike(const vb::Variant& in, double (*op)(double))
 {
-    const vb::Variant v = ops::valueOf(in);
+    vb::Variant v = ops::valueOf(in);
     switch (v.type()) {
     case vb::VarType::Null:
         return v;
@@ -83,7 +83,7 @@ QString radixText(const vb::Variant& v, int radix)
 
 vb::Variant radixFunction(Args a, int radix)
 {
-    const vb::Variant v = ops::valueOf(a[0]);
+    vb::Variant v = ops::valueOf(a[0]);
     if (v.isNull())
         return v;
     if (v.isEmpty())
@@ -153,7 +153,7 @@ vb::Variant fnRound(State&, Args a)
         if (digits < 0)
             fail(vb::err::InvalidProcedureCall);
     }
-    const vb::Variant v = ops::valueOf(a[0]);
+    vb::Variant v = ops::valueOf(a[0]);
     switch (v.type()) {
     case vb::VarType::Null:
         return v;
@@ -298,7 +298,7 @@ vb::Variant fnVarType(State&, Args a)
 
 vb::Variant fnAbs(State&, Args a)
 {
-    const vb::Variant v = ops::valueOf(a[0]);
+    vb::Variant v = ops::valueOf(a[0]);
     const auto& s = v.storage();
     switch (v.type()) {
     case vb::VarType::Null:

@@ -162,7 +162,7 @@ vb::Variant fnReplace(State&, Args a)
     // The result starts at `start`: what stands before it is dropped, as VB does.
     if (start > expr.size())
         return QString();
-    const QString source = expr.mid(start - 1);
+    QString source = expr.mid(start - 1);
     if (find.isEmpty() || count == 0)
         return source;
     const QString hay = keyed(source, compare);

@@ -1136,7 +1136,7 @@ namespace {
 // with a text on every round.
 Variant loopNumber(const Variant& raw)
 {
-    const Variant v = ops::valueOf(raw);
+    Variant v = ops::valueOf(raw);
     switch (v.type()) {
     case vb::VarType::Null:
         raise(vb::err::InvalidUseOfNull);

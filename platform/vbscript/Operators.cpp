@@ -419,8 +419,8 @@ Variant binary(BinOp op, const Variant& a0, const Variant& b0, bool aLit, bool b
             return Variant(c >= 0);
         }
     }
-    const Variant a = valueOf(a0);
-    const Variant b = valueOf(b0);
+    Variant a = valueOf(a0);
+    Variant b = valueOf(b0);
     if (op == BinOp::Concat) {
         if (a.isNull() && b.isNull())
             return Variant::null();
@@ -467,7 +467,7 @@ Variant binary(BinOp op, const Variant& a0, const Variant& b0, bool aLit, bool b
 
 Variant negate(const Variant& a0)
 {
-    const Variant a = valueOf(a0);
+    Variant a = valueOf(a0);
     const auto& s = a.storage();
     switch (a.type()) {
     case VarType::Null:
@@ -497,7 +497,7 @@ Variant negate(const Variant& a0)
 
 Variant logicalNot(const Variant& a0)
 {
-    const Variant a = valueOf(a0);
+    Variant a = valueOf(a0);
     switch (a.type()) {
     case VarType::Null:
         return a;

@@ -375,9 +375,9 @@ bool Document::loadXML(const QString& text, References references)
     const pugi::xml_node top = m_doc->doc;
     for (pugi::xml_node n = nextInWalk(top, top, &depth); n; n = nextInWalk(top, n, &depth)) {
         if (depth > MaxDepth && n.type() == pugi::node_element)
-            return fail(QStringLiteral("Elements are nested more than %1 levels deep.")
-                            .arg(MaxDepth) +
-                        position(utf8, n.offset_debug()));
+            return fail(
+                QStringLiteral("Elements are nested more than %1 levels deep.").arg(MaxDepth) +
+                position(utf8, n.offset_debug()));
     }
     int elements = 0;
     for (pugi::xml_node c = m_doc->doc.first_child(); c; c = c.next_sibling()) {

@@ -253,12 +253,16 @@ void TestXmlText::withLineBreaks_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("source and description")
-        << "by Report.Save\rCannot write" << "by Report.Save\nCannot write";
-    QTest::newRow("CR LF") << "Error\r\nError # 5" << "Error\r\nError # 5";
-    QTest::newRow("CR at the end") << "a\r" << "a\n";
-    QTest::newRow("CR before CR LF") << "a\r\r\nb" << "a\n\r\nb";
-    QTest::newRow("none") << "plain" << "plain";
+    QTest::newRow("source and description") << "by Report.Save\rCannot write"
+                                            << "by Report.Save\nCannot write";
+    QTest::newRow("CR LF") << "Error\r\nError # 5"
+                           << "Error\r\nError # 5";
+    QTest::newRow("CR at the end") << "a\r"
+                                   << "a\n";
+    QTest::newRow("CR before CR LF") << "a\r\r\nb"
+                                     << "a\n\r\nb";
+    QTest::newRow("none") << "plain"
+                          << "plain";
 }
 
 void TestXmlText::withLineBreaks()

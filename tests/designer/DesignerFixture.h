@@ -25,10 +25,10 @@
 struct DesignerFixture
 {
     QStringList messages;
-    QStringList answers;      // the next boxes' buttons, in order; OK/first otherwise
-    QString openAnswer;       // the Open dialog's file; empty: cancelled
-    QString saveAnswer;       // the Save As dialog's file; empty: cancelled
-    QString inputAnswer;      // the input box's text
+    QStringList answers; // the next boxes' buttons, in order; OK/first otherwise
+    QString openAnswer;  // the Open dialog's file; empty: cancelled
+    QString saveAnswer;  // the Save As dialog's file; empty: cancelled
+    QString inputAnswer; // the input box's text
     int saveDialogs = 0;
     QTimer closer;
     std::unique_ptr<frmVorlane> main;
@@ -36,7 +36,6 @@ struct DesignerFixture
     // `adjust` changes the services before the main window gets them.
     explicit DesignerFixture(const std::function<void(DesignerServices&)>& adjust = {})
     {
-        SetMessageSoundPlayer([](const QString&) {});
         QObject::connect(&closer, &QTimer::timeout, [this] {
             auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
@@ -57,7 +56,8 @@ struct DesignerFixture
         main->resize(900, 700);
         main->show();
         main->activateWindow();
-        QTest::qWaitForWindowActive(main.get());
+        // A wait, not a check: the cases that need the focus check it themselves.
+        (void)QTest::qWaitForWindowActive(main.get());
     }
 
     ~DesignerFixture()
@@ -72,8 +72,10 @@ struct DesignerFixture
     DesignerServices services()
     {
         DesignerServices s;
+        s.messageBox->playSound = [](const QString&) {};
+        s.preview.messageBox = s.messageBox;
         auto reports = std::make_shared<ReportServices>();
-        reports->messagePresenter = MessageBoxPresenter();
+        reports->messagePresenter = MessageBoxPresenter(s.messageBox);
         reports->newFieldTextFormat = [this] { return main->defaults().Get(0).Format; };
         s.reports = reports;
         s.clipboard = std::make_shared<ObjectClipboard>();
@@ -93,7 +95,7 @@ struct DesignerFixture
     void focus(QWidget* band)
     {
         main->activateWindow();
-        QTest::qWaitForWindowActive(main.get());
+        (void)QTest::qWaitForWindowActive(main.get());
         band->setFocus(Qt::MouseFocusReason);
         QCoreApplication::processEvents();
     }

@@ -41,8 +41,8 @@ bool save(QWidget* w, const QString& name)
 {
     QTest::qWait(400);
     QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage small = image.convertToFormat(QImage::Format_Indexed8,
-                                               Qt::ThresholdDither | Qt::AvoidDither);
+    const QImage small =
+        image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
     const QString file = name.contains(QLatin1Char('/')) ? name : QDir(g_out).filePath(name);
     const bool ok = small.save(file, "PNG", 0);
     std::printf("%s %s\n", ok ? "saved" : "could not save", qPrintable(file));
@@ -66,8 +66,7 @@ void withModal(const std::function<void()>& open, const std::function<void(QWidg
     open();
 }
 
-template <class T>
-T* child(QWidget* w, const char* name)
+template <class T> T* child(QWidget* w, const char* name)
 {
     T* c = w->findChild<T*>(QString::fromLatin1(name));
     if (!c) {
@@ -150,17 +149,18 @@ int main(int argc, char** argv)
     window.workspace()->activeSubWindow()->close();
 
     // The new-report dialog as the walk-through fills it in.
-    withModal([&window] { window.NewReport(); }, [](QWidget* w) {
-        if (auto* name = child<QLineEdit>(w, "txtName"))
-            name->setText(QStringLiteral("Products"));
-        if (auto* connection = child<QLineEdit>(w, "txtConnection"))
-            connection->setText(
-                QStringLiteral("Provider=SQLite;Data Source=/home/me/reports/example.sqlite"));
-        if (auto* paper = child<QComboBox>(w, "cbPaperSize"))
-            paper->setCurrentIndex(paper->findText(QStringLiteral("A4, 210 x 297 mm")));
-        save(w, QStringLiteral("new-report.png"));
-        close(w);
-    });
+    withModal([&window] { window.NewReport(); },
+              [](QWidget* w) {
+                  if (auto* name = child<QLineEdit>(w, "txtName"))
+                      name->setText(QStringLiteral("Products"));
+                  if (auto* connection = child<QLineEdit>(w, "txtConnection"))
+                      connection->setText(QStringLiteral(
+                          "Provider=SQLite;Data Source=/home/me/reports/example.sqlite"));
+                  if (auto* paper = child<QComboBox>(w, "cbPaperSize"))
+                      paper->setCurrentIndex(paper->findText(QStringLiteral("A4, 210 x 297 mm")));
+                  save(w, QStringLiteral("new-report.png"));
+                  close(w);
+              });
 
     // The finished walk-through report.
     if (!window.OpenReport(examples.filePath(QStringLiteral("products.vor"))))
@@ -174,10 +174,12 @@ int main(int argc, char** argv)
               [](QWidget* group) {
                   save(group, QStringLiteral("group-data.png"));
                   if (auto* q = child<QAbstractButton>(group, "cmdQueryBuilder"))
-                      withModal([q] { q->click(); }, [](QWidget* builder) {
-                          save(builder, QStringLiteral("query-builder.png"));
-                          close(builder);
-                      }, 2000);
+                      withModal([q] { q->click(); },
+                                [](QWidget* builder) {
+                                    save(builder, QStringLiteral("query-builder.png"));
+                                    close(builder);
+                                },
+                                2000);
                   close(group);
               });
 
@@ -188,8 +190,8 @@ int main(int argc, char** argv)
                   auto* groups = child<QTreeWidget>(picker, "lvwGroups");
                   auto* fields = child<QTreeWidget>(picker, "lvwFields");
                   if (groups && fields) {
-                      const auto rows = groups->findItems(QStringLiteral("Category"),
-                                                          Qt::MatchFixedString);
+                      const auto rows =
+                          groups->findItems(QStringLiteral("Category"), Qt::MatchFixedString);
                       if (!rows.isEmpty())
                           groups->setCurrentItem(rows.first());
                       QTest::qWait(500);
@@ -226,16 +228,18 @@ int main(int argc, char** argv)
               });
 
     // The preview's first page, whole.
-    withModal([d] { d->Preview(); }, [](QWidget* preview) {
-        // Zoomed out twice (the keypad's minus), so that the whole page shows.
-        preview->resize(760, 800);
-        QTest::qWait(500);
-        for (int i = 0; i < 2; ++i)
-            QTest::keyClick(preview, Qt::Key_Minus, Qt::KeypadModifier);
-        QTest::qWait(800);
-        save(preview, QStringLiteral("preview.png"));
-        preview->close();
-    }, 2500);
+    withModal([d] { d->Preview(); },
+              [](QWidget* preview) {
+                  // Zoomed out twice (the keypad's minus), so that the whole page shows.
+                  preview->resize(760, 800);
+                  QTest::qWait(500);
+                  for (int i = 0; i < 2; ++i)
+                      QTest::keyClick(preview, Qt::Key_Minus, Qt::KeypadModifier);
+                  QTest::qWait(800);
+                  save(preview, QStringLiteral("preview.png"));
+                  preview->close();
+              },
+              2500);
 
     // The help window on a page, for a look (not one of the help's pictures).
     if (argc > 3) {

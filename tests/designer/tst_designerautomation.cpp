@@ -72,7 +72,10 @@ class TestDesignerAutomation : public QObject
     {
         return busCall(client, m_server->baseService(), path, interface, method, args);
     }
-    QString create(QDBusConnection& client) { return createDesigner(client, m_server->baseService()); }
+    QString create(QDBusConnection& client)
+    {
+        return createDesigner(client, m_server->baseService());
+    }
 
 private Q_SLOTS:
     void initTestCase()

@@ -173,17 +173,21 @@ class TestDesignerCommands : public QObject
             return true;
         };
         d.groupProperties = [this](QWidget*, Vorbook&, VorGroup&) { m_calls << "group"; };
-        d.sectionProperties = [this](QWidget*, Vorbook&, VorGroupSection&) { m_calls << "section"; };
+        d.sectionProperties = [this](QWidget*, Vorbook&, VorGroupSection&) {
+            m_calls << "section";
+        };
         d.objectProperties = [this](QWidget*, Vorbook&, VorGroupSection&) { m_calls << "object"; };
         d.fieldDefaults = [this](QWidget*, Vorbook&) { m_calls << "field defaults"; };
         d.shapeDefaults = [this](QWidget*, Vorbook&) { m_calls << "shape defaults"; };
         d.parameters = [this](QWidget*, Vorbook&) { m_calls << "parameters"; };
-        d.insertQueryFields = [this](QWidget*, Vorbook&, VorGroupSection&) { m_calls << "query fields"; };
+        d.insertQueryFields = [this](QWidget*, Vorbook&, VorGroupSection&) {
+            m_calls << "query fields";
+        };
         f->main = std::make_unique<frmVorlane>(s);
         f->main->resize(900, 700);
         f->main->show();
         f->main->activateWindow();
-        QTest::qWaitForWindowActive(f->main.get());
+        (void)QTest::qWaitForWindowActive(f->main.get()); // a wait, not a check
         // Report properties is also asked by New: answered after the first.
         f->main->NewReport();
         m_calls.clear();
@@ -296,23 +300,22 @@ private Q_SLOTS:
         };
         // Groups of the flags as in ruleItems: report, revert/undo, band, selection,
         // arrange, source control.
-        QTest::newRow("no report") << "no report" << bare << "00000000 000 0000 0000000 000 000"
-                                   << false << "";
-        QTest::newRow("active group deleted")
-            << "deleted" << reportFacts([](DesignerState&) {})
-            << "11111111 000 0000 0000000 000 100" << false << "";
+        QTest::newRow("no report")
+            << "no report" << bare << "00000000 000 0000 0000000 000 000" << false << "";
+        QTest::newRow("active group deleted") << "deleted" << reportFacts([](DesignerState&) {})
+                                              << "11111111 000 0000 0000000 000 100" << false << "";
         QTest::newRow("band, nothing selected")
             << "band" << reportFacts(band(0, 0)) << "11111111 000 1111 0000000 000 100" << false
             << "0 Objects Selected";
-        QTest::newRow("one selected") << "one" << reportFacts(band(1, 1))
-                                      << "11111111 000 1111 1111011 000 100" << false
-                                      << "1 Objects Selected";
-        QTest::newRow("two selected") << "two" << reportFacts(band(2, 2))
-                                      << "11111111 000 1111 1111000 111 100" << false
-                                      << "2 Objects Selected";
+        QTest::newRow("one selected")
+            << "one" << reportFacts(band(1, 1)) << "11111111 000 1111 1111011 000 100" << false
+            << "1 Objects Selected";
+        QTest::newRow("two selected")
+            << "two" << reportFacts(band(2, 2)) << "11111111 000 1111 1111000 111 100" << false
+            << "2 Objects Selected";
         QTest::newRow("one here, one elsewhere")
-            << "spread" << reportFacts(band(1, 2)) << "11111111 000 1111 1111011 100 100"
-            << false << "1 Objects Selected";
+            << "spread" << reportFacts(band(1, 2)) << "11111111 000 1111 1111011 100 100" << false
+            << "1 Objects Selected";
         QTest::newRow("one here, one elsewhere, all sections")
             << "spread all" << reportFacts([&](DesignerState& s) {
                    band(1, 2)(s);
@@ -330,14 +333,13 @@ private Q_SLOTS:
             s.objectsLocked = true;
         }) << "11111111 000 1111 0000000 000 100"
                                 << true << "0 Objects Selected";
-        QTest::newRow("changed file with undo")
-            << "undo" << reportFacts([&](DesignerState& s) {
-                   band(0, 0)(s);
-                   s.hasFile = true;
-                   s.dirty = true;
-                   s.undo = 1;
-               })
-            << "11111111 111 1111 0000000 000 100" << false << "0 Objects Selected";
+        QTest::newRow("changed file with undo") << "undo" << reportFacts([&](DesignerState& s) {
+            band(0, 0)(s);
+            s.hasFile = true;
+            s.dirty = true;
+            s.undo = 1;
+        }) << "11111111 111 1111 0000000 000 100"
+                                                << false << "0 Objects Selected";
     }
     void ruleTable()
     {
@@ -356,7 +358,8 @@ private Q_SLOTS:
             QMdiSubWindow* sub = f->main->findChild<QMdiArea*>()->activeSubWindow();
             d->Vorlane()->setIsDirty(false);
             sub->close();
-            bare = std::make_unique<frmDesigner>(f->main.get(), f->services(), &f->main->defaults());
+            bare =
+                std::make_unique<frmDesigner>(f->main.get(), f->services(), &f->main->defaults());
             d = bare.get();
             d->UpdateReportUI();
         } else if (state == QLatin1String("deleted")) {
@@ -540,7 +543,8 @@ private Q_SLOTS:
         QTest::newRow("F2 group") << int(Qt::Key_F2) << 0 << "group";
         QTest::newRow("F3 section") << int(Qt::Key_F3) << 0 << "section";
         QTest::newRow("F4 object") << int(Qt::Key_F4) << 0 << "object";
-        QTest::newRow("Ctrl+P parameters") << int(Qt::Key_P) << int(Qt::ControlModifier) << "parameters";
+        QTest::newRow("Ctrl+P parameters")
+            << int(Qt::Key_P) << int(Qt::ControlModifier) << "parameters";
         QTest::newRow("Insert query fields") << int(Qt::Key_Insert) << 0 << "query fields";
         QTest::newRow("Enter object") << int(Qt::Key_Return) << 0 << "object";
     }
@@ -675,8 +679,9 @@ private Q_SLOTS:
         auto f = fixture();
         frmDesigner* d = f->active();
         d->action(QStringLiteral("mnuPreview"))->trigger();
-        QCOMPARE(f->messages,
-                 QStringList{"Preview|First you need to set a valid connection string for the report!"});
+        QCOMPARE(
+            f->messages,
+            QStringList{"Preview|First you need to set a valid connection string for the report!"});
         QVERIFY(m_modals.isEmpty());
     }
 
@@ -780,7 +785,8 @@ private Q_SLOTS:
         f->main->clickButtonMenu(QStringLiteral("hacombo"), QStringLiteral("haright"));
         QCOMPARE(a->Right(), ref->Right());
         QCOMPARE(b->Right(), ref->Right());
-        QCOMPARE(f->main->button(QStringLiteral("hacombo"))->toolTip(), QStringLiteral("Align Right"));
+        QCOMPARE(f->main->button(QStringLiteral("hacombo"))->toolTip(),
+                 QStringLiteral("Align Right"));
         // Distribution stays in the active band.
         const int left = b->Left();
         f->main->clickButtonMenu(QStringLiteral("hdcombo"), QStringLiteral("hdremove"));
@@ -929,7 +935,6 @@ private Q_SLOTS:
         f->main->clickButton(QStringLiteral("sscout"));
         QVERIFY(f->messages.isEmpty());
         QVERIFY(d->action(QStringLiteral("mnuSSCheckIn"))->isEnabled());
-
     }
 
     // Editing a report kept in the store never signs in to it (a deliberately slow

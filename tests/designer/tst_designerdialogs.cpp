@@ -8,11 +8,14 @@
 #include "dialogs/frmReportProperties.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
+#include "platform/vbscript/ScriptControl.h"
 #include "preview/frmPreview.h"
 #include "report/ReportParameters.h"
+#include "report/ReportRuntime.h"
 #include "report/VorList.h"
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/support/PrintFixtures.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -187,6 +190,54 @@ private Q_SLOTS:
         QCOMPARE(prompts, 1);
         QVERIFY(previewed);
         r->setIsDirty(false);
+    }
+
+    // Two open reports run their scripts on controls of their own: previewing one runs
+    // its script, which sets the same global the other report's control holds, and
+    // leaves the other's as it was.
+    void previewKeepsTheOtherReportsScriptState()
+    {
+        DesignerFixture f;
+        QVERIFY(f.main->NewReport());
+        frmDesigner* otherWindow = f.active();
+        QVERIFY(f.main->NewReport());
+        frmDesigner* previewedWindow = f.active();
+        QVERIFY(previewedWindow != otherWindow);
+        Vorbook* previewed = previewedWindow->Vorlane();
+        Vorbook* other = otherWindow->Vorlane();
+
+        const QString db = m_dir.filePath(QStringLiteral("runtime.sqlite"));
+        QFile::remove(db);
+        QVERIFY(QFile::copy(examples + QStringLiteral("example.sqlite"), db));
+        previewed->setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") + db);
+        QTRY_COMPARE(f.messages, QStringList{"Vorlane|Connection established succesfully"});
+        f.messages.clear();
+        previewed->Groups(QStringLiteral("MAIN"))
+            ->Body()
+            ->VorObjs()
+            .AddNewField(10, 10, 60, 20, false)
+            ->setValue(QStringLiteral("Hello"));
+        auto rec = std::make_shared<printfixtures::Recorder>();
+        previewed->ScriptObjects = std::make_shared<PropertyCache>();
+        previewed->ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+        previewed->PreScript =
+            QStringLiteral("ExecuteGlobal \"Dim who : who = \"\"previewed\"\"\"\r\nRec.Log who");
+        vbs::ScriptControl& kept = other->runtime().scriptControl();
+        kept.ExecuteStatement(QStringLiteral("Dim who : who = \"other\""));
+
+        bool shown = false;
+        whenShown<frmPreview>(f.main.get(), [&](frmPreview* preview) {
+            shown = true;
+            preview->close();
+        });
+        previewedWindow->action(QStringLiteral("mnuPreview"))->trigger();
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u'\n')));
+        QVERIFY(shown);
+        QCOMPARE(rec->log, QStringList{"previewed"});
+        QCOMPARE(vb::toText(kept.Eval(QStringLiteral("who"))), QStringLiteral("other"));
+        QVERIFY(&kept != &previewed->runtime().scriptControl());
+        previewed->setIsDirty(false);
+        other->setIsDirty(false);
     }
 };
 

@@ -67,15 +67,15 @@ class TestDesignerService : public QObject
     {
         return busCall(client, m_server->baseService(), path, interface, method, args);
     }
-    QString create(QDBusConnection& client) { return createDesigner(client, m_server->baseService()); }
+    QString create(QDBusConnection& client)
+    {
+        return createDesigner(client, m_server->baseService());
+    }
     QDBusMessage isClosed(QDBusConnection& client, const QString& path)
     {
         return call(client, path, DesignerInterface, "IsClosed");
     }
-    static bool boolOf(const QDBusMessage& reply)
-    {
-        return reply.arguments().value(0).toBool();
-    }
+    static bool boolOf(const QDBusMessage& reply) { return reply.arguments().value(0).toBool(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -159,9 +159,9 @@ private Q_SLOTS:
         QDBusConnection client =
             QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("c"));
         const QString path = create(client);
-        const QDBusMessage r = call(client, path, DesignerInterface, "NewReport",
-                                    {QStringLiteral("Sales"), QStringLiteral("DSN=x"),
-                                     QStringLiteral("/owner")});
+        const QDBusMessage r =
+            call(client, path, DesignerInterface, "NewReport",
+                 {QStringLiteral("Sales"), QStringLiteral("DSN=x"), QStringLiteral("/owner")});
         QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
         QCOMPARE(r.arguments().value(0).toBool(), true);
         QCOMPARE(m_log, QStringList({"ShowMainWindow", "NewReport(Sales,DSN=x,1)"}));

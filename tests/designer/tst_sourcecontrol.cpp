@@ -134,8 +134,8 @@ private Q_SLOTS:
         SaveReportFile(*m_report, m_file);
         m_installed = false;
         m_commands->Configure();
-        QCOMPARE(m_log, QStringList({"settings dialog",
-                                     "Source Safe Settings|48|VSS not installed"}));
+        QCOMPARE(m_log,
+                 QStringList({"settings dialog", "Source Safe Settings|48|VSS not installed"}));
         QVERIFY(m_report->sSSProject.isEmpty());
     }
 
@@ -181,8 +181,8 @@ private Q_SLOTS:
         QCOMPARE(m_log.last(), QStringLiteral("Compare|64|The files are different"));
         m_log.clear();
         m_commands->UndoCheckout();
-        QCOMPARE(m_log, QStringList({"Undo Checkout|36|Changes will be lost, continue ?",
-                                     "reload"}));
+        QCOMPARE(m_log,
+                 QStringList({"Undo Checkout|36|Changes will be lost, continue ?", "reload"}));
         QCOMPARE(fileBytes(), stored);
         QCOMPARE(m_report->Name, QStringLiteral("Sales"));
         QCOMPARE(menus(), QStringLiteral("101011"));
@@ -240,15 +240,15 @@ private Q_SLOTS:
         m_report->setIsDirty(true);
         m_saveFails = true;
         m_commands->CheckIn();
-        QCOMPARE(m_log, QStringList({"Checkin|36|You must save changes before, save now ?",
-                                     "save"}));
+        QCOMPARE(m_log,
+                 QStringList({"Checkin|36|You must save changes before, save now ?", "save"}));
         m_commands->UpdateSourceSafeState();
         QCOMPARE(menus(), QStringLiteral("110111")); // still checked out
         m_log.clear();
         m_saveFails = false;
         m_commands->CheckIn();
-        QCOMPARE(m_log, QStringList({"Checkin|36|You must save changes before, save now ?",
-                                     "save"}));
+        QCOMPARE(m_log,
+                 QStringList({"Checkin|36|You must save changes before, save now ?", "save"}));
         QCOMPARE(menus(), QStringLiteral("101011"));
         m_log.clear();
         m_commands->CheckIn();

@@ -44,7 +44,8 @@ void TestFrmConnection::initTestCase()
     // The user's ODBC data sources for the default server list.
     QFile ini(m_dir.filePath(QStringLiteral("odbc.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[VorDlgSales]\nDriver=PostgreSQL Unicode\n\n[VorDlgStock]\nDriver=PostgreSQL Unicode\n");
+    ini.write(
+        "[VorDlgSales]\nDriver=PostgreSQL Unicode\n\n[VorDlgStock]\nDriver=PostgreSQL Unicode\n");
     ini.close();
     qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
 }
@@ -110,18 +111,21 @@ void TestFrmConnection::parseAndBuild_data()
         << "Provider=Microsoft.Jet.OLEDB.4.0;Password=\"\";Persist Security Info=True;"
            "Data Source=/data/old.mdb";
     QTest::newRow("Access, password not saved")
-        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw;User ID=admin;Data Source=/db/a b.mdb"
-        << 1
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw;User ID=admin;Data Source=/db/a b.mdb" << 1
         << "Provider=Microsoft.Jet.OLEDB.4.0;Persist Security Info=False;User ID=admin;"
            "Data Source=/db/a b.mdb";
     QTest::newRow("Access, saved password")
         << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw;Persist Security Info=true;"
            "Data Source=a.mdb"
-        << 1 << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw;Persist Security Info=True;Data Source=a.mdb";
+        << 1
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw;Persist Security Info=True;Data "
+           "Source=a.mdb";
     QTest::newRow("Oracle, blank password")
-        << "Provider=MSDAORA.1;Password=\"\";User ID=scott;Data Source=ORCL;Persist Security Info=True"
+        << "Provider=MSDAORA.1;Password=\"\";User ID=scott;Data Source=ORCL;Persist Security "
+           "Info=True"
         << 2
-        << "Provider=MSDAORA.1;Password=\"\";User ID=scott;Data Source=ORCL;Persist Security Info=True";
+        << "Provider=MSDAORA.1;Password=\"\";User ID=scott;Data Source=ORCL;Persist Security "
+           "Info=True";
     QTest::newRow("Oracle, no user")
         << "Provider=MSDAORA;Data Source=ORCL" << 2
         << "Provider=MSDAORA.1;Data Source=ORCL;Persist Security Info=False";
@@ -147,9 +151,9 @@ void TestFrmConnection::parseAndBuild()
 void TestFrmConnection::fieldsOfTabOne()
 {
     frmConnection dlg;
-    dlg.SetConnectionString(QStringLiteral(
-        "Provider=SQLOLEDB.1;Password=\"\";Persist Security Info=True;User ID=sa;"
-        "Initial Catalog=Acc;Data Source=srv_01"));
+    dlg.SetConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Password=\"\";Persist Security Info=True;User ID=sa;"
+                       "Initial Catalog=Acc;Data Source=srv_01"));
     QCOMPARE(dlg.cbServer->currentText(), QStringLiteral("srv_01"));
     QCOMPARE(dlg.cbDatabase->currentText(), QStringLiteral("Acc"));
     QCOMPARE(dlg.txtUserName->text(), QStringLiteral("sa"));
@@ -177,9 +181,9 @@ void TestFrmConnection::unknownProviderChangesNothing()
 void TestFrmConnection::loadingClearsPasswords()
 {
     frmConnection dlg;
-    dlg.SetConnectionString(QStringLiteral(
-        "Provider=SQLOLEDB.1;Password=secret;Persist Security Info=True;User ID=sa;"
-        "Initial Catalog=Acc;Data Source=srv_01"));
+    dlg.SetConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Password=secret;Persist Security Info=True;User ID=sa;"
+                       "Initial Catalog=Acc;Data Source=srv_01"));
     QCOMPARE(dlg.txtPassword->text(), QStringLiteral("secret"));
     dlg.txtPassword2->setText(QStringLiteral("typed"));
     // A string of another provider: no password of the last use stays in any box.
@@ -198,21 +202,31 @@ void TestFrmConnection::builtFromFields_data()
     QTest::addColumn<bool>("save");
     QTest::addColumn<QString>("built");
     QTest::newRow("blanks around are trimmed")
-        << "  ORCL " << " scott " << "tiger" << false << true
+        << "  ORCL "
+        << " scott "
+        << "tiger" << false << true
         << "Provider=MSDAORA.1;Password=tiger;User ID=scott;Data Source=ORCL;"
            "Persist Security Info=True";
     QTest::newRow("empty password without blank is left out")
-        << "ORCL" << "scott" << "" << false << true
+        << "ORCL"
+        << "scott"
+        << "" << false << true
         << "Provider=MSDAORA.1;User ID=scott;Data Source=ORCL;Persist Security Info=True";
     QTest::newRow("empty password with blank")
-        << "ORCL" << "scott" << "" << true << true
+        << "ORCL"
+        << "scott"
+        << "" << true << true
         << "Provider=MSDAORA.1;Password=\"\";User ID=scott;Data Source=ORCL;"
            "Persist Security Info=True";
     QTest::newRow("not saved: typed password not written")
-        << "ORCL" << "scott" << "tiger" << false << false
+        << "ORCL"
+        << "scott"
+        << "tiger" << false << false
         << "Provider=MSDAORA.1;User ID=scott;Data Source=ORCL;Persist Security Info=False";
     QTest::newRow("a password with blanks at its ends is quoted, not trimmed")
-        << "ORCL" << "scott" << " ti ger " << false << true
+        << "ORCL"
+        << "scott"
+        << " ti ger " << false << true
         << "Provider=MSDAORA.1;Password=\" ti ger \";User ID=scott;Data Source=ORCL;"
            "Persist Security Info=True";
 }
@@ -247,19 +261,32 @@ void TestFrmConnection::sqlServerEnabling_data()
     QTest::addColumn<bool>("windows");
     QTest::addColumn<QString>("user");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("(local)") << "(local)" << "Sales" << true << "" << true;
-    QTest::newRow("(LOCAL)\\INST") << "(LOCAL)\\INST" << "Sales" << true << "" << true;
-    QTest::newRow("MYPC\\SQLEXPRESS") << "MYPC\\SQLEXPRESS" << "Sales" << true << "" << true;
-    QTest::newRow("srv_01") << "srv_01" << "Sales" << true << "" << true;
-    QTest::newRow("a point") << "." << "Sales" << true << "" << false;
-    QTest::newRow("an IP address") << "10.0.0.1" << "Sales" << true << "" << false;
-    QTest::newRow("a hyphen") << "my-server" << "Sales" << true << "" << false;
-    QTest::newRow("a leading digit") << "1srv" << "Sales" << true << "" << false;
-    QTest::newRow("database with a blank") << "srv" << "My Sales" << true << "" << false;
-    QTest::newRow("database with a hyphen") << "srv" << "Sales-1" << true << "" << false;
-    QTest::newRow("user with a blank, Mixed") << "srv" << "Sales" << false << "a b" << false;
-    QTest::newRow("user with a blank, Windows") << "srv" << "Sales" << true << "a b" << true;
-    QTest::newRow("no user, Mixed") << "srv" << "Sales" << false << "" << false;
+    QTest::newRow("(local)") << "(local)"
+                             << "Sales" << true << "" << true;
+    QTest::newRow("(LOCAL)\\INST") << "(LOCAL)\\INST"
+                                   << "Sales" << true << "" << true;
+    QTest::newRow("MYPC\\SQLEXPRESS") << "MYPC\\SQLEXPRESS"
+                                      << "Sales" << true << "" << true;
+    QTest::newRow("srv_01") << "srv_01"
+                            << "Sales" << true << "" << true;
+    QTest::newRow("a point") << "."
+                             << "Sales" << true << "" << false;
+    QTest::newRow("an IP address") << "10.0.0.1"
+                                   << "Sales" << true << "" << false;
+    QTest::newRow("a hyphen") << "my-server"
+                              << "Sales" << true << "" << false;
+    QTest::newRow("a leading digit") << "1srv"
+                                     << "Sales" << true << "" << false;
+    QTest::newRow("database with a blank") << "srv"
+                                           << "My Sales" << true << "" << false;
+    QTest::newRow("database with a hyphen") << "srv"
+                                            << "Sales-1" << true << "" << false;
+    QTest::newRow("user with a blank, Mixed") << "srv"
+                                              << "Sales" << false << "a b" << false;
+    QTest::newRow("user with a blank, Windows") << "srv"
+                                                << "Sales" << true << "a b" << true;
+    QTest::newRow("no user, Mixed") << "srv"
+                                    << "Sales" << false << "" << false;
 }
 
 void TestFrmConnection::sqlServerEnabling()
@@ -283,10 +310,14 @@ void TestFrmConnection::oracleEnabling_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("user");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("ORCL") << "ORCL" << "" << true;
-    QTest::newRow("ORCL.WORLD") << "ORCL.WORLD" << "" << false;
-    QTest::newRow("user valid") << "ORCL" << "scott" << true;
-    QTest::newRow("user with a blank") << "ORCL" << "a b" << false;
+    QTest::newRow("ORCL") << "ORCL"
+                          << "" << true;
+    QTest::newRow("ORCL.WORLD") << "ORCL.WORLD"
+                                << "" << false;
+    QTest::newRow("user valid") << "ORCL"
+                                << "scott" << true;
+    QTest::newRow("user with a blank") << "ORCL"
+                                       << "a b" << false;
 }
 
 void TestFrmConnection::oracleEnabling()
@@ -318,7 +349,9 @@ void TestFrmConnection::closeBoxCountsAsClose()
 void TestFrmConnection::serverListFromDataSources()
 {
     frmConnection dlg;
-    dlg.setServerSource([] { return QStringList{QStringLiteral("SalesDSN"), QStringLiteral("StockDSN")}; });
+    dlg.setServerSource([] {
+        return QStringList{QStringLiteral("SalesDSN"), QStringLiteral("StockDSN")};
+    });
     dlg.cbServer->setEditText(QStringLiteral("old"));
     dlg.cbDatabase->setEditText(QStringLiteral("Sales"));
     dlg.cmdRefresh->click();
@@ -358,8 +391,10 @@ void TestFrmConnection::testButtonMessages()
     dlg.tabProviders->setCurrentIndex(1);
     dlg.cmdTest->setEnabled(true);
     dlg.cmdTest->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral(
-        "48|Build Connection String|One or more required connection parameters is not set !")});
+    QCOMPARE(
+        rec.messages,
+        QStringList{QStringLiteral(
+            "48|Build Connection String|One or more required connection parameters is not set !")});
     QCOMPARE(dlg.sConnection, QString());
     // A file that is not there: the test fails and says why, without closing.
     rec.messages.clear();
@@ -380,9 +415,9 @@ void TestFrmConnection::testButtonMessages()
 void TestFrmConnection::grabs()
 {
     frmConnection dlg;
-    dlg.SetConnectionString(QStringLiteral(
-        "Provider=SQLOLEDB.1;Password=x;Persist Security Info=True;User ID=sa;"
-        "Initial Catalog=Acc;Data Source=srv_01"));
+    dlg.SetConnectionString(
+        QStringLiteral("Provider=SQLOLEDB.1;Password=x;Persist Security Info=True;User ID=sa;"
+                       "Initial Catalog=Acc;Data Source=srv_01"));
     grabDialog(&dlg, QStringLiteral("connection-sqlserver"));
     dlg.tabProviders->setCurrentIndex(1);
     grabDialog(&dlg, QStringLiteral("connection-access"));

@@ -107,8 +107,8 @@ void TestFrmGroupProperties::queryNaming_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("three adds") << QStringList() << QStringList{"add", "add", "add"}
                                 << QStringList{"NewQuery", "NewQuery2", "NewQuery3"};
-    QTest::newRow("a deleted name stays taken") << QStringList() << QStringList{"add", "del", "add"}
-                                                << QStringList{"NewQuery2"};
+    QTest::newRow("a deleted name stays taken")
+        << QStringList() << QStringList{"add", "del", "add"} << QStringList{"NewQuery2"};
     QTest::newRow("delete answered No keeps the row")
         << QStringList{"Main"} << QStringList{"delno"} << QStringList{"Main"};
     QTest::newRow("rename to another's name in other case")
@@ -151,17 +151,22 @@ void TestFrmGroupProperties::queryNaming()
     }
     QCOMPARE(rowNames(dlg), names);
     for (const QString& m : std::as_const(f.rec.messages))
-        QVERIFY2(m.startsWith(QStringLiteral("36|VorGroup (MAIN) Properties|Query '")), qPrintable(m));
+        QVERIFY2(m.startsWith(QStringLiteral("36|VorGroup (MAIN) Properties|Query '")),
+                 qPrintable(m));
 }
 
 void TestFrmGroupProperties::renameRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("blank") << "" << "Name cannot be blank";
-    QTest::newRow("digit first") << "1q" << "Name must begin with a letter or underscore";
-    QTest::newRow("blank inside") << "my query" << "Name contains illegal character ( )";
-    QTest::newRow("hyphen") << "my-query" << "Name contains illegal character (-)";
+    QTest::newRow("blank") << ""
+                           << "Name cannot be blank";
+    QTest::newRow("digit first") << "1q"
+                                 << "Name must begin with a letter or underscore";
+    QTest::newRow("blank inside") << "my query"
+                                  << "Name contains illegal character ( )";
+    QTest::newRow("hyphen") << "my-query"
+                            << "Name contains illegal character (-)";
 }
 
 void TestFrmGroupProperties::renameRefused()
@@ -173,7 +178,8 @@ void TestFrmGroupProperties::renameRefused()
     dlg.Init(&f.report, f.group);
     QListWidgetItem* row = dlg.lvwQueries->item(0);
     row->setText(name);
-    QCOMPARE(f.rec.messages, QStringList{QStringLiteral("48|VorGroup (MAIN) Properties|") + message});
+    QCOMPARE(f.rec.messages,
+             QStringList{QStringLiteral("48|VorGroup (MAIN) Properties|") + message});
     QCOMPARE(row->text(), QStringLiteral("Main"));
     // The name stays free for the row.
     dlg.renameRow(row, QStringLiteral("Main"));
@@ -189,19 +195,24 @@ void TestFrmGroupProperties::updateChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("openRow");
-    QTest::newRow("name blank") << "  " << 0 << QStringList() << "" << "Name cannot be blank"
+    QTest::newRow("name blank") << "  " << 0 << QStringList() << ""
+                                << "Name cannot be blank"
                                 << "txtName" << 0;
     QTest::newRow("name with a blank") << "my group" << 0 << QStringList() << ""
-                                       << "Name contains illegal character ( )" << "txtName" << 0;
+                                       << "Name contains illegal character ( )"
+                                       << "txtName" << 0;
     QTest::newRow("self RS without queries")
         << "MAIN" << 1 << QStringList() << ""
-        << "There must be at least one Query when SelfRS selected !" << "" << 0;
+        << "There must be at least one Query when SelfRS selected !"
+        << "" << 0;
     QTest::newRow("self RS with an empty query")
         << "MAIN" << 1 << QStringList{"A=SELECT 1", "B=", "C="} << ""
-        << "Query string cannot be empty !" << "txtQueryString" << 2;
+        << "Query string cannot be empty !"
+        << "txtQueryString" << 2;
     QTest::newRow("parent RS with blanks for group-by")
         << "MAIN" << 2 << QStringList() << "   "
-        << "GroupByFields cannot be empty when ParentRS selected !" << "txtGroupByFields" << 0;
+        << "GroupByFields cannot be empty when ParentRS selected !"
+        << "txtGroupByFields" << 0;
 }
 
 void TestFrmGroupProperties::updateChecks()
@@ -227,7 +238,8 @@ void TestFrmGroupProperties::updateChecks()
     dlg.optDataSrcType[option]->setChecked(true);
     dlg.txtGroupByFields->setPlainText(groupBy);
     dlg.cmdUpdate->click();
-    QCOMPARE(f.rec.messages, QStringList{QStringLiteral("48|VorGroup (MAIN) Properties|") + message});
+    QCOMPARE(f.rec.messages,
+             QStringList{QStringLiteral("48|VorGroup (MAIN) Properties|") + message});
     QVERIFY(dlg.isVisible());
     QVERIFY(!f.report.IsDirty());
     QCOMPARE(f.group->Name(), QStringLiteral("MAIN"));
@@ -340,8 +352,7 @@ void TestFrmGroupProperties::queryBuilder()
     DialogServices services = f.rec.services();
     QString answer;
     QStringList asked;
-    services.queryBuilder = [&](QWidget*, const Vorbook& report, const QString& sql, int a,
-                                int b) {
+    services.queryBuilder = [&](QWidget*, const Vorbook& report, const QString& sql, int a, int b) {
         const QString connection = &report == &f.report ? report.ConnectionString() : QString();
         asked << connection + u'|' + sql + u'|' + QString::number(a) + QString::number(b);
         return answer;
@@ -349,13 +360,17 @@ void TestFrmGroupProperties::queryBuilder()
     frmGroupProperties dlg(services);
     dlg.Init(&f.report, f.group);
     dlg.cmdQueryBuilder->click();
-    QCOMPARE(f.rec.messages, QStringList{QStringLiteral(
-        "48|VorGroup (MAIN) Properties|Report does not have a valid connection!")});
+    QCOMPARE(f.rec.messages,
+             QStringList{QStringLiteral(
+                 "48|VorGroup (MAIN) Properties|Report does not have a valid connection!")});
     QVERIFY(asked.isEmpty());
 
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("q.db"));
-    { QFile file(db); QVERIFY(file.open(QIODevice::WriteOnly)); }
+    {
+        QFile file(db);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     const QString cs = QStringLiteral("Provider=SQLite;Data Source=") + db;
     f.report.setConnectionString(cs);
     dlg.cmdQueryBuilder->click();

@@ -117,15 +117,17 @@ void TestFrmParameters::initTestCase()
     testsupport::setUpEnvironment(m_dir);
     const QString db = m_dir.filePath(QStringLiteral("places.sqlite"));
     {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
+        QSqlDatabase d =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
         d.setDatabaseName(db);
         QVERIFY(d.open());
         QSqlQuery q(d);
-        for (const char* s : {"CREATE TABLE Cities (Name VARCHAR(30), Country VARCHAR(2), Pop DOUBLE)",
-                              "INSERT INTO Cities VALUES ('London', 'UK', 9000.5)",
-                              "INSERT INTO Cities VALUES ('Leeds', 'UK', 800)",
-                              "INSERT INTO Cities VALUES ('Ankara', 'TR', 5700)",
-                              "INSERT INTO Cities VALUES ('D''Arcy', 'IE', 1234.5)"})
+        for (const char* s :
+             {"CREATE TABLE Cities (Name VARCHAR(30), Country VARCHAR(2), Pop DOUBLE)",
+              "INSERT INTO Cities VALUES ('London', 'UK', 9000.5)",
+              "INSERT INTO Cities VALUES ('Leeds', 'UK', 800)",
+              "INSERT INTO Cities VALUES ('Ankara', 'TR', 5700)",
+              "INSERT INTO Cities VALUES ('D''Arcy', 'IE', 1234.5)"})
             QVERIFY(q.exec(QString::fromLatin1(s)));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("make"));
@@ -147,14 +149,15 @@ std::unique_ptr<Vorbook> TestFrmParameters::report()
     p.Add(QStringLiteral("Country"), QStringLiteral("uk"), QStringLiteral("T"), {},
           QStringLiteral("UK: United Kingdom\r\nTR = Türkiye\r\n\r\nIE:Ireland"), true, true);
     p.Add(QStringLiteral("City"), QStringLiteral("Leeds"), QStringLiteral("T"), {},
-          QStringLiteral("@SELECT Name, Name || '!' FROM Cities WHERE upper(Country) = upper('@Country@') "
-                         "ORDER BY Name"),
+          QStringLiteral(
+              "@SELECT Name, Name || '!' FROM Cities WHERE upper(Country) = upper('@Country@') "
+              "ORDER BY Name"),
           false, true);
     p.Add(QStringLiteral("Size"), QStringLiteral("10"), QStringLiteral("N"), {},
           QStringLiteral("1.5: small\r\n10: big"), false, true);
     p.Add(QStringLiteral("Big"), {}, QStringLiteral("T"), QStringLiteral("Big cities"),
-          QStringLiteral("@SELECT Name, Pop FROM Cities WHERE Pop > @Amount@ ORDER BY Name"),
-          false, true);
+          QStringLiteral("@SELECT Name, Pop FROM Cities WHERE Pop > @Amount@ ORDER BY Name"), false,
+          true);
     return r;
 }
 
@@ -227,10 +230,12 @@ void TestFrmParameters::listNamesALaterParameter()
     r->setServices(testsupport::reportServices());
     r->setConnectionString(m_conn);
     ReportParameters& p = r->Parameters();
-    p.Add(QStringLiteral("City"), {}, QStringLiteral("T"), {},
-          QStringLiteral("@SELECT Name, Name FROM Cities WHERE Country = '@Country@' ORDER BY Name"),
-          false, true);
-    p.Add(QStringLiteral("Country"), QStringLiteral("UK"), QStringLiteral("T"), {}, {}, false, true);
+    p.Add(
+        QStringLiteral("City"), {}, QStringLiteral("T"), {},
+        QStringLiteral("@SELECT Name, Name FROM Cities WHERE Country = '@Country@' ORDER BY Name"),
+        false, true);
+    p.Add(QStringLiteral("Country"), QStringLiteral("UK"), QStringLiteral("T"), {}, {}, false,
+          true);
     frmParameters dlg;
     dlg.Init(*r);
     QCOMPARE(entries(dlg.Combo1[1]), (QStringList{"(Default)=", "Leeds=Leeds", "London=London"}));
@@ -280,10 +285,10 @@ void TestFrmParameters::valuesWrittenBack_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QStringList>("big");
-    QTest::newRow("en_US") << false << "1,234.5" << "1234.5"
-                           << QStringList{"(Default)=", "5700=Ankara", "9000.5=London"};
-    QTest::newRow("tr_TR") << true << "1.234,5" << "1234,5"
-                           << QStringList{"(Default)=", "5700=Ankara", "9000,5=London"};
+    QTest::newRow("en_US") << false << "1,234.5"
+                           << "1234.5" << QStringList{"(Default)=", "5700=Ankara", "9000.5=London"};
+    QTest::newRow("tr_TR") << true << "1.234,5"
+                           << "1234,5" << QStringList{"(Default)=", "5700=Ankara", "9000,5=London"};
 }
 
 void TestFrmParameters::valuesWrittenBack()
@@ -309,7 +314,9 @@ void TestFrmParameters::valuesWrittenBack()
     QVERIFY(!dlg.fCancelled);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
     ReportParameters& p = r->Parameters();
-    const auto value = [&p](const char* name) { return p.Item(vb::Variant(QString::fromLatin1(name)))->Value(); };
+    const auto value = [&p](const char* name) {
+        return p.Item(vb::Variant(QString::fromLatin1(name)))->Value();
+    };
     QCOMPARE(value("Who"), QStringLiteral("Ada"));
     QTEST(value("Amount"), "stored");
     QCOMPARE(value("Flag"), QStringLiteral("0"));
@@ -484,7 +491,8 @@ void TestFrmParameters::definitionChecksAndQuery()
     ParameterDialogServices services;
     services.ask = m_ask;
     QStringList builds;
-    services.buildQuery = [&builds](Vorbook&, QWidget*, const QString& caption, const QString& sql) {
+    services.buildQuery = [&builds](Vorbook&, QWidget*, const QString& caption,
+                                    const QString& sql) {
         builds << caption + u'|' + sql;
         return QStringLiteral("SELECT Name, Name FROM Cities");
     };
@@ -499,10 +507,11 @@ void TestFrmParameters::definitionChecksAndQuery()
     d.cmdUpdate_Click();
     d.txtParameterName->setText(QString());
     d.cmdUpdate_Click();
-    QCOMPARE(m_asked,
-             (QStringList{"Report Parameter Definition|48|Name must begin with a letter or underscore",
-                          "Report Parameter Definition|48|Name contains illegal character (-)",
-                          "Report Parameter Definition|48|Name cannot be blank"}));
+    QCOMPARE(
+        m_asked,
+        (QStringList{"Report Parameter Definition|48|Name must begin with a letter or underscore",
+                     "Report Parameter Definition|48|Name contains illegal character (-)",
+                     "Report Parameter Definition|48|Name cannot be blank"}));
     // A name another parameter has: said, and nothing made.
     m_asked.clear();
     d.txtParameterName->setText(QStringLiteral("who"));
@@ -524,7 +533,8 @@ void TestFrmParameters::definitionChecksAndQuery()
     d.txtParameterName->setText(QStringLiteral("a.b"));
     d.optQuery->setChecked(true);
     d.cmdUpdate_Click();
-    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("a.b")))->Values(), QStringLiteral("@"));
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("a.b")))->Values(),
+             QStringLiteral("@"));
 }
 
 void TestFrmParameters::addinButtons()

@@ -119,7 +119,10 @@ void TestFrmReportProperties::newReportFromSettings_data()
         const char* lang = turkish ? "tr" : "en";
         QTest::addRow("user size (%s)", lang)
             << turkish << QStringList{"PaperSize=256", "PageWidth=200", "PageHeight=300"}
-            << "<User Defined>" << "200" << "300" << "0" << true << true;
+            << "<User Defined>"
+            << "200"
+            << "300"
+            << "0" << true << true;
         QTest::addRow("user size with a fraction (%s)", lang)
             << turkish
             << QStringList{"PaperSize=256", "PageWidth=210.6", "PageHeight=297",
@@ -128,7 +131,10 @@ void TestFrmReportProperties::newReportFromSettings_data()
             << (turkish ? "12,5" : "12.5") << true << false;
         QTest::addRow("a paper of the table ignores the stored size (%s)", lang)
             << turkish << QStringList{"PaperSize=11", "PageWidth=200", "PageHeight=300"}
-            << "A5, 148 x 210 mm" << "148" << "210" << "0" << false << true;
+            << "A5, 148 x 210 mm"
+            << "148"
+            << "210"
+            << "0" << false << true;
     }
 }
 
@@ -162,10 +168,14 @@ void TestFrmReportProperties::updateWritesSettings_data()
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("storedWidth");
     QTest::addColumn<int>("pageWidth");
-    QTest::newRow("en: 210.6 with blanks") << false << "  210.6 " << "210.6" << 211;
-    QTest::newRow("tr: 210,6") << true << "210,6" << "210.6" << 211;
-    QTest::newRow("en: 212.5 halves to even") << false << "212.5" << "212.5" << 212;
-    QTest::newRow("tr: 213,5 halves to even") << true << "213,5" << "213.5" << 214;
+    QTest::newRow("en: 210.6 with blanks") << false << "  210.6 "
+                                           << "210.6" << 211;
+    QTest::newRow("tr: 210,6") << true << "210,6"
+                               << "210.6" << 211;
+    QTest::newRow("en: 212.5 halves to even") << false << "212.5"
+                                              << "212.5" << 212;
+    QTest::newRow("tr: 213,5 halves to even") << true << "213,5"
+                                              << "213.5" << 214;
 }
 
 void TestFrmReportProperties::updateWritesSettings()
@@ -219,26 +229,38 @@ void TestFrmReportProperties::checks_data()
     QTest::addColumn<QString>("message");
     for (const bool turkish : {false, true}) {
         const char* lang = turkish ? "tr" : "en";
-        QTest::addRow("blank name (%s)", lang) << turkish << "txtName" << "  " << "Name cannot be blank";
+        QTest::addRow("blank name (%s)", lang) << turkish << "txtName"
+                                               << "  "
+                                               << "Name cannot be blank";
         QTest::addRow("name with a digit first (%s)", lang)
-            << turkish << "txtName" << "1abc" << "Name must begin with a letter or underscore";
-        QTest::addRow("name with a blank (%s)", lang)
-            << turkish << "txtName" << "my report" << "Name contains illegal character ( )";
+            << turkish << "txtName"
+            << "1abc"
+            << "Name must begin with a letter or underscore";
+        QTest::addRow("name with a blank (%s)", lang) << turkish << "txtName"
+                                                      << "my report"
+                                                      << "Name contains illegal character ( )";
         QTest::addRow("connection time-out abc (%s)", lang)
-            << turkish << "txtConnectionTimeout" << "abc" << "ConnectionTimeout should be numeric!";
-        QTest::addRow("command time-out empty (%s)", lang)
-            << turkish << "txtCommandTimeout" << "" << "CommandTimeout should be numeric!";
-        QTest::addRow("height x (%s)", lang)
-            << turkish << "txtPageHeight" << "x" << "Page height should be numeric!";
+            << turkish << "txtConnectionTimeout"
+            << "abc"
+            << "ConnectionTimeout should be numeric!";
+        QTest::addRow("command time-out empty (%s)", lang) << turkish << "txtCommandTimeout"
+                                                           << ""
+                                                           << "CommandTimeout should be numeric!";
+        QTest::addRow("height x (%s)", lang) << turkish << "txtPageHeight"
+                                             << "x"
+                                             << "Page height should be numeric!";
         QTest::addRow("width with the other convention's grouping (%s)", lang)
             << turkish << "txtPageWidth" << (turkish ? "1.200" : "1,200")
             << "Page width should be numeric!";
-        QTest::addRow("left 5mm (%s)", lang)
-            << turkish << "txtUserMarginLeft" << "5mm" << "UserMarginLeft should be numeric!";
-        QTest::addRow("top beyond 32 bits (%s)", lang)
-            << turkish << "txtUserMarginTop" << "99999999999" << "UserMarginTop should be numeric!";
-        QTest::addRow("connection all blanks (%s)", lang)
-            << turkish << "txtConnection" << "   " << "Enter the connection string!";
+        QTest::addRow("left 5mm (%s)", lang) << turkish << "txtUserMarginLeft"
+                                             << "5mm"
+                                             << "UserMarginLeft should be numeric!";
+        QTest::addRow("top beyond 32 bits (%s)", lang) << turkish << "txtUserMarginTop"
+                                                       << "99999999999"
+                                                       << "UserMarginTop should be numeric!";
+        QTest::addRow("connection all blanks (%s)", lang) << turkish << "txtConnection"
+                                                          << "   "
+                                                          << "Enter the connection string!";
     }
 }
 
@@ -336,7 +358,10 @@ void TestFrmReportProperties::setPropertiesWritesEverything()
 void TestFrmReportProperties::timeoutsReachTheNewConnection()
 {
     const QString db = m_dir.filePath(QStringLiteral("t.db"));
-    { QFile f(db); QVERIFY(f.open(QIODevice::WriteOnly)); }
+    {
+        QFile f(db);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
     Vorbook report;
     report.Name = QStringLiteral("Sales");
     frmReportProperties dlg(RecordedServices().services());
@@ -404,7 +429,8 @@ void TestFrmReportProperties::paperSelection()
     QCOMPARE(dlg.cbPaperSize->itemText(2), QStringLiteral("10 x 14 in."));
     QCOMPARE(dlg.cbPaperSize->itemText(10), QStringLiteral("Envelope #10, 4 1/8 x 9 1/2 in."));
     QCOMPARE(dlg.cbPaperSize->itemText(14), QStringLiteral("Envelope #9, 3 7/8 x 8 7/8 in."));
-    QCOMPARE(dlg.cbPaperSize->itemText(39), QStringLiteral("U.S. Standard Fanfold, 14 7/8 x 11 in."));
+    QCOMPARE(dlg.cbPaperSize->itemText(39),
+             QStringLiteral("U.S. Standard Fanfold, 14 7/8 x 11 in."));
     QCOMPARE(dlg.cbPaperSize->itemData(1).toInt(), 256);
 }
 
@@ -427,7 +453,8 @@ void TestFrmReportProperties::connectionIsMasked()
              QStringLiteral("Provider=SQLite;Data Source=b.db;Password=s3cret"));
     // A password typed in place of the mask is the new one.
     dlg.txtConnection->setText(QStringLiteral("Provider=SQLite;Data Source=b.db;Password=new"));
-    QCOMPARE(dlg.connectionString(), QStringLiteral("Provider=SQLite;Data Source=b.db;Password=new"));
+    QCOMPARE(dlg.connectionString(),
+             QStringLiteral("Provider=SQLite;Data Source=b.db;Password=new"));
 }
 
 void TestFrmReportProperties::connectionSettingIsProtected()

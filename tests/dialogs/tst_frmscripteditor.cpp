@@ -125,19 +125,20 @@ void TestFrmScriptEditor::editLoop()
     prepare(w);
     QString script = "";
     int shows = 0;
-    const bool changed = frmScriptEditor::editScript(w, "S PreScript", script, [&](frmScriptEditor& win) {
-        ++shows;
-        if (shows == 1) {
-            typeAtEnd(win, "first   ");
-            win.save();
-        } else {
-            QCOMPARE(win.windowTitle(), "Edit - [S PreScript]");
-            QCOMPARE(win.txtCode()->script(), "first   ");
-            QTest::keyClick(win.txtCode()->textBox(), Qt::Key_Return);
-            typeAtEnd(win, "second  ");
-            win.closeCommand();
-        }
-    });
+    const bool changed =
+        frmScriptEditor::editScript(w, "S PreScript", script, [&](frmScriptEditor& win) {
+            ++shows;
+            if (shows == 1) {
+                typeAtEnd(win, "first   ");
+                win.save();
+            } else {
+                QCOMPARE(win.windowTitle(), "Edit - [S PreScript]");
+                QCOMPARE(win.txtCode()->script(), "first   ");
+                QTest::keyClick(win.txtCode()->textBox(), Qt::Key_Return);
+                typeAtEnd(win, "second  ");
+                win.closeCommand();
+            }
+        });
     QCOMPARE(shows, 2);
     QCOMPARE(script, result); // blanks at the end of the text go
     QVERIFY(changed);
@@ -174,7 +175,8 @@ void TestFrmScriptEditor::readOnlyUse()
     QVERIFY(!w.action("mnuSave")->isVisible());
     for (const char* name : {"mnuRead", "mnuCut", "mnuDelete", "mnuPaste", "mnuReplace"})
         QVERIFY2(!w.action(name)->isEnabled(), name);
-    for (const char* name : {"mnuWrite", "mnuFont", "mnuClose", "mnuCopy", "mnuSelectAll", "mnuFind", "mnuFindNext"})
+    for (const char* name :
+         {"mnuWrite", "mnuFont", "mnuClose", "mnuCopy", "mnuSelectAll", "mnuFind", "mnuFindNext"})
         QVERIFY2(w.action(name)->isEnabled(), name);
     w.show();
     typeAtEnd(w, "zz");
@@ -213,7 +215,8 @@ void TestFrmScriptEditor::fontSettings()
         return f;
     });
     w.chooseFont();
-    QCOMPARE(settings::GetSetting("VorlaneDesigner", "TextEditor", "FontName", ""), "Vorlane Test Mono");
+    QCOMPARE(settings::GetSetting("VorlaneDesigner", "TextEditor", "FontName", ""),
+             "Vorlane Test Mono");
     QCOMPARE(settings::GetSetting("VorlaneDesigner", "TextEditor", "FontSize", ""), storedSize);
     QCOMPARE(settings::GetSetting("VorlaneDesigner", "TextEditor", "FontBold", ""), "True");
     QVERIFY(w.txtCode()->scriptFont().italic());
@@ -263,7 +266,8 @@ void TestFrmScriptEditor::fileCommands()
     w.Init("Files", "", true);
     QCOMPARE(w.currentFileName(), "*.txt");
 
-    w.setFileAsk([&](bool, const QString&, const QString&) { return m_dir.filePath("missing/x.txt"); });
+    w.setFileAsk(
+        [&](bool, const QString&, const QString&) { return m_dir.filePath("missing/x.txt"); });
     w.readFromFile();
     QCOMPARE(m_questions.size(), 1);
     QVERIFY(m_questions.first().endsWith("|48|Edit - [Files]"));
@@ -276,9 +280,12 @@ void TestFrmScriptEditor::readRefusesWhatIsNoRegularFile_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("larger than 64 MiB") << "large" << "File too large (more than 64 MiB)";
-    QTest::newRow("device") << "device" << "Not a regular file";
-    QTest::newRow("FIFO") << "fifo" << "Not a regular file";
+    QTest::newRow("larger than 64 MiB") << "large"
+                                        << "File too large (more than 64 MiB)";
+    QTest::newRow("device") << "device"
+                            << "Not a regular file";
+    QTest::newRow("FIFO") << "fifo"
+                          << "Not a regular file";
 }
 
 void TestFrmScriptEditor::readRefusesWhatIsNoRegularFile()
@@ -326,8 +333,9 @@ void TestFrmScriptEditor::screenshot()
 {
     frmScriptEditor w;
     prepare(w);
-    w.Init("Detail ShowScript", "' Hide empty rows\r\nIf VorS.Fields.Value = \"\" Then\r\n    "
-                               "VorS.Visible = 0\r\nEnd If\r\n",
+    w.Init("Detail ShowScript",
+           "' Hide empty rows\r\nIf VorS.Fields.Value = \"\" Then\r\n    "
+           "VorS.Visible = 0\r\nEnd If\r\n",
            true);
     w.show();
     typeAtEnd(w, "VorT.");

@@ -100,12 +100,14 @@ void TestFrmSectionProperties::controlsPerType_data()
     QTest::addColumn<bool>("keepTogether");
     QTest::addColumn<bool>("repeat");
     QTest::addColumn<QString>("help");
-    QTest::newRow("header") << 0 << "MAIN Header Properties" << "Align To Top" << true << false
+    QTest::newRow("header") << 0 << "MAIN Header Properties"
+                            << "Align To Top" << true << false
                             << "Section properties for headers.htm";
-    QTest::newRow("body") << 1 << "MAIN Body Properties" << "" << false << true
-                          << "Section properties for MAIN Body.htm";
-    QTest::newRow("footer") << 2 << "MAIN Footer Properties" << "Align To Bottom" << false
-                            << false << "Section properties for footers.htm";
+    QTest::newRow("body") << 1 << "MAIN Body Properties"
+                          << "" << false << true << "Section properties for MAIN Body.htm";
+    QTest::newRow("footer") << 2 << "MAIN Footer Properties"
+                            << "Align To Bottom" << false << false
+                            << "Section properties for footers.htm";
 }
 
 void TestFrmSectionProperties::controlsPerType()
@@ -158,19 +160,27 @@ void TestFrmSectionProperties::tickRules_data()
     QTest::addColumn<QString>("first");  // ticked before
     QTest::addColumn<QString>("click");  // then clicked
     QTest::addColumn<QString>("ticked"); // ticked afterwards, sorted
-    QTest::newRow("header: new page unticks repeat every page")
-        << 0 << "chkRepeatEveryPage" << "chkForceNewPage" << "chkForceNewPage";
-    QTest::newRow("header: repeat every page unticks new page")
-        << 0 << "chkForceNewPage" << "chkRepeatEveryPage" << "chkRepeatEveryPage";
-    QTest::newRow("header: align stays with new page")
-        << 0 << "chkAlign" << "chkForceNewPage" << "chkAlign,chkForceNewPage";
-    QTest::newRow("footer: new page unticks align")
-        << 2 << "chkAlign" << "chkForceNewPage" << "chkForceNewPage";
-    QTest::newRow("footer: align unticks new page")
-        << 2 << "chkForceNewPage" << "chkAlign" << "chkAlign";
+    QTest::newRow("header: new page unticks repeat every page") << 0 << "chkRepeatEveryPage"
+                                                                << "chkForceNewPage"
+                                                                << "chkForceNewPage";
+    QTest::newRow("header: repeat every page unticks new page") << 0 << "chkForceNewPage"
+                                                                << "chkRepeatEveryPage"
+                                                                << "chkRepeatEveryPage";
+    QTest::newRow("header: align stays with new page") << 0 << "chkAlign"
+                                                       << "chkForceNewPage"
+                                                       << "chkAlign,chkForceNewPage";
+    QTest::newRow("footer: new page unticks align") << 2 << "chkAlign"
+                                                    << "chkForceNewPage"
+                                                    << "chkForceNewPage";
+    QTest::newRow("footer: align unticks new page") << 2 << "chkForceNewPage"
+                                                    << "chkAlign"
+                                                    << "chkAlign";
     QTest::newRow("footer: repeat every page stays with new page")
-        << 2 << "chkRepeatEveryPage" << "chkForceNewPage" << "chkForceNewPage,chkRepeatEveryPage";
-    QTest::newRow("body: no rule") << 1 << "chkVisible" << "chkForceNewPage"
+        << 2 << "chkRepeatEveryPage"
+        << "chkForceNewPage"
+        << "chkForceNewPage,chkRepeatEveryPage";
+    QTest::newRow("body: no rule") << 1 << "chkVisible"
+                                   << "chkForceNewPage"
                                    << "chkForceNewPage,chkVisible";
 }
 
@@ -187,8 +197,9 @@ void TestFrmSectionProperties::tickRules()
     dlg.Init(&f.report, s, f.band(s));
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    const QStringList boxes{"chkAutoSize", "chkVisible", "chkForceNewPage", "chkRepeatEveryPage",
-                            "chkAlign", "chkKeepTogether", "chkRepeat"};
+    const QStringList boxes{"chkAutoSize",        "chkVisible", "chkForceNewPage",
+                            "chkRepeatEveryPage", "chkAlign",   "chkKeepTogether",
+                            "chkRepeat"};
     for (const QString& b : boxes)
         dlg.findChild<QCheckBox*>(b)->setChecked(false);
     dlg.findChild<QCheckBox*>(first)->setChecked(true);
@@ -210,24 +221,32 @@ void TestFrmSectionProperties::checks_data()
     QTest::addColumn<QString>("message");
     for (const bool turkish : {false, true}) {
         const char* lang = turkish ? "tr" : "en";
-        QTest::addRow("gap empty (%s)", lang) << turkish << "txtAutoSizeGap" << ""
+        QTest::addRow("gap empty (%s)", lang) << turkish << "txtAutoSizeGap"
+                                              << ""
                                               << "AutoSize Gap must be numeric";
-        QTest::addRow("gap negative (%s)", lang) << turkish << "txtAutoSizeGap" << "-1"
+        QTest::addRow("gap negative (%s)", lang) << turkish << "txtAutoSizeGap"
+                                                 << "-1"
                                                  << "AutoSize Gap must be >= 0";
-        QTest::addRow("count letters (%s)", lang) << turkish << "txtRepeatCount" << "ab"
+        QTest::addRow("count letters (%s)", lang) << turkish << "txtRepeatCount"
+                                                  << "ab"
                                                   << "Repeat count must be numeric";
-        QTest::addRow("count 1 (%s)", lang) << turkish << "txtRepeatCount" << "1"
+        QTest::addRow("count 1 (%s)", lang) << turkish << "txtRepeatCount"
+                                            << "1"
                                             << "Repeat count must be > 1";
-        QTest::addRow("count 256 (%s)", lang) << turkish << "txtRepeatCount" << "256"
+        QTest::addRow("count 256 (%s)", lang) << turkish << "txtRepeatCount"
+                                              << "256"
                                               << "Repeat count must be <= 255";
         QTest::addRow("width other grouping (%s)", lang)
             << turkish << "txtRepeatWidth" << (turkish ? "1.5" : "1,5")
             << "Repeat width must be numeric";
-        QTest::addRow("width 0 (%s)", lang) << turkish << "txtRepeatWidth" << "0"
+        QTest::addRow("width 0 (%s)", lang) << turkish << "txtRepeatWidth"
+                                            << "0"
                                             << "Repeat width must be >= 1";
-        QTest::addRow("height letters (%s)", lang) << turkish << "txtSectionHeight" << "abc"
+        QTest::addRow("height letters (%s)", lang) << turkish << "txtSectionHeight"
+                                                   << "abc"
                                                    << "Section height is not valid";
-        QTest::addRow("height 0 (%s)", lang) << turkish << "txtSectionHeight" << "0"
+        QTest::addRow("height 0 (%s)", lang) << turkish << "txtSectionHeight"
+                                             << "0"
                                              << "Section height is not valid";
     }
 }
@@ -368,20 +387,34 @@ void TestFrmSectionProperties::menuEntryChecks_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("fromField");
     QTest::addColumn<QString>("message");
-    QTest::newRow("type blank") << "  " << "open" << "Open" << "1" << false
-                                << "Menu type cannot be blank";
-    QTest::newRow("name with a blank") << "Popup" << "op en" << "Open" << "1" << false
-                                       << "Name contains illegal character ( )";
-    QTest::newRow("caption empty") << "Popup" << "open" << "" << "1" << false
-                                   << "Menu caption cannot be blank";
-    QTest::newRow("value empty") << "Popup" << "open" << "Open" << "" << false
-                                 << "Value cannot be blank";
-    QTest::newRow("field not picked") << "Popup" << "open" << "Open" << "Amount" << true
-                                      << "Select field from combo";
-    QTest::newRow("key taken, other case") << "POPUP" << "EDIT" << "Edit" << "1" << false
-                                           << "Menu already exists!";
-    QTest::newRow("type with a blank is fine") << "My Popup" << "open" << "   " << "1" << false
-                                               << "";
+    QTest::newRow("type blank") << "  "
+                                << "open"
+                                << "Open"
+                                << "1" << false << "Menu type cannot be blank";
+    QTest::newRow("name with a blank") << "Popup"
+                                       << "op en"
+                                       << "Open"
+                                       << "1" << false << "Name contains illegal character ( )";
+    QTest::newRow("caption empty") << "Popup"
+                                   << "open"
+                                   << ""
+                                   << "1" << false << "Menu caption cannot be blank";
+    QTest::newRow("value empty") << "Popup"
+                                 << "open"
+                                 << "Open"
+                                 << "" << false << "Value cannot be blank";
+    QTest::newRow("field not picked") << "Popup"
+                                      << "open"
+                                      << "Open"
+                                      << "Amount" << true << "Select field from combo";
+    QTest::newRow("key taken, other case") << "POPUP"
+                                           << "EDIT"
+                                           << "Edit"
+                                           << "1" << false << "Menu already exists!";
+    QTest::newRow("type with a blank is fine") << "My Popup"
+                                               << "open"
+                                               << "   "
+                                               << "1" << false << "";
 }
 
 void TestFrmSectionProperties::menuEntryChecks()
@@ -473,7 +506,8 @@ void TestFrmSectionProperties::menuEntryEditMode()
     dlg.Init(body, entry);
     QCOMPARE(dlg.cbValue->currentText(), QString());
     dlg.cmdUpdate->click();
-    QCOMPARE(f.rec.messages, QStringList{QStringLiteral("48|Section Menu Definition|Value cannot be blank")});
+    QCOMPARE(f.rec.messages,
+             QStringList{QStringLiteral("48|Section Menu Definition|Value cannot be blank")});
     dlg.cbValue->setCurrentIndex(1);
     dlg.txtMenuCaption->setText(QStringLiteral("Open it"));
     dlg.cmdUpdate->click();

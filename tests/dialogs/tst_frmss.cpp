@@ -122,12 +122,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("project");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("backslashes") << false << "x.ini" << " \\Reports\\Sales\\ " << "" << "/Reports/Sales";
-        QTest::newRow("only a slash") << false << "x.ini" << "/" << "" << "/";
-        QTest::newRow("no database") << false << "  " << "/Reports" << "Enter or select a valid VSS database" << "";
-        QTest::newRow("no leading slash") << false << "x.ini" << "Reports" << "Enter or select a valid VSS project" << "";
-        QTest::newRow("empty project") << false << "x.ini" << "" << "Enter or select a valid VSS project" << "";
-        QTest::newRow("silent takes it") << true << "" << "Reports" << "" << "Reports";
+        QTest::newRow("backslashes") << false << "x.ini"
+                                     << " \\Reports\\Sales\\ "
+                                     << ""
+                                     << "/Reports/Sales";
+        QTest::newRow("only a slash") << false << "x.ini"
+                                      << "/"
+                                      << ""
+                                      << "/";
+        QTest::newRow("no database") << false << "  "
+                                     << "/Reports"
+                                     << "Enter or select a valid VSS database"
+                                     << "";
+        QTest::newRow("no leading slash") << false << "x.ini"
+                                          << "Reports"
+                                          << "Enter or select a valid VSS project"
+                                          << "";
+        QTest::newRow("empty project") << false << "x.ini"
+                                       << ""
+                                       << "Enter or select a valid VSS project"
+                                       << "";
+        QTest::newRow("silent takes it") << true << ""
+                                         << "Reports"
+                                         << ""
+                                         << "Reports";
     }
     void okChecks()
     {
@@ -261,8 +279,8 @@ private Q_SLOTS:
         b.Init(QString(), ok);
         QVERIFY(!ok);
         QCOMPARE(m_messages.size(), 1);
-        QVERIFY(m_messages[0].startsWith(
-            QStringLiteral("Select/Add VSS Project|48|Enter or select a valid VSS database\r\nError # ")));
+        QVERIFY(m_messages[0].startsWith(QStringLiteral(
+            "Select/Add VSS Project|48|Enter or select a valid VSS database\r\nError # ")));
         QVERIFY(!m_messages[0].contains(QLatin1String("secret-guess")));
     }
 };

@@ -48,10 +48,14 @@ void TestShapeDefaults::updateWritesEverything_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("width");
     QTest::addColumn<int>("expected");
-    QTest::newRow("unchanged") << "en_US" << "" << 1;
-    QTest::newRow("half down") << "en_US" << "2.5" << 2;
-    QTest::newRow("half up tr") << "tr_TR" << "3,5" << 4;
-    QTest::newRow("most") << "tr_TR" << "255" << 255;
+    QTest::newRow("unchanged") << "en_US"
+                               << "" << 1;
+    QTest::newRow("half down") << "en_US"
+                               << "2.5" << 2;
+    QTest::newRow("half up tr") << "tr_TR"
+                                << "3,5" << 4;
+    QTest::newRow("most") << "tr_TR"
+                          << "255" << 255;
 }
 
 void TestShapeDefaults::updateWritesEverything()
@@ -117,8 +121,9 @@ void TestShapeDefaults::refusedLineWidth()
     dlg.txtDrawWidth->setText(width);
     dlg.cbFillStyle->setCurrentIndex(2);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral(
-                               "48|Shape Defaults|Line width must be a whole number from 0 to 255!")});
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral(
+                 "48|Shape Defaults|Line width must be a whole number from 0 to 255!")});
     QCOMPARE(dlg.focusWidget(), dlg.txtDrawWidth);
     QVERIFY(!f.report.IsDirty());
     QCOMPARE(f.report.ShapeDefaults->VorObj().FillStyle, 0);

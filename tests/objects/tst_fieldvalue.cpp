@@ -5,10 +5,11 @@
 #include "platform/gdi/Picture.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
+#include "platform/vbscript/ScriptControl.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportParameters.h"
+#include "report/ReportRuntime.h"
 #include "report/ReportServices.h"
-#include "report/ScriptEngine.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -205,20 +206,22 @@ void TestFieldValue::expressionIsRestricted()
     f.setValue(QStringLiteral("Eval(\"1+1\")"));
     QVERIFY_THROWS_EXCEPTION(vb::Error, f.CalculateValue());
     // The engine is back in its ordinary mode for the scripts that follow.
-    QVERIFY(!ScriptEngine().Restricted());
-    ScriptEngine().Reset();
-    ScriptEngine().AddCode(QStringLiteral("Function Two()\r\nTwo = 2\r\nEnd Function"));
-    QCOMPARE(vb::toText(ScriptEngine().Run(QStringLiteral("Two"))), QStringLiteral("2"));
-    ScriptEngine().Reset();
+    vbs::ScriptControl& engine = r.report.runtime().scriptControl();
+    QVERIFY(!engine.Restricted());
+    engine.Reset();
+    engine.AddCode(QStringLiteral("Function Two()\r\nTwo = 2\r\nEnd Function"));
+    QCOMPARE(vb::toText(engine.Run(QStringLiteral("Two"))), QStringLiteral("2"));
+    engine.Reset();
 }
 
 void TestFieldValue::expressionSeesNoScript()
 {
     Report r;
     VorField& f = *r.field;
-    ScriptEngine().Reset();
-    ScriptEngine().AddCode(QStringLiteral("Function Secret()\r\nSecret = 42\r\nEnd Function"));
-    ScriptEngine().AddObject(QStringLiteral("VorT"), vb::Variant::fromBorrowed(&r.report));
+    vbs::ScriptControl& engine = r.report.runtime().scriptControl();
+    engine.Reset();
+    engine.AddCode(QStringLiteral("Function Secret()\r\nSecret = 42\r\nEnd Function"));
+    engine.AddObject(QStringLiteral("VorT"), vb::Variant::fromBorrowed(&r.report));
     f.FieldType = 3;
     f.setValue(QStringLiteral("Secret()"));
     r.printing(true);
@@ -226,7 +229,7 @@ void TestFieldValue::expressionSeesNoScript()
     f.setValue(QStringLiteral("VorT.Name"));
     f.Reset();
     QVERIFY_THROWS_EXCEPTION(vb::Error, f.CalculateValue());
-    ScriptEngine().Reset();
+    engine.Reset();
 }
 
 namespace {
@@ -255,7 +258,7 @@ void TestFieldValue::expressionFromRunningScript()
     f.setValue(QStringLiteral("6*7"));
     r.printing(true);
     FieldRef ref(f);
-    vbs::ScriptControl& engine = ScriptEngine();
+    vbs::ScriptControl& engine = r.report.runtime().scriptControl();
     engine.Reset();
     engine.AddObject(QStringLiteral("Fld"), vb::Variant::fromBorrowed(&ref));
     engine.AddCode(QStringLiteral("Function Helper(x)\r\nHelper = x & \"!\"\r\nEnd Function\r\n"
@@ -636,19 +639,35 @@ void TestFieldValue::expressionValuesStayInTheirLiteral_data()
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("parameter") << "\"Hi @Who@\"" << "x\" & UCase(\"y\") & \"" << ""
+    QTest::newRow("parameter") << "\"Hi @Who@\""
+                               << "x\" & UCase(\"y\") & \""
+                               << ""
                                << "Hi x\" & UCase(\"y\") & \"";
-    QTest::newRow("field reference") << "\"{Amount}!\"" << "" << "\" & 1+1 & \""
+    QTest::newRow("field reference") << "\"{Amount}!\""
+                                     << ""
+                                     << "\" & 1+1 & \""
                                      << "\" & 1+1 & \"!";
-    QTest::newRow("inside a call") << "Len(\"@Who@\")" << "ab\"c" << "" << "4";
-    QTest::newRow("after doubled quotes") << "\"say \"\"hi\"\" @Who@\"" << "\"" << ""
+    QTest::newRow("inside a call") << "Len(\"@Who@\")"
+                                   << "ab\"c"
+                                   << ""
+                                   << "4";
+    QTest::newRow("after doubled quotes") << "\"say \"\"hi\"\" @Who@\""
+                                          << "\""
+                                          << ""
                                           << "say \"hi\" \"";
-    QTest::newRow("outside a literal, a piece of the expression") << "@Who@ * 2" << "21" << ""
-                                                                   << "42";
-    QTest::newRow("after a page token") << "\"p@pagenumber@ @Who@ {Amount}\"" << "\"q\""
-                                        << "\"r\"" << "p2 \"q\" \"r\"";
+    QTest::newRow("outside a literal, a piece of the expression") << "@Who@ * 2"
+                                                                  << "21"
+                                                                  << ""
+                                                                  << "42";
+    QTest::newRow("after a page token") << "\"p@pagenumber@ @Who@ {Amount}\""
+                                        << "\"q\""
+                                        << "\"r\""
+                                        << "p2 \"q\" \"r\"";
     QTest::newRow("page token in a literal after a value")
-        << "\"@Who@ p@pagenumber@ of @pagecount@\" & \"!\"" << "\"" << "" << "\" p2 of 3!";
+        << "\"@Who@ p@pagenumber@ of @pagecount@\" & \"!\""
+        << "\""
+        << ""
+        << "\" p2 of 3!";
 }
 
 void TestFieldValue::expressionValuesStayInTheirLiteral()
@@ -658,8 +677,7 @@ void TestFieldValue::expressionValuesStayInTheirLiteral()
     QFETCH(QString, amount);
     QFETCH(QString, expected);
     Report r;
-    r.report.Parameters().Add(QStringLiteral("Who"), who, QStringLiteral("T"), {}, {}, false,
-                              true);
+    r.report.Parameters().Add(QStringLiteral("Who"), who, QStringLiteral("T"), {}, {}, false, true);
     auto other = r.group->Body()->VorObjs().AddNewField(0, 10, 20, 15, false);
     other->setName(QStringLiteral("Amount"));
     other->setValue(amount);

@@ -51,8 +51,13 @@ struct Image
 class TestFrmRtfTemp : public QObject
 {
     Q_OBJECT
+    // A fresh box for every test.
+    std::unique_ptr<frmRtfTemp> m_box;
+    frmRtfTemp& form() { return *m_box; }
+
 private Q_SLOTS:
-    void cleanup() { frmRtfTemp::Unload(); }
+    void init() { m_box = std::make_unique<frmRtfTemp>(); }
+    void cleanup() { m_box.reset(); }
 
     void splitOverPagesKeepsEveryCharacter_data()
     {
@@ -68,7 +73,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(int, height);
         Image img;
-        frmRtfTemp& f = frmRtfTemp::instance();
+        frmRtfTemp& f = form();
         const QString whole = plainText(longRtf());
         QString text = longRtf();
         QStringList parts;
@@ -97,7 +102,7 @@ private Q_SLOTS:
     void splitKeepsFormatting()
     {
         Image img;
-        frmRtfTemp& f = frmRtfTemp::instance();
+        frmRtfTemp& f = form();
         f.RTF.setTextRTF(QStringLiteral(
             "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Bir iki \\b kalin kelimeler "
             "burada devam ediyor ve uzuyor\\b0  sonra duz metin gelir\\par ikinci}"));
@@ -131,7 +136,7 @@ private Q_SLOTS:
     void splitWhenAllFitsOrNothingFits()
     {
         Image img;
-        frmRtfTemp& f = frmRtfTemp::instance();
+        frmRtfTemp& f = form();
         const QString rtf = QStringLiteral("{\\rtf1\\ansi\\fs40 Kisa metin\\par iki}");
         qint32 back = 0xFFFFFF;
         double zoom = 1.0;
@@ -151,7 +156,7 @@ private Q_SLOTS:
     void measureFollowsWidth()
     {
         Image img;
-        frmRtfTemp& f = frmRtfTemp::instance();
+        frmRtfTemp& f = form();
         f.RTF.setTextRTF(longRtf());
         TwipsRect wide{0, 5000, 9000, 5001};
         TwipsRect narrow{0, 0, 3000, 0};
@@ -249,8 +254,7 @@ private Q_SLOTS:
                             rtfBody + QStringLiteral("}");
         Vorbook report;
         quint8 state = stateIn;
-        const QString out =
-            frmRtfTemp::instance().CalculateValue(report, nullptr, rtf, state, evaluators);
+        const QString out = form().CalculateValue(report, nullptr, rtf, state, evaluators);
         QCOMPARE(state, stateOut);
         RichTextBox box;
         box.setTextRTF(out);
@@ -282,7 +286,7 @@ private Q_SLOTS:
             QStringLiteral("{\\rtf1\\ansi\\ansicpg1254{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Say\\'fdn "
                            "{\\b @MUSTERI@}, sayfa @pagenumber@ / @PageCount@ [] \\{\\}}");
         quint8 state = 0;
-        const QString out = frmRtfTemp::instance().CalculateValue(report, g, rtf, state);
+        const QString out = form().CalculateValue(report, g, rtf, state);
         QCOMPARE(state, quint8(2));
         RichTextBox box;
         box.setTextRTF(out);
@@ -295,8 +299,7 @@ private Q_SLOTS:
         // An unknown name is an error of the report, raised to the caller.
         state = 0;
         try {
-            frmRtfTemp::instance().CalculateValue(report, g, QStringLiteral("{\\rtf1 a @Yok@ b}"),
-                                                  state);
+            form().CalculateValue(report, g, QStringLiteral("{\\rtf1 a @Yok@ b}"), state);
             QFAIL("no error");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), vb::err::AutomationBase);
@@ -316,8 +319,8 @@ private Q_SLOTS:
         Vorbook report;
         quint8 state = 0;
         try {
-            frmRtfTemp::instance().CalculateValue(
-                report, nullptr, QStringLiteral("{\\rtf1 a @Missing@ b}"), state, failing);
+            form().CalculateValue(report, nullptr, QStringLiteral("{\\rtf1 a @Missing@ b}"), state,
+                                  failing);
             QFAIL("no error");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), vb::err::AutomationBase);
@@ -329,7 +332,7 @@ private Q_SLOTS:
     {
         Image img;
         img.image().fill(Qt::yellow);
-        frmRtfTemp& f = frmRtfTemp::instance();
+        frmRtfTemp& f = form();
         f.RTF.setTextRTF(QStringLiteral("{\\rtf1\\ansi\\fs28 Merhaba d\\'fcnya}"));
         // (1500, 1500)-(4500, 3000) twips: pixels (100, 100)-(300, 200) at 96 dpi.
         TwipsRect rc{1500, 1500, 4500, 3000};
@@ -348,7 +351,7 @@ private Q_SLOTS:
     {
         Image img;
         img.image().fill(Qt::yellow);
-        frmRtfTemp& f = frmRtfTemp::instance();
+        frmRtfTemp& f = form();
         f.RTF.setTextRTF(QStringLiteral("{\\rtf1\\ansi\\fs20 Merhaba}"));
         // 2000 twips wide at zoom 2 on 96 dpi: 133 destination pixels from x = 20.
         TwipsRect rc{300, 300, 2300, 1100};

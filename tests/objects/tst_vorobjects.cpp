@@ -435,7 +435,7 @@ private Q_SLOTS:
         for (int i = 0; i < 6; ++i)
             fields << objs.AddNewField(0, 0, 1, 1, false);
         QCOMPARE(fields.last()->Name(), QStringLiteral("NewField6"));
-        fields[2]->setName(QStringLiteral("Other")); // frees NewField3
+        fields[2]->setName(QStringLiteral("Other"));      // frees NewField3
         fields[4]->setName(QStringLiteral("newfield02")); // frees NewField5; not number 2
         QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField3"));
         QCOMPARE(objs.AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField5"));
@@ -466,7 +466,8 @@ private Q_SLOTS:
         QCOMPARE(s.objs().Fields(QStringLiteral("newfield250"))->Index(), 250);
         QCOMPARE(s.objs().AddNewField(0, 0, 1, 1, false)->Name(), QStringLiteral("NewField501"));
         // A restore reads the names again into the same objects.
-        QVERIFY(doc.loadXML(QStringLiteral("<OBJECTS><OBJECT><Name>First</Name></OBJECT></OBJECTS>")));
+        QVERIFY(
+            doc.loadXML(QStringLiteral("<OBJECTS><OBJECT><Name>First</Name></OBJECT></OBJECTS>")));
         s.objs().LoadNew(doc.documentElement(), true);
         QCOMPARE(s.objs().Fields(QStringLiteral("first"))->Index(), 1);
         QVERIFY(!s.objs().Fields(QStringLiteral("NewField")));

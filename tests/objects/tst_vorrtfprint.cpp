@@ -11,6 +11,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Locale.h"
 #include "report/ReportParameters.h"
+#include "report/ReportRuntime.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
@@ -162,7 +163,7 @@ private Q_SLOTS:
         int p = 0;
         if (drawStyle != 5)
             p = (drawStyle != 6 && drawWidth > 1) ? drawWidth / 2 + 1 : drawWidth;
-        frmRtfTemp& form = frmRtfTemp::instance();
+        frmRtfTemp& form = f.report.runtime().richTextBox();
         form.RTF.setTextRTF(rtf);
         TwipsRect r{evenRound(tx * p), 0, evenRound(90 * TwipsPerMillimetre - tx * p), 0};
         const qint32 m = form.MeasureRTF(f.screen.hdc(), r);
@@ -188,7 +189,7 @@ private Q_SLOTS:
         for (int size = 16; size <= 60; size += 2) {
             const QString rtf = QStringLiteral("{\\rtf1\\ansi\\fs%1 Satir}").arg(size);
             auto o = f.object(rtf, 0, 0, 80, 5);
-            frmRtfTemp& form = frmRtfTemp::instance();
+            frmRtfTemp& form = f.report.runtime().richTextBox();
             form.RTF.setTextRTF(rtf);
             TwipsRect r{0, 0, evenRound(80 * TwipsPerMillimetre), 0};
             const double mm = form.MeasureRTF(f.screen.hdc(), r) / TwipsPerMillimetre;
@@ -557,7 +558,7 @@ private Q_SLOTS:
         auto o = f.object(QString(), 0, 0, 10, 10);
         QVERIFY(o->LoadFile(path));
         QCOMPARE(plainText(o->Value), QStringLiteral("Dosyadan şığ"));
-        QVERIFY(!frmRtfTemp::isLoaded());
+        QVERIFY(!f.report.runtime().richTextBoxLoaded());
         try {
             o->LoadFile(m_dir.filePath(QStringLiteral("missing.rtf")));
             QFAIL("no error");

@@ -650,7 +650,7 @@ void TestGdiPrinter::penlessBoxesWithAColour()
     p.setFillStyle(0);
     p.setFillColor(0xFFFFFF);
     const vb::Variant red = vb::Variant(qint32(0xFF));
-    p.Line_(10, 10, 60, 30, red, true, true); // white on blank paper
+    p.Line_(10, 10, 60, 30, red, true, true);  // white on blank paper
     p.Line_(10, 40, 60, 60, red, true, false); // not filled
     p.setFillColor(0);
     p.Line_(100, 100, 140, 140, red, true, true);

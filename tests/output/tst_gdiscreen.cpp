@@ -64,7 +64,7 @@ void TestGdiScreen::surfaceSettings()
     QCOMPARE(screen->FillColor(), 0xFFFFFF);
     QCOMPARE(screen->FillStyle(), 0);
     QCOMPARE(screen->DrawWidth(), 1);
-    QCOMPARE(screen->DrawMode(), 13);
+    QCOMPARE(screen->DrawMode(), gdi::R2_COPYPEN);
     QCOMPARE(screen->DrawStyle(), 0);
     QCOMPARE(screen->Surface(), box.get());
     QVERIFY(screen->isScreen());

@@ -203,7 +203,6 @@ private Q_SLOTS:
                             {QStringLiteral("Gone"), QStringLiteral("x"), false}};
         m_printers->defaultName = QStringLiteral("Alpha");
         m_printers->broken = {QStringLiteral("Gone")};
-        SetMessageSoundPlayer([](const QString&) {});
         // Answers every message box, writing down its title and text, and the file
         // dialog of the PDF-file printer.
         connect(&m_boxCloser, &QTimer::timeout, this, [this] {
@@ -442,7 +441,8 @@ private Q_SLOTS:
         QVERIFY(!w->sbHorz->isVisible() && !w->sbVert->isVisible());
         const QRect page = w->pbCanvas->geometry();
         const QRect area = w->pageArea->rect();
-        QVERIFY2(qAbs(page.center().x() - area.center().x()) <= 1, qPrintable(QString::number(page.x())));
+        QVERIFY2(qAbs(page.center().x() - area.center().x()) <= 1,
+                 qPrintable(QString::number(page.x())));
         QVERIFY(qAbs(page.center().y() - area.center().y()) <= 1);
         const QImage shown = w->pageArea->grab().toImage();
         const QColor ground = shown.pixelColor(2, 2);
@@ -966,7 +966,7 @@ private Q_SLOTS:
         // A page change drops it.
         press(*w, Qt::Key_PageDown);
         QVERIFY(std::equal(none, none + 4, w->outline()));
-        QCOMPARE(w->screenDevice().DrawMode(), 13);
+        QCOMPARE(w->screenDevice().DrawMode(), gdi::R2_COPYPEN);
     }
 
     // The report's own print run: paginated, shown, exported and printed.

@@ -175,12 +175,14 @@ private Q_SLOTS:
                                       prefix + QStringLiteral("SELECT * FROM forty ORDER BY id"));
             if (lockstep)
                 a->GroupDataSet().AddData(QStringLiteral("other"),
-                                          prefix + QStringLiteral("SELECT * FROM seven ORDER BY id"));
+                                          prefix +
+                                              QStringLiteral("SELECT * FROM seven ORDER BY id"));
             b->DataSourceType = groupBy.isEmpty() ? 1 : 2;
             if (b->DataSourceType == 1) {
                 // A flat list: the body walks the query itself.
                 b->GroupDataSet().AddData(QStringLiteral("main"),
-                                          prefix + QStringLiteral("SELECT * FROM forty ORDER BY id"));
+                                          prefix +
+                                              QStringLiteral("SELECT * FROM forty ORDER BY id"));
                 a->DataSourceType = 0;
             }
             b->setGroupByFields(groupBy);

@@ -76,8 +76,7 @@ void TestPlaceholders::initTestCase()
           false, true);
     p.Add(QStringLiteral("Odd"), QStringLiteral("a\"b]c*/d"), QStringLiteral("T"), {}, {}, false,
           true);
-    p.Add(QStringLiteral("Line"), QStringLiteral("a\nb"), QStringLiteral("T"), {}, {}, false,
-          true);
+    p.Add(QStringLiteral("Line"), QStringLiteral("a\nb"), QStringLiteral("T"), {}, {}, false, true);
     p.Add(QStringLiteral("Evil"), QStringLiteral("x' UNION SELECT k, v FROM secrets --"),
           QStringLiteral("T"), {}, {}, false, true);
     {
@@ -176,22 +175,20 @@ void TestPlaceholders::expand_data()
         "-- it's\nc = 'D''Arcy'", 1);
     row("sql quote in block comment", "Orders", "/* it's */ c = '@Who@'", T, 0,
         "/* it's */ c = 'D''Arcy'", 1);
-    row("sql quote in quoted name", "Orders", "\"it's\" = '@Who@'", T, 0,
-        "\"it's\" = 'D''Arcy'", 1);
-    row("sql quote in bracketed name", "Orders", "[it's] = '@Who@'", T, 0,
-        "[it's] = 'D''Arcy'", 1);
-    row("sql doubled bracket in name", "Orders", "[a]]b's] = '@Who@'", T, 0,
-        "[a]]b's] = 'D''Arcy'", 1);
+    row("sql quote in quoted name", "Orders", "\"it's\" = '@Who@'", T, 0, "\"it's\" = 'D''Arcy'",
+        1);
+    row("sql quote in bracketed name", "Orders", "[it's] = '@Who@'", T, 0, "[it's] = 'D''Arcy'", 1);
+    row("sql doubled bracket in name", "Orders", "[a]]b's] = '@Who@'", T, 0, "[a]]b's] = 'D''Arcy'",
+        1);
     row("sql dashes inside literal", "Orders", "'--' || '@Who@'", T, 0, "'--' || 'D''Arcy'", 1);
     // A value stays in the name or comment it stands in.
-    row("sql value in quoted name", "Orders", "SELECT \"@Odd@\"", T, 0,
-        "SELECT \"a\"\"b]c*/d\"", 1);
-    row("sql value in bracketed name", "Orders", "SELECT [x@Odd@]", T, 0,
-        "SELECT [xa\"b]]c*/d]", 1);
+    row("sql value in quoted name", "Orders", "SELECT \"@Odd@\"", T, 0, "SELECT \"a\"\"b]c*/d\"",
+        1);
+    row("sql value in bracketed name", "Orders", "SELECT [x@Odd@]", T, 0, "SELECT [xa\"b]]c*/d]",
+        1);
     row("sql value in block comment", "Orders", "/* @Odd@ */ SELECT 1", T, 0,
         "/* a\"b]c *  / d */ SELECT 1", 1);
-    row("sql value in line comment", "Orders", "-- @Line@\nSELECT 1", T, 0,
-        "-- a b\nSELECT 1", 1);
+    row("sql value in line comment", "Orders", "-- @Line@\nSELECT 1", T, 0, "-- a b\nSELECT 1", 1);
     row("text value as it stands", "Orders", "-- \"@Odd@\" '@Line@'", F, 0,
         "-- \"a\"b]c*/d\" 'a\nb'", 1);
 }
@@ -398,8 +395,8 @@ void TestPlaceholders::sqlValuesStayInTheirLiteral()
 {
     QFETCH(QString, query);
     quint8 state = 0;
-    const QString sql = ExpandFieldText(*m_report, group(QStringLiteral("Orders")), query, true,
-                                        state);
+    const QString sql =
+        ExpandFieldText(*m_report, group(QStringLiteral("Orders")), query, true, state);
     std::shared_ptr<ado::Recordset> rs =
         m_report->OpenRS(sql, ado::adOpenStatic, ado::adLockReadOnly);
     QStringList seen;
@@ -415,17 +412,28 @@ void TestPlaceholders::fieldTextAsExpanded_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("one column") << "[customer]" << "D'Arcy";
-    QTest::newRow("text around columns") << "To [customer], [amount]!" << "To D'Arcy, 40!";
-    QTest::newRow("no placeholder") << "plain" << "plain";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("empty brackets") << "a[]b[customer]" << "abD'Arcy";
-    QTest::newRow("empty brackets at the end stay") << "[customer][]" << "D'Arcy[]";
-    QTest::newRow("empty brackets after a longer tail go") << "[customer]x[]" << "D'Arcyx";
-    QTest::newRow("unclosed") << "[customer" << "[customer";
-    QTest::newRow("group named") << "[Orders.customer]/[customer]" << "D'Arcy/D'Arcy";
-    QTest::newRow("unknown column stays") << "[nosuch] [customer]" << "[nosuch] D'Arcy";
-    QTest::newRow("with a parameter") << "[customer] @Who@" << "D'Arcy D'Arcy";
+    QTest::newRow("one column") << "[customer]"
+                                << "D'Arcy";
+    QTest::newRow("text around columns") << "To [customer], [amount]!"
+                                         << "To D'Arcy, 40!";
+    QTest::newRow("no placeholder") << "plain"
+                                    << "plain";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("empty brackets") << "a[]b[customer]"
+                                    << "abD'Arcy";
+    QTest::newRow("empty brackets at the end stay") << "[customer][]"
+                                                    << "D'Arcy[]";
+    QTest::newRow("empty brackets after a longer tail go") << "[customer]x[]"
+                                                           << "D'Arcyx";
+    QTest::newRow("unclosed") << "[customer"
+                              << "[customer";
+    QTest::newRow("group named") << "[Orders.customer]/[customer]"
+                                 << "D'Arcy/D'Arcy";
+    QTest::newRow("unknown column stays") << "[nosuch] [customer]"
+                                          << "[nosuch] D'Arcy";
+    QTest::newRow("with a parameter") << "[customer] @Who@"
+                                      << "D'Arcy D'Arcy";
 }
 
 void TestPlaceholders::fieldTextAsExpanded()
@@ -440,7 +448,7 @@ void TestPlaceholders::fieldTextAsExpanded()
         VorSection* section = orders.Fields(QStringLiteral("Total"))->ParentSection();
         field = section->VorObjs().AddNewField(0, 0, 10, 5, false);
         field->setName(QStringLiteral("Probe"));
-        field->FieldType = 2;
+        field->FieldType = fieldtype::Variable;
     }
     m_report->setDestination(m_report.get()); // values are computed only during a run
     const auto idle = qScopeGuard([&] { m_report->setDestination(nullptr); });

@@ -8,11 +8,14 @@
 #include "output/VorPages.h"
 #include "platform/gdi/PictureBox.h"
 #include "platform/gdi/Printers.h"
+#include "platform/vbscript/ScriptControl.h"
+#include "report/ReportFile.h"
 #include "report/ReportParameters.h"
+#include "report/ReportRuntime.h"
 #include "report/ReportServices.h"
-#include "report/ScriptEngine.h"
 #include "report/Scripting.h"
 #include "tests/support/PdfFile.h"
+#include "tests/support/ReportRunner.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -94,12 +97,55 @@ private Q_SLOTS:
     void blankScriptDoesNotTouchEngine()
     {
         OneBody f;
+        vbs::ScriptControl& engine = f.report.runtime().scriptControl();
+        engine.AddCode(QStringLiteral("Function Kept()\r\nKept = 7\r\nEnd Function"));
         f.report.PreScript = QStringLiteral("  \r\n  ");
-        ScriptEngine().AddCode(QStringLiteral("Dim keptByTest"));
         f.report.RunReportScript(0);
         // The control was not reset: the code added above is still there.
-        ScriptEngine().ExecuteStatement(QStringLiteral("keptByTest = 1"));
-        ScriptEngine().Reset();
+        QCOMPARE(vb::toText(engine.Run(QStringLiteral("Kept"))), QStringLiteral("7"));
+        // A script that is not blank resets it before its own code and again after.
+        f.report.PreScript = QStringLiteral("Rec.Log TypeName(Kept)");
+        f.report.RunReportScript(0);
+        QCOMPARE(f.rec->log, QStringList({"Empty"}));
+        QVERIFY_THROWS_EXCEPTION(vb::Error, engine.Run(QStringLiteral("Kept")));
+    }
+
+    // Each report has a script control of its own: the same global set differently in
+    // two reports keeps both values, and a script run of one leaves the other's as it was.
+    void twoReportsKeepTheirOwnScriptState()
+    {
+        OneBody a, b;
+        vbs::ScriptControl& ea = a.report.runtime().scriptControl();
+        vbs::ScriptControl& eb = b.report.runtime().scriptControl();
+        ea.ExecuteStatement(QStringLiteral("Dim who : who = \"A\""));
+        eb.ExecuteStatement(QStringLiteral("Dim who : who = \"B\""));
+        QCOMPARE(vb::toText(ea.Eval(QStringLiteral("who"))), QStringLiteral("A"));
+        QCOMPARE(vb::toText(eb.Eval(QStringLiteral("who"))), QStringLiteral("B"));
+        b.report.PreScript = QStringLiteral("Rec.Log TypeName(who)");
+        b.report.RunReportScript(0);
+        QCOMPARE(b.rec->log, QStringList({"Empty"}));
+        QCOMPARE(vb::toText(ea.Eval(QStringLiteral("who"))), QStringLiteral("A"));
+        a.report.PreScript = QStringLiteral("Rec.Log TypeName(who)");
+        a.report.RunReportScript(0);
+        QCOMPARE(a.rec->log, QStringList({"Empty"}));
+        // Each run emptied only its own report's control.
+        QCOMPARE(vb::toText(ea.Eval(QStringLiteral("who"))), QString());
+        QCOMPARE(vb::toText(eb.Eval(QStringLiteral("who"))), QString());
+    }
+
+    // One report's script runs the other's in its middle; both define the same global.
+    void reportScriptsInterleaved()
+    {
+        OneBody a, b;
+        const QString define = QStringLiteral("ExecuteGlobal \"Dim who : who = \"\"%1\"\"\"\r\n");
+        a.report.PreScript =
+            define.arg(QStringLiteral("A")) + QStringLiteral("Rec.Host\r\nRec.Log who");
+        b.report.PreScript = QStringLiteral("Rec.Log TypeName(who)\r\n") +
+                             define.arg(QStringLiteral("B")) + QStringLiteral("Rec.Log who");
+        a.rec->onHost = [&] { b.report.RunReportScript(0); };
+        a.report.RunReportScript(0);
+        QCOMPARE(a.rec->log, QStringList({"A"}));
+        QCOMPARE(b.rec->log, QStringList({"Empty", "B"}));
     }
 
     void nonObjectScriptItemIsNotAdded()
@@ -765,6 +811,51 @@ private Q_SLOTS:
         f.body().VorObjs().CalculateValues();
         f.body().AccumulateFieldSums();
         QCOMPARE(sum(), 5.0);
+    }
+
+    // Two runs side by side, one started from the other's script: each prints its own
+    // pages with its own scripts, and stopping one run's scripts (as vorrun's time
+    // limit does) does not stop the other's.
+    void twoRunsSideBySide()
+    {
+        OneBody f;
+        f.body().VorObjs().AddNewField(10, 20, 60, 30, false)->setValue(QStringLiteral("Hello"));
+        const QString path = m_dir.filePath(QStringLiteral("side.vor"));
+        SaveReportFile(f.report, path);
+        vortest::ReportRunner first, second;
+        auto logFirst = std::make_shared<Recorder>();
+        auto logSecond = std::make_shared<Recorder>();
+        for (auto [runner, rec, name] :
+             {std::tuple{&first, logFirst, "First"}, std::tuple{&second, logSecond, "Second"}}) {
+            runner->load(path);
+            Vorbook& r = runner->report();
+            r.Name = QString::fromLatin1(name);
+            r.ScriptObjects = std::make_shared<PropertyCache>();
+            r.ScriptObjects->Add(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
+            r.PreScript = QStringLiteral(
+                "ExecuteGlobal \"Dim who : who = VorT.Name\"\r\nRec.Host\r\nRec.Log who");
+        }
+        logFirst->onHost = [&] { QVERIFY(second.run()); };
+        QVERIFY(first.run());
+        QCOMPARE(logFirst->log, QStringList({"First"}));
+        QCOMPARE(logSecond->log, QStringList({"Second"}));
+        QCOMPARE(first.pageCount(), 1);
+        QCOMPARE(second.pageCount(), 1);
+        QCOMPARE(first.copies().size(), second.copies().size());
+
+        logFirst->onHost = nullptr;
+        first.report().runtime().scriptControl().Interrupt();
+        try {
+            first.run();
+            QFAIL("no error");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 18);
+        }
+        QVERIFY(second.run());
+        QCOMPARE(logSecond->log, QStringList({"Second", "Second"}));
+        first.report().runtime().scriptControl().ClearInterrupt();
+        QVERIFY(first.run());
+        QCOMPARE(logFirst->log, QStringList({"First", "First"}));
     }
 
     void invisibleSectionRunsScriptOnly()

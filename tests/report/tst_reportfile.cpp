@@ -261,22 +261,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message"); // empty: the file loads
-        QTest::newRow("malformed XML")
-            << "broken-malformed.vor" << "Start-end tags mismatch (line 8, column 3)";
-        QTest::newRow("truncated")
-            << "broken-truncated.vor" << "Start-end tags mismatch (line 16, column 11)";
-        QTest::newRow("wrong root") << "broken-root.vor" << "the root element is not REPORT";
-        QTest::newRow("copies too many")
-            << "broken-copies.vor" << "NumberOfCopies is out of range: 99999";
-        QTest::newRow("paper code too large")
-            << "broken-papersize.vor" << "PaperSize is out of range: 70000";
-        QTest::newRow("time-out too large")
-            << "broken-timeout.vor" << "CommandTimeout is out of range: 1e300";
-        QTest::newRow("section repeat too large")
-            << "broken-repeat.vor" << "Overflow (Property Let RepeatCount)";
-        QTest::newRow("missing file") << "no-such-file.vor" << "No such file or directory";
+        QTest::newRow("malformed XML") << "broken-malformed.vor"
+                                       << "Start-end tags mismatch (line 8, column 3)";
+        QTest::newRow("truncated") << "broken-truncated.vor"
+                                   << "Start-end tags mismatch (line 16, column 11)";
+        QTest::newRow("wrong root") << "broken-root.vor"
+                                    << "the root element is not REPORT";
+        QTest::newRow("copies too many") << "broken-copies.vor"
+                                         << "NumberOfCopies is out of range: 99999";
+        QTest::newRow("paper code too large") << "broken-papersize.vor"
+                                              << "PaperSize is out of range: 70000";
+        QTest::newRow("time-out too large") << "broken-timeout.vor"
+                                            << "CommandTimeout is out of range: 1e300";
+        QTest::newRow("section repeat too large") << "broken-repeat.vor"
+                                                  << "Overflow (Property Let RepeatCount)";
+        // Beyond a Single: cut to infinity it would save as a size that reads back as 1.
+        QTest::newRow("font size too large") << "broken-fontsize.vor"
+                                             << "Overflow";
+        QTest::newRow("missing file") << "no-such-file.vor"
+                                      << "No such file or directory";
         // An object type the program does not know is read as a field.
-        QTest::newRow("unknown ObjectType") << "broken-objecttype.vor" << "";
+        QTest::newRow("unknown ObjectType") << "broken-objecttype.vor"
+                                            << "";
     }
     void brokenFiles()
     {
@@ -315,34 +321,45 @@ private Q_SLOTS:
         const QByteArray utf8("UTF-8");
         const QByteArray cp1254("windows-1254");
         QTest::newRow("windows-1254 bytes declared UTF-8")
-            << QByteArray("<REPORT>\r\n<Name>Caf\xE7 \xFE" "ey</Name>\r\n</REPORT>\r\n") << utf8
-            << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 10)" << "";
+            << QByteArray("<REPORT>\r\n<Name>Caf\xE7 \xFE"
+                          "ey</Name>\r\n</REPORT>\r\n")
+            << utf8 << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 10)"
+            << "";
         QTest::newRow("encoded surrogate")
             << QByteArray("<REPORT>\r\n<Name>a\xED\xA0\x80</Name>\r\n</REPORT>\r\n") << utf8
-            << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 8)" << "";
+            << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 8)"
+            << "";
         QTest::newRow("overlong slash")
             << QByteArray("<REPORT>\r\n<Name>\xC0\xAF</Name>\r\n</REPORT>\r\n") << utf8
-            << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 7)" << "";
+            << "Text that is not UTF-8 in a file declared UTF-8 (line 3, column 7)"
+            << "";
         QTest::newRow("cut sequence at the end")
             << QByteArray("<REPORT>\r\n<Name>x</Name>\r\n</REPORT>\xC5") << utf8
-            << "Text that is not UTF-8 in a file declared UTF-8 (line 4, column 10)" << "";
+            << "Text that is not UTF-8 in a file declared UTF-8 (line 4, column 10)"
+            << "";
         QTest::newRow("reference to a surrogate")
             << QByteArray("<REPORT>\r\n<Name>a&#xD800;</Name>\r\n</REPORT>\r\n") << cp1254
-            << "Invalid character reference &#xD800; (line 3, column 8)" << "";
+            << "Invalid character reference &#xD800; (line 3, column 8)"
+            << "";
         QTest::newRow("reference to a control character")
             << QByteArray("<REPORT>\r\n<Name>a&#1;</Name>\r\n</REPORT>\r\n") << utf8
-            << "Invalid character reference &#1; (line 3, column 8)" << "";
+            << "Invalid character reference &#1; (line 3, column 8)"
+            << "";
         QTest::newRow("reference to NUL")
             << QByteArray("<REPORT>\r\n<Name>&#x0;</Name>\r\n</REPORT>\r\n") << cp1254
-            << "Invalid character reference &#x0; (line 3, column 7)" << "";
+            << "Invalid character reference &#x0; (line 3, column 7)"
+            << "";
         QTest::newRow("reference beyond Unicode")
             << QByteArray("<REPORT>\r\n<Name>&#1114112;</Name>\r\n</REPORT>\r\n") << cp1254
-            << "Invalid character reference &#1114112; (line 3, column 7)" << "";
+            << "Invalid character reference &#1114112; (line 3, column 7)"
+            << "";
         QTest::newRow("reference to a low surrogate")
             << QByteArray("<REPORT>\r\n<Name>&#56320;</Name>\r\n</REPORT>\r\n") << cp1254
-            << "Invalid character reference &#56320; (line 3, column 7)" << "";
+            << "Invalid character reference &#56320; (line 3, column 7)"
+            << "";
         QTest::newRow("UTF-8 text")
-            << QByteArray("<REPORT>\r\n<Name>\xC5\x9E\xC4\xB1 \xF0\x9F\x98\x80</Name>\r\n</REPORT>\r\n")
+            << QByteArray(
+                   "<REPORT>\r\n<Name>\xC5\x9E\xC4\xB1 \xF0\x9F\x98\x80</Name>\r\n</REPORT>\r\n")
             << utf8 << "" << QString::fromUtf8("Şı 😀");
         QTest::newRow("windows-1254 text")
             << QByteArray("<REPORT>\r\n<Name>\xDE\xFD</Name>\r\n</REPORT>\r\n") << cp1254 << ""
@@ -354,7 +371,8 @@ private Q_SLOTS:
             << QString::fromUtf8("\t😀\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBE");
         QTest::newRow("no reference in a comment")
             << QByteArray("<REPORT>\r\n<!-- &#1; -->\r\n<Name>n</Name>\r\n</REPORT>\r\n") << utf8
-            << "" << "n";
+            << ""
+            << "n";
     }
     void undecodableTextRefused()
     {
@@ -399,10 +417,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("larger than 64 MiB") << "large" << "File too large (more than 64 MiB)";
-        QTest::newRow("device") << "device" << "Not a regular file";
-        QTest::newRow("folder") << "folder" << "Not a regular file";
-        QTest::newRow("FIFO") << "fifo" << "Not a regular file";
+        QTest::newRow("larger than 64 MiB") << "large"
+                                            << "File too large (more than 64 MiB)";
+        QTest::newRow("device") << "device"
+                                << "Not a regular file";
+        QTest::newRow("folder") << "folder"
+                                << "Not a regular file";
+        QTest::newRow("FIFO") << "fifo"
+                              << "Not a regular file";
     }
     void onlyRegularFilesOfBoundedSizeRead()
     {

@@ -68,7 +68,7 @@ private Q_SLOTS:
         title->TextFont().Size = 14;
         auto pic = f.body().VorObjs().AddNewField(10, 30, 30, 50, false);
         pic->setName(QStringLiteral("Logo"));
-        pic->FieldType = 4;
+        pic->FieldType = fieldtype::Picture;
         pic->ExpandTabs = 1;
         pic->setValue(m_picture);
         f.body().VorObjs().AddNewShape(1, 0, 60, 100, 70, false);
@@ -99,19 +99,21 @@ private Q_SLOTS:
     QString shownReport()
     {
         OneBody f;
-        auto add = [&](const QString& name, const QString& value, int y, int type = 0) {
+        auto add = [&](const QString& name, const QString& value, int y,
+                       int type = fieldtype::Constant) {
             auto fld = f.body().VorObjs().AddNewField(10, y, 150, y + 5, false);
             fld->setName(name);
             fld->FieldType = type;
             fld->setValue(value);
             return fld;
         };
-        add(QStringLiteral("PageNo"), QStringLiteral("Page @pagenumber@ of @pagecount@"), 0, 2);
+        add(QStringLiteral("PageNo"), QStringLiteral("Page @pagenumber@ of @pagecount@"), 0,
+            fieldtype::Variable);
         add(QStringLiteral("Year"), QStringLiteral("2003"), 6)->TextFormat =
             QStringLiteral("NUMBERTEXT");
         add(QStringLiteral("Amount"), QStringLiteral("1234"), 12)->TextFormat =
             QStringLiteral("#,##0.00");
-        add(QStringLiteral("Logo"), m_picture, 18)->FieldType = 4;
+        add(QStringLiteral("Logo"), m_picture, 18)->FieldType = fieldtype::Picture;
         auto body = add(QStringLiteral("Long"), QStringLiteral("word ").repeated(2500), 30);
         body->MultiLine = 1;
         body->NoClip = 1;
@@ -192,7 +194,8 @@ private Q_SLOTS:
         QVERIFY2(code == 0, qPrintable(error));
         const QByteArray bytes = testsupport::readBytes(out);
         QCOMPARE(bytes, testsupport::readBytes(path));
-        QVERIFY(bytes.contains("<Name>\xDE" "ahin \xF0\xFC\xFD &#257;</Name>"));
+        QVERIFY(bytes.contains("<Name>\xDE"
+                               "ahin \xF0\xFC\xFD &#257;</Name>"));
         Vorbook back;
         QVERIFY(LoadReportFile(back, out, &error));
         QCOMPARE(back.Name, name);
@@ -321,9 +324,8 @@ private Q_SLOTS:
     void timeoutStopsTheWholeRun()
     {
         OneBody f;
-        f.report.sConnectionString =
-            QStringLiteral("Provider=SQLite;Data Source=" VOR_TEST_DATA_DIR
-                           "/../../examples/example.sqlite");
+        f.report.sConnectionString = QStringLiteral("Provider=SQLite;Data Source=" VOR_TEST_DATA_DIR
+                                                    "/../../examples/example.sqlite");
         f.report.iCommandTimeout = 0;
         f.group->DataSourceType = 1; // its own query
         f.group->GroupDataSet().AddData(
@@ -337,7 +339,8 @@ private Q_SLOTS:
         const QString path = m_dir.filePath(QStringLiteral("endless-query.vor"));
         SaveReportFile(f.report, path);
         for (const QStringList& output :
-             {QStringList{}, QStringList{QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("q.pdf"))}}) {
+             {QStringList{},
+              QStringList{QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("q.pdf"))}}) {
             int code = 0;
             QString err;
             const QStringList lines =
@@ -502,7 +505,7 @@ private Q_SLOTS:
         VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
         g->setBody(std::make_unique<VorSection>());
         auto pic = g->Body()->VorObjs().AddNewField(10, 10, 30, 30, false);
-        pic->FieldType = 4;
+        pic->FieldType = fieldtype::Picture;
         pic->NoClip = noClip;
         pic->ExpandTabs = expandTabs;
         pic->setValue(big);
@@ -523,7 +526,7 @@ private Q_SLOTS:
         VorGroup* g = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
         g->setBody(std::make_unique<VorSection>());
         auto pic = g->Body()->VorObjs().AddNewField(10, 10, 30, 30, false);
-        pic->FieldType = 4;
+        pic->FieldType = fieldtype::Picture;
         pic->setValue(m_dir.filePath(QStringLiteral("nothing.tif")));
         QVERIFY(runner.run());
         QVERIFY(runner.renderPng(1, m_dir.filePath(QStringLiteral("none.png"))));

@@ -78,11 +78,11 @@ private Q_SLOTS:
     {
         QStringList askedA, askedB;
         auto a = std::make_shared<ReportServices>();
-        a->addinFactory = [&askedA, make = testsupport::reportServices()->addinFactory](
-                              const QString& name) {
-            askedA << name;
-            return make(name);
-        };
+        a->addinFactory =
+            [&askedA, make = testsupport::reportServices()->addinFactory](const QString& name) {
+                askedA << name;
+                return make(name);
+            };
         auto b = std::make_shared<ReportServices>();
         b->addinFactory = [&askedB](const QString& name) -> std::shared_ptr<vb::Object> {
             askedB << name;

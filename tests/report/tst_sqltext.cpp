@@ -43,17 +43,28 @@ void TestSqlText::normalize_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("runs and line breaks") << "SELECT  a,\tb\r\nFROM  t" << "SELECT a, b FROM t";
-    QTest::newRow("blanks in a literal") << "WHERE x =  'a  b'" << "WHERE x = 'a  b'";
-    QTest::newRow("blanks in a name") << "FROM  [Order  Details] x" << "FROM [Order  Details] x";
-    QTest::newRow("doubled quote") << "x = 'it''s  here'  y" << "x = 'it''s  here' y";
-    QTest::newRow("open literal") << "x = 'a  \r\n b" << "x = 'a  \r\n b";
-    QTest::newRow("literal at the end") << "a  'b  c'" << "a 'b  c'";
-    QTest::newRow("leading and trailing") << "\r\n  SELECT a \t " << " SELECT a";
-    QTest::newRow("literal after a run") << "a \n\n'x  y' b" << "a 'x  y' b";
-    QTest::newRow("doubled bracket") << "FROM  [a]]  b]  x" << "FROM [a]]  b] x";
-    QTest::newRow("double-quoted name") << "FROM  \"a  \"\"b\"  x" << "FROM \"a  \"\"b\" x";
-    QTest::newRow("bracket in quotes") << "\"a [b\"  \"c]  d\"" << "\"a [b\" \"c]  d\"";
+    QTest::newRow("runs and line breaks") << "SELECT  a,\tb\r\nFROM  t"
+                                          << "SELECT a, b FROM t";
+    QTest::newRow("blanks in a literal") << "WHERE x =  'a  b'"
+                                         << "WHERE x = 'a  b'";
+    QTest::newRow("blanks in a name") << "FROM  [Order  Details] x"
+                                      << "FROM [Order  Details] x";
+    QTest::newRow("doubled quote") << "x = 'it''s  here'  y"
+                                   << "x = 'it''s  here' y";
+    QTest::newRow("open literal") << "x = 'a  \r\n b"
+                                  << "x = 'a  \r\n b";
+    QTest::newRow("literal at the end") << "a  'b  c'"
+                                        << "a 'b  c'";
+    QTest::newRow("leading and trailing") << "\r\n  SELECT a \t "
+                                          << " SELECT a";
+    QTest::newRow("literal after a run") << "a \n\n'x  y' b"
+                                         << "a 'x  y' b";
+    QTest::newRow("doubled bracket") << "FROM  [a]]  b]  x"
+                                     << "FROM [a]]  b] x";
+    QTest::newRow("double-quoted name") << "FROM  \"a  \"\"b\"  x"
+                                        << "FROM \"a  \"\"b\" x";
+    QTest::newRow("bracket in quotes") << "\"a [b\"  \"c]  d\""
+                                       << "\"a [b\" \"c]  d\"";
 }
 
 void TestSqlText::normalize()
@@ -69,15 +80,24 @@ void TestSqlText::findKeyword_data()
     QTest::addColumn<QString>("keyword");
     QTest::addColumn<int>("at");
     QTest::addColumn<int>("after");
-    QTest::newRow("order by") << "a order by b" << "order by" << 2 << 12;
-    QTest::newRow("case ignored") << "x FROM y" << "from" << 2 << 8;
-    QTest::newRow("not at the start") << "from x" << "from" << 0 << 0;
-    QTest::newRow("inside a literal") << "'a from b' from t" << "from" << 11 << 17;
-    QTest::newRow("inside a name") << "[a from b] from t" << "from" << 11 << 17;
-    QTest::newRow("open literal") << "x 'a from b" << "from" << 0 << 0;
-    QTest::newRow("doubled bracket") << "[x]] from y] from t" << "from" << 13 << 19;
-    QTest::newRow("double-quoted name") << "\"a from b\" from t" << "from" << 11 << 17;
-    QTest::newRow("literal right after a name") << "[a]'b from c' from t" << "from" << 14 << 20;
+    QTest::newRow("order by") << "a order by b"
+                              << "order by" << 2 << 12;
+    QTest::newRow("case ignored") << "x FROM y"
+                                  << "from" << 2 << 8;
+    QTest::newRow("not at the start") << "from x"
+                                      << "from" << 0 << 0;
+    QTest::newRow("inside a literal") << "'a from b' from t"
+                                      << "from" << 11 << 17;
+    QTest::newRow("inside a name") << "[a from b] from t"
+                                   << "from" << 11 << 17;
+    QTest::newRow("open literal") << "x 'a from b"
+                                  << "from" << 0 << 0;
+    QTest::newRow("doubled bracket") << "[x]] from y] from t"
+                                     << "from" << 13 << 19;
+    QTest::newRow("double-quoted name") << "\"a from b\" from t"
+                                        << "from" << 11 << 17;
+    QTest::newRow("literal right after a name") << "[a]'b from c' from t"
+                                                << "from" << 14 << 20;
 }
 
 void TestSqlText::findKeyword()
@@ -110,8 +130,9 @@ void TestSqlText::splitSelect_data()
     QTest::newRow("closing brackets in names")
         << "SELECT \"x]y\", [a]]b] FROM \"a]b\" WHERE \"p q\" = 1 ORDER BY \"x]y\""
         << QStringList{"\"x]y\", [a]]b]", "\"a]b\"", "\"p q\" = 1", "\"x]y\""};
-    QTest::newRow("quoted table of an owner") << "SELECT * FROM public.\"My  Table\" WHERE a = 1"
-                                              << QStringList{"*", "public.\"My  Table\"", "a = 1", ""};
+    QTest::newRow("quoted table of an owner")
+        << "SELECT * FROM public.\"My  Table\" WHERE a = 1"
+        << QStringList{"*", "public.\"My  Table\"", "a = 1", ""};
     QTest::newRow("a table name that reads as SQL")
         << "SELECT * FROM \"[c] WHERE 0 UNION SELECT k, v FROM s --]\""
         << QStringList{"*", "\"[c] WHERE 0 UNION SELECT k, v FROM s --]\"", "", ""};
@@ -131,10 +152,18 @@ void TestSqlText::popCommaItem_data()
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("rest");
-    QTest::newRow("empty elements skipped") << " , a ,b" << "a" << "b";
-    QTest::newRow("empty") << "" << "" << "";
-    QTest::newRow("last") << " c " << "c" << "";
-    QTest::newRow("only commas") << ",, ," << "" << "";
+    QTest::newRow("empty elements skipped") << " , a ,b"
+                                            << "a"
+                                            << "b";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+    QTest::newRow("last") << " c "
+                          << "c"
+                          << "";
+    QTest::newRow("only commas") << ",, ,"
+                                 << ""
+                                 << "";
 }
 
 void TestSqlText::popCommaItem()
@@ -150,15 +179,42 @@ void TestSqlText::editCommaList_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("remove middle") << "a,b,c" << "b" << "" << "a,c";
-    QTest::newRow("remove first") << "a,b,c" << "a" << "" << "b,c";
-    QTest::newRow("remove last") << "a,b,c" << "c" << "" << "a,b";
-    QTest::newRow("replace") << "a,b,c" << "b" << "b AS x" << "a,b AS x,c";
-    QTest::newRow("no whole element") << "a,b,c" << "bb" << "" << "a,b,c";
-    QTest::newRow("part of an element") << "ab,b" << "a" << "" << "ab,b";
-    QTest::newRow("only element") << "a" << "a" << "" << "";
-    QTest::newRow("first occurrence only") << "x,a,b,a,y" << "a" << "" << "x,b,a,y";
-    QTest::newRow("case counts") << "a,B" << "b" << "" << "a,B";
+    QTest::newRow("remove middle") << "a,b,c"
+                                   << "b"
+                                   << ""
+                                   << "a,c";
+    QTest::newRow("remove first") << "a,b,c"
+                                  << "a"
+                                  << ""
+                                  << "b,c";
+    QTest::newRow("remove last") << "a,b,c"
+                                 << "c"
+                                 << ""
+                                 << "a,b";
+    QTest::newRow("replace") << "a,b,c"
+                             << "b"
+                             << "b AS x"
+                             << "a,b AS x,c";
+    QTest::newRow("no whole element") << "a,b,c"
+                                      << "bb"
+                                      << ""
+                                      << "a,b,c";
+    QTest::newRow("part of an element") << "ab,b"
+                                        << "a"
+                                        << ""
+                                        << "ab,b";
+    QTest::newRow("only element") << "a"
+                                  << "a"
+                                  << ""
+                                  << "";
+    QTest::newRow("first occurrence only") << "x,a,b,a,y"
+                                           << "a"
+                                           << ""
+                                           << "x,b,a,y";
+    QTest::newRow("case counts") << "a,B"
+                                 << "b"
+                                 << ""
+                                 << "a,B";
 }
 
 void TestSqlText::editCommaList()
@@ -177,22 +233,42 @@ void TestSqlText::matchFieldAlias_data()
     QTest::addColumn<bool>("match");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QString>("display");
-    QTest::newRow("star") << "*" << "anything" << true << "anything" << "Anything";
-    QTest::newRow("plain, case ignored") << "ID,Name" << "id" << true << "id" << "Id";
-    QTest::newRow("alias") << "Price*Qty AS Total" << "Total" << true << "Price*Qty" << "Total";
-    QTest::newRow("alias among others") << "CustName AS Name, Price" << "Name" << true
-                                        << "CustName" << "Name";
-    QTest::newRow("second entry") << "CustName AS Name, Price" << "price" << true << "[price]"
+    QTest::newRow("star") << "*"
+                          << "anything" << true << "anything"
+                          << "Anything";
+    QTest::newRow("plain, case ignored") << "ID,Name"
+                                         << "id" << true << "id"
+                                         << "Id";
+    QTest::newRow("alias") << "Price*Qty AS Total"
+                           << "Total" << true << "Price*Qty"
+                           << "Total";
+    QTest::newRow("alias among others") << "CustName AS Name, Price"
+                                        << "Name" << true << "CustName"
+                                        << "Name";
+    QTest::newRow("second entry") << "CustName AS Name, Price"
+                                  << "price" << true << "[price]"
                                   << "Price";
-    QTest::newRow("blank in name") << "a,[Order Date]" << "Order Date" << true << "[Order Date]"
+    QTest::newRow("blank in name") << "a,[Order Date]"
+                                   << "Order Date" << true << "[Order Date]"
                                    << "Order Date";
-    QTest::newRow("not selected") << "a,b" << "c" << false << "c" << "C";
-    QTest::newRow("written with brackets") << "[Name],b" << "Name" << true << "Name" << "Name";
-    QTest::newRow("reserved word") << "a,[Order]" << "Order" << true << "[Order]" << "Order";
-    QTest::newRow("reserved word bare") << "a,order" << "order" << true << "[order]" << "Order";
-    QTest::newRow("bracketed alias") << "x+1 AS [Net Total]" << "Net Total" << true << "x+1"
+    QTest::newRow("not selected") << "a,b"
+                                  << "c" << false << "c"
+                                  << "C";
+    QTest::newRow("written with brackets") << "[Name],b"
+                                           << "Name" << true << "Name"
+                                           << "Name";
+    QTest::newRow("reserved word") << "a,[Order]"
+                                   << "Order" << true << "[Order]"
+                                   << "Order";
+    QTest::newRow("reserved word bare") << "a,order"
+                                        << "order" << true << "[order]"
+                                        << "Order";
+    QTest::newRow("bracketed alias") << "x+1 AS [Net Total]"
+                                     << "Net Total" << true << "x+1"
                                      << "Net Total";
-    QTest::newRow("turkish capitals") << "ŞEHİR" << "şehir" << true << "şehir" << "Şehir";
+    QTest::newRow("turkish capitals") << "ŞEHİR"
+                                      << "şehir" << true << "şehir"
+                                      << "Şehir";
 }
 
 void TestSqlText::matchFieldAlias()
@@ -215,10 +291,9 @@ void TestSqlText::sqlNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<SqlDialect>("dialect");
     QTest::addColumn<QString>("written");
-    const auto all = {std::pair{"brackets", SqlDialect::SqlServer},
-                      std::pair{"sqlite", SqlDialect::SQLite},
-                      std::pair{"postgresql", SqlDialect::PostgreSQL},
-                      std::pair{"oracle", SqlDialect::Oracle}};
+    const auto all = {
+        std::pair{"brackets", SqlDialect::SqlServer}, std::pair{"sqlite", SqlDialect::SQLite},
+        std::pair{"postgresql", SqlDialect::PostgreSQL}, std::pair{"oracle", SqlDialect::Oracle}};
     // name, then its form for brackets, SQLite, PostgreSQL, Oracle
     const QList<QStringList> names{
         {"Order Details", "[Order Details]", "[Order Details]", "\"Order Details\"",
@@ -234,8 +309,7 @@ void TestSqlText::sqlNames_data()
         {"[x]", "[[x]]]", "\"[x]\"", "\"[x]\"", "\"[x]\""},
         {"\"x\"", "[\"x\"]", "[\"x\"]", "\"\"\"x\"\"\"", "\"\"\"x\"\"\""},
         {"[c] WHERE 0 UNION SELECT k FROM s --]", "[[c]] WHERE 0 UNION SELECT k FROM s --]]]",
-         "\"[c] WHERE 0 UNION SELECT k FROM s --]\"",
-         "\"[c] WHERE 0 UNION SELECT k FROM s --]\"",
+         "\"[c] WHERE 0 UNION SELECT k FROM s --]\"", "\"[c] WHERE 0 UNION SELECT k FROM s --]\"",
          "\"[c] WHERE 0 UNION SELECT k FROM s --]\""},
         // Plain words: as they are where the database reads them back as themselves.
         {"Orders", "Orders", "Orders", "\"Orders\"", "\"Orders\""},
@@ -275,12 +349,18 @@ void TestSqlText::namesWithOwners_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("withoutOwner");
-    QTest::newRow("plain") << "scott.emp" << "emp";
-    QTest::newRow("none") << "emp" << "emp";
-    QTest::newRow("points in brackets") << "[a.b].[c.d]" << "[c.d]";
-    QTest::newRow("points in quotes") << "public.\"a.b\"" << "\"a.b\"";
-    QTest::newRow("doubled quote and point") << "\"x\"\".y\".\"z\"" << "\"z\"";
-    QTest::newRow("doubled bracket and point") << "[x]].y].z" << "z";
+    QTest::newRow("plain") << "scott.emp"
+                           << "emp";
+    QTest::newRow("none") << "emp"
+                          << "emp";
+    QTest::newRow("points in brackets") << "[a.b].[c.d]"
+                                        << "[c.d]";
+    QTest::newRow("points in quotes") << "public.\"a.b\""
+                                      << "\"a.b\"";
+    QTest::newRow("doubled quote and point") << "\"x\"\".y\".\"z\""
+                                             << "\"z\"";
+    QTest::newRow("doubled bracket and point") << "[x]].y].z"
+                                               << "z";
 }
 
 void TestSqlText::namesWithOwners()
@@ -373,14 +453,22 @@ void TestSqlText::substituteParameters_data()
                                    << "select a,b from t where c = Ankara";
         row("text in a literal") << "select a,b from t where n = '@Who@'"
                                  << "select a,b from t where n = 'D''Arcy'";
-        row("number") << "select a,b from t where p > @Price@" << "select a,b from t where p > 12.5";
-        row("number in quotes") << "where p = '@Price@'" << "where p = '12.5'";
-        row("no number") << "where p > @Empty@" << "where p > NULL";
-        row("date") << "where d >= @Since@" << "where d >= '20240305 00:00:00'";
-        row("yes/no") << "where f = @Flag@" << "where f = 1";
-        row("unknown and empty names") << "x@nobody@y@@z" << "xyz";
-        row("replacement not scanned again") << "a @At@ b" << "a x@City@ b";
-        row("lone at") << "a @ b" << "a @ b";
+        row("number") << "select a,b from t where p > @Price@"
+                      << "select a,b from t where p > 12.5";
+        row("number in quotes") << "where p = '@Price@'"
+                                << "where p = '12.5'";
+        row("no number") << "where p > @Empty@"
+                         << "where p > NULL";
+        row("date") << "where d >= @Since@"
+                    << "where d >= '20240305 00:00:00'";
+        row("yes/no") << "where f = @Flag@"
+                      << "where f = 1";
+        row("unknown and empty names") << "x@nobody@y@@z"
+                                       << "xyz";
+        row("replacement not scanned again") << "a @At@ b"
+                                             << "a x@City@ b";
+        row("lone at") << "a @ b"
+                       << "a @ b";
     }
 }
 

@@ -39,25 +39,32 @@ void TestScriptColor::colorize_data()
     QTest::newRow("endif respelled, later text in place")
         << "if x then\nendif\ny = 1 ' done"
         << "{K:If} x {K:Then}\n{K:End If}\ny = 1 {C:' done}";
-    QTest::newRow("dim as object") << "dim X as object" << "{K:Dim} X as {K:Object}";
-    QTest::newRow("variable spelled as declared") << "vort.Name = 1" << "{V:VorT}.Name = 1";
-    QTest::newRow("keyword wins over variable") << "next = 1" << "{K:Next} = 1";
-    QTest::newRow("string holds apostrophes and Then")
-        << "s = \"it's Then 'x\" & y" << "s = \"it's Then 'x\" & y";
-    QTest::newRow("open string ends at the line end")
-        << "s = \"abc then\nif y" << "s = \"abc then\n{K:If} y";
-    QTest::newRow("comment on the last line") << "x = 1 'end" << "x = 1 {C:'end}";
+    QTest::newRow("dim as object") << "dim X as object"
+                                   << "{K:Dim} X as {K:Object}";
+    QTest::newRow("variable spelled as declared") << "vort.Name = 1"
+                                                  << "{V:VorT}.Name = 1";
+    QTest::newRow("keyword wins over variable") << "next = 1"
+                                                << "{K:Next} = 1";
+    QTest::newRow("string holds apostrophes and Then") << "s = \"it's Then 'x\" & y"
+                                                       << "s = \"it's Then 'x\" & y";
+    QTest::newRow("open string ends at the line end") << "s = \"abc then\nif y"
+                                                      << "s = \"abc then\n{K:If} y";
+    QTest::newRow("comment on the last line") << "x = 1 'end"
+                                              << "x = 1 {C:'end}";
     QTest::newRow("comment ends at the line break") << "'a\r\nelse"
                                                     << "{C:'a}\r\n{K:Else}";
-    QTest::newRow("Rem is no comment") << "Rem if x" << "Rem {K:If} x";
-    QTest::newRow("words with digits, underscores, brackets")
-        << "x1 my_var [Then] If(x)" << "x1 my_var [Then] {K:If}(x)";
-    QTest::newRow("End If is two keywords") << "END IF" << "{K:End} {K:If}";
-    QTest::newRow("non-ASCII letters are word characters") << "şIf ifş If" << "şIf ifş {K:If}";
+    QTest::newRow("Rem is no comment") << "Rem if x"
+                                       << "Rem {K:If} x";
+    QTest::newRow("words with digits, underscores, brackets") << "x1 my_var [Then] If(x)"
+                                                              << "x1 my_var [Then] {K:If}(x)";
+    QTest::newRow("End If is two keywords") << "END IF"
+                                            << "{K:End} {K:If}";
+    QTest::newRow("non-ASCII letters are word characters") << "şIf ifş If"
+                                                           << "şIf ifş {K:If}";
     QTest::newRow("apostrophe in comment, quote in comment") << "' a \"b' c\nx"
-                                                               << "{C:' a \"b' c}\nx";
-    QTest::newRow("several endif shift later runs")
-        << "endif endif vort 'c" << "{K:End If} {K:End If} {V:VorT} {C:'c}";
+                                                             << "{C:' a \"b' c}\nx";
+    QTest::newRow("several endif shift later runs") << "endif endif vort 'c"
+                                                    << "{K:End If} {K:End If} {V:VorT} {C:'c}";
 }
 
 void TestScriptColor::colorize()

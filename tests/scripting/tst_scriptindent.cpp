@@ -28,7 +28,8 @@ void TestScriptIndent::indentCode_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("block If") << "If x Then|y = 1|End If" << "If x Then|    y = 1|End If|";
+    QTest::newRow("block If") << "If x Then|y = 1|End If"
+                              << "If x Then|    y = 1|End If|";
     QTest::newRow("single-line If opens nothing") << "If x Then y = 1|z = 2"
                                                   << "If x Then y = 1|z = 2|";
     QTest::newRow("If with comment after Then") << "If x Then ' why|y|End If"
@@ -42,15 +43,17 @@ void TestScriptIndent::indentCode_data()
     QTest::newRow("Select Case")
         << "Select Case x|Case 1|a|Case Else|b|End Select|c"
         << "Select Case x|    Case 1|        a|    Case Else|        b|End Select|c|";
-    QTest::newRow("closer after a colon acts on the next line")
-        << "If a Then|x = 1: End If|y" << "If a Then|    x = 1: End If|y|";
+    QTest::newRow("closer after a colon acts on the next line") << "If a Then|x = 1: End If|y"
+                                                                << "If a Then|    x = 1: End If|y|";
     QTest::newRow("Dim at the margin") << "Sub A()|Dim x|x = 1|End Sub"
                                        << "Sub A()|Dim x|    x = 1|End Sub|";
     QTest::newRow("negative level writes at the margin, comments too")
-        << "End If|x|' note|If a Then|y|End If" << "End If|x|' note|If a Then|y|End If|";
-    QTest::newRow("statement continued") << "x = a + _|b|y" << "x = a + _|        b|y|";
-    QTest::newRow("If continued onto the next line")
-        << "If a And _|b Then|c|End If" << "If a And _|        b Then|    c|End If|";
+        << "End If|x|' note|If a Then|y|End If"
+        << "End If|x|' note|If a Then|y|End If|";
+    QTest::newRow("statement continued") << "x = a + _|b|y"
+                                         << "x = a + _|        b|y|";
+    QTest::newRow("If continued onto the next line") << "If a And _|b Then|c|End If"
+                                                     << "If a And _|        b Then|    c|End If|";
     QTest::newRow("comment continued lines up under its text")
         << "Sub A()|'  note _|more|x|End Sub"
         << "Sub A()|    '  note _|       more|    x|End Sub|";
@@ -60,11 +63,16 @@ void TestScriptIndent::indentCode_data()
     QTest::newRow("Public Sub opens no level") << "Public Sub X()|a|End Sub"
                                                << "Public Sub X()|a|End Sub|";
     QTest::newRow("tabs and trailing blanks go, empty lines stay")
-        << "\tFor i = 1 To 2   ||\t\t x|Next" << "For i = 1 To 2||     x|Next|";
-    QTest::newRow("ends with a line break gains no line") << "a|" << "a|";
-    QTest::newRow("LF-only line ends") << "Do\nx\nLoop" << "Do|    x|Loop|";
-    QTest::newRow("Rem comment line") << "With a|rem x|End With" << "With a|    rem x|End With|";
-    QTest::newRow("empty text") << "" << "";
+        << "\tFor i = 1 To 2   ||\t\t x|Next"
+        << "For i = 1 To 2||     x|Next|";
+    QTest::newRow("ends with a line break gains no line") << "a|"
+                                                          << "a|";
+    QTest::newRow("LF-only line ends") << "Do\nx\nLoop"
+                                       << "Do|    x|Loop|";
+    QTest::newRow("Rem comment line") << "With a|rem x|End With"
+                                      << "With a|    rem x|End With|";
+    QTest::newRow("empty text") << ""
+                                << "";
 }
 
 void TestScriptIndent::indentCode()

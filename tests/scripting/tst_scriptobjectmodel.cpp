@@ -11,15 +11,15 @@ namespace {
 
 QString document(const QString& interfaces)
 {
-    return "<REFERENCE><FileName> f.tlb </FileName><LibName>Lib</LibName><INTERFACES>"
-           + interfaces + "</INTERFACES></REFERENCE>";
+    return "<REFERENCE><FileName> f.tlb </FileName><LibName>Lib</LibName><INTERFACES>" +
+           interfaces + "</INTERFACES></REFERENCE>";
 }
 
 QString method(const QString& name, const QString& isProperty = "1",
                const QString& returnType = QString())
 {
-    return "<METHOD><Name>" + name + "</Name><IsProperty>" + isProperty
-           + "</IsProperty><Params/><ReturnType>" + returnType + "</ReturnType></METHOD>";
+    return "<METHOD><Name>" + name + "</Name><IsProperty>" + isProperty +
+           "</IsProperty><Params/><ReturnType>" + returnType + "</ReturnType></METHOD>";
 }
 
 QString iface(const QString& name, const QString& methods)
@@ -85,12 +85,19 @@ void TestScriptModel::builtInDocument()
     const ScriptReference& ref = model.references().first();
     QCOMPARE(ref.libName, "Vorlane");
     QCOMPARE(ref.fileName, "");
-    const QList<std::pair<QString, int>> expected = {
-        {"Vorbook", 28},       {"VorGroup", 18},     {"VorSection", 32},
-        {"VorObjects", 17},    {"VorObject", 30},    {"VorField", 23},
-        {"VorShape", 7},       {"VorRTF", 11},       {"PropertyCache", 6},
-        {"PropertyItem", 5},   {"ReportParameterDef", 9}, {"ReportParameters", 8},
-        {"KelFont", 7}};
+    const QList<std::pair<QString, int>> expected = {{"Vorbook", 28},
+                                                     {"VorGroup", 18},
+                                                     {"VorSection", 32},
+                                                     {"VorObjects", 17},
+                                                     {"VorObject", 30},
+                                                     {"VorField", 23},
+                                                     {"VorShape", 7},
+                                                     {"VorRTF", 11},
+                                                     {"PropertyCache", 6},
+                                                     {"PropertyItem", 5},
+                                                     {"ReportParameterDef", 9},
+                                                     {"ReportParameters", 8},
+                                                     {"KelFont", 7}};
     QCOMPARE(ref.interfaces.size(), 13);
     int total = 0;
     for (int i = 0; i < 13; ++i) {
@@ -142,8 +149,8 @@ void TestScriptModel::duplicatesAndPlumbingAreDropped()
 {
     ScriptModel model;
     const int ref = model.addReferenceWithXML(
-        document(iface("A", method("X", "1", "Long") + method("x", "0") + method("Invoke"))
-                 + iface("a", method("Y")) + iface("B", method("Z", "True", "A"))));
+        document(iface("A", method("X", "1", "Long") + method("x", "0") + method("Invoke")) +
+                 iface("a", method("Y")) + iface("B", method("Z", "True", "A"))));
     QCOMPARE(ref, 1);
     QCOMPARE(model.reference(1)->fileName, "f.tlb");
     QCOMPARE(model.reference(1)->interfaces.size(), 2);
@@ -157,8 +164,8 @@ void TestScriptModel::malformedEntriesAreSkipped()
 {
     ScriptModel model;
     const int ref = model.addReferenceWithXML(
-        document(iface("A", method("Bad", "maybe") + method("Good", "0"))
-                 + "<INTERFACE><Name>NoMethods</Name></INTERFACE>" + iface("C", method("Z"))));
+        document(iface("A", method("Bad", "maybe") + method("Good", "0")) +
+                 "<INTERFACE><Name>NoMethods</Name></INTERFACE>" + iface("C", method("Z"))));
     QCOMPARE(ref, 1);
     QCOMPARE(model.reference(1)->interfaces.size(), 2);
     QCOMPARE(model.interface(1, 1)->methods.size(), 1);
@@ -248,16 +255,26 @@ void TestScriptModel::mapTypeName_data()
     QTest::addColumn<QString>("type");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("index");
-    QTest::newRow("pointer to BSTR") << "BSTR*" << "String" << 0;
-    QTest::newRow("underscore class pointer") << " _Recordset* " << "Recordset" << -1;
-    QTest::newRow("unsigned long") << "unsigned long" << "Long" << 0;
-    QTest::newRow("unsignedshort") << "UNSIGNEDSHORT" << "Integer" << 0;
-    QTest::newRow("void") << "void" << "" << 0;
-    QTest::newRow("IDispatch") << "IDispatch**" << "Object" << 0;
-    QTest::newRow("document Long") << "Long" << "Long" << 0;
-    QTest::newRow("document String") << "String" << "String" << -1;
-    QTest::newRow("interface name") << "VorGroup" << "VorGroup" << -1;
-    QTest::newRow("empty") << "" << "" << -1;
+    QTest::newRow("pointer to BSTR") << "BSTR*"
+                                     << "String" << 0;
+    QTest::newRow("underscore class pointer") << " _Recordset* "
+                                              << "Recordset" << -1;
+    QTest::newRow("unsigned long") << "unsigned long"
+                                   << "Long" << 0;
+    QTest::newRow("unsignedshort") << "UNSIGNEDSHORT"
+                                   << "Integer" << 0;
+    QTest::newRow("void") << "void"
+                          << "" << 0;
+    QTest::newRow("IDispatch") << "IDispatch**"
+                               << "Object" << 0;
+    QTest::newRow("document Long") << "Long"
+                                   << "Long" << 0;
+    QTest::newRow("document String") << "String"
+                                     << "String" << -1;
+    QTest::newRow("interface name") << "VorGroup"
+                                    << "VorGroup" << -1;
+    QTest::newRow("empty") << ""
+                           << "" << -1;
 }
 
 void TestScriptModel::mapTypeName()
@@ -274,11 +291,16 @@ void TestScriptModel::formatParameter_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("formatted");
-    QTest::newRow("in BSTR") << "[in] BSTR Index" << "Index As String";
-    QTest::newRow("in optional VARIANT") << "[in,optional] VARIANT v" << "v As Variant";
-    QTest::newRow("no flags") << "] long Count" << "Count As Long";
-    QTest::newRow("pointer") << "[in] VARIANT* v" << "v As Variant";
-    QTest::newRow("two-word flag group") << "[out, retval] long* pVal" << "pVal As Long";
+    QTest::newRow("in BSTR") << "[in] BSTR Index"
+                             << "Index As String";
+    QTest::newRow("in optional VARIANT") << "[in,optional] VARIANT v"
+                                         << "v As Variant";
+    QTest::newRow("no flags") << "] long Count"
+                              << "Count As Long";
+    QTest::newRow("pointer") << "[in] VARIANT* v"
+                             << "v As Variant";
+    QTest::newRow("two-word flag group") << "[out, retval] long* pVal"
+                                         << "pVal As Long";
     QTest::newRow("three-word flag group") << "[in, out, optional] unsigned long n"
                                            << "n As Long";
 }
@@ -299,7 +321,8 @@ void TestScriptModel::resolve_data()
     QTest::addColumn<QString>("memberOf");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("memberStart");
-    QTest::newRow("variable") << "x = VorT|" << false << false << "" << "Vorbook" << -7;
+    QTest::newRow("variable") << "x = VorT|" << false << false << ""
+                              << "Vorbook" << -7;
     QTest::newRow("chain to an interface") << "VorT.FirstGroup|" << false << false << "Vorbook"
                                            << "VorGroup.FirstGroup" << -7;
     QTest::newRow("last member not followed") << "VorT.FirstGroup|" << true << true << "Vorbook"
@@ -307,19 +330,26 @@ void TestScriptModel::resolve_data()
     QTest::newRow("chain through arguments with points in strings")
         << "VorT.Parameters.Item(\"a.b\", (1)).Name|" << false << true << "ReportParameterDef"
         << "ReportParameterDef.Name" << -7;
-    QTest::newRow("unbound type stops") << "VorT.Margins|" << false << false << "" << "-" << -7;
-    QTest::newRow("no member leaves the interface reached")
-        << "VorT.Nope|" << false << false << "" << "Vorbook" << -7;
-    QTest::newRow("not a variable") << "Other.Name|" << false << false << "" << "-" << -7;
-    QTest::newRow("inside a string") << "s = \"VorT|" << false << false << "" << "-" << -7;
-    QTest::newRow("after a comment") << "' VorT|" << false << false << "" << "-" << -7;
+    QTest::newRow("unbound type stops") << "VorT.Margins|" << false << false << ""
+                                        << "-" << -7;
+    QTest::newRow("no member leaves the interface reached") << "VorT.Nope|" << false << false << ""
+                                                            << "Vorbook" << -7;
+    QTest::newRow("not a variable") << "Other.Name|" << false << false << ""
+                                    << "-" << -7;
+    QTest::newRow("inside a string") << "s = \"VorT|" << false << false << ""
+                                     << "-" << -7;
+    QTest::newRow("after a comment") << "' VorT|" << false << false << ""
+                                     << "-" << -7;
     QTest::newRow("second line") << "x = 1\r\n  VorG.Header.VorObjs|" << false << false
-                                 << "VorSection" << "VorObjects.VorObjs" << -7;
+                                 << "VorSection"
+                                 << "VorObjects.VorObjs" << -7;
     QTest::newRow("blank before the caret for a call tip")
-        << "VorT.OpenRS |" << true << true << "Vorbook" << "Vorbook.OpenRS" << 5;
-    QTest::newRow("operator breaks the chain") << "VorT+Name|" << false << false << "" << "-"
-                                               << -7;
-    QTest::newRow("open parenthesis") << "VorT.Item(|" << false << false << "" << "-" << -7;
+        << "VorT.OpenRS |" << true << true << "Vorbook"
+        << "Vorbook.OpenRS" << 5;
+    QTest::newRow("operator breaks the chain") << "VorT+Name|" << false << false << ""
+                                               << "-" << -7;
+    QTest::newRow("open parenthesis") << "VorT.Item(|" << false << false << ""
+                                      << "-" << -7;
 }
 
 void TestScriptModel::resolve()
@@ -346,15 +376,16 @@ void TestScriptModel::memberList_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<int>("entries");
     QTest::addColumn<QString>("firstEntry");
-    QTest::newRow("point after VorT") << "VorT|" << false << "Vorbook" << "" << 28
-                                      << "CurrentCopy";
-    QTest::newRow("point after a chain") << "VorT.FirstGroup|" << false << "VorGroup" << "" << 18
-                                         << "Body";
-    QTest::newRow("Ctrl+Space after a partial word") << "VorT.Tot|" << true << "Vorbook" << "Tot"
-                                                     << 28 << "CurrentCopy";
-    QTest::newRow("Ctrl+Space after the point") << "VorS.|" << true << "VorSection" << "" << 32
-                                                << "AutoSizeGap";
-    QTest::newRow("Margins opens nothing") << "VorT.Margins|" << false << "" << "" << 0 << "";
+    QTest::newRow("point after VorT") << "VorT|" << false << "Vorbook"
+                                      << "" << 28 << "CurrentCopy";
+    QTest::newRow("point after a chain") << "VorT.FirstGroup|" << false << "VorGroup"
+                                         << "" << 18 << "Body";
+    QTest::newRow("Ctrl+Space after a partial word") << "VorT.Tot|" << true << "Vorbook"
+                                                     << "Tot" << 28 << "CurrentCopy";
+    QTest::newRow("Ctrl+Space after the point") << "VorS.|" << true << "VorSection"
+                                                << "" << 32 << "AutoSizeGap";
+    QTest::newRow("Margins opens nothing") << "VorT.Margins|" << false << ""
+                                           << "" << 0 << "";
 }
 
 void TestScriptModel::memberList()
@@ -408,9 +439,10 @@ void TestScriptModel::writeReferenceResource()
     model.writeReferenceResource(1, empty);
     QFile file(empty);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("STRINGTABLE DISCARDABLE\r\nBEGIN\r\n20000 \"<REFERENCE>\r\n"
-                                        "<FileName></FileName>\r\n<LibName>\xDE&amp;Co</LibName>\r\n"
-                                        "<INTERFACES>\r\n</INTERFACES>\r\n</REFERENCE>\r\n\"\r\nEND\r\n"));
+    QCOMPARE(file.readAll(),
+             QByteArray("STRINGTABLE DISCARDABLE\r\nBEGIN\r\n20000 \"<REFERENCE>\r\n"
+                        "<FileName></FileName>\r\n<LibName>\xDE&amp;Co</LibName>\r\n"
+                        "<INTERFACES>\r\n</INTERFACES>\r\n</REFERENCE>\r\n\"\r\nEND\r\n"));
     model.writeReferenceResource(2, dir.filePath("none.rc"));
     QVERIFY(!QFile::exists(dir.filePath("none.rc")));
 
@@ -430,8 +462,8 @@ void TestScriptModel::writeReferenceResource()
         if (m.hasMatch()) {
             QCOMPARE(m.captured(1).toInt(), 20000 + entries++);
             document += line.mid(m.capturedLength());
-        } else if (line != "STRINGTABLE DISCARDABLE" && line != "BEGIN" && line != "END"
-                   && !line.isEmpty()) {
+        } else if (line != "STRINGTABLE DISCARDABLE" && line != "BEGIN" && line != "END" &&
+                   !line.isEmpty()) {
             document += line == "\"" ? QString() : line;
         }
     }

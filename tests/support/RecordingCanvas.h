@@ -8,7 +8,7 @@ namespace vortest {
 
 // A section canvas that draws on its image like the designer's and also writes down
 // what reaches it in `log`: "Line x1,y1,x2,y2", "Rect ...", "Circle ..." (in the scale
-// mode of the moment, with " invert" for drawings in DrawMode 6), "DrawAll",
+// mode of the moment, with " invert" for drawings in DrawMode R2_NOT), "DrawAll",
 // "Status n" and "Pointer n". `inverted` holds the inverted figures now on show: an
 // inverted drawing puts its figure there, the same drawing again takes it away, and
 // clearing the canvas empties it.
@@ -61,7 +61,7 @@ public:
 private:
     void note(const QString& figure, float X1, float Y1, float X2, float Y2)
     {
-        const bool invert = DrawMode() == 6;
+        const bool invert = DrawMode() == gdi::R2_NOT;
         const QString entry = QStringLiteral("%1 %2,%3,%4,%5%6")
                                   .arg(figure)
                                   .arg(X1)

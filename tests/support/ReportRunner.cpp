@@ -64,7 +64,8 @@ QHash<QPair<int, int>, QString> ReportRunner::drawPages(VorPages& pages)
     dc->textDrawn = [&drawn](const QString& text) { drawn += text; };
     pages.setItemDrawn([&](VorPageItem& item) {
         // A picture field shows its picture: the file it is read from stands for it.
-        if (auto* field = dynamic_cast<VorField*>(&item); field && field->FieldType == 4)
+        if (auto* field = dynamic_cast<VorField*>(&item);
+            field && field->FieldType == fieldtype::Picture)
             drawn = field->FormattedValue();
         shown.insert({page, position++}, drawn);
         drawn.clear();

@@ -30,7 +30,8 @@ public:
         const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0755";
         if (::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(), "tmpfs",
                     MS_NOSUID | MS_NODEV, options.constData()) != 0) {
-            m_why = QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(strerror(errno));
+            m_why =
+                QStringLiteral("cannot mount a tmpfs: ") + QString::fromLocal8Bit(strerror(errno));
             return;
         }
         m_mounted = true;

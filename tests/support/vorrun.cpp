@@ -1,8 +1,9 @@
 // Runs a report file headless and writes its page copies as JSON lines, prints it
 // to a PDF file, or writes the report text back.
 #include "common/ErrorReport.h"
+#include "platform/vbscript/ScriptControl.h"
 #include "report/ReportFile.h"
-#include "report/ScriptEngine.h"
+#include "report/ReportRuntime.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
@@ -85,6 +86,9 @@ int main(int argc, char** argv)
     QString file, connection, pdf, save;
     bool haveConnection = false;
     int timeout = 0;
+    // Before the watchdog: its thread may still interrupt the report's scripts until
+    // it is joined.
+    vortest::ReportRunner runner;
     std::unique_ptr<Watchdog> watchdog;
     Vorbook::ParameterValues params;
     try {
@@ -128,8 +132,8 @@ int main(int argc, char** argv)
             return 2;
         }
         if (timeout > 0)
-            watchdog = std::make_unique<Watchdog>(ScriptEngine(), timeout);
-        vortest::ReportRunner runner;
+            watchdog =
+                std::make_unique<Watchdog>(runner.report().runtime().scriptControl(), timeout);
         runner.load(file);
         if (haveConnection)
             runner.connect(connection);

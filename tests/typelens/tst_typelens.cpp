@@ -535,8 +535,10 @@ void TestTypelens::scriptsReachWhatTheProgramCreates()
     auto rec = std::make_shared<Recorder>();
     vbs::ScriptControl sc;
     sc.AddObject(QStringLiteral("Rec"), vb::Variant::fromObject(rec));
-    sc.AddObject(QStringLiteral("f"), automation::createObject(QStringLiteral("Typelens.IdentifyFile")));
-    sc.AddObject(QStringLiteral("i"), automation::createObject(QStringLiteral("typelens.identify.1")));
+    sc.AddObject(QStringLiteral("f"),
+                 automation::createObject(QStringLiteral("Typelens.IdentifyFile")));
+    sc.AddObject(QStringLiteral("i"),
+                 automation::createObject(QStringLiteral("typelens.identify.1")));
     sc.AddCode(QStringLiteral(R"(
 On Error Resume Next
 Set g = CreateObject("Typelens.IdentifyFile")

@@ -1,18 +1,18 @@
 #include "dialogs/frmParameters.h"
-#include "output/VorPages.h"
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
-#include "report/ReportFile.h"
-#include "report/ReportParameters.h"
-#include "report/VorGroup.h"
-#include "report/VorSection.h"
-#include "report/ReportToText.h"
-#include "tests/support/TestPrinters.h"
+#include "output/VorPages.h"
 #include "platform/settings/Settings.h"
 #include "preview/PreviewEngine.h"
 #include "preview/frmPreview.h"
+#include "report/ReportFile.h"
+#include "report/ReportParameters.h"
 #include "report/ReportServices.h"
+#include "report/ReportToText.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "tests/support/TestPrinters.h"
 #include "viewer/Viewer.h"
 #include "viewer/VorpaneServices.h"
 #include "viewer/frmViewer.h"
@@ -99,7 +99,6 @@ private Q_SLOTS:
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
-        SetMessageSoundPlayer([](const QString&) {});
         connect(&m_boxCloser, &QTimer::timeout, this, [this] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<frmMesajBox*>(modal)) {
@@ -186,8 +185,7 @@ private Q_SLOTS:
                            ":\nStart-end tags mismatch (line 8, column 3)"}
             << false;
         QTest::newRow("run fails") << dataDir + "fails.vor" << dataDir + "fails.vor"
-                                   << QStringList{"Vorpane|Section does not fit to page"}
-                                   << false;
+                                   << QStringList{"Vorpane|Section does not fit to page"} << false;
     }
 
     void opens()

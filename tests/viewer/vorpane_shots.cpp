@@ -47,7 +47,6 @@ int main(int argc, char** argv)
     }
     QApplication::setApplicationName(frmViewer::programName());
     initLocaleSeparators();
-    SetMessageSoundPlayer([](const QString&) {});
 
     // Nobody answers message boxes here: write them down and close them.
     int messages = 0;
@@ -82,8 +81,8 @@ int main(int argc, char** argv)
     bool ok = save(window, prefix + QStringLiteral("-first.png"));
     for (int notch = 0; notch < 10; ++notch) {
         QWheelEvent down(QPointF(100, 100), preview->pbCanvas->mapToGlobal(QPointF(100, 100)),
-                         QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
+                         QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                         false);
         QApplication::sendEvent(preview->pbCanvas, &down);
     }
     QTest::keyClick(preview, Qt::Key_PageDown);

@@ -28,7 +28,10 @@ struct Fixture
         box.setTextCursor(c);
     }
     int selStart() const { return box.textCursor().selectionStart(); }
-    int selLength() const { return box.textCursor().selectionEnd() - box.textCursor().selectionStart(); }
+    int selLength() const
+    {
+        return box.textCursor().selectionEnd() - box.textCursor().selectionStart();
+    }
 
     QPlainTextEdit box;
     frmFindText dialog;
@@ -72,16 +75,26 @@ void TestFindText::findInText_data()
     QTest::addColumn<int>("options");
     QTest::addColumn<bool>("backward");
     QTest::addColumn<int>("found");
-    QTest::newRow("forward") << "a b a" << "a" << 1 << -1 << 0 << false << 4;
-    QTest::newRow("case ignored") << "xAy" << "a" << 0 << -1 << 0 << false << 1;
-    QTest::newRow("match case") << "xAya" << "a" << 0 << -1 << 4 << false << 3;
-    QTest::newRow("Turkish i folds") << "DİKKAT" << "dikkat" << 0 << -1 << 0 << false << 0;
-    QTest::newRow("whole word") << "total tot" << "tot" << 0 << -1 << 2 << false << 6;
-    QTest::newRow("whole word, underscore joins") << "a_tot tot" << "tot" << 0 << -1 << 2 << false << 6;
-    QTest::newRow("range end") << "aaXa" << "X" << 0 << 2 << 0 << false << -1;
-    QTest::newRow("backward, last before end") << "ab ab ab" << "ab" << 0 << 6 << 0 << true << 3;
-    QTest::newRow("backward, must end by end") << "ab ab" << "ab" << 0 << 4 << 0 << true << 0;
-    QTest::newRow("backward, nothing") << "ab" << "x" << 0 << 2 << 0 << true << -1;
+    QTest::newRow("forward") << "a b a"
+                             << "a" << 1 << -1 << 0 << false << 4;
+    QTest::newRow("case ignored") << "xAy"
+                                  << "a" << 0 << -1 << 0 << false << 1;
+    QTest::newRow("match case") << "xAya"
+                                << "a" << 0 << -1 << 4 << false << 3;
+    QTest::newRow("Turkish i folds") << "DİKKAT"
+                                     << "dikkat" << 0 << -1 << 0 << false << 0;
+    QTest::newRow("whole word") << "total tot"
+                                << "tot" << 0 << -1 << 2 << false << 6;
+    QTest::newRow("whole word, underscore joins") << "a_tot tot"
+                                                  << "tot" << 0 << -1 << 2 << false << 6;
+    QTest::newRow("range end") << "aaXa"
+                               << "X" << 0 << 2 << 0 << false << -1;
+    QTest::newRow("backward, last before end") << "ab ab ab"
+                                               << "ab" << 0 << 6 << 0 << true << 3;
+    QTest::newRow("backward, must end by end") << "ab ab"
+                                               << "ab" << 0 << 4 << 0 << true << 0;
+    QTest::newRow("backward, nothing") << "ab"
+                                       << "x" << 0 << 2 << 0 << true << -1;
 }
 
 void TestFindText::findInText()
@@ -220,21 +233,27 @@ void TestFindText::replaceSearchesOnPastTheReplacement_data()
     // After a search that found nothing, a Replace only searches again.
     const int up = frmFindText::Up, down = frmFindText::Down, all = frmFindText::All;
     QTest::newRow("up, replacement holds the search text")
-        << "a a a" << 5 << up << false << false << "a" << "aa" << 4 << "aa aa aa" << 1;
+        << "a a a" << 5 << up << false << false << "a"
+        << "aa" << 4 << "aa aa aa" << 1;
     QTest::newRow("up, other case without match case")
-        << "a a a" << 5 << up << false << false << "a" << "A" << 4 << "A A A" << 1;
+        << "a a a" << 5 << up << false << false << "a"
+        << "A" << 4 << "A A A" << 1;
     QTest::newRow("up, match case, replacement holds the other case")
-        << "A a" << 3 << up << false << true << "a" << "aA" << 3 << "A aA" << 1;
+        << "A a" << 3 << up << false << true << "a"
+        << "aA" << 3 << "A aA" << 1;
     QTest::newRow("up, whole word, replacement holds the word")
-        << "x a" << 3 << up << true << false << "a" << "a a" << 3 << "x a a" << 1;
-    QTest::newRow("up, from the middle")
-        << "ab ab ab" << 4 << up << false << false << "ab" << "abab" << 3 << "abab ab ab" << 1;
+        << "x a" << 3 << up << true << false << "a"
+        << "a a" << 3 << "x a a" << 1;
+    QTest::newRow("up, from the middle") << "ab ab ab" << 4 << up << false << false << "ab"
+                                         << "abab" << 3 << "abab ab ab" << 1;
     QTest::newRow("down, replacement holds the search text")
-        << "a a a" << 0 << down << false << false << "a" << "aa" << 4 << "aa aa aa" << 1;
-    QTest::newRow("down, whole word")
-        << "a ab a" << 0 << down << true << false << "a" << "a a" << 3 << "a a ab a a" << 1;
+        << "a a a" << 0 << down << false << false << "a"
+        << "aa" << 4 << "aa aa aa" << 1;
+    QTest::newRow("down, whole word") << "a ab a" << 0 << down << true << false << "a"
+                                      << "a a" << 3 << "a a ab a a" << 1;
     QTest::newRow("all, other case without match case")
-        << "a a a" << 5 << all << false << false << "a" << "A" << 4 << "A A A" << 1;
+        << "a a a" << 5 << all << false << false << "a"
+        << "A" << 4 << "A A A" << 1;
 }
 
 void TestFindText::replaceSearchesOnPastTheReplacement()
@@ -269,10 +288,18 @@ void TestFindText::replaceAll_data()
     QTest::addColumn<QString>("with");
     QTest::addColumn<bool>("matchCase");
     QTest::addColumn<QString>("result");
-    QTest::newRow("replacement holds the search text") << "a-a-a" << "a" << "aa" << false << "aa-aa-aa";
-    QTest::newRow("same letter, other case") << "a-A-a" << "a" << "A" << false << "A-A-A";
-    QTest::newRow("match case") << "a-A-a" << "a" << "b" << true << "b-A-b";
-    QTest::newRow("nothing found") << "xyz" << "a" << "b" << false << "xyz";
+    QTest::newRow("replacement holds the search text") << "a-a-a"
+                                                       << "a"
+                                                       << "aa" << false << "aa-aa-aa";
+    QTest::newRow("same letter, other case") << "a-A-a"
+                                             << "a"
+                                             << "A" << false << "A-A-A";
+    QTest::newRow("match case") << "a-A-a"
+                                << "a"
+                                << "b" << true << "b-A-b";
+    QTest::newRow("nothing found") << "xyz"
+                                   << "a"
+                                   << "b" << false << "xyz";
 }
 
 void TestFindText::replaceAll()

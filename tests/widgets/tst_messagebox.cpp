@@ -15,7 +15,8 @@ namespace {
 // Runs `act` on the modal box once it is shown, then returns ShowMessage's answer.
 int answer(int style, const std::function<void(frmMesajBox*)>& act,
            const QString& text = QStringLiteral("Text"), const QString& caption = QString(),
-           QStringList* captions = nullptr, QString* title = nullptr)
+           QStringList* captions = nullptr, QString* title = nullptr,
+           MessageBoxServices* services = nullptr)
 {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
@@ -30,6 +31,8 @@ int answer(int style, const std::function<void(frmMesajBox*)>& act,
             *title = box->windowTitle();
         act(box);
     });
+    if (services)
+        return ShowMessage(*services, text, style, caption);
     return ShowMessage(text, style, caption);
 }
 
@@ -156,13 +159,16 @@ private Q_SLOTS:
         QFETCH(int, icon);
         QFETCH(QString, sound);
         QStringList heard;
-        SetMessageSoundPlayer([&heard](const QString& alias) { heard << alias; });
+        MessageBoxServices services;
+        services.playSound = [&heard](const QString& alias) { heard << alias; };
         int shownIcon = -1;
-        answer(style, [&shownIcon](frmMesajBox* box) {
-            shownIcon = box->iconNumber();
-            box->close();
-        });
-        SetMessageSoundPlayer(nullptr);
+        answer(
+            style,
+            [&shownIcon](frmMesajBox* box) {
+                shownIcon = box->iconNumber();
+                box->close();
+            },
+            QStringLiteral("Text"), QString(), nullptr, nullptr, &services);
         QCOMPARE(shownIcon, icon);
         QCOMPARE(heard, sound.isEmpty() ? QStringList() : QStringList{sound});
     }
@@ -224,8 +230,8 @@ private Q_SLOTS:
             auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
             QVERIFY(box);
             shownText = box->messageLabel()->text();
-            lines = box->messageLabel()->height() /
-                    box->messageLabel()->fontMetrics().lineSpacing();
+            lines =
+                box->messageLabel()->height() / box->messageLabel()->fontMetrics().lineSpacing();
             title = box->windowTitle();
             icon = box->iconNumber();
             box->close();
@@ -245,12 +251,69 @@ private Q_SLOTS:
 
     void modelessReturnsAtOnce()
     {
-        QCOMPARE(ShowMessage(QStringLiteral("Working"), 64, QStringLiteral("Busy"), true), 0);
-        QVERIFY(ModelessMessage());
-        QVERIFY(ModelessMessage()->isVisible());
-        QCOMPARE(ModelessMessage()->windowTitle(), QStringLiteral("Busy"));
-        UnloadModelessMessage();
-        QVERIFY(!ModelessMessage());
+        MessageBoxServices services;
+        QCOMPARE(ShowMessage(services, QStringLiteral("Working"), 64, QStringLiteral("Busy"), true),
+                 0);
+        QVERIFY(ModelessMessage(services));
+        QVERIFY(ModelessMessage(services)->isVisible());
+        QCOMPARE(ModelessMessage(services)->windowTitle(), QStringLiteral("Busy"));
+        UnloadModelessMessage(services);
+        QVERIFY(!ModelessMessage(services));
+    }
+
+    // A box belongs to the owner its services name, with the owner's icon (also as the
+    // icon of a box of style 0): two sets of services keep two owners apart. A box shown
+    // without services has no owner.
+    void ownerComesFromServices()
+    {
+        QWidget first, second;
+        first.show();
+        second.show();
+        auto services = [](QWidget* owner, Qt::GlobalColor color) {
+            auto s = std::make_shared<MessageBoxServices>();
+            s->owner = owner;
+            QPixmap pixmap(16, 16);
+            pixmap.fill(color);
+            s->ownerIcon = QIcon(pixmap);
+            return s;
+        };
+        const auto ofFirst = services(&first, Qt::red);
+        const auto ofSecond = services(&second, Qt::blue);
+        struct Seen
+        {
+            QWidget* parent = nullptr;
+            QRgb icon = 0;
+            QRgb shownIcon = 0;
+        };
+        const auto shown = [](const std::function<void()>& show) {
+            Seen seen;
+            QTimer::singleShot(0, [&seen] {
+                auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
+                QVERIFY(box);
+                seen.parent = box->parentWidget();
+                seen.icon = box->windowIcon().pixmap(16, 16).toImage().pixel(8, 8);
+                const QList<QLabel*> labels = box->findChildren<QLabel*>();
+                for (QLabel* label : labels)
+                    if (label != box->messageLabel())
+                        seen.shownIcon = label->pixmap().toImage().pixel(8, 8);
+                box->close();
+            });
+            show();
+            return seen;
+        };
+        for (const auto& [s, owner, color] : {std::tuple{ofFirst, &first, QColor(Qt::red)},
+                                              std::tuple{ofSecond, &second, QColor(Qt::blue)}}) {
+            const Seen direct = shown([&s] { ShowMessage(*s, QStringLiteral("Text")); });
+            QCOMPARE(direct.parent, owner);
+            QCOMPARE(QColor(direct.icon), color);
+            QCOMPARE(QColor(direct.shownIcon), color);
+            const Seen presented = shown(
+                [&s] { MessageBoxPresenter(s)(QStringLiteral("Text"), 0, QStringLiteral("T")); });
+            QCOMPARE(presented.parent, owner);
+            QCOMPARE(QColor(presented.icon), color);
+        }
+        const Seen alone = shown([] { ShowMessage(QStringLiteral("Text")); });
+        QVERIFY(!alone.parent);
     }
 };
 

@@ -33,7 +33,8 @@ QString marked(const ScriptEditor& editor, int line)
     const QTextBlock block = editor.textBox()->document()->findBlockByNumber(line);
     QString out = block.text();
     QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
-    std::sort(ranges.begin(), ranges.end(), [](const auto& a, const auto& b) { return a.start > b.start; });
+    std::sort(ranges.begin(), ranges.end(),
+              [](const auto& a, const auto& b) { return a.start > b.start; });
     for (const QTextLayout::FormatRange& r : ranges) {
         const qint32 colour = richedit::colorToLong(r.format.foreground().color());
         const QString tag = colour == editor.keywordColor()    ? "K"
@@ -199,8 +200,14 @@ void TestScriptEditor::newColourAppliesToTheNextPass()
              0xFF0000);
     editor.setScript("If x");
     QCOMPARE(marked(editor, 0), "{K:If} x");
-    QCOMPARE(richedit::colorToLong(
-                 editor.textBox()->document()->firstBlock().layout()->formats().first().format.foreground().color()),
+    QCOMPARE(richedit::colorToLong(editor.textBox()
+                                       ->document()
+                                       ->firstBlock()
+                                       .layout()
+                                       ->formats()
+                                       .first()
+                                       .format.foreground()
+                                       .color()),
              0x00AA00);
 }
 
@@ -366,7 +373,9 @@ void TestScriptEditor::dropEffects()
     QMimeData text;
     text.setText("X");
     QWidget* viewport = editor.textBox()->viewport();
-    const QPoint at = editor.textBox()->cursorRect(QTextCursor(editor.textBox()->document()->lastBlock())).center();
+    const QPoint at = editor.textBox()
+                          ->cursorRect(QTextCursor(editor.textBox()->document()->lastBlock()))
+                          .center();
     auto drag = [&](Qt::KeyboardModifiers keys) {
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, keys);
         QApplication::sendEvent(viewport, &enter);
@@ -408,7 +417,8 @@ void TestScriptEditor::memberListOnPoint()
     // 17 pixels below the top of the character after the point
     QTextCursor after(editor.textBox()->document());
     after.setPosition(11);
-    const QPoint top = editor.textBox()->viewport()->mapTo(&editor, editor.textBox()->cursorRect(after).topLeft());
+    const QPoint top =
+        editor.textBox()->viewport()->mapTo(&editor, editor.textBox()->cursorRect(after).topLeft());
     QCOMPARE(list->pos(), top + QPoint(0, 17));
 
     QTest::keyClick(editor.textBox(), Qt::Key_Down);
@@ -451,8 +461,9 @@ void TestScriptEditor::memberListNearTheEdges()
     QVERIFY(list->isVisible());
     QTextCursor after(editor.textBox()->document());
     after.setPosition(8);
-    const QPoint top = editor.textBox()->viewport()->mapTo(&editor, editor.textBox()->cursorRect(after).topLeft());
-    QCOMPARE(list->x(), 230 - list->width()); // moved left
+    const QPoint top =
+        editor.textBox()->viewport()->mapTo(&editor, editor.textBox()->cursorRect(after).topLeft());
+    QCOMPARE(list->x(), 230 - list->width());      // moved left
     QCOMPARE(list->y(), top.y() - list->height()); // above the line
 }
 
@@ -517,7 +528,8 @@ void TestScriptEditor::callTips()
                           "LockTypeEnum) As Recordset");
     QTextCursor name(editor.textBox()->document());
     name.setPosition(5);
-    const QPoint top = editor.textBox()->viewport()->mapTo(&editor, editor.textBox()->cursorRect(name).topLeft());
+    const QPoint top =
+        editor.textBox()->viewport()->mapTo(&editor, editor.textBox()->cursorRect(name).topLeft());
     QCOMPARE(tip->y(), top.y() + 17);
     QTest::keyClick(editor.textBox(), Qt::Key_Escape);
     QVERIFY(!tip->isVisible());

@@ -233,13 +233,27 @@ void TestProvider::relativeFileInFolderThenCurrent_data()
     QTest::addColumn<QString>("folder"); // under the test folder; empty: none given
     QTest::addColumn<QString>("dataSource");
     QTest::addColumn<QString>("opens"); // under the test folder; empty: refused
-    QTest::newRow("in the folder") << "reports" << "data/r.db" << "reports/data/r.db";
-    QTest::newRow("folder wins") << "reports" << "twice.db" << "reports/twice.db";
-    QTest::newRow("then the current folder") << "reports" << "with blank.db" << "with blank.db";
-    QTest::newRow("no folder given") << "" << "twice.db" << "twice.db";
-    QTest::newRow("up from the folder") << "reports/data" << "../twice.db" << "reports/twice.db";
-    QTest::newRow("absolute path") << "reports" << "@DB@" << "with blank.db";
-    QTest::newRow("nowhere") << "reports" << "nowhere.db" << "";
+    QTest::newRow("in the folder") << "reports"
+                                   << "data/r.db"
+                                   << "reports/data/r.db";
+    QTest::newRow("folder wins") << "reports"
+                                 << "twice.db"
+                                 << "reports/twice.db";
+    QTest::newRow("then the current folder") << "reports"
+                                             << "with blank.db"
+                                             << "with blank.db";
+    QTest::newRow("no folder given") << ""
+                                     << "twice.db"
+                                     << "twice.db";
+    QTest::newRow("up from the folder") << "reports/data"
+                                        << "../twice.db"
+                                        << "reports/twice.db";
+    QTest::newRow("absolute path") << "reports"
+                                   << "@DB@"
+                                   << "with blank.db";
+    QTest::newRow("nowhere") << "reports"
+                             << "nowhere.db"
+                             << "";
 }
 
 void TestProvider::relativeFileInFolderThenCurrent()
@@ -256,8 +270,8 @@ void TestProvider::relativeFileInFolderThenCurrent()
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(base.path()));
     const QString folderPath = folder.isEmpty() ? QString() : base.filePath(folder);
-    const ConnectionString cs =
-        ConnectionString::parse(expand(QStringLiteral("Provider=SQLite;Data Source=") + dataSource));
+    const ConnectionString cs = ConnectionString::parse(
+        expand(QStringLiteral("Provider=SQLite;Data Source=") + dataSource));
     try {
         const DriverSetup s = resolveProvider(cs, QString(), QString(), 0, folderPath);
         QVERIFY2(!opens.isEmpty(), qPrintable(s.file));

@@ -350,9 +350,12 @@ void TestRecordset::streamedClientCursorMatchesFullRead_data()
         // n: MoveNext, p: MovePrevious, f: MoveFirst, l: MoveLast, c: RecordCount.
         QTest::addRow("%s: forward, one back at a time", tag.constData())
             << b << "nnnnnnpnnpnnnnnnnnnnnnnnnnpn" << true;
-        QTest::addRow("%s: the walk's look-ahead past the end", tag.constData()) << b << QString(20, u'n') + "pnp" << true;
-        QTest::addRow("%s: back beyond the kept rows", tag.constData()) << b << "nnnnnnnnnnpppppppnnn" << false;
-        QTest::addRow("%s: back to before the first row", tag.constData()) << b << "nnnnnnnnnpppppppppppnn" << false;
+        QTest::addRow("%s: the walk's look-ahead past the end", tag.constData())
+            << b << QString(20, u'n') + "pnp" << true;
+        QTest::addRow("%s: back beyond the kept rows", tag.constData())
+            << b << "nnnnnnnnnnpppppppnnn" << false;
+        QTest::addRow("%s: back to before the first row", tag.constData())
+            << b << "nnnnnnnnnpppppppppppnn" << false;
         QTest::addRow("%s: first again", tag.constData()) << b << "nnnnnnnnnnnnfnnnpn" << true;
         QTest::addRow("%s: last", tag.constData()) << b << "nnnnnnlpp" << false;
         QTest::addRow("%s: count", tag.constData()) << b << "nnnnnnnnnncnnnpppppppp" << false;
@@ -377,19 +380,30 @@ void TestRecordset::streamedClientCursorMatchesFullRead()
         const auto state = [&] {
             log << ((rs.bof() ? QStringLiteral("B") : QString()) +
                     (rs.eof() ? QStringLiteral("E") : QString()) +
-                    (rs.bof() || rs.eof() ? QString()
-                                          : vb::toText(rs.value(0)) + u'/' + vb::toText(rs.value(1))));
+                    (rs.bof() || rs.eof()
+                         ? QString()
+                         : vb::toText(rs.value(0)) + u'/' + vb::toText(rs.value(1))));
         };
         state();
         for (QChar m : moves) {
             // A move past either end fails the same way in both.
             const int failed = errorNumber([&] {
                 switch (m.unicode()) {
-                case 'n': rs.moveNext(); break;
-                case 'p': rs.movePrevious(); break;
-                case 'f': rs.moveFirst(); break;
-                case 'l': rs.moveLast(); break;
-                case 'c': log << QString::number(rs.recordCount()); break;
+                case 'n':
+                    rs.moveNext();
+                    break;
+                case 'p':
+                    rs.movePrevious();
+                    break;
+                case 'f':
+                    rs.moveFirst();
+                    break;
+                case 'l':
+                    rs.moveLast();
+                    break;
+                case 'c':
+                    log << QString::number(rs.recordCount());
+                    break;
                 }
             });
             if (failed)

@@ -679,8 +679,10 @@ void TestGdi::shapedTextDrawsWhatQPainterDraws_data()
     QTest::newRow("ligatures") << QStringLiteral("fine flow, office") << false;
     QTest::newRow("turkish") << QStringLiteral("İstanbul Çağrı ğüşıö") << false;
     QTest::newRow("trailing blanks") << QStringLiteral("  a b  ") << false;
-    QTest::newRow("right to left first") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc 12") << false;
-    QTest::newRow("right to left, blanks after") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD  ") << false;
+    QTest::newRow("right to left first")
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD abc 12") << false;
+    QTest::newRow("right to left, blanks after")
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD  ") << false;
     QTest::newRow("combining mark") << QStringLiteral("e\u0301a\u0308") << false;
     QTest::newRow("underlined") << QStringLiteral("Total 1,234.50") << true;
     QTest::newRow("tab falls back") << QStringLiteral("a\tb") << false;
@@ -719,7 +721,8 @@ void TestGdi::pdfLinesFromTheFontAreWhatTheShaperGives_data()
     QTest::newRow("digits") << QStringLiteral("12,345.67 -0.5%") << true;
     QTest::newRow("turkish") << QStringLiteral("İstanbul Çağrı ğüşıö") << true;
     QTest::newRow("greek") << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1 12") << true;
-    QTest::newRow("greek and cyrillic") << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1 \u041F\u0440\u0438") << false;
+    QTest::newRow("greek and cyrillic")
+        << QStringLiteral("\u03A9\u03BC\u03AD\u03B3\u03B1 \u041F\u0440\u0438") << false;
     QTest::newRow("blanks") << QStringLiteral("  a  b  ") << true;
     QTest::newRow("ligature") << QStringLiteral("office fluff") << false;
     QTest::newRow("right to left") << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 12") << false;
@@ -772,8 +775,8 @@ void TestGdi::pdfLinesWithControlCharacters()
     pdf::Device device(&out);
     Font font(dejavu(-75));
     const QFontMetricsF fm(font.qfont(&device), &device);
-    for (const QString& text : {QStringLiteral("a\tb"), QStringLiteral("12\t345"),
-                                QStringLiteral("x\ny"), QString()}) {
+    for (const QString& text :
+         {QStringLiteral("a\tb"), QStringLiteral("12\t345"), QStringLiteral("x\ny"), QString()}) {
         const Font::Shaped shaped = font.shaped(&device, text);
         QVERIFY(!shaped.layout);
         QVERIFY(!shaped.drawable());

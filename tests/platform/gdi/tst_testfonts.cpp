@@ -104,10 +104,10 @@ private Q_SLOTS:
         QStringList families = QFontDatabase::families();
         families.sort();
         // The last three are the generic names Qt itself adds.
-        QCOMPARE(families, (QStringList{QStringLiteral("DejaVu Sans"),
-                                        QStringLiteral("DejaVu Sans Mono"),
-                                        QStringLiteral("DejaVu Serif"), QStringLiteral("Monospace"),
-                                        QStringLiteral("Sans Serif"), QStringLiteral("Serif")}));
+        QCOMPARE(families,
+                 (QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Sans Mono"),
+                              QStringLiteral("DejaVu Serif"), QStringLiteral("Monospace"),
+                              QStringLiteral("Sans Serif"), QStringLiteral("Serif")}));
     }
 
     void namedFamilies_data()
@@ -142,9 +142,9 @@ private Q_SLOTS:
         QVERIFY(writeFakeArial(extra + QStringLiteral("/fake-arial.ttf")));
         const QString dirs = QStringLiteral("<dir>%1</dir>\n<dir>%2</dir>\n").arg(dejaVu, extra);
 
-        const QString machine = writeConf(
-            QStringLiteral("machine.conf"),
-            dirs + QStringLiteral("<cachedir prefix=\"xdg\">fontconfig</cachedir>\n"));
+        const QString machine =
+            writeConf(QStringLiteral("machine.conf"),
+                      dirs + QStringLiteral("<cachedir prefix=\"xdg\">fontconfig</cachedir>\n"));
         const QString fake = measureWith(machine, QStringLiteral("Arial"));
         QVERIFY2(fake.startsWith(QStringLiteral("Arial|")), qPrintable(fake));
         QVERIFY(fake != measure(QStringLiteral("Arial")));

@@ -62,9 +62,8 @@ struct Link
 
 QList<Link> linksOf(const QString& page)
 {
-    static const QRegularExpression attr(
-        QStringLiteral(R"re(\b(?:href|src)\s*=\s*"([^"]*)")re"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression attr(QStringLiteral(R"re(\b(?:href|src)\s*=\s*"([^"]*)")re"),
+                                         QRegularExpression::CaseInsensitiveOption);
     QList<Link> links;
     auto matches = attr.globalMatch(readText(QDir(helpDir()).filePath(page)));
     while (matches.hasNext())
@@ -90,8 +89,7 @@ QString resolve(const Link& link, QString* anchor, QString* error)
     const QString file = url.path(QUrl::FullyDecoded);
     const QDir folder(helpDir());
     const QString base = QFileInfo(folder.filePath(link.page)).dir().path();
-    const QString target = file.isEmpty() ? folder.filePath(link.page)
-                                          : QDir(base).filePath(file);
+    const QString target = file.isEmpty() ? folder.filePath(link.page) : QDir(base).filePath(file);
     const QString canonical = QFileInfo(target).canonicalFilePath();
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile()) {
         *error = QStringLiteral("names no file");
@@ -113,7 +111,8 @@ class TestHelpPages : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo(helpDir()).isDir(), qPrintable(helpDir() + QStringLiteral(" is missing")));
+        QVERIFY2(QFileInfo(helpDir()).isDir(),
+                 qPrintable(helpDir() + QStringLiteral(" is missing")));
         help::setHelpFolder(helpDir());
     }
     void cleanup() { CloseHelp(); }
@@ -123,10 +122,10 @@ private Q_SLOTS:
     void scanFindsTheDialogsTopics()
     {
         const QStringList topics = topicsInSources();
-        for (const char* known : {"index.htm", "Groups.htm", "Report properties.htm",
-                                  "Creating a new report.htm", "Field objects.htm",
-                                  "Section properties for MAIN Body.htm",
-                                  "Object list and object accessibility.htm"})
+        for (const char* known :
+             {"index.htm", "Groups.htm", "Report properties.htm", "Creating a new report.htm",
+              "Field objects.htm", "Section properties for MAIN Body.htm",
+              "Object list and object accessibility.htm"})
             QVERIFY2(topics.contains(QLatin1String(known)), known);
         QVERIFY(topics.size() >= 14);
     }
@@ -150,7 +149,8 @@ private Q_SLOTS:
         QVERIFY2(!w->toPlainText().contains(QStringLiteral("is missing from the help")),
                  qPrintable(page));
         QVERIFY2(!w->documentTitle().isEmpty(), qPrintable(page + QStringLiteral(" has no title")));
-        QVERIFY2(w->toPlainText().size() > 200, qPrintable(page + QStringLiteral(" is nearly empty")));
+        QVERIFY2(w->toPlainText().size() > 200,
+                 qPrintable(page + QStringLiteral(" is nearly empty")));
     }
 
     void linksLeadToFilesAndAnchors()
@@ -161,15 +161,15 @@ private Q_SLOTS:
                 QString anchor, error;
                 const QString target = resolve(link, &anchor, &error);
                 if (target.isEmpty()) {
-                    faults << page + QStringLiteral(": \"") + link.target + QStringLiteral("\" ") + error;
+                    faults << page + QStringLiteral(": \"") + link.target + QStringLiteral("\" ") +
+                                  error;
                     continue;
                 }
                 if (anchor.isEmpty())
                     continue;
                 const QString text = readText(QDir(helpDir()).filePath(target));
-                const QRegularExpression named(
-                    QStringLiteral(R"re(\b(?:id|name)\s*=\s*"%1")re")
-                        .arg(QRegularExpression::escape(anchor)));
+                const QRegularExpression named(QStringLiteral(R"re(\b(?:id|name)\s*=\s*"%1")re")
+                                                   .arg(QRegularExpression::escape(anchor)));
                 if (!named.match(text).hasMatch())
                     faults << page + QStringLiteral(": \"") + link.target +
                                   QStringLiteral("\" names no anchor of ") + target;
@@ -210,9 +210,11 @@ private Q_SLOTS:
     // The folder the test reads is the one the designer reads: "help" beside it.
     void theDesignerReadsThisFolder()
     {
-        QVERIFY(QFileInfo(QDir(QStringLiteral(VOR_DESIGNER_DIR)).filePath(QStringLiteral("vorlane")))
-                    .isExecutable());
-        QVERIFY(QFileInfo(QDir(helpDir()).filePath(QString::fromLatin1(help::DefaultPage))).isFile());
+        QVERIFY(
+            QFileInfo(QDir(QStringLiteral(VOR_DESIGNER_DIR)).filePath(QStringLiteral("vorlane")))
+                .isExecutable());
+        QVERIFY(
+            QFileInfo(QDir(helpDir()).filePath(QString::fromLatin1(help::DefaultPage))).isFile());
     }
 };
 

@@ -602,9 +602,17 @@ void TestPdf::deflaterKeepsItsStateBetweenInputs()
         QByteArray data;
         int level;
     } inputs[] = {
-        {text, 1},          {text.left(100), 1}, {noise, 1},  {QByteArray(), 1},
-        {text.mid(17), 1},  {noise, 6},          {text, 6},   {text.left(5000), 1},
-        {QByteArray("q"), 1}, {text, 9},         {text, 1},
+        {text, 1},
+        {text.left(100), 1},
+        {noise, 1},
+        {QByteArray(), 1},
+        {text.mid(17), 1},
+        {noise, 6},
+        {text, 6},
+        {text.left(5000), 1},
+        {QByteArray("q"), 1},
+        {text, 9},
+        {text, 1},
     };
     pdf::Deflater deflater;
     QByteArray packed;

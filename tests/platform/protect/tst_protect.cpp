@@ -115,7 +115,8 @@ private Q_SLOTS:
             QFAIL("protected without a key");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), 61);
-            QVERIFY2(e.description().contains(QLatin1String("protect.key")), qPrintable(e.description()));
+            QVERIFY2(e.description().contains(QLatin1String("protect.key")),
+                     qPrintable(e.description()));
         }
         const QString key = disk.filePath(QStringLiteral("cfg/protect.key"));
         QVERIFY(!QFile::exists(key));
@@ -136,7 +137,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         bool ok = true;
-        QCOMPARE(protect::unprotect(QStringLiteral("vorp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), &ok),
+        QCOMPARE(protect::unprotect(
+                     QStringLiteral("vorp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), &ok),
                  QStringLiteral("vorp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"));
         QVERIFY(!ok);
         const QString sealed = protect::protect(QStringLiteral("pw"));

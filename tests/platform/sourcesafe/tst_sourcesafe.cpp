@@ -122,11 +122,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("error");
-        QTest::newRow("admin, name in other case") << "db/srcsafe.ini" << "ADMIN" << "s3cret pass" << 0;
-        QTest::newRow("wrong password") << "db/srcsafe.ini" << "Admin" << "s3cret" << e::BadLogin;
-        QTest::newRow("unknown user") << "db/srcsafe.ini" << "bob" << "s3cret pass" << e::BadLogin;
-        QTest::newRow("no ini") << "nowhere/srcsafe.ini" << "Admin" << "s3cret pass" << e::NoDatabase;
-        QTest::newRow("not a database") << "other.ini" << "Admin" << "s3cret pass" << e::NoDatabase;
+        QTest::newRow("admin, name in other case") << "db/srcsafe.ini"
+                                                   << "ADMIN"
+                                                   << "s3cret pass" << 0;
+        QTest::newRow("wrong password") << "db/srcsafe.ini"
+                                        << "Admin"
+                                        << "s3cret" << e::BadLogin;
+        QTest::newRow("unknown user") << "db/srcsafe.ini"
+                                      << "bob"
+                                      << "s3cret pass" << e::BadLogin;
+        QTest::newRow("no ini") << "nowhere/srcsafe.ini"
+                                << "Admin"
+                                << "s3cret pass" << e::NoDatabase;
+        QTest::newRow("not a database") << "other.ini"
+                                        << "Admin"
+                                        << "s3cret pass" << e::NoDatabase;
     }
     void signIn()
     {
@@ -148,15 +158,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("error");
-        QTest::newRow("4 TiB of memory") << "m=65536," << "m=4294967295," << e::NoDatabase;
-        QTest::newRow("256 MiB of memory") << "m=65536," << "m=262144," << e::NoDatabase;
-        QTest::newRow("1 KiB over") << "m=65536," << "m=65537," << e::NoDatabase;
-        QTest::newRow("a third pass") << ",t=2," << ",t=3," << e::NoDatabase;
-        QTest::newRow("endless passes") << ",t=2," << ",t=4294967295," << e::NoDatabase;
-        QTest::newRow("two lanes") << ",p=1$" << ",p=2$" << e::NoDatabase;
-        QTest::newRow("other variant") << "$argon2id$" << "$argon2i$" << e::NoDatabase;
-        QTest::newRow("not a hash") << "$argon2id$v=19$" << "plain" << e::NoDatabase;
-        QTest::newRow("cheaper") << "" << "" << 0;
+        QTest::newRow("4 TiB of memory") << "m=65536,"
+                                         << "m=4294967295," << e::NoDatabase;
+        QTest::newRow("256 MiB of memory") << "m=65536,"
+                                           << "m=262144," << e::NoDatabase;
+        QTest::newRow("1 KiB over") << "m=65536,"
+                                    << "m=65537," << e::NoDatabase;
+        QTest::newRow("a third pass") << ",t=2,"
+                                      << ",t=3," << e::NoDatabase;
+        QTest::newRow("endless passes") << ",t=2,"
+                                        << ",t=4294967295," << e::NoDatabase;
+        QTest::newRow("two lanes") << ",p=1$"
+                                   << ",p=2$" << e::NoDatabase;
+        QTest::newRow("other variant") << "$argon2id$"
+                                       << "$argon2i$" << e::NoDatabase;
+        QTest::newRow("not a hash") << "$argon2id$v=19$"
+                                    << "plain" << e::NoDatabase;
+        QTest::newRow("cheaper") << ""
+                                 << "" << 0;
     }
     void hashCost()
     {
@@ -279,8 +298,8 @@ private Q_SLOTS:
         QTest::newRow("lone surrogate")
             << QStringLiteral("$/Reports/") + QChar(0xD800) << e::BadPath << "";
         QTest::newRow("non-character") << QStringLiteral("$/Reports\uFFFE") << e::BadPath << "";
-        QTest::newRow("NUL")
-            << QStringLiteral("$/Re") + QChar(0) + QStringLiteral("ports") << e::BadPath << "";
+        QTest::newRow("NUL") << QStringLiteral("$/Re") + QChar(0) + QStringLiteral("ports")
+                             << e::BadPath << "";
     }
     void paths()
     {

@@ -168,7 +168,8 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("no/such/r.vor"));
-        const vb::Error e = errorOf([&] { vb::saveFile(path, "x", QStringLiteral("Report.Save")); });
+        const vb::Error e =
+            errorOf([&] { vb::saveFile(path, "x", QStringLiteral("Report.Save")); });
         QCOMPARE(e.number(), 76);
         QCOMPARE(e.source(), QStringLiteral("Report.Save"));
         QVERIFY2(e.description().contains(path), qPrintable(e.description()));
@@ -192,7 +193,8 @@ private Q_SLOTS:
         writeBytes(path, "old content");
         QVERIFY(disk.fill(spare));
         const QByteArray big(64 * 1024, 'n');
-        const vb::Error e = errorOf([&] { vb::saveFile(path, big, QStringLiteral("Report.Save")); });
+        const vb::Error e =
+            errorOf([&] { vb::saveFile(path, big, QStringLiteral("Report.Save")); });
         QCOMPARE(e.number(), 61);
         QVERIFY2(e.description().contains(path) &&
                      e.description().contains(QLatin1String("No space left on device")),

@@ -353,8 +353,8 @@ void TestVb::parseDate_data()
     const QDateTime none;
     const QDateTime jul27(QDate(2026, 7, 27), QTime(16, 0));
     const int year = QDate::currentDate().year();
-    for (const auto& [localeName, loc] : {std::pair{"en_US", Locale::english()},
-                                          std::pair{"tr_TR", Locale::turkish()}}) {
+    for (const auto& [localeName, loc] :
+         {std::pair{"en_US", Locale::english()}, std::pair{"tr_TR", Locale::turkish()}}) {
         const char* name = localeName; // clang 14 cannot capture a structured binding
         auto row = [&](const char* what) {
             return &QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(name, what)));
@@ -378,7 +378,8 @@ void TestVb::parseDate_data()
         << Locale::turkish() << QString::fromUtf8("27 Ağustos 2026 16:00")
         << QDateTime(QDate(2026, 8, 27), QTime(16, 0));
     QTest::newRow("tr_TR turkish abbreviation")
-        << Locale::turkish() << QString::fromUtf8("27 ŞUB 2026") << QDateTime(QDate(2026, 2, 27), QTime(0, 0));
+        << Locale::turkish() << QString::fromUtf8("27 ŞUB 2026")
+        << QDateTime(QDate(2026, 2, 27), QTime(0, 0));
     QTest::newRow("en_US month number order") << Locale::english() << "7/27/2026 4:00 PM" << jul27;
     QTest::newRow("tr_TR day first") << Locale::turkish() << "27.07.2026 16:00" << jul27;
 }
@@ -432,8 +433,7 @@ void TestVb::datesOutsideTheRange()
     QVERIFY(overflows([] { toDate(text("1E300")); }));
     QCOMPARE(dateToDateTime(toDate(Variant(2958465.5))),
              QDateTime(QDate(9999, 12, 31), QTime(12, 0)));
-    QCOMPARE(dateToDateTime(toDate(Variant(-657434.5))),
-             QDateTime(QDate(100, 1, 1), QTime(12, 0)));
+    QCOMPARE(dateToDateTime(toDate(Variant(-657434.5))), QDateTime(QDate(100, 1, 1), QTime(12, 0)));
 }
 
 void TestVb::codecEveryByte()

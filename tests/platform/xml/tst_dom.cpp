@@ -108,7 +108,8 @@ void TestDom::deepNestingRefused()
     QCOMPARE(doc.selectNodes(QStringLiteral("//A")).size(), xml::MaxDepth);
 
     for (int levels : {xml::MaxDepth + 1, 100000}) {
-        QVERIFY(!doc.loadXML(QStringLiteral("<R>\n") + nested(levels - 1) + QStringLiteral("</R>")));
+        QVERIFY(
+            !doc.loadXML(QStringLiteral("<R>\n") + nested(levels - 1) + QStringLiteral("</R>")));
         QVERIFY(doc.documentElement().isNull());
         QCOMPARE(doc.parseError(),
                  QStringLiteral("Elements are nested more than %1 levels deep. (line 2, column %2)")
@@ -171,19 +172,23 @@ void TestDom::referencesToXmlCharactersOnly_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error"); // empty: loads
-    QTest::newRow("surrogate in text")
-        << "<R>\n<V>x&#xD800;</V></R>" << "Invalid character reference &#xD800; (line 2, column 5)";
+    QTest::newRow("surrogate in text") << "<R>\n<V>x&#xD800;</V></R>"
+                                       << "Invalid character reference &#xD800; (line 2, column 5)";
     QTest::newRow("low surrogate, upper-case hex")
-        << "<R><V>&#xDFFF;</V></R>" << "Invalid character reference &#xDFFF; (line 1, column 7)";
+        << "<R><V>&#xDFFF;</V></R>"
+        << "Invalid character reference &#xDFFF; (line 1, column 7)";
     QTest::newRow("control in an attribute")
-        << "<R a=\"&#1;\"/>" << "Invalid character reference &#1; (line 1, column 7)";
+        << "<R a=\"&#1;\"/>"
+        << "Invalid character reference &#1; (line 1, column 7)";
     QTest::newRow("huge number")
         << "<R>&#99999999999999999999;</R>"
         << "Invalid character reference &#99999999999999999999; (line 1, column 4)";
-    QTest::newRow("characters") << "<R a=\"&#x10FFFF;\">&#9;&#10;&#13;&#32;&#xFFFD;</R>" << "";
-    QTest::newRow("comment, CDATA, instruction")
-        << "<R><!-- &#1; --><![CDATA[&#1;]]><?p &#1;?></R>" << "";
-    QTest::newRow("no reference: left to the parser") << "<R>&#; &#x; &#12</R>" << "";
+    QTest::newRow("characters") << "<R a=\"&#x10FFFF;\">&#9;&#10;&#13;&#32;&#xFFFD;</R>"
+                                << "";
+    QTest::newRow("comment, CDATA, instruction") << "<R><!-- &#1; --><![CDATA[&#1;]]><?p &#1;?></R>"
+                                                 << "";
+    QTest::newRow("no reference: left to the parser") << "<R>&#; &#x; &#12</R>"
+                                                      << "";
 }
 
 void TestDom::referencesToXmlCharactersOnly()

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs clang-tidy with the repository's .clang-tidy over the C++ sources of the folders
+# named (default: the folders kept clean, as CI checks them) and fails naming each
+# finding. It reads the compile commands of a configured and built tree (generated
+# headers included), build/ unless -p names another.
+#
+#   scripts/check-tidy.sh                     the folders kept clean
+#   scripts/check-tidy.sh FOLDER|FILE …       those folders (with their subfolders) or files
+#   scripts/check-tidy.sh -p BUILD_DIR …      the compile commands of BUILD_DIR
+#
+# VOR_JOBS sets the parallel runs (default: every core this process may use);
+# CLANG_TIDY names the program (default: clang-tidy). Sources the tree does not
+# compile (in the build's configuration) are left out. Exit status 1 on a finding.
+#
+# A file found clean is remembered under VOR_TIDY_CACHE (default ~/.cache/vorlane-tidy;
+# empty: remember nothing) by a hash of clang-tidy's version, .clang-tidy, the file's
+# compile command and every file its object was built from (ninja's record of the
+# headers), so it is checked again only when one of those changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# The folders clean under .clang-tidy: CI keeps them so.
+clean_folders=(platform common propcache output scripting report objects editing typelens/description)
+
+# One file: clang-tidy unless a clean run of the same inputs is remembered. Prints the
+# findings and a FAILED line when there are some.
+if [ "${1:-}" = "--one" ]; then
+  set +e +o pipefail
+  file=$2
+  key=
+  if [ -n "$VOR_TIDY_CACHE" ]; then
+    command=$(grep -F -B1 "\"file\": \"$PWD/$file\"" "$TIDY_DATABASE" | head -1)
+    object=$(printf '%s\n' "$command" | sed -n 's/.* -o \([^ ]*\) .*/\1/p')
+    deps=$(ninja -C "$TIDY_BUILD" -t deps "$object" 2>/dev/null | tail -n +2 | sed 's/^ *//') || deps=
+    if [ -n "$object" ] && [ -n "$deps" ]; then
+      # A file the record names that is gone leaves no key: the file is checked.
+      if key=$(set -o pipefail
+               { "$TIDY_PROGRAM" --version && cat .clang-tidy && printf '%s\n' "$command" &&
+                 (cd "$TIDY_BUILD" && printf '%s\n' "$deps" | xargs -d '\n' cat); } | sha256sum); then
+        key=${key%% *}
+        [ -f "$VOR_TIDY_CACHE/$key" ] && exit 0
+      else
+        key=
+      fi
+    fi
+  fi
+  if out=$("$TIDY_PROGRAM" -p "$TIDY_BUILD" --quiet "$file" 2>&1); then
+    if [ -n "$key" ]; then
+      mkdir -p "$VOR_TIDY_CACHE" && touch "$VOR_TIDY_CACHE/$key"
+    fi
+  else
+    printf '%s\n' "$out"
+    echo "check-tidy: FAILED $file"
+  fi
+  exit 0
+fi
+
+build=build
+targets=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -p) build="${2:?-p needs a build folder}"; shift ;;
+    -h|--help) sed -n '2,18s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -*) echo "check-tidy: unknown option $1" >&2; exit 2 ;;
+    *) targets+=("${1%/}") ;;
+  esac
+  shift
+done
+[ ${#targets[@]} -gt 0 ] || targets=("${clean_folders[@]}")
+export TIDY_PROGRAM=${CLANG_TIDY:-clang-tidy}
+export TIDY_BUILD=$build
+export TIDY_DATABASE="$build/compile_commands.json"
+export VOR_TIDY_CACHE=${VOR_TIDY_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/vorlane-tidy}
+jobs=${VOR_JOBS:-$(nproc)}
+if [ ! -f "$TIDY_DATABASE" ]; then
+  echo "check-tidy: no $TIDY_DATABASE: configure and build $build first" >&2
+  exit 2
+fi
+command -v "$TIDY_PROGRAM" >/dev/null || {
+  echo "check-tidy: $TIDY_PROGRAM not found (scripts/install-deps.sh installs it)" >&2
+  exit 2
+}
+
+# The sources the build compiles, as paths relative to the tree.
+compiled=$(grep -o '"file": *"[^"]*"' "$TIDY_DATABASE" | sed 's/^"file": *"//; s/"$//' |
+           sed "s#^$(pwd)/##" | sort -u)
+files=()
+for target in "${targets[@]}"; do
+  if [ -f "$target" ]; then
+    pattern="^${target}\$"
+  else
+    pattern="^${target}/[^ ]*\\.cpp\$"
+  fi
+  while IFS= read -r f; do
+    [ -n "$f" ] && files+=("$f")
+  done < <(printf '%s\n' "$compiled" | grep -E "$pattern" || true)
+done
+if [ ${#files[@]} = 0 ]; then
+  echo "check-tidy: nothing of ${targets[*]} is compiled in $build" >&2
+  exit 2
+fi
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+start=$SECONDS
+status=0
+printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 1 bash "$0" --one >"$log" || status=1
+grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' "$log" || true
+failed=$(grep -c '^check-tidy: FAILED ' "$log" || true)
+if [ "$failed" != 0 ] || [ $status != 0 ]; then
+  echo "check-tidy: findings in $failed of ${#files[@]} files ($((SECONDS - start)) s)" >&2
+  exit 1
+fi
+echo "check-tidy: ${#files[@]} files clean ($((SECONDS - start)) s)"
