@@ -63,6 +63,9 @@ vor_layer(scripting   FOLDERS scripting             USES common)
 # report/ and objects/ are one layer and one library: see report/CMakeLists.txt.
 vor_layer(model       FOLDERS report objects
                       USES output propcache vbscript ado richedit protect)
+# The designer's editing of an open report: tools, gestures, commands and the undo
+# journal, headless.
+vor_layer(editing     FOLDERS editing               USES model)
 vor_layer(testsupport FOLDERS tests/support         USES model)
 # The designer's source-control commands: the model and the version store, no widgets.
 vor_layer(sourcecontrol FOLDERS designer/sourcecontrol USES model sourcesafe)
@@ -84,4 +87,4 @@ vor_layer(viewer      FOLDERS viewer                USES preview print dialogs G
 # The designer's D-Bus service: knows its windows only through an interface.
 vor_layer(designerbus FOLDERS designer/automation)
 vor_layer(designer    FOLDERS designer              USES preview dialogs print designerbus
-                                                         sourcecontrol GUI)
+                                                         sourcecontrol editing GUI)

@@ -3,6 +3,7 @@
 #include "platform/vb/Units.h"
 
 #include "designer/DataTypeDefaults.h"
+#include "editing/ReportEditor.h"
 #include "objects/ObjectClipboard.h"
 #include "objects/VorObjects.h"
 #include "platform/gdi/MousePointer.h"
@@ -20,6 +21,38 @@ constexpr double TwipsPerMm = vb::TwipsPerMillimetre;
 qint32 whole(float mm)
 {
     return qint32(vb::roundHalfEven(double(mm)));
+}
+
+QPoint wholePoint(float x, float y)
+{
+    return QPoint(whole(x), whole(y));
+}
+
+// The canvas's button and modifier codes (the signals' and the tests' drivers') as Qt's.
+Qt::MouseButton qtButton(int button)
+{
+    switch (button) {
+    case 1:
+        return Qt::LeftButton;
+    case 2:
+        return Qt::RightButton;
+    case 4:
+        return Qt::MiddleButton;
+    default:
+        return Qt::NoButton;
+    }
+}
+
+Qt::KeyboardModifiers qtModifiers(int shift)
+{
+    Qt::KeyboardModifiers m;
+    if (shift & 1)
+        m |= Qt::ShiftModifier;
+    if (shift & 2)
+        m |= Qt::ControlModifier;
+    if (shift & 4)
+        m |= Qt::AltModifier;
+    return m;
 }
 } // namespace
 
@@ -79,9 +112,36 @@ void DesignerCanvas::Cls()
 
 void DesignerCanvas::setStatus(qint32 status)
 {
-    if (status == 0)
-        DrawRubberBand(Status());
+    if (status == 0) {
+        DrawRubberBand(lastX, lastY);
+        m_band = Band::None;
+    } else if (const editing::ReportEditor* editor = m_widget.editor()) {
+        m_band = bandFor(editor->tool(), editor->gesture());
+    }
     ImageCanvas::setStatus(status);
+}
+
+DesignerCanvas::Band DesignerCanvas::bandFor(editing::Tool tool, editing::Gesture gesture)
+{
+    using editing::Gesture;
+    using editing::Tool;
+    if (gesture == Gesture::RubberBand)
+        return Band::Selection;
+    if (gesture != Gesture::Draw)
+        return Band::None;
+    switch (tool) {
+    case Tool::Circle:
+        return Band::Ellipse;
+    case Tool::Line:
+        return Band::Line;
+    case Tool::Select:
+        return Band::None;
+    case Tool::Field:
+    case Tool::RichText:
+    case Tool::Rectangle:
+        break;
+    }
+    return Band::Box;
 }
 
 void DesignerCanvas::setMousePointer(qint32 pointer)
@@ -103,7 +163,7 @@ void DesignerCanvas::DrawRubberRect(float X, float Y)
 {
     if (X == anchorX && Y == anchorY)
         return;
-    rubberPen(Status() == 8);
+    rubberPen(m_band == Band::Selection);
     DrawRectangle(anchorX, anchorY, X, Y);
 }
 
@@ -123,25 +183,30 @@ void DesignerCanvas::DrawRubberEllipse(float X, float Y)
     DrawCircle(anchorX, anchorY, X, Y);
 }
 
-void DesignerCanvas::DrawRubberBand(qint32 mode)
+void DesignerCanvas::DrawRubberBand(float X, float Y)
 {
-    switch (mode) {
-    case 1:
-    case 2:
-    case 3:
-    case 8:
-        DrawRubberRect(lastX, lastY);
-        break;
-    case 4:
-        DrawRubberEllipse(lastX, lastY);
-        break;
-    case 5:
-        DrawRubberLine(lastX, lastY);
-        break;
-    default:
+    if (m_band == Band::None)
         return;
-    }
+    drawBand(X, Y);
     Refresh();
+}
+
+void DesignerCanvas::drawBand(float X, float Y)
+{
+    switch (m_band) {
+    case Band::Box:
+    case Band::Selection:
+        DrawRubberRect(X, Y);
+        break;
+    case Band::Ellipse:
+        DrawRubberEllipse(X, Y);
+        break;
+    case Band::Line:
+        DrawRubberLine(X, Y);
+        break;
+    case Band::None:
+        break;
+    }
 }
 
 // --- the widget -----------------------------------------------------------------
@@ -165,6 +230,7 @@ void SectionCanvas::Destroy()
         m_canvas.setVorObjs(nullptr);
     }
     m_canvas.ParentReport = nullptr;
+    m_editor = nullptr;
     m_canvas.Cls();
     update();
 }
@@ -269,35 +335,30 @@ void SectionCanvas::mousePress(int button, int shift, float x, float y)
 {
     Q_EMIT MouseDown(button, shift, x, y);
     VorObjects* objs = m_canvas.VorObjs();
-    Vorbook* report = m_canvas.ParentReport;
-    if (!objs || !report)
+    if (!objs || !m_canvas.ParentReport || !m_editor)
         return;
-    const qint32 X = whole(x), Y = whole(y);
+    using editing::Tool;
+    const QPoint at = wholePoint(x, y);
+    const Tool tool = m_editor->tool();
+    const DataTypeDefault size = m_defaults ? m_defaults->Get(0) : DataTypeDefault{};
     if (button == 1) {
-        m_canvas.anchorX = m_canvas.lastX = float(X);
-        m_canvas.anchorY = m_canvas.lastY = float(Y);
-        if (report->Status == 1 || report->Status == 2) {
-            resetToolCursor();
-            const DataTypeDefault size = m_defaults ? m_defaults->Get(0) : DataTypeDefault{};
-            if (report->Status == 1)
-                objs->AddNewField(X, Y, X + size.Width, Y + size.Height, true);
-            else
-                objs->AddNewRTF(X, Y, X + size.Width, Y + size.Height, true);
-            m_canvas.setStatus(0);
-            report->Status = 0;
-            Q_EMIT SelChanged();
-            return;
-        }
-        if (report->Status >= 3 && report->Status <= 5) {
-            m_canvas.setStatus(report->Status);
+        m_canvas.anchorX = m_canvas.lastX = float(at.x());
+        m_canvas.anchorY = m_canvas.lastY = float(at.y());
+        if (tool != Tool::Select) {
+            // A field or rich text is made by the click; a shape's box is dragged out.
+            if (tool == Tool::Field || tool == Tool::RichText)
+                resetToolCursor();
+            m_editor->press(*objs, Qt::LeftButton, qtModifiers(shift), at,
+                            QSize(size.Width, size.Height));
+            if (tool == Tool::Field || tool == Tool::RichText)
+                Q_EMIT SelChanged();
             return;
         }
     }
-    if (report->Status == 0)
-        m_canvas.setStatus(0);
     resetToolCursor();
     const qint16 before = objs->SelCount();
-    objs->BeginMouseAction(qint16(button), qint16(shift), X, Y);
+    m_editor->press(*objs, qtButton(button), qtModifiers(shift), at,
+                    QSize(size.Width, size.Height));
     if (objs->SelCount() != before)
         Q_EMIT SelChanged();
     if (button == 2) {
@@ -309,101 +370,44 @@ void SectionCanvas::mousePress(int button, int shift, float x, float y)
 
 void SectionCanvas::mouseMove(int button, int shift, float x, float y)
 {
-    Vorbook* report = m_canvas.ParentReport;
     VorObjects* objs = m_canvas.VorObjs();
-    if (!report)
+    if (!m_canvas.ParentReport || !m_editor)
         return;
-    const qint32 X = whole(x), Y = whole(y);
-    if (report->Status == 0) {
-        m_canvas.setStatus(0);
-        if (objs)
-            objs->UpdateMousePointer(qint16(button), qint16(shift), X, Y);
+    const QPoint at = wholePoint(x, y);
+    using editing::Gesture;
+    if (objs)
+        m_editor->mouseMove(*objs, qtModifiers(shift), at);
+    const Gesture here =
+        objs && m_editor->gestureSection() == objs ? m_editor->gesture() : Gesture::None;
+    if (here == Gesture::Draw || here == Gesture::RubberBand) {
+        // The band moves: drawn away at the last point, drawn at the new one.
+        m_canvas.drawBand(m_canvas.lastX, m_canvas.lastY);
+        m_canvas.drawBand(float(at.x()), float(at.y()));
+        if (m_canvas.band() != DesignerCanvas::Band::Ellipse)
+            m_canvas.Refresh();
+    } else if (here == Gesture::Resize || here == Gesture::Move) {
+        m_canvas.Refresh();
     }
-    const qint32 mode = m_canvas.Status();
-    switch (mode) {
-    case 1:
-    case 2:
-    case 3:
-    case 8:
-        m_canvas.DrawRubberRect(m_canvas.lastX, m_canvas.lastY);
-        m_canvas.DrawRubberRect(float(X), float(Y));
-        m_canvas.Refresh();
-        break;
-    case 4:
-        m_canvas.DrawRubberEllipse(m_canvas.lastX, m_canvas.lastY);
-        m_canvas.DrawRubberEllipse(float(X), float(Y));
-        break;
-    case 5:
-        m_canvas.DrawRubberLine(m_canvas.lastX, m_canvas.lastY);
-        m_canvas.DrawRubberLine(float(X), float(Y));
-        m_canvas.Refresh();
-        break;
-    case 6:
-        if (objs)
-            objs->ResizeByHandle(X, Y);
-        m_canvas.Refresh();
-        break;
-    case 7:
-        if (objs)
-            objs->MoveSelection(X - qint32(m_canvas.lastX), Y - qint32(m_canvas.lastY), 0, 0);
-        m_canvas.Refresh();
-        break;
-    default:
-        break;
+    if (here != Gesture::None) {
+        m_canvas.lastX = float(at.x());
+        m_canvas.lastY = float(at.y());
     }
-    if (mode != 0) {
-        m_canvas.lastX = float(X);
-        m_canvas.lastY = float(Y);
-    }
-    Q_EMIT MouseMove(button, shift, float(X), float(Y));
+    Q_EMIT MouseMove(button, shift, float(at.x()), float(at.y()));
 }
 
 void SectionCanvas::mouseRelease(int /*button*/, int shift, float x, float y)
 {
-    const qint32 mode = m_canvas.Status();
-    if (mode == 0)
-        return;
     VorObjects* objs = m_canvas.VorObjs();
-    Vorbook* report = m_canvas.ParentReport;
-    const qint32 X = whole(x), Y = whole(y);
-    const qint32 aX = qint32(m_canvas.anchorX), aY = qint32(m_canvas.anchorY);
-    m_canvas.setStatus(0);
-    if (report)
-        report->Status = 0;
-    resetToolCursor();
-    if (!objs)
+    using editing::Gesture;
+    const Gesture here = objs && m_editor && m_editor->gestureSection() == objs
+                             ? m_editor->gesture()
+                             : Gesture::None;
+    if (here == Gesture::None)
         return;
-    switch (mode) {
-    case 3:
-        objs->AddNewShape(1, aX, aY, X, Y, true);
-        break;
-    case 4:
-        objs->AddNewShape(2, aX, aY, X, Y, true);
-        break;
-    case 5:
-        objs->AddNewShape(0, aX, aY, X, Y, true);
-        break;
-    case 1:
-        objs->AddNewField(aX, aY, X, Y, true);
-        break;
-    case 2:
-        objs->AddNewRTF(aX, aY, X, Y, true);
-        break;
-    case 6:
-        objs->EndMoveSelection();
-        break;
-    case 7:
-        objs->MoveSelection(X - qint32(m_canvas.lastX), Y - qint32(m_canvas.lastY), 0, 0);
-        objs->EndMoveSelection();
-        break;
-    case 8:
-        objs->SelectObjectsInRange(aX, aY, X, Y, qint16(shift));
-        break;
-    default:
-        break;
-    }
+    resetToolCursor();
+    m_editor->release(*objs, qtModifiers(shift), wholePoint(x, y));
     m_canvas.Refresh();
-    if (mode != 6 && mode != 7)
+    if (here != Gesture::Move && here != Gesture::Resize)
         Q_EMIT SelChanged();
 }
 
@@ -438,7 +442,7 @@ void SectionCanvas::SelectAll(bool fpSelected, bool fpFields, bool fpLines, bool
 bool SectionCanvas::DeleteSelectedObjects()
 {
     VorObjects* objs = m_canvas.VorObjs();
-    if (!objs || !objs->DeleteSelectedObjects())
+    if (!objs || !m_editor || !m_editor->deleteSelected(*objs))
         return false;
     Q_EMIT SelChanged();
     return true;
@@ -447,7 +451,7 @@ bool SectionCanvas::DeleteSelectedObjects()
 bool SectionCanvas::Cut()
 {
     VorObjects* objs = m_canvas.VorObjs();
-    if (!objs || !objs->Cut())
+    if (!objs || !m_editor || !m_editor->cut(*objs))
         return false;
     m_canvas.DrawAll();
     Q_EMIT SelChanged();
@@ -456,17 +460,15 @@ bool SectionCanvas::Cut()
 
 void SectionCanvas::Copy()
 {
-    if (VorObjects* objs = m_canvas.VorObjs())
-        objs->Copy();
+    if (VorObjects* objs = m_canvas.VorObjs(); objs && m_editor)
+        m_editor->copy(*objs);
 }
 
 bool SectionCanvas::Paste()
 {
     VorObjects* objs = m_canvas.VorObjs();
-    Vorbook* report = m_canvas.ParentReport;
-    if (!objs || !report || report->objectClipboard().Count() < 1)
+    if (!objs || !m_editor || !m_editor->paste(*objs, wholePoint(m_canvas.PasteX, m_canvas.PasteY)))
         return false;
-    objs->Paste(whole(m_canvas.PasteX), whole(m_canvas.PasteY));
     Q_EMIT SelChanged();
     return true;
 }
@@ -478,24 +480,12 @@ void SectionCanvas::RepositionObject(bool BringToFront)
         m_canvas.DrawAll();
 }
 
-void SectionCanvas::Undo()
-{
-    if (VorObjects* objs = m_canvas.VorObjs())
-        objs->Undo();
-}
-
-void SectionCanvas::Redo()
-{
-    if (VorObjects* objs = m_canvas.VorObjs())
-        objs->Redo();
-}
-
-void SectionCanvas::DoKeyCommand(int KeyCode, int Shift)
+void SectionCanvas::keyCommand(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     VorObjects* objs = m_canvas.VorObjs();
-    if (!objs)
+    if (!objs || !m_editor)
         return;
-    if (objs->DoKeyCommand(qint16(KeyCode), qint16(Shift))) {
+    if (m_editor->keyCommand(*objs, key, modifiers)) {
         m_canvas.Refresh();
         Q_EMIT SelChanged();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editing/EditTypes.h"
 #include "objects/ImageCanvas.h"
 
 #include <QWidget>
@@ -8,6 +9,9 @@ class DataTypeDefaults;
 class IVorObject;
 class Vorbook;
 class SectionCanvas;
+namespace editing {
+class ReportEditor;
+}
 
 // The retained image of one section canvas: the model's canvas interface over an
 // image, with what the designer adds to it: the red page-edge line drawn whenever it
@@ -25,7 +29,8 @@ public:
 
     // Clears the image and draws the page-edge line (nothing more without a report).
     void Cls() override;
-    // Writing 0 erases the rubber band of the gesture being left.
+    // The model's view of the editor's gesture here: a gesture that starts picks its
+    // rubber band; writing 0 erases the band of the gesture being left.
     void setStatus(qint32 status) override;
     void setMousePointer(qint32 pointer) override;
 
@@ -34,8 +39,22 @@ public:
     void DrawRubberRect(float X, float Y);
     void DrawRubberLine(float X, float Y);
     void DrawRubberEllipse(float X, float Y);
-    // Draws the band of mode `mode` at the last point (modes 1-5 and 8).
-    void DrawRubberBand(qint32 mode);
+    // The rubber band a gesture shows: the box of a new field, rich text or rectangle,
+    // the ellipse of a circle, a line, or the dotted rectangle of a selection.
+    enum class Band
+    {
+        None,
+        Box,
+        Ellipse,
+        Line,
+        Selection
+    };
+    static Band bandFor(editing::Tool tool, editing::Gesture gesture);
+    Band band() const { return m_band; }
+    // Draws the band of the gesture at P (a second drawing takes it away again), and
+    // shows it (drawBand leaves that to the caller).
+    void DrawRubberBand(float X, float Y);
+    void drawBand(float X, float Y);
 
     float anchorX = 0, anchorY = 0; // press point of the gesture, whole millimetres
     float lastX = 0, lastY = 0;     // where the rubber band was last drawn
@@ -43,6 +62,7 @@ public:
 private:
     void rubberPen(bool dotted);
     SectionCanvas& m_widget;
+    Band m_band = Band::None;
 };
 
 // The canvas of one band: shows the retained image and turns the mouse and the arrow
@@ -59,6 +79,9 @@ public:
     VorObjects* VorObjs() const { return m_canvas.VorObjs(); }
     void setVorObjs(VorObjects* objs) { m_canvas.setVorObjs(objs); }
     void setParentReport(Vorbook* report) { m_canvas.ParentReport = report; }
+    // The editor of the report shown: the canvas hands it its mouse and keys.
+    void setEditor(editing::ReportEditor* editor) { m_editor = editor; }
+    editing::ReportEditor* editor() const { return m_editor; }
     // Row 0 sizes a field or rich-text object made with one click; 25 x 5 without.
     void setDataTypeDefaults(const DataTypeDefaults* defaults) { m_defaults = defaults; }
     Vorbook* ParentReport() const { return m_canvas.ParentReport; }
@@ -67,8 +90,8 @@ public:
     void DrawAll() { m_canvas.DrawAll(); }
     void DrawRuler(float x, int mode) { m_canvas.DrawRuler(x, mode); }
     void Refresh() { m_canvas.Refresh(); }
+    // The object model's mode code of the gesture here (0 idle).
     qint32 Status() const { return m_canvas.Status(); }
-    void setStatus(qint32 s) { m_canvas.setStatus(s); }
     // Lets go of the section's objects and the report; the image is cleared.
     void Destroy();
 
@@ -87,9 +110,8 @@ public:
     void Copy();
     bool Paste();
     void RepositionObject(bool BringToFront);
-    void Undo();
-    void Redo();
-    void DoKeyCommand(int KeyCode, int Shift);
+    // The arrow keys (see editing::ReportEditor::keyCommand).
+    void keyCommand(Qt::Key key, Qt::KeyboardModifiers modifiers);
 
     // The screen-wide pointer of an armed creation tool goes back to the default.
     static void resetToolCursor();
@@ -120,6 +142,7 @@ private:
     void applyPointer(qint32 pointer);
 
     DesignerCanvas m_canvas;
+    editing::ReportEditor* m_editor = nullptr;
     const DataTypeDefaults* m_defaults = nullptr;
     int m_largestWidth = 0;
     int m_largestHeight = 0;

@@ -133,13 +133,14 @@ void VorGroupSection::setVorSect(VorSection* section)
     }
 }
 
-void VorGroupSection::Init(Vorbook* report)
+void VorGroupSection::Init(Vorbook* report, editing::ReportEditor* editor)
 {
     m_section = nullptr;
     fResizing = false;
     setActive(false);
     m_report = report;
     m_canvas->setParentReport(report);
+    m_canvas->setEditor(editor);
     m_canvas->Cls();
 }
 
@@ -228,25 +229,17 @@ void VorGroupSection::focusOutEvent(QFocusEvent* event)
 
 void VorGroupSection::keyPressEvent(QKeyEvent* event)
 {
-    int code = 0;
     switch (event->key()) {
     case Qt::Key_Left:
-        code = 37;
-        break;
     case Qt::Key_Up:
-        code = 38;
-        break;
     case Qt::Key_Right:
-        code = 39;
-        break;
     case Qt::Key_Down:
-        code = 40;
+        m_canvas->keyCommand(Qt::Key(event->key()), event->modifiers());
         break;
     default:
         QWidget::keyPressEvent(event);
-        return;
+        break;
     }
-    m_canvas->DoKeyCommand(code, vbShift(event->modifiers()));
 }
 
 void VorGroupSection::mousePressEvent(QMouseEvent* event)

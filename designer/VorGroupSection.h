@@ -14,6 +14,10 @@ class Vorbook;
 // name, the section's canvas under it and a grip along the lower edge that drags the
 // section's height in whole millimetres. Positions and heights are in twips, as the
 // window lays its bands out; the canvas part is always a whole number of millimetres.
+namespace editing {
+class ReportEditor;
+}
+
 class VorGroupSection : public QWidget
 {
     Q_OBJECT
@@ -36,14 +40,12 @@ public:
     void setSectionHeight(qint32 mm);
     QString Caption() const;
     void setCaption(const QString& caption);
-    qint32 Status() const { return m_canvas->Status(); }
-    void setStatus(qint32 s) { m_canvas->setStatus(s); }
     // The smallest band: the caption and the frame, as whole millimetres of twips.
     float MinHeight() const;
 
     VorSection* VorSect() const { return m_section; }
     void setVorSect(VorSection* section);
-    void Init(Vorbook* report);
+    void Init(Vorbook* report, editing::ReportEditor* editor);
     void Cls() { m_canvas->Cls(); }
     // Places the band in its container, in twips.
     void Move(double left, double top, double width, double height);

@@ -8,6 +8,7 @@
 #include "designer/sourcecontrol/SourceControlCommands.h"
 #include "dialogs/frmAddins.h"
 #include "dialogs/frmSS.h"
+#include "editing/ReportEditor.h"
 #include "objects/ObjectClipboard.h"
 #include "objects/VorObjects.h"
 #include "platform/sourcesafe/SourceSafe.h"
@@ -258,10 +259,11 @@ void frmDesigner::takeReport(std::unique_ptr<Vorbook> report)
     ClearBands();
     m_report = std::move(report);
     connect(m_report.get(), &Vorbook::DirtyChanged, this, &frmDesigner::RefreshCaption);
-    // Every edit raises it: the actions follow the stacks; the version store is not asked
-    // again (that waits for the next open, save or close). An edit moves, adds or removes
+    // The journal tells of every edit, undo and redo: the actions follow it; the version store is
+    // not asked again (that waits for the next open, save or close). An edit moves, adds or removes
     // objects, so the guide line may no longer stand at an object's edge.
-    connect(m_report.get(), &Vorbook::UndoRedo, this, [this] {
+    m_editor = std::make_unique<editing::ReportEditor>(*m_report);
+    connect(&m_editor->journal(), &editing::EditJournal::changed, this, [this] {
         UpdateUndoRedoUI();
         RemoveGuides();
     });
@@ -543,8 +545,8 @@ void frmDesigner::OpenRecent(int index)
 void frmDesigner::Activated()
 {
     UpdateReportUI();
-    if (m_report)
-        m_report->Status = 0;
+    if (m_editor)
+        m_editor->resetTool();
 }
 
 void frmDesigner::focusInEvent(QFocusEvent* event)
@@ -599,8 +601,9 @@ DesignerState frmDesigner::designerState() const
             if (band && band->Canvas()->VorObjs())
                 s.selectedInAllBands += band->Canvas()->VorObjs()->SelCount();
         s.clipboard = m_report->objectClipboard().Count();
-        s.undo = m_report->stackUndo ? m_report->stackUndo->Count() : 0;
-        s.redo = m_report->stackRedo ? m_report->stackRedo->Count() : 0;
+        const editing::EditJournal& journal = m_editor->journal();
+        s.undo = journal.index();
+        s.redo = journal.count() - journal.index();
         s.hasFile = !m_report->FileName().isEmpty();
         s.dirty = m_report->IsDirty();
         s.objectsLocked = m_report->fObjectsLocked;
@@ -666,7 +669,7 @@ void frmDesigner::AddSectionBand(VorSection* section)
     if (!section)
         return;
     b->Canvas()->setDataTypeDefaults(m_defaults);
-    b->Init(m_report.get());
+    b->Init(m_report.get(), m_editor.get());
     b->lower();
     b->setVorSect(section);
     section->InterfaceID = m_lastBand;
@@ -826,6 +829,7 @@ void frmDesigner::ClearBands()
         }
         m_bands.resize(1);
         m_report->disconnect(this);
+        m_editor.reset();
         m_report->ClearReport();
         m_report.reset();
     }
@@ -887,9 +891,12 @@ void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
         return;
     IVorObjectPtr obj;
     VorObjects* objs = b->Canvas()->VorObjs();
-    if (objs && (m_report->Status == 6 || m_report->Status == 7))
+    using editing::Gesture;
+    const Gesture gesture = m_editor->gesture();
+    if (objs && (gesture == Gesture::Resize || gesture == Gesture::Move))
         obj = objs->SelectedObject();
-    else if (objs && m_report->Status == 0 && !b->fResizing)
+    else if (objs && gesture == Gesture::None && m_editor->tool() == editing::Tool::Select &&
+             !b->fResizing)
         obj = objs->HitTest(qint32(vb::roundHalfEven(x)), qint32(vb::roundHalfEven(y)));
     // The guide line at the left edge of the object under the mouse, across every
     // band; none over an empty place.
@@ -961,15 +968,11 @@ bool frmDesigner::eventFilter(QObject* watched, QEvent* event)
 
 void frmDesigner::EscapeTool()
 {
-    if (!m_report || m_report->Status < 1 || m_report->Status > 5)
+    if (!m_editor || m_editor->tool() == editing::Tool::Select)
         return;
     SectionCanvas::resetToolCursor();
-    m_report->Status = 0;
-    // A shape being dragged out keeps its mode in its canvas: that goes too, so that
-    // releasing the mouse creates nothing.
-    for (VorGroupSection* b : m_bands)
-        if (b && b->VorSect())
-            b->Canvas()->setStatus(0);
+    // A shape being dragged out goes too, so that releasing the mouse creates nothing.
+    m_editor->escapeTool();
     RedrawAllBands();
 }
 
@@ -1025,16 +1028,13 @@ void frmDesigner::EstablishConnection()
     }
 }
 
-void frmDesigner::ArmTool(qint32 mode)
+void frmDesigner::ArmTool(editing::Tool tool)
 {
-    if (!m_report)
+    if (!m_editor || !m_editor->armTool(tool))
         return;
-    const qint32 s = m_report->Status;
-    if (s == mode || s > 5)
-        return;
-    m_report->Status = mode;
     SectionCanvas::resetToolCursor();
-    QApplication::setOverrideCursor(mode == 5 ? Qt::UpArrowCursor : Qt::CrossCursor);
+    QApplication::setOverrideCursor(tool == editing::Tool::Line ? Qt::UpArrowCursor
+                                                                : Qt::CrossCursor);
 }
 
 void frmDesigner::SetLock(bool pressed)
@@ -1057,23 +1057,22 @@ void frmDesigner::Redo()
 
 void frmDesigner::UndoRedo(bool undo)
 {
-    if (!m_report)
+    if (!m_editor)
         return;
-    VorList& stack = undo ? *m_report->stackUndo : *m_report->stackRedo;
-    if (!stack.LastItem())
+    editing::EditJournal& journal = m_editor->journal();
+    if (undo ? !journal.canUndo() : !journal.canRedo())
         return;
-    VorGroupSection* b = band(int(vb::toLong(stack.LastItem()->Value)));
-    if (!b || !b->VorSect()) {
-        // The entry belongs to a band whose group was deleted: nothing is left to
-        // revert, and leaving it on top would block every entry below it. (The pop
-        // brings Undo and Redo up to date.)
-        stack.PopItem();
-        return;
-    }
+    // The entry names its section, wherever its band stands now. One whose section was
+    // deleted with its group has nothing left to revert: the journal drops it, so that
+    // it does not block every entry below it, and the report is not changed.
+    const editing::EditCommand* next = journal.command(journal.index() - (undo ? 1 : 0));
+    const bool alive = next->sectionAlive();
     if (undo)
-        b->Canvas()->Undo();
+        m_editor->undo();
     else
-        b->Canvas()->Redo();
+        m_editor->redo();
+    if (!alive)
+        return;
     UpdateSelectionUI();
     SetReportDirty(true);
 }
@@ -1375,19 +1374,19 @@ void frmDesigner::runCommand(DesignerCommand command)
         sourceControl(&SourceControlCommands::Compare);
         break;
     case C::NewField:
-        ArmTool(1);
+        ArmTool(editing::Tool::Field);
         break;
     case C::NewRtf:
-        ArmTool(2);
+        ArmTool(editing::Tool::RichText);
         break;
     case C::NewRectangle:
-        ArmTool(3);
+        ArmTool(editing::Tool::Rectangle);
         break;
     case C::NewCircle:
-        ArmTool(4);
+        ArmTool(editing::Tool::Circle);
         break;
     case C::NewLine:
-        ArmTool(5);
+        ArmTool(editing::Tool::Line);
         break;
     case C::LockObjects:
         SetLock(m_main && m_main->actions().objectsLockPressed());
@@ -1434,16 +1433,18 @@ void frmDesigner::arrange(int align, bool sameWidth, bool sameHeight, int distri
     if (!canvas->VorObjs())
         return;
     if (!align && !sameWidth && !sameHeight) {
-        canvas->VorObjs()->Distribute(distribute);
+        using Spacing = editing::ReportEditor::Spacing;
+        m_editor->distribute(*canvas->VorObjs(), distribute >= 5,
+                             Spacing((distribute - 1) % 4 + 1));
     } else {
         const bool all = m_main && m_main->actions().allSectionsPressed();
         auto apply = [&](SectionCanvas* c, IVorObjectPtr ref) {
             if (!c->VorObjs())
                 return;
             if (sameWidth || sameHeight)
-                c->VorObjs()->MakeSameSize(sameWidth, sameHeight, ref);
+                m_editor->makeSameSize(*c->VorObjs(), sameWidth, sameHeight, ref);
             else
-                c->VorObjs()->MakeAligned(align, ref);
+                m_editor->align(*c->VorObjs(), editing::ReportEditor::Align(align), ref);
         };
         if (all) {
             const IVorObjectPtr ref = m_active->SelectedObject();

@@ -2,6 +2,7 @@
 
 #include "designer/DesignerActions.h"
 #include "designer/DesignerServices.h"
+#include "editing/EditTypes.h"
 #include "platform/vb/Error.h"
 
 #include <QVector>
@@ -27,6 +28,10 @@ struct SourceControlWindow;
 // header 2, ..., body, ..., footer 2, footer 1, with scroll bars counting 100 twips and
 // a status bar (selection count, position or object, version). It owns its report;
 // the main window owns the window (or, for an automation client, the client does).
+namespace editing {
+class ReportEditor;
+}
+
 class frmDesigner : public QWidget
 {
     Q_OBJECT
@@ -40,6 +45,7 @@ public:
     qint32 iChildIndex = 0;
     // The report edited here; null while there is none.
     Vorbook* Vorlane() const { return m_report.get(); }
+    editing::ReportEditor* editor() const { return m_editor.get(); }
     // The band that last had the focus; null when none.
     VorGroupSection* ActiveSection() const { return m_active; }
     // Loads a report: from `spXML` when not empty, else from the file `spFileName`,
@@ -76,7 +82,7 @@ public:
     void PasteCommand();
     void DeleteCommand();
     void SelectAllCommand(int item);
-    void ArmTool(qint32 mode);
+    void ArmTool(editing::Tool tool);
     void SetLock(bool pressed);
     void Preview();
     void EscapeTool();
@@ -170,6 +176,8 @@ private:
     DesignerServices m_services;
     DataTypeDefaults* m_defaults;
     std::unique_ptr<Vorbook> m_report;
+    // The editing of m_report; goes before it.
+    std::unique_ptr<editing::ReportEditor> m_editor;
     QVector<VorGroupSection*> m_bands;
     int m_lastBand = -1;
     VorGroupSection* m_active = nullptr;

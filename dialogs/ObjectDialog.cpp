@@ -422,14 +422,16 @@ bool ObjectPropertyDialog::applyChanges(bool closeAfter)
 {
     if (!check() || !trialWrite())
         return false;
-    const qint32 band = m_objects->ParentSection ? m_objects->ParentSection->InterfaceID : 0;
-    VorListItemPtr entry = undo::Push(*m_report, undo::Modify, nullptr, band);
+    // One edit for the report's journal, with the state of each object before it.
+    std::vector<IVorObjectPtr> changed, before;
     for (const auto& obj : selectedOfKind()) {
-        m_objects->SaveUndo(*entry, obj, false);
+        changed.push_back(obj);
+        before.push_back(undo::Snapshot(obj));
         if (obj == m_primary)
             obj->setName(txtName->text());
         write(*obj);
     }
+    m_objects->RecordChanged(changed, before);
     m_report->setIsDirty(true);
     if (VorCanvas* canvas = m_objects->Canvas())
         canvas->DrawAll();

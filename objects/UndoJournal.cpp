@@ -1,7 +1,5 @@
 #include "objects/UndoJournal.h"
 
-#include "report/Vorbook.h"
-
 namespace undo {
 
 namespace {
@@ -26,13 +24,6 @@ VorListItem& append(VorList& values, const IVorObjectPtr& obj)
     return *values.PushItem(QString(), nullptr, &v);
 }
 
-VorList& stack(const std::unique_ptr<VorList>& list, const char* name)
-{
-    if (!list)
-        throw vb::Error::runtime(vb::err::ObjectVariableNotSet, QString::fromLatin1(name));
-    return *list;
-}
-
 } // namespace
 
 IVorObjectPtr Duplicate(IVorObject& obj)
@@ -48,16 +39,22 @@ IVorObjectPtr SaveUndo(VorListItem& entry, const IVorObjectPtr& obj, bool fpRefO
         append(entry.Values(), obj);
         return nullptr;
     }
-    IVorObjectPtr copy = Duplicate(*obj);
+    IVorObjectPtr copy = Snapshot(obj);
     SaveSnapshot(entry, obj, copy);
+    return copy;
+}
+
+IVorObjectPtr Snapshot(const IVorObjectPtr& obj)
+{
+    IVorObjectPtr copy = Duplicate(*obj);
+    // The extension properties travel with the state by reference: an edit that changes
+    // them gives the object a new cache, and undo and redo exchange the two.
+    copy->VorObj().ExtentedProperties = obj->VorObj().ExtentedProperties;
     return copy;
 }
 
 void SaveSnapshot(VorListItem& entry, const IVorObjectPtr& obj, const IVorObjectPtr& snapshot)
 {
-    // The extension properties travel with the state by reference: an edit that changes
-    // them gives the object a new cache, and undo and redo exchange the two.
-    snapshot->VorObj().ExtentedProperties = obj->VorObj().ExtentedProperties;
     append(append(entry.Values(), snapshot).Values(), obj);
 }
 
@@ -83,29 +80,6 @@ bool SamePlace(const IVorObject& a, const IVorObject& b)
     const VorObject& x = a.VorObj();
     const VorObject& y = b.VorObj();
     return x.X1 == y.X1 && x.Y1 == y.Y1 && x.X2 == y.X2 && x.Y2 == y.Y2;
-}
-
-VorList& UndoStack(Vorbook& report)
-{
-    return stack(report.stackUndo, "stackUndo");
-}
-
-VorList& RedoStack(Vorbook& report)
-{
-    return stack(report.stackRedo, "stackRedo");
-}
-
-VorListItemPtr Push(Vorbook& report, const QString& kind, VorListItemPtr entry, qint32 sectionId)
-{
-    VorList& undo = UndoStack(report);
-    VorList& redo = RedoStack(report);
-    const vb::Variant id = vb::Variant::fromLong(sectionId);
-    // Emptied first: clearing raises no stack event, so the push's event is the one that
-    // tells the window the state of both stacks.
-    redo.Clear();
-    entry = undo.PushItem(kind, std::move(entry), &id);
-    report.setIsDirty(true);
-    return entry;
 }
 
 } // namespace undo

@@ -4,8 +4,9 @@
 
 // The designer's canvas of one section as the model sees it. Report objects set its
 // pen and brush (the drawing-device members) and call its own drawing members when
-// they draw their designer view; the section's object collection sets its mouse mode
-// and pointer during a gesture and has it redraw the section. The designer's section
+// they draw their designer view; the report's editor (editing/ReportEditor.h) sets its
+// mouse mode (the object model's view of the gesture) and pointer during a gesture, and
+// its undo commands have it redraw the section. The designer's section
 // band implements it; ImageCanvas draws it on a retained image.
 class VorCanvas : public gdi::DrawingDevice
 {

@@ -10,6 +10,8 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
+#include <algorithm>
+
 namespace {
 
 // 0 field, 1 rich text, 2 line, 3 rectangle, 4 circle, -1 none.
@@ -433,7 +435,6 @@ IVorObjectPtr VorObjects::takeObjectAt(qsizetype i)
     IVorObjectPtr obj = m_objects.at(std::size_t(i));
     m_objects.erase(m_objects.begin() + i);
     m_names.remove(&obj->VorObj());
-    leaveGesture(obj);
     return obj;
 }
 
@@ -447,16 +448,81 @@ void VorObjects::AddObject(const IVorObjectPtr& obj, qint32 X1, qint32 Y1, qint3
     o.Y2 = Y2;
     appendObject(obj);
     if (fpUndo) {
-        // The user drew it: one "ADD" entry, and the new object alone selected.
+        // The user drew it: one edit for the report's editor to journal, and the new
+        // object alone selected.
         deselectAll();
-        undo::Entry entry(undo::Add);
-        undo::SaveUndo(*entry.item, obj, true);
-        entry.changed = true;
-        CommitUndo(entry, false);
+        Q_EMIT requireReport()->ObjectsAdded(ParentSection, {obj});
         obj->Draw(false, true);
         obj->setSelected(2);
         requireReport()->setIsDirty(true);
     }
+}
+
+IVorObjectPtr VorObjects::SaveUndo(VorListItem& entry, const IVorObjectPtr& obj, bool fpRefOnly)
+{
+    return undo::SaveUndo(entry, obj, fpRefOnly);
+}
+
+void VorObjects::RecordAdded(const std::vector<IVorObjectPtr>& objects)
+{
+    if (objects.empty())
+        return;
+    Vorbook* report = requireReport();
+    Q_EMIT report->ObjectsAdded(ParentSection, objects);
+    report->setIsDirty(true);
+}
+
+void VorObjects::RecordChanged(const std::vector<IVorObjectPtr>& objects,
+                               const std::vector<IVorObjectPtr>& before)
+{
+    if (objects.empty())
+        return;
+    Vorbook* report = requireReport();
+    Q_EMIT report->ObjectsChanged(ParentSection, objects, before);
+    report->setIsDirty(true);
+}
+
+void VorObjects::DrawAll(bool fRefresh)
+{
+    for (const IVorObjectPtr& o : m_objects)
+        o->Draw(false, fRefresh);
+    // The handles go on top of every object.
+    for (const IVorObjectPtr& o : m_objects) {
+        if (o->Selected() > 0)
+            o->VorObj().DrawSelection();
+    }
+}
+
+void VorObjects::DrawAllSelected()
+{
+    for (const IVorObjectPtr& o : m_objects) {
+        if (o->Selected() > 0)
+            o->Draw(true, true);
+    }
+}
+
+bool VorObjects::RepositionObject(bool BringToFront)
+{
+    if (Count() < 2 || SelCount() != 1)
+        return false;
+    const auto at = std::find_if(m_objects.begin(), m_objects.end(),
+                                 [](const IVorObjectPtr& o) { return o->Selected() == 2; });
+    if (at == m_objects.end())
+        return false;
+    Vorbook* report = requireReport();
+    const IVorObjectPtr obj = *at;
+    obj->setSelected(0);
+    m_objects.erase(at);
+    if (BringToFront)
+        m_objects.push_back(obj); // drawn last: on top, and the one a click hits
+    else
+        m_objects.insert(m_objects.begin(), obj);
+    obj->setSelected(2);
+    qint32 i = 0;
+    for (const IVorObjectPtr& o : m_objects)
+        o->VorObj().Index = ++i;
+    report->setIsDirty(true);
+    return true;
 }
 
 std::shared_ptr<VorField> VorObjects::AddNewField(qint32 X1, qint32 Y1, qint32 X2, qint32 Y2,
@@ -605,7 +671,6 @@ void VorObjects::DestroyAll()
 
 void VorObjects::Clear()
 {
-    endGesture();
     DestroyAll();
     forgetObjects();
 }
@@ -613,7 +678,6 @@ void VorObjects::Clear()
 void VorObjects::Destroy()
 {
     ParentSection = nullptr;
-    endGesture();
     DestroyAll();
     forgetObjects();
 }
@@ -621,7 +685,6 @@ void VorObjects::Destroy()
 void VorObjects::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 {
     if (!fpRestoreState) {
-        endGesture();
         DestroyAll();
         forgetObjects();
     }

@@ -34,6 +34,9 @@ public:
     qint32 IsAutoSize = 1;
     qint16 AutoSizeGap = 0;
     qint32 InterfaceID = -1;
+    // Expires with the section. What names a section by identity (an undo entry of the
+    // designer) keeps a weak reference to it and so knows when the section has gone.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
     Vorbook* ParentReport = nullptr;
     VorGroup* ParentGroup = nullptr;
     VorDataSet* rsSection = nullptr;
@@ -113,6 +116,7 @@ public:
     void ForgetAccumulatedSums() { m_sumsAccumulated = false; }
 
 private:
+    std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);
     void resetForReload();
     std::unique_ptr<VorObjects> m_objs;
     std::unique_ptr<VorSectionMenus> m_menus;

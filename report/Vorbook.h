@@ -28,6 +28,8 @@ class VorGroup;
 class VorList;
 class VorRTF;
 class VorShape;
+class VorSection;
+class IVorObject;
 class VorPages;
 class GDIPrinter;
 class GDIScreen;
@@ -246,6 +248,15 @@ Q_SIGNALS:
     void DirtyChanged();
     void ConnectionEstablished(bool onDemand);
     void UndoRedo(bool fpUndo, bool fpPushed);
+    // What the report's editor (editing/ReportEditor.h), when it has one, journals as
+    // one edit each. Objects were added to a section as the user's edit (AddNew...
+    // with drawing, query fields).
+    void ObjectsAdded(VorSection* section, const std::vector<std::shared_ptr<IVorObject>>& objects);
+    // Objects of a section were changed by a command (a property dialog); `before`
+    // holds a snapshot of each one's state before the change, in the same order.
+    void ObjectsChanged(VorSection* section,
+                        const std::vector<std::shared_ptr<IVorObject>>& objects,
+                        const std::vector<std::shared_ptr<IVorObject>>& before);
     void CalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,
                              QString& value, std::shared_ptr<PropertyCache>& opExtendedProperties);
     void GetScript(const QString& spScriptName, QString& spReturn);

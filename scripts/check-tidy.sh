@@ -20,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The folders clean under .clang-tidy: CI keeps them so.
-clean_folders=(platform common propcache output scripting report objects typelens/description)
+clean_folders=(platform common propcache output scripting report objects editing typelens/description)
 
 # One file: clang-tidy unless a clean run of the same inputs is remembered. Prints the
 # findings and a FAILED line when there are some.

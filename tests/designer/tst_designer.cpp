@@ -8,6 +8,7 @@
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "platform/vb/Convert.h"
 #include "report/ReportFile.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
@@ -426,6 +427,105 @@ private Q_SLOTS:
         d->action(QStringLiteral("mnuRedo"))->trigger();
         QCOMPARE(c->VorObjs()->Count(), 1);
         QCOMPARE(c->VorObjs()->Item(1)->Left(), 10);
+    }
+
+    // A drag of many steps through the window is one undo entry; Undo puts the objects
+    // back exactly (the saved report is the same to the byte), Redo makes the drag
+    // again, and the report's changed mark follows.
+    void dragUndoneExactly()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* b = band0(d);
+        f.focus(b);
+        SectionCanvas* c = b->Canvas();
+        Vorbook* r = d->Vorlane();
+        for (const QPoint& at : {QPoint(10, 5), QPoint(40, 5)}) {
+            f.main->clickButton(QStringLiteral("newrect"));
+            c->mousePress(1, 0, at.x(), at.y());
+            c->mouseRelease(1, 0, at.x() + 20, at.y() + 10);
+        }
+        c->mousePress(1, 1, 20, 5); // Shift adds the first rectangle to the selection
+        c->mouseRelease(1, 1, 20, 5);
+        QCOMPARE(c->VorObjs()->SelCount(), 2);
+        const QString before = r->SaveNew();
+        const int entries = r->stackUndo->Count();
+        c->mouseMove(0, 0, 20, 5);
+        c->mousePress(1, 0, 20, 5);
+        for (int step = 1; step <= 8; ++step)
+            c->mouseMove(1, 0, 20 + step, 5 + step / 2);
+        c->mouseRelease(1, 0, 29, 9);
+        QCOMPARE(c->VorObjs()->Item(1)->Left(), 19);
+        QCOMPARE(c->VorObjs()->Item(2)->Left(), 49);
+        QCOMPARE(r->stackUndo->Count(), entries + 1);
+        const QString after = r->SaveNew();
+        QVERIFY(after != before);
+
+        r->setIsDirty(false);
+        d->Undo();
+        QCOMPARE(r->SaveNew(), before);
+        QCOMPARE(r->stackUndo->Count(), entries);
+        QCOMPARE(r->stackRedo->Count(), 1);
+        QVERIFY(r->IsDirty());
+        r->setIsDirty(false);
+        d->Redo();
+        QCOMPARE(r->SaveNew(), after);
+        QCOMPARE(r->stackUndo->Count(), entries + 1);
+        QVERIFY(r->IsDirty());
+    }
+
+    // Undo finds the section an edit was made in, whatever bands came and went since:
+    // an edit in a group's header, then in the body, the group deleted; the header's
+    // entry has nothing left and is dropped without marking the report, and the body's
+    // edit is undone in the body.
+    void undoFindsTheSectionOfItsEdit()
+    {
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        VorGroupSection* body = band0(d);
+        Vorbook* r = d->Vorlane();
+        f.inputAnswer = QStringLiteral("Outer");
+        f.focus(body);
+        f.main->clickButton(QStringLiteral("insgrp"));
+        VorGroupSection* header = d->band(1);
+        auto draw = [&](VorGroupSection* b, int x) {
+            f.focus(b);
+            f.main->clickButton(QStringLiteral("newrect"));
+            b->Canvas()->mousePress(1, 0, x, 2);
+            b->Canvas()->mouseRelease(1, 0, x + 10, 6);
+        };
+        draw(body, 10);
+        draw(header, 30);
+        IVorObjectPtr inBody = body->Canvas()->VorObjs()->Item(1);
+        f.focus(body);
+        body->Canvas()->setSelectedObject(inBody);
+        QTest::keyClick(body, Qt::Key_Right, Qt::ControlModifier);
+        QCOMPARE(inBody->Left(), 11);
+        f.focus(header);
+        QTRY_COMPARE(d->ActiveSection(), header);
+        QTest::keyClick(header, Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(r->stackUndo->Count(), 4);
+        QCOMPARE(vb::toLong(r->stackUndo->LastItem()->Value), 1); // the header's band
+        f.answers = QStringList{QStringLiteral("Yes")};
+        f.main->clickButton(QStringLiteral("delgrp"));
+        QCOMPARE(d->Vorlane()->FirstGroup()->Body(), body->VorSect());
+
+        r->setIsDirty(false);
+        d->Undo(); // the header's move: its section has gone
+        QCOMPARE(r->stackUndo->Count(), 3);
+        QCOMPARE(r->stackRedo->Count(), 0);
+        QVERIFY(!r->IsDirty());
+        QCOMPARE(inBody->Left(), 11);
+        d->Undo(); // the header's new rectangle, gone too
+        QCOMPARE(r->stackUndo->Count(), 2);
+        d->Undo(); // the body's move
+        QCOMPARE(inBody->Left(), 10);
+        QCOMPARE(body->Canvas()->VorObjs()->Count(), 1);
+        QVERIFY(r->IsDirty());
+        d->Redo();
+        QCOMPARE(inBody->Left(), 11);
     }
 
     void moveByMouse()

@@ -5,7 +5,7 @@
 #include "dialogs/ObjectDialog.h"
 #include "platform/richedit/RichTextBox.h"
 #include "platform/vb/Locale.h"
-#include "tests/support/EditingFixture.h"
+#include "tests/editing/EditorFixture.h"
 
 #include <QDir>
 #include <QImage>

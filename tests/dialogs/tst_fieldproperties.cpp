@@ -16,11 +16,11 @@
 #include <QTemporaryDir>
 
 using namespace dialogtest;
-using vortest::EditingFixture;
+using vortest::EditorFixture;
 
 namespace {
 
-std::shared_ptr<VorField> field(EditingFixture& f, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+std::shared_ptr<VorField> field(EditorFixture& f, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
 {
     return f.objs().AddNewField(x1, y1, x2, y2, false);
 }
@@ -101,7 +101,7 @@ void TestFieldProperties::cleanupTestCase()
 
 void TestFieldProperties::initialValues()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 40, 30, 10, 5);
     a->setName(QStringLiteral("Total"));
     a->FieldType = 3;
@@ -172,7 +172,7 @@ void TestFieldProperties::initialValues()
 
 void TestFieldProperties::applyWritesMarkedFields()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     auto shape = f.rect(0, 0, 5, 5);
     auto b = field(f, 20, 20, 50, 30);
@@ -215,7 +215,7 @@ void TestFieldProperties::applyWritesMarkedFields()
     QCOMPARE(shape->Left(), 0);
     QCOMPARE(f.undoCount(), 1);
     QCOMPARE(f.topUndo(), QStringLiteral("MODIFY"));
-    f.objs().Undo();
+    f.editor.undo();
     for (const auto& fld : {a, b, c}) {
         QCOMPARE(fld->FontAngle, 0);
         QCOMPARE(fld->NoClip, 0);
@@ -271,7 +271,7 @@ void TestFieldProperties::angle()
     QFETCH(QString, shown);
     QFETCH(int, written);
     LocaleScope scope(locale);
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 20, 10, 30);
     auto c = field(f, 0, 40, 10, 50);
@@ -289,7 +289,7 @@ void TestFieldProperties::angle()
 
 void TestFieldProperties::storedAngleOutOfRangeIsRewritten()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     a->FontAngle = 4000;
     select({a});
@@ -332,7 +332,7 @@ void TestFieldProperties::geometry()
     QFETCH(int, expectedWidth);
     QFETCH(int, expectedLine);
     LocaleScope scope(locale);
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 5, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -383,7 +383,7 @@ void TestFieldProperties::checkOrder()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     QFETCH(QString, angleShown);
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -432,7 +432,7 @@ void TestFieldProperties::refusedValues()
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 0, 10, 1000);
     select({a, b});
@@ -455,7 +455,7 @@ void TestFieldProperties::refusedValues()
 
 void TestFieldProperties::queryBuilderWithoutConnection()
 {
-    EditingFixture f;
+    EditorFixture f;
     // Set as a file would set it: the connection is made only when asked for.
     f.report.sConnectionString = QStringLiteral("Provider=SQLite;Data Source=") +
                                  m_dir.filePath(QStringLiteral("no/such/folder/x.db"));
@@ -489,7 +489,7 @@ void TestFieldProperties::queryBuilder_data()
 void TestFieldProperties::queryBuilder()
 {
     QFETCH(QString, built);
-    EditingFixture f;
+    EditorFixture f;
     const QString db = m_dir.filePath(QStringLiteral("query.db"));
     QFile file(db);
     QVERIFY(file.open(QIODevice::WriteOnly)); // an empty file is an empty database
@@ -521,7 +521,7 @@ void TestFieldProperties::queryBuilder()
 
 void TestFieldProperties::valueBuilder()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     a->FieldType = 2; // already Variable: the list is marked all the same
     select({a});
@@ -560,7 +560,7 @@ void TestFieldProperties::fontDialog()
     QFETCH(int, newColor);
     QFETCH(int, targetDevice);
     QFETCH(int, flags);
-    EditingFixture f;
+    EditorFixture f;
     f.report.TargetDevice = targetDevice;
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 20, 10, 30);
@@ -606,7 +606,7 @@ void TestFieldProperties::fontDialog()
 
 void TestFieldProperties::formatBoxPickMarks()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -621,7 +621,7 @@ void TestFieldProperties::formatBoxPickMarks()
 
 void TestFieldProperties::keys()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -649,7 +649,7 @@ void TestFieldProperties::keys()
 
 void TestFieldProperties::noAddins()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
     frmFieldProperties dlg;
@@ -658,7 +658,7 @@ void TestFieldProperties::noAddins()
     dlg.adjustSize();
     const int without = dlg.sizeHint().height();
 
-    EditingFixture g;
+    EditorFixture g;
     g.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     auto b = g.objs().AddNewField(0, 0, 10, 10, false);
     select({b});
@@ -670,7 +670,7 @@ void TestFieldProperties::noAddins()
 
 void TestFieldProperties::addinButtons()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin2"));
     QCOMPARE(f.report.Addins()->count(), 2);
@@ -699,7 +699,7 @@ void TestFieldProperties::addinButtons()
 
 void TestFieldProperties::addinIndexSkipsMissingInstance()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto list = std::make_unique<Vorbook::AddinList>();
     auto missing = std::make_shared<PropertyCache>();
     missing->Add(QStringLiteral("CLASSNAME"), QStringLiteral("Vorlane.Gone"));
@@ -729,7 +729,7 @@ void TestFieldProperties::addinIndexSkipsMissingInstance()
 
 void TestFieldProperties::addinChangesApplyAndUndo()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 20, 10, 30);
@@ -756,17 +756,17 @@ void TestFieldProperties::addinChangesApplyAndUndo()
         QCOMPARE(item(ext, "WIDTH"), QStringLiteral("5"));
         QCOMPARE(item(ext, "OTHER"), QStringLiteral("<none>"));
     }
-    f.objs().Undo();
+    f.editor.undo();
     QCOMPARE(item(a->VorObj().ExtentedProperties, "COLOR"), QStringLiteral("blue"));
     QCOMPARE(item(b->VorObj().ExtentedProperties, "OTHER"), QStringLiteral("x"));
     QVERIFY(!c->VorObj().ExtentedProperties);
-    f.objs().Redo();
+    f.editor.redo();
     QCOMPARE(item(c->VorObj().ExtentedProperties, "WIDTH"), QStringLiteral("5"));
 }
 
 void TestFieldProperties::addinRefusalsChangeNothing()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin2"));
     auto a = field(f, 0, 0, 10, 10);
@@ -784,7 +784,7 @@ void TestFieldProperties::addinRefusalsChangeNothing()
 
 void TestFieldProperties::addinThenCancel()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     auto a = field(f, 0, 0, 10, 10);
     select({a});
@@ -799,7 +799,7 @@ void TestFieldProperties::addinThenCancel()
 
 void TestFieldProperties::layoutShot()
 {
-    EditingFixture f;
+    EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
     auto a = field(f, 10, 5, 70, 12);
     a->setName(QStringLiteral("Field1"));

@@ -6,6 +6,7 @@
 #include "dialogs/frmQueryBuilder.h"
 #include "dialogs/frmQueryFields.h"
 #include "dialogs/frmValueBuilder.h"
+#include "editing/ReportEditor.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "platform/ado/Connection.h"
@@ -713,6 +714,7 @@ void TestQueryDialogs::pickerOuterGroupAndUndo()
     auto report = shopReport();
     QVERIFY(report);
     VorObjects& body = report->Groups(QStringLiteral("MAIN"))->Body()->VorObjs();
+    editing::ReportEditor editor(*report); // what a designer window has for its report
     frmQueryFields picker;
     picker.Init(*report, body, 1);
     picker.lvwGroups->setCurrentItem(picker.lvwGroups->topLevelItem(1));
@@ -728,9 +730,9 @@ void TestQueryDialogs::pickerOuterGroupAndUndo()
     QCOMPARE(code->VorObj().Y2, 4);
     QCOMPARE(body.list()[3]->VorObj().X1, 26);
     // One undo takes every field of the Add back.
-    body.Undo();
+    editor.undo();
     QCOMPARE(body.Count(), 2);
-    body.Redo();
+    editor.redo();
     QCOMPARE(body.Count(), 4);
     // Nothing ticked: nothing added, still told.
     int added = 0;

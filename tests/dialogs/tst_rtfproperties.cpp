@@ -13,14 +13,14 @@
 #include <QToolBar>
 
 using namespace dialogtest;
-using vortest::EditingFixture;
+using vortest::EditorFixture;
 
 namespace {
 
 const QString SampleRtf = QStringLiteral(
     "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Courier New;}}\\f0\\fs20 plain \\b bold\\b0  end\\par}");
 
-std::shared_ptr<VorRTF> rtf(EditingFixture& f, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
+std::shared_ptr<VorRTF> rtf(EditorFixture& f, qint32 x1, qint32 y1, qint32 x2, qint32 y2)
 {
     return f.objs().AddNewRTF(x1, y1, x2, y2, false);
 }
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
 void TestRTFProperties::initialValues()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 50, 40, 10, 20);
     a->setName(QStringLiteral("Letter"));
     a->Value = SampleRtf;
@@ -120,7 +120,7 @@ void TestRTFProperties::toolbar()
 
 void TestRTFProperties::textWrittenToEverySelected()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     auto shape = f.rect(0, 0, 3, 3);
     auto b = rtf(f, 20, 20, 30, 30);
@@ -141,7 +141,7 @@ void TestRTFProperties::textWrittenToEverySelected()
     QVERIFY(a->Value.startsWith(QStringLiteral("{\\rtf")));
     QVERIFY(a->Value.contains(QStringLiteral("\\b")));
     QCOMPARE(f.undoCount(), 1);
-    f.objs().Undo();
+    f.editor.undo();
     QCOMPARE(a->Value, SampleRtf);
     QCOMPARE(b->Value, QStringLiteral("other"));
 }
@@ -172,7 +172,7 @@ void TestRTFProperties::geometryAndFlags()
     QFETCH(int, expectedLeft);
     QFETCH(int, expectedWidth);
     LocaleScope scope(locale);
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     auto b = rtf(f, 40, 30, 100, 70);
     select({a, b});
@@ -225,7 +225,7 @@ void TestRTFProperties::checkOrder()
     QFETCH(QString, width);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -243,7 +243,7 @@ void TestRTFProperties::checkOrder()
 
 void TestRTFProperties::boldButton()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     a->Value = QStringLiteral("abc");
     select({a});
@@ -291,7 +291,7 @@ void TestRTFProperties::selectionLook()
     QFETCH(int, start);
     QFETCH(int, end);
     QFETCH(bool, pressed);
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     a->Value = SampleRtf;
     select({a});
@@ -305,7 +305,7 @@ void TestRTFProperties::selectionLook()
 
 void TestRTFProperties::menus()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     a->Value = QStringLiteral("line");
     select({a});
@@ -350,7 +350,7 @@ void TestRTFProperties::openFile()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(content.toLatin1());
     }
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     a->Value = QStringLiteral("start");
     select({a});
@@ -367,7 +367,7 @@ void TestRTFProperties::openFile()
 
 void TestRTFProperties::keys()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -384,7 +384,7 @@ void TestRTFProperties::keys()
 
 void TestRTFProperties::layoutShot()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = rtf(f, 10, 5, 120, 40);
     a->setName(QStringLiteral("RTF1"));
     a->Value = SampleRtf;

@@ -10,7 +10,7 @@
 #include <QComboBox>
 
 using namespace dialogtest;
-using vortest::EditingFixture;
+using vortest::EditorFixture;
 
 class TestShapeProperties : public QObject
 {
@@ -39,7 +39,7 @@ private Q_SLOTS:
 
 void TestShapeProperties::initialValues()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto line = f.objs().AddNewShape(0, 30, 40, 10, 5, false);
     line->setName(QStringLiteral("Line1"));
     line->ExtendTo = 3;
@@ -100,7 +100,7 @@ void TestShapeProperties::listItems()
 
 void TestShapeProperties::cancelChangesNothing()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto r = f.rect(1, 2, 3, 4);
     select({r});
     Recorder rec;
@@ -127,7 +127,7 @@ void TestShapeProperties::eachControlMarksItself_data()
 void TestShapeProperties::eachControlMarksItself()
 {
     QFETCH(QString, control);
-    EditingFixture f;
+    EditorFixture f;
     auto r = f.rect(1, 2, 3, 4);
     select({r});
     Recorder rec;
@@ -152,7 +152,7 @@ void TestShapeProperties::eachControlMarksItself()
 
 void TestShapeProperties::applyWritesMarkedToSelectedShapes()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     auto field = f.objs().AddNewField(0, 20, 10, 30, false);
     auto b = f.objs().AddNewShape(0, 5, 5, 50, 5, false);
@@ -196,7 +196,7 @@ void TestShapeProperties::applyWritesMarkedToSelectedShapes()
     QCOMPARE(f.topUndo(), QStringLiteral("MODIFY"));
     QCOMPARE(vb::toLong(f.report.stackUndo->LastItem()->Value), 1);
 
-    f.objs().Undo();
+    f.editor.undo();
     QCOMPARE(a->VorObj().ForeColor, 0);
     QCOMPARE(a->VorObj().X1, 0);
     QCOMPARE(b->VorObj().X1, 5);
@@ -210,7 +210,7 @@ void TestShapeProperties::unmarkedButChangedBackIsWritten()
 {
     // The mark does not compare values: changed and changed back, the value is written
     // to every selected shape.
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     auto b = f.rect(30, 30, 40, 40);
     select({a, b});
@@ -254,7 +254,7 @@ void TestShapeProperties::coordinateConversion()
     QFETCH(QString, text);
     QFETCH(int, expected);
     LocaleScope scope(locale);
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -312,7 +312,7 @@ void TestShapeProperties::checkOrder()
     QFETCH(QString, y2);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -363,7 +363,7 @@ void TestShapeProperties::refusedValues()
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     auto b = f.rect(5, 5, 15, 15);
     select({a, b});
@@ -384,7 +384,7 @@ void TestShapeProperties::refusedValues()
 
 void TestShapeProperties::secondApplyPushesItsOwnEntry()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -402,14 +402,14 @@ void TestShapeProperties::secondApplyPushesItsOwnEntry()
     QCOMPARE(f.undoCount(), 2);
     QCOMPARE(a->VorObj().X2, 20);
     QCOMPARE(a->VorObj().Y2, 30);
-    f.objs().Undo();
+    f.editor.undo();
     QCOMPARE(a->VorObj().X2, 33);
     QCOMPARE(a->VorObj().Y2, 10);
 }
 
 void TestShapeProperties::failedApplyDisablesButtons()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -426,12 +426,12 @@ void TestShapeProperties::failedApplyDisablesButtons()
 
 void TestShapeProperties::applyClearsRedo()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
-    f.objs().MoveSelection(1, 0, 0, 0);
-    f.objs().EndMoveSelection();
-    f.objs().Undo();
+    f.editor.moveSelection(f.objs(), 1, 0, 0, 0);
+    f.editor.endMoveSelection(f.objs());
+    f.editor.undo();
     QCOMPARE(f.redoCount(), 1);
     Recorder rec;
     frmShapeProperties dlg(nullptr, rec.services());
@@ -444,7 +444,7 @@ void TestShapeProperties::applyClearsRedo()
 
 void TestShapeProperties::colourCancelledChangesNothing()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -458,7 +458,7 @@ void TestShapeProperties::colourCancelledChangesNothing()
 
 void TestShapeProperties::keys()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
     Recorder rec;
@@ -480,7 +480,7 @@ void TestShapeProperties::keys()
 
 void TestShapeProperties::layoutShot()
 {
-    EditingFixture f;
+    EditorFixture f;
     auto a = f.rect(10, 20, 110, 60);
     a->setName(QStringLiteral("Rectangle1"));
     select({a});

@@ -4,7 +4,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "propcache/PropertyCache.h"
-#include "tests/support/EditingFixture.h"
+#include "tests/editing/EditorFixture.h"
 
 #include <QTest>
 
@@ -14,7 +14,7 @@ namespace {
 
 // One edit of each kind the journal records, on a fixture whose rectangles a (primary,
 // 0-10 across and down) and b (20-30 across, 20-25 down) are selected.
-void runEdit(EditingFixture& f, int edit, const IVorObjectPtr& a)
+void runEdit(EditorFixture& f, int edit, const IVorObjectPtr& a)
 {
     IVorObjectPtr reference;
     switch (edit) {
@@ -22,31 +22,31 @@ void runEdit(EditingFixture& f, int edit, const IVorObjectPtr& a)
         f.objs().AddNewField(0, 30, 10, 35, true);
         break;
     case 1:
-        f.objs().DeleteSelectedObjects();
+        f.editor.deleteSelected(f.objs());
         break;
     case 2:
-        f.objs().Copy();
-        f.objs().Paste(40, 40);
+        f.editor.copy(f.objs());
+        f.editor.paste(f.objs(), QPoint(40, 40));
         break;
     case 3:
-        QVERIFY(f.objs().DoKeyCommand(39, 2));
+        QVERIFY(f.editor.keyCommand(f.objs(), vortest::key(39), vortest::modifiers(2)));
         break;
     case 4:
-        f.objs().MakeAligned(1, reference);
+        f.editor.align(f.objs(), editing::ReportEditor::Align(1), reference);
         break;
     case 5: {
-        // What a property dialog does: an entry pushed for the band, then the objects
-        // recorded before it changes them.
-        VorListItemPtr entry = undo::Push(f.report, undo::Modify, nullptr, 1);
-        f.objs().SaveUndo(*entry, a, false);
+        // What a property dialog does: the objects' states taken before it changes
+        // them, then the change told as one edit.
+        const IVorObjectPtr before = undo::Snapshot(a);
         a->VorObj().FillColor = 0xFF;
+        f.objs().RecordChanged({a}, {before});
         break;
     }
     case 6:
-        f.objs().MakeSameSize(false, true, reference);
+        f.editor.makeSameSize(f.objs(), false, true, reference);
         break;
     case 7:
-        f.objs().Distribute(2);
+        vortest::distribute(f.editor, f.objs(), 2);
         break;
     case 8: // fields the query-fields picker added
         f.objs().RecordAdded({f.objs().AddNewField(40, 0, 50, 5, false)});
@@ -66,7 +66,7 @@ private Q_SLOTS:
 
     void addedObjectUndoAndRedo()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(0, 0, 5, 5);
         auto field = f.objs().AddNewField(10, 10, 30, 15, true);
         QCOMPARE(f.undoCount(), 1);
@@ -74,13 +74,13 @@ private Q_SLOTS:
         QCOMPARE(vb::toLong(f.report.stackUndo->LastItem()->Value), 1); // the body band
         QCOMPARE(f.canvas.drawAllCount, 0);                             // a new object draws itself
 
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(f.objs().Count(), 1);
         QCOMPARE(f.undoCount(), 0);
         QCOMPARE(f.redoCount(), 1);
         QCOMPARE(f.canvas.drawAllCount, 1);
 
-        f.objs().Redo();
+        f.editor.redo();
         QCOMPARE(f.objs().Count(), 2);
         QCOMPARE(f.objs().Item(2), IVorObjectPtr(field)); // the same object, drawn last
         QCOMPARE(field->Selected(), 2);
@@ -91,21 +91,21 @@ private Q_SLOTS:
 
     void deletedObjectComesBackLast()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(0, 0, 5, 5);
         auto b = f.rect(10, 0, 15, 5);
         auto c = f.rect(20, 0, 25, 5);
         a->setSelected(2);
-        QVERIFY(f.objs().DeleteSelectedObjects());
+        QVERIFY(f.editor.deleteSelected(f.objs()));
         QCOMPARE(f.objs().Count(), 2);
         QCOMPARE(f.topUndo(), QStringLiteral("DELETE"));
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(f.objs().Count(), 3);
         QCOMPARE(f.objs().Item(3), IVorObjectPtr(a));
         QCOMPARE(a->Index(), 3);
         QCOMPARE(states(f.objs()), (QList<qint32>{0, 0, 2}));
         QCOMPARE(a->ParentSection(), f.body);
-        f.objs().Redo();
+        f.editor.redo();
         QCOMPARE(f.objs().Count(), 2);
         QCOMPARE(f.topUndo(), QStringLiteral("DELETE"));
     }
@@ -114,27 +114,29 @@ private Q_SLOTS:
     {
         // A property dialog records the fields, then gives them new extension
         // properties: undo puts back the ones they had, redo the new ones.
-        EditingFixture f;
+        EditorFixture f;
         auto field = f.objs().AddNewField(0, 0, 10, 10, false);
         auto old = std::make_shared<PropertyCache>();
         old->Add(QStringLiteral("KEY"), QStringLiteral("old"));
         field->VorObj().ExtentedProperties = old;
         auto bare = f.objs().AddNewField(0, 20, 10, 30, false);
         field->setSelected(2);
-        VorListItemPtr entry = undo::Push(f.report, undo::Modify, nullptr, 1);
+        std::vector<IVorObjectPtr> changed, before;
         for (const auto& o : {IVorObjectPtr(field), IVorObjectPtr(bare)}) {
-            f.objs().SaveUndo(*entry, o, false);
+            changed.push_back(o);
+            before.push_back(undo::Snapshot(o));
             auto fresh = std::make_shared<PropertyCache>();
             fresh->Add(QStringLiteral("KEY"), QStringLiteral("new"));
             o->VorObj().ExtentedProperties = fresh;
             o->VorObj().X1 = 3;
         }
-        f.objs().Undo();
+        f.objs().RecordChanged(changed, before);
+        f.editor.undo();
         QCOMPARE(field->VorObj().ExtentedProperties, old);
         QCOMPARE(vb::toText(old->Item(QStringLiteral("KEY"))->Value()), QStringLiteral("old"));
         QVERIFY(!bare->VorObj().ExtentedProperties);
         QCOMPARE(field->VorObj().X1, 0);
-        f.objs().Redo();
+        f.editor.redo();
         QCOMPARE(
             vb::toText(field->VorObj().ExtentedProperties->Item(QStringLiteral("KEY"))->Value()),
             QStringLiteral("new"));
@@ -144,22 +146,22 @@ private Q_SLOTS:
 
     void deletingNothingLeavesTheStacks()
     {
-        EditingFixture f;
+        EditorFixture f;
         f.rect(0, 0, 5, 5);
         f.objs().AddNewField(0, 0, 5, 5, true);
-        f.objs().Undo();
-        QVERIFY(!f.objs().DeleteSelectedObjects());
+        f.editor.undo();
+        QVERIFY(!f.editor.deleteSelected(f.objs()));
         QCOMPARE(f.undoCount(), 0);
         QCOMPARE(f.redoCount(), 1);
     }
 
     void undoWithNothingToUndo()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(0, 0, 5, 5);
         a->setSelected(2);
-        f.objs().Undo();
-        f.objs().Redo();
+        f.editor.undo();
+        f.editor.redo();
         QCOMPARE(a->Selected(), 2);
         QCOMPARE(f.canvas.drawAllCount, 0);
     }
@@ -168,20 +170,20 @@ private Q_SLOTS:
     // let go of the objects they held.
     void undoLimitReleasesDroppedEntries()
     {
-        EditingFixture f;
+        EditorFixture f;
         std::vector<std::weak_ptr<IVorObject>> deleted;
         for (int i = 0; i < 22; ++i) {
             auto o = f.rect(i, 0, i + 5, 5);
             deleted.push_back(o);
             f.objs().SelectOnly(o.get());
-            QVERIFY(f.objs().DeleteSelectedObjects());
+            QVERIFY(f.editor.deleteSelected(f.objs()));
         }
         QCOMPARE(f.undoCount(), 21);
         QVERIFY(deleted[0].expired());
         QVERIFY(!deleted[1].expired());
         int undone = 0;
         while (f.undoCount() > 0) {
-            f.objs().Undo();
+            f.editor.undo();
             ++undone;
         }
         QCOMPARE(undone, 21);
@@ -208,11 +210,11 @@ private Q_SLOTS:
     void newEditClearsRedo()
     {
         QFETCH(int, edit);
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(0, 0, 10, 10);
         auto b = f.rect(20, 20, 30, 25);
         std::weak_ptr<IVorObject> added = f.objs().AddNewShape(1, 50, 50, 60, 60, true);
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(f.redoCount(), 1);
         a->setSelected(2);
         b->setSelected(1);
@@ -233,7 +235,7 @@ private Q_SLOTS:
     void everyEditChangesTheReport()
     {
         QFETCH(int, edit);
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(0, 0, 10, 10);
         auto b = f.rect(20, 20, 30, 25);
         a->setSelected(2);
@@ -243,11 +245,11 @@ private Q_SLOTS:
         QCOMPARE(f.undoCount(), 1);
         QVERIFY(f.report.IsDirty());
         f.report.setIsDirty(false);
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(f.redoCount(), 1);
         QVERIFY(f.report.IsDirty());
         f.report.setIsDirty(false);
-        f.objs().Redo();
+        f.editor.redo();
         QCOMPARE(f.undoCount(), 1);
         QVERIFY(f.report.IsDirty());
     }
@@ -255,51 +257,51 @@ private Q_SLOTS:
     void deletedNamesAreFree()
     {
         // The name index follows objects leaving and coming back through the journal.
-        EditingFixture f;
+        EditorFixture f;
         auto field = f.objs().AddNewField(0, 0, 10, 5, true);
         const QString name = field->Name();
-        QVERIFY(f.objs().DeleteSelectedObjects());
+        QVERIFY(f.editor.deleteSelected(f.objs()));
         QVERIFY(!f.objs().Fields(name));
         auto again = f.objs().AddNewField(0, 10, 10, 15, true);
         QCOMPARE(again->Name(), name); // the name is free once its object has gone
-        f.objs().Undo();               // the new one leaves
-        f.objs().Undo();               // the deleted one comes back
+        f.editor.undo();               // the new one leaves
+        f.editor.undo();               // the deleted one comes back
         QCOMPARE(f.objs().Fields(name), field);
-        f.objs().Redo(); // deleted again
+        f.editor.redo(); // deleted again
         QVERIFY(!f.objs().Fields(name));
     }
 
     void dialogChangeUndone()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(0, 0, 10, 10);
         auto b = f.rect(20, 0, 30, 10);
         b->setSelected(2);
-        VorListItemPtr entry = undo::Push(f.report, undo::Modify, nullptr, 1);
-        IVorObjectPtr snapshot = f.objs().SaveUndo(*entry, a, false);
+        IVorObjectPtr snapshot = undo::Snapshot(a);
         QVERIFY(snapshot);
         QVERIFY(!snapshot->ParentSection());
         QCOMPARE(snapshot->Name(), a->Name());
         a->VorObj().FillColor = 0xFF;
-        f.objs().Undo();
+        f.objs().RecordChanged({a}, {snapshot});
+        f.editor.undo();
         QCOMPARE(a->VorObj().FillColor, 0xFFFFFF);
         QCOMPARE(states(f.objs()), (QList<qint32>{2, 0}));
-        f.objs().Redo();
+        f.editor.redo();
         QCOMPARE(a->VorObj().FillColor, 0xFF);
     }
 
     void copyAndPasteKeepTheArrangement()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(30, 40, 40, 50);
         auto b = f.rect(50, 45, 55, 60);
         a->setSelected(1);
         b->setSelected(2);
-        f.objs().Copy();
+        f.editor.copy(f.objs());
         QCOMPARE(f.report.objectClipboard().Count(), 2);
         QCOMPARE(states(f.objs()), (QList<qint32>{1, 2})); // copying keeps the selection
 
-        f.objs().Paste(10, 10);
+        f.editor.paste(f.objs(), QPoint(10, 10));
         QCOMPARE(f.objs().Count(), 4);
         auto p1 = f.objs().Item(3), p2 = f.objs().Item(4);
         QCOMPARE(box(*p1), QRect(QPoint(10, 10), QPoint(20, 20)));
@@ -311,16 +313,16 @@ private Q_SLOTS:
         QCOMPARE(f.undoCount(), 1);
         QCOMPARE(f.topUndo(), QStringLiteral("ADD"));
 
-        f.objs().Paste(20, 20);
+        f.editor.paste(f.objs(), QPoint(20, 20));
         QCOMPARE(box(*f.objs().Item(5)), QRect(QPoint(20, 20), QPoint(30, 30)));
         QCOMPARE(box(*f.objs().Item(6)), QRect(QPoint(40, 25), QPoint(45, 40)));
         QCOMPARE(f.objs().Item(5)->Name(), QStringLiteral("NewRect5"));
         QCOMPARE(states(f.objs()), (QList<qint32>{0, 0, 0, 0, 1, 2}));
 
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(f.objs().Count(), 4);
         QCOMPARE(states(f.objs()), (QList<qint32>{0, 0, 0, 0}));
-        f.objs().Redo();
+        f.editor.redo();
         QCOMPARE(f.objs().Count(), 6);
         QCOMPARE(states(f.objs()), (QList<qint32>{0, 0, 0, 0, 2, 1}));
     }
@@ -354,25 +356,25 @@ private Q_SLOTS:
         QFETCH(QString, existing);
         QFETCH(QString, copied);
         QFETCH(QString, pasted);
-        EditingFixture f;
+        EditorFixture f;
         f.objs().AddNewField(0, 0, 10, 5, false)->setName(existing);
         auto source = std::make_shared<VorField>();
         source->setName(copied);
         f.report.objectClipboard().Add(source);
-        f.objs().Paste(0, 10);
+        f.editor.paste(f.objs(), QPoint(0, 10));
         QCOMPARE(f.objs().Item(2)->Name(), pasted);
         QCOMPARE(f.objs().Item(1)->Name(), existing);
     }
 
     void cutThenUndo()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(0, 0, 10, 10);
         auto b = f.rect(20, 0, 30, 10);
         b->setSelected(2);
-        QVERIFY(f.objs().Cut());
+        QVERIFY(f.editor.cut(f.objs()));
         QCOMPARE(f.objs().Count(), 1);
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(f.objs().Count(), 2);
         QCOMPARE(b->Selected(), 2);
         QCOMPARE(f.report.objectClipboard().Count(), 1);
@@ -381,14 +383,14 @@ private Q_SLOTS:
 
     void copyWithNothingSelectedEmptiesTheClipboard()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(0, 0, 10, 10);
         a->setSelected(2);
-        f.objs().Copy();
+        f.editor.copy(f.objs());
         a->setSelected(0);
-        f.objs().Copy();
+        f.editor.copy(f.objs());
         QCOMPARE(f.report.objectClipboard().Count(), 0);
-        f.objs().Paste(5, 5);
+        f.editor.paste(f.objs(), QPoint(5, 5));
         QCOMPARE(f.objs().Count(), 1);
         QCOMPARE(f.undoCount(), 0);
     }
@@ -398,36 +400,48 @@ private Q_SLOTS:
     void clipboardSharedBetweenReports()
     {
         auto shared = std::make_shared<ObjectClipboard>();
-        EditingFixture one, two, alone;
+        EditorFixture one, two, alone;
         one.report.setObjectClipboard(shared);
         two.report.setObjectClipboard(shared);
         auto a = one.rect(5, 5, 15, 15);
         a->setSelected(2);
-        one.objs().Copy();
-        two.objs().Paste(0, 0);
+        one.editor.copy(one.objs());
+        two.editor.paste(two.objs(), QPoint(0, 0));
         QCOMPARE(two.objs().Count(), 1);
         QCOMPARE(two.objs().Item(1)->ParentSection(), two.body);
-        alone.objs().Paste(0, 0);
+        alone.editor.paste(alone.objs(), QPoint(0, 0));
         QCOMPARE(alone.objs().Count(), 0);
     }
 
-    // The band an entry names may have gone (its group deleted) before the entry is
-    // taken back; the objects then come back attached where they are restored.
+    // The section an entry names may have gone (its group deleted) before the entry is
+    // taken back: the entry is dropped with its objects, which are attached to no
+    // section (neither the one gone nor another), and the next undo reaches the entry
+    // below it.
     void entryOutlivesItsSection()
     {
-        EditingFixture f;
+        EditorFixture f;
+        auto kept = f.rect(0, 0, 5, 5);
+        kept->setSelected(2);
+        QVERIFY(f.editor.keyCommand(f.objs(), Qt::Key_Right, Qt::ControlModifier));
         VorObjects& headerObjs = f.header->VorObjs();
-        auto a = headerObjs.AddNewShape(1, 0, 0, 5, 5, false);
-        a->setSelected(2);
-        QVERIFY(headerObjs.DeleteSelectedObjects());
+        std::weak_ptr<IVorObject> a = headerObjs.AddNewShape(1, 0, 0, 5, 5, false);
+        a.lock()->setSelected(2);
+        QVERIFY(f.editor.deleteSelected(headerObjs));
         VorGroup* inner = f.report.InsertNewGroup(QStringLiteral("INNER"), nullptr);
         inner->setBody(std::make_unique<VorSection>());
         VorObjects& other = inner->Body()->VorObjs();
+        std::weak_ptr<IVorObject> movedAway = kept;
+        kept.reset();
         f.report.DeleteGroup(f.report.FirstGroup()->SubGroup()); // the fixture's group
-        other.Undo();
-        QCOMPARE(other.Count(), 1);
-        QCOMPARE(a->ParentSection(), inner->Body());
-        QCOMPARE(a->VorObj().vorObjs(), &other);
+        f.editor.undo();
+        QCOMPARE(other.Count(), 0);
+        QVERIFY(a.expired());
+        QCOMPARE(f.undoCount(), 1);
+        QCOMPARE(f.redoCount(), 0);
+        f.editor.undo(); // the move in the body, gone as well
+        QVERIFY(movedAway.expired());
+        QCOMPARE(f.undoCount(), 0);
+        QCOMPARE(f.redoCount(), 0);
     }
 };
 

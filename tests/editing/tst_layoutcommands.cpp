@@ -1,5 +1,5 @@
 #include "platform/vb/Locale.h"
-#include "tests/support/EditingFixture.h"
+#include "tests/editing/EditorFixture.h"
 
 #include <QTest>
 
@@ -48,13 +48,13 @@ private Q_SLOTS:
         QFETCH(QRect, other);
         QFETCH(qint32, mode);
         QFETCH(QRect, expected);
-        EditingFixture f;
+        EditorFixture f;
         auto r = f.rect(reference.left(), reference.top(), reference.right(), reference.bottom());
         auto o = f.rect(other.left(), other.top(), other.right(), other.bottom());
         o->setSelected(1);
         r->setSelected(2);
         IVorObjectPtr chosen;
-        f.objs().MakeAligned(mode, chosen);
+        f.editor.align(f.objs(), editing::ReportEditor::Align(mode), chosen);
         QCOMPARE(chosen, IVorObjectPtr(r)); // the primary object, written back
         QCOMPARE(box(*o), expected);
         QCOMPARE(box(*r), reference);
@@ -65,7 +65,7 @@ private Q_SLOTS:
             return;
         // The reference is recorded too, without a snapshot; undo puts the other back.
         QCOMPARE(f.report.stackUndo->LastItem()->Values().Count(), 2);
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(box(*o), other);
         QCOMPARE(states(f.objs()), (QList<qint32>{2, 1}));
     }
@@ -93,13 +93,13 @@ private Q_SLOTS:
         QFETCH(bool, height);
         QFETCH(QRect, other);
         QFETCH(QRect, expected);
-        EditingFixture f;
+        EditorFixture f;
         auto r = f.rect(10, 10, 30, 20);
         auto o = f.rect(other.left(), other.top(), other.right(), other.bottom());
         r->setSelected(2);
         o->setSelected(1);
         IVorObjectPtr chosen;
-        f.objs().MakeSameSize(width, height, chosen);
+        f.editor.makeSameSize(f.objs(), width, height, chosen);
         QCOMPARE(box(*o), expected);
         QCOMPARE(f.undoCount(), expected != other.normalized() ? 1 : 0);
     }
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(QList<qint32>, sizes);
         QFETCH(QList<qint32>, newLefts);
         QFETCH(QList<qint32>, newTops);
-        EditingFixture f;
+        EditorFixture f;
         for (qsizetype i = 0; i < lefts.size(); ++i)
             f.rect(lefts[i], tops[i], lefts[i] + sizes[i], tops[i] + sizes[i])
                 ->setSelected(i == 0 ? 2 : 1);
@@ -163,13 +163,13 @@ private Q_SLOTS:
             }
             return std::pair{lefts, tops};
         };
-        f.objs().Distribute(mode);
+        vortest::distribute(f.editor, f.objs(), mode);
         QCOMPARE(places(), std::pair(newLefts, newTops));
         const bool changed = newLefts != lefts || newTops != tops;
         QCOMPARE(f.undoCount(), changed ? 1 : 0);
         if (!changed)
             return;
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(places(), std::pair(lefts, tops));
     }
 
@@ -177,18 +177,18 @@ private Q_SLOTS:
     // one, a single object has nothing to align to.
     void referenceFromAnotherSection()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto inHeader = f.header->VorObjs().AddNewShape(1, 5, 0, 15, 5, false);
         auto o = f.rect(40, 30, 45, 41);
         o->setSelected(2);
         IVorObjectPtr none;
-        f.objs().MakeAligned(1, none);
+        f.editor.align(f.objs(), editing::ReportEditor::Align(1), none);
         QVERIFY(!none);
         QCOMPARE(o->Left(), 40);
         IVorObjectPtr reference = inHeader;
-        f.objs().MakeAligned(1, reference);
+        f.editor.align(f.objs(), editing::ReportEditor::Align(1), reference);
         QCOMPARE(o->Left(), 5);
-        f.objs().MakeSameSize(true, true, reference);
+        f.editor.makeSameSize(f.objs(), true, true, reference);
         QCOMPARE(box(*o), QRect(QPoint(5, 30), QPoint(15, 35)));
         QCOMPARE(f.undoCount(), 2);
     }
@@ -211,7 +211,7 @@ private Q_SLOTS:
         QFETCH(QList<qint32>, selection);
         QFETCH(bool, moved);
         QFETCH(int, position);
-        EditingFixture f;
+        EditorFixture f;
         for (int i = 0; i < 3; ++i) // overlapping: the last one drawn is the one hit
             f.rect(i * 5, 0, i * 5 + 20, 10)->setSelected(selection[i]);
         const IVorObjectPtr middle = f.objs().Item(2);

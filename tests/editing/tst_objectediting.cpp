@@ -1,7 +1,7 @@
 #include "objects/VorField.h"
 #include "platform/vb/Locale.h"
 #include "report/ReportServices.h"
-#include "tests/support/EditingFixture.h"
+#include "tests/editing/EditorFixture.h"
 
 #include <QTest>
 
@@ -61,11 +61,12 @@ private Q_SLOTS:
         QFETCH(bool, locked);
         QFETCH(QList<qint32>, after);
         QFETCH(qint32, status);
-        EditingFixture f;
+        EditorFixture f;
         for (int i = 0; i < 3; ++i)
             f.rect(i * 20, 0, i * 20 + 10, 10)->setSelected(before[i]);
         f.report.fObjectsLocked = locked;
-        f.objs().BeginMouseAction(button, shift, x, 5);
+        f.editor.beginMouseAction(f.objs(), vortest::button(button), vortest::modifiers(shift),
+                                  QPoint(x, 5));
         QCOMPARE(states(f.objs()), after);
         QCOMPARE(f.report.Status, status);
         QCOMPARE(f.canvas.Status(), status);
@@ -97,25 +98,27 @@ private Q_SLOTS:
         QFETCH(qint32, y);
         QFETCH(QString, handle);
         QFETCH(qint32, pointer);
-        EditingFixture f;
+        EditorFixture f;
         f.rect(10, 10, 30, 20)->setSelected(2);
-        f.objs().UpdateMousePointer(0, 0, x, y);
+        f.editor.updateMousePointer(f.objs(), QPoint(x, y));
         QCOMPARE(f.objs().SizeIcon, handle);
         QCOMPARE(f.canvas.MousePointer(), pointer);
         // A press on a handle starts a resize and leaves the selection alone.
-        f.objs().BeginMouseAction(1, 0, x, y);
+        f.editor.beginMouseAction(f.objs(), vortest::button(1), vortest::modifiers(0),
+                                  QPoint(x, y));
         QCOMPARE(f.report.Status, handle.isEmpty() ? (pointer == 15 ? 7 : 8) : 6);
     }
 
     void noHandlesWithTwoSelected()
     {
-        EditingFixture f;
+        EditorFixture f;
         f.rect(10, 10, 30, 20)->setSelected(2);
         f.rect(40, 10, 50, 20)->setSelected(1);
-        f.objs().UpdateMousePointer(0, 0, 9, 9);
+        f.editor.updateMousePointer(f.objs(), QPoint(9, 9));
         QCOMPARE(f.objs().SizeIcon, QString());
         QCOMPARE(f.canvas.MousePointer(), 1);
-        f.objs().BeginMouseAction(1, 0, 9, 9);
+        f.editor.beginMouseAction(f.objs(), vortest::button(1), vortest::modifiers(0),
+                                  QPoint(9, 9));
         QCOMPARE(f.report.Status, 8);
     }
 
@@ -134,18 +137,19 @@ private Q_SLOTS:
     {
         QFETCH(QList<qint32>, moves);
         QFETCH(qint32, right);
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(10, 10, 30, 20);
         a->setSelected(2);
-        f.objs().UpdateMousePointer(0, 0, 31, 15);
-        f.objs().BeginMouseAction(1, 0, 31, 15);
+        f.editor.updateMousePointer(f.objs(), QPoint(31, 15));
+        f.editor.beginMouseAction(f.objs(), vortest::button(1), vortest::modifiers(0),
+                                  QPoint(31, 15));
         for (qint32 x : moves)
-            f.objs().ResizeByHandle(x, 15);
-        f.objs().EndMoveSelection();
+            f.editor.resizeByHandle(f.objs(), QPoint(x, 15));
+        f.editor.endMoveSelection(f.objs());
         QCOMPARE(box(*a), QRect(QPoint(10, 10), QPoint(right, 20)));
         QVERIFY(f.report.IsDirty());
         QCOMPARE(f.undoCount(), 1);
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(box(*a), QRect(QPoint(10, 10), QPoint(30, 20)));
     }
 
@@ -162,7 +166,7 @@ private Q_SLOTS:
     void removedObjectLeavesTheGesture()
     {
         QFETCH(int, removal);
-        EditingFixture f;
+        EditorFixture f;
         IVorObjectPtr a;
         if (removal == 2) {
             a = f.objs().AddNewShape(1, 10, 10, 30, 20, true); // selected alone
@@ -170,30 +174,31 @@ private Q_SLOTS:
             a = f.rect(10, 10, 30, 20);
             a->setSelected(2);
         }
-        f.objs().UpdateMousePointer(0, 0, 31, 15);
+        f.editor.updateMousePointer(f.objs(), QPoint(31, 15));
         QCOMPARE(f.objs().SizeIcon, QStringLiteral("E"));
         switch (removal) {
         case 0:
-            QVERIFY(f.objs().DeleteSelectedObjects());
+            QVERIFY(f.editor.deleteSelected(f.objs()));
             break;
         case 1:
-            QVERIFY(f.objs().Cut());
+            QVERIFY(f.editor.cut(f.objs()));
             break;
         case 2:
-            f.objs().Undo();
+            f.editor.undo();
             break;
         }
         QCOMPARE(f.objs().Count(), 0);
         // A drag from where the handle was, as the canvas drives it.
-        f.objs().BeginMouseAction(1, 0, 31, 15);
+        f.editor.beginMouseAction(f.objs(), vortest::button(1), vortest::modifiers(0),
+                                  QPoint(31, 15));
         QCOMPARE(f.report.Status, 8);
-        f.objs().ResizeByHandle(40, 15);
-        f.objs().EndMoveSelection();
+        f.editor.resizeByHandle(f.objs(), QPoint(40, 15));
+        f.editor.endMoveSelection(f.objs());
         f.report.Status = 0;
         if (removal == 2)
-            f.objs().Redo();
+            f.editor.redo();
         else
-            f.objs().Undo();
+            f.editor.undo();
         QCOMPARE(f.objs().Count(), 1);
         QCOMPARE(box(*a), QRect(QPoint(10, 10), QPoint(30, 20)));
         QVERIFY(!a->VorObj().fMoving);
@@ -202,16 +207,18 @@ private Q_SLOTS:
 
     void dragLeavesOneEntry()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(10, 10, 20, 20);
         auto b = f.rect(30, 10, 40, 25);
         auto c = f.rect(60, 10, 70, 20);
-        f.objs().BeginMouseAction(1, 0, 15, 15);
-        f.objs().BeginMouseAction(1, 1, 35, 15);
+        f.editor.beginMouseAction(f.objs(), vortest::button(1), vortest::modifiers(0),
+                                  QPoint(15, 15));
+        f.editor.beginMouseAction(f.objs(), vortest::button(1), vortest::modifiers(1),
+                                  QPoint(35, 15));
         QCOMPARE(f.report.Status, 7);
         for (auto [dx, dy] : {std::pair{2, 1}, {2, 1}, {1, 1}, {0, 0}})
-            f.objs().MoveSelection(dx, dy, 0, 0);
-        f.objs().EndMoveSelection();
+            f.editor.moveSelection(f.objs(), dx, dy, 0, 0);
+        f.editor.endMoveSelection(f.objs());
         QCOMPARE(box(*a), QRect(QPoint(15, 13), QPoint(25, 23)));
         QCOMPARE(box(*b), QRect(QPoint(35, 13), QPoint(45, 28)));
         QCOMPARE(box(*c), QRect(QPoint(60, 10), QPoint(70, 20)));
@@ -220,28 +227,29 @@ private Q_SLOTS:
         QCOMPARE(f.report.stackUndo->LastItem()->Values().Count(), 2);
         QCOMPARE(f.canvas.drawAllCount, 1);
 
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(box(*a), QRect(QPoint(10, 10), QPoint(20, 20)));
         QCOMPARE(box(*b), QRect(QPoint(30, 10), QPoint(40, 25)));
         QCOMPARE(f.objs().Item(1), IVorObjectPtr(a)); // places in the drawing order kept
         QCOMPARE(states(f.objs()), (QList<qint32>{2, 1, 0}));
-        f.objs().Redo();
+        f.editor.redo();
         QCOMPARE(box(*a), QRect(QPoint(15, 13), QPoint(25, 23)));
         QCOMPARE(box(*b), QRect(QPoint(35, 13), QPoint(45, 28)));
     }
 
     void dragBackToTheStartLeavesNoEntry()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(10, 10, 20, 20);
-        f.objs().BeginMouseAction(1, 0, 15, 15);
-        f.objs().MoveSelection(3, 0, 0, 0);
-        f.objs().MoveSelection(-3, 0, 0, 0);
-        f.objs().EndMoveSelection();
+        f.editor.beginMouseAction(f.objs(), vortest::button(1), vortest::modifiers(0),
+                                  QPoint(15, 15));
+        f.editor.moveSelection(f.objs(), 3, 0, 0, 0);
+        f.editor.moveSelection(f.objs(), -3, 0, 0, 0);
+        f.editor.endMoveSelection(f.objs());
         QCOMPARE(f.undoCount(), 0);
         QCOMPARE(f.canvas.drawAllCount, 1); // the outlines still go
         QVERIFY(!a->VorObj().fMoving);
-        f.objs().EndMoveSelection(); // no gesture: nothing, not even a redraw
+        f.editor.endMoveSelection(f.objs()); // no gesture: nothing, not even a redraw
         QCOMPARE(f.canvas.drawAllCount, 1);
     }
 
@@ -249,29 +257,29 @@ private Q_SLOTS:
     // an undo leaves it as it is, while the others of the same key press change.
     void refusedSizeIsNotRecorded()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto narrow = f.rect(10, 10, 11, 20);
         auto wide = f.rect(20, 10, 40, 20);
         narrow->setSelected(2);
         wide->setSelected(1);
-        QVERIFY(f.objs().DoKeyCommand(37, 1));
+        QVERIFY(f.editor.keyCommand(f.objs(), vortest::key(37), vortest::modifiers(1)));
         QCOMPARE(narrow->Width(), 1);
         QCOMPARE(wide->Width(), 19);
         QCOMPARE(f.report.stackUndo->LastItem()->Values().Count(), 1);
-        f.objs().Undo();
+        f.editor.undo();
         QCOMPARE(narrow->Width(), 1);
         QCOMPARE(wide->Width(), 20);
-        f.objs().Redo();
+        f.editor.redo();
         QCOMPARE(narrow->Width(), 1);
         QCOMPARE(wide->Width(), 19);
     }
 
     void refusedSizeAloneChangesNothing()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto narrow = f.rect(10, 10, 11, 20);
         narrow->setSelected(2);
-        QVERIFY(f.objs().DoKeyCommand(37, 1));
+        QVERIFY(f.editor.keyCommand(f.objs(), vortest::key(37), vortest::modifiers(1)));
         QCOMPARE(f.undoCount(), 0);
         QVERIFY(!f.report.IsDirty());
         QCOMPARE(box(*narrow), QRect(QPoint(10, 10), QPoint(11, 20)));
@@ -314,12 +322,13 @@ private Q_SLOTS:
         QFETCH(QRect, second);
         QFETCH(QList<qint32>, selection);
         QFETCH(int, entries);
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(10, 10, 20, 20);
         auto b = f.rect(30, 10, 40, 20);
         a->setSelected(2);
         b->setSelected(1);
-        QCOMPARE(f.objs().DoKeyCommand(key, shift), handled);
+        QCOMPARE(f.editor.keyCommand(f.objs(), vortest::key(key), vortest::modifiers(shift)),
+                 handled);
         QCOMPARE(box(*a), first);
         QCOMPARE(box(*b), second);
         QCOMPARE(states(f.objs()), selection);
@@ -328,27 +337,27 @@ private Q_SLOTS:
 
     void everyKeyPressIsOneEntry()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(10, 10, 20, 20);
         a->setSelected(2);
         for (int i = 0; i < 3; ++i)
-            f.objs().DoKeyCommand(39, 2);
+            f.editor.keyCommand(f.objs(), vortest::key(39), vortest::modifiers(2));
         QCOMPARE(f.undoCount(), 3);
-        f.objs().Undo();
-        f.objs().Undo();
+        f.editor.undo();
+        f.editor.undo();
         QCOMPARE(a->Left(), 11);
         // The keys work on locked objects too; with nothing selected they do nothing.
         f.report.fObjectsLocked = true;
-        QVERIFY(f.objs().DoKeyCommand(40, 2));
+        QVERIFY(f.editor.keyCommand(f.objs(), vortest::key(40), vortest::modifiers(2)));
         QCOMPARE(a->Top(), 11);
         a->setSelected(0);
-        QVERIFY(!f.objs().DoKeyCommand(40, 2));
+        QVERIFY(!f.editor.keyCommand(f.objs(), vortest::key(40), vortest::modifiers(2)));
     }
 
     // The handles are drawn inverted: drawing them again gives back every pixel.
     void handlesEraseThemselves()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(10, 10, 30, 20);
         f.canvas.DrawAll();
         const QImage plain = f.canvas.image();
@@ -366,7 +375,7 @@ private Q_SLOTS:
     // place over the unchanged picture; drawn once more, the outline is gone.
     void dragOutlinesEraseThemselves()
     {
-        EditingFixture f;
+        EditorFixture f;
         auto a = f.rect(10, 10, 30, 20);
         auto b = f.rect(40, 10, 50, 30);
         auto c = f.rect(10, 40, 20, 50);
@@ -376,9 +385,10 @@ private Q_SLOTS:
         const QImage before = f.canvas.image();
         const QStringList handles = f.canvas.inverted;
         QCOMPARE(handles.size(), 16);
-        f.objs().BeginMouseAction(1, 0, 15, 15);
-        f.objs().MoveSelection(5, 0, 0, 0);
-        f.objs().MoveSelection(3, 2, 0, 0);
+        f.editor.beginMouseAction(f.objs(), vortest::button(1), vortest::modifiers(0),
+                                  QPoint(15, 15));
+        f.editor.moveSelection(f.objs(), 5, 0, 0, 0);
+        f.editor.moveSelection(f.objs(), 3, 2, 0, 0);
         QStringList outlines = f.canvas.inverted;
         for (const QString& h : handles)
             QVERIFY(outlines.removeOne(h));
@@ -392,7 +402,7 @@ private Q_SLOTS:
         left.sort();
         drawn.sort();
         QCOMPARE(left, drawn);
-        f.objs().EndMoveSelection();
+        f.editor.endMoveSelection(f.objs());
         QCOMPARE(f.canvas.drawAllCount, 2);
         QCOMPARE(box(*a), QRect(QPoint(18, 12), QPoint(38, 22)));
         Q_UNUSED(c);
@@ -402,7 +412,7 @@ private Q_SLOTS:
     // section.
     void newObjectDrawsItself()
     {
-        EditingFixture f;
+        EditorFixture f;
         f.rect(0, 0, 5, 5)->setSelected(2);
         f.canvas.DrawAll();
         auto drawn = f.objs().AddNewShape(1, 10, 10, 30, 20, true);
@@ -416,7 +426,7 @@ private Q_SLOTS:
     // The section redraws every object first and the handles over all of them.
     void drawAllPutsHandlesOnTop()
     {
-        EditingFixture f;
+        EditorFixture f;
         f.rect(10, 10, 30, 20)->setSelected(2);
         f.rect(15, 15, 40, 25);
         f.canvas.log.clear();
@@ -431,7 +441,7 @@ private Q_SLOTS:
 
     void guideLine()
     {
-        EditingFixture f;
+        EditorFixture f;
         f.canvas.DrawAll();
         const QImage empty = f.canvas.image();
         f.canvas.DrawRuler(10, 0);
@@ -464,7 +474,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, designer);
         QFETCH(QString, expected);
-        vortest::EditingFixture fx;
+        vortest::EditorFixture fx;
         auto services = std::make_shared<ReportServices>();
         services->newFieldTextFormat = [designer] { return designer; };
         fx.report.setServices(services);
