@@ -42,9 +42,12 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
         // The glyphs' ink stays within a line height around the item's box.
         const qreal h = QFontMetricsF(font).height();
         const QRectF bounds(p.x() - h, p.y() - 2 * h, textItem.width() + 2 * h, 4 * h);
+        // Filled as outlines rather than through Qt's glyph-image cache, which fails
+        // (reading a null bitmap) for glyphs whose image at this scale is too large.
         rasterFallback(m_matrix.mapRect(bounds), [&](QPainter& painter) {
-            painter.setFont(font);
-            painter.drawText(p, text);
+            QPainterPath outlines;
+            outlines.addText(p, font, text);
+            painter.fillPath(outlines, m_pen.brush());
         });
         return;
     }
