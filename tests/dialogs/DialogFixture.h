@@ -25,14 +25,15 @@ struct Recorder
     QStringList helpPages;
     std::optional<QColor> colorAnswer;
 
-    ObjectDialogServices services()
+    DialogServices services()
     {
-        ObjectDialogServices s;
-        s.message = [this](const QString& text, int style, const QString& title) {
+        DialogServices s;
+        s.message = [this](QWidget*, const QString& text, int style, const QString& title) {
             messages << QString::number(style) + u'|' + title + u'|' + text;
+            return 1;
         };
         s.help = [this](const QString& topic) { helpPages << topic; };
-        s.chooseColor = [this](const QColor&, QWidget*) { return colorAnswer; };
+        s.chooseColor = [this](QWidget*, const QColor&) { return colorAnswer; };
         s.fontChooser = [](KelFont::ChooseRequest&) { return false; };
         s.openRtfFile = [](QWidget*) { return QString(); };
         return s;

@@ -465,7 +465,7 @@ void TestFieldProperties::queryBuilderWithoutConnection()
     Recorder rec;
     bool asked = false;
     auto services = rec.services();
-    services.queryBuilder = [&](const Vorbook&, const QString&, QWidget*) {
+    services.queryBuilder = [&](QWidget*, const Vorbook&, const QString&, int, int) {
         asked = true;
         return QStringLiteral("SELECT 1");
     };
@@ -502,15 +502,18 @@ void TestFieldProperties::queryBuilder()
     Recorder rec;
     QStringList asked;
     auto services = rec.services();
-    services.queryBuilder = [&](const Vorbook& report, const QString& sql, QWidget* owner) {
-        asked << (&report == &f.report ? report.ConnectionString() : QString()) << sql;
+    services.queryBuilder = [&](QWidget* owner, const Vorbook& report, const QString& sql,
+                                int minFields, int maxFields) {
+        asked << (&report == &f.report ? report.ConnectionString() : QString()) << sql
+              << QString::number(minFields) << QString::number(maxFields);
         return owner ? built : QString();
     };
     frmFieldProperties dlg(nullptr, services);
     dlg.load(f.report, f.objs());
     dlg.cmdQueryBuilder->click();
     QCOMPARE(rec.messages, QStringList());
-    QCOMPARE(asked, (QStringList{cs, QStringLiteral("SELECT 1")}));
+    QCOMPARE(asked, (QStringList{cs, QStringLiteral("SELECT 1"), QStringLiteral("1"),
+                                 QStringLiteral("1")}));
     const bool done = !built.isEmpty();
     QCOMPARE(dlg.txtValue->toPlainText(), done ? built : QStringLiteral("SELECT 1"));
     QCOMPARE(dlg.cbFieldType->currentIndex(), done ? 1 : 0);
@@ -528,7 +531,7 @@ void TestFieldProperties::valueBuilder()
     Recorder rec;
     VorGroup* seen = nullptr;
     auto services = rec.services();
-    services.valueBuilder = [&](Vorbook&, VorGroup* group, const QString&, QWidget*) {
+    services.valueBuilder = [&](QWidget*, Vorbook&, VorGroup* group, const QString&) {
         seen = group;
         return QStringLiteral("@pagenumber@");
     };
