@@ -74,7 +74,7 @@ private Q_SLOTS:
     void addinChangesApplyAndUndo();
     void addinRefusalsChangeNothing();
     void addinThenCancel();
-    void layoutShot();
+    void layoutFits();
 
 private:
     void installAddins();
@@ -800,7 +800,7 @@ void TestFieldProperties::addinThenCancel()
     QVERIFY(!dlg.changed());
 }
 
-void TestFieldProperties::layoutShot()
+void TestFieldProperties::layoutFits()
 {
     EditingFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
@@ -812,7 +812,7 @@ void TestFieldProperties::layoutShot()
     select({a});
     frmFieldProperties dlg;
     dlg.load(f.report, f.objs());
-    shoot(dlg, QStringLiteral("field-properties"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("field-properties"));
     dlg.adjustSize();
     for (QWidget* w : dlg.findChildren<QWidget*>())
         if (w->isVisibleTo(&dlg))
