@@ -61,7 +61,6 @@ DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
                 over.owner = parent;
             return ShowMessage(over, text, style, caption);
         };
-    const ObjectDialogServices objects = objectDialogServices(dialogs);
     const ParameterDialogServices parameters = parameterDialogServices(dialogs);
     DesignerDialogs d;
     d.reportProperties = [dialogs](QWidget* owner, Vorbook& report) {
@@ -76,15 +75,15 @@ DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
                                  [&band](qint32 mm) { band.setSectionHeight(mm); }};
         showSectionProperties(&report, band.VorSect(), owner, height, dialogs);
     };
-    d.objectProperties = [objects](QWidget* owner, Vorbook& report, VorGroupSection& band) {
+    d.objectProperties = [dialogs](QWidget* owner, Vorbook& report, VorGroupSection& band) {
         if (VorObjects* objs = band.Canvas()->VorObjs())
-            ShowObjectProperties(report, *objs, owner, objects);
+            ShowObjectProperties(report, *objs, owner, dialogs);
     };
     d.fieldDefaults = [dialogs](QWidget* owner, Vorbook& report) {
         showFieldDefaults(&report, owner, dialogs);
     };
-    d.shapeDefaults = [objects](QWidget* owner, Vorbook& report) {
-        ShowShapeDefaults(report, owner, objects);
+    d.shapeDefaults = [dialogs](QWidget* owner, Vorbook& report) {
+        ShowShapeDefaults(report, owner, dialogs);
     };
     d.parameters = [parameters](QWidget* owner, Vorbook& report) {
         ShowReportParameters(report, owner, parameters);

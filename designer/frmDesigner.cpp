@@ -21,6 +21,7 @@
 #include "report/VorList.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 #include <QAction>
@@ -38,22 +39,6 @@
 #include <utility>
 
 namespace {
-// Shows the wait cursor until the end of the scope, whichever way it is left.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    void restore()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
-};
 
 // The path as a report file is kept: absolute, in native form.
 QString absolutePath(const QString& path)
@@ -335,7 +320,7 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
             if (spFileName.isEmpty())
                 return false;
         }
-        WaitCursor wait;
+        dialogkit::WaitCursor wait;
         auto report = makeReport();
         bool loaded = false;
         if (spXML.isEmpty()) {
@@ -396,7 +381,7 @@ bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, 
             report->Name = QStringLiteral("Report1");
         if (report->Name.isEmpty())
             return false;
-        WaitCursor wait;
+        dialogkit::WaitCursor wait;
         takeReport(std::move(report));
         VorGroup* g = m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr);
         g->setBody(std::make_unique<VorSection>());
@@ -419,7 +404,7 @@ void frmDesigner::SaveReport(const QString& spFileName)
     if (!m_report)
         return;
     try {
-        WaitCursor wait;
+        dialogkit::WaitCursor wait;
         if (spFileName.isEmpty() && m_xmlEdit) {
             QString xml = m_report->SaveNew();
             bool saved = false;

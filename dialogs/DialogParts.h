@@ -2,28 +2,18 @@
 
 #include <QString>
 #include <functional>
-#include <initializer_list>
 
 struct DialogServices;
 class QCheckBox;
-class QHBoxLayout;
 class ScriptEditor;
-class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QWidget;
 
-// Small pieces the property dialogs build themselves from.
+// The pieces of the report, group, section and field-default dialogs that know the
+// dialog services; the rest of what they are built from is the dialog kit
+// (widgets/DialogKit.h).
 namespace dialogparts {
 
-QPushButton* button(const QString& text, QWidget* parent, const char* name);
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
-QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name);
-QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& entries);
-// F1 anywhere in the dialog, and the help button, run `help`.
-void bindHelp(QWidget* dialog, QPushButton* helpButton, std::function<void()> help);
-// A row of widgets: `left` at the left, `right` at the right.
-QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right = {});
 // A script box: the script editor control knowing the report's object model ("VorT",
 // with `group` "VorG", with `section` "VorS"); a double click in it opens the script
 // window under `caption`.

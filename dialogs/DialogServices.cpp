@@ -1,6 +1,5 @@
 #include "dialogs/DialogServices.h"
 
-#include "dialogs/ObjectDialog.h"
 #include "dialogs/frmConnection.h"
 #include "dialogs/frmQueryBuilder.h"
 #include "dialogs/frmReportParameters.h"
@@ -11,6 +10,18 @@
 #include "widgets/ScriptEditor.h"
 
 #include <QColorDialog>
+
+namespace {
+
+std::optional<QColor> platformColor(QWidget* parent, const QColor& start)
+{
+    const QColor c = QColorDialog::getColor(start, parent);
+    if (!c.isValid())
+        return std::nullopt;
+    return c;
+}
+
+} // namespace
 
 DialogServices standardDialogServices()
 {
@@ -27,11 +38,8 @@ DialogServices standardDialogServices()
             *dialog = std::make_unique<frmConnection>(standardDialogServices());
         return runConnectionDialog(**dialog, parent, connection);
     };
-    s.chooseColor = [](QWidget* parent, const QColor& start) -> std::optional<QColor> {
-        const QColor c = QColorDialog::getColor(start, parent);
-        if (!c.isValid())
-            return std::nullopt;
-        return c;
+    s.chooseColor = [](QWidget* parent, const QColor& start) {
+        return platformColor(parent, start);
     };
     s.editScript = [](QWidget*, const QString& caption, QString& script) {
         return frmScriptEditor::editScript(*frmScriptEditor::shared(), caption, script);
@@ -40,26 +48,8 @@ DialogServices standardDialogServices()
                         int maxFields) {
         return BuildQuery(parent, report, sql, maxFields, minFields);
     };
-    return s;
-}
-
-ObjectDialogServices objectDialogServices(const DialogServices& services)
-{
-    ObjectDialogServices s;
-    s.message = [services](const QString& text, int style, const QString& caption) {
-        dialogMessage(services, nullptr, text, style, caption);
-    };
-    s.help = [services](const QString& topic) { dialogHelp(services, topic); };
-    if (services.chooseColor)
-        s.chooseColor = [choose = services.chooseColor](const QColor& color, QWidget* owner) {
-            return choose(owner, color);
-        };
-    // The field's value may be a query of exactly one column.
-    s.queryBuilder = [services](const Vorbook& report, const QString& sql, QWidget* owner) {
-        return services.queryBuilder ? services.queryBuilder(owner, report, sql, 1, 1) : QString();
-    };
-    s.valueBuilder = [](Vorbook& report, VorGroup* group, const QString& value, QWidget* owner) {
-        return group ? BuildFieldValue(report, *group, value, owner) : QString();
+    s.valueBuilder = [](QWidget* parent, Vorbook& report, VorGroup* group, const QString& value) {
+        return group ? BuildFieldValue(report, *group, value, parent) : QString();
     };
     return s;
 }
@@ -88,6 +78,13 @@ void dialogHelp(const DialogServices& services, const QString& topic)
         services.help(topic);
     else
         ShowHelpTopic(topic);
+}
+
+std::optional<QColor> dialogColor(const DialogServices& services, QWidget* parent,
+                                  const QColor& start)
+{
+    return services.chooseColor ? services.chooseColor(parent, start)
+                                : platformColor(parent, start);
 }
 
 void editInScriptWindow(const DialogServices& services, QWidget* parent, const QString& caption,

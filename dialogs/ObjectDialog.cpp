@@ -3,15 +3,14 @@
 #include "objects/UndoJournal.h"
 #include "objects/VorCanvas.h"
 #include "objects/VorObjects.h"
-#include "platform/help/HelpViewer.h"
 #include "platform/richedit/RichTextBox.h"
 #include "platform/vb/Convert.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -51,16 +50,14 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     Q_EMIT clicked();
 }
 
-PropertyDialogBase::PropertyDialogBase(QWidget* parent, ObjectDialogServices services,
+PropertyDialogBase::PropertyDialogBase(QWidget* parent, DialogServices services,
                                        const QString& helpTopic)
     : QDialog(parent), m_services(std::move(services)), m_helpTopic(helpTopic)
 {
     // A fixed border without minimise and maximise boxes.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    cmdHelp = new QPushButton(QStringLiteral("&Help..."), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    cmdHelp->setAutoDefault(false);
+    cmdHelp = dialogkit::button(QStringLiteral("&Help..."), this, "cmdHelp");
     connect(cmdHelp, &QPushButton::clicked, this, [this] { showHelp(); });
 }
 
@@ -110,61 +107,23 @@ void PropertyDialogBase::keyReleaseEvent(QKeyEvent* event)
 
 void PropertyDialogBase::showHelp()
 {
-    if (m_services.help)
-        m_services.help(m_helpTopic);
-    else
-        ShowHelpTopic(m_helpTopic);
+    dialogHelp(m_services, m_helpTopic);
 }
 
 void PropertyDialogBase::showMessage(const QString& text)
 {
-    if (m_services.message)
-        m_services.message(text, MsgStyle::Exclamation, windowTitle());
-    else
-        ShowMessage(text, MsgStyle::Exclamation, windowTitle());
+    // No owner: the services' message box belongs to the program's window.
+    dialogMessage(m_services, nullptr, text, MsgStyle::Exclamation, windowTitle());
 }
 
 bool PropertyDialogBase::pickColor(ColorLabel* label)
 {
-    const QColor start = richedit::colorFromLong(label->color());
-    std::optional<QColor> chosen;
-    if (m_services.chooseColor) {
-        chosen = m_services.chooseColor(start, this);
-    } else {
-        const QColor c = QColorDialog::getColor(start, this);
-        if (c.isValid())
-            chosen = c;
-    }
+    const std::optional<QColor> chosen =
+        dialogColor(m_services, this, richedit::colorFromLong(label->color()));
     if (!chosen)
         return false;
     label->setColor(richedit::colorToLong(*chosen));
     return true;
-}
-
-QComboBox* PropertyDialogBase::makeList(const QStringList& items, QWidget* parent)
-{
-    auto* list = new QComboBox(parent);
-    list->addItems(items);
-    list->setMaxVisibleItems(items.size());
-    return list;
-}
-
-QLineEdit* PropertyDialogBase::makeBox(QWidget* parent, const char* name, int maxLength)
-{
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    if (maxLength > 0) {
-        box->setMaxLength(maxLength);
-        box->setMaximumWidth(70);
-    }
-    return box;
-}
-
-QCheckBox* PropertyDialogBase::makeCheck(const QString& caption, QWidget* parent, const char* name)
-{
-    auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(QLatin1String(name));
-    return box;
 }
 
 QGroupBox* PropertyDialogBase::makeLineFrame(const QString& title, const QStringList& styles,
@@ -172,18 +131,15 @@ QGroupBox* PropertyDialogBase::makeLineFrame(const QString& title, const QString
                                              QComboBox*& style)
 {
     auto* frame = new QGroupBox(title, this);
-    width = makeBox(frame, "txtDrawWidth");
+    width = dialogkit::lineEdit(frame, "txtDrawWidth");
     color = new ColorLabel(frame);
     color->setObjectName(QStringLiteral("lblForeColor"));
-    style = makeList(styles, frame);
-    style->setObjectName(QStringLiteral("cbDrawStyle"));
+    style =
+        dialogkit::dropDownList(frame, "cbDrawStyle", styles, dialogkit::ListHeight::AllEntries);
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(new QLabel(QStringLiteral("Width:"), frame), 0, 0);
-    grid->addWidget(width, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Color:"), frame), 1, 0);
-    grid->addWidget(color, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Style:"), frame), 2, 0);
-    grid->addWidget(style, 2, 1);
+    dialogkit::addLabelled(grid, 0, 0, QStringLiteral("Width:"), width);
+    dialogkit::addLabelled(grid, 1, 0, QStringLiteral("Color:"), color);
+    dialogkit::addLabelled(grid, 2, 0, QStringLiteral("Style:"), style);
     return frame;
 }
 
@@ -192,18 +148,16 @@ QGroupBox* PropertyDialogBase::makeFillFrame(ColorLabel*& color, QComboBox*& sty
     auto* frame = new QGroupBox(QStringLiteral("Fill"), this);
     color = new ColorLabel(frame);
     color->setObjectName(QStringLiteral("lblFillColor"));
-    style = makeList(fillStyleItems(), frame);
-    style->setObjectName(QStringLiteral("cbFillStyle"));
+    style = dialogkit::dropDownList(frame, "cbFillStyle", fillStyleItems(),
+                                    dialogkit::ListHeight::AllEntries);
     auto* grid = new QGridLayout(frame);
-    grid->addWidget(new QLabel(QStringLiteral("Color:"), frame), 0, 0);
-    grid->addWidget(color, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Style:"), frame), 1, 0);
-    grid->addWidget(style, 1, 1);
+    dialogkit::addLabelled(grid, 0, 0, QStringLiteral("Color:"), color);
+    dialogkit::addLabelled(grid, 1, 0, QStringLiteral("Style:"), style);
     grid->setRowStretch(2, 1);
     return frame;
 }
 
-ObjectPropertyDialog::ObjectPropertyDialog(QWidget* parent, ObjectDialogServices services,
+ObjectPropertyDialog::ObjectPropertyDialog(QWidget* parent, DialogServices services,
                                            const QString& caption, const QString& helpTopic,
                                            IVorObject::Kind kind)
     : PropertyDialogBase(parent, std::move(services), helpTopic), m_kind(kind)
@@ -212,15 +166,9 @@ ObjectPropertyDialog::ObjectPropertyDialog(QWidget* parent, ObjectDialogServices
     cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
     cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
     cmdUpdate->setDefault(true);
-    cmdApply = new QPushButton(QStringLiteral("&Apply"), this);
-    cmdApply->setObjectName(QStringLiteral("cmdApply"));
-    cmdApply->setAutoDefault(false);
-    cmdClose = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
-    txtName = new QLineEdit(this);
-    txtName->setObjectName(QStringLiteral("txtName"));
-    txtName->setMaxLength(15);
+    cmdApply = dialogkit::button(QStringLiteral("&Apply"), this, "cmdApply");
+    cmdClose = dialogkit::button(QStringLiteral("&Cancel"), this, "cmdClose");
+    txtName = dialogkit::lineEdit(this, "txtName", 15);
     watch(txtName);
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { applyChanges(true); });
     connect(cmdApply, &QPushButton::clicked, this, [this] {

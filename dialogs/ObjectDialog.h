@@ -1,15 +1,11 @@
 #pragma once
 
-#include "common/ErrorReport.h"
+#include "dialogs/DialogServices.h"
 #include "objects/VorObject.h"
-#include "report/KelFont.h"
 
-#include <QColor>
 #include <QDialog>
 #include <QLabel>
-#include <functional>
 #include <limits>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,31 +17,6 @@ class VorGroup;
 class VorObject;
 class VorObjects;
 class Vorbook;
-
-// What the property dialogs take from the program around them. A member left empty
-// falls back to the program's standard one (message box, colour dialog, font dialog,
-// open-file dialog, help window); tests hand in their own. The query and value
-// builders have no standard one here: without them their buttons do nothing.
-struct ObjectDialogServices
-{
-    // Messages: text, style (48 exclamation) and title.
-    MessagePresenter message;
-    // Opens a help page ("Field objects.htm").
-    std::function<void(const QString& topic)> help;
-    // The colour dialog: starts at `color`; the chosen colour, or nothing on cancel.
-    std::function<std::optional<QColor>(const QColor& color, QWidget* owner)> chooseColor;
-    // The font dialog behind KelFont::Choose.
-    KelFont::Chooser fontChooser;
-    // The open-file dialog of the rich-text box: the chosen path, or empty on cancel.
-    std::function<QString(QWidget* owner)> openRtfFile;
-    // The query builder: the report (its connection), the present SQL text and the
-    // owner; the built text, empty when the user built none.
-    std::function<QString(const Vorbook& report, const QString& sql, QWidget* owner)> queryBuilder;
-    // The value builder: the report, the section's group, the present value text and
-    // the owner; the built value, empty when the user built none.
-    std::function<QString(Vorbook& report, VorGroup* group, const QString& value, QWidget* owner)>
-        valueBuilder;
-};
 
 // A label that reports clicks.
 class ClickLabel : public QLabel
@@ -81,7 +52,7 @@ class PropertyDialogBase : public QDialog
 {
     Q_OBJECT
 public:
-    PropertyDialogBase(QWidget* parent, ObjectDialogServices services, const QString& helpTopic);
+    PropertyDialogBase(QWidget* parent, DialogServices services, const QString& helpTopic);
 
     QPushButton* cmdHelp = nullptr;
 
@@ -103,9 +74,6 @@ protected:
     // Opens the colour dialog on the label; true (with the label recoloured) when the
     // user confirmed.
     bool pickColor(ColorLabel* label);
-    QComboBox* makeList(const QStringList& items, QWidget* parent);
-    static QLineEdit* makeBox(QWidget* parent, const char* name, int maxLength = 0);
-    static QCheckBox* makeCheck(const QString& caption, QWidget* parent, const char* name);
     // The frame of the pen ("Border", or "Line"): "Width:", "Color:" and "Style:" with the
     // boxes txtDrawWidth, lblForeColor and cbDrawStyle; and the frame "Fill" with
     // lblFillColor and cbFillStyle.
@@ -113,7 +81,7 @@ protected:
                              ColorLabel*& color, QComboBox*& style);
     QGroupBox* makeFillFrame(ColorLabel*& color, QComboBox*& style);
 
-    ObjectDialogServices m_services;
+    DialogServices m_services;
     QString m_helpTopic;
 };
 
@@ -126,7 +94,7 @@ class ObjectPropertyDialog : public PropertyDialogBase
 {
     Q_OBJECT
 public:
-    ObjectPropertyDialog(QWidget* parent, ObjectDialogServices services, const QString& caption,
+    ObjectPropertyDialog(QWidget* parent, DialogServices services, const QString& caption,
                          const QString& helpTopic, IVorObject::Kind kind);
 
     // Fills the controls from the primary object of the collection (which must be of

@@ -6,7 +6,7 @@
 #include "objects/VorObjects.h"
 
 bool ShowObjectProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
-                          const ObjectDialogServices& services)
+                          const DialogServices& services)
 {
     const IVorObjectPtr primary = objects.SelectedObject();
     if (!primary)

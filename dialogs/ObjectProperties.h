@@ -6,4 +6,4 @@
 // dialog by the kind of the primary selected object and returns when it has closed;
 // true when an apply wrote. Nothing happens without a selected object.
 bool ShowObjectProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
-                          const ObjectDialogServices& services = {});
+                          const DialogServices& services = {});

@@ -8,8 +8,8 @@
 #include "platform/vb/Convert.h"
 #include "report/SqlText.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -79,12 +79,6 @@ void remember(QTreeWidgetItem* row)
     row->setData(0, TextRole, row->text(0));
     row->setData(0, TickRole, row->checkState(0) == Qt::Checked);
 }
-
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -243,7 +237,7 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
     const QString text = vb::trimBlanks(connection);
     if (text.isEmpty())
         return;
-    WaitCursor wait;
+    const dialogkit::WaitCursor wait;
     ado::Connection conn;
     conn.setFileFolder(fileFolder);
     try {

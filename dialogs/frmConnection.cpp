@@ -7,8 +7,8 @@
 #include "platform/ado/Provider.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
+#include "widgets/DialogKit.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -50,7 +50,7 @@ QComboBox* editableCombo(QWidget* parent, const char* name)
 
 QLineEdit* passwordBox(QWidget* parent, const char* name)
 {
-    QLineEdit* e = dialogparts::lineEdit(parent, name);
+    QLineEdit* e = dialogkit::lineEdit(parent, name);
     e->setEchoMode(QLineEdit::Password);
     return e;
 }
@@ -111,12 +111,12 @@ frmConnection::frmConnection(DialogServices services, QWidget* parent)
     tabProviders->addTab(makeAccessTab(), QStringLiteral("MS Access"));
     tabProviders->addTab(makeOracleTab(), QStringLiteral("Oracle"));
 
-    cmdTest = dialogparts::button(QStringLiteral("&Test"), this, "cmdTest");
-    cmdBuild = dialogparts::button(QStringLiteral("&OK"), this, "cmdBuild");
-    cmdClose = dialogparts::button(QStringLiteral("&Close"), this, "cmdClose");
+    cmdTest = dialogkit::button(QStringLiteral("&Test"), this, "cmdTest");
+    cmdBuild = dialogkit::button(QStringLiteral("&OK"), this, "cmdBuild");
+    cmdClose = dialogkit::button(QStringLiteral("&Close"), this, "cmdClose");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabProviders);
-    layout->addLayout(dialogparts::row({}, {cmdTest, cmdBuild, cmdClose}));
+    layout->addLayout(dialogkit::row({}, {cmdTest, cmdBuild, cmdClose}));
     setMinimumWidth(440);
 
     connect(tabProviders, &QTabWidget::currentChanged, this, [this] {
@@ -141,17 +141,16 @@ QWidget* frmConnection::makeSqlServerTab()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pnlParams1"));
     cbServer = editableCombo(page, "cbServer");
-    cmdRefresh = dialogparts::button(QStringLiteral("&Refresh"), page, "cmdRefresh");
+    cmdRefresh = dialogkit::button(QStringLiteral("&Refresh"), page, "cmdRefresh");
     auto* security = new QGroupBox(QStringLiteral("Security"), page);
     opWindows = new QRadioButton(QStringLiteral("Windows"), security);
     opWindows->setObjectName(QStringLiteral("opSecurity0"));
     opMixed = new QRadioButton(QStringLiteral("Mixed"), security);
     opMixed->setObjectName(QStringLiteral("opSecurity1"));
-    txtUserName = dialogparts::lineEdit(security, "txtUserName");
+    txtUserName = dialogkit::lineEdit(security, "txtUserName");
     txtPassword = passwordBox(security, "txtPassword");
-    chkBlankPass =
-        dialogparts::checkBox(QStringLiteral("Blank Password"), security, "chkBlankPass");
-    chkSavePass = dialogparts::checkBox(QStringLiteral("Save Password"), security, "chkSavePass");
+    chkBlankPass = dialogkit::checkBox(QStringLiteral("Blank Password"), security, "chkBlankPass");
+    chkSavePass = dialogkit::checkBox(QStringLiteral("Save Password"), security, "chkSavePass");
     cbDatabase = editableCombo(page, "cbDatabase");
 
     auto* options = new QHBoxLayout;
@@ -197,11 +196,11 @@ QWidget* frmConnection::makeAccessTab()
 {
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pnlParams2"));
-    txtDatabase2 = dialogparts::lineEdit(page, "txtDatabase2");
-    cmdBrowse = dialogparts::button(QStringLiteral("&Browse"), page, "cmdBrowse");
-    txtUsername2 = dialogparts::lineEdit(page, "txtUsername2");
+    txtDatabase2 = dialogkit::lineEdit(page, "txtDatabase2");
+    cmdBrowse = dialogkit::button(QStringLiteral("&Browse"), page, "cmdBrowse");
+    txtUsername2 = dialogkit::lineEdit(page, "txtUsername2");
     txtPassword2 = passwordBox(page, "txtPassword2");
-    chkSavePass2 = dialogparts::checkBox(QStringLiteral("Save Password"), page, "chkSavePass2");
+    chkSavePass2 = dialogkit::checkBox(QStringLiteral("Save Password"), page, "chkSavePass2");
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(txtDatabase2, 1);
     fileRow->addWidget(cmdBrowse);
@@ -220,10 +219,10 @@ QWidget* frmConnection::makeOracleTab()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pnlParams3"));
     cbServer3 = editableCombo(page, "cbServer3");
-    txtUsername3 = dialogparts::lineEdit(page, "txtUsername3");
+    txtUsername3 = dialogkit::lineEdit(page, "txtUsername3");
     txtPassword3 = passwordBox(page, "txtPassword3");
-    chkSavePass3 = dialogparts::checkBox(QStringLiteral("Save Password"), page, "chkSavePass3");
-    chkBlankPass3 = dialogparts::checkBox(QStringLiteral("Blank Password"), page, "chkBlankPass3");
+    chkSavePass3 = dialogkit::checkBox(QStringLiteral("Save Password"), page, "chkSavePass3");
+    chkBlankPass3 = dialogkit::checkBox(QStringLiteral("Blank Password"), page, "chkBlankPass3");
     auto* checks = new QHBoxLayout;
     checks->addWidget(chkSavePass3);
     checks->addWidget(chkBlankPass3);
@@ -266,7 +265,7 @@ void frmConnection::RefreshServers()
 {
     sLastServer.clear();
     const QStringList servers = m_serverSource ? m_serverSource() : QStringList();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const dialogkit::WaitCursor wait;
     {
         const QSignalBlocker quiet(cbServer);
         cbServer->clear();
@@ -276,7 +275,6 @@ void frmConnection::RefreshServers()
         cbServer->setEditText(QString());
     }
     serverChanged();
-    QApplication::restoreOverrideCursor();
 }
 
 void frmConnection::UpdateButtons()
@@ -471,7 +469,7 @@ void frmConnection::cmdTest_Click()
                       windowTitle());
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dialogkit::WaitCursor wait;
     QString message;
     try {
         ado::Connection test;
@@ -482,7 +480,7 @@ void frmConnection::cmdTest_Click()
         message = QStringLiteral("Test did NOT succeed\r\nError ") + QString::number(e.number()) +
                   QStringLiteral(": ") + e.description();
     }
-    QApplication::restoreOverrideCursor();
+    wait.restore();
     dialogMessage(m_services, this, message, 64, windowTitle());
 }
 

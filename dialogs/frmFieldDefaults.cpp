@@ -7,6 +7,7 @@
 #include "platform/gdi/Printers.h"
 #include "report/ReportServices.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace dialogkit;
 using namespace dialogparts;
 
 namespace {
@@ -171,14 +173,7 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
 void frmFieldDefaults::showFont(qint32 color)
 {
     lblFontName->setText(m_font.Name);
-    QFont font(m_font.Name);
-    if (m_font.Size > 0)
-        font.setPointSizeF(m_font.Size);
-    font.setBold(m_font.Bold);
-    font.setItalic(m_font.Italic);
-    font.setUnderline(m_font.Underline);
-    font.setStrikeOut(m_font.Strikethrough);
-    lblFontName->setFont(font);
+    lblFontName->setFont(dialogkit::toQFont(m_font));
     lblFontName->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(color).name()));
 }
 
@@ -209,9 +204,7 @@ void frmFieldDefaults::Init(Vorbook* report)
 
 void frmFieldDefaults::chooseColor(QLabel* label)
 {
-    if (!m_services.chooseColor)
-        return;
-    if (const auto chosen = m_services.chooseColor(this, toQColor(labelColor(label))))
+    if (const auto chosen = dialogColor(m_services, this, toQColor(labelColor(label))))
         setLabelColor(label, fromQColor(*chosen));
 }
 

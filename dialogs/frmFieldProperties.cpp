@@ -8,6 +8,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 #include "widgets/FontChooserDialog.h"
 
 #include <QCheckBox>
@@ -23,12 +24,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
+using namespace dialogkit;
 
-QLabel* caption(const char* text, QWidget* parent)
-{
-    return new QLabel(QString::fromLatin1(text), parent);
-}
+namespace {
 
 QString entryText(const PropertyCache& entry, const char* name)
 {
@@ -79,23 +77,23 @@ QString toStoredLines(QString text)
 
 } // namespace
 
-frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices services)
+frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
     : ObjectPropertyDialog(parent, std::move(services), QStringLiteral("Field Properties"),
                            QStringLiteral("Field objects.htm"), IVorObject::Kind::Field)
 {
     // Definition
-    auto* definition = new QGroupBox(QStringLiteral("Definition"), this);
-    txtName->setParent(definition);
-    txtLeft = makeBox(definition, "txtLeft", 4);
-    txtTop = makeBox(definition, "txtTop", 4);
-    txtWidth = makeBox(definition, "txtWidth", 4);
-    txtHeight = makeBox(definition, "txtHeight", 4);
-    chkVisible = makeCheck(QStringLiteral("Visible"), definition, "chkVisible");
-    cbFieldType = makeList({QStringLiteral("0-Constant"), QStringLiteral("1-Query"),
-                            QStringLiteral("2-Variable"), QStringLiteral("3-Expression"),
-                            QStringLiteral("4-OLE")},
-                           definition);
-    cbFieldType->setObjectName(QStringLiteral("cbFieldType"));
+    const dialogkit::DefinitionFrame frame = dialogkit::definitionFrame(this, txtName);
+    QGroupBox* definition = frame.frame;
+    txtLeft = frame.left;
+    txtTop = frame.top;
+    txtWidth = frame.width;
+    txtHeight = frame.height;
+    chkVisible = frame.visible;
+    cbFieldType = dropDownList(definition, "cbFieldType",
+                               {QStringLiteral("0-Constant"), QStringLiteral("1-Query"),
+                                QStringLiteral("2-Variable"), QStringLiteral("3-Expression"),
+                                QStringLiteral("4-OLE")},
+                               ListHeight::AllEntries);
     txtValue = new QPlainTextEdit(definition);
     txtValue->setObjectName(QStringLiteral("txtValue"));
     txtValue->setFont(QFont(QStringLiteral("Courier New"), 9));
@@ -111,30 +109,20 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
         b->setFixedSize(22, 20);
         b->setAutoDefault(false);
     }
-    txtExcelCol = makeBox(definition, "txtExcelCol");
+    txtExcelCol = lineEdit(definition, "txtExcelCol");
     txtExcelCol->hide();
     fraCrossTab = new QGroupBox(QStringLiteral("Cross Tab"), definition);
-    cbCrosstabRole = makeList({QStringLiteral("0-None"), QStringLiteral("1-Column Header"),
-                               QStringLiteral("2-Row Header"), QStringLiteral("3-Cell Item")},
-                              fraCrossTab);
-    cbCrosstabRole->setObjectName(QStringLiteral("cbCrosstabRole"));
-    txtCrossValues = makeBox(fraCrossTab, "txtCrossValues");
+    cbCrosstabRole = dropDownList(fraCrossTab, "cbCrosstabRole",
+                                  {QStringLiteral("0-None"), QStringLiteral("1-Column Header"),
+                                   QStringLiteral("2-Row Header"), QStringLiteral("3-Cell Item")},
+                                  ListHeight::AllEntries);
+    txtCrossValues = lineEdit(fraCrossTab, "txtCrossValues");
     fraCrossTab->hide();
 
-    auto* d = new QGridLayout(definition);
-    d->addWidget(caption("Name:", definition), 0, 0);
-    d->addWidget(txtName, 0, 1, 1, 3);
-    d->addWidget(chkVisible, 0, 5);
-    d->addWidget(caption("Left:", definition), 1, 0);
-    d->addWidget(txtLeft, 1, 1);
-    d->addWidget(caption("Top:", definition), 1, 2);
-    d->addWidget(txtTop, 1, 3);
-    d->addWidget(caption("Type:", definition), 1, 4);
-    d->addWidget(cbFieldType, 1, 5);
-    d->addWidget(caption("Width:", definition), 2, 0);
-    d->addWidget(txtWidth, 2, 1);
-    d->addWidget(caption("Height:", definition), 2, 2);
-    d->addWidget(txtHeight, 2, 3);
+    QGridLayout* d = frame.grid;
+    addLabelled(d, 1, 4, QStringLiteral("Type:"), cbFieldType);
+    addLabelled(d, 2, 0, QStringLiteral("Width:"), txtWidth);
+    addLabelled(d, 2, 2, QStringLiteral("Height:"), txtHeight);
     auto* valueRow = new QHBoxLayout;
     valueRow->setSpacing(2);
     valueRow->addWidget(txtValue);
@@ -144,7 +132,7 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
     builders->addWidget(cmdQueryBuilder);
     builders->addStretch();
     valueRow->addLayout(builders);
-    auto* valueLabel = caption("Value:", definition);
+    QLabel* valueLabel = label(QStringLiteral("Value:"), definition);
     valueLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     d->addWidget(valueLabel, 3, 0);
     d->addLayout(valueRow, 3, 1, 1, 5);
@@ -152,24 +140,26 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
 
     // Text
     auto* text = new QGroupBox(QStringLiteral("Text"), this);
-    cbHorzAlign = makeList(
-        {QStringLiteral("0-Left"), QStringLiteral("1-Center"), QStringLiteral("2-Right")}, text);
-    cbHorzAlign->setObjectName(QStringLiteral("cbHorzAlign"));
-    cbVertAlign = makeList(
-        {QStringLiteral("0-Top"), QStringLiteral("1-Middle"), QStringLiteral("2-Bottom")}, text);
-    cbVertAlign->setObjectName(QStringLiteral("cbVertAlign"));
-    cbCase = makeList({QStringLiteral("0-No Change"), QStringLiteral("1-UPPER CASE"),
-                       QStringLiteral("2-lower case"), QStringLiteral("3-Sentence case"),
-                       QStringLiteral("4-Title Case"), QStringLiteral("5-Name SURNAME")},
-                      text);
-    cbCase->setObjectName(QStringLiteral("cbCase"));
-    txtTextFormat = makeList(
+    cbHorzAlign = dropDownList(
+        text, "cbHorzAlign",
+        {QStringLiteral("0-Left"), QStringLiteral("1-Center"), QStringLiteral("2-Right")},
+        ListHeight::AllEntries);
+    cbVertAlign = dropDownList(
+        text, "cbVertAlign",
+        {QStringLiteral("0-Top"), QStringLiteral("1-Middle"), QStringLiteral("2-Bottom")},
+        ListHeight::AllEntries);
+    cbCase = dropDownList(text, "cbCase",
+                          {QStringLiteral("0-No Change"), QStringLiteral("1-UPPER CASE"),
+                           QStringLiteral("2-lower case"), QStringLiteral("3-Sentence case"),
+                           QStringLiteral("4-Title Case"), QStringLiteral("5-Name SURNAME")},
+                          ListHeight::AllEntries);
+    txtTextFormat = dropDownList(
+        text, "txtTextFormat",
         {QStringLiteral("#,###"), QStringLiteral("#,##0"), QStringLiteral("#,##0.0#"),
          QStringLiteral("#,##0.#0"), QStringLiteral("dd/mm/yy"), QStringLiteral("dd/mm/yyyy"),
          QStringLiteral("dd/mm/yyyy hh:mm"), QStringLiteral("DATETEXT"),
          QStringLiteral("NUMBERTEXT"), QStringLiteral("NUMBERTEXTORDER"), QStringLiteral("NOCR")},
-        text);
-    txtTextFormat->setObjectName(QStringLiteral("txtTextFormat"));
+        ListHeight::AllEntries);
     txtTextFormat->setEditable(true);
     txtTextFormat->setInsertPolicy(QComboBox::NoInsert);
     lblTextColor = new ColorLabel(text);
@@ -181,26 +171,19 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
     lblFontName->setCursor(Qt::PointingHandCursor);
     lblFontName->setFixedHeight(24);
     lblFontName->setMinimumWidth(120);
-    txtAngle = makeBox(text, "txtAngle", 4);
-    chkMultiLine = makeCheck(QStringLiteral("Multiline"), text, "chkMultiLine");
-    chkNoClip = makeCheck(QStringLiteral("No Clip"), text, "chkNoClip");
-    chkWordBreak = makeCheck(QStringLiteral("Word Break"), text, "chkWordBreak");
-    chkExpandTabs = makeCheck(QStringLiteral("Expand Tabs"), text, "chkExpandTabs");
+    txtAngle = numberBox(text, "txtAngle", 4);
+    chkMultiLine = checkBox(QStringLiteral("Multiline"), text, "chkMultiLine");
+    chkNoClip = checkBox(QStringLiteral("No Clip"), text, "chkNoClip");
+    chkWordBreak = checkBox(QStringLiteral("Word Break"), text, "chkWordBreak");
+    chkExpandTabs = checkBox(QStringLiteral("Expand Tabs"), text, "chkExpandTabs");
     auto* t = new QGridLayout(text);
-    t->addWidget(caption("Horz. Align:", text), 0, 0);
-    t->addWidget(cbHorzAlign, 0, 1);
-    t->addWidget(caption("Vert. Align:", text), 1, 0);
-    t->addWidget(cbVertAlign, 1, 1);
-    t->addWidget(caption("Change Case", text), 2, 0);
-    t->addWidget(cbCase, 2, 1);
-    t->addWidget(caption("Format:", text), 3, 0);
-    t->addWidget(txtTextFormat, 3, 1);
-    t->addWidget(caption("Color:", text), 4, 0);
-    t->addWidget(lblTextColor, 4, 1);
-    t->addWidget(caption("Font:", text), 5, 0);
-    t->addWidget(lblFontName, 5, 1);
-    t->addWidget(caption("Angle:", text), 6, 0);
-    t->addWidget(txtAngle, 6, 1);
+    addLabelled(t, 0, 0, QStringLiteral("Horz. Align:"), cbHorzAlign);
+    addLabelled(t, 1, 0, QStringLiteral("Vert. Align:"), cbVertAlign);
+    addLabelled(t, 2, 0, QStringLiteral("Change Case"), cbCase);
+    addLabelled(t, 3, 0, QStringLiteral("Format:"), txtTextFormat);
+    addLabelled(t, 4, 0, QStringLiteral("Color:"), lblTextColor);
+    addLabelled(t, 5, 0, QStringLiteral("Font:"), lblFontName);
+    addLabelled(t, 6, 0, QStringLiteral("Angle:"), txtAngle);
     auto* flags = new QGridLayout;
     flags->addWidget(chkMultiLine, 0, 0);
     flags->addWidget(chkNoClip, 0, 1);
@@ -223,12 +206,12 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, ObjectDialogServices ser
     // Events
     auto* events = new QGroupBox(QStringLiteral("Events"), this);
     fraEvents = events;
-    chkRaisePostEvent = makeCheck(QStringLiteral("Raise Post Event"), events, "chkRaisePostEvent");
-    txtRaisePostEventParameter = makeBox(events, "txtRaisePostEventParameter", 4);
+    chkRaisePostEvent = checkBox(QStringLiteral("Raise Post Event"), events, "chkRaisePostEvent");
+    txtRaisePostEventParameter = numberBox(events, "txtRaisePostEventParameter", 4);
     auto* e = new QHBoxLayout(events);
     e->addWidget(chkRaisePostEvent);
     e->addSpacing(20);
-    e->addWidget(caption("Event Param:", events));
+    e->addWidget(label(QStringLiteral("Event Param:"), events));
     e->addWidget(txtRaisePostEventParameter);
     e->addStretch();
 
@@ -318,14 +301,7 @@ void frmFieldProperties::fill(IVorObject& primary)
 
 void frmFieldProperties::showFont(qint32 color)
 {
-    QFont font(m_editFont.Name);
-    if (m_editFont.Size > 0)
-        font.setPointSizeF(m_editFont.Size);
-    font.setBold(m_editFont.Bold);
-    font.setItalic(m_editFont.Italic);
-    font.setUnderline(m_editFont.Underline);
-    font.setStrikeOut(m_editFont.Strikethrough);
-    lblFontName->setFont(font);
+    lblFontName->setFont(toQFont(m_editFont));
     lblFontName->setText(m_editFont.Name);
     QPalette p = lblFontName->palette();
     p.setColor(QPalette::WindowText, richedit::colorFromLong(color));
@@ -440,7 +416,8 @@ void frmFieldProperties::cmdQueryBuilder_Click()
     }
     if (!m_services.queryBuilder)
         return;
-    const QString built = m_services.queryBuilder(*m_report, txtValue->toPlainText(), this);
+    // A field's value is a query of exactly one column.
+    const QString built = m_services.queryBuilder(this, *m_report, txtValue->toPlainText(), 1, 1);
     if (!built.isEmpty())
         setBuiltValue(built, 1);
 }
@@ -451,7 +428,7 @@ void frmFieldProperties::cmdValueBuilder_Click()
         return;
     VorGroup* group =
         m_objects && m_objects->ParentSection ? m_objects->ParentSection->ParentGroup : nullptr;
-    const QString built = m_services.valueBuilder(*m_report, group, txtValue->toPlainText(), this);
+    const QString built = m_services.valueBuilder(this, *m_report, group, txtValue->toPlainText());
     if (!built.isEmpty())
         setBuiltValue(built, 2);
 }
@@ -571,7 +548,7 @@ void frmFieldProperties::keyPressEvent(QKeyEvent* event)
 }
 
 bool ShowFieldProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
-                         const ObjectDialogServices& services)
+                         const DialogServices& services)
 {
     frmFieldProperties dlg(parent, services);
     return dlg.exec(report, objects);

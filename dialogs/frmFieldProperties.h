@@ -15,7 +15,7 @@ class frmFieldProperties : public ObjectPropertyDialog
 {
     Q_OBJECT
 public:
-    explicit frmFieldProperties(QWidget* parent = nullptr, ObjectDialogServices services = {});
+    explicit frmFieldProperties(QWidget* parent = nullptr, DialogServices services = {});
 
     QLineEdit* txtLeft = nullptr;
     QLineEdit* txtTop = nullptr;
@@ -84,4 +84,4 @@ private:
 // Opens the dialog on the section's objects (the primary selected object a field)
 // and returns when it has closed; true when an apply wrote.
 bool ShowFieldProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
-                         const ObjectDialogServices& services = {});
+                         const DialogServices& services = {});

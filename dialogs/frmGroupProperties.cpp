@@ -8,6 +8,7 @@
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 #include "widgets/ScriptEditor.h"
 
 #include <QButtonGroup>
@@ -26,6 +27,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace dialogkit;
 using namespace dialogparts;
 
 namespace {

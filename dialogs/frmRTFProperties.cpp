@@ -4,6 +4,7 @@
 #include "platform/richedit/RichTextBox.h"
 #include "platform/vb/Error.h"
 #include "report/KelFont.h"
+#include "widgets/DialogKit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace dialogkit;
+
 namespace {
 
 bool isBold(const QTextCharFormat& f)
@@ -40,32 +43,22 @@ bool isUnderlined(const QTextCharFormat& f)
 
 } // namespace
 
-frmRTFProperties::frmRTFProperties(QWidget* parent, ObjectDialogServices services)
+frmRTFProperties::frmRTFProperties(QWidget* parent, DialogServices services)
     : ObjectPropertyDialog(parent, std::move(services), QStringLiteral("Field Properties"),
                            QStringLiteral("RTF object.htm"), IVorObject::Kind::RTF),
       m_box(std::make_unique<richedit::RichTextBox>())
 {
     m_box->setDefaultFont(QStringLiteral("Courier New"), 9.75, 162);
 
-    auto* definition = new QGroupBox(QStringLiteral("Definition"), this);
-    txtName->setParent(definition);
-    txtLeft = makeBox(definition, "txtLeft", 4);
-    txtTop = makeBox(definition, "txtTop", 4);
-    txtWidth = makeBox(definition, "txtWidth", 4);
-    txtHeight = makeBox(definition, "txtHeight", 4);
-    chkVisible = makeCheck(QStringLiteral("Visible"), definition, "chkVisible");
-    auto* d = new QGridLayout(definition);
-    d->addWidget(new QLabel(QStringLiteral("Name:"), definition), 0, 0);
-    d->addWidget(txtName, 0, 1, 1, 3);
-    d->addWidget(chkVisible, 0, 5);
-    d->addWidget(new QLabel(QStringLiteral("Left:"), definition), 1, 0);
-    d->addWidget(txtLeft, 1, 1);
-    d->addWidget(new QLabel(QStringLiteral("Top:"), definition), 1, 2);
-    d->addWidget(txtTop, 1, 3);
-    d->addWidget(new QLabel(QStringLiteral("Width:"), definition), 1, 4);
-    d->addWidget(txtWidth, 1, 5);
-    d->addWidget(new QLabel(QStringLiteral("Height:"), definition), 1, 6);
-    d->addWidget(txtHeight, 1, 7);
+    const dialogkit::DefinitionFrame definition = dialogkit::definitionFrame(this, txtName);
+    txtLeft = definition.left;
+    txtTop = definition.top;
+    txtWidth = definition.width;
+    txtHeight = definition.height;
+    chkVisible = definition.visible;
+    QGridLayout* d = definition.grid;
+    addLabelled(d, 1, 4, QStringLiteral("Width:"), txtWidth);
+    addLabelled(d, 1, 6, QStringLiteral("Height:"), txtHeight);
     d->setColumnStretch(8, 1);
 
     RTFToolbar = new QToolBar(this);
@@ -114,10 +107,10 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, ObjectDialogServices service
     connect(RTF, &QTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
     connect(RTF, &QTextEdit::selectionChanged, this, [this] { selectionChanged(); });
 
-    chkCanShrink = makeCheck(QStringLiteral("Can Shrink"), this, "chkCanShrink");
-    chkCanExpand = makeCheck(QStringLiteral("Can Expand"), this, "chkCanExpand");
-    chkCanSplit = makeCheck(QStringLiteral("Can Split"), this, "chkCanSplit");
-    chkEvaluateValue = makeCheck(QStringLiteral("Evaluate Value"), this, "chkEvaluateValue");
+    chkCanShrink = checkBox(QStringLiteral("Can Shrink"), this, "chkCanShrink");
+    chkCanExpand = checkBox(QStringLiteral("Can Expand"), this, "chkCanExpand");
+    chkCanSplit = checkBox(QStringLiteral("Can Split"), this, "chkCanSplit");
+    chkEvaluateValue = checkBox(QStringLiteral("Evaluate Value"), this, "chkEvaluateValue");
     auto* flagRow = new QHBoxLayout;
     for (QCheckBox* box : {chkCanShrink, chkCanExpand, chkCanSplit, chkEvaluateValue})
         flagRow->addWidget(box);
@@ -131,7 +124,7 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, ObjectDialogServices service
     frames->addWidget(fillFrame);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(definition);
+    layout->addWidget(definition.frame);
     layout->addWidget(RTFToolbar);
     layout->addWidget(RTF);
     layout->addLayout(flagRow);
@@ -357,7 +350,7 @@ void frmRTFProperties::write(IVorObject& obj)
 }
 
 bool ShowRTFProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
-                       const ObjectDialogServices& services)
+                       const DialogServices& services)
 {
     frmRTFProperties dlg(parent, services);
     return dlg.exec(report, objects);

@@ -21,7 +21,7 @@ class frmRTFProperties : public ObjectPropertyDialog
 {
     Q_OBJECT
 public:
-    explicit frmRTFProperties(QWidget* parent = nullptr, ObjectDialogServices services = {});
+    explicit frmRTFProperties(QWidget* parent = nullptr, DialogServices services = {});
     ~frmRTFProperties() override;
 
     QCheckBox* chkCanExpand = nullptr;
@@ -72,4 +72,4 @@ private:
 // Opens the dialog on the section's objects (the primary selected object a rich-text
 // object) and returns when it has closed; true when an apply wrote.
 bool ShowRTFProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
-                       const ObjectDialogServices& services = {});
+                       const DialogServices& services = {});

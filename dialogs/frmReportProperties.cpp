@@ -10,6 +10,7 @@
 #include "platform/vb/Text.h"
 #include "report/Vorbook.h"
 #include "widgets/ComboHelpers.h"
+#include "widgets/DialogKit.h"
 #include "widgets/ScriptEditor.h"
 #include "widgets/VorSpin.h"
 
@@ -27,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace dialogkit;
 using namespace dialogparts;
 
 namespace {

@@ -4,11 +4,11 @@
 #include "platform/settings/Settings.h"
 #include "platform/sourcesafe/SourceSafe.h"
 #include "platform/vb/Error.h"
+#include "widgets/DialogKit.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,16 +38,6 @@ QString childTag(const QTreeWidgetItem* parent, const QString& name)
     const QString tag = tagOf(parent);
     return (tag == QLatin1String("/") ? QString() : tag) + u'/' + name;
 }
-
-// Shows the hourglass while the store is read.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 QToolButton* browseButton(QWidget* parent)
 {
@@ -196,7 +186,7 @@ void frmSS::cmdCancel_Click()
 
 void frmSS::cmdBrowseIni_Click()
 {
-    BusyCursor busy;
+    const dialogkit::WaitCursor busy;
     const QString chosen =
         chooseIniFile ? chooseIniFile(this)
                       : QFileDialog::getOpenFileName(this, QStringLiteral("Open VSS Database"),
@@ -305,7 +295,7 @@ void frmSSProjects::Init(const QString& spCurrentProject, bool& ok)
 
 void frmSSProjects::FillProjectNode(vss::Database& db, QTreeWidgetItem* node)
 {
-    BusyCursor busy;
+    const dialogkit::WaitCursor busy;
     const auto project = db.VSSItem(QStringLiteral("$") + tagOf(node));
     for (const auto& entry : project->Items()) {
         if (entry->Type() != vss::ProjectType)

@@ -10,6 +10,7 @@
 #include "report/VorSectionMenus.h"
 #include "report/Vorbook.h"
 #include "widgets/ComboHelpers.h"
+#include "widgets/DialogKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+using namespace dialogkit;
 using namespace dialogparts;
 
 namespace {

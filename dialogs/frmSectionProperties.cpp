@@ -8,6 +8,7 @@
 #include "platform/vb/Text.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 #include "widgets/ScriptEditor.h"
 
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace dialogkit;
 using namespace dialogparts;
 
 frmSectionProperties::frmSectionProperties(DialogServices services, QWidget* parent)

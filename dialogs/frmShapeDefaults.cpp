@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmShapeDefaults::frmShapeDefaults(QWidget* parent, ObjectDialogServices services)
+frmShapeDefaults::frmShapeDefaults(QWidget* parent, DialogServices services)
     : PropertyDialogBase(parent, std::move(services), QStringLiteral("Object defaults.htm"))
 {
     setWindowTitle(QStringLiteral("Shape Defaults"));
@@ -79,7 +79,7 @@ void frmShapeDefaults::cmdUpdate_Click()
     accept();
 }
 
-bool ShowShapeDefaults(Vorbook& report, QWidget* parent, const ObjectDialogServices& services)
+bool ShowShapeDefaults(Vorbook& report, QWidget* parent, const DialogServices& services)
 {
     frmShapeDefaults dlg(parent, services);
     dlg.Init(&report);

@@ -10,7 +10,7 @@ class frmShapeDefaults : public PropertyDialogBase
 {
     Q_OBJECT
 public:
-    explicit frmShapeDefaults(QWidget* parent = nullptr, ObjectDialogServices services = {});
+    explicit frmShapeDefaults(QWidget* parent = nullptr, DialogServices services = {});
 
     // Fills the controls from the report's default shape; the caller shows the dialog.
     void Init(Vorbook* report);
@@ -30,4 +30,4 @@ private:
 };
 
 // Opens the dialog on the report's default shape; true when Update wrote.
-bool ShowShapeDefaults(Vorbook& report, QWidget* parent, const ObjectDialogServices& services = {});
+bool ShowShapeDefaults(Vorbook& report, QWidget* parent, const DialogServices& services = {});

@@ -1,6 +1,7 @@
 #include "dialogs/frmShapeProperties.h"
 
 #include "objects/VorShape.h"
+#include "widgets/DialogKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,41 +12,41 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-frmShapeProperties::frmShapeProperties(QWidget* parent, ObjectDialogServices services)
+using namespace dialogkit;
+
+frmShapeProperties::frmShapeProperties(QWidget* parent, DialogServices services)
     : ObjectPropertyDialog(parent, std::move(services), QStringLiteral("Shape Properties"),
                            QStringLiteral("Shape objects.htm"), IVorObject::Kind::Shape)
 {
-    cbExtend = makeList({QStringLiteral("0-None"), QStringLiteral("1-Section Height"),
-                         QStringLiteral("2-Section Width"), QStringLiteral("3-Page Height"),
-                         QStringLiteral("4-Page Width")},
-                        this);
-    cbShapeType = makeList(
+    cbExtend = dropDownList(this, "cbExtend",
+                            {QStringLiteral("0-None"), QStringLiteral("1-Section Height"),
+                             QStringLiteral("2-Section Width"), QStringLiteral("3-Page Height"),
+                             QStringLiteral("4-Page Width")},
+                            ListHeight::AllEntries);
+    cbShapeType = dropDownList(
+        this, "cbShapeType",
         {QStringLiteral("0-Line"), QStringLiteral("1-Rectangle"), QStringLiteral("2-Circle")},
-        this);
-    cbExtend->setObjectName(QStringLiteral("cbExtend"));
-    cbShapeType->setObjectName(QStringLiteral("cbShapeType"));
+        ListHeight::AllEntries);
 
-    txtX1 = makeBox(this, "txtX1");
-    txtY1 = makeBox(this, "txtY1");
-    txtX2 = makeBox(this, "txtX2");
-    txtY2 = makeBox(this, "txtY2");
-    for (QLineEdit* box : {txtX1, txtY1, txtX2, txtY2})
-        box->setMaximumWidth(70);
-    chkVisible = makeCheck(QStringLiteral("Visible"), this, "chkVisible");
+    txtX1 = numberBox(this, "txtX1", 0);
+    txtY1 = numberBox(this, "txtY1", 0);
+    txtX2 = numberBox(this, "txtX2", 0);
+    txtY2 = numberBox(this, "txtY2", 0);
+    chkVisible = checkBox(QStringLiteral("Visible"), this, "chkVisible");
 
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("Name:"), this), 0, 0);
+    top->addWidget(label(QStringLiteral("Name:"), this), 0, 0);
     top->addWidget(txtName, 0, 1, 1, 2);
-    top->addWidget(new QLabel(QStringLiteral("X1, Y1:"), this), 1, 0);
+    top->addWidget(label(QStringLiteral("X1, Y1:"), this), 1, 0);
     top->addWidget(txtX1, 1, 1);
     top->addWidget(txtY1, 1, 2);
-    top->addWidget(new QLabel(QStringLiteral("X2, Y2:"), this), 2, 0);
+    top->addWidget(label(QStringLiteral("X2, Y2:"), this), 2, 0);
     top->addWidget(txtX2, 2, 1);
     top->addWidget(txtY2, 2, 2);
     top->addWidget(chkVisible, 0, 4);
-    top->addWidget(new QLabel(QStringLiteral("Type:"), this), 1, 3);
+    top->addWidget(label(QStringLiteral("Type:"), this), 1, 3);
     top->addWidget(cbShapeType, 1, 4);
-    top->addWidget(new QLabel(QStringLiteral("Extend To:"), this), 2, 3);
+    top->addWidget(label(QStringLiteral("Extend To:"), this), 2, 3);
     top->addWidget(cbExtend, 2, 4);
     top->setColumnMinimumWidth(3, 70);
 
@@ -139,7 +140,7 @@ void frmShapeProperties::write(IVorObject& obj)
 }
 
 bool ShowShapeProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
-                         const ObjectDialogServices& services)
+                         const DialogServices& services)
 {
     frmShapeProperties dlg(parent, services);
     return dlg.exec(report, objects);

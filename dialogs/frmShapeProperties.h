@@ -7,7 +7,7 @@ class frmShapeProperties : public ObjectPropertyDialog
 {
     Q_OBJECT
 public:
-    explicit frmShapeProperties(QWidget* parent = nullptr, ObjectDialogServices services = {});
+    explicit frmShapeProperties(QWidget* parent = nullptr, DialogServices services = {});
 
     QComboBox* cbShapeType = nullptr;
     QComboBox* cbExtend = nullptr;
@@ -31,4 +31,4 @@ protected:
 // Opens the dialog on the section's objects (the primary selected object a shape)
 // and returns when it has closed; true when an apply wrote.
 bool ShowShapeProperties(Vorbook& report, VorObjects& objects, QWidget* parent,
-                         const ObjectDialogServices& services = {});
+                         const DialogServices& services = {});

@@ -14,6 +14,7 @@
 #include "report/ReportToText.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageBox.h"
 
@@ -37,23 +38,6 @@ qint32 whole(double d)
 {
     return qint32(vb::roundHalfEven(d));
 }
-
-// The wait pointer for the length of a command, restored on every way out.
-class WaitPointer
-{
-public:
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { restore(); }
-    void restore()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
-};
 
 using P = PreviewCommand;
 
@@ -293,7 +277,7 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
             throw vb::Error(vb::err::AutomationBase, QStringLiteral("frmPreview.Init"),
                             QStringLiteral("Parameter opVorlane cannot be nothing !"));
 
-        WaitPointer wait;
+        dialogkit::WaitCursor wait;
         pbCanvas->setFocus();
         if (cbPrinters->currentIndex() >= 0) {
             const QString name = cbPrinters->currentText();
@@ -711,7 +695,7 @@ void frmPreview::PrintReport()
             return;
     }
     m_printer->setOutputFile(file);
-    WaitPointer wait;
+    dialogkit::WaitCursor wait;
     try {
         const PreviewEngine& e = m_services.engine;
         if (!e.PrintPages)
@@ -762,7 +746,7 @@ void frmPreview::ExportText()
 {
     if (!hasRun())
         return;
-    WaitPointer wait;
+    dialogkit::WaitCursor wait;
     QString path;
     ReportToText(pages(), path);
     if (path.isEmpty()) {

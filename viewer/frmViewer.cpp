@@ -2,9 +2,9 @@
 
 #include "platform/vb/Error.h"
 #include "platform/vb/Units.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,17 +85,17 @@ void frmViewer::OpenFile(QString path)
         if (path.isEmpty())
             return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dialogkit::WaitCursor wait;
     m_path = path;
     setWindowTitle(path);
     try {
         Viewer1->OpenReportFile(path);
-        QApplication::restoreOverrideCursor();
+        wait.restore();
     } catch (const vb::Error& err) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         ShowMessage(err.description(), MsgStyle::Exclamation, programName());
     } catch (const std::exception& ex) {
-        QApplication::restoreOverrideCursor();
+        wait.restore();
         ShowMessage(QString::fromLocal8Bit(ex.what()), MsgStyle::Exclamation, programName());
     }
 }

@@ -5,10 +5,9 @@
 #include "dialogs/ObjectDialog.h"
 #include "platform/richedit/RichTextBox.h"
 #include "platform/vb/Locale.h"
+#include "tests/dialogs/DialogLayout.h"
 #include "tests/editing/EditorFixture.h"
 
-#include <QDir>
-#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -25,14 +24,15 @@ struct Recorder
     QStringList helpPages;
     std::optional<QColor> colorAnswer;
 
-    ObjectDialogServices services()
+    DialogServices services()
     {
-        ObjectDialogServices s;
-        s.message = [this](const QString& text, int style, const QString& title) {
+        DialogServices s;
+        s.message = [this](QWidget*, const QString& text, int style, const QString& title) {
             messages << QString::number(style) + u'|' + title + u'|' + text;
+            return 1;
         };
         s.help = [this](const QString& topic) { helpPages << topic; };
-        s.chooseColor = [this](const QColor&, QWidget*) { return colorAnswer; };
+        s.chooseColor = [this](QWidget*, const QColor&) { return colorAnswer; };
         s.fontChooser = [](KelFont::ChooseRequest&) { return false; };
         s.openRtfFile = [](QWidget*) { return QString(); };
         return s;
@@ -67,19 +67,6 @@ inline void type(QLineEdit* box, const QString& text)
         box->del();
     else
         box->insert(text);
-}
-
-// Saves a grab of the dialog to $VOR_DIALOG_SHOTS/<name>.png when that is set (to look
-// at the layout).
-inline void shoot(QWidget& dialog, const QString& name)
-{
-    const QString dir = qEnvironmentVariable("VOR_DIALOG_SHOTS");
-    if (dir.isEmpty())
-        return;
-    dialog.show();
-    QCoreApplication::processEvents();
-    dialog.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-    dialog.hide();
 }
 
 // The plain text of a rich-text value.

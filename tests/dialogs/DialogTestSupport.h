@@ -1,14 +1,13 @@
 #pragma once
 
 // What the dialog tests share: a set of dialog services that writes down every
-// message and help page and answers questions as told, and grabs of dialogs.
+// message and help page and answers questions as told, and the layout check.
 
 #include "dialogs/DialogServices.h"
 #include "platform/vb/Locale.h"
+#include "tests/dialogs/DialogLayout.h"
 
-#include <QDir>
 #include <QStringList>
-#include <QWidget>
 
 struct RecordedServices
 {
@@ -29,20 +28,6 @@ struct RecordedServices
         return s;
     }
 };
-
-// Saves what a dialog looks like, for looking at by hand: only when the environment
-// names a folder (VOR_DIALOG_GRABS).
-inline void grabDialog(QWidget* dialog, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("VOR_DIALOG_GRABS");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    dialog->adjustSize();
-    dialog->show();
-    dialog->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    dialog->hide();
-}
 
 // Runs a test body under the engine's English and Turkish conventions.
 struct LocaleScope

@@ -74,7 +74,7 @@ private Q_SLOTS:
     void addinChangesApplyAndUndo();
     void addinRefusalsChangeNothing();
     void addinThenCancel();
-    void layoutShot();
+    void layoutFits();
 
 private:
     void installAddins();
@@ -465,7 +465,7 @@ void TestFieldProperties::queryBuilderWithoutConnection()
     Recorder rec;
     bool asked = false;
     auto services = rec.services();
-    services.queryBuilder = [&](const Vorbook&, const QString&, QWidget*) {
+    services.queryBuilder = [&](QWidget*, const Vorbook&, const QString&, int, int) {
         asked = true;
         return QStringLiteral("SELECT 1");
     };
@@ -502,15 +502,18 @@ void TestFieldProperties::queryBuilder()
     Recorder rec;
     QStringList asked;
     auto services = rec.services();
-    services.queryBuilder = [&](const Vorbook& report, const QString& sql, QWidget* owner) {
-        asked << (&report == &f.report ? report.ConnectionString() : QString()) << sql;
+    services.queryBuilder = [&](QWidget* owner, const Vorbook& report, const QString& sql,
+                                int minFields, int maxFields) {
+        asked << (&report == &f.report ? report.ConnectionString() : QString()) << sql
+              << QString::number(minFields) << QString::number(maxFields);
         return owner ? built : QString();
     };
     frmFieldProperties dlg(nullptr, services);
     dlg.load(f.report, f.objs());
     dlg.cmdQueryBuilder->click();
     QCOMPARE(rec.messages, QStringList());
-    QCOMPARE(asked, (QStringList{cs, QStringLiteral("SELECT 1")}));
+    QCOMPARE(asked, (QStringList{cs, QStringLiteral("SELECT 1"), QStringLiteral("1"),
+                                 QStringLiteral("1")}));
     const bool done = !built.isEmpty();
     QCOMPARE(dlg.txtValue->toPlainText(), done ? built : QStringLiteral("SELECT 1"));
     QCOMPARE(dlg.cbFieldType->currentIndex(), done ? 1 : 0);
@@ -528,7 +531,7 @@ void TestFieldProperties::valueBuilder()
     Recorder rec;
     VorGroup* seen = nullptr;
     auto services = rec.services();
-    services.valueBuilder = [&](Vorbook&, VorGroup* group, const QString&, QWidget*) {
+    services.valueBuilder = [&](QWidget*, Vorbook&, VorGroup* group, const QString&) {
         seen = group;
         return QStringLiteral("@pagenumber@");
     };
@@ -797,7 +800,7 @@ void TestFieldProperties::addinThenCancel()
     QVERIFY(!dlg.changed());
 }
 
-void TestFieldProperties::layoutShot()
+void TestFieldProperties::layoutFits()
 {
     EditorFixture f;
     f.report.AddAddin(QStringLiteral("Vorlane.TestAddin"));
@@ -809,7 +812,7 @@ void TestFieldProperties::layoutShot()
     select({a});
     frmFieldProperties dlg;
     dlg.load(f.report, f.objs());
-    shoot(dlg, QStringLiteral("field-properties"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("field-properties"));
     dlg.adjustSize();
     for (QWidget* w : dlg.findChildren<QWidget*>())
         if (w->isVisibleTo(&dlg))

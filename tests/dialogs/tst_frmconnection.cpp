@@ -33,7 +33,7 @@ private Q_SLOTS:
     void serverListFromDataSources();
     void serverListFromOdbcIni();
     void testButtonMessages();
-    void grabs();
+    void layoutFits();
 
 private:
     QTemporaryDir m_dir;
@@ -412,17 +412,17 @@ void TestFrmConnection::testButtonMessages()
                                              "Data Source=/nonexistent/folder/none.mdb"));
 }
 
-void TestFrmConnection::grabs()
+void TestFrmConnection::layoutFits()
 {
     frmConnection dlg;
     dlg.SetConnectionString(
         QStringLiteral("Provider=SQLOLEDB.1;Password=x;Persist Security Info=True;User ID=sa;"
                        "Initial Catalog=Acc;Data Source=srv_01"));
-    grabDialog(&dlg, QStringLiteral("connection-sqlserver"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("connection-sqlserver"));
     dlg.tabProviders->setCurrentIndex(1);
-    grabDialog(&dlg, QStringLiteral("connection-access"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("connection-access"));
     dlg.tabProviders->setCurrentIndex(2);
-    grabDialog(&dlg, QStringLiteral("connection-oracle"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("connection-oracle"));
 }
 
 QTEST_MAIN(TestFrmConnection)

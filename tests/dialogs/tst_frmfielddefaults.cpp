@@ -28,7 +28,7 @@ private Q_SLOTS:
     void cancelWritesNothing();
     void colours();
     void fontDialog();
-    void grabs();
+    void layoutFits();
 };
 
 void TestFrmFieldDefaults::lists()
@@ -218,13 +218,13 @@ void TestFrmFieldDefaults::fontDialog()
     QCOMPARE(report.fieldDefaults().TextColor, 0x00FF00);
 }
 
-void TestFrmFieldDefaults::grabs()
+void TestFrmFieldDefaults::layoutFits()
 {
     Vorbook report;
     report.fieldDefaults().TextFont().Name = QStringLiteral("Arial");
     frmFieldDefaults dlg(RecordedServices().services());
     dlg.Init(&report);
-    grabDialog(&dlg, QStringLiteral("field-defaults"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("field-defaults"));
 }
 
 QTEST_MAIN(TestFrmFieldDefaults)

@@ -72,7 +72,7 @@ private Q_SLOTS:
     void updateWritesEverything();
     void hiddenSettingsAreCarried();
     void queryBuilder();
-    void grabs();
+    void layoutFits();
 };
 
 void TestFrmGroupProperties::initFillsTheControls()
@@ -385,14 +385,14 @@ void TestFrmGroupProperties::queryBuilder()
     QCOMPARE(groupQueries(f.group), QStringList{QStringLiteral("Main=SELECT a FROM t")});
 }
 
-void TestFrmGroupProperties::grabs()
+void TestFrmGroupProperties::layoutFits()
 {
     Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT id, name FROM customers")},
                {QStringLiteral("Lines"), QStringLiteral("SELECT * FROM lines")}});
     f.group->DataSourceType = 1;
     frmGroupProperties dlg(f.rec.services());
     dlg.Init(&f.report, f.group);
-    grabDialog(&dlg, QStringLiteral("group-properties"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("group-properties"));
 }
 
 QTEST_MAIN(TestFrmGroupProperties)

@@ -66,7 +66,7 @@ private Q_SLOTS:
     void scriptWindow_data();
     void scriptWindow();
     void scriptBoxesKnowTheirObjects();
-    void grabs();
+    void layoutFits();
 
 private:
     QTemporaryDir m_dir;
@@ -579,16 +579,16 @@ void TestFrmReportProperties::scriptBoxesKnowTheirObjects()
         QCOMPARE(box->model().variableNames(), names);
 }
 
-void TestFrmReportProperties::grabs()
+void TestFrmReportProperties::layoutFits()
 {
     Vorbook report;
     report.Name = QStringLiteral("Sales");
     report.sConnectionString = QStringLiteral("Provider=SQLite;Data Source=a.db;Password=pw");
     frmReportProperties dlg(RecordedServices().services());
     dlg.Init(&report);
-    grabDialog(&dlg, QStringLiteral("report-properties"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("report-properties"));
     dlg.tabFrames->setCurrentIndex(1);
-    grabDialog(&dlg, QStringLiteral("report-prescript"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("report-prescript"));
 }
 
 QTEST_MAIN(TestFrmReportProperties)

@@ -89,7 +89,7 @@ private Q_SLOTS:
     void menuDeleteOnlyOnYes_data();
     void menuDeleteOnlyOnYes();
     void menuMoves();
-    void grabs();
+    void layoutFits();
 };
 
 void TestFrmSectionProperties::controlsPerType_data()
@@ -579,7 +579,7 @@ void TestFrmSectionProperties::menuMoves()
     QCOMPARE(order(), QStringLiteral("bac"));
 }
 
-void TestFrmSectionProperties::grabs()
+void TestFrmSectionProperties::layoutFits()
 {
     Fixture f;
     VorSection* body = f.section(1);
@@ -587,16 +587,16 @@ void TestFrmSectionProperties::grabs()
                       QStringLiteral("OrderNo"), 1);
     frmSectionProperties dlg(f.rec.services());
     dlg.Init(&f.report, body, f.band(body));
-    grabDialog(&dlg, QStringLiteral("section-body"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("section-body"));
     frmSectionProperties header(f.rec.services());
     header.Init(&f.report, f.section(0), f.band(f.section(0)));
-    grabDialog(&header, QStringLiteral("section-header"));
+    VOR_VERIFY_LAYOUT(header, QStringLiteral("section-header"));
     frmSectionMenus list(f.rec.services());
     list.Init(body);
-    grabDialog(&list, QStringLiteral("section-menus"));
+    VOR_VERIFY_LAYOUT(list, QStringLiteral("section-menus"));
     frmSectionMenu entry(f.rec.services());
     entry.Init(body, body->Menus().Item(vb::Variant::fromLong(1)));
-    grabDialog(&entry, QStringLiteral("section-menu-entry"));
+    VOR_VERIFY_LAYOUT(entry, QStringLiteral("section-menu-entry"));
 }
 
 QTEST_MAIN(TestFrmSectionProperties)

@@ -53,7 +53,7 @@ private Q_SLOTS:
     void openFile_data();
     void openFile();
     void keys();
-    void layoutShot();
+    void layoutFits();
 };
 
 void TestRTFProperties::initialValues()
@@ -382,7 +382,7 @@ void TestRTFProperties::keys()
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
 }
 
-void TestRTFProperties::layoutShot()
+void TestRTFProperties::layoutFits()
 {
     EditorFixture f;
     auto a = rtf(f, 10, 5, 120, 40);
@@ -391,7 +391,7 @@ void TestRTFProperties::layoutShot()
     select({a});
     frmRTFProperties dlg;
     dlg.load(f.report, f.objs());
-    shoot(dlg, QStringLiteral("rtf-properties"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("rtf-properties"));
     dlg.adjustSize();
     for (QWidget* w : dlg.findChildren<QWidget*>())
         if (w->isVisibleTo(&dlg) && w->parentWidget() == &dlg)

@@ -21,7 +21,7 @@ private Q_SLOTS:
     void refusedLineWidth();
     void newShapesTakeTheDefaults();
     void help();
-    void layoutShot();
+    void layoutFits();
 };
 
 void TestShapeDefaults::initialValues()
@@ -156,12 +156,12 @@ void TestShapeDefaults::help()
     QCOMPARE(rec.helpPages, QStringList(2, QStringLiteral("Object defaults.htm")));
 }
 
-void TestShapeDefaults::layoutShot()
+void TestShapeDefaults::layoutFits()
 {
     EditingFixture f;
     frmShapeDefaults dlg;
     dlg.Init(&f.report);
-    shoot(dlg, QStringLiteral("shape-defaults"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("shape-defaults"));
 }
 
 QTEST_MAIN(TestShapeDefaults)

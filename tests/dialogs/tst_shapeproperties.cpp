@@ -34,7 +34,7 @@ private Q_SLOTS:
     void applyClearsRedo();
     void colourCancelledChangesNothing();
     void keys();
-    void layoutShot();
+    void layoutFits();
 };
 
 void TestShapeProperties::initialValues()
@@ -478,7 +478,7 @@ void TestShapeProperties::keys()
     QCOMPARE(f.undoCount(), 0);
 }
 
-void TestShapeProperties::layoutShot()
+void TestShapeProperties::layoutFits()
 {
     EditorFixture f;
     auto a = f.rect(10, 20, 110, 60);
@@ -486,7 +486,7 @@ void TestShapeProperties::layoutShot()
     select({a});
     frmShapeProperties dlg;
     dlg.load(f.report, f.objs());
-    shoot(dlg, QStringLiteral("shape-properties"));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("shape-properties"));
     // Nothing is cut off: every control fits inside the dialog.
     dlg.adjustSize();
     for (QWidget* w : dlg.findChildren<QWidget*>())

@@ -1,0 +1,98 @@
+// The dialog kit: the wait cursor comes back on every way out and only once, a report
+// font becomes the screen font it stands for, and the "Definition" frame holds its boxes
+// under the names the dialog tests find them by.
+#include "report/KelFont.h"
+#include "widgets/DialogKit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QtTest>
+#include <stdexcept>
+
+class TestDialogKit : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void waitCursorRestoresOnce();
+    void waitCursorRestoresOnThrow();
+    void fontOfKelFont_data();
+    void fontOfKelFont();
+    void definitionFrame();
+};
+
+void TestDialogKit::waitCursorRestoresOnce()
+{
+    QApplication::setOverrideCursor(Qt::CrossCursor); // the caller's own
+    {
+        dialogkit::WaitCursor wait;
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        wait.restore();
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+        wait.restore(); // a second restore must not take the caller's cursor away
+    }
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QApplication::restoreOverrideCursor();
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestDialogKit::waitCursorRestoresOnThrow()
+{
+    try {
+        const dialogkit::WaitCursor wait;
+        throw std::runtime_error("failed");
+    } catch (const std::runtime_error&) {
+    }
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestDialogKit::fontOfKelFont_data()
+{
+    QTest::addColumn<float>("size");
+    QTest::addColumn<bool>("styled");
+    QTest::newRow("sized, every style") << 13.5f << true;
+    QTest::newRow("no size, plain") << 0.0f << false;
+}
+
+void TestDialogKit::fontOfKelFont()
+{
+    QFETCH(float, size);
+    QFETCH(bool, styled);
+    KelFont k;
+    k.Name = QStringLiteral("DejaVu Sans");
+    k.Size = size;
+    k.Bold = k.Italic = k.Underline = k.Strikethrough = styled;
+    const QFont f = dialogkit::toQFont(k);
+    QCOMPARE(f.family(), QStringLiteral("DejaVu Sans"));
+    // A font without a size keeps the size a font of that family is made with.
+    QCOMPARE(f.pointSizeF(), size > 0 ? double(size) : QFont(k.Name).pointSizeF());
+    QCOMPARE(f.bold(), styled);
+    QCOMPARE(f.italic(), styled);
+    QCOMPARE(f.underline(), styled);
+    QCOMPARE(f.strikeOut(), styled);
+}
+
+void TestDialogKit::definitionFrame()
+{
+    QDialog dialog;
+    auto* name = new QLineEdit(&dialog);
+    const dialogkit::DefinitionFrame d = dialogkit::definitionFrame(&dialog, name);
+    QCOMPARE(d.frame->title(), QStringLiteral("Definition"));
+    QCOMPARE(name->parentWidget(), d.frame);
+    const std::pair<QLineEdit*, const char*> boxes[] = {
+        {d.left, "txtLeft"}, {d.top, "txtTop"}, {d.width, "txtWidth"}, {d.height, "txtHeight"}};
+    for (const auto& [box, objectName] : boxes) {
+        QCOMPARE(box->parentWidget(), d.frame);
+        QCOMPARE(box->objectName(), QString::fromLatin1(objectName));
+        QCOMPARE(box->maxLength(), 4);
+        QCOMPARE(box->maximumWidth(), 70);
+    }
+    QCOMPARE(d.visible->text(), QStringLiteral("Visible"));
+    QCOMPARE(d.visible->objectName(), QStringLiteral("chkVisible"));
+}
+
+QTEST_MAIN(TestDialogKit)
+#include "tst_dialogkit.moc"

@@ -1,0 +1,139 @@
+#include "widgets/DialogKit.h"
+
+#include "report/KelFont.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace dialogkit {
+
+QPushButton* button(const QString& text, QWidget* parent, const char* name)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    return e;
+}
+
+QLineEdit* numberBox(QWidget* parent, const char* name, int digits)
+{
+    QLineEdit* e = lineEdit(parent, name, digits);
+    e->setMaximumWidth(70);
+    return e;
+}
+
+QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name)
+{
+    auto* c = new QCheckBox(text, parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
+}
+
+QLabel* label(const QString& text, QWidget* parent)
+{
+    return new QLabel(text, parent);
+}
+
+QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& entries,
+                        ListHeight height)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QString::fromLatin1(name));
+    c->addItems(entries);
+    if (height == ListHeight::AllEntries)
+        c->setMaxVisibleItems(int(entries.size()));
+    return c;
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right)
+{
+    auto* layout = new QHBoxLayout;
+    for (QWidget* w : left)
+        layout->addWidget(w);
+    layout->addStretch();
+    for (QWidget* w : right)
+        layout->addWidget(w);
+    return layout;
+}
+
+void addLabelled(QGridLayout* grid, int row, int column, const QString& caption, QWidget* field,
+                 int span)
+{
+    QWidget* parent = grid->parentWidget() ? grid->parentWidget() : field->parentWidget();
+    grid->addWidget(label(caption, parent), row, column);
+    grid->addWidget(field, row, column + 1, 1, span);
+}
+
+void bindHelp(QWidget* dialog, QPushButton* helpButton, std::function<void()> help)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), dialog);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, dialog, help);
+    QObject::connect(helpButton, &QPushButton::clicked, dialog, std::move(help));
+}
+
+DefinitionFrame definitionFrame(QWidget* dialog, QLineEdit* name)
+{
+    DefinitionFrame d;
+    d.frame = new QGroupBox(QStringLiteral("Definition"), dialog);
+    name->setParent(d.frame);
+    d.left = numberBox(d.frame, "txtLeft", 4);
+    d.top = numberBox(d.frame, "txtTop", 4);
+    d.width = numberBox(d.frame, "txtWidth", 4);
+    d.height = numberBox(d.frame, "txtHeight", 4);
+    d.visible = checkBox(QStringLiteral("Visible"), d.frame, "chkVisible");
+    d.grid = new QGridLayout(d.frame);
+    addLabelled(d.grid, 0, 0, QStringLiteral("Name:"), name, 3);
+    d.grid->addWidget(d.visible, 0, 5);
+    addLabelled(d.grid, 1, 0, QStringLiteral("Left:"), d.left);
+    addLabelled(d.grid, 1, 2, QStringLiteral("Top:"), d.top);
+    return d;
+}
+
+QFont toQFont(const KelFont& font)
+{
+    QFont f(font.Name);
+    if (font.Size > 0)
+        f.setPointSizeF(font.Size);
+    f.setBold(font.Bold);
+    f.setItalic(font.Italic);
+    f.setUnderline(font.Underline);
+    f.setStrikeOut(font.Strikethrough);
+    return f;
+}
+
+WaitCursor::WaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    restore();
+}
+
+void WaitCursor::restore()
+{
+    if (m_on)
+        QApplication::restoreOverrideCursor();
+    m_on = false;
+}
+
+} // namespace dialogkit
