@@ -7,6 +7,7 @@
 #include "platform/help/HelpViewer.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
+#include "widgets/DialogKit.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -64,14 +65,12 @@ frmObjectsList::frmObjectsList(QWidget* owner) : QDialog(owner)
     lvwObjects = listView(this, 3);
     lvwObjects->setObjectName(QStringLiteral("lvwObjects"));
     lvwObjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* lblSections = new QLabel(QStringLiteral("&Sections"), this);
-    lblSections->setBuddy(lvwSections);
-    auto* lblObjects = new QLabel(QStringLiteral("&Objects"), this);
-    lblObjects->setBuddy(lvwObjects);
-    cmdHelp = new QPushButton(QStringLiteral("&Help..."), this);
-    cmdSelect = new QPushButton(QStringLiteral("S&elect"), this);
+    auto* lblSections = dialogkit::label(QStringLiteral("&Sections"), this, lvwSections);
+    auto* lblObjects = dialogkit::label(QStringLiteral("&Objects"), this, lvwObjects);
+    cmdHelp = dialogkit::focusButton(QStringLiteral("&Help..."), this, "cmdHelp");
+    cmdSelect = dialogkit::focusButton(QStringLiteral("S&elect"), this, "cmdSelect");
     cmdSelect->setDefault(true);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose = dialogkit::focusButton(QStringLiteral("&Close"), this, "cmdClose");
     cmdSelect->setEnabled(false);
 
     auto* grid = new QGridLayout(this);
@@ -79,12 +78,7 @@ frmObjectsList::frmObjectsList(QWidget* owner) : QDialog(owner)
     grid->addWidget(lblObjects, 0, 1);
     grid->addWidget(lvwSections, 1, 0);
     grid->addWidget(lvwObjects, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdHelp);
-    buttons->addStretch();
-    buttons->addWidget(cmdSelect);
-    buttons->addWidget(cmdClose);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(dialogkit::row({cmdHelp}, {cmdSelect, cmdClose}), 2, 0, 1, 2);
     lvwSections->setFixedSize(200, 260);
     lvwObjects->setFixedSize(320, 260);
     // Column widths by the list's width less 20 pixels: the kind code's column is

@@ -77,7 +77,7 @@ void addLabelled(QGridLayout* grid, int row, int column, const QString& caption,
                  int span)
 {
     QWidget* parent = grid->parentWidget() ? grid->parentWidget() : field->parentWidget();
-    grid->addWidget(label(caption, parent), row, column);
+    grid->addWidget(label(caption, parent, field), row, column);
     grid->addWidget(field, row, column + 1, 1, span);
 }
 
@@ -134,6 +134,28 @@ void WaitCursor::restore()
     if (m_on)
         QApplication::restoreOverrideCursor();
     m_on = false;
+}
+
+QPushButton* focusButton(const QString& text, QWidget* parent, const char* name)
+{
+    QPushButton* b = button(text, parent, name);
+    b->setAutoDefault(true);
+    return b;
+}
+
+QLabel* label(const QString& text, QWidget* parent, QWidget* buddy)
+{
+    QLabel* l = label(text, parent);
+    l->setBuddy(buddy);
+    return l;
+}
+
+QComboBox* editableList(QWidget* parent, const char* name, const QStringList& entries)
+{
+    QComboBox* c = dropDownList(parent, name, entries);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
 }
 
 } // namespace dialogkit

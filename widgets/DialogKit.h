@@ -44,7 +44,7 @@ QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& en
 // A row of widgets: `left` at the left, `right` at the right.
 QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right = {});
 // A labelled row of a grid: the caption at (`row`, `column`), the field right of it over
-// `span` columns.
+// `span` columns; the caption's & letter moves the focus to the field.
 void addLabelled(QGridLayout* grid, int row, int column, const QString& caption, QWidget* field,
                  int span = 1);
 
@@ -85,5 +85,16 @@ public:
 private:
     bool m_on = true;
 };
+
+// A button that Enter presses while it has the focus (elsewhere Enter presses the
+// dialog's default button): how a dialog's buttons answer unless it says otherwise.
+QPushButton* focusButton(const QString& text, QWidget* parent, const char* name);
+
+// A caption whose & letter moves the focus to `buddy`.
+QLabel* label(const QString& text, QWidget* parent, QWidget* buddy);
+
+// An editable drop-down list: the text typed is the value and `entries` are
+// suggestions; Enter leaves the list as it is.
+QComboBox* editableList(QWidget* parent, const char* name, const QStringList& entries = {});
 
 } // namespace dialogkit

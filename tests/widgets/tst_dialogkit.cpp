@@ -6,9 +6,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <stdexcept>
 
@@ -21,6 +26,10 @@ private Q_SLOTS:
     void fontOfKelFont_data();
     void fontOfKelFont();
     void definitionFrame();
+    void enterPresses_data();
+    void enterPresses();
+    void captionLetterFocusesField();
+    void editableListKeepsItsEntries();
 };
 
 void TestDialogKit::waitCursorRestoresOnce()
@@ -92,6 +101,84 @@ void TestDialogKit::definitionFrame()
     }
     QCOMPARE(d.visible->text(), QStringLiteral("Visible"));
     QCOMPARE(d.visible->objectName(), QStringLiteral("chkVisible"));
+}
+
+// Enter in a dialog presses the focused button when it answers Enter (focusButton),
+// the dialog's default button otherwise.
+void TestDialogKit::enterPresses_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("box: the default") << "txtName"
+                                      << "cmdOK";
+    QTest::newRow("focus button: itself") << "cmdHelp"
+                                          << "cmdHelp";
+    QTest::newRow("plain button: the default") << "cmdCancel"
+                                               << "cmdOK";
+}
+
+void TestDialogKit::enterPresses()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, pressed);
+    QDialog dialog;
+    QLineEdit* name = dialogkit::lineEdit(&dialog, "txtName");
+    QPushButton* ok = dialogkit::focusButton(QStringLiteral("&OK"), &dialog, "cmdOK");
+    ok->setDefault(true);
+    QPushButton* help = dialogkit::focusButton(QStringLiteral("&Help"), &dialog, "cmdHelp");
+    QPushButton* cancel = dialogkit::button(QStringLiteral("Cancel"), &dialog, "cmdCancel");
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(name);
+    layout->addLayout(dialogkit::row({help}, {ok, cancel}));
+    QStringList clicked;
+    for (QPushButton* b : {ok, help, cancel})
+        connect(b, &QPushButton::clicked, &dialog, [&clicked, b] { clicked << b->objectName(); });
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* w = dialog.findChild<QWidget*>(focus);
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+    QCOMPARE(clicked, QStringList{pressed});
+}
+
+// A labelled row's caption and a caption given its field move the focus there with
+// Alt and their & letter.
+void TestDialogKit::captionLetterFocusesField()
+{
+    QDialog dialog;
+    QLineEdit* first = dialogkit::lineEdit(&dialog, "txtFirst");
+    QLineEdit* second = dialogkit::lineEdit(&dialog, "txtSecond");
+    QComboBox* third = dialogkit::dropDownList(&dialog, "cboThird", {QStringLiteral("a")});
+    auto* grid = new QGridLayout(&dialog);
+    dialogkit::addLabelled(grid, 0, 0, QStringLiteral("&Name:"), first);
+    dialogkit::addLabelled(grid, 1, 0, QStringLiteral("&Width:"), second);
+    grid->addWidget(dialogkit::label(QStringLiteral("&Kind:"), &dialog, third), 2, 0);
+    grid->addWidget(third, 2, 1);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const std::pair<Qt::Key, QWidget*> keys[] = {
+        {Qt::Key_W, second}, {Qt::Key_K, third}, {Qt::Key_N, first}};
+    for (const auto& [key, field] : keys) {
+        QTest::keyClick(&dialog, key, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+}
+
+// The text typed into an editable list is its value; Enter adds it to no list.
+void TestDialogKit::editableListKeepsItsEntries()
+{
+    QDialog dialog;
+    QComboBox* list = dialogkit::editableList(&dialog, "cboFormat",
+                                              {QStringLiteral("#,##0"), QStringLiteral("NOCR")});
+    QCOMPARE(list->objectName(), QStringLiteral("cboFormat"));
+    dialog.show();
+    list->lineEdit()->clear();
+    QTest::keyClicks(list->lineEdit(), QStringLiteral("0.00"));
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    QCOMPARE(list->currentText(), QStringLiteral("0.00"));
+    QCOMPARE(list->count(), 2);
 }
 
 QTEST_MAIN(TestDialogKit)
