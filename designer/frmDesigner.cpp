@@ -101,6 +101,7 @@ frmDesigner::frmDesigner(frmVorlane* main, DesignerServices services, DataTypeDe
     for (int i = 0; i < 3; ++i) {
         m_panels[i] = dialogkit::label(QString(), m_statusBar);
         m_panels[i]->setObjectName(QStringLiteral("sbStatusPanel%1").arg(i + 1));
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[i]->setIndent(3);
         m_panels[i]->setMouseTracking(true);
         m_panels[i]->installEventFilter(this);
