@@ -77,7 +77,7 @@ void addLabelled(QGridLayout* grid, int row, int column, const QString& caption,
                  int span)
 {
     QWidget* parent = grid->parentWidget() ? grid->parentWidget() : field->parentWidget();
-    grid->addWidget(label(caption, parent, field), row, column);
+    grid->addWidget(label(caption, parent), row, column);
     grid->addWidget(field, row, column + 1, 1, span);
 }
 
@@ -148,6 +148,13 @@ QLabel* label(const QString& text, QWidget* parent, QWidget* buddy)
     QLabel* l = label(text, parent);
     l->setBuddy(buddy);
     return l;
+}
+
+void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& caption,
+                      QWidget* field, int span)
+{
+    addLabelled(grid, row, column, caption, field, span);
+    qobject_cast<QLabel*>(grid->itemAtPosition(row, column)->widget())->setBuddy(field);
 }
 
 QComboBox* editableList(QWidget* parent, const char* name, const QStringList& entries)

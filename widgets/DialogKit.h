@@ -44,7 +44,7 @@ QComboBox* dropDownList(QWidget* parent, const char* name, const QStringList& en
 // A row of widgets: `left` at the left, `right` at the right.
 QHBoxLayout* row(std::initializer_list<QWidget*> left, std::initializer_list<QWidget*> right = {});
 // A labelled row of a grid: the caption at (`row`, `column`), the field right of it over
-// `span` columns; the caption's & letter moves the focus to the field.
+// `span` columns.
 void addLabelled(QGridLayout* grid, int row, int column, const QString& caption, QWidget* field,
                  int span = 1);
 
@@ -92,6 +92,11 @@ QPushButton* focusButton(const QString& text, QWidget* parent, const char* name)
 
 // A caption whose & letter moves the focus to `buddy`.
 QLabel* label(const QString& text, QWidget* parent, QWidget* buddy);
+
+// addLabelled with the caption made the field's label: its & letter moves the focus to
+// the field, and assistive tools read the caption as the field's name.
+void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& caption,
+                      QWidget* field, int span = 1);
 
 // An editable drop-down list: the text typed is the value and `entries` are
 // suggestions; Enter leaves the list as it is.

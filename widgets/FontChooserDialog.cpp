@@ -42,14 +42,14 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
     m_sample->setAlignment(Qt::AlignCenter);
 
     auto* form = new QGridLayout;
-    dialogkit::addLabelled(form, 0, 0, tr("&Font:"), m_family);
-    dialogkit::addLabelled(form, 1, 0, tr("&Size:"), m_size);
+    dialogkit::addLabelledBuddy(form, 0, 0, tr("&Font:"), m_family);
+    dialogkit::addLabelledBuddy(form, 1, 0, tr("&Size:"), m_size);
     auto* styles = new QVBoxLayout;
     for (QCheckBox* box : {m_bold, m_italic, m_underline, m_strikeOut})
         styles->addWidget(box);
     form->addWidget(dialogkit::label(tr("Style:"), this), 2, 0, Qt::AlignTop);
     form->addLayout(styles, 2, 1);
-    dialogkit::addLabelled(form, 3, 0, tr("&Color:"), m_colorButton);
+    dialogkit::addLabelledBuddy(form, 3, 0, tr("&Color:"), m_colorButton);
     form->setColumnStretch(1, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);

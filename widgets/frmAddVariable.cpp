@@ -18,9 +18,9 @@ frmAddVariable::frmAddVariable(QWidget* parent) : QDialog(parent), m_ask(message
     m_references = dialogkit::dropDownList(this, "cboReferences", {});
     m_interfaces = dialogkit::dropDownList(this, "cboInterfaces", {});
     auto* form = new QGridLayout;
-    dialogkit::addLabelled(form, 0, 0, tr("Variable Name:"), m_name);
-    dialogkit::addLabelled(form, 1, 0, tr("References:"), m_references);
-    dialogkit::addLabelled(form, 2, 0, tr("Interfaces:"), m_interfaces);
+    dialogkit::addLabelledBuddy(form, 0, 0, tr("Variable Name:"), m_name);
+    dialogkit::addLabelledBuddy(form, 1, 0, tr("References:"), m_references);
+    dialogkit::addLabelledBuddy(form, 2, 0, tr("Interfaces:"), m_interfaces);
     form->setColumnStretch(1, 1);
     auto* ok = dialogkit::focusButton(tr("&Add"), this, "cmdAdd");
     ok->setDefault(true);

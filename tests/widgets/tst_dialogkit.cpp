@@ -4,6 +4,7 @@
 #include "report/KelFont.h"
 #include "widgets/DialogKit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -142,28 +143,27 @@ void TestDialogKit::enterPresses()
     QCOMPARE(clicked, QStringList{pressed});
 }
 
-// A labelled row's caption and a caption given its field move the focus there with
-// Alt and their & letter.
+// A caption given its field (as a label or a labelled row) moves the focus there with
+// Alt and its & letter, and names the field for assistive tools.
 void TestDialogKit::captionLetterFocusesField()
 {
     QDialog dialog;
     QLineEdit* first = dialogkit::lineEdit(&dialog, "txtFirst");
-    QLineEdit* second = dialogkit::lineEdit(&dialog, "txtSecond");
-    QComboBox* third = dialogkit::dropDownList(&dialog, "cboThird", {QStringLiteral("a")});
+    QComboBox* second = dialogkit::dropDownList(&dialog, "cboSecond", {QStringLiteral("a")});
     auto* grid = new QGridLayout(&dialog);
-    dialogkit::addLabelled(grid, 0, 0, QStringLiteral("&Name:"), first);
-    dialogkit::addLabelled(grid, 1, 0, QStringLiteral("&Width:"), second);
-    grid->addWidget(dialogkit::label(QStringLiteral("&Kind:"), &dialog, third), 2, 0);
-    grid->addWidget(third, 2, 1);
+    dialogkit::addLabelledBuddy(grid, 0, 0, QStringLiteral("&Name:"), first);
+    grid->addWidget(dialogkit::label(QStringLiteral("&Kind:"), &dialog, second), 1, 0);
+    grid->addWidget(second, 1, 1);
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    const std::pair<Qt::Key, QWidget*> keys[] = {
-        {Qt::Key_W, second}, {Qt::Key_K, third}, {Qt::Key_N, first}};
+    const std::pair<Qt::Key, QWidget*> keys[] = {{Qt::Key_K, second}, {Qt::Key_N, first}};
     for (const auto& [key, field] : keys) {
         QTest::keyClick(&dialog, key, Qt::AltModifier);
         QCOMPARE(QApplication::focusWidget(), field);
     }
+    QCOMPARE(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name),
+             QStringLiteral("Name:"));
 }
 
 // The text typed into an editable list is its value; Enter adds it to no list.
