@@ -126,16 +126,12 @@ bool PropertyDialogBase::pickColor(ColorLabel* label)
     return true;
 }
 
-namespace {
-
 ColorLabel* colorLabel(QWidget* parent, const char* name)
 {
     auto* label = new ColorLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
-
-} // namespace
 
 LineStyleFrame lineStyleFrame(QWidget* parent, const QString& title, const QStringList& styles,
                               StyleRow styleRow)

@@ -46,6 +46,9 @@ private:
     qint32 m_color = 0;
 };
 
+// A colour label named `name` (the name its dialog's tests find it by).
+ColorLabel* colorLabel(QWidget* parent, const char* name);
+
 // The frame of the pen ("Border", or "Line") with the boxes txtDrawWidth, lblForeColor and
 // cbDrawStyle under "Width:", "Color:" and "Style:", and the frame "Fill" with lblFillColor
 // and cbFillStyle under "Color:" and "Style:": the same frames in the object dialogs and the

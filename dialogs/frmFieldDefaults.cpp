@@ -50,8 +50,7 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
     lblFontName->setObjectName(QStringLiteral("lblFontName"));
     lblFontName->setFrameShape(QFrame::StyledPanel);
     lblFontName->setMinimumHeight(28);
-    lblTextColor = new ColorLabel(text);
-    lblTextColor->setObjectName(QStringLiteral("lblTextColor"));
+    lblTextColor = colorLabel(text, "lblTextColor");
     cbHorzAlign = dropDownList(
         text, "cbHorzAlign",
         {QStringLiteral("0-Left"), QStringLiteral("1-Center"), QStringLiteral("2-Right")});

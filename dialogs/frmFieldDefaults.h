@@ -1,12 +1,11 @@
 #pragma once
 
 #include "dialogs/DialogServices.h"
+#include "dialogs/ObjectDialog.h"
 #include "report/KelFont.h"
 
 #include <QDialog>
 
-class ClickLabel;
-class ColorLabel;
 class QCheckBox;
 class QComboBox;
 class QLabel;

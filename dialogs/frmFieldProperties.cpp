@@ -158,8 +158,7 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
         ListHeight::AllEntries);
     txtTextFormat->setEditable(true);
     txtTextFormat->setInsertPolicy(QComboBox::NoInsert);
-    lblTextColor = new ColorLabel(text);
-    lblTextColor->setObjectName(QStringLiteral("lblTextColor"));
+    lblTextColor = colorLabel(text, "lblTextColor");
     lblFontName = new ClickLabel(text);
     lblFontName->setObjectName(QStringLiteral("lblFontName"));
     lblFontName->setFrameShape(QFrame::Panel);

@@ -8,6 +8,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/ReportParameters.h"
 #include "report/Vorbook.h"
+#include "tests/dialogs/DialogLayout.h"
 #include "tests/support/ReportFixtures.h"
 
 #include <QCheckBox>
