@@ -1,6 +1,8 @@
 // The dialog kit: the wait cursor comes back on every way out and only once, a report
 // font becomes the screen font it stands for, and the "Definition" frame holds its boxes
-// under the names the dialog tests find them by.
+// under the names the dialog tests find them by; Enter on a focused button presses it or
+// the dialog's default button, as the builder promises, and a caption's access key moves
+// the focus to its buddy.
 #include "report/KelFont.h"
 #include "widgets/DialogKit.h"
 
@@ -8,7 +10,10 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <stdexcept>
 
@@ -21,6 +26,9 @@ private Q_SLOTS:
     void fontOfKelFont_data();
     void fontOfKelFont();
     void definitionFrame();
+    void enterOnFocusedButton_data();
+    void enterOnFocusedButton();
+    void buddyCaptionKey();
 };
 
 void TestDialogKit::waitCursorRestoresOnce()
@@ -92,6 +100,58 @@ void TestDialogKit::definitionFrame()
     }
     QCOMPARE(d.visible->text(), QStringLiteral("Visible"));
     QCOMPARE(d.visible->objectName(), QStringLiteral("chkVisible"));
+}
+
+void TestDialogKit::enterOnFocusedButton_data()
+{
+    QTest::addColumn<bool>("command");
+    QTest::addColumn<QString>("pressed");
+    QTest::newRow("command button: itself") << true << QStringLiteral("other");
+    QTest::newRow("button: the default one") << false << QStringLiteral("ok");
+}
+
+void TestDialogKit::enterOnFocusedButton()
+{
+    QFETCH(bool, command);
+    QFETCH(QString, pressed);
+    QDialog dialog;
+    QPushButton* ok = dialogkit::button(QStringLiteral("OK"), &dialog, "ok");
+    ok->setDefault(true);
+    QPushButton* other = command
+                             ? dialogkit::commandButton(QStringLiteral("Other"), &dialog, "other")
+                             : dialogkit::button(QStringLiteral("Other"), &dialog, "other");
+    QCOMPARE(other->objectName(), QStringLiteral("other"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(ok);
+    layout->addWidget(other);
+    QStringList clicks;
+    for (QPushButton* b : {ok, other})
+        QObject::connect(b, &QPushButton::clicked, &dialog,
+                         [&clicks, b] { clicks << b->objectName(); });
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Return);
+    QCOMPARE(clicks, QStringList{pressed});
+}
+
+void TestDialogKit::buddyCaptionKey()
+{
+    QDialog dialog;
+    QLineEdit* first = dialogkit::lineEdit(&dialog, "first");
+    QLineEdit* name = dialogkit::lineEdit(&dialog, "name");
+    QLabel* caption = dialogkit::buddyLabel(QStringLiteral("&Name:"), name, &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(first);
+    layout->addWidget(caption);
+    layout->addWidget(name);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    first->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), name);
 }
 
 QTEST_MAIN(TestDialogKit)
