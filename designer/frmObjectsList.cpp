@@ -19,16 +19,6 @@
 namespace {
 const QString HelpTopic = QStringLiteral("Object list and object accessibility.htm");
 
-QTreeWidget* listView(QWidget* parent, int columns)
-{
-    auto* v = new QTreeWidget(parent);
-    v->setColumnCount(columns);
-    v->setHeaderHidden(true);
-    v->setRootIsDecorated(false);
-    v->setAllColumnsShowFocus(true);
-    return v;
-}
-
 // The kind code (the sort key: text objects first, then lines, rectangles, circles)
 // and the kind's name.
 std::pair<QString, QString> kindOf(const IVorObject& o)
@@ -60,17 +50,17 @@ frmObjectsList::frmObjectsList(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Object List"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    lvwSections = listView(this, 1);
-    lvwSections->setObjectName(QStringLiteral("lvwSections"));
-    lvwObjects = listView(this, 3);
-    lvwObjects->setObjectName(QStringLiteral("lvwObjects"));
+    lvwSections = dialogkit::listView(this, "lvwSections", 1);
+    lvwObjects = dialogkit::listView(this, "lvwObjects", 3);
+    for (QTreeWidget* list : {lvwSections, lvwObjects})
+        list->setAllColumnsShowFocus(true);
     lvwObjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* lblSections = dialogkit::label(QStringLiteral("&Sections"), this, lvwSections);
-    auto* lblObjects = dialogkit::label(QStringLiteral("&Objects"), this, lvwObjects);
-    cmdHelp = dialogkit::focusButton(QStringLiteral("&Help..."), this, "cmdHelp");
-    cmdSelect = dialogkit::focusButton(QStringLiteral("S&elect"), this, "cmdSelect");
+    auto* lblSections = dialogkit::buddyLabel(QStringLiteral("&Sections"), lvwSections, this);
+    auto* lblObjects = dialogkit::buddyLabel(QStringLiteral("&Objects"), lvwObjects, this);
+    cmdHelp = dialogkit::commandButton(QStringLiteral("&Help..."), this, "cmdHelp");
+    cmdSelect = dialogkit::commandButton(QStringLiteral("S&elect"), this, "cmdSelect");
     cmdSelect->setDefault(true);
-    cmdClose = dialogkit::focusButton(QStringLiteral("&Close"), this, "cmdClose");
+    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), this, "cmdClose");
     cmdSelect->setEnabled(false);
 
     auto* grid = new QGridLayout(this);

@@ -1,6 +1,7 @@
 #include "dialogs/DialogHelpers.h"
 
 #include "report/SqlText.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 #include <QTreeWidget>
@@ -34,11 +35,7 @@ QTreeWidgetItem* FindListViewItem(QTreeWidget* list, const QString& key, bool ig
 
 QTreeWidget* makeNameList(QWidget* parent, const char* objectName, int columns)
 {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(QLatin1String(objectName));
-    list->setColumnCount(columns);
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
+    QTreeWidget* list = dialogkit::listView(parent, objectName, columns);
     list->setFont(QFont(QStringLiteral("Verdana")));
     return list;
 }

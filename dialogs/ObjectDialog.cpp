@@ -126,35 +126,76 @@ bool PropertyDialogBase::pickColor(ColorLabel* label)
     return true;
 }
 
+ColorLabel* colorLabel(QWidget* parent, const char* name)
+{
+    auto* label = new ColorLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+LineStyleFrame lineStyleFrame(QWidget* parent, const QString& title, const QStringList& styles,
+                              StyleRow styleRow)
+{
+    // Made in the order of the rows, which is the order of the tab key.
+    LineStyleFrame f;
+    const dialogkit::GridFrame g = dialogkit::gridFrame(title, parent);
+    f.frame = g.frame;
+    const auto addStyle = [&](int row) {
+        f.style = dialogkit::dropDownList(f.frame, "cbDrawStyle", styles,
+                                          dialogkit::ListHeight::AllEntries);
+        dialogkit::addLabelled(g.grid, row, 0, QStringLiteral("Style:"), f.style);
+    };
+    const int first = styleRow == StyleRow::First ? 1 : 0;
+    if (first)
+        addStyle(0);
+    f.width = dialogkit::lineEdit(f.frame, "txtDrawWidth");
+    dialogkit::addLabelled(g.grid, first, 0, QStringLiteral("Width:"), f.width);
+    f.color = colorLabel(f.frame, "lblForeColor");
+    dialogkit::addLabelled(g.grid, first + 1, 0, QStringLiteral("Color:"), f.color);
+    if (!first)
+        addStyle(2);
+    return f;
+}
+
+FillStyleFrame fillStyleFrame(QWidget* parent, StyleRow styleRow)
+{
+    FillStyleFrame f;
+    const dialogkit::GridFrame g = dialogkit::gridFrame(QStringLiteral("Fill"), parent);
+    f.frame = g.frame;
+    const auto addStyle = [&](int row) {
+        f.style =
+            dialogkit::dropDownList(f.frame, "cbFillStyle", PropertyDialogBase::fillStyleItems(),
+                                    dialogkit::ListHeight::AllEntries);
+        dialogkit::addLabelled(g.grid, row, 0, QStringLiteral("Style:"), f.style);
+    };
+    const int first = styleRow == StyleRow::First ? 1 : 0;
+    if (first)
+        addStyle(0);
+    f.color = colorLabel(f.frame, "lblFillColor");
+    dialogkit::addLabelled(g.grid, first, 0, QStringLiteral("Color:"), f.color);
+    if (!first)
+        addStyle(1);
+    g.grid->setRowStretch(2, 1);
+    return f;
+}
+
 QGroupBox* PropertyDialogBase::makeLineFrame(const QString& title, const QStringList& styles,
                                              QLineEdit*& width, ColorLabel*& color,
                                              QComboBox*& style)
 {
-    auto* frame = new QGroupBox(title, this);
-    width = dialogkit::lineEdit(frame, "txtDrawWidth");
-    color = new ColorLabel(frame);
-    color->setObjectName(QStringLiteral("lblForeColor"));
-    style =
-        dialogkit::dropDownList(frame, "cbDrawStyle", styles, dialogkit::ListHeight::AllEntries);
-    auto* grid = new QGridLayout(frame);
-    dialogkit::addLabelled(grid, 0, 0, QStringLiteral("Width:"), width);
-    dialogkit::addLabelled(grid, 1, 0, QStringLiteral("Color:"), color);
-    dialogkit::addLabelled(grid, 2, 0, QStringLiteral("Style:"), style);
-    return frame;
+    const LineStyleFrame f = lineStyleFrame(this, title, styles);
+    width = f.width;
+    color = f.color;
+    style = f.style;
+    return f.frame;
 }
 
 QGroupBox* PropertyDialogBase::makeFillFrame(ColorLabel*& color, QComboBox*& style)
 {
-    auto* frame = new QGroupBox(QStringLiteral("Fill"), this);
-    color = new ColorLabel(frame);
-    color->setObjectName(QStringLiteral("lblFillColor"));
-    style = dialogkit::dropDownList(frame, "cbFillStyle", fillStyleItems(),
-                                    dialogkit::ListHeight::AllEntries);
-    auto* grid = new QGridLayout(frame);
-    dialogkit::addLabelled(grid, 0, 0, QStringLiteral("Color:"), color);
-    dialogkit::addLabelled(grid, 1, 0, QStringLiteral("Style:"), style);
-    grid->setRowStretch(2, 1);
-    return frame;
+    const FillStyleFrame f = fillStyleFrame(this);
+    color = f.color;
+    style = f.style;
+    return f.frame;
 }
 
 ObjectPropertyDialog::ObjectPropertyDialog(QWidget* parent, DialogServices services,
@@ -163,8 +204,7 @@ ObjectPropertyDialog::ObjectPropertyDialog(QWidget* parent, DialogServices servi
     : PropertyDialogBase(parent, std::move(services), helpTopic), m_kind(kind)
 {
     setWindowTitle(caption);
-    cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
-    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+    cmdUpdate = dialogkit::commandButton(QStringLiteral("&Update"), this, "cmdUpdate");
     cmdUpdate->setDefault(true);
     cmdApply = dialogkit::button(QStringLiteral("&Apply"), this, "cmdApply");
     cmdClose = dialogkit::button(QStringLiteral("&Cancel"), this, "cmdClose");
@@ -180,16 +220,9 @@ ObjectPropertyDialog::ObjectPropertyDialog(QWidget* parent, DialogServices servi
 
 QWidget* ObjectPropertyDialog::buttonStrip()
 {
-    auto* strip = new QWidget(this);
-    strip->setObjectName(QStringLiteral("picButtons"));
-    auto* row = new QHBoxLayout(strip);
+    QHBoxLayout* row = dialogkit::row({cmdHelp}, {cmdApply, cmdUpdate, cmdClose});
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(cmdHelp);
-    row->addStretch();
-    row->addWidget(cmdApply);
-    row->addWidget(cmdUpdate);
-    row->addWidget(cmdClose);
-    return strip;
+    return dialogkit::panel(this, "picButtons", row);
 }
 
 bool ObjectPropertyDialog::isMarked(const QWidget* control) const

@@ -46,6 +46,35 @@ private:
     qint32 m_color = 0;
 };
 
+// A colour label named `name` (the name its dialog's tests find it by).
+ColorLabel* colorLabel(QWidget* parent, const char* name);
+
+// The frame of the pen ("Border", or "Line") with the boxes txtDrawWidth, lblForeColor and
+// cbDrawStyle under "Width:", "Color:" and "Style:", and the frame "Fill" with lblFillColor
+// and cbFillStyle under "Color:" and "Style:": the same frames in the object dialogs and the
+// field defaults, which list the style first (`StyleRow::First`).
+enum class StyleRow
+{
+    Last,
+    First
+};
+struct LineStyleFrame
+{
+    QGroupBox* frame = nullptr;
+    QLineEdit* width = nullptr;
+    ColorLabel* color = nullptr;
+    QComboBox* style = nullptr;
+};
+LineStyleFrame lineStyleFrame(QWidget* parent, const QString& title, const QStringList& styles,
+                              StyleRow styleRow = StyleRow::Last);
+struct FillStyleFrame
+{
+    QGroupBox* frame = nullptr;
+    ColorLabel* color = nullptr;
+    QComboBox* style = nullptr;
+};
+FillStyleFrame fillStyleFrame(QWidget* parent, StyleRow styleRow = StyleRow::Last);
+
 // The pieces every property dialog shares: the help key, the colour labels, the
 // message box, the list items and the readings of numeric boxes.
 class PropertyDialogBase : public QDialog

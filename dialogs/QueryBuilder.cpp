@@ -25,11 +25,7 @@ namespace {
 
 QTreeWidget* makeList(QWidget* parent, const char* name, bool checkable)
 {
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(QLatin1String(name));
-    list->setHeaderHidden(true);
-    list->setRootIsDecorated(false);
-    list->setColumnCount(1);
+    QTreeWidget* list = dialogkit::listView(parent, name, 1);
     list->setEditTriggers(checkable ? QAbstractItemView::EditKeyPressed
                                     : QAbstractItemView::NoEditTriggers);
     return list;
@@ -84,36 +80,27 @@ void remember(QTreeWidgetItem* row)
 
 QueryBuilder::QueryBuilder(QWidget* parent) : QWidget(parent)
 {
-    txtConnection = new QLineEdit(this);
-    txtConnection->setObjectName(QStringLiteral("txtConnection"));
+    txtConnection = dialogkit::lineEdit(this, "txtConnection");
     txtConnection->setReadOnly(true);
     lvwTables = makeList(this, "lvwTables", false);
-    chkUserFilter = new QCheckBox(QStringLiteral("Filter By Catalog:"), this);
-    chkUserFilter->setObjectName(QStringLiteral("chkUserFilter"));
+    chkUserFilter =
+        dialogkit::checkBox(QStringLiteral("Filter By Catalog:"), this, "chkUserFilter");
     chkUserFilter->hide();
     lvwFields = makeList(this, "lvwFields", true);
-    chkAll = new QCheckBox(QStringLiteral("Check All"), this);
-    chkAll->setObjectName(QStringLiteral("chkAll"));
-    chkSelectAll = new QCheckBox(QStringLiteral("&Select All"), this);
-    chkSelectAll->setObjectName(QStringLiteral("chkSelectAll"));
-    txtWhere = new QLineEdit(this);
-    txtWhere->setObjectName(QStringLiteral("txtWhere"));
+    chkAll = dialogkit::checkBox(QStringLiteral("Check All"), this, "chkAll");
+    chkSelectAll = dialogkit::checkBox(QStringLiteral("&Select All"), this, "chkSelectAll");
+    txtWhere = dialogkit::lineEdit(this, "txtWhere");
     lvwOrderBy = makeList(this, "lvwOrderBy", true);
     lvwOrderBy->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    txtQuery = new QPlainTextEdit(this);
-    txtQuery->setObjectName(QStringLiteral("txtQuery"));
+    txtQuery = dialogkit::textBox(this, "txtQuery");
     txtQuery->setReadOnly(true);
     txtQuery->setFont(QFont(QStringLiteral("Courier New")));
     txtQuery->setFixedHeight(txtQuery->fontMetrics().lineSpacing() * 4 + 12);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
+    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), this, "cmdClose");
 
     const auto labelled = [this](const QString& caption, QWidget* buddy) {
-        auto* label = new QLabel(caption, this);
-        label->setBuddy(buddy);
-        return label;
+        return dialogkit::buddyLabel(caption, buddy, this);
     };
     auto* grid = new QGridLayout(this);
     grid->addWidget(labelled(QStringLiteral("Current Connection:"), txtConnection), 0, 0, 1, 3);

@@ -5,6 +5,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/Addins.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -46,19 +47,12 @@ int frmAddins::ask(const QString& text, int style)
 frmAddins::frmAddins(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Add-Ins"));
-    lstAddins = new QListWidget(this);
-    lstAddins->setObjectName(QStringLiteral("lstAddins"));
+    lstAddins = dialogkit::listBox(this, "lstAddins");
     lstAddins->setSelectionMode(QAbstractItemView::MultiSelection);
-    picButtons = new QWidget(this);
-    picButtons->setObjectName(QStringLiteral("picButtons"));
-    cmdUpdate = new QPushButton(QStringLiteral("&Update"), picButtons);
-    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
-    cmdClose = new QPushButton(QStringLiteral("&Cancel"), picButtons);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    auto* buttons = new QHBoxLayout(picButtons);
-    buttons->addStretch();
-    buttons->addWidget(cmdUpdate);
-    buttons->addWidget(cmdClose);
+    picButtons = dialogkit::panel(this, "picButtons");
+    cmdUpdate = dialogkit::commandButton(QStringLiteral("&Update"), picButtons, "cmdUpdate");
+    cmdClose = dialogkit::commandButton(QStringLiteral("&Cancel"), picButtons, "cmdClose");
+    picButtons->setLayout(dialogkit::row({}, {cmdUpdate, cmdClose}));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lstAddins);
     layout->addWidget(picButtons);

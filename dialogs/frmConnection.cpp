@@ -105,8 +105,7 @@ frmConnection::frmConnection(DialogServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmConnection"));
     setWindowTitle(QStringLiteral("Build Connection String"));
-    tabProviders = new QTabWidget(this);
-    tabProviders->setObjectName(QStringLiteral("tabProviders"));
+    tabProviders = dialogkit::tabs(this, "tabProviders");
     tabProviders->addTab(makeSqlServerTab(), QStringLiteral("SQL Server"));
     tabProviders->addTab(makeAccessTab(), QStringLiteral("MS Access"));
     tabProviders->addTab(makeOracleTab(), QStringLiteral("Oracle"));
@@ -138,15 +137,12 @@ frmConnection::frmConnection(DialogServices services, QWidget* parent)
 
 QWidget* frmConnection::makeSqlServerTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("pnlParams1"));
+    QWidget* page = dialogkit::panel(nullptr, "pnlParams1");
     cbServer = editableCombo(page, "cbServer");
     cmdRefresh = dialogkit::button(QStringLiteral("&Refresh"), page, "cmdRefresh");
-    auto* security = new QGroupBox(QStringLiteral("Security"), page);
-    opWindows = new QRadioButton(QStringLiteral("Windows"), security);
-    opWindows->setObjectName(QStringLiteral("opSecurity0"));
-    opMixed = new QRadioButton(QStringLiteral("Mixed"), security);
-    opMixed->setObjectName(QStringLiteral("opSecurity1"));
+    QGroupBox* security = dialogkit::frame(QStringLiteral("Security"), page);
+    opWindows = dialogkit::optionButton(QStringLiteral("Windows"), security, "opSecurity0");
+    opMixed = dialogkit::optionButton(QStringLiteral("Mixed"), security, "opSecurity1");
     txtUserName = dialogkit::lineEdit(security, "txtUserName");
     txtPassword = passwordBox(security, "txtPassword");
     chkBlankPass = dialogkit::checkBox(QStringLiteral("Blank Password"), security, "chkBlankPass");
@@ -194,8 +190,7 @@ QWidget* frmConnection::makeSqlServerTab()
 
 QWidget* frmConnection::makeAccessTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("pnlParams2"));
+    QWidget* page = dialogkit::panel(nullptr, "pnlParams2");
     txtDatabase2 = dialogkit::lineEdit(page, "txtDatabase2");
     cmdBrowse = dialogkit::button(QStringLiteral("&Browse"), page, "cmdBrowse");
     txtUsername2 = dialogkit::lineEdit(page, "txtUsername2");
@@ -216,8 +211,7 @@ QWidget* frmConnection::makeAccessTab()
 
 QWidget* frmConnection::makeOracleTab()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("pnlParams3"));
+    QWidget* page = dialogkit::panel(nullptr, "pnlParams3");
     cbServer3 = editableCombo(page, "cbServer3");
     txtUsername3 = dialogkit::lineEdit(page, "txtUsername3");
     txtPassword3 = passwordBox(page, "txtPassword3");

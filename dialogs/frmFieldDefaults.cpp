@@ -2,9 +2,11 @@
 
 #include "dialogs/DialogNumbers.h"
 #include "dialogs/DialogParts.h"
+#include "dialogs/ObjectDialog.h"
 #include "objects/VorField.h"
 #include "objects/VorObject.h"
 #include "platform/gdi/Printers.h"
+#include "platform/richedit/RichTextBox.h"
 #include "report/ReportServices.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
@@ -24,45 +26,14 @@
 using namespace dialogkit;
 using namespace dialogparts;
 
-namespace {
-
-// A label that answers a click.
-class ClickLabel : public QLabel
+qint32 frmFieldDefaults::labelColor(const ColorLabel* label)
 {
-public:
-    using QLabel::QLabel;
-    std::function<void()> clicked;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && clicked)
-            clicked();
-    }
-};
-
-QColor toQColor(qint32 c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return label->color();
 }
 
-qint32 fromQColor(const QColor& c)
+void frmFieldDefaults::setLabelColor(ColorLabel* label, qint32 color)
 {
-    return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
-
-} // namespace
-
-qint32 frmFieldDefaults::labelColor(const QLabel* label)
-{
-    return label->property("vbColor").toInt();
-}
-
-void frmFieldDefaults::setLabelColor(QLabel* label, qint32 color)
-{
-    label->setProperty("vbColor", color);
-    label->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;")
-                             .arg(toQColor(color).name()));
+    label->setColor(color);
 }
 
 frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
@@ -70,25 +41,15 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmFieldDefaults"));
     setWindowTitle(QStringLiteral("Field Defaults"));
-    const auto colorLabel = [this](QWidget* parent, const char* name) {
-        auto* label = new ClickLabel(parent);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setMinimumSize(48, 20);
-        label->clicked = [this, label] { chooseColor(label); };
-        setLabelColor(label, 0);
-        return label;
-    };
     cbFieldType = dropDownList(this, "cbFieldType",
                                {QStringLiteral("0-Constant"), QStringLiteral("1-Query"),
                                 QStringLiteral("2-Variable"), QStringLiteral("3-Expression"),
                                 QStringLiteral("4-OLE")});
-    auto* text = new QGroupBox(QStringLiteral("Text"), this);
-    auto* fontLabel = new ClickLabel(text);
-    fontLabel->setObjectName(QStringLiteral("lblFontName"));
-    fontLabel->setFrameShape(QFrame::StyledPanel);
-    fontLabel->setMinimumHeight(28);
-    fontLabel->clicked = [this] { chooseFont(); };
-    lblFontName = fontLabel;
+    QGroupBox* text = frame(QStringLiteral("Text"), this);
+    lblFontName = new ClickLabel(text);
+    lblFontName->setObjectName(QStringLiteral("lblFontName"));
+    lblFontName->setFrameShape(QFrame::StyledPanel);
+    lblFontName->setMinimumHeight(28);
     lblTextColor = colorLabel(text, "lblTextColor");
     cbHorzAlign = dropDownList(
         text, "cbHorzAlign",
@@ -119,29 +80,17 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
     checks->addWidget(chkExpandTabs, 1, 1);
     textForm->addRow(checks);
 
-    auto* border = new QGroupBox(QStringLiteral("Border"), this);
-    cbDrawStyle =
-        dropDownList(border, "cbDrawStyle",
-                     {QStringLiteral("0-Solid"), QStringLiteral("1-Dash"), QStringLiteral("2-Dot"),
-                      QStringLiteral("3-Dash-Dot"), QStringLiteral("4-Dash-Dot-Dot"),
-                      QStringLiteral("5-Transparent"), QStringLiteral("6-InsideFrame")});
-    txtDrawWidth = lineEdit(border, "txtDrawWidth");
-    lblForeColor = colorLabel(border, "lblForeColor");
-    auto* borderForm = new QFormLayout(border);
-    borderForm->addRow(QStringLiteral("Style:"), cbDrawStyle);
-    borderForm->addRow(QStringLiteral("Width:"), txtDrawWidth);
-    borderForm->addRow(QStringLiteral("Color:"), lblForeColor);
-
-    auto* fill = new QGroupBox(QStringLiteral("Fill"), this);
-    cbFillStyle = dropDownList(fill, "cbFillStyle",
-                               {QStringLiteral("0-Solid"), QStringLiteral("1-Transparent"),
-                                QStringLiteral("2- ------"), QStringLiteral("3- ||||||"),
-                                QStringLiteral("4- \\\\\\\\\\\\"), QStringLiteral("5- //////"),
-                                QStringLiteral("6- ++++++"), QStringLiteral("7- xxxxxx")});
-    lblFillColor = colorLabel(fill, "lblFillColor");
-    auto* fillForm = new QFormLayout(fill);
-    fillForm->addRow(QStringLiteral("Style:"), cbFillStyle);
-    fillForm->addRow(QStringLiteral("Color:"), lblFillColor);
+    const LineStyleFrame border = lineStyleFrame(
+        this, QStringLiteral("Border"), PropertyDialogBase::drawStyleItems(), StyleRow::First);
+    cbDrawStyle = border.style;
+    txtDrawWidth = border.width;
+    lblForeColor = border.color;
+    const FillStyleFrame fill = fillStyleFrame(this, StyleRow::First);
+    cbFillStyle = fill.style;
+    lblFillColor = fill.color;
+    connect(lblFontName, &ClickLabel::clicked, this, [this] { chooseFont(); });
+    for (ColorLabel* label : {lblTextColor, lblForeColor, lblFillColor})
+        connect(label, &ColorLabel::clicked, this, [this, label] { chooseColor(label); });
 
     cmdHelp = button(QStringLiteral("&Help..."), this, "cmdHelp");
     cmdUpdate = button(QStringLiteral("&Update"), this, "cmdUpdate");
@@ -149,12 +98,12 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
     cmdUpdate->setDefault(true);
 
     auto* typeRow = new QHBoxLayout;
-    typeRow->addWidget(new QLabel(QStringLiteral("Type:"), this));
+    typeRow->addWidget(label(QStringLiteral("Type:"), this));
     typeRow->addWidget(cbFieldType);
     typeRow->addStretch();
     auto* right = new QVBoxLayout;
-    right->addWidget(border);
-    right->addWidget(fill);
+    right->addWidget(border.frame);
+    right->addWidget(fill.frame);
     right->addStretch();
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(text, 3);
@@ -174,7 +123,8 @@ void frmFieldDefaults::showFont(qint32 color)
 {
     lblFontName->setText(m_font.Name);
     lblFontName->setFont(dialogkit::toQFont(m_font));
-    lblFontName->setStyleSheet(QStringLiteral("color: %1;").arg(toQColor(color).name()));
+    lblFontName->setStyleSheet(
+        QStringLiteral("color: %1;").arg(richedit::colorFromLong(color).name()));
 }
 
 void frmFieldDefaults::Init(Vorbook* report)
@@ -202,10 +152,10 @@ void frmFieldDefaults::Init(Vorbook* report)
     cbFillStyle->setCurrentIndex(index(o.FillStyle, cbFillStyle->count()));
 }
 
-void frmFieldDefaults::chooseColor(QLabel* label)
+void frmFieldDefaults::chooseColor(ColorLabel* label)
 {
-    if (const auto chosen = dialogColor(m_services, this, toQColor(labelColor(label))))
-        setLabelColor(label, fromQColor(*chosen));
+    if (const auto chosen = dialogColor(m_services, this, richedit::colorFromLong(label->color())))
+        label->setColor(richedit::colorToLong(*chosen));
 }
 
 void frmFieldDefaults::chooseFont()

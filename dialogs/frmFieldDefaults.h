@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/DialogServices.h"
+#include "dialogs/ObjectDialog.h"
 #include "report/KelFont.h"
 
 #include <QDialog>
@@ -24,16 +25,16 @@ public:
     void Init(Vorbook* report);
 
     // A colour label's colour (VB RGB: red in the low byte).
-    static qint32 labelColor(const QLabel* label);
-    static void setLabelColor(QLabel* label, qint32 color);
+    static qint32 labelColor(const ColorLabel* label);
+    static void setLabelColor(ColorLabel* label, qint32 color);
 
     // The font label's click and a colour label's click.
     void chooseFont();
-    void chooseColor(QLabel* label);
+    void chooseColor(ColorLabel* label);
 
     QComboBox* cbFieldType = nullptr;
-    QLabel* lblFontName = nullptr;
-    QLabel* lblTextColor = nullptr;
+    ClickLabel* lblFontName = nullptr;
+    ColorLabel* lblTextColor = nullptr;
     QComboBox* cbHorzAlign = nullptr;
     QComboBox* cbVertAlign = nullptr;
     QComboBox* cbCase = nullptr;
@@ -44,9 +45,9 @@ public:
     QCheckBox* chkExpandTabs = nullptr;
     QComboBox* cbDrawStyle = nullptr;
     QLineEdit* txtDrawWidth = nullptr;
-    QLabel* lblForeColor = nullptr;
+    ColorLabel* lblForeColor = nullptr;
     QComboBox* cbFillStyle = nullptr;
-    QLabel* lblFillColor = nullptr;
+    ColorLabel* lblFillColor = nullptr;
     QPushButton* cmdHelp = nullptr;
     QPushButton* cmdUpdate = nullptr;
     QPushButton* cmdCancel = nullptr;

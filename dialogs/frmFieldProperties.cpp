@@ -94,24 +94,19 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
                                 QStringLiteral("2-Variable"), QStringLiteral("3-Expression"),
                                 QStringLiteral("4-OLE")},
                                ListHeight::AllEntries);
-    txtValue = new QPlainTextEdit(definition);
-    txtValue->setObjectName(QStringLiteral("txtValue"));
+    txtValue = textBox(definition, "txtValue");
     txtValue->setFont(QFont(QStringLiteral("Courier New"), 9));
     txtValue->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtValue->setFixedHeight(70);
-    cmdValueBuilder = new QPushButton(QStringLiteral("V"), definition);
-    cmdValueBuilder->setObjectName(QStringLiteral("cmdValueBuilder"));
+    cmdValueBuilder = button(QStringLiteral("V"), definition, "cmdValueBuilder");
     cmdValueBuilder->setToolTip(QStringLiteral("Value Builder"));
-    cmdQueryBuilder = new QPushButton(QStringLiteral("Q"), definition);
-    cmdQueryBuilder->setObjectName(QStringLiteral("cmdQueryBuilder"));
+    cmdQueryBuilder = button(QStringLiteral("Q"), definition, "cmdQueryBuilder");
     cmdQueryBuilder->setToolTip(QStringLiteral("Query Builder"));
-    for (QPushButton* b : {cmdValueBuilder, cmdQueryBuilder}) {
+    for (QPushButton* b : {cmdValueBuilder, cmdQueryBuilder})
         b->setFixedSize(22, 20);
-        b->setAutoDefault(false);
-    }
     txtExcelCol = lineEdit(definition, "txtExcelCol");
     txtExcelCol->hide();
-    fraCrossTab = new QGroupBox(QStringLiteral("Cross Tab"), definition);
+    fraCrossTab = dialogkit::frame(QStringLiteral("Cross Tab"), definition);
     cbCrosstabRole = dropDownList(fraCrossTab, "cbCrosstabRole",
                                   {QStringLiteral("0-None"), QStringLiteral("1-Column Header"),
                                    QStringLiteral("2-Row Header"), QStringLiteral("3-Cell Item")},
@@ -139,7 +134,8 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
     d->setColumnStretch(5, 1);
 
     // Text
-    auto* text = new QGroupBox(QStringLiteral("Text"), this);
+    const GridFrame textFrame = gridFrame(QStringLiteral("Text"), this);
+    QGroupBox* text = textFrame.frame;
     cbHorzAlign = dropDownList(
         text, "cbHorzAlign",
         {QStringLiteral("0-Left"), QStringLiteral("1-Center"), QStringLiteral("2-Right")},
@@ -162,8 +158,7 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
         ListHeight::AllEntries);
     txtTextFormat->setEditable(true);
     txtTextFormat->setInsertPolicy(QComboBox::NoInsert);
-    lblTextColor = new ColorLabel(text);
-    lblTextColor->setObjectName(QStringLiteral("lblTextColor"));
+    lblTextColor = colorLabel(text, "lblTextColor");
     lblFontName = new ClickLabel(text);
     lblFontName->setObjectName(QStringLiteral("lblFontName"));
     lblFontName->setFrameShape(QFrame::Panel);
@@ -176,7 +171,7 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
     chkNoClip = checkBox(QStringLiteral("No Clip"), text, "chkNoClip");
     chkWordBreak = checkBox(QStringLiteral("Word Break"), text, "chkWordBreak");
     chkExpandTabs = checkBox(QStringLiteral("Expand Tabs"), text, "chkExpandTabs");
-    auto* t = new QGridLayout(text);
+    QGridLayout* t = textFrame.grid;
     addLabelled(t, 0, 0, QStringLiteral("Horz. Align:"), cbHorzAlign);
     addLabelled(t, 1, 0, QStringLiteral("Vert. Align:"), cbVertAlign);
     addLabelled(t, 2, 0, QStringLiteral("Change Case"), cbCase);
@@ -204,7 +199,7 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
     middle->addLayout(right, 2);
 
     // Events
-    auto* events = new QGroupBox(QStringLiteral("Events"), this);
+    QGroupBox* events = dialogkit::frame(QStringLiteral("Events"), this);
     fraEvents = events;
     chkRaisePostEvent = checkBox(QStringLiteral("Raise Post Event"), events, "chkRaisePostEvent");
     txtRaisePostEventParameter = numberBox(events, "txtRaisePostEventParameter", 4);
@@ -216,15 +211,12 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
     e->addStretch();
 
     // Add-ins
-    picAddins = new QWidget(this);
-    picAddins->setObjectName(QStringLiteral("picAddins"));
-    auto* a = new QHBoxLayout(picAddins);
+    auto* a = new QHBoxLayout;
+    picAddins = panel(this, "picAddins", a);
     a->setContentsMargins(9, 0, 0, 0);
     a->setSpacing(4);
     a->addStretch();
-    auto* first = new QPushButton(QStringLiteral("Addin"), picAddins);
-    first->setObjectName(QStringLiteral("cmdAddin0"));
-    first->setAutoDefault(false);
+    QPushButton* first = button(QStringLiteral("Addin"), picAddins, "cmdAddin0");
     a->insertWidget(0, first);
     cmdAddin.push_back(first);
     connect(first, &QPushButton::clicked, this, [this] { cmdAddin_Click(0); });
@@ -351,12 +343,11 @@ void frmFieldProperties::buildAddinButtons()
     auto* row = static_cast<QHBoxLayout*>(picAddins->layout());
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (i > 0) {
-            auto* button = new QPushButton(picAddins);
-            button->setObjectName(QStringLiteral("cmdAddin%1").arg(i));
-            button->setAutoDefault(false);
-            row->insertWidget(int(i), button);
-            cmdAddin.push_back(button);
-            connect(button, &QPushButton::clicked, this, [this, i] { cmdAddin_Click(i); });
+            const QByteArray name = QStringLiteral("cmdAddin%1").arg(i).toLatin1();
+            QPushButton* next = button(QString(), picAddins, name.constData());
+            row->insertWidget(int(i), next);
+            cmdAddin.push_back(next);
+            connect(next, &QPushButton::clicked, this, [this, i] { cmdAddin_Click(i); });
         }
         cmdAddin[i]->setText(entryText(*m_entries[i], "CAPTION"));
         cmdAddin[i]->show();

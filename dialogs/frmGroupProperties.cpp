@@ -37,8 +37,7 @@ constexpr int NameRole = Qt::UserRole + 1;
 
 QPlainTextEdit* codeBox(QWidget* parent, const char* name)
 {
-    auto* box = new QPlainTextEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
+    QPlainTextEdit* box = textBox(parent, name);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return box;
@@ -51,8 +50,7 @@ frmGroupProperties::frmGroupProperties(DialogServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmGroupProperties"));
     txtName = lineEdit(this, "txtName", 15);
-    tabFrames = new QTabWidget(this);
-    tabFrames->setObjectName(QStringLiteral("tabFrames"));
+    tabFrames = tabs(this, "tabFrames");
     tabFrames->addTab(makeDataPage(), QStringLiteral("Da&ta"));
     // The window's caption names the group as stored, not as the name box has it.
     txtPreScript = scriptBox(this, m_services, "txtPreScript", true, false,
@@ -63,8 +61,7 @@ frmGroupProperties::frmGroupProperties(DialogServices services, QWidget* parent)
     tabFrames->addTab(txtScript, QStringLiteral("Sho&w Script"));
 
     // The cross-tab settings travel through the dialog unchanged; no tab shows them.
-    fraCrossTab = new QWidget(this);
-    fraCrossTab->setObjectName(QStringLiteral("fraCrossTab"));
+    fraCrossTab = panel(this, "fraCrossTab");
     cbCrossTabType =
         dropDownList(fraCrossTab, "cbCrossTabType",
                      {QStringLiteral("0-No CrossTab"), QStringLiteral("1-CrossTab by Fixed Cols"),
@@ -83,9 +80,7 @@ frmGroupProperties::frmGroupProperties(DialogServices services, QWidget* parent)
     cmdCancel = button(QStringLiteral("&Cancel"), this, "cmdCancel");
     cmdHelp = button(QStringLiteral("&Help..."), this, "cmdHelp");
     auto* nameRow = new QHBoxLayout;
-    auto* nameLabel = new QLabel(QStringLiteral("&Name:"), this);
-    nameLabel->setBuddy(txtName);
-    nameRow->addWidget(nameLabel);
+    nameRow->addWidget(buddyLabel(QStringLiteral("&Name:"), txtName, this));
     nameRow->addWidget(txtName);
     nameRow->addStretch();
     auto* layout = new QVBoxLayout(this);
@@ -103,10 +98,8 @@ frmGroupProperties::~frmGroupProperties() = default;
 
 QWidget* frmGroupProperties::makeDataPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("fraData"));
-    lvwQueries = new QListWidget(page);
-    lvwQueries->setObjectName(QStringLiteral("lvwQueries"));
+    QWidget* page = panel(nullptr, "fraData");
+    lvwQueries = listBox(page, "lvwQueries");
     lvwQueries->setEditTriggers(QAbstractItemView::EditKeyPressed);
     cmdAddQuery = button(QStringLiteral("&Add Query"), page, "cmdAddQuery");
     cmdDelQuery = button(QStringLiteral("&Del Query"), page, "cmdDelQuery");
@@ -118,14 +111,15 @@ QWidget* frmGroupProperties::makeDataPage()
     cmdQueryBuilder->setFixedWidth(cmdQueryBuilder->sizeHint().height() + 4);
     txtQueryString = codeBox(page, "txtQueryString");
 
-    auto* sources = new QGroupBox(page);
+    QGroupBox* sources = frame(QString(), page);
     auto* group = new QButtonGroup(this);
     const char* captions[] = {"N&o Data", "&Self RS (Query String)", "&Parent RS (Group-By Fields)",
                               "Parent Cross Ta&b Values"};
     auto* sourceLayout = new QVBoxLayout(sources);
     for (int i = 0; i < 4; ++i) {
-        optDataSrcType[i] = new QRadioButton(QString::fromLatin1(captions[i]), sources);
-        optDataSrcType[i]->setObjectName(QStringLiteral("optDataSrcType%1").arg(i));
+        const QByteArray name = QStringLiteral("optDataSrcType%1").arg(i).toLatin1();
+        optDataSrcType[i] =
+            optionButton(QString::fromLatin1(captions[i]), sources, name.constData());
         group->addButton(optDataSrcType[i], i);
         sourceLayout->addWidget(optDataSrcType[i]);
     }
@@ -144,7 +138,7 @@ QWidget* frmGroupProperties::makeDataPage()
     grid->addLayout(queryButtons, 1, 0);
     grid->addWidget(sources, 2, 0);
     auto* groupBy = new QVBoxLayout;
-    groupBy->addWidget(new QLabel(QStringLiteral("Group By Fields"), page));
+    groupBy->addWidget(label(QStringLiteral("Group By Fields"), page));
     groupBy->addWidget(txtGroupByFields);
     grid->addLayout(groupBy, 2, 1);
     grid->setColumnStretch(0, 2);

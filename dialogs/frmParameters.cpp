@@ -8,6 +8,7 @@
 #include "report/Placeholders.h"
 #include "report/ReportParameters.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -72,21 +73,14 @@ frmParameters::frmParameters(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Report Parameters"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    picButtons = new QWidget(this);
-    picButtons->setObjectName(QStringLiteral("picButtons"));
-    cmdDefaults = new QPushButton(QStringLiteral("&Defaults"), picButtons);
-    cmdDefaults->setObjectName(QStringLiteral("cmdDefaults"));
-    cmdOK = new QPushButton(QStringLiteral("&OK"), picButtons);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    picButtons = dialogkit::panel(this, "picButtons");
+    cmdDefaults = dialogkit::commandButton(QStringLiteral("&Defaults"), picButtons, "cmdDefaults");
+    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), picButtons, "cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), picButtons);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout(picButtons);
+    cmdCancel = dialogkit::commandButton(QStringLiteral("&Cancel"), picButtons, "cmdCancel");
+    QHBoxLayout* buttons = dialogkit::row({}, {cmdDefaults, cmdOK, cmdCancel});
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    buttons->addWidget(cmdDefaults);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    picButtons->setLayout(buttons);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, &frmParameters::reject);
     connect(cmdDefaults, &QPushButton::clicked, this, [this] { cmdDefaults_Click(); });
@@ -145,7 +139,7 @@ void frmParameters::Init(Vorbook& report)
         m_current.append(c);
         m_comboTags.append(QString());
 
-        auto* label = new QLabel(def->Caption.isEmpty() ? def->Name : def->Caption, this);
+        QLabel* label = dialogkit::label(def->Caption.isEmpty() ? def->Name : def->Caption, this);
         label->setObjectName(QStringLiteral("Label1_%1").arg(n));
         Label1.append(label);
         Text1.append(nullptr);
@@ -159,7 +153,7 @@ void frmParameters::Init(Vorbook& report)
         QWidget* in = nullptr;
         const QString values = c.def->Values();
         if (c.dataType == u"B") {
-            auto* box = new QCheckBox(this);
+            QCheckBox* box = dialogkit::checkBox(QString(), this, nullptr);
             box->setChecked(vb::val(c.value) != 0);
             Check1[n] = box;
             in = box;
@@ -172,12 +166,13 @@ void frmParameters::Init(Vorbook& report)
             Date1[n] = date;
             in = date;
         } else if (values.isEmpty()) {
-            auto* text = new QLineEdit(c.value, this);
+            QLineEdit* text = dialogkit::lineEdit(this, nullptr);
+            text->setText(c.value);
             text->setFixedWidth(InputWidth);
             Text1[n] = text;
             in = text;
         } else {
-            auto* combo = new QComboBox(this);
+            QComboBox* combo = dialogkit::dropDownList(this, nullptr, {});
             combo->setFixedWidth(InputWidth);
             Combo1[n] = combo;
             in = combo;

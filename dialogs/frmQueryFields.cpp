@@ -8,6 +8,7 @@
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,24 +72,18 @@ frmQueryFields::frmQueryFields(QWidget* parent) : QDialog(parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     lvwGroups = makeNameList(this, "lvwGroups", 1);
     lvwFields = makeNameList(this, "lvwFields", 2);
-    auto* picButtons = new QWidget(this);
-    picButtons->setObjectName(QStringLiteral("picButtons"));
-    cmdHelp = new QPushButton(QStringLiteral("&Help..."), picButtons);
-    cmdAdd = new QPushButton(QStringLiteral("&Add"), picButtons);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), picButtons);
+    QWidget* picButtons = dialogkit::panel(this, "picButtons");
+    cmdHelp = dialogkit::commandButton(QStringLiteral("&Help..."), picButtons, "cmdHelp");
+    cmdAdd = dialogkit::commandButton(QStringLiteral("&Add"), picButtons, "cmdAdd");
+    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), picButtons, "cmdClose");
     cmdAdd->setEnabled(false);
-    auto* buttons = new QHBoxLayout(picButtons);
+    QHBoxLayout* buttons = dialogkit::row({cmdHelp}, {cmdAdd, cmdClose});
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addWidget(cmdHelp);
-    buttons->addStretch();
-    buttons->addWidget(cmdAdd);
-    buttons->addWidget(cmdClose);
-    auto* groupsLabel = new QLabel(QStringLiteral("Groups"), this);
-    auto* fieldsLabel = new QLabel(QStringLiteral("Fields"), this);
+    picButtons->setLayout(buttons);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(groupsLabel);
+    layout->addWidget(dialogkit::label(QStringLiteral("Groups"), this));
     layout->addWidget(lvwGroups, 1);
-    layout->addWidget(fieldsLabel);
+    layout->addWidget(dialogkit::label(QStringLiteral("Fields"), this));
     layout->addWidget(lvwFields, 3);
     layout->addWidget(picButtons);
     resize(340, 420);

@@ -162,8 +162,7 @@ QMenu* frmRTFProperties::addMenu(const QString& key, const QString& tip, const Q
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(key);
-    auto* button = new QToolButton(RTFToolbar);
-    button->setText(text);
+    QToolButton* button = dialogkit::toolButton(text, RTFToolbar, nullptr);
     button->setToolTip(tip);
     button->setMenu(menu);
     button->setPopupMode(QToolButton::MenuButtonPopup);

@@ -8,6 +8,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/ReportParameters.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,16 +65,11 @@ frmReportParameters::frmReportParameters(QWidget* parent, ParameterDialogService
     completeServices(m_services);
     setWindowTitle(QStringLiteral("Report Parameters List"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    lvwParams = new QTreeWidget(this);
-    lvwParams->setObjectName(QStringLiteral("lvwParams"));
-    lvwParams->setRootIsDecorated(false);
-    lvwParams->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Caption"),
-                                QStringLiteral("Type"), QStringLiteral("Value")});
+    lvwParams = dialogkit::headedList(this, "lvwParams",
+                                      {QStringLiteral("Name"), QStringLiteral("Caption"),
+                                       QStringLiteral("Type"), QStringLiteral("Value")});
     const auto button = [this](const QString& caption, const char* name) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
+        return dialogkit::button(caption, this, name);
     };
     cmdAdd = button(QStringLiteral("&Add"), "cmdAdd");
     cmdEdit = button(QStringLiteral("&Edit"), "cmdEdit");
@@ -246,41 +242,26 @@ frmReportParameter::frmReportParameter(frmReportParameters* list, ParameterDialo
     completeServices(m_services);
     setWindowTitle(QStringLiteral("Report Parameter Definition"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    txtParameterName = new QLineEdit(this);
-    txtParameterName->setObjectName(QStringLiteral("txtParameterName"));
-    txtParameterName->setMaxLength(30);
-    txtCaption = new QLineEdit(this);
-    txtCaption->setObjectName(QStringLiteral("txtCaption"));
-    txtCaption->setMaxLength(50);
-    cbDataType = new QComboBox(this);
-    cbDataType->setObjectName(QStringLiteral("cbDataType"));
-    txtParameterValue = new QLineEdit(this);
-    txtParameterValue->setObjectName(QStringLiteral("txtParameterValue"));
-    chkRequired = new QCheckBox(QStringLiteral("Required"), this);
-    chkRequired->setObjectName(QStringLiteral("chkRequired"));
-    chkVisible = new QCheckBox(QStringLiteral("Visible"), this);
-    chkVisible->setObjectName(QStringLiteral("chkVisible"));
-    txtParameterValues = new QPlainTextEdit(this);
-    txtParameterValues->setObjectName(QStringLiteral("txtParameterValues"));
+    txtParameterName = dialogkit::lineEdit(this, "txtParameterName", 30);
+    txtCaption = dialogkit::lineEdit(this, "txtCaption", 50);
+    cbDataType = dialogkit::dropDownList(this, "cbDataType", {});
+    txtParameterValue = dialogkit::lineEdit(this, "txtParameterValue");
+    chkRequired = dialogkit::checkBox(QStringLiteral("Required"), this, "chkRequired");
+    chkVisible = dialogkit::checkBox(QStringLiteral("Visible"), this, "chkVisible");
+    txtParameterValues = dialogkit::textBox(this, "txtParameterValues");
     txtParameterValues->setMinimumSize(325, 112); // 4875 x 1680 twips
-    optList = new QRadioButton(QStringLiteral("List"), this);
-    optList->setObjectName(QStringLiteral("optList"));
-    optQuery = new QRadioButton(this);
-    optQuery->setObjectName(QStringLiteral("optQuery"));
-    lblQuery =
-        new QLabel(QStringLiteral("<a href=\"query\" style=\"color:#0000ff\">Query</a>"), this);
+    optList = dialogkit::optionButton(QStringLiteral("List"), this, "optList");
+    optQuery = dialogkit::optionButton(QString(), this, "optQuery");
+    lblQuery = dialogkit::label(
+        QStringLiteral("<a href=\"query\" style=\"color:#0000ff\">Query</a>"), this);
     lblQuery->setObjectName(QStringLiteral("lblQuery"));
     lblQuery->setCursor(Qt::PointingHandCursor);
-    picAddins = new QWidget(this);
-    picAddins->setObjectName(QStringLiteral("picAddins"));
-    new QHBoxLayout(picAddins);
-    picAddins->layout()->setContentsMargins(0, 0, 0, 0);
-    cmdHelp = new QPushButton(QStringLiteral("&Help..."), this);
-    cmdUpdate = new QPushButton(QStringLiteral("&Add"), this);
-    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
-    for (QPushButton* b : {cmdHelp, cmdUpdate, cmdClose})
-        b->setAutoDefault(false);
+    auto* addins = new QHBoxLayout;
+    addins->setContentsMargins(0, 0, 0, 0);
+    picAddins = dialogkit::panel(this, "picAddins", addins);
+    cmdHelp = dialogkit::button(QStringLiteral("&Help..."), this, "cmdHelp");
+    cmdUpdate = dialogkit::button(QStringLiteral("&Add"), this, "cmdUpdate");
+    cmdClose = dialogkit::button(QStringLiteral("&Close"), this, "cmdClose");
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name"), txtParameterName);
@@ -407,9 +388,9 @@ void frmReportParameter::makeAddinButtons()
         }
     }
     for (int j = 0; j < int(m_addinButtons.size()); ++j) {
-        auto* b = new QPushButton(text(m_addinButtons[j], "CAPTION"), picAddins);
-        b->setObjectName(QStringLiteral("cmdAddin%1").arg(j));
-        b->setAutoDefault(false);
+        const QByteArray name = QStringLiteral("cmdAddin%1").arg(j).toLatin1();
+        QPushButton* b =
+            dialogkit::button(text(m_addinButtons[j], "CAPTION"), picAddins, name.constData());
         picAddins->layout()->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, j] { cmdAddin_Click(j); });
         cmdAddin.push_back(b);

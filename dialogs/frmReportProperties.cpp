@@ -140,8 +140,7 @@ frmReportProperties::frmReportProperties(DialogServices services, QWidget* paren
     setObjectName(QStringLiteral("frmReportProperties"));
     setWindowTitle(QStringLiteral("Report Properties"));
     txtName = lineEdit(this, "txtName");
-    tabFrames = new QTabWidget(this);
-    tabFrames->setObjectName(QStringLiteral("tabFrames"));
+    tabFrames = tabs(this, "tabFrames");
     tabFrames->addTab(makePropertiesPage(), QStringLiteral("&Properties"));
     txtPreScript = scriptBox(this, m_services, "txtPreScript", false, false,
                              [] { return QStringLiteral("Report PreScript"); });
@@ -153,17 +152,15 @@ frmReportProperties::frmReportProperties(DialogServices services, QWidget* paren
     tabFrames->addTab(txtScript, QStringLiteral("&Script"));
     tabFrames->addTab(txtPagePostScript, QStringLiteral("Page Post S&cript"));
     // The character map travels through the dialog; no tab shows it.
-    fraCharMap = new QWidget(this);
-    fraCharMap->setObjectName(QStringLiteral("fraCharMap"));
-    txtCharMap = new QPlainTextEdit(fraCharMap);
-    txtCharMap->setObjectName(QStringLiteral("txtCharMap"));
+    fraCharMap = panel(this, "fraCharMap");
+    txtCharMap = textBox(fraCharMap, "txtCharMap");
     fraCharMap->hide();
 
     cmdHelp = button(QStringLiteral("&Help..."), this, "cmdHelp");
     cmdCancel = button(QStringLiteral("&Cancel"), this, "cmdCancel");
     cmdUpdate = button(QStringLiteral("&Update"), this, "cmdUpdate");
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(QStringLiteral("Name :"), this));
+    nameRow->addWidget(label(QStringLiteral("Name :"), this));
     nameRow->addWidget(txtName, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(nameRow);
@@ -185,8 +182,7 @@ frmReportProperties::frmReportProperties(DialogServices services, QWidget* paren
 
 QWidget* frmReportProperties::makePropertiesPage()
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("fraProperties"));
+    QWidget* page = panel(nullptr, "fraProperties");
     txtConnection = lineEdit(page, "txtConnection");
     cmdConnection = button(QStringLiteral("\u00b7\u00b7\u00b7"), page, "cmdConnection");
     cmdConnection->setFixedWidth(cmdConnection->sizeHint().height() * 3 / 2);
@@ -195,23 +191,21 @@ QWidget* frmReportProperties::makePropertiesPage()
     cbTargetDevice = dropDownList(page, "cbTargetDevice",
                                   {QStringLiteral("Printer & Screen"),
                                    QStringLiteral("Printer Only"), QStringLiteral("Screen Only")});
-    txtPreferredPrinter = new QComboBox(page);
-    txtPreferredPrinter->setObjectName(QStringLiteral("txtPreferredPrinter"));
+    txtPreferredPrinter = dropDownList(page, "txtPreferredPrinter", {});
     txtPreferredPrinter->setEditable(true);
     txtPreferredPrinter->setInsertPolicy(QComboBox::NoInsert);
     spnCopies = new VorSpin(page);
     spnCopies->setObjectName(QStringLiteral("spnCopies"));
     spnCopies->setMax(10);
     spnCopies->setFixedWidth(18);
-    lblCopies = new QLabel(page);
+    lblCopies = label(QString(), page);
     lblCopies->setObjectName(QStringLiteral("lblCopies"));
     lblCopies->setMinimumWidth(
         lblCopies->fontMetrics().horizontalAdvance(QStringLiteral("Single ")));
     chkCollate = checkBox(QStringLiteral("Co&llate"), page, "chkCollate");
 
-    auto* pageBox = new QGroupBox(QStringLiteral("Page Properties"), page);
-    cbPaperSize = new QComboBox(pageBox);
-    cbPaperSize->setObjectName(QStringLiteral("cbPaperSize"));
+    QGroupBox* pageBox = frame(QStringLiteral("Page Properties"), page);
+    cbPaperSize = dropDownList(pageBox, "cbPaperSize", {});
     cbOrientation =
         dropDownList(pageBox, "cbOrientation",
                      {DefaultEntry, QStringLiteral("Portrait"), QStringLiteral("Landscape")});
@@ -227,8 +221,8 @@ QWidget* frmReportProperties::makePropertiesPage()
                                                             {"Width", txtPageWidth},
                                                             {"Height", txtPageHeight}};
     int column = 0;
-    for (const auto& [label, box] : sizeBoxes) {
-        auto* l = new QLabel(QString::fromLatin1(label), pageBox);
+    for (const auto& [caption, box] : sizeBoxes) {
+        QLabel* l = label(QString::fromLatin1(caption), pageBox);
         l->setAlignment(Qt::AlignCenter);
         sizes->addWidget(l, 0, column);
         box->setMaximumWidth(70);
@@ -248,7 +242,7 @@ QWidget* frmReportProperties::makePropertiesPage()
     txtCommandTimeout->setMaximumWidth(70);
     timeouts->addWidget(txtConnectionTimeout);
     timeouts->addSpacing(12);
-    timeouts->addWidget(new QLabel(QStringLiteral("Command Timeout :"), page));
+    timeouts->addWidget(label(QStringLiteral("Command Timeout :"), page));
     timeouts->addWidget(txtCommandTimeout);
     timeouts->addStretch();
     auto* copies = new QHBoxLayout;
@@ -258,9 +252,7 @@ QWidget* frmReportProperties::makePropertiesPage()
     copies->addWidget(chkCollate);
     copies->addStretch();
     auto* form = new QFormLayout(page);
-    auto* connectionLabel = new QLabel(QStringLiteral("&Connection :"), page);
-    connectionLabel->setBuddy(txtConnection);
-    form->addRow(connectionLabel, connectionRow);
+    form->addRow(buddyLabel(QStringLiteral("&Connection :"), txtConnection, page), connectionRow);
     form->addRow(QStringLiteral("Connection Timeout :"), timeouts);
     form->addRow(QStringLiteral("Target Device :"), cbTargetDevice);
     form->addRow(QStringLiteral("Preferred Printer :"), txtPreferredPrinter);

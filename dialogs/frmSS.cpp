@@ -39,11 +39,9 @@ QString childTag(const QTreeWidgetItem* parent, const QString& name)
     return (tag == QLatin1String("/") ? QString() : tag) + u'/' + name;
 }
 
-QToolButton* browseButton(QWidget* parent)
+QToolButton* browseButton(QWidget* parent, const char* name)
 {
-    auto* b = new QToolButton(parent);
-    b->setText(QStringLiteral("\u00B7\u00B7\u00B7"));
-    return b;
+    return dialogkit::toolButton(QStringLiteral("\u00B7\u00B7\u00B7"), parent, name);
 }
 
 } // namespace
@@ -54,19 +52,19 @@ frmSS::frmSS(MessagePresenter messages, SourceStoreFactory store, QWidget* paren
     : QDialog(parent), m_messages(std::move(messages)), m_store(std::move(store))
 {
     setWindowTitle(QStringLiteral("Source Safe Settings"));
-    txtIniFile = new QComboBox(this);
+    txtIniFile = dialogkit::dropDownList(this, "txtIniFile", {});
     txtIniFile->setEditable(true);
     txtIniFile->setMinimumWidth(320);
-    cmdBrowseIni = browseButton(this);
-    txtProject = new QComboBox(this);
+    cmdBrowseIni = browseButton(this, "cmdBrowseIni");
+    txtProject = dialogkit::dropDownList(this, "txtProject", {});
     txtProject->setEditable(true);
-    cmdBrowsePrj = browseButton(this);
-    txtUserName = new QLineEdit(this);
-    txtPassword = new QLineEdit(this);
+    cmdBrowsePrj = browseButton(this, "cmdBrowsePrj");
+    txtUserName = dialogkit::lineEdit(this, "txtUserName");
+    txtPassword = dialogkit::lineEdit(this, "txtPassword");
     txtPassword->setEchoMode(QLineEdit::Password);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
     cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdCancel = dialogkit::commandButton(QStringLiteral("&Cancel"), this, "cmdCancel");
 
     auto row = [](QWidget* box, QWidget* button) {
         auto* h = new QHBoxLayout;
@@ -77,21 +75,15 @@ frmSS::frmSS(MessagePresenter messages, SourceStoreFactory store, QWidget* paren
     };
     auto* form = new QFormLayout;
     auto label = [this](const QString& text, QWidget* buddy) {
-        auto* l = new QLabel(text, this);
-        l->setBuddy(buddy);
-        return l;
+        return dialogkit::buddyLabel(text, buddy, this);
     };
     form->addRow(label(QStringLiteral("&Database"), txtIniFile), row(txtIniFile, cmdBrowseIni));
     form->addRow(label(QStringLiteral("Pro&ject"), txtProject), row(txtProject, cmdBrowsePrj));
     form->addRow(label(QStringLiteral("&User Name"), txtUserName), txtUserName);
     form->addRow(label(QStringLiteral("&Password"), txtPassword), txtPassword);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogkit::row({}, {cmdOK, cmdCancel}));
 
     auto changed = [this] { m_changed = true; };
     connect(txtIniFile, &QComboBox::editTextChanged, this, changed);
@@ -227,29 +219,25 @@ frmSSProjects::frmSSProjects(MessagePresenter messages, SourceStoreFactory store
       m_password(std::move(password))
 {
     setWindowTitle(QStringLiteral("Select/Add VSS Project"));
+    // The project tree is the one tree of the dialogs: made here, not by the kit.
     tvwProjects = new QTreeWidget(this);
+    tvwProjects->setObjectName(QStringLiteral("tvwProjects"));
     tvwProjects->setHeaderHidden(true);
     tvwProjects->setMinimumSize(300, 240);
-    txtProject = new QLineEdit(this);
-    cmdAdd = new QPushButton(QStringLiteral("&Add"), this);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    txtProject = dialogkit::lineEdit(this, "txtProject");
+    cmdAdd = dialogkit::commandButton(QStringLiteral("&Add"), this, "cmdAdd");
+    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
     cmdOK->setDefault(true);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), this, "cmdClose");
 
     auto* add = new QHBoxLayout;
-    auto* label = new QLabel(QStringLiteral("New Project"), this);
-    label->setBuddy(txtProject);
-    add->addWidget(label);
+    add->addWidget(dialogkit::buddyLabel(QStringLiteral("New Project"), txtProject, this));
     add->addWidget(txtProject, 1);
     add->addWidget(cmdAdd);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tvwProjects, 1);
     layout->addLayout(add);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogkit::row({}, {cmdOK, cmdClose}));
 
     connect(tvwProjects, &QTreeWidget::itemExpanded, this, &frmSSProjects::nodeExpanded);
     connect(cmdAdd, &QPushButton::clicked, this, &frmSSProjects::cmdAdd_Click);

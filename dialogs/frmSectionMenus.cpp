@@ -42,12 +42,10 @@ frmSectionMenus::frmSectionMenus(DialogServices services, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmSectionMenus"));
     setWindowTitle(QStringLiteral("Section Menu List"));
-    lvwMenus = new QTreeWidget(this);
-    lvwMenus->setObjectName(QStringLiteral("lvwMenus"));
-    lvwMenus->setRootIsDecorated(false);
-    lvwMenus->setHeaderLabels({QStringLiteral("Menu Type"), QStringLiteral("Name"),
-                               QStringLiteral("Menu Caption"), QStringLiteral("Value"),
-                               QStringLiteral("Value From Field")});
+    lvwMenus = headedList(this, "lvwMenus",
+                          {QStringLiteral("Menu Type"), QStringLiteral("Name"),
+                           QStringLiteral("Menu Caption"), QStringLiteral("Value"),
+                           QStringLiteral("Value From Field")});
     lvwMenus->header()->setStretchLastSection(false);
     lvwMenus->header()->setSectionResizeMode(2, QHeaderView::Stretch);
     cmdAdd = button(QStringLiteral("&Add"), this, "cmdAdd");
@@ -230,8 +228,7 @@ frmSectionMenu::frmSectionMenu(DialogServices services, QWidget* parent)
     txtMenuType = lineEdit(this, "txtMenuType", 30);
     txtName = lineEdit(this, "txtName", 30);
     txtMenuCaption = lineEdit(this, "txtMenuCaption", 50);
-    cbValue = new QComboBox(this);
-    cbValue->setObjectName(QStringLiteral("cbValue"));
+    cbValue = dropDownList(this, "cbValue", {});
     cbValue->setEditable(true);
     cbValue->setInsertPolicy(QComboBox::NoInsert);
     chkValueFromField = checkBox(QStringLiteral("Value From Field"), this, "chkValueFromField");

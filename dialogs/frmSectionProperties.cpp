@@ -40,8 +40,7 @@ frmSectionProperties::frmSectionProperties(DialogServices services, QWidget* par
     txtRepeatWidth = lineEdit(this, "txtRepeatWidth", 4);
     for (QLineEdit* box : {txtSectionHeight, txtAutoSizeGap, txtRepeatCount, txtRepeatWidth})
         box->setMaximumWidth(56);
-    tabFrames = new QTabWidget(this);
-    tabFrames->setObjectName(QStringLiteral("tabFrames"));
+    tabFrames = tabs(this, "tabFrames");
     txtPreScript = scriptBox(this, m_services, "txtPreScript", true, true,
                              [this] { return m_section->Name() + QStringLiteral(" PreScript"); });
     txtScript = scriptBox(this, m_services, "txtScript", true, true,
@@ -56,11 +55,11 @@ frmSectionProperties::frmSectionProperties(DialogServices services, QWidget* par
     // Row 1: height, auto size and its gap, visible. Row 2: the paging flags, and in
     // the same place either the header/footer flags or a body's horizontal repeat.
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Section Height"), this), 0, 0);
+    grid->addWidget(label(QStringLiteral("Section Height"), this), 0, 0);
     grid->addWidget(txtSectionHeight, 0, 1);
     auto* autoSize = new QHBoxLayout;
     autoSize->addWidget(chkAutoSize);
-    autoSize->addWidget(new QLabel(QStringLiteral("Gap"), this));
+    autoSize->addWidget(label(QStringLiteral("Gap"), this));
     autoSize->addWidget(txtAutoSizeGap);
     autoSize->addStretch();
     grid->addLayout(autoSize, 0, 2);
@@ -71,8 +70,8 @@ frmSectionProperties::frmSectionProperties(DialogServices services, QWidget* par
     flags->addWidget(chkAlign);
     flags->addWidget(chkKeepTogether);
     flags->addWidget(chkRepeat);
-    m_countLabel = new QLabel(QStringLiteral("Count"), this);
-    m_widthLabel = new QLabel(QStringLiteral("Width"), this);
+    m_countLabel = label(QStringLiteral("Count"), this);
+    m_widthLabel = label(QStringLiteral("Width"), this);
     flags->addWidget(m_countLabel);
     flags->addWidget(txtRepeatCount);
     flags->addWidget(m_widthLabel);

@@ -3,6 +3,7 @@
 #include "objects/VorShape.h"
 #include "platform/vb/Convert.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,22 +20,14 @@ frmShapeDefaults::frmShapeDefaults(QWidget* parent, DialogServices services)
                                     lblForeColor, cbDrawStyle);
     QGroupBox* fillFrame = makeFillFrame(lblFillColor, cbFillStyle);
 
-    cmdUpdate = new QPushButton(QStringLiteral("&Update"), this);
-    cmdUpdate->setObjectName(QStringLiteral("cmdUpdate"));
+    cmdUpdate = dialogkit::commandButton(QStringLiteral("&Update"), this, "cmdUpdate");
     cmdUpdate->setDefault(true);
-    cmdClose = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    cmdClose->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdHelp);
-    buttons->addStretch();
-    buttons->addWidget(cmdUpdate);
-    buttons->addWidget(cmdClose);
+    cmdClose = dialogkit::button(QStringLiteral("&Cancel"), this, "cmdClose");
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(line);
     layout->addWidget(fillFrame);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogkit::row({cmdHelp}, {cmdUpdate, cmdClose}));
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(lblForeColor, &ColorLabel::clicked, this, [this] { pickColor(lblForeColor); });

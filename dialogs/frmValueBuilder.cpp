@@ -8,6 +8,7 @@
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,18 +43,15 @@ frmValueBuilder::frmValueBuilder(QWidget* parent) : QDialog(parent)
     lists->addWidget(lvwFieldsQ);
     lists->addWidget(lvwFieldsS);
     lists->addWidget(lvwParams);
-    txtValue = new QLineEdit(this);
-    txtValue->setObjectName(QStringLiteral("txtValue"));
+    txtValue = dialogkit::lineEdit(this, "txtValue");
     txtValue->setFont(QFont(QStringLiteral("Courier New")));
-    auto* cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    QPushButton* cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
     cmdOK->setDefault(true);
-    auto* cmdClose = new QPushButton(QStringLiteral("&Cancel"), this);
-    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    QPushButton* cmdClose = dialogkit::commandButton(QStringLiteral("&Cancel"), this, "cmdClose");
 
     auto* top = new QHBoxLayout;
     auto* groups = new QVBoxLayout;
-    groups->addWidget(new QLabel(QStringLiteral("Groups"), this));
+    groups->addWidget(dialogkit::label(QStringLiteral("Groups"), this));
     groups->addWidget(lvwGroups);
     auto* tabs = new QVBoxLayout;
     tabs->setSpacing(0);
@@ -62,18 +60,12 @@ frmValueBuilder::frmValueBuilder(QWidget* parent) : QDialog(parent)
     top->addLayout(groups, 1);
     top->addLayout(tabs, 2);
     auto* value = new QHBoxLayout;
-    auto* valueLabel = new QLabel(QStringLiteral("Value:"), this);
-    valueLabel->setBuddy(txtValue);
-    value->addWidget(valueLabel);
+    value->addWidget(dialogkit::buddyLabel(QStringLiteral("Value:"), txtValue, this));
     value->addWidget(txtValue, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(value);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogkit::row({}, {cmdOK, cmdClose}));
     resize(520, 360);
 
     connect(tabLists, &QTabBar::currentChanged, this, [this, lists](int tab) {

@@ -47,8 +47,7 @@ frmPrint::frmPrint(QWidget* owner) : QDialog(owner)
 
     chkCurrentPage =
         dialogkit::checkBox(QStringLiteral("Print C&urrent Page"), this, "chkCurrentPage");
-    fraPages = new QGroupBox(this);
-    fraPages->setObjectName(QStringLiteral("fraPages"));
+    fraPages = dialogkit::frame(QString(), this, "fraPages");
     chkPageFrom = dialogkit::checkBox(QStringLiteral("&From Page:"), fraPages, "chkPageFrom");
     txtPageFrom = dialogkit::lineEdit(fraPages, "txtPageFrom");
     txtPageFrom->setText(QStringLiteral("Start"));
@@ -63,7 +62,7 @@ frmPrint::frmPrint(QWidget* owner) : QDialog(owner)
     lblCopies->setObjectName(QStringLiteral("lblCopies"));
     chkCollate = dialogkit::checkBox(QStringLiteral("Co&llate"), this, "chkCollate");
     // Enter presses OK, also while Cancel has the focus.
-    cmdOK = dialogkit::focusButton(QStringLiteral("&OK"), this, "cmdOK");
+    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
     cmdCancel = dialogkit::button(QStringLiteral("&Cancel"), this, "cmdCancel");
     cmdOK->setDefault(true);
 

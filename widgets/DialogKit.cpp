@@ -10,8 +10,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace dialogkit {
 
@@ -136,18 +142,92 @@ void WaitCursor::restore()
     m_on = false;
 }
 
-QPushButton* focusButton(const QString& text, QWidget* parent, const char* name)
+namespace {
+
+template <typename W> W* named(W* w, const char* name)
 {
-    QPushButton* b = button(text, parent, name);
-    b->setAutoDefault(true);
+    if (name)
+        w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
+QPushButton* commandButton(const QString& text, QWidget* parent, const char* name)
+{
+    return named(new QPushButton(text, parent), name);
+}
+
+QToolButton* toolButton(const QString& text, QWidget* parent, const char* name)
+{
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(text);
     return b;
 }
 
-QLabel* label(const QString& text, QWidget* parent, QWidget* buddy)
+QRadioButton* optionButton(const QString& text, QWidget* parent, const char* name)
+{
+    return named(new QRadioButton(text, parent), name);
+}
+
+QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
 {
     QLabel* l = label(text, parent);
     l->setBuddy(buddy);
     return l;
+}
+
+QPlainTextEdit* textBox(QWidget* parent, const char* name)
+{
+    return named(new QPlainTextEdit(parent), name);
+}
+
+QListWidget* listBox(QWidget* parent, const char* name)
+{
+    return named(new QListWidget(parent), name);
+}
+
+QTreeWidget* listView(QWidget* parent, const char* name, int columns)
+{
+    auto* list = named(new QTreeWidget(parent), name);
+    list->setColumnCount(columns);
+    list->setHeaderHidden(true);
+    list->setRootIsDecorated(false);
+    return list;
+}
+
+QGroupBox* frame(const QString& title, QWidget* parent, const char* name)
+{
+    return named(new QGroupBox(title, parent), name);
+}
+
+GridFrame gridFrame(const QString& title, QWidget* parent, const char* name)
+{
+    GridFrame g;
+    g.frame = frame(title, parent, name);
+    g.grid = new QGridLayout(g.frame);
+    return g;
+}
+
+QTabWidget* tabs(QWidget* parent, const char* name)
+{
+    return named(new QTabWidget(parent), name);
+}
+
+QWidget* panel(QWidget* parent, const char* name, QLayout* layout)
+{
+    auto* w = named(new QWidget(parent), name);
+    if (layout)
+        w->setLayout(layout);
+    return w;
+}
+
+QTreeWidget* headedList(QWidget* parent, const char* name, const QStringList& headers)
+{
+    auto* list = named(new QTreeWidget(parent), name);
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels(headers);
+    return list;
 }
 
 void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& caption,

@@ -13,8 +13,15 @@ class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
 class QWidget;
 
 // The pieces every dialog of the program is built from: named controls, labelled rows,
@@ -86,18 +93,43 @@ private:
     bool m_on = true;
 };
 
-// A button that Enter presses while it has the focus (elsewhere Enter presses the
-// dialog's default button): how a dialog's buttons answer unless it says otherwise.
-QPushButton* focusButton(const QString& text, QWidget* parent, const char* name);
-
-// A caption whose & letter moves the focus to `buddy`.
-QLabel* label(const QString& text, QWidget* parent, QWidget* buddy);
+// A push button as Qt makes it in a dialog: while it has the focus, Enter presses it
+// (`button` leaves Enter to the dialog's default button).
+QPushButton* commandButton(const QString& text, QWidget* parent, const char* name);
+// A small button beside a box: a browse button, a button with a menu.
+QToolButton* toolButton(const QString& text, QWidget* parent, const char* name);
+// One of a set of option buttons; the set is the buttons of one parent (or a
+// QButtonGroup the dialog makes).
+QRadioButton* optionButton(const QString& text, QWidget* parent, const char* name);
+// A caption whose access key moves the focus to `buddy`.
+QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
+// A box of several lines of plain text.
+QPlainTextEdit* textBox(QWidget* parent, const char* name);
+// A list of entries of one column.
+QListWidget* listBox(QWidget* parent, const char* name);
+// A list of rows of `columns` columns, without a header or tree lines.
+QTreeWidget* listView(QWidget* parent, const char* name, int columns);
+// A frame with a title; `name` may be null for a frame no test looks for.
+QGroupBox* frame(const QString& title, QWidget* parent, const char* name = nullptr);
+// A frame whose controls a grid places.
+struct GridFrame
+{
+    QGroupBox* frame = nullptr;
+    QGridLayout* grid = nullptr;
+};
+GridFrame gridFrame(const QString& title, QWidget* parent, const char* name = nullptr);
+// Tabbed pages.
+QTabWidget* tabs(QWidget* parent, const char* name);
+// A plain widget that holds a group of controls (a button strip, a tab's page) placed
+// by `layout` (may be null: the caller lays it out); `name` may be null.
+QWidget* panel(QWidget* parent, const char* name, QLayout* layout = nullptr);
+// A list of rows under column headers, without tree lines.
+QTreeWidget* headedList(QWidget* parent, const char* name, const QStringList& headers);
 
 // addLabelled with the caption made the field's label: its & letter moves the focus to
 // the field, and assistive tools read the caption as the field's name.
 void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& caption,
                       QWidget* field, int span = 1);
-
 // An editable drop-down list: the text typed is the value and `entries` are
 // suggestions; Enter leaves the list as it is.
 QComboBox* editableList(QWidget* parent, const char* name, const QStringList& entries = {});

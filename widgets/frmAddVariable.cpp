@@ -22,9 +22,9 @@ frmAddVariable::frmAddVariable(QWidget* parent) : QDialog(parent), m_ask(message
     dialogkit::addLabelledBuddy(form, 1, 0, tr("References:"), m_references);
     dialogkit::addLabelledBuddy(form, 2, 0, tr("Interfaces:"), m_interfaces);
     form->setColumnStretch(1, 1);
-    auto* ok = dialogkit::focusButton(tr("&Add"), this, "cmdAdd");
+    auto* ok = dialogkit::commandButton(tr("&Add"), this, "cmdAdd");
     ok->setDefault(true);
-    auto* cancel = dialogkit::focusButton(tr("Cancel"), this, "cmdCancel");
+    auto* cancel = dialogkit::commandButton(tr("Cancel"), this, "cmdCancel");
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(dialogkit::row({}, {ok, cancel}));

@@ -80,20 +80,20 @@ frmFindText::frmFindText(QWidget* parent) : QDialog(parent), m_ask(messageBoxAsk
     setWindowTitle(tr("Find"));
     m_find = dialogkit::editableList(this, "cboFind");
     m_replace = dialogkit::editableList(this, "cboReplace");
-    auto* findLabel = dialogkit::label(tr("&Find What:"), this, m_find);
-    m_replaceLabel = dialogkit::label(tr("Replace &With:"), this, m_replace);
+    auto* findLabel = dialogkit::buddyLabel(tr("&Find What:"), m_find, this);
+    m_replaceLabel = dialogkit::buddyLabel(tr("Replace &With:"), m_replace, this);
 
     m_direction = dialogkit::dropDownList(this, "cboDirection", {tr("All"), tr("Down"), tr("Up")});
-    auto* directionLabel = dialogkit::label(tr("&Direction:"), this, m_direction);
+    auto* directionLabel = dialogkit::buddyLabel(tr("&Direction:"), m_direction, this);
     m_whole = dialogkit::checkBox(tr("Find Whole Word &Only"), this, "chkWholeWord");
     m_case = dialogkit::checkBox(tr("Match Cas&e"), this, "chkMatchCase");
 
-    m_findButton = dialogkit::focusButton(tr("Find &Next"), this, "cmdFind");
+    m_findButton = dialogkit::commandButton(tr("Find &Next"), this, "cmdFind");
     m_findButton->setDefault(true);
     m_findButton->setEnabled(false);
-    m_replaceButton = dialogkit::focusButton(QString(), this, "cmdReplace");
-    m_replaceAllButton = dialogkit::focusButton(tr("Replace All"), this, "cmdReplaceAll");
-    auto* cancel = dialogkit::focusButton(tr("Cancel"), this, "cmdCancel");
+    m_replaceButton = dialogkit::commandButton(QString(), this, "cmdReplace");
+    m_replaceAllButton = dialogkit::commandButton(tr("Replace All"), this, "cmdReplaceAll");
+    auto* cancel = dialogkit::commandButton(tr("Cancel"), this, "cmdCancel");
 
     auto* fields = new QGridLayout;
     fields->addWidget(findLabel, 0, 0);

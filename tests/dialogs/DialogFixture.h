@@ -1,11 +1,12 @@
 #pragma once
 
 // What the object property dialog tests share: a section as the designer shows it, the
-// dialog's collaborators answering from the test, and the locales numbers are read in.
+// dialog's collaborators answering from the test (RecordedServices), and the locales
+// numbers are read in.
 #include "dialogs/ObjectDialog.h"
 #include "platform/richedit/RichTextBox.h"
 #include "platform/vb/Locale.h"
-#include "tests/dialogs/DialogLayout.h"
+#include "tests/dialogs/DialogTestSupport.h"
 #include "tests/editing/EditorFixture.h"
 
 #include <QLineEdit>
@@ -15,39 +16,6 @@
 #include <QtTest>
 
 namespace dialogtest {
-
-// The collaborators of a dialog: messages and help pages written down, the colour
-// dialog answering with `colorAnswer` (nothing: cancelled).
-struct Recorder
-{
-    QStringList messages; // "style|title|text"
-    QStringList helpPages;
-    std::optional<QColor> colorAnswer;
-
-    DialogServices services()
-    {
-        DialogServices s;
-        s.message = [this](QWidget*, const QString& text, int style, const QString& title) {
-            messages << QString::number(style) + u'|' + title + u'|' + text;
-            return 1;
-        };
-        s.help = [this](const QString& topic) { helpPages << topic; };
-        s.chooseColor = [this](QWidget*, const QColor&) { return colorAnswer; };
-        s.fontChooser = [](KelFont::ChooseRequest&) { return false; };
-        s.openRtfFile = [](QWidget*) { return QString(); };
-        return s;
-    }
-};
-
-// The engine's locale for the length of a test.
-struct LocaleScope
-{
-    explicit LocaleScope(const QString& name)
-    {
-        vb::setLocale(name == u"tr_TR" ? vb::Locale::turkish() : vb::Locale::english());
-    }
-    ~LocaleScope() { vb::setLocale(vb::Locale::english()); }
-};
 
 // Marks the objects selected: the first one primary (state 2), the others 1.
 inline void select(std::initializer_list<IVorObjectPtr> objects)

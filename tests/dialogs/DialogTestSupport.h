@@ -1,13 +1,16 @@
 #pragma once
 
 // What the dialog tests share: a set of dialog services that writes down every
-// message and help page and answers questions as told, and the layout check.
+// message and help page, answers questions and the colour dialog as told and cancels
+// the font and file dialogs; and the layout check.
 
 #include "dialogs/DialogServices.h"
 #include "platform/vb/Locale.h"
 #include "tests/dialogs/DialogLayout.h"
 
+#include <QColor>
 #include <QStringList>
+#include <optional>
 
 struct RecordedServices
 {
@@ -16,6 +19,8 @@ struct RecordedServices
     QStringList helpTopics;
     // The answer to every question (6 Yes, 7 No).
     int answer = 6;
+    // The colour dialog's answer; nothing: cancelled.
+    std::optional<QColor> colorAnswer;
 
     DialogServices services()
     {
@@ -25,6 +30,9 @@ struct RecordedServices
             return (style & 7) == 4 ? answer : 1;
         };
         s.help = [this](const QString& topic) { helpTopics << topic; };
+        s.chooseColor = [this](QWidget*, const QColor&) { return colorAnswer; };
+        s.fontChooser = [](KelFont::ChooseRequest&) { return false; };
+        s.openRtfFile = [](QWidget*) { return QString(); };
         return s;
     }
 };
@@ -36,5 +44,7 @@ struct LocaleScope
     {
         vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
     }
+    // By the locale's name: "tr_TR" or English.
+    explicit LocaleScope(const QString& name) : LocaleScope(name == u"tr_TR") {}
     ~LocaleScope() { vb::setLocale(vb::Locale::english()); }
 };

@@ -128,7 +128,7 @@ void TestFieldProperties::initialValues()
     a->VorObj().Visible = 0;
     auto b = field(f, 0, 0, 5, 5);
     select({a, b});
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Field Properties"));
@@ -184,7 +184,7 @@ void TestFieldProperties::applyWritesMarkedFields()
     c->ExcelCol = 4;
     select({b, a, shape, c});
     const QStringList valuesBefore{a->Value(), b->Value(), c->Value()};
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtLeft, QStringLiteral("15"));
@@ -276,7 +276,7 @@ void TestFieldProperties::angle()
     auto b = field(f, 0, 20, 10, 30);
     auto c = field(f, 0, 40, 10, 50);
     select({a, b, c});
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtAngle, text);
@@ -293,7 +293,7 @@ void TestFieldProperties::storedAngleOutOfRangeIsRewritten()
     auto a = field(f, 0, 0, 10, 10);
     a->FontAngle = 4000;
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     dlg.chkMultiLine->click();
@@ -335,7 +335,7 @@ void TestFieldProperties::geometry()
     EditorFixture f;
     auto a = field(f, 5, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtWidth, width);
@@ -386,7 +386,7 @@ void TestFieldProperties::checkOrder()
     EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtAngle, angle);
@@ -436,7 +436,7 @@ void TestFieldProperties::refusedValues()
     auto a = field(f, 0, 0, 10, 10);
     auto b = field(f, 0, 0, 10, 1000);
     select({a, b});
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     dlg.txtLeft->setMaxLength(32767);
@@ -462,7 +462,7 @@ void TestFieldProperties::queryBuilderWithoutConnection()
     auto a = field(f, 0, 0, 10, 10);
     a->setValue(QStringLiteral("old"));
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     bool asked = false;
     auto services = rec.services();
     services.queryBuilder = [&](QWidget*, const Vorbook&, const QString&, int, int) {
@@ -499,7 +499,7 @@ void TestFieldProperties::queryBuilder()
     auto a = field(f, 0, 0, 10, 10);
     a->setValue(QStringLiteral("SELECT 1"));
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     QStringList asked;
     auto services = rec.services();
     services.queryBuilder = [&](QWidget* owner, const Vorbook& report, const QString& sql,
@@ -528,7 +528,7 @@ void TestFieldProperties::valueBuilder()
     auto a = field(f, 0, 0, 10, 10);
     a->FieldType = 2; // already Variable: the list is marked all the same
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     VorGroup* seen = nullptr;
     auto services = rec.services();
     services.valueBuilder = [&](QWidget*, Vorbook&, VorGroup* group, const QString&) {
@@ -571,7 +571,7 @@ void TestFieldProperties::fontDialog()
     a->TextFont().Name = QStringLiteral("DejaVu Sans");
     a->TextFont().Size = 10;
     select({a, b});
-    Recorder rec;
+    RecordedServices rec;
     qint32 seenFlags = -1;
     auto services = rec.services();
     services.fontChooser = [&](KelFont::ChooseRequest& req) {
@@ -612,7 +612,7 @@ void TestFieldProperties::formatBoxPickMarks()
     EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     dlg.txtTextFormat->setCurrentIndex(7);
@@ -627,13 +627,13 @@ void TestFieldProperties::keys()
     EditorFixture f;
     auto a = field(f, 0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     dlg.show();
     QTest::keyClick(dlg.txtName, Qt::Key_F1);
     QTest::keyClick(dlg.txtValue, Qt::Key_F1);
-    QCOMPARE(rec.helpPages, QStringList(2, QStringLiteral("Field objects.htm")));
+    QCOMPARE(rec.helpTopics, QStringList(2, QStringLiteral("Field objects.htm")));
     // Esc does nothing here.
     QTest::keyClick(dlg.txtLeft, Qt::Key_Escape);
     QVERIFY(dlg.isVisible());

@@ -4,6 +4,7 @@
 #include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
 #include "report/Vorbook.h"
+#include "tests/dialogs/DialogLayout.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -19,6 +20,7 @@ private Q_SLOTS:
     void noAddinsInstalled();
     void listShowsChosenAndUpdates();
     void cancelChangesNothing();
+    void layout();
 
 private:
     void writeList(const QByteArray& values);
@@ -115,6 +117,16 @@ void TestFrmAddins::cancelChangesNothing()
     dlg.cmdClose->click();
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
     QVERIFY(!report.Addins());
+}
+
+void TestFrmAddins::layout()
+{
+    writeList("Vorlane.TestAddin=First test add-in\nVorlane.TestAddin2=\n");
+    Vorbook report;
+    frmAddins dlg;
+    answerYes(dlg);
+    QVERIFY(dlg.Init(&report));
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("add-ins"));
 }
 
 QTEST_MAIN(TestFrmAddins)

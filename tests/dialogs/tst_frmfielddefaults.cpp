@@ -4,6 +4,7 @@
 #include "dialogs/frmFieldDefaults.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
+#include "platform/richedit/RichTextBox.h"
 #include "report/ReportServices.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
@@ -27,6 +28,9 @@ private Q_SLOTS:
     void updateWritesEveryValue();
     void cancelWritesNothing();
     void colours();
+    void colourLabelClicks_data();
+    void colourLabelClicks();
+    void borderAndFillTabOrder();
     void fontDialog();
     void layoutFits();
 };
@@ -188,6 +192,65 @@ void TestFrmFieldDefaults::colours()
     QCOMPARE(report.fieldDefaults().TextColor, 0xFF8000);
     QCOMPARE(report.fieldDefaults().VorObj().FillColor, 0xFF8000);
     QCOMPARE(report.fieldDefaults().VorObj().ForeColor, 0);
+}
+
+void TestFrmFieldDefaults::colourLabelClicks_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::newRow("text") << QStringLiteral("lblTextColor");
+    QTest::newRow("border") << QStringLiteral("lblForeColor");
+    QTest::newRow("fill") << QStringLiteral("lblFillColor");
+}
+
+// A click on a colour label opens the colour dialog from the label's colour and shows
+// what the user chose; the other labels keep theirs.
+void TestFrmFieldDefaults::colourLabelClicks()
+{
+    QFETCH(QString, label);
+    Vorbook report;
+    report.fieldDefaults().TextColor = 0x0000FF;
+    report.fieldDefaults().VorObj().ForeColor = 0x00FF00;
+    report.fieldDefaults().VorObj().FillColor = 0xFF0000;
+    RecordedServices rec;
+    rec.colorAnswer = QColor(0x12, 0x34, 0x56);
+    DialogServices services = rec.services();
+    QList<QColor> starts;
+    services.chooseColor = [&](QWidget*, const QColor& start) {
+        starts << start;
+        return rec.colorAnswer;
+    };
+    frmFieldDefaults dlg(services);
+    dlg.Init(&report);
+    const QHash<QString, ColorLabel*> labels = {{QStringLiteral("lblTextColor"), dlg.lblTextColor},
+                                                {QStringLiteral("lblForeColor"), dlg.lblForeColor},
+                                                {QStringLiteral("lblFillColor"), dlg.lblFillColor}};
+    QHash<QString, qint32> before;
+    for (auto it = labels.begin(); it != labels.end(); ++it)
+        before[it.key()] = frmFieldDefaults::labelColor(it.value());
+    ColorLabel* clicked = dlg.findChild<ColorLabel*>(label);
+    QVERIFY(clicked);
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    QCOMPARE(starts.size(), 1);
+    QCOMPARE(starts[0].rgb(), richedit::colorFromLong(before[label]).rgb());
+    for (auto it = labels.begin(); it != labels.end(); ++it)
+        QCOMPARE(frmFieldDefaults::labelColor(it.value()),
+                 it.key() == label ? 0x563412 : before[it.key()]);
+}
+
+// The border frame lists its style first, the fill frame too: Tab goes from the border
+// style to its width, then to the fill style.
+void TestFrmFieldDefaults::borderAndFillTabOrder()
+{
+    frmFieldDefaults dlg(RecordedServices().services());
+    const QList<QWidget*> boxes = {dlg.txtDrawWidth, dlg.cbFillStyle, dlg.cbDrawStyle};
+    QList<QWidget*> order;
+    QWidget* w = &dlg;
+    do {
+        w = w->nextInFocusChain();
+        if (boxes.contains(w))
+            order << w;
+    } while (w != &dlg);
+    QCOMPARE(order, (QList<QWidget*>{dlg.cbDrawStyle, dlg.txtDrawWidth, dlg.cbFillStyle}));
 }
 
 void TestFrmFieldDefaults::fontDialog()

@@ -8,6 +8,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/ReportParameters.h"
 #include "report/Vorbook.h"
+#include "tests/dialogs/DialogLayout.h"
 #include "tests/support/ReportFixtures.h"
 
 #include <QCheckBox>
@@ -99,6 +100,7 @@ private Q_SLOTS:
     void definitionChecksAndQuery();
     void addinButtons();
 
+    void layout();
     void screenshots();
 
 private:
@@ -568,6 +570,21 @@ void TestFrmParameters::addinButtons()
     QVERIFY(who->ExtentedProperties);
     QCOMPARE(vb::toText(who->ExtentedProperties->Item(QStringLiteral("Picked"))->Value()),
              QStringLiteral("k3"));
+}
+
+// The prompt with an input of every kind, the list of parameters and one definition.
+void TestFrmParameters::layout()
+{
+    auto r = report();
+    frmParameters dlg;
+    dlg.Init(*r);
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("parameters"));
+    frmReportParameters list;
+    list.Init(*r);
+    VOR_VERIFY_LAYOUT(list, QStringLiteral("parameter-list"));
+    frmReportParameter def(&list, {});
+    def.Init(*r, r->Parameters().Item(vb::Variant(QStringLiteral("City"))));
+    VOR_VERIFY_LAYOUT(def, QStringLiteral("parameter-definition"));
 }
 
 void TestFrmParameters::screenshots()

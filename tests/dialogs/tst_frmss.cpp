@@ -1,6 +1,7 @@
 #include "dialogs/frmSS.h"
 #include "platform/settings/Settings.h"
 #include "platform/sourcesafe/SourceSafe.h"
+#include "tests/dialogs/DialogLayout.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -282,6 +283,21 @@ private Q_SLOTS:
         QVERIFY(m_messages[0].startsWith(QStringLiteral(
             "Select/Add VSS Project|48|Enter or select a valid VSS database\r\nError # ")));
         QVERIFY(!m_messages[0].contains(QLatin1String("secret-guess")));
+    }
+
+    // Both dialogs filled as the user meets them, the project tree opened one level.
+    void layout()
+    {
+        writeMachine("[SOFTWARE/Microsoft/SourceSafe/Databases]\nMain=/srv/vss\n");
+        setRecent({QStringLiteral("/Reports/Sales")});
+        auto dlg = filled(false, QStringLiteral("/Reports"));
+        QVERIFY(dlg);
+        VOR_VERIFY_LAYOUT(*dlg, QStringLiteral("source-safe-settings"));
+        frmSSProjects b(presenter(), store(), m_ini, QStringLiteral("Admin"), QStringLiteral("pw"));
+        bool ok = false;
+        b.Init(QStringLiteral("/Reports"), ok);
+        QVERIFY(ok);
+        VOR_VERIFY_LAYOUT(b, QStringLiteral("source-safe-projects"));
     }
 };
 

@@ -16,6 +16,7 @@
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "tests/dialogs/DialogLayout.h"
 #include "tests/support/ReportFixtures.h"
 
 #include <QApplication>
@@ -163,6 +164,7 @@ private Q_SLOTS:
     void valueBuilderInserts_data();
     void valueBuilderInserts();
 
+    void layout();
     void screenshots();
 
 private:
@@ -860,6 +862,28 @@ void TestQueryDialogs::valueBuilderInserts()
     QTEST(vb.txtValue->text(), "value");
     vb.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     QTEST(vb.sValue, "value");
+}
+
+// The query builder over a query, the field picker and the value builder on each of
+// its lists, filled from the shop report.
+void TestQueryDialogs::layout()
+{
+    frmQueryBuilder qb;
+    qb.Init(m_conn,
+            QStringLiteral("SELECT CustomerID, CompanyName FROM Customers WHERE "
+                           "Country = 'UK' ORDER BY CompanyName"),
+            0, 0);
+    VOR_VERIFY_LAYOUT(qb, QStringLiteral("query-builder"));
+    auto report = shopReport();
+    frmQueryFields picker;
+    picker.Init(*report, report->Groups(QStringLiteral("MAIN"))->Body()->VorObjs(), 0);
+    VOR_VERIFY_LAYOUT(picker, QStringLiteral("query-fields"));
+    frmValueBuilder vb;
+    vb.Init(*report, *report->Groups(QStringLiteral("MAIN")), QStringLiteral("Total: [Qty!Det]"));
+    for (int tab : {0, 1, 2}) {
+        vb.tabLists->setCurrentIndex(tab);
+        VOR_VERIFY_LAYOUT(vb, QStringLiteral("value-builder-%1").arg(tab));
+    }
 }
 
 void TestQueryDialogs::screenshots()

@@ -70,7 +70,7 @@ void TestRTFProperties::initialValues()
     a->VorObj().FillStyle = 4;
     auto b = rtf(f, 0, 0, 5, 5);
     select({a, b});
-    Recorder rec;
+    RecordedServices rec;
     frmRTFProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Field Properties"));
@@ -127,7 +127,7 @@ void TestRTFProperties::textWrittenToEverySelected()
     a->Value = SampleRtf;
     b->Value = QStringLiteral("other");
     select({a, shape, b});
-    Recorder rec;
+    RecordedServices rec;
     frmRTFProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     QTextCursor c = dlg.RTF->textCursor();
@@ -176,7 +176,7 @@ void TestRTFProperties::geometryAndFlags()
     auto a = rtf(f, 0, 0, 10, 10);
     auto b = rtf(f, 40, 30, 100, 70);
     select({a, b});
-    Recorder rec;
+    RecordedServices rec;
     frmRTFProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtLeft, left);
@@ -228,7 +228,7 @@ void TestRTFProperties::checkOrder()
     EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmRTFProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     dlg.chkCanShrink->click();
@@ -247,7 +247,7 @@ void TestRTFProperties::boldButton()
     auto a = rtf(f, 0, 0, 10, 10);
     a->Value = QStringLiteral("abc");
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmRTFProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     QAction* bold = dlg.toolbarButton(QStringLiteral("bold"));
@@ -354,7 +354,7 @@ void TestRTFProperties::openFile()
     auto a = rtf(f, 0, 0, 10, 10);
     a->Value = QStringLiteral("start");
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     auto services = rec.services();
     services.openRtfFile = [&](QWidget*) { return content.isEmpty() ? QString() : path; };
     frmRTFProperties dlg(nullptr, services);
@@ -370,12 +370,12 @@ void TestRTFProperties::keys()
     EditorFixture f;
     auto a = rtf(f, 0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmRTFProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     QTest::keyClick(dlg.RTF, Qt::Key_F1);
     QTest::keyClick(dlg.chkCanSplit, Qt::Key_F1);
-    QCOMPARE(rec.helpPages, QStringList(2, QStringLiteral("RTF object.htm")));
+    QCOMPARE(rec.helpTopics, QStringList(2, QStringLiteral("RTF object.htm")));
     dlg.show();
     QTest::keyClick(dlg.txtLeft, Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());

@@ -66,7 +66,7 @@ void TestShapeDefaults::updateWritesEverything()
     LocaleScope scope(locale);
     EditingFixture f;
     const qint32 styleBefore = f.report.ShapeDefaults->VorObj().DrawStyle;
-    Recorder rec;
+    RecordedServices rec;
     rec.colorAnswer = QColor(0x10, 0x20, 0x30);
     frmShapeDefaults dlg(nullptr, rec.services());
     dlg.Init(&f.report);
@@ -88,7 +88,7 @@ void TestShapeDefaults::updateWritesEverything()
 void TestShapeDefaults::cancelWritesNothing()
 {
     EditingFixture f;
-    Recorder rec;
+    RecordedServices rec;
     rec.colorAnswer = QColor(Qt::red);
     frmShapeDefaults dlg(nullptr, rec.services());
     dlg.Init(&f.report);
@@ -115,7 +115,7 @@ void TestShapeDefaults::refusedLineWidth()
 {
     QFETCH(QString, width);
     EditingFixture f;
-    Recorder rec;
+    RecordedServices rec;
     frmShapeDefaults dlg(nullptr, rec.services());
     dlg.Init(&f.report);
     dlg.txtDrawWidth->setText(width);
@@ -148,12 +148,12 @@ void TestShapeDefaults::newShapesTakeTheDefaults()
 void TestShapeDefaults::help()
 {
     EditingFixture f;
-    Recorder rec;
+    RecordedServices rec;
     frmShapeDefaults dlg(nullptr, rec.services());
     dlg.Init(&f.report);
     QTest::keyClick(dlg.cbDrawStyle, Qt::Key_F1);
     dlg.cmdHelp->click();
-    QCOMPARE(rec.helpPages, QStringList(2, QStringLiteral("Object defaults.htm")));
+    QCOMPARE(rec.helpTopics, QStringList(2, QStringLiteral("Object defaults.htm")));
 }
 
 void TestShapeDefaults::layoutFits()

@@ -52,7 +52,7 @@ void TestShapeProperties::initialValues()
     o.Visible = 0;
     auto other = f.rect(1, 1, 2, 2);
     select({line, other});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Shape Properties"));
@@ -103,7 +103,7 @@ void TestShapeProperties::cancelChangesNothing()
     EditorFixture f;
     auto r = f.rect(1, 2, 3, 4);
     select({r});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtX1, QStringLiteral("50"));
@@ -130,7 +130,7 @@ void TestShapeProperties::eachControlMarksItself()
     EditorFixture f;
     auto r = f.rect(1, 2, 3, 4);
     select({r});
-    Recorder rec;
+    RecordedServices rec;
     rec.colorAnswer = QColor(Qt::red);
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
@@ -161,7 +161,7 @@ void TestShapeProperties::applyWritesMarkedToSelectedShapes()
     b->setName(QStringLiteral("Second"));
     select({b, a, field, c});
     const qint32 fieldColor = field->VorObj().ForeColor;
-    Recorder rec;
+    RecordedServices rec;
     rec.colorAnswer = QColor(0x12, 0x34, 0x56);
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
@@ -214,7 +214,7 @@ void TestShapeProperties::unmarkedButChangedBackIsWritten()
     auto a = f.rect(0, 0, 10, 10);
     auto b = f.rect(30, 30, 40, 40);
     select({a, b});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtY2, QStringLiteral("11"));
@@ -257,7 +257,7 @@ void TestShapeProperties::coordinateConversion()
     EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtX1, text);
@@ -315,7 +315,7 @@ void TestShapeProperties::checkOrder()
     EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtX1, x1);
@@ -367,7 +367,7 @@ void TestShapeProperties::refusedValues()
     auto a = f.rect(0, 0, 10, 10);
     auto b = f.rect(5, 5, 15, 15);
     select({a, b});
-    Recorder rec;
+    RecordedServices rec;
     rec.colorAnswer = QColor(Qt::blue);
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
@@ -387,7 +387,7 @@ void TestShapeProperties::secondApplyPushesItsOwnEntry()
     EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtX2, QStringLiteral("20"));
@@ -412,7 +412,7 @@ void TestShapeProperties::failedApplyDisablesButtons()
     EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     type(dlg.txtX1, QStringLiteral("x"));
@@ -433,7 +433,7 @@ void TestShapeProperties::applyClearsRedo()
     f.editor.endMoveSelection(f.objs());
     f.editor.undo();
     QCOMPARE(f.redoCount(), 1);
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     dlg.cmdUpdate->setEnabled(true);
@@ -447,7 +447,7 @@ void TestShapeProperties::colourCancelledChangesNothing()
     EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     QTest::mouseClick(dlg.lblForeColor, Qt::LeftButton);
@@ -461,14 +461,14 @@ void TestShapeProperties::keys()
     EditorFixture f;
     auto a = f.rect(0, 0, 10, 10);
     select({a});
-    Recorder rec;
+    RecordedServices rec;
     frmShapeProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
     for (QWidget* w : {static_cast<QWidget*>(dlg.txtX1), static_cast<QWidget*>(dlg.cbFillStyle),
                        static_cast<QWidget*>(dlg.cmdClose)})
         QTest::keyClick(w, Qt::Key_F1);
     dlg.cmdHelp->click();
-    QCOMPARE(rec.helpPages, QStringList(4, QStringLiteral("Shape objects.htm")));
+    QCOMPARE(rec.helpTopics, QStringList(4, QStringLiteral("Shape objects.htm")));
     // Esc presses Cancel.
     type(dlg.txtX1, QStringLiteral("4"));
     dlg.show();

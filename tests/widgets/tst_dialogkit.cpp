@@ -1,6 +1,8 @@
 // The dialog kit: the wait cursor comes back on every way out and only once, a report
 // font becomes the screen font it stands for, and the "Definition" frame holds its boxes
-// under the names the dialog tests find them by.
+// under the names the dialog tests find them by; Enter on a focused button presses it or
+// the dialog's default button, as the builder promises, and a caption's access key moves
+// the focus to its buddy.
 #include "report/KelFont.h"
 #include "widgets/DialogKit.h"
 
@@ -27,9 +29,10 @@ private Q_SLOTS:
     void fontOfKelFont_data();
     void fontOfKelFont();
     void definitionFrame();
-    void enterPresses_data();
-    void enterPresses();
-    void captionLetterFocusesField();
+    void enterOnFocusedButton_data();
+    void enterOnFocusedButton();
+    void buddyCaptionKey();
+    void labelledBuddyRow();
     void editableListKeepsItsEntries();
 };
 
@@ -104,56 +107,68 @@ void TestDialogKit::definitionFrame()
     QCOMPARE(d.visible->objectName(), QStringLiteral("chkVisible"));
 }
 
-// Enter in a dialog presses the focused button when it answers Enter (focusButton),
-// the dialog's default button otherwise.
-void TestDialogKit::enterPresses_data()
+void TestDialogKit::enterOnFocusedButton_data()
 {
-    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("command");
     QTest::addColumn<QString>("pressed");
-    QTest::newRow("box: the default") << "txtName"
-                                      << "cmdOK";
-    QTest::newRow("focus button: itself") << "cmdHelp"
-                                          << "cmdHelp";
-    QTest::newRow("plain button: the default") << "cmdCancel"
-                                               << "cmdOK";
+    QTest::newRow("command button: itself") << true << QStringLiteral("other");
+    QTest::newRow("button: the default one") << false << QStringLiteral("ok");
 }
 
-void TestDialogKit::enterPresses()
+void TestDialogKit::enterOnFocusedButton()
 {
-    QFETCH(QString, focus);
+    QFETCH(bool, command);
     QFETCH(QString, pressed);
     QDialog dialog;
-    QLineEdit* name = dialogkit::lineEdit(&dialog, "txtName");
-    QPushButton* ok = dialogkit::focusButton(QStringLiteral("&OK"), &dialog, "cmdOK");
+    QPushButton* ok = dialogkit::button(QStringLiteral("OK"), &dialog, "ok");
     ok->setDefault(true);
-    QPushButton* help = dialogkit::focusButton(QStringLiteral("&Help"), &dialog, "cmdHelp");
-    QPushButton* cancel = dialogkit::button(QStringLiteral("Cancel"), &dialog, "cmdCancel");
+    QPushButton* other = command
+                             ? dialogkit::commandButton(QStringLiteral("Other"), &dialog, "other")
+                             : dialogkit::button(QStringLiteral("Other"), &dialog, "other");
+    QCOMPARE(other->objectName(), QStringLiteral("other"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(name);
-    layout->addLayout(dialogkit::row({help}, {ok, cancel}));
-    QStringList clicked;
-    for (QPushButton* b : {ok, help, cancel})
-        connect(b, &QPushButton::clicked, &dialog, [&clicked, b] { clicked << b->objectName(); });
+    layout->addWidget(ok);
+    layout->addWidget(other);
+    QStringList clicks;
+    for (QPushButton* b : {ok, other})
+        QObject::connect(b, &QPushButton::clicked, &dialog,
+                         [&clicks, b] { clicks << b->objectName(); });
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
-    auto* w = dialog.findChild<QWidget*>(focus);
-    w->setFocus();
-    QTest::keyClick(w, Qt::Key_Return);
-    QCOMPARE(clicked, QStringList{pressed});
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_Return);
+    QCOMPARE(clicks, QStringList{pressed});
 }
 
-// A caption given its field (as a label or a labelled row) moves the focus there with
-// Alt and its & letter, and names the field for assistive tools.
-void TestDialogKit::captionLetterFocusesField()
+void TestDialogKit::buddyCaptionKey()
+{
+    QDialog dialog;
+    QLineEdit* first = dialogkit::lineEdit(&dialog, "first");
+    QLineEdit* name = dialogkit::lineEdit(&dialog, "name");
+    QLabel* caption = dialogkit::buddyLabel(QStringLiteral("&Name:"), name, &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(first);
+    layout->addWidget(caption);
+    layout->addWidget(name);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    first->setFocus();
+    QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), name);
+}
+
+// A labelled row whose caption is its field's label: Alt and the caption's & letter
+// move the focus there, and the caption names the field for assistive tools.
+void TestDialogKit::labelledBuddyRow()
 {
     QDialog dialog;
     QLineEdit* first = dialogkit::lineEdit(&dialog, "txtFirst");
     QComboBox* second = dialogkit::dropDownList(&dialog, "cboSecond", {QStringLiteral("a")});
     auto* grid = new QGridLayout(&dialog);
     dialogkit::addLabelledBuddy(grid, 0, 0, QStringLiteral("&Name:"), first);
-    grid->addWidget(dialogkit::label(QStringLiteral("&Kind:"), &dialog, second), 1, 0);
-    grid->addWidget(second, 1, 1);
+    dialogkit::addLabelledBuddy(grid, 1, 0, QStringLiteral("&Kind:"), second);
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
