@@ -4,6 +4,7 @@
 #include "platform/vb/Convert.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogKit.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,7 +25,8 @@ VorGroupSection::VorGroupSection(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
-    m_caption = new QLabel(this);
+    m_caption = dialogkit::label(QString(), this);
+    m_caption->setObjectName(QStringLiteral("lblCaption"));
     m_caption->setAutoFillBackground(true);
     m_caption->setIndent(4);
     m_caption->setMouseTracking(true);

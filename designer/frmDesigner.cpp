@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QStatusBar>
 
 #include <utility>
 
@@ -87,16 +88,30 @@ frmDesigner::frmDesigner(frmVorlane* main, DesignerServices services, DataTypeDe
     });
     connect(m_sbVert, &QScrollBar::valueChanged, this, [this] { LayoutBands(false); });
 
-    m_statusBar = new QWidget(this);
+    // The status bar: the selection count, the position or object under the mouse, the
+    // version. The window places the bar itself, below its bands and scroll bars; moving
+    // the mouse over it (or any of its panels) empties the second panel.
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("sbStatus"));
+    m_statusBar->setSizeGripEnabled(false);
     m_statusBar->setAutoFillBackground(true);
     m_statusBar->setPalette(QApplication::palette());
     m_statusBar->setMouseTracking(true);
     m_statusBar->installEventFilter(this);
     for (int i = 0; i < 3; ++i) {
-        m_panels[i] = new QLabel(m_statusBar);
+        m_panels[i] = dialogkit::label(QString(), m_statusBar);
+        m_panels[i]->setObjectName(QStringLiteral("sbStatusPanel%1").arg(i + 1));
         m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         m_panels[i]->setIndent(3);
+        m_panels[i]->setMouseTracking(true);
+        m_panels[i]->installEventFilter(this);
     }
+    m_panels[0]->setFixedWidth(150);
+    m_panels[2]->setFixedWidth(90);
+    m_panels[1]->setMinimumWidth(1);
+    m_statusBar->addWidget(m_panels[0]);
+    m_statusBar->addWidget(m_panels[1], 1);
+    m_statusBar->addPermanentWidget(m_panels[2]);
     m_panels[2]->setText(QStringLiteral(" v") + QCoreApplication::applicationVersion() +
                          QStringLiteral(" "));
     m_ss = std::make_unique<SourceControlCommands>(sourceControlWindow());
@@ -122,7 +137,7 @@ frmDesigner::~frmDesigner()
 
 int frmDesigner::statusHeight() const
 {
-    return m_panels[0]->sizeHint().height() + 4;
+    return m_statusBar->sizeHint().height();
 }
 
 double frmDesigner::twipsPerPixel() const
@@ -772,13 +787,8 @@ void frmDesigner::Resized()
 void frmDesigner::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Panels: the selection count, the position or object, the version.
     const int sh = statusHeight();
     m_statusBar->setGeometry(0, height() - sh, width(), sh);
-    const int first = 150, last = 90;
-    m_panels[0]->setGeometry(0, 0, first, sh);
-    m_panels[1]->setGeometry(first, 0, qMax(1, width() - first - last), sh);
-    m_panels[2]->setGeometry(width() - last, 0, last, sh);
     Resized();
 }
 
@@ -925,7 +935,8 @@ void frmDesigner::mouseMoveEvent(QMouseEvent* event)
 
 bool frmDesigner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_statusBar && event->type() == QEvent::MouseMove) {
+    if (event->type() == QEvent::MouseMove &&
+        (watched == m_statusBar || watched->parent() == m_statusBar)) {
         setPanel(2, QString());
     } else if (event->type() == QEvent::KeyPress && m_report) {
         // The window sees the keys before its bands and passes every one on.

@@ -16,6 +16,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QScrollBar;
+class QStatusBar;
 class SourceControlCommands;
 class VorGroup;
 class VorGroupSection;
@@ -184,7 +185,7 @@ private:
     bool m_xmlEdit = false;
     QScrollBar* m_sbHorz = nullptr;
     QScrollBar* m_sbVert = nullptr;
-    QWidget* m_statusBar = nullptr;
+    QStatusBar* m_statusBar = nullptr;
     QLabel* m_panels[3] = {};
     std::unique_ptr<SourceControlCommands> m_ss;
     // Learnt at the report refresh (and the connection when one opens), not on every

@@ -7,6 +7,7 @@
 #include "platform/help/HelpViewer.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
+#include "widgets/DialogKit.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -17,16 +18,6 @@
 
 namespace {
 const QString HelpTopic = QStringLiteral("Object list and object accessibility.htm");
-
-QTreeWidget* listView(QWidget* parent, int columns)
-{
-    auto* v = new QTreeWidget(parent);
-    v->setColumnCount(columns);
-    v->setHeaderHidden(true);
-    v->setRootIsDecorated(false);
-    v->setAllColumnsShowFocus(true);
-    return v;
-}
 
 // The kind code (the sort key: text objects first, then lines, rectangles, circles)
 // and the kind's name.
@@ -59,19 +50,17 @@ frmObjectsList::frmObjectsList(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Object List"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    lvwSections = listView(this, 1);
-    lvwSections->setObjectName(QStringLiteral("lvwSections"));
-    lvwObjects = listView(this, 3);
-    lvwObjects->setObjectName(QStringLiteral("lvwObjects"));
+    lvwSections = dialogkit::listView(this, "lvwSections", 1);
+    lvwObjects = dialogkit::listView(this, "lvwObjects", 3);
+    for (QTreeWidget* list : {lvwSections, lvwObjects})
+        list->setAllColumnsShowFocus(true);
     lvwObjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto* lblSections = new QLabel(QStringLiteral("&Sections"), this);
-    lblSections->setBuddy(lvwSections);
-    auto* lblObjects = new QLabel(QStringLiteral("&Objects"), this);
-    lblObjects->setBuddy(lvwObjects);
-    cmdHelp = new QPushButton(QStringLiteral("&Help..."), this);
-    cmdSelect = new QPushButton(QStringLiteral("S&elect"), this);
+    auto* lblSections = dialogkit::buddyLabel(QStringLiteral("&Sections"), lvwSections, this);
+    auto* lblObjects = dialogkit::buddyLabel(QStringLiteral("&Objects"), lvwObjects, this);
+    cmdHelp = dialogkit::commandButton(QStringLiteral("&Help..."), this, "cmdHelp");
+    cmdSelect = dialogkit::commandButton(QStringLiteral("S&elect"), this, "cmdSelect");
     cmdSelect->setDefault(true);
-    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), this, "cmdClose");
     cmdSelect->setEnabled(false);
 
     auto* grid = new QGridLayout(this);
@@ -79,12 +68,7 @@ frmObjectsList::frmObjectsList(QWidget* owner) : QDialog(owner)
     grid->addWidget(lblObjects, 0, 1);
     grid->addWidget(lvwSections, 1, 0);
     grid->addWidget(lvwObjects, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdHelp);
-    buttons->addStretch();
-    buttons->addWidget(cmdSelect);
-    buttons->addWidget(cmdClose);
-    grid->addLayout(buttons, 2, 0, 1, 2);
+    grid->addLayout(dialogkit::row({cmdHelp}, {cmdSelect, cmdClose}), 2, 0, 1, 2);
     lvwSections->setFixedSize(200, 260);
     lvwObjects->setFixedSize(320, 260);
     // Column widths by the list's width less 20 pixels: the kind code's column is

@@ -1,11 +1,11 @@
 #include "designer/frmOptions.h"
 
 #include "designer/DataTypeDefaults.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,16 +77,18 @@ frmOptions::frmOptions(DataTypeDefaults& defaults, QWidget* owner)
     setWindowTitle(QStringLiteral("Options"));
     setModal(true);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Height")), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Width")), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Format")), 0, 3);
+    grid->addWidget(dialogkit::label(QStringLiteral("Height"), this), 0, 1);
+    grid->addWidget(dialogkit::label(QStringLiteral("Width"), this), 0, 2);
+    grid->addWidget(dialogkit::label(QStringLiteral("Format"), this), 0, 3);
     const auto& names = DataTypeDefaults::categoryNames();
     for (int i = 0; i < DataTypeDefaults::Rows; ++i) {
         // The last row stands a little apart from the others.
         const int row = i + 1 + (i == DataTypeDefaults::Rows - 1 ? 1 : 0);
-        grid->addWidget(new QLabel(names[size_t(i)]), row, 0);
-        auto* h = new SizeBox;
-        auto* w = new SizeBox;
+        grid->addWidget(dialogkit::label(names[size_t(i)], this), row, 0);
+        auto* h = new SizeBox(this);
+        auto* w = new SizeBox(this);
+        h->setObjectName(QStringLiteral("txtHeight%1").arg(i));
+        w->setObjectName(QStringLiteral("txtWidth%1").arg(i));
         h->setMaximumWidth(60);
         w->setMaximumWidth(60);
         txtHeight << h;
@@ -94,29 +96,21 @@ frmOptions::frmOptions(DataTypeDefaults& defaults, QWidget* owner)
         grid->addWidget(h, row, 1);
         grid->addWidget(w, row, 2);
         if (i < DataTypeDefaults::Rows - 1) {
-            auto* f = new QComboBox;
-            f->setEditable(true);
+            const QByteArray name = "txtFormat" + QByteArray::number(i);
+            QComboBox* f = dialogkit::editableList(this, name.constData());
             f->setMinimumWidth(160);
             txtFormat << f;
             grid->addWidget(f, row, 3);
         }
     }
     grid->setRowMinimumHeight(DataTypeDefaults::Rows, 8);
-    cmdDefaults = new QPushButton(QStringLiteral("&Defaults"));
-    cmdSet = new QPushButton(QStringLiteral("&Set"));
-    cmdClose = new QPushButton(QStringLiteral("&Close"));
-    for (QPushButton* b : {cmdDefaults, cmdSet, cmdClose}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdDefaults);
-    buttons->addWidget(cmdSet);
-    buttons->addWidget(cmdClose);
+    // No default button: Enter presses none of them.
+    cmdDefaults = dialogkit::button(QStringLiteral("&Defaults"), this, "cmdDefaults");
+    cmdSet = dialogkit::button(QStringLiteral("&Set"), this, "cmdSet");
+    cmdClose = dialogkit::button(QStringLiteral("&Close"), this, "cmdClose");
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(grid);
-    outer->addLayout(buttons);
+    outer->addLayout(dialogkit::row({}, {cmdDefaults, cmdSet, cmdClose}));
     outer->setSizeConstraint(QLayout::SetFixedSize);
     connect(cmdDefaults, &QPushButton::clicked, this, &frmOptions::DefaultsClicked);
     connect(cmdSet, &QPushButton::clicked, this, &frmOptions::SetClicked);

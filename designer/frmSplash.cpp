@@ -1,5 +1,7 @@
 #include "designer/frmSplash.h"
 
+#include "widgets/DialogKit.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -13,20 +15,21 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
     pal.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
     setPalette(pal);
     setAutoFillBackground(true);
-    auto* title = new QLabel(QStringLiteral("Vorlane"), this);
+    auto* title = dialogkit::label(QStringLiteral("Vorlane"), this);
     QFont big(QStringLiteral("Verdana"), 28, QFont::Bold);
     title->setFont(big);
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(0, 24, width(), 70);
-    auto* sub = new QLabel(QStringLiteral("Banded report designer"), this);
+    auto* sub = dialogkit::label(QStringLiteral("Banded report designer"), this);
     sub->setAlignment(Qt::AlignCenter);
     sub->setGeometry(0, 92, width(), 20);
-    LabelName = new QLabel(this);
+    LabelName = dialogkit::label(QString(), this);
+    LabelName->setObjectName(QStringLiteral("LabelName"));
     LabelName->setFont(QFont(QStringLiteral("Verdana"), 12, QFont::Bold));
     LabelName->setAlignment(Qt::AlignCenter);
     LabelName->setGeometry(170, 102, 179, 30);
     LabelName->move(LabelName->x(), 128);
-    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    cmdClose = dialogkit::commandButton(QStringLiteral("Close"), this, "cmdClose");
     cmdClose->setGeometry(410, 220, 79, 27);
     cmdClose->setDefault(true);
     cmdClose->hide();

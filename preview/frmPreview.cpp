@@ -150,18 +150,19 @@ frmPreview::frmPreview(QWidget* parent, std::shared_ptr<const gdi::PrinterCatalo
         a->setEnabled(false);
         m_actions.insert(r.command, a);
     }
-    cbPrinters = new QComboBox(tbPreview);
+    cbPrinters = dialogkit::dropDownList(tbPreview, "cbPrinters", {});
     cbPrinters->setMinimumContentsLength(16);
     cbPrinters->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     tbPreview->addWidget(cbPrinters);
-    lblZoom = new QLabel(tbPreview);
+    lblZoom = dialogkit::label(QString(), tbPreview);
     lblZoom->setObjectName(QStringLiteral("lblZoom"));
     lblZoom->setToolTip(QStringLiteral("Zoom"));
     lblZoom->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblZoom->setMinimumWidth(lblZoom->fontMetrics().horizontalAdvance(QStringLiteral("200 %")) +
                              12);
     tbPreview->addWidget(lblZoom);
-    lblCoords = new QLabel(tbPreview);
+    lblCoords = dialogkit::label(QString(), tbPreview);
+    lblCoords->setObjectName(QStringLiteral("lblCoords"));
     lblCoords->setMinimumWidth(80);
     tbPreview->addWidget(lblCoords);
 

@@ -1,6 +1,7 @@
 #include "preview/frmPrint.h"
 
 #include "platform/vb/Convert.h"
+#include "widgets/DialogKit.h"
 #include "widgets/VorSpin.h"
 
 #include <QCheckBox>
@@ -44,22 +45,26 @@ frmPrint::frmPrint(QWidget* owner) : QDialog(owner)
     setWindowTitle(QStringLiteral("Print"));
     setModal(true);
 
-    chkCurrentPage = new QCheckBox(QStringLiteral("Print C&urrent Page"), this);
-    fraPages = new QGroupBox(this);
-    chkPageFrom = new QCheckBox(QStringLiteral("&From Page:"), fraPages);
-    txtPageFrom = new QLineEdit(QStringLiteral("Start"), fraPages);
-    chkPageTo = new QCheckBox(QStringLiteral("&To Page:"), fraPages);
-    txtPageTo = new QLineEdit(QStringLiteral("End"), fraPages);
-    Label1 = new QLabel(QStringLiteral("Copies :"), this);
+    chkCurrentPage =
+        dialogkit::checkBox(QStringLiteral("Print C&urrent Page"), this, "chkCurrentPage");
+    fraPages = dialogkit::frame(QString(), this, "fraPages");
+    chkPageFrom = dialogkit::checkBox(QStringLiteral("&From Page:"), fraPages, "chkPageFrom");
+    txtPageFrom = dialogkit::lineEdit(fraPages, "txtPageFrom");
+    txtPageFrom->setText(QStringLiteral("Start"));
+    chkPageTo = dialogkit::checkBox(QStringLiteral("&To Page:"), fraPages, "chkPageTo");
+    txtPageTo = dialogkit::lineEdit(fraPages, "txtPageTo");
+    txtPageTo->setText(QStringLiteral("End"));
+    Label1 = dialogkit::label(QStringLiteral("Copies :"), this);
     spnCopies = new VorSpin(this);
+    spnCopies->setObjectName(QStringLiteral("spnCopies"));
     spnCopies->setFixedSize(17, 26);
-    lblCopies = new QLabel(QStringLiteral("Single"), this);
-    chkCollate = new QCheckBox(QStringLiteral("Co&llate"), this);
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
+    lblCopies = dialogkit::label(QStringLiteral("Single"), this);
+    lblCopies->setObjectName(QStringLiteral("lblCopies"));
+    chkCollate = dialogkit::checkBox(QStringLiteral("Co&llate"), this, "chkCollate");
+    // Enter presses OK, also while Cancel has the focus.
+    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
+    cmdCancel = dialogkit::button(QStringLiteral("&Cancel"), this, "cmdCancel");
     cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
-    cmdCancel->setAutoDefault(false);
 
     auto* pages = new QGridLayout(fraPages);
     pages->addWidget(chkPageFrom, 0, 0);
@@ -73,16 +78,11 @@ frmPrint::frmPrint(QWidget* owner) : QDialog(owner)
     copiesRow->addWidget(lblCopies, 1);
     copiesRow->addWidget(chkCollate);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-
     auto* main = new QVBoxLayout(this);
     main->addWidget(chkCurrentPage);
     main->addWidget(fraPages);
     main->addLayout(copiesRow);
-    main->addLayout(buttons);
+    main->addLayout(dialogkit::row({}, {cmdOK, cmdCancel}));
 
     // Only the user's clicks run the rules; the dialog runs them itself where needed.
     connect(chkPageFrom, &QCheckBox::clicked, this, [this] { chkPageFrom_Click(); });

@@ -230,4 +230,19 @@ QTreeWidget* headedList(QWidget* parent, const char* name, const QStringList& he
     return list;
 }
 
+void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& caption,
+                      QWidget* field, int span)
+{
+    addLabelled(grid, row, column, caption, field, span);
+    qobject_cast<QLabel*>(grid->itemAtPosition(row, column)->widget())->setBuddy(field);
+}
+
+QComboBox* editableList(QWidget* parent, const char* name, const QStringList& entries)
+{
+    QComboBox* c = dropDownList(parent, name, entries);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
 } // namespace dialogkit

@@ -126,4 +126,12 @@ QWidget* panel(QWidget* parent, const char* name, QLayout* layout = nullptr);
 // A list of rows under column headers, without tree lines.
 QTreeWidget* headedList(QWidget* parent, const char* name, const QStringList& headers);
 
+// addLabelled with the caption made the field's label: its & letter moves the focus to
+// the field, and assistive tools read the caption as the field's name.
+void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& caption,
+                      QWidget* field, int span = 1);
+// An editable drop-down list: the text typed is the value and `entries` are
+// suggestions; Enter leaves the list as it is.
+QComboBox* editableList(QWidget* parent, const char* name, const QStringList& entries = {});
+
 } // namespace dialogkit

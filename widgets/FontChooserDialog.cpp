@@ -1,11 +1,13 @@
 #include "widgets/FontChooserDialog.h"
 
+#include "widgets/DialogKit.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFontComboBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -23,26 +25,32 @@ qint32 toRgb(const QColor& c)
 
 FontChooserDialog::FontChooserDialog(QWidget* parent)
     : QDialog(parent), m_family(new QFontComboBox(this)), m_size(new QDoubleSpinBox(this)),
-      m_bold(new QCheckBox(tr("&Bold"), this)), m_italic(new QCheckBox(tr("&Italic"), this)),
-      m_underline(new QCheckBox(tr("&Underline"), this)),
-      m_strikeOut(new QCheckBox(tr("Stri&keout"), this)), m_colorButton(new QPushButton(this)),
-      m_sample(new QLabel(tr("AaBbÇçĞğİıÖöŞşÜü"), this))
+      m_bold(dialogkit::checkBox(tr("&Bold"), this, "chkBold")),
+      m_italic(dialogkit::checkBox(tr("&Italic"), this, "chkItalic")),
+      m_underline(dialogkit::checkBox(tr("&Underline"), this, "chkUnderline")),
+      m_strikeOut(dialogkit::checkBox(tr("Stri&keout"), this, "chkStrikeout")),
+      m_colorButton(dialogkit::commandButton(QString(), this, "cmdColor")),
+      m_sample(dialogkit::label(tr("AaBbÇçĞğİıÖöŞşÜü"), this))
 {
     setWindowTitle(tr("Font"));
+    m_family->setObjectName(QStringLiteral("cboFont"));
+    m_size->setObjectName(QStringLiteral("spnSize"));
     m_size->setDecimals(1);
     m_size->setRange(1, 1638);
     m_size->setSingleStep(0.5);
     m_sample->setMinimumHeight(48);
     m_sample->setAlignment(Qt::AlignCenter);
 
-    auto* form = new QFormLayout;
-    form->addRow(tr("&Font:"), m_family);
-    form->addRow(tr("&Size:"), m_size);
+    auto* form = new QGridLayout;
+    dialogkit::addLabelledBuddy(form, 0, 0, tr("&Font:"), m_family);
+    dialogkit::addLabelledBuddy(form, 1, 0, tr("&Size:"), m_size);
     auto* styles = new QVBoxLayout;
     for (QCheckBox* box : {m_bold, m_italic, m_underline, m_strikeOut})
         styles->addWidget(box);
-    form->addRow(tr("Style:"), styles);
-    form->addRow(tr("&Color:"), m_colorButton);
+    form->addWidget(dialogkit::label(tr("Style:"), this), 2, 0, Qt::AlignTop);
+    form->addLayout(styles, 2, 1);
+    dialogkit::addLabelledBuddy(form, 3, 0, tr("&Color:"), m_colorButton);
+    form->setColumnStretch(1, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

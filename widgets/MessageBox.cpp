@@ -1,6 +1,7 @@
 #include "widgets/MessageBox.h"
 
 #include "common/ErrorReport.h"
+#include "widgets/DialogKit.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,11 +59,12 @@ frmMesajBox::frmMesajBox(QWidget* owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
-    m_icon = new QLabel(this);
-    m_label = new QLabel(this);
+    m_icon = dialogkit::label(QString(), this);
+    m_icon->setObjectName(QStringLiteral("imgIcon"));
+    m_label = dialogkit::label(QString(), this);
+    m_label->setObjectName(QStringLiteral("lblMessage"));
     m_label->setTextFormat(Qt::PlainText);
-    auto* first = new QPushButton(this);
-    first->setAutoDefault(false);
+    auto* first = dialogkit::button(QString(), this, "cmdCommand0");
     m_buttons.append(first);
     m_results.append(0);
     m_keys.append(QChar());
@@ -210,10 +212,10 @@ void frmMesajBox::AddButton(int& count, const QString& caption, QChar key, int r
                             bool isDefault, bool isCancel)
 {
     if (count >= 1 && count >= m_buttons.size()) {
-        auto* button = new QPushButton(this);
-        button->setAutoDefault(false);
-        button->hide();
         const int index = int(m_buttons.size());
+        const QByteArray name = "cmdCommand" + QByteArray::number(index);
+        auto* button = dialogkit::button(QString(), this, name.constData());
+        button->hide();
         m_buttons.append(button);
         m_results.append(0);
         m_keys.append(QChar());

@@ -6,6 +6,7 @@
 #include "scripting/MemberResolve.h"
 #include "scripting/ScriptColor.h"
 #include "scripting/ScriptIndent.h"
+#include "widgets/DialogKit.h"
 #include "widgets/frmAddVariable.h"
 #include "widgets/frmFindText.h"
 
@@ -231,7 +232,7 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QWidget(parent), m_ask(messageBoxA
     m_list->hide();
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { commitMember(); });
 
-    m_tip = new QLabel(this);
+    m_tip = dialogkit::label(QString(), this);
     m_tip->setFont(QFont(QStringLiteral("Arial"), 9));
     m_tip->setWordWrap(true);
     m_tip->setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -1,11 +1,11 @@
 #include "widgets/frmAddVariable.h"
 
 #include "platform/vb/Text.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,23 +14,20 @@ frmAddVariable::frmAddVariable(QWidget* parent) : QDialog(parent), m_ask(message
 {
     setWindowTitle(tr("Add Variable"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
-    m_name = new QLineEdit(this);
-    m_references = new QComboBox(this);
-    m_interfaces = new QComboBox(this);
-    auto* form = new QFormLayout;
-    form->addRow(tr("Variable Name:"), m_name);
-    form->addRow(tr("References:"), m_references);
-    form->addRow(tr("Interfaces:"), m_interfaces);
-    auto* ok = new QPushButton(tr("&Add"), this);
+    m_name = dialogkit::lineEdit(this, "txtName");
+    m_references = dialogkit::dropDownList(this, "cboReferences", {});
+    m_interfaces = dialogkit::dropDownList(this, "cboInterfaces", {});
+    auto* form = new QGridLayout;
+    dialogkit::addLabelledBuddy(form, 0, 0, tr("Variable Name:"), m_name);
+    dialogkit::addLabelledBuddy(form, 1, 0, tr("References:"), m_references);
+    dialogkit::addLabelledBuddy(form, 2, 0, tr("Interfaces:"), m_interfaces);
+    form->setColumnStretch(1, 1);
+    auto* ok = dialogkit::commandButton(tr("&Add"), this, "cmdAdd");
     ok->setDefault(true);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    auto* cancel = dialogkit::commandButton(tr("Cancel"), this, "cmdCancel");
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(dialogkit::row({}, {ok, cancel}));
     resize(320, sizeHint().height());
 
     connect(m_references, &QComboBox::currentIndexChanged, this, [this](int index) {

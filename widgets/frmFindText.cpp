@@ -1,6 +1,7 @@
 #include "widgets/frmFindText.h"
 
 #include "platform/vb/Text.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 
 #include <QCheckBox>
@@ -77,30 +78,22 @@ int findInText(const QString& text, const QString& what, int start, int end, int
 frmFindText::frmFindText(QWidget* parent) : QDialog(parent), m_ask(messageBoxAsk())
 {
     setWindowTitle(tr("Find"));
-    m_find = new QComboBox(this);
-    m_find->setEditable(true);
-    m_find->setInsertPolicy(QComboBox::NoInsert);
-    m_replace = new QComboBox(this);
-    m_replace->setEditable(true);
-    m_replace->setInsertPolicy(QComboBox::NoInsert);
-    auto* findLabel = new QLabel(tr("&Find What:"), this);
-    findLabel->setBuddy(m_find);
-    m_replaceLabel = new QLabel(tr("Replace &With:"), this);
-    m_replaceLabel->setBuddy(m_replace);
+    m_find = dialogkit::editableList(this, "cboFind");
+    m_replace = dialogkit::editableList(this, "cboReplace");
+    auto* findLabel = dialogkit::buddyLabel(tr("&Find What:"), m_find, this);
+    m_replaceLabel = dialogkit::buddyLabel(tr("Replace &With:"), m_replace, this);
 
-    m_direction = new QComboBox(this);
-    m_direction->addItems({tr("All"), tr("Down"), tr("Up")});
-    auto* directionLabel = new QLabel(tr("&Direction:"), this);
-    directionLabel->setBuddy(m_direction);
-    m_whole = new QCheckBox(tr("Find Whole Word &Only"), this);
-    m_case = new QCheckBox(tr("Match Cas&e"), this);
+    m_direction = dialogkit::dropDownList(this, "cboDirection", {tr("All"), tr("Down"), tr("Up")});
+    auto* directionLabel = dialogkit::buddyLabel(tr("&Direction:"), m_direction, this);
+    m_whole = dialogkit::checkBox(tr("Find Whole Word &Only"), this, "chkWholeWord");
+    m_case = dialogkit::checkBox(tr("Match Cas&e"), this, "chkMatchCase");
 
-    m_findButton = new QPushButton(tr("Find &Next"), this);
+    m_findButton = dialogkit::commandButton(tr("Find &Next"), this, "cmdFind");
     m_findButton->setDefault(true);
     m_findButton->setEnabled(false);
-    m_replaceButton = new QPushButton(this);
-    m_replaceAllButton = new QPushButton(tr("Replace All"), this);
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    m_replaceButton = dialogkit::commandButton(QString(), this, "cmdReplace");
+    m_replaceAllButton = dialogkit::commandButton(tr("Replace All"), this, "cmdReplaceAll");
+    auto* cancel = dialogkit::commandButton(tr("Cancel"), this, "cmdCancel");
 
     auto* fields = new QGridLayout;
     fields->addWidget(findLabel, 0, 0);

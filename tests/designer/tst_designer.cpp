@@ -19,12 +19,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <algorithm>
 
 namespace {
 const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
@@ -213,6 +216,63 @@ private Q_SLOTS:
         QCOMPARE(pixelAtMm(b->Canvas(), 216, 5), QColor(255, 0, 0));
         QVERIFY(pixelAtMm(b->Canvas(), 200, 5) != QColor(255, 0, 0));
         QCOMPARE(d->panelText(3), QStringLiteral(" v0.1.0 "));
+    }
+
+    // The status bar is the window's bottom strip with its three panels left to right
+    // (selection count, position, version); the scroll bars stand right above it at any
+    // size; moving the mouse over the bar or any of its panels empties the second panel.
+    void statusBar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("large") << QSize(800, 600);
+        QTest::newRow("low: the vertical bar shows") << QSize(500, 170);
+    }
+    void statusBar()
+    {
+        QFETCH(QSize, size);
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        d->parentWidget()->resize(size);
+        QCoreApplication::processEvents();
+        auto* bar = d->findChild<QStatusBar*>(QStringLiteral("sbStatus"));
+        QVERIFY(bar);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->geometry(), QRect(0, d->height() - bar->height(), d->width(), bar->height()));
+        QVERIFY(bar->height() >= bar->fontMetrics().height());
+        const QScrollBar* horizontal = d->horizontalBar();
+        QVERIFY(horizontal->isVisible());
+        QCOMPARE(horizontal->geometry().bottom(), bar->y() - 1);
+        const QScrollBar* vertical = d->verticalBar();
+        QCOMPARE(vertical->isVisible(), size.height() < 300);
+        if (vertical->isVisible()) {
+            QCOMPARE(vertical->geometry().bottom(), horizontal->y() - 1);
+            QCOMPARE(horizontal->width(), d->width() - vertical->width());
+        }
+
+        QList<QLabel*> panels = bar->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QCOMPARE(panels.size(), 3);
+        std::sort(panels.begin(), panels.end(),
+                  [](const QLabel* a, const QLabel* b) { return a->x() < b->x(); });
+        Q_EMIT d->band(0)->MouseMove(0, 0, 12.5f, -3.25f);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(panels[i]->isVisible());
+            QVERIFY(bar->rect().contains(panels[i]->geometry()));
+            QCOMPARE(panels[i]->text(), d->panelText(i + 1));
+        }
+        QCOMPARE(panels[2]->text(), QStringLiteral(" v0.1.0 "));
+        QVERIFY(panels[2]->width() >= panels[2]->sizeHint().width());
+
+        for (QWidget* over : {static_cast<QWidget*>(bar), static_cast<QWidget*>(panels[0]),
+                              static_cast<QWidget*>(panels[1]), static_cast<QWidget*>(panels[2])}) {
+            Q_EMIT d->band(0)->MouseMove(0, 0, 12.5f, -3.25f);
+            QVERIFY(!d->panelText(2).isEmpty());
+            const QPointF at(2, 2);
+            QMouseEvent move(QEvent::MouseMove, at, over->mapToGlobal(at), Qt::NoButton,
+                             Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(over, &move);
+            QVERIFY2(d->panelText(2).isEmpty(), over->metaObject()->className());
+        }
     }
 
     void insertAndDeleteGroups()

@@ -15,6 +15,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/dialogs/DialogLayout.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -870,6 +871,7 @@ private Q_SLOTS:
         QCOMPARE(rows, (QStringList{"Field", "RTF", "Line", "Circle"}));
         QVERIFY(dlg.lvwObjects->topLevelItem(3)->isSelected());
         QVERIFY(dlg.cmdSelect->isEnabled());
+        VOR_VERIFY_LAYOUT(dlg, QStringLiteral("objectslist"));
 
         // Another section refills the list; going back lists the body anew.
         dlg.lvwSections->setCurrentItem(dlg.lvwSections->topLevelItem(0));

@@ -5,6 +5,7 @@
 #include "objects/VorObjects.h"
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/dialogs/DialogLayout.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -126,6 +127,36 @@ private Q_SLOTS:
         QCOMPARE(field->Height(), 8);
         QCOMPARE(std::dynamic_pointer_cast<VorField>(field)->TextFormat,
                  QStringLiteral("#,##0.0#"));
+    }
+
+    void layout()
+    {
+        DataTypeDefaults defaults;
+        frmOptions dialog(defaults);
+        VOR_VERIFY_LAYOUT(dialog, QStringLiteral("options"));
+    }
+
+    // A format typed into a list and confirmed with Enter is the row's format; the list
+    // keeps its ten suggestions, each once, and the dialog stays open.
+    void enterInAFormatListKeepsTheSuggestions()
+    {
+        DataTypeDefaults defaults;
+        frmOptions dialog(defaults);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QComboBox* list = dialog.txtFormat[2];
+        list->setFocus();
+        list->lineEdit()->selectAll();
+        QTest::keyClicks(list->lineEdit(), QStringLiteral("0.000"));
+        QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+        QCOMPARE(list->count(), frmOptions::formatSuggestions().size());
+        for (int i = 0; i < list->count(); ++i)
+            QCOMPARE(list->itemText(i), frmOptions::formatSuggestions()[i]);
+        QCOMPARE(list->currentText(), QStringLiteral("0.000"));
+        QVERIFY(dialog.isVisible());
+        dialog.cmdSet->click();
+        QCOMPARE(defaults.Get(2).Format, QStringLiteral("0.000"));
     }
 
     void closeLeavesEverything()

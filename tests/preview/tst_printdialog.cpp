@@ -1,4 +1,5 @@
 #include "preview/frmPrint.h"
+#include "tests/dialogs/DialogLayout.h"
 #include "widgets/VorSpin.h"
 
 #include <QApplication>
@@ -150,6 +151,41 @@ private Q_SLOTS:
         QTEST(int(r.to), "outTo");
         QTEST(int(r.copies), "outCopies");
         QTEST(r.collate, "outCollate");
+    }
+
+    void layout()
+    {
+        run(12, 5, 0, 0, 2, [](frmPrint* d) {
+            const QStringList faults = dialoglayout::layoutFaults(*d, QStringLiteral("print"));
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        });
+    }
+
+    // OK is the dialog's default: Enter prints from whichever control has the focus,
+    // the Cancel button too.
+    void enterPressesOk_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("page box") << "txtPageFrom";
+        QTest::newRow("check box") << "chkCollate";
+        QTest::newRow("cancel button") << "cmdCancel";
+        QTest::newRow("ok button") << "cmdOK";
+    }
+    void enterPressesOk()
+    {
+        QFETCH(QString, focus);
+        const Result r = run(12, 0, 0, 0, 2, [focus](frmPrint* d) {
+            d->chkPageFrom->click();
+            auto* w = d->findChild<QWidget*>(focus);
+            QVERIFY(w);
+            d->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+            if (d->isVisible())
+                d->cmdCancel->click();
+        });
+        QVERIFY(r.ok);
     }
 
     void openingOnCurrentPage()

@@ -6,9 +6,12 @@
 #include "report/KelFont.h"
 #include "widgets/DialogKit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,6 +32,8 @@ private Q_SLOTS:
     void enterOnFocusedButton_data();
     void enterOnFocusedButton();
     void buddyCaptionKey();
+    void labelledBuddyRow();
+    void editableListKeepsItsEntries();
 };
 
 void TestDialogKit::waitCursorRestoresOnce()
@@ -152,6 +157,43 @@ void TestDialogKit::buddyCaptionKey()
     first->setFocus();
     QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), name);
+}
+
+// A labelled row whose caption is its field's label: Alt and the caption's & letter
+// move the focus there, and the caption names the field for assistive tools.
+void TestDialogKit::labelledBuddyRow()
+{
+    QDialog dialog;
+    QLineEdit* first = dialogkit::lineEdit(&dialog, "txtFirst");
+    QComboBox* second = dialogkit::dropDownList(&dialog, "cboSecond", {QStringLiteral("a")});
+    auto* grid = new QGridLayout(&dialog);
+    dialogkit::addLabelledBuddy(grid, 0, 0, QStringLiteral("&Name:"), first);
+    dialogkit::addLabelledBuddy(grid, 1, 0, QStringLiteral("&Kind:"), second);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    const std::pair<Qt::Key, QWidget*> keys[] = {{Qt::Key_K, second}, {Qt::Key_N, first}};
+    for (const auto& [key, field] : keys) {
+        QTest::keyClick(&dialog, key, Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(first)->text(QAccessible::Name),
+             QStringLiteral("Name:"));
+}
+
+// The text typed into an editable list is its value; Enter adds it to no list.
+void TestDialogKit::editableListKeepsItsEntries()
+{
+    QDialog dialog;
+    QComboBox* list = dialogkit::editableList(&dialog, "cboFormat",
+                                              {QStringLiteral("#,##0"), QStringLiteral("NOCR")});
+    QCOMPARE(list->objectName(), QStringLiteral("cboFormat"));
+    dialog.show();
+    list->lineEdit()->clear();
+    QTest::keyClicks(list->lineEdit(), QStringLiteral("0.00"));
+    QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    QCOMPARE(list->currentText(), QStringLiteral("0.00"));
+    QCOMPARE(list->count(), 2);
 }
 
 QTEST_MAIN(TestDialogKit)

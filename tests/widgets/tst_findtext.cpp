@@ -1,5 +1,7 @@
 #include "widgets/frmFindText.h"
 
+#include "tests/dialogs/DialogLayout.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -64,6 +66,8 @@ private Q_SLOTS:
     void repeatLastFindUsesNewestEntry();
     void readOnlyTargetIsNotReplaced();
     void modes();
+    void layoutInBothModes_data();
+    void layoutInBothModes();
 };
 
 void TestFindText::findInText_data()
@@ -374,6 +378,24 @@ void TestFindText::modes()
     const QString dir = qEnvironmentVariable("VOR_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         f.dialog.grab().save(dir + "/findtext.png");
+}
+
+void TestFindText::layoutInBothModes_data()
+{
+    QTest::addColumn<bool>("replaceMode");
+    QTest::newRow("find") << false;
+    QTest::newRow("replace") << true;
+}
+
+// Each mode shows its own set of controls in the same dialog; neither may leave one cut
+// or on top of another.
+void TestFindText::layoutInBothModes()
+{
+    QFETCH(bool, replaceMode);
+    Fixture f("x");
+    f.dialog.prepare(&f.box, "x", replaceMode);
+    VOR_VERIFY_LAYOUT(f.dialog,
+                      replaceMode ? QStringLiteral("replacetext") : QStringLiteral("findtext"));
 }
 
 QTEST_MAIN(TestFindText)

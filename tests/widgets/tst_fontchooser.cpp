@@ -1,5 +1,7 @@
 #include "widgets/FontChooserDialog.h"
 
+#include "tests/dialogs/DialogLayout.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -104,6 +106,17 @@ private Q_SLOTS:
         KelFont f;
         d.apply(f);
         QCOMPARE(f.Name, QStringLiteral("DejaVu Sans"));
+    }
+
+    void layout()
+    {
+        FontChooserDialog d;
+        KelFont f;
+        f.Name = QStringLiteral("DejaVu Sans");
+        f.Size = 24;
+        f.Bold = true;
+        d.setFont(f, 0x0000FF);
+        VOR_VERIFY_LAYOUT(d, QStringLiteral("fontchooser"));
     }
 
     void sizeLimits()

@@ -1,6 +1,7 @@
 #include "widgets/MessageBox.h"
 
 #include "common/ErrorReport.h"
+#include "tests/dialogs/DialogLayout.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -217,6 +218,45 @@ private Q_SLOTS:
         QCOMPARE(boxWidth, 5 * bw + 4 * gap + 24);
         for (int i = 1; i < lefts.size(); ++i)
             QCOMPARE(lefts[i] - lefts[i - 1], bw + gap);
+    }
+
+    // Whatever the box holds, its icon, text and buttons lie inside it, apart and uncut:
+    // the widest set of buttons, a long text that wraps, every set's longest caption.
+    void layoutHoldsEveryControl_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ok") << 0 << "Hi";
+        QTest::newRow("five buttons") << 3 + 8 + 128 + 32 << "Save the changes?";
+        QTest::newRow("abort retry ignore") << 2 + 16 << "Device not ready";
+        QTest::newRow("long text")
+            << 4 + 48 << QStringLiteral("a line long enough to wrap ").repeated(40);
+        QTest::newRow("many lines") << 1 + 64 << "one\ntwo\nthree\nfour\nfive\nsix";
+    }
+    void layoutHoldsEveryControl()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, text);
+        QStringList faults;
+        // The box is shown modally; its layout is checked while it is up.
+        answer(
+            style,
+            [&](frmMesajBox* box) {
+                faults = dialoglayout::layoutFaults(*box, QStringLiteral("messagebox-") +
+                                                              QTest::currentDataTag());
+                box->close();
+            },
+            text);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    }
+
+    void modelessLayout()
+    {
+        MessageBoxServices services;
+        ShowMessage(services, QStringLiteral("Working on page 12 of 40"), 64, QString(), true);
+        QVERIFY(ModelessMessage(services));
+        VOR_VERIFY_LAYOUT(*ModelessMessage(services), QStringLiteral("messagebox-modeless"));
+        UnloadModelessMessage(services);
     }
 
     // A shown error report comes up in the message box with the exclamation icon, the

@@ -6,6 +6,7 @@
 #include "platform/richedit/RichTextBox.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
+#include "tests/dialogs/DialogLayout.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -126,6 +127,7 @@ private Q_SLOTS:
     void interfaceFromLiveObject();
     void addVariableDialog();
     void addVariableDialogChecks();
+    void addVariableDialogLayout();
     void screenshot();
 };
 
@@ -753,6 +755,21 @@ void TestScriptEditor::addVariableDialogChecks()
     QCOMPARE(messages, QStringList({"Please enter variable name!", "Please select reference!"}));
     QCOMPARE(styles, QList<int>({48, 48}));
     QVERIFY(dialog.isVisible());
+}
+
+void TestScriptEditor::addVariableDialogLayout()
+{
+    frmAddVariable dialog;
+    connect(&dialog, &frmAddVariable::fillReferences, [](QComboBox* cb) {
+        cb->addItem(QStringLiteral("Vorlane Report Objects Library"), 1);
+    });
+    connect(&dialog, &frmAddVariable::fillInterfaces, [](QComboBox* cb, int) {
+        cb->clear();
+        cb->addItem(QStringLiteral("IVorFieldDefaults"), 3);
+    });
+    dialog.nameBox()->setText(QStringLiteral("oDefaults"));
+    VOR_VERIFY_LAYOUT(dialog, QStringLiteral("addvariable"));
+    QCOMPARE(dialog.interfaceBox()->currentText(), QStringLiteral("IVorFieldDefaults"));
 }
 
 void TestScriptEditor::screenshot()
