@@ -122,9 +122,16 @@ QImage image(Reader& in)
         return img;
     if (img.format() == QImage::Format_Indexed8)
         img.setColorTable({qRgb(0, 0, 0), qRgba(255, 0, 0, 128), qRgb(255, 255, 255)});
+    // The pattern repeated over every byte, a few kilobytes at a time: a giant strip is
+    // 144 MB.
     const QByteArray pixels = in.bytes(64);
-    for (qsizetype i = 0; i < img.sizeInBytes() && !pixels.isEmpty(); ++i)
-        img.bits()[i] = uchar(pixels[i % pixels.size()]);
+    if (!pixels.isEmpty()) {
+        const QByteArray chunk = pixels.repeated(std::max<qsizetype>(1, 4096 / pixels.size()));
+        uchar* bits = img.bits();
+        const qsizetype total = img.sizeInBytes();
+        for (qsizetype i = 0; i < total; i += chunk.size())
+            std::memcpy(bits + i, chunk.constData(), size_t(std::min(chunk.size(), total - i)));
+    }
     return img;
 }
 

@@ -333,16 +333,11 @@ bool Font::plainPair(ForDevice& d, const QString& line, qsizetype i, quint32 pre
     return *p;
 }
 
-bool Font::plainLine(ForDevice& d, const QString& line, qreal* advance, QGlyphRun* run) const
+bool Font::plainLine(ForDevice& d, const QString& line, qreal* advance, quint32* indexes,
+                     QPointF* positions) const
 {
     if (line.isEmpty())
         return false;
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    if (run) {
-        indexes.resize(line.size());
-        positions.resize(line.size());
-    }
     qreal x = 0;
     qreal previousX = 0;
     quint32 previousIndex = 0;
@@ -361,7 +356,7 @@ bool Font::plainLine(ForDevice& d, const QString& line, qreal* advance, QGlyphRu
             return false;
         if (i > 0 && !plainPair(d, line, i, previousIndex, x - previousX, g))
             return false;
-        if (run) {
+        if (indexes) {
             indexes[i] = g.index;
             positions[i] = QPointF(x, d.rawAscent);
         }
@@ -370,24 +365,41 @@ bool Font::plainLine(ForDevice& d, const QString& line, qreal* advance, QGlyphRu
         x += g.advance;
     }
     *advance = x;
-    if (run) {
-        run->setRawFont(d.raw);
-        run->setGlyphIndexes(indexes);
-        run->setPositions(positions);
-    }
     return true;
 }
 
 bool Font::shapedFromFont(ForDevice& d, const QString& line, Shaped& out) const
 {
-    QGlyphRun run;
+    QList<quint32> indexes(line.size());
+    QList<QPointF> positions(line.size());
     qreal advance = 0;
-    if (!plainLine(d, line, &advance, &run))
+    if (!plainLine(d, line, &advance, indexes.data(), positions.data()))
         return false;
+    QGlyphRun run;
+    run.setRawFont(d.raw);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
     out.advance = advance;
     out.ascent = d.rawAscent;
     out.runs = std::make_shared<std::optional<QList<QGlyphRun>>>(QList<QGlyphRun>{run});
     return true;
+}
+
+const QRawFont* Font::plainGlyphs(QPaintDevice* device, const QString& line, PlainGlyphs& out) const
+{
+    ForDevice& d = forDevice(device);
+    if (!d.fromFont)
+        return nullptr;
+    const auto length = std::size_t(line.size());
+    if (out.indexes.size() < length) {
+        out.indexes.resize(length);
+        out.positions.resize(length);
+    }
+    qreal advance = 0;
+    if (!plainLine(d, line, &advance, out.indexes.data(), out.positions.data()))
+        return nullptr;
+    out.ascent = d.rawAscent;
+    return &d.raw;
 }
 
 const QList<QGlyphRun>& Font::Shaped::glyphRuns() const
@@ -1056,8 +1068,14 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
     // Text is drawn with copy-pen whatever the mix mode, as GDI does.
     const int saved = rop2;
     rop2 = R2_COPYPEN;
-    // Shaped when the text was measured, most of the time.
-    const Font::Shaped shaped = m_font->shaped(device, text);
+    // Shaped when the text was measured, most of the time; a line of the font's own
+    // glyphs on one of our PDF pages is written from its glyphs without being shaped.
+    std::optional<Font::Shaped> shapedLine;
+    const auto shaped = [&]() -> const Font::Shaped& {
+        if (!shapedLine)
+            shapedLine = m_font->shaped(device, text);
+        return *shapedLine;
+    };
     paint(bounds, [&](QPainter& p, auto color) {
         if (clip)
             p.setClipRect(*clip);
@@ -1072,24 +1090,35 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
         // is drawn in, instead of having each text item shaped again; the painter's
         // pen and font are not needed then. The lines under or through the text
         // QTextLine::draw draws itself.
-        pdf::Engine* pdfEngine = shaped.drawable() &&
-                                         p.paintEngine()->type() == pdf::Engine::kType &&
-                                         !f.underline() && !f.strikeOut()
-                                     ? static_cast<pdf::Engine*>(p.paintEngine())
-                                     : nullptr;
+        pdf::Engine* pdfEngine =
+            p.paintEngine()->type() == pdf::Engine::kType && !f.underline() && !f.strikeOut()
+                ? static_cast<pdf::Engine*>(p.paintEngine())
+                : nullptr;
+        const QRawFont* plain =
+            pdfEngine ? m_font->plainGlyphs(device, text, m_plainGlyphs) : nullptr;
+        if (pdfEngine && !plain && !shaped().drawable())
+            pdfEngine = nullptr;
         if (!pdfEngine)
             p.setFont(f);
         if (mode == OPAQUE)
             p.fillRect(QRect(at, QSize(width, height)), color(bk));
-        const QPointF origin(at.x(), at.y() + cell.ascent - shaped.ascent);
-        if (pdfEngine) {
-            const QRectF clipRect = clip ? QRectF(*clip) : QRectF();
-            pdfEngine->drawGlyphRuns(origin, shaped.glyphRuns(), color(fg),
-                                     angle != 0 ? t : QTransform(), clip ? &clipRect : nullptr);
+        const QRectF clipRect = clip ? QRectF(*clip) : QRectF();
+        const QTransform turn = angle != 0 ? t : QTransform();
+        if (plain) {
+            const auto count = std::size_t(text.size());
+            pdfEngine->drawGlyphs(QPointF(at.x(), at.y() + cell.ascent - m_plainGlyphs.ascent),
+                                  *plain, {m_plainGlyphs.indexes.data(), count},
+                                  {m_plainGlyphs.positions.data(), count}, color(fg), turn,
+                                  clip ? &clipRect : nullptr);
+        } else if (pdfEngine) {
+            const QPointF origin(at.x(), at.y() + cell.ascent - shaped().ascent);
+            pdfEngine->drawGlyphRuns(origin, shaped().glyphRuns(), color(fg), turn,
+                                     clip ? &clipRect : nullptr);
         } else {
+            const QPointF origin(at.x(), at.y() + cell.ascent - shaped().ascent);
             p.setPen(color(fg));
-            if (shaped.layout)
-                shaped.layout->lineAt(0).draw(&p, origin);
+            if (shaped().layout)
+                shaped().layout->lineAt(0).draw(&p, origin);
             else
                 p.drawText(at + QPoint(0, cell.ascent), text);
         }

@@ -150,6 +150,17 @@ public:
     Shaped shaped(QPaintDevice* device, const QString& line) const;
     // The advance of shaped(device, line), without its glyphs where they are not kept.
     qreal lineAdvance(QPaintDevice* device, const QString& line) const;
+    // A line made only of the font's own glyphs (see shapedFromFont) as glyph indexes
+    // and positions from the line's origin, written into buffers the caller keeps from
+    // line to line, so drawing it on a PDF page allocates nothing. Returns the raw font
+    // they belong to, or null when the line needs the shaper; ascent is the line's.
+    struct PlainGlyphs
+    {
+        std::vector<quint32> indexes;
+        std::vector<QPointF> positions;
+        qreal ascent = 0;
+    };
+    const QRawFont* plainGlyphs(QPaintDevice* device, const QString& line, PlainGlyphs& out) const;
     // The font's cell on the device, worked out once: QFontMetrics asks the font
     // engine again on every call.
     struct Cell
@@ -217,8 +228,10 @@ private:
     Ink inkOf(ForDevice& d, QChar c) const;
     // Whether a line is made of the font's own glyphs: every character and neighbour
     // pair plain. Its advance then, and with glyphs, its glyph run.
-    bool plainLine(ForDevice& d, const QString& line, qreal* advance,
-                   QGlyphRun* run = nullptr) const;
+    // Puts the line together from the font's own glyphs; the glyphs and their positions
+    // go to indexes and positions when given, each with room for the line's length.
+    bool plainLine(ForDevice& d, const QString& line, qreal* advance, quint32* indexes = nullptr,
+                   QPointF* positions = nullptr) const;
     const ForDevice::Glyph& glyph(ForDevice& d, QChar c) const;
     bool plainPair(ForDevice& d, const QString& line, qsizetype i, quint32 previousIndex,
                    qreal previousAdvance, const ForDevice::Glyph& g) const;
@@ -310,6 +323,8 @@ private:
     Pen* m_pen = nullptr;
     Brush* m_brush = nullptr;
     Font* m_font = nullptr;
+    // Room for the glyphs of a line drawn on a PDF page, kept from text to text.
+    Font::PlainGlyphs m_plainGlyphs;
     Bitmap* m_bitmap = nullptr;
     Bitmap* m_initialBitmap = nullptr;              // a memory context's own 1 x 1 bitmap
     std::vector<std::unique_ptr<Font>> m_keptFonts; // the most recently asked for last

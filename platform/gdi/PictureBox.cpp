@@ -16,11 +16,33 @@ HBRUSH createFillBrush(qint32 fillStyle, COLORREF color)
     return CreateSolidBrush(color);
 }
 
+// The box's image as a drawing surface: a pending clear is done before anything paints on
+// the image or reads its pixels. Measuring text needs no pixels.
+class PictureBox::ClearingSurface : public ImageSurface
+{
+public:
+    ClearingSurface(const PictureBox& box, int dpi)
+        : ImageSurface(&box.m_image, dpi, dpi), m_box(box)
+    {}
+    QImage* image() override
+    {
+        m_box.applyClear();
+        return ImageSurface::image();
+    }
+    QPainter* beginPaint() override
+    {
+        m_box.applyClear();
+        return ImageSurface::beginPaint();
+    }
+
+private:
+    const PictureBox& m_box;
+};
+
 PictureBox::PictureBox(int widthPixels, int heightPixels, int dpi)
     : m_image(std::max(1, widthPixels), std::max(1, heightPixels), QImage::Format_RGB32), m_dpi(dpi)
 {
-    m_image.fill(Qt::white);
-    m_surface = std::make_unique<ImageSurface>(&m_image, dpi, dpi);
+    m_surface = std::make_unique<ClearingSurface>(*this, dpi);
     m_dc = std::make_unique<DeviceContext>(m_surface.get(), false);
     m_font.lfHeight = -int(std::lround(8.25 * dpi / 72.0));
     m_font.lfFaceName = QStringLiteral("DejaVu Sans");
@@ -79,7 +101,27 @@ void PictureBox::resizePixels(int width, int height)
     if (width == m_image.width() && height == m_image.height())
         return;
     m_image = QImage(width, height, QImage::Format_RGB32);
+    m_clearPending = true;
+}
+
+void PictureBox::applyClear() const
+{
+    if (!m_clearPending)
+        return;
     m_image.fill(toQColor(COLORREF(m_backColor)));
+    m_clearPending = false;
+}
+
+QImage& PictureBox::image()
+{
+    applyClear();
+    return m_image;
+}
+
+const QImage& PictureBox::image() const
+{
+    applyClear();
+    return m_image;
 }
 
 float PictureBox::ScaleWidth() const
@@ -151,7 +193,7 @@ void PictureBox::setFillColor(qint32 color)
 
 void PictureBox::Cls()
 {
-    m_image.fill(toQColor(COLORREF(m_backColor)));
+    m_clearPending = true;
     m_dc->currentPosition = QPoint();
 }
 

@@ -22,8 +22,9 @@ public:
     PictureBox(const PictureBox&) = delete;
     PictureBox& operator=(const PictureBox&) = delete;
 
-    QImage& image() { return m_image; }
-    const QImage& image() const { return m_image; }
+    // The pixels, cleared to the back colour first if a clear is still pending.
+    QImage& image();
+    const QImage& image() const;
     HDC hdc() const { return m_dc.get(); }
     int dpi() const { return m_dpi; }
     float twipsPerPixel() const { return 1440.0f / m_dpi; }
@@ -85,8 +86,15 @@ private:
     double twipsPerUnit(qint32 mode, bool horizontal) const;
     void rebuildPen();
     void rebuildBrush();
+    // Fills the image with the back colour when a clear is pending.
+    void applyClear() const;
+    class ClearingSurface;
 
-    QImage m_image;
+    // Cleared only when first painted on or read: a box that is never drawn on (the
+    // screen of a headless run) never touches its pixels, which for a page-sized
+    // image is a few megabytes of memory faulted in for nothing.
+    mutable QImage m_image;
+    mutable bool m_clearPending = true;
     int m_dpi;
     std::unique_ptr<DeviceContext> m_dc;
     std::unique_ptr<ImageSurface> m_surface;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace pdf {
@@ -56,6 +57,10 @@ public:
     // next drawing call.
     void drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs, const QColor& colour,
                        const QTransform& transform, const QRectF* clip);
+    // One run of glyphs of one font, given as glyph indexes and their positions.
+    void drawGlyphs(const QPointF& origin, const QRawFont& font, std::span<const quint32> glyphs,
+                    std::span<const QPointF> positions, const QColor& colour,
+                    const QTransform& transform, const QRectF* clip);
 
     bool newPage();
     // Why the document ended last could not be written whole (a font whose text
@@ -121,6 +126,10 @@ private:
     static void widenSpaces(QList<QGlyphRun>& runs, qreal extra);
     void writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
                    const QTransform& transform);
+    void writeRun(const QPointF& origin, const QRawFont& raw, std::span<const quint32> glyphs,
+                  std::span<const QPointF> positions, const QTransform& transform);
+    // Sets the clip and fill colour text is drawn with; false when no document is open.
+    bool textState(const QColor& colour, const QRectF* clip);
 
     Device* m_device;
     std::unique_ptr<Writer> m_writer;

@@ -105,11 +105,10 @@ void Engine::widenSpaces(QList<QGlyphRun>& runs, qreal extra)
     }
 }
 
-void Engine::drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
-                           const QColor& colour, const QTransform& transform, const QRectF* clip)
+bool Engine::textState(const QColor& colour, const QRectF* clip)
 {
     if (!m_writer)
-        return;
+        return false;
     Clip c;
     if (clip) {
         c.kind = Clip::Kind::Rect;
@@ -117,7 +116,22 @@ void Engine::drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
     }
     applyClip(c);
     setFill(colour);
-    writeRuns(origin, runs, transform);
+    return true;
+}
+
+void Engine::drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
+                           const QColor& colour, const QTransform& transform, const QRectF* clip)
+{
+    if (textState(colour, clip))
+        writeRuns(origin, runs, transform);
+}
+
+void Engine::drawGlyphs(const QPointF& origin, const QRawFont& font,
+                        std::span<const quint32> glyphs, std::span<const QPointF> positions,
+                        const QColor& colour, const QTransform& transform, const QRectF* clip)
+{
+    if (textState(colour, clip))
+        writeRun(origin, font, glyphs, positions, transform);
 }
 
 void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
@@ -126,76 +140,81 @@ void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs,
     for (const QGlyphRun& run : runs) {
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        const QRawFont raw = run.rawFont();
-        const double size = raw.pixelSize();
-        if (glyphs.isEmpty() || positions.size() < glyphs.size() || size <= 0)
-            continue;
-        EmbeddedFont& font = m_fonts->font(raw);
-        m_content += "BT\n";
-        if (m_written.font != &font || m_written.fontSize != size) {
-            m_content += '/';
-            m_content.append(font.resource.constData(), size_t(font.resource.size()));
-            m_content += ' ';
-            appendNumber(m_content, size);
-            m_content += " Tf\n";
-            m_written.font = &font;
-            m_written.fontSize = size;
-        }
-        // One text matrix at the first glyph, and its neighbours placed by their
-        // widths; a shift only where the shaper moved a glyph off its width. A glyph
-        // raised or lowered (a mark) starts a new line of its own.
-        double penX = 0;
-        double baseY = 0;
-        bool open = false;
-        bool inHex = false;
-        const double perUnit = size / 1000.0;
-        const bool plain = !font.obliqued && transform.type() <= QTransform::TxTranslate;
-        for (qsizetype i = 0; i < glyphs.size(); ++i) {
-            const QPointF at = origin + positions[i];
-            if (!open || std::abs(at.y() - baseY) > 0.001) {
-                if (open)
-                    m_content += inHex ? ">] TJ\n" : "] TJ\n";
-                if (plain) {
-                    // Most text: upright, unturned, only moved.
-                    m_content += "1 0 0 -1 ";
-                    appendNumber(m_content, at.x() + transform.dx());
-                    m_content += ' ';
-                    appendNumber(m_content, at.y() + transform.dy());
-                    m_content += " Tm\n[";
-                } else {
-                    QTransform tm(1, 0, 0, -1, at.x(), at.y());
-                    if (font.obliqued)
-                        tm = QTransform(1, 0, kOblique, 1, 0, 0) * tm;
-                    appendMatrix(m_content, tm * transform, " Tm\n[");
-                }
-                penX = at.x();
-                baseY = at.y();
-                open = true;
-                inHex = false;
-            }
-            // Rounded by hand: a call into libm per glyph shows in the profile. A shift no
-            // page holds (a position that is no number, or far off) moves nothing.
-            double exact = (penX - at.x()) / perUnit;
-            if (!(std::abs(exact) < 1e12))
-                exact = 0;
-            const long shift = long(exact < 0 ? exact - 0.5 : exact + 0.5);
-            if (shift != 0) {
-                if (inHex)
-                    m_content += '>';
-                char buf[32];
-                m_content.append(buf, size_t(formatNumber(buf, double(shift))));
-                inHex = false;
-                penX -= shift * perUnit;
-            }
-            if (!inHex) {
-                m_content += '<';
-                inHex = true;
-            }
-            appendGlyph(m_content, glyphs[i]);
-            penX += font.use(glyphs[i]) * perUnit;
-        }
-        m_content += inHex ? ">] TJ\nET\n" : "] TJ\nET\n";
+        writeRun(origin, run.rawFont(), glyphs, positions, transform);
     }
+}
+
+void Engine::writeRun(const QPointF& origin, const QRawFont& raw, std::span<const quint32> glyphs,
+                      std::span<const QPointF> positions, const QTransform& transform)
+{
+    const double size = raw.pixelSize();
+    if (glyphs.empty() || positions.size() < glyphs.size() || size <= 0)
+        return;
+    EmbeddedFont& font = m_fonts->font(raw);
+    m_content += "BT\n";
+    if (m_written.font != &font || m_written.fontSize != size) {
+        m_content += '/';
+        m_content.append(font.resource.constData(), size_t(font.resource.size()));
+        m_content += ' ';
+        appendNumber(m_content, size);
+        m_content += " Tf\n";
+        m_written.font = &font;
+        m_written.fontSize = size;
+    }
+    // One text matrix at the first glyph, and its neighbours placed by their
+    // widths; a shift only where the shaper moved a glyph off its width. A glyph
+    // raised or lowered (a mark) starts a new line of its own.
+    double penX = 0;
+    double baseY = 0;
+    bool open = false;
+    bool inHex = false;
+    const double perUnit = size / 1000.0;
+    const bool plain = !font.obliqued && transform.type() <= QTransform::TxTranslate;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const QPointF at = origin + positions[i];
+        if (!open || std::abs(at.y() - baseY) > 0.001) {
+            if (open)
+                m_content += inHex ? ">] TJ\n" : "] TJ\n";
+            if (plain) {
+                // Most text: upright, unturned, only moved.
+                m_content += "1 0 0 -1 ";
+                appendNumber(m_content, at.x() + transform.dx());
+                m_content += ' ';
+                appendNumber(m_content, at.y() + transform.dy());
+                m_content += " Tm\n[";
+            } else {
+                QTransform tm(1, 0, 0, -1, at.x(), at.y());
+                if (font.obliqued)
+                    tm = QTransform(1, 0, kOblique, 1, 0, 0) * tm;
+                appendMatrix(m_content, tm * transform, " Tm\n[");
+            }
+            penX = at.x();
+            baseY = at.y();
+            open = true;
+            inHex = false;
+        }
+        // Rounded by hand: a call into libm per glyph shows in the profile. A shift no
+        // page holds (a position that is no number, or far off) moves nothing.
+        double exact = (penX - at.x()) / perUnit;
+        if (!(std::abs(exact) < 1e12))
+            exact = 0;
+        const long shift = long(exact < 0 ? exact - 0.5 : exact + 0.5);
+        if (shift != 0) {
+            if (inHex)
+                m_content += '>';
+            char buf[32];
+            m_content.append(buf, size_t(formatNumber(buf, double(shift))));
+            inHex = false;
+            penX -= shift * perUnit;
+        }
+        if (!inHex) {
+            m_content += '<';
+            inHex = true;
+        }
+        appendGlyph(m_content, glyphs[i]);
+        penX += font.use(glyphs[i]) * perUnit;
+    }
+    m_content += inHex ? ">] TJ\nET\n" : "] TJ\nET\n";
 }
 
 } // namespace pdf

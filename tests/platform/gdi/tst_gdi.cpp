@@ -1,5 +1,6 @@
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/PictureBox.h"
 #include "platform/gdi/Printers.h"
 #include "platform/pdf/PdfDevice.h"
 
@@ -125,6 +126,8 @@ private Q_SLOTS:
     void pdfLinesWithControlCharacters();
     void drawnAreaAnswersAsARegion();
     void drawTextTabs();
+    void pictureBoxClears_data();
+    void pictureBoxClears();
     void drawTextPrefix();
     void drawTextExternalLeading();
     void drawTextVerticalOnlyWithSingleLine();
@@ -1005,6 +1008,49 @@ void TestGdi::drawWithHonoursMixMode()
     SetROP2(&c.dc, R2_NOT);
     c.dc.drawWith(QRect(0, 0, 60, 40), draw);
     QCOMPARE(c.ink(), QRect());
+}
+
+// A picture box holds its back colour wherever nothing was drawn since the last clear
+// (made, Cls, a new back colour, a new size), and what was drawn after it.
+void TestGdi::pictureBoxClears_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QRgb>("background");
+    QTest::addColumn<bool>("inkKept");
+
+    QTest::newRow("new box") << "" << qRgb(255, 255, 255) << false;
+    QTest::newRow("drawn on") << "draw" << qRgb(255, 255, 255) << true;
+    QTest::newRow("back colour, then drawn") << "back draw" << qRgb(0, 0, 255) << true;
+    QTest::newRow("drawn, then back colour") << "draw back" << qRgb(0, 0, 255) << false;
+    QTest::newRow("drawn, then Cls") << "draw cls" << qRgb(255, 255, 255) << false;
+    QTest::newRow("back colour, Cls, drawn") << "back cls draw" << qRgb(0, 0, 255) << true;
+    QTest::newRow("drawn, then resized") << "draw resize" << qRgb(255, 255, 255) << false;
+    QTest::newRow("back colour, resized, drawn") << "back resize draw" << qRgb(0, 0, 255) << true;
+}
+
+void TestGdi::pictureBoxClears()
+{
+    QFETCH(QString, steps);
+    QFETCH(QRgb, background);
+    QFETCH(bool, inkKept);
+
+    gdi::PictureBox box(60, 40);
+    for (const QString& step : steps.split(u' ', Qt::SkipEmptyParts)) {
+        if (step == u"draw") {
+            gdi::MoveToEx(box.hdc(), 10, 20);
+            gdi::LineTo(box.hdc(), 50, 20);
+        } else if (step == u"back") {
+            box.setBackColor(0xFF0000); // BGR: blue
+        } else if (step == u"cls") {
+            box.Cls();
+        } else if (step == u"resize") {
+            box.resizePixels(70, 40);
+        }
+    }
+    const QImage& image = box.image();
+    QCOMPARE(image.pixel(5, 5), background);
+    QCOMPARE(image.pixel(image.width() - 1, image.height() - 1), background);
+    QCOMPARE(image.pixel(30, 20) == qRgb(0, 0, 0), inkKept);
 }
 
 QTEST_MAIN(TestGdi)
