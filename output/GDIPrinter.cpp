@@ -612,14 +612,23 @@ void GDIPrinter::KillDoc()
     m_docOpen = false;
 }
 
+// ScaleX(v, ScaleMode, pixels) and ScaleY rounded, with the same float steps, asking the
+// device its resolution once: every field's frame comes through here four times.
+int GDIPrinter::pixelAt(float v, bool horizontal) const
+{
+    const int dpi = gdi::GetDeviceCaps(m_dc.get(), horizontal ? gdi::LOGPIXELSX : gdi::LOGPIXELSY);
+    const auto twips = float(toTwipAt(v, m_scaleMode, horizontal, dpi));
+    return int(vb::roundHalfEven(float(fromTwipAt(twips, 3, horizontal, dpi))));
+}
+
 int GDIPrinter::pixelX(float v) const
 {
-    return int(vb::roundHalfEven(ScaleX(v, m_scaleMode, 3)));
+    return pixelAt(v, true);
 }
 
 int GDIPrinter::pixelY(float v) const
 {
-    return int(vb::roundHalfEven(ScaleY(v, m_scaleMode, 3)));
+    return pixelAt(v, false);
 }
 
 void GDIPrinter::Print_(const QString& text)

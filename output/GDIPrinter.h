@@ -138,6 +138,7 @@ private:
     void rebuildPen();
     void rebuildBrush();
     void rebuildFont();
+    int pixelAt(float v, bool horizontal) const;
     int pixelX(float v) const;
     int pixelY(float v) const;
 
