@@ -27,7 +27,7 @@ namespace {
 
 qint32 roundLong(double v)
 {
-    return vb::toLong(vb::Variant(v));
+    return vb::roundToLong(v);
 }
 
 // A printer whose name says "-GT" prints the DOS code page: Turkish text goes to it

@@ -22,7 +22,7 @@ namespace {
 
 qint32 whole(double x)
 {
-    return vb::toLong(vb::Variant(x));
+    return vb::roundToLong(x);
 }
 
 // The report's measuring device during a run. Outside a print run (the designer,

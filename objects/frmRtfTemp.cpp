@@ -15,7 +15,7 @@ namespace {
 // Rounds to the nearest whole number, halves to even; 6 when it does not fit.
 qint32 whole(double x)
 {
-    return vb::toLong(vb::Variant(x));
+    return vb::roundToLong(x);
 }
 
 double checkedDiv(double a, double b)

@@ -451,19 +451,27 @@ float toSingle(const Variant& v)
 }
 
 namespace {
-template <typename T> T wholeNumber(const Variant& v)
+// A whole number that must fit T: 6 when it does not (NaN included).
+template <typename T> T fitting(double d)
 {
-    double d;
-    if (v.type() == VarType::Long)
-        d = std::get<qint32>(v.storage());
-    else
-        d = roundHalfEven(toDouble(v));
     if (std::isnan(d) || d < double(std::numeric_limits<T>::min()) ||
         d > double(std::numeric_limits<T>::max()))
         raise(err::Overflow);
     return T(d);
 }
+
+template <typename T> T wholeNumber(const Variant& v)
+{
+    if (v.type() == VarType::Long)
+        return fitting<T>(std::get<qint32>(v.storage()));
+    return fitting<T>(roundHalfEven(toDouble(v)));
+}
 } // namespace
+
+qint32 roundToLong(double d)
+{
+    return fitting<qint32>(roundHalfEven(d));
+}
 
 qint32 toLong(const Variant& v)
 {

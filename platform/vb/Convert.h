@@ -50,6 +50,8 @@ double roundHalfEven(double d);
 double toDouble(const Variant& v);
 float toSingle(const Variant& v);
 qint32 toLong(const Variant& v);
+// CLng of a Double, without making a Variant of it: halves to even, 6 outside the range.
+qint32 roundToLong(double d);
 qint16 toInteger(const Variant& v);
 quint8 toByte(const Variant& v);
 Currency toCurrency(const Variant& v);

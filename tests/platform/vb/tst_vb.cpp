@@ -243,6 +243,7 @@ void TestVb::wholeNumbers_data()
     QTest::newRow("L max + half") << 'L' << Variant(2147483647.5) << overflow;
     QTest::newRow("L min - half") << 'L' << Variant(-2147483648.5) << -2147483648.0;
     QTest::newRow("L below min") << 'L' << Variant(-2147483649.0) << overflow;
+    QTest::newRow("L NaN") << 'L' << Variant(std::numeric_limits<double>::quiet_NaN()) << overflow;
     QTest::newRow("L text") << 'L' << text("41.5") << 42.0;
     QTest::newRow("L Boolean") << 'L' << Variant(true) << -1.0;
     QTest::newRow("L Empty") << 'L' << Variant() << 0.0;
@@ -274,6 +275,17 @@ void TestVb::wholeNumbers()
             got = toInteger(value);
             break;
         default:
+            // CLng of a Double without a Variant gives the same number or error.
+            if (value.type() == VarType::Double) {
+                try {
+                    const double direct = roundToLong(std::get<double>(value.storage()));
+                    QVERIFY2(!std::isnan(expected), "roundToLong: expected overflow");
+                    QCOMPARE(direct, expected);
+                } catch (const Error& e) {
+                    QVERIFY2(std::isnan(expected), qPrintable(e.description()));
+                    QCOMPARE(e.number(), 6);
+                }
+            }
             got = toLong(value);
         }
         QVERIFY2(!std::isnan(expected), "expected overflow");
