@@ -595,12 +595,25 @@ void Engine::rasterFallback(const QRectF& bounds, const std::function<void(QPain
         b = b.intersected(m_clip.path.boundingRect().toAlignedRect());
     if (b.isEmpty())
         return;
-    QImage image(b.size(), QImage::Format_ARGB32_Premultiplied);
+    // A drawing larger than a few thousand pixels square (a whole page at a high
+    // resolution would take gigabytes) is drawn at a lower resolution and placed over
+    // the same area.
+    constexpr double kMaxPixels = 16.0 * 1024 * 1024;
+    const double area = double(b.width()) * double(b.height());
+    const double scale = area > kMaxPixels ? std::sqrt(kMaxPixels / area) : 1.0;
+    const QSize size = scale < 1.0 ? QSize(std::max(1, int(b.width() * scale)),
+                                           std::max(1, int(b.height() * scale)))
+                                   : b.size();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
     image.fill(Qt::transparent);
     {
         QPainter p(&image);
         p.setRenderHints(m_hints);
         p.setOpacity(m_opacity);
+        if (scale < 1.0)
+            p.scale(double(size.width()) / b.width(), double(size.height()) / b.height());
         p.translate(-b.x(), -b.y());
         p.setTransform(m_matrix, true);
         p.setPen(m_pen);

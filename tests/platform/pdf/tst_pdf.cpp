@@ -132,6 +132,7 @@ private Q_SLOTS:
     void facesFromMemory_data();
     void facesFromMemory();
     void deflaterKeepsItsStateBetweenInputs();
+    void largeFallbackIsDrawnAtALowerResolution();
 
 private:
     QTemporaryDir m_dir;
@@ -620,6 +621,35 @@ void TestPdf::deflaterKeepsItsStateBetweenInputs()
         QVERIFY(deflater.deflate(in.data.constData(), in.data.size(), in.level, packed));
         QCOMPARE(packed, pdf::deflate(in.data.constData(), in.data.size(), in.level));
     }
+}
+
+// Translucent text goes to the page as an image. Over a large sheet at the device's
+// resolution that image would take gigabytes; it is drawn smaller and placed over the
+// same area, and the text still shows.
+void TestPdf::largeFallbackIsDrawnAtALowerResolution()
+{
+    const QString path = QDir(m_dir.path()).filePath(QStringLiteral("fallback.pdf"));
+    {
+        Document doc(path,
+                     QPageLayout(QPageSize(QPageSize::A0), QPageLayout::Portrait, QMarginsF()));
+        QPainter p(&doc.device);
+        p.setOpacity(0.5);
+        p.setFont(testFont(QStringLiteral("DejaVu Sans"), 9000));
+        p.drawText(QPointF(0, 15000), QStringLiteral("HH"));
+    }
+    const QStringList rows =
+        vortest::runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .mid(2);
+    QVERIFY(!rows.isEmpty());
+    qint64 largest = 0;
+    for (const QString& row : rows) {
+        const QStringList cells = row.simplified().split(QLatin1Char(' '));
+        QVERIFY(cells.size() > 4);
+        largest = std::max(largest, cells[3].toLongLong() * cells[4].toLongLong());
+    }
+    QVERIFY2(largest <= 16 * 1024 * 1024, qPrintable(QString::number(largest)));
+    QVERIFY2(largest >= 8 * 1024 * 1024, qPrintable(QString::number(largest)));
 }
 
 QTEST_MAIN(TestPdf)
