@@ -1104,18 +1104,17 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
             p.fillRect(QRect(at, QSize(width, height)), color(bk));
         const QRectF clipRect = clip ? QRectF(*clip) : QRectF();
         const QTransform turn = angle != 0 ? t : QTransform();
+        const qreal ascent = plain ? m_plainGlyphs.ascent : shaped().ascent;
+        const QPointF origin(at.x(), at.y() + cell.ascent - ascent);
         if (plain) {
             const auto count = std::size_t(text.size());
-            pdfEngine->drawGlyphs(QPointF(at.x(), at.y() + cell.ascent - m_plainGlyphs.ascent),
-                                  *plain, {m_plainGlyphs.indexes.data(), count},
+            pdfEngine->drawGlyphs(origin, *plain, {m_plainGlyphs.indexes.data(), count},
                                   {m_plainGlyphs.positions.data(), count}, color(fg), turn,
                                   clip ? &clipRect : nullptr);
         } else if (pdfEngine) {
-            const QPointF origin(at.x(), at.y() + cell.ascent - shaped().ascent);
             pdfEngine->drawGlyphRuns(origin, shaped().glyphRuns(), color(fg), turn,
                                      clip ? &clipRect : nullptr);
         } else {
-            const QPointF origin(at.x(), at.y() + cell.ascent - shaped().ascent);
             p.setPen(color(fg));
             if (shaped().layout)
                 shaped().layout->lineAt(0).draw(&p, origin);
