@@ -5,7 +5,6 @@
 #include "output/VorPages.h"
 #include "platform/gdi/DeviceContext.h"
 #include "platform/gdi/Printers.h"
-#include "platform/settings/Settings.h"
 #include "platform/vb/Convert.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportFile.h"
@@ -139,19 +138,12 @@ bool ReportRunner::renderPng(int page, const QString& path)
 
 void ReportRunner::printPdf(const QString& path)
 {
-    const QString old =
-        settings::GetSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Printing"),
-                             QStringLiteral("PdfOutputFile"));
-    gdi::setPdfOutputFile(path);
-    try {
-        GDIPrinter printer;
-        printer.setDeviceName(gdi::pdfPrinterName());
-        m_report->PrintPages(&printer, nullptr, 1, pageCount(), 1, 0);
-    } catch (...) {
-        gdi::setPdfOutputFile(old);
-        throw;
-    }
-    gdi::setPdfOutputFile(old);
+    // The file is named to the printer itself: the user's PDF output setting is left as
+    // it was, and nothing is written to the settings store.
+    GDIPrinter printer;
+    printer.setDeviceName(gdi::pdfPrinterName());
+    printer.setOutputFile(path);
+    m_report->PrintPages(&printer, nullptr, 1, pageCount(), 1, 0);
 }
 
 void addParameter(Vorbook::ParameterValues& values, const QString& name, const QString& value)
