@@ -296,7 +296,12 @@ bool compositeGlyphFits(QByteArrayView g, int glyphCount)
 
 bool readableTrueType(QByteArrayView sfnt, const std::vector<double>& used)
 {
-    const auto tables = sfntTables(sfnt);
+    return readableTrueType(sfntTables(sfnt), used);
+}
+
+bool readableTrueType(const QHash<QByteArray, QByteArrayView>& tables,
+                      const std::vector<double>& used)
+{
     const QByteArrayView head = tables.value("head");
     const QByteArrayView maxp = tables.value("maxp");
     const QByteArrayView loca = tables.value("loca");

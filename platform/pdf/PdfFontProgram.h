@@ -60,6 +60,9 @@ QHash<QByteArray, QByteArrayView> sfntTables(QByteArrayView sfnt);
 // needs are there, and each glyph's contours, flags and coordinates, or components,
 // stay within its data. `used` is by glyph id, >= 0 for a glyph used.
 bool readableTrueType(QByteArrayView sfnt, const std::vector<double>& used);
+// The same for a face whose tables are at hand by tag.
+bool readableTrueType(const QHash<QByteArray, QByteArrayView>& tables,
+                      const std::vector<double>& used);
 
 // A CFF program's outline: its top DICT's kind and the number of its glyphs; for a
 // CIDFont, the CID of each glyph from its charset.

@@ -3,7 +3,9 @@
 #include "platform/pdf/PdfDrawnFont.h"
 #include "platform/pdf/PdfWriter.h"
 
+#include <QFile>
 #include <QtEndian>
+#include <algorithm>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -34,7 +36,7 @@ hb_tag_t tagOf(const char* name)
 }
 
 // The font as HarfBuzz's face, built from the tables Qt reads from it.
-hb_face_t* faceOf(const QRawFont& raw)
+hb_face_t* faceOfQtTables(const QRawFont& raw)
 {
     hb_face_t* builder = hb_face_builder_create();
     for (const char* name : kTables) {
@@ -53,7 +55,60 @@ hb_face_t* faceOf(const QRawFont& raw)
     return face;
 }
 
-// The font file with only the used glyphs, each at its own id.
+// The font as HarfBuzz's face. When the face in its file is still the one Qt drew with,
+// that face, mapped into memory: only the parts of its tables the subset needs are then
+// read, rather than the whole font copied out of Qt and into HarfBuzz. Otherwise, and
+// for a face with no file, one built from the tables Qt reads. The subset is the same.
+hb_face_t* faceOf(const EmbeddedFont& font)
+{
+    const FontFormat format = font.source.format;
+    if (!font.source.file.isEmpty() &&
+        (format == FontFormat::TrueType || format == FontFormat::OpenType)) {
+        const QByteArray path = QFile::encodeName(font.source.file);
+        hb_blob_t* data = hb_blob_create_from_file_or_fail(path.constData());
+        hb_face_t* face = data ? hb_face_create(data, unsigned(font.source.face)) : nullptr;
+        hb_blob_destroy(data);
+        hb_blob_t* head = face ? hb_face_reference_table(face, tagOf("head")) : nullptr;
+        unsigned length = 0;
+        const char* bytes = head ? hb_blob_get_data(head, &length) : nullptr;
+        const bool same = length > 0 && QByteArrayView(bytes, length) == font.raw.fontTable("head");
+        hb_blob_destroy(head);
+        if (same)
+            return face;
+        hb_face_destroy(face);
+    }
+    return faceOfQtTables(font.raw);
+}
+
+// The face's tables by tag, for the readability check; each view lives as long as the
+// blobs kept with it.
+struct FaceTables
+{
+    explicit FaceTables(hb_face_t* face)
+    {
+        for (const char* name : {"head", "maxp", "loca", "glyf", "hhea", "hmtx"}) {
+            hb_blob_t* blob = hb_face_reference_table(face, tagOf(name));
+            unsigned length = 0;
+            const char* data = hb_blob_get_data(blob, &length);
+            if (length > 0)
+                tables.insert(QByteArray(name), QByteArrayView(data, length));
+            blobs.push_back(blob);
+        }
+    }
+    ~FaceTables()
+    {
+        for (hb_blob_t* blob : blobs)
+            hb_blob_destroy(blob);
+    }
+    FaceTables(const FaceTables&) = delete;
+    FaceTables& operator=(const FaceTables&) = delete;
+
+    QHash<QByteArray, QByteArrayView> tables;
+    std::vector<hb_blob_t*> blobs;
+};
+
+// The font file with only the used glyphs, each at its own id, and of the face's tables
+// only those in kTables.
 QByteArray subset(hb_face_t* face, const std::vector<double>& used)
 {
     hb_subset_input_t* input = hb_subset_input_create_or_fail();
@@ -64,6 +119,16 @@ QByteArray subset(hb_face_t* face, const std::vector<double>& used)
     for (size_t g = 0; g < used.size(); ++g)
         if (used[g] >= 0)
             hb_set_add(glyphs, hb_codepoint_t(g));
+    hb_set_t* dropped = hb_subset_input_set(input, HB_SUBSET_SETS_DROP_TABLE_TAG);
+    hb_tag_t tags[64];
+    for (unsigned start = 0, count = 64; count == 64; start += count) {
+        count = 64;
+        hb_face_get_table_tags(face, start, &count, tags);
+        for (unsigned i = 0; i < count; ++i)
+            if (std::none_of(std::begin(kTables), std::end(kTables),
+                             [&](const char* name) { return tagOf(name) == tags[i]; }))
+                hb_set_add(dropped, tags[i]);
+    }
     hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
     hb_face_t* cut = hb_subset_or_fail(face, input);
     hb_subset_input_destroy(input);
@@ -376,7 +441,7 @@ void Fonts::write(const EmbeddedFont& font)
         tag += char('A' + n % 26);
     const QByteArray name = '/' + tag + '+' + postScriptName(font.raw);
 
-    hb_face_t* face = faceOf(font.raw);
+    hb_face_t* face = faceOf(font);
     std::map<unsigned, unsigned> text;
     if (font.characters.empty())
         text = glyphCharacters(face, font.used);
@@ -390,11 +455,7 @@ void Fonts::write(const EmbeddedFont& font)
     Program kind = font.program;
     QByteArray program;
     if (kind == Program::TrueType) {
-        hb_blob_t* blob = hb_face_reference_blob(face);
-        unsigned length = 0;
-        const char* data = hb_blob_get_data(blob, &length);
-        const bool readable = readableTrueType(QByteArrayView(data, length), font.used);
-        hb_blob_destroy(blob);
+        const bool readable = readableTrueType(FaceTables(face).tables, font.used);
         if (readable)
             program = subset(face, font.used);
         if (!readable || !readableTrueType(program, font.used))

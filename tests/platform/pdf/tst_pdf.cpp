@@ -7,6 +7,7 @@
 #include "tests/support/PdfFile.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QtEndian>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -133,6 +135,7 @@ private Q_SLOTS:
     void facesFromMemory();
     void deflaterKeepsItsStateBetweenInputs();
     void largeFallbackIsDrawnAtALowerResolution();
+    void fontFileReplacedBeforeTheDocumentEnds();
 
 private:
     QTemporaryDir m_dir;
@@ -650,6 +653,46 @@ void TestPdf::largeFallbackIsDrawnAtALowerResolution()
     }
     QVERIFY2(largest <= 16 * 1024 * 1024, qPrintable(QString::number(largest)));
     QVERIFY2(largest >= 8 * 1024 * 1024, qPrintable(QString::number(largest)));
+}
+
+// The font program is cut from the face's file when the document ends. A file replaced
+// since Qt loaded the face (a font package upgraded mid-run) holds another face; the
+// program then comes from the face Qt drew with, so the page shows the same glyphs.
+void TestPdf::fontFileReplacedBeforeTheDocumentEnds()
+{
+    const QString face = m_dir.filePath(QStringLiteral("replaced.ttf"));
+    const QString text = QStringLiteral("Invoice 1,302.00");
+    const auto print = [&](const QString& name, bool replace) {
+        const QString path = m_dir.filePath(name);
+        QFile::remove(face);
+        if (!QFile::copy(fontfiles::kLiberation, face))
+            return QString();
+        const int id = QFontDatabase::addApplicationFont(face);
+        {
+            Document doc(path, smallSheet());
+            QPainter p(&doc.device);
+            p.setFont(testFont(QStringLiteral("Liberation Sans")));
+            p.drawText(QPointF(60, 300), text);
+            // Replaced the way packages replace files: a new file renamed over the old.
+            const QString other = m_dir.filePath(QStringLiteral("other.ttf"));
+            QFile::remove(other);
+            if (replace && (!QFile::copy(fontfiles::kDejaVu, other) ||
+                            std::rename(QFile::encodeName(other).constData(),
+                                        QFile::encodeName(face).constData()) != 0))
+                return QString();
+        }
+        QFontDatabase::removeApplicationFont(id);
+        return path;
+    };
+    const QString kept = print(QStringLiteral("kept.pdf"), false);
+    const QString replaced = print(QStringLiteral("replaced.pdf"), true);
+    QVERIFY2(!kept.isEmpty() && !replaced.isEmpty(),
+             qPrintable(fontfiles::kLiberation + " is missing: run scripts/install-deps.sh"));
+    const QList<vortest::PdfFont> fonts = vortest::pdfFonts(replaced);
+    QCOMPARE(fonts.size(), 1);
+    QVERIFY2(fonts[0].name.contains(QLatin1String("LiberationSans")), qPrintable(fonts[0].name));
+    QCOMPARE(squeezed(vortest::pdfText(replaced)), text);
+    QCOMPARE(vortest::pdfPageImage(replaced, 1, 300), vortest::pdfPageImage(kept, 1, 300));
 }
 
 QTEST_MAIN(TestPdf)
