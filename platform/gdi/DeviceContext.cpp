@@ -117,7 +117,7 @@ Font::ForDevice& Font::forDevice(QPaintDevice* device) const
     return m_cache;
 }
 
-QFont Font::qfont(QPaintDevice* device) const
+const QFont& Font::qfont(QPaintDevice* device) const
 {
     return forDevice(device).font;
 }
@@ -346,7 +346,7 @@ bool Font::plainLine(ForDevice& d, const QString& line, qreal* advance, quint32*
     QChar::Script script = QChar::Script_Common;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
-        if (const QChar::Script charScript = c.script(); charScript != QChar::Script_Common) {
+        if (const QChar::Script charScript = scriptOf(c); charScript != QChar::Script_Common) {
             if (script != QChar::Script_Common && charScript != script)
                 return false;
             script = charScript;
@@ -450,7 +450,8 @@ bool Font::lineInk(QPaintDevice* device, const QString& text, Ink& out) const
     ForDevice& d = forDevice(device);
     Ink all;
     for (const QChar c : text) {
-        if (c.isSurrogate() || c.isMark())
+        // Marks and surrogates lie at and above U+0300.
+        if (c.unicode() >= 0x300 && (c.isSurrogate() || c.isMark()))
             return false;
         const Ink ink = inkOf(d, c);
         all.left = std::min(all.left, ink.left);
@@ -1040,7 +1041,7 @@ void DeviceContext::drawTextAt(int x, int y, const QString& text, int width, con
     if (text.isEmpty() || !m_surface)
         return;
     QPaintDevice* device = m_surface->paintDevice();
-    const QFont f = qfont();
+    const QFont& f = m_font->qfont(device);
     const Font::Cell& cell = m_font->cell(device);
     const int height = cell.ascent + cell.descent;
     const double angle = m_font->logFont.lfEscapement / 10.0;

@@ -115,13 +115,31 @@ public:
 std::shared_ptr<QTextLayout> layOutLine(const QString& text, const QFont& font,
                                         QPaintDevice* device);
 
+// A character's script as QChar::script() gives it, answered without Qt's property
+// lookup for the Latin letters, digits and signs most report text is made of (up to
+// Latin Extended-B, Turkish letters among them).
+inline QChar::Script scriptOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80) {
+        const char16_t lower = u | 0x20;
+        return lower >= u'a' && lower <= u'z' ? QChar::Script_Latin : QChar::Script_Common;
+    }
+    if (u < 0xC0)
+        return u == 0xAA || u == 0xBA ? QChar::Script_Latin : QChar::Script_Common;
+    if (u < 0x250)
+        return u == 0xD7 || u == 0xF7 ? QChar::Script_Common : QChar::Script_Latin;
+    return c.script();
+}
+
 class Font : public GdiObject
 {
 public:
     explicit Font(const LOGFONT& lf);
     const LOGFONT logFont;
-    // The Qt font for a device of the given vertical resolution, and its metrics.
-    QFont qfont(QPaintDevice* device) const;
+    // The Qt font for a device of the given vertical resolution, and its metrics; kept
+    // by the font until it is next asked for another device.
+    const QFont& qfont(QPaintDevice* device) const;
     const QFontMetrics& metrics(QPaintDevice* device) const;
     // The unrounded advance of a piece of text on the device. Pieces are kept for the
     // font's life, so text laid out again (a cut being searched for) measures each of

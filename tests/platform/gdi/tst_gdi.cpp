@@ -124,6 +124,7 @@ private Q_SLOTS:
     void pdfLinesFromTheFontAreWhatTheShaperGives_data();
     void pdfLinesFromTheFontAreWhatTheShaperGives();
     void pdfLinesWithControlCharacters();
+    void scriptsAreQtsOwn();
     void drawnAreaAnswersAsARegion();
     void drawTextTabs();
     void pictureBoxClears_data();
@@ -790,6 +791,16 @@ void TestGdi::pdfLinesWithControlCharacters()
 
 // What is drawn on a page is filed by bands; any rectangle must meet it exactly where
 // it meets the region of everything drawn.
+// The shortcut for Latin text answers what Qt answers, for every character of the
+// basic plane.
+void TestGdi::scriptsAreQtsOwn()
+{
+    for (char32_t u = 0; u <= 0xFFFF; ++u) {
+        if (gdi::scriptOf(QChar(char16_t(u))) != QChar(char16_t(u)).script())
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(u), 4, 16, QLatin1Char('0'))));
+    }
+}
+
 void TestGdi::drawnAreaAnswersAsARegion()
 {
     quint32 seed = 7;
