@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -56,23 +57,8 @@ QString withLocaleDecimal(QString s)
     return s;
 }
 
-// Significant digits and decimal exponent of d rounded to `digits` places.
-void decompose(double d, int digits, QString* mantissa, int* exponent)
-{
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(d), std::chars_format::scientific,
-                                 digits - 1);
-    const QString s = QString::fromLatin1(buf, r.ptr - buf);
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
-    QString m = s.left(e);
-    m.remove(QLatin1Char('.'));
-    while (m.size() > 1 && m.endsWith(QLatin1Char('0')))
-        m.chop(1);
-    *mantissa = m;
-    *exponent = s.mid(e + 1).toInt();
-}
-
-// The text of d with `digits` significant digits and "." as the decimal point.
+// The text of d with `digits` significant digits and "." as the decimal point. Built in
+// a buffer of characters: column values of every record come through here.
 QString plainFloatText(double d, int digits)
 {
     if (d == 0)
@@ -81,26 +67,62 @@ QString plainFloatText(double d, int digits)
         return QStringLiteral("NaN");
     if (std::isinf(d))
         return d > 0 ? QStringLiteral("1.#INF") : QStringLiteral("-1.#INF");
-    QString m;
+    // d rounded to `digits` places: "D.DDDDe+XX", or "De+XX" for one digit.
+    char sci[64];
+    char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(d), std::chars_format::scientific,
+                              digits - 1)
+                    .ptr;
+    const char* e = std::find(sci, end, 'e');
+    // Its significant digits without the trailing zeros, and its decimal exponent.
+    char m[64];
+    int digitCount = 0;
+    for (const char* c = sci; c < e; ++c)
+        if (*c != '.')
+            m[digitCount++] = *c;
+    while (digitCount > 1 && m[digitCount - 1] == '0')
+        --digitCount;
     int exp = 0;
-    decompose(d, digits, &m, &exp);
-    QString out;
+    const bool negativeExp = e + 1 < end && e[1] == '-';
+    std::from_chars(e + 2, end, exp);
+    if (negativeExp)
+        exp = -exp;
+
+    char out[96];
+    int n = 0;
+    const auto put = [&](const char* from, int count) {
+        std::copy(from, from + count, out + n);
+        n += count;
+    };
+    const auto zeros = [&](int count) {
+        std::fill(out + n, out + n + count, '0');
+        n += count;
+    };
     if (d < 0)
-        out += QLatin1Char('-');
+        out[n++] = '-';
     if (exp >= digits || exp < -4) {
-        out += m.left(1);
-        if (m.size() > 1)
-            out += QLatin1Char('.') + m.mid(1);
-        out += QLatin1Char('E') + QLatin1Char(exp < 0 ? '-' : '+');
-        out += QString::number(std::abs(exp)).rightJustified(2, QLatin1Char('0'));
+        out[n++] = m[0];
+        if (digitCount > 1) {
+            out[n++] = '.';
+            put(m + 1, digitCount - 1);
+        }
+        out[n++] = 'E';
+        out[n++] = exp < 0 ? '-' : '+';
+        if (std::abs(exp) < 10)
+            out[n++] = '0';
+        n = int(std::to_chars(out + n, out + sizeof out, std::abs(exp)).ptr - out);
     } else if (exp < 0) {
-        out += QLatin1String("0.") + QString(-exp - 1, QLatin1Char('0')) + m;
-    } else if (m.size() <= exp + 1) {
-        out += m + QString(exp + 1 - m.size(), QLatin1Char('0'));
+        put("0.", 2);
+        zeros(-exp - 1);
+        put(m, digitCount);
+    } else if (digitCount <= exp + 1) {
+        put(m, digitCount);
+        zeros(exp + 1 - digitCount);
     } else {
-        out += m.left(exp + 1) + QLatin1Char('.') + m.mid(exp + 1);
+        put(m, exp + 1);
+        out[n++] = '.';
+        put(m + exp + 1, digitCount - exp - 1);
     }
-    return out;
+    return QString::fromLatin1(out, n);
 }
 
 QString floatText(double d, int digits)
