@@ -1,5 +1,5 @@
-# Sourced by scripts/check-tidy.sh: the keys under which an analyser remembers the files
-# it found clean.
+# Sourced by scripts/check-tidy.sh and scripts/check-clazy.sh: the keys under which an
+# analyser remembers the files it found clean.
 #
 # lint_keys BUILD IDENTITY FILE...
 #   prints "KEY FILE" for every FILE (a path relative to the tree, as BUILD's compile
