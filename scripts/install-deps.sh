@@ -19,6 +19,8 @@ packages=(
   fonts-liberation2 fonts-wqy-zenhei fonts-urw-base35 fonts-cantarell fonts-inter-variable
   fonts-terminus-otb
   clang libclang-rt-14-dev llvm
+  # The sanitizer tree's linker (CMakeLists.txt); build/ links with binutils' gold.
+  lld
   # scripts/check-format.sh, scripts/check-tidy.sh and scripts/check-clazy.sh.
   clang-format clang-tidy clazy
 )
