@@ -100,22 +100,23 @@ command -v "$CLAZY_PROGRAM" >/dev/null || {
 }
 
 # The fixture: one file with a known fault per check, compiled by a command made here
-# (Qt's flags from pkg-config); every check must report its own line, marked in the
-# fixture by a comment naming the check.
+# (Qt's flags from pkg-config). Each check must report the lines whose comment names it,
+# and nothing else may be reported.
 if [ $self_test = 1 ]; then
   fixture=tests/data/clazy/faults.cpp
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
   cp "$fixture" "$dir/faults.cpp"
-  # shellcheck disable=SC2046
   printf '[{"directory": "%s", "file": "%s", "command": "c++ -std=c++20 -fPIC -DQT_USE_QSTRINGBUILDER %s -c %s"}]\n' \
     "$dir" "$dir/faults.cpp" "$(pkg-config --cflags Qt6Widgets)" "$dir/faults.cpp" \
     >"$dir/compile_commands.json"
   out=$("$CLAZY_PROGRAM" -p "$dir" --checks="$CLAZY_CHECKS" --extra-arg=-Wno-everything \
           "$dir/faults.cpp" 2>&1) || true
   # "LINE CHECK" pairs: what the fixture's comments expect, what clazy reported.
-  expected=$(grep -n -E '^ *[^ /].*// expect: [a-z]' "$fixture" | sed -E 's/^([0-9]+):.*expect: (.*)$/\1 \2/' |
-             while read -r line names; do for n in $names; do echo "$line $n"; done; done | sort -u)
+  expected=$(grep -n -E '^ *[^ /].*// expect: [a-z]' "$fixture" |
+             sed -E 's/^([0-9]+):.*expect: (.*)$/\1 \2/' |
+             while read -r line names; do for n in $names; do echo "$line $n"; done; done |
+             sort -u)
   found=$(printf '%s\n' "$out" |
           sed -n -E 's/^.*faults\.cpp:([0-9]+):[0-9]+: (warning|error): .*\[-Wclazy-([a-z0-9-]+)\]$/\1 \3/p' |
           sort -u)
