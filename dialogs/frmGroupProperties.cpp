@@ -54,10 +54,12 @@ frmGroupProperties::frmGroupProperties(DialogServices services, QWidget* parent)
     tabFrames = tabs(this, "tabFrames");
     tabFrames->addTab(makeDataPage(), QStringLiteral("Da&ta"));
     // The window's caption names the group as stored, not as the name box has it.
-    txtPreScript = scriptBox(this, m_services, "txtPreScript", true, false,
-                             [this] { return m_group->Name() + QStringLiteral(" PreScript"); });
-    txtScript = scriptBox(this, m_services, "txtScript", true, false,
-                          [this] { return m_group->Name() + QStringLiteral(" ShowScript"); });
+    txtPreScript = scriptBox(this, m_services, "txtPreScript", true, false, [this]() -> QString {
+        return m_group->Name() + QStringLiteral(" PreScript");
+    });
+    txtScript = scriptBox(this, m_services, "txtScript", true, false, [this]() -> QString {
+        return m_group->Name() + QStringLiteral(" ShowScript");
+    });
     tabFrames->addTab(txtPreScript, QStringLiteral("Pre Scr&ipt"));
     tabFrames->addTab(txtScript, QStringLiteral("Sho&w Script"));
 

@@ -41,10 +41,12 @@ frmSectionProperties::frmSectionProperties(DialogServices services, QWidget* par
     for (QLineEdit* box : {txtSectionHeight, txtAutoSizeGap, txtRepeatCount, txtRepeatWidth})
         box->setMaximumWidth(56);
     tabFrames = tabs(this, "tabFrames");
-    txtPreScript = scriptBox(this, m_services, "txtPreScript", true, true,
-                             [this] { return m_section->Name() + QStringLiteral(" PreScript"); });
-    txtScript = scriptBox(this, m_services, "txtScript", true, true,
-                          [this] { return m_section->Name() + QStringLiteral(" ShowScript"); });
+    txtPreScript = scriptBox(this, m_services, "txtPreScript", true, true, [this]() -> QString {
+        return m_section->Name() + QStringLiteral(" PreScript");
+    });
+    txtScript = scriptBox(this, m_services, "txtScript", true, true, [this]() -> QString {
+        return m_section->Name() + QStringLiteral(" ShowScript");
+    });
     tabFrames->addTab(txtPreScript, QStringLiteral("Pre Scr&ipt"));
     tabFrames->addTab(txtScript, QStringLiteral("Sho&w Script"));
     cmdMenus = button(QStringLiteral("&Menus"), this, "cmdMenus");

@@ -237,13 +237,16 @@ std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
     QByteArray body;
     bool tooLarge = false;
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        body += reply->readAll();
-        if (body.size() > maxBytes) {
-            tooLarge = true;
-            reply->abort();
-        }
-    });
+    // The lambda runs only within loop.exec() below, and its connection ends with the
+    // loop (its context), before the locals it holds by reference.
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop,
+                     [&body, &tooLarge, reply, maxBytes] { // clazy:exclude=lambda-in-connect
+                         body += reply->readAll();
+                         if (body.size() > maxBytes) {
+                             tooLarge = true;
+                             reply->abort();
+                         }
+                     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);

@@ -56,10 +56,23 @@ while IFS= read -r f; do
   [ -n "$f" ] && [ -f "$f" ] && files+=("$f")
 done < <(printf '%s\n' "$list" | grep -E "$is_cpp" | grep -v '^tests/data/' | sort -u)
 
+# Many files to one clang-format: starting it costs more than checking a file. It names
+# each file at fault in its findings ("FILE:LINE:COLUMN: error: ...").
 bad=()
-for f in "${files[@]}"; do
-  "$clang_format" --dry-run -Werror --style=file "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+rc=0
+out=
+if [ ${#files[@]} -gt 0 ]; then
+  out=$(printf '%s\0' "${files[@]}" |
+        xargs -0 -n 200 "$clang_format" --dry-run -Werror --style=file 2>&1) || rc=$?
+fi
+while IFS= read -r f; do
+  [ -n "$f" ] && bad+=("$f")
+done < <(printf '%s\n' "$out" | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: .*/\1/p' | sort -u)
+if [ $rc != 0 ] && [ ${#bad[@]} = 0 ]; then
+  printf '%s\n' "$out" >&2
+  echo "check-format: $clang_format failed" >&2
+  exit 2
+fi
 
 if [ ${#bad[@]} -gt 0 ]; then
   echo "check-format: ${#bad[@]} of ${#files[@]} files are not formatted as .clang-format says:" >&2

@@ -15,35 +15,18 @@
 # A file found clean is remembered under VOR_TIDY_CACHE (default ~/.cache/vorlane-tidy;
 # empty: remember nothing) by a hash of clang-tidy's version, .clang-tidy, the file's
 # compile command and every file its object was built from (ninja's record of the
-# headers), so it is checked again only when one of those changed.
+# headers; scripts/lint-cache.sh), so it is checked again only when one of those changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The folders clean under .clang-tidy: CI keeps them so.
 clean_folders=(platform common propcache output scripting report objects editing typelens/description)
 
-# One file: clang-tidy unless a clean run of the same inputs is remembered. Prints the
+# One file, and the key to remember it by when it is clean (empty: none). Prints the
 # findings and a FAILED line when there are some.
 if [ "${1:-}" = "--one" ]; then
-  set +e +o pipefail
   file=$2
-  key=
-  if [ -n "$VOR_TIDY_CACHE" ]; then
-    command=$(grep -F -B1 "\"file\": \"$PWD/$file\"" "$TIDY_DATABASE" | head -1)
-    object=$(printf '%s\n' "$command" | sed -n 's/.* -o \([^ ]*\) .*/\1/p')
-    deps=$(ninja -C "$TIDY_BUILD" -t deps "$object" 2>/dev/null | tail -n +2 | sed 's/^ *//') || deps=
-    if [ -n "$object" ] && [ -n "$deps" ]; then
-      # A file the record names that is gone leaves no key: the file is checked.
-      if key=$(set -o pipefail
-               { "$TIDY_PROGRAM" --version && cat .clang-tidy && printf '%s\n' "$command" &&
-                 (cd "$TIDY_BUILD" && printf '%s\n' "$deps" | xargs -d '\n' cat); } | sha256sum); then
-        key=${key%% *}
-        [ -f "$VOR_TIDY_CACHE/$key" ] && exit 0
-      else
-        key=
-      fi
-    fi
-  fi
+  key=$3
   if out=$("$TIDY_PROGRAM" -p "$TIDY_BUILD" --quiet "$file" 2>&1); then
     if [ -n "$key" ]; then
       mkdir -p "$VOR_TIDY_CACHE" && touch "$VOR_TIDY_CACHE/$key"
@@ -101,10 +84,29 @@ if [ ${#files[@]} = 0 ]; then
 fi
 
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+identity=$(mktemp)
+trap 'rm -f "$log" "$identity"' EXIT
 start=$SECONDS
+# Each file with its key, less those a clean run of the same inputs is remembered for.
+runs=()
+if [ -n "$VOR_TIDY_CACHE" ]; then
+  { "$TIDY_PROGRAM" --version && cat .clang-tidy; } >"$identity"
+  # shellcheck source=scripts/lint-cache.sh
+  source scripts/lint-cache.sh
+  while read -r key file; do
+    [ "$key" = - ] && key=
+    [ -n "$key" ] && [ -f "$VOR_TIDY_CACHE/$key" ] && continue
+    runs+=("$file" "$key")
+  done < <(lint_keys "$TIDY_BUILD" "$identity" "${files[@]}")
+else
+  for file in "${files[@]}"; do
+    runs+=("$file" "")
+  done
+fi
 status=0
-printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 1 bash "$0" --one >"$log" || status=1
+if [ ${#runs[@]} -gt 0 ]; then
+  printf '%s\0' "${runs[@]}" | xargs -0 -P "$jobs" -n 2 bash "$0" --one >"$log" || status=1
+fi
 grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' "$log" || true
 failed=$(grep -c '^check-tidy: FAILED ' "$log" || true)
 if [ "$failed" != 0 ] || [ $status != 0 ]; then

@@ -19,8 +19,10 @@ packages=(
   fonts-liberation2 fonts-wqy-zenhei fonts-urw-base35 fonts-cantarell fonts-inter-variable
   fonts-terminus-otb
   clang libclang-rt-14-dev llvm
-  # scripts/check-format.sh and scripts/check-tidy.sh.
-  clang-format clang-tidy
+  # The sanitizer tree's linker (CMakeLists.txt); build/ links with binutils' gold.
+  lld
+  # scripts/check-format.sh, scripts/check-tidy.sh and scripts/check-clazy.sh.
+  clang-format clang-tidy clazy
 )
 
 missing=()

@@ -5,8 +5,10 @@
 # run on the offscreen platform inside a private D-Bus session, with a private
 # PostgreSQL server for the database tests. Both builds treat warnings as errors
 # (VOR_WERROR), and every C++ file must be formatted as .clang-format says
-# (scripts/check-format.sh) and the folders kept clean must pass clang-tidy
-# (scripts/check-tidy.sh).
+# (scripts/check-format.sh), the folders kept clean must pass clang-tidy
+# (scripts/check-tidy.sh) and the program's sources clazy (scripts/check-clazy.sh).
+# The two analysers run beside the sanitizer build and the tests, at the lowest
+# priority: they take the time the others leave idle, and their report comes at the end.
 #
 #   scripts/test.sh                      everything, as CI runs it
 #   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing and no sanitizer
@@ -35,24 +37,38 @@ if [ $quick = 1 ]; then
   fi
   # Ninja configures again by itself when a CMakeLists.txt changed.
   cmake --build build -j "$jobs"
-else
+fi
+
+status=0
+lint=
+lint_log=build/lint.log
+# Ends what this script started in the background (the analysers' process group), on
+# any exit.
+cleanup() {
+  [ -z "$lint" ] || kill -- "-$lint" 2>/dev/null || true
+  stop_test_services
+}
+# shellcheck source=scripts/services.sh
+source scripts/services.sh
+trap cleanup EXIT
+
+if [ $quick = 0 ]; then
   bash scripts/install-deps.sh
   # The same configuration as scripts/run.sh (scripts/configure.sh), warnings as errors.
   bash scripts/configure.sh -DVOR_WERROR=ON
   cmake --build build -j "$jobs"
+  bash scripts/check-format.sh --all || status=1
+  # The analysers read build/'s compile commands and generated headers; nice keeps
+  # them from slowing what runs meanwhile.
+  VOR_JOBS=$jobs setsid nice -n 19 bash -c 'status=0
+    bash scripts/check-tidy.sh || status=1
+    bash scripts/check-clazy.sh || status=1
+    exit $status' >"$lint_log" 2>&1 &
+  lint=$!
   bash scripts/sanitizer-tree.sh
   cmake --build build-asan -j "$jobs"
 fi
 
-status=0
-if [ $quick = 0 ]; then
-  bash scripts/check-format.sh --all || status=1
-  VOR_JOBS=$jobs bash scripts/check-tidy.sh || status=1
-fi
-
-# shellcheck source=scripts/services.sh
-source scripts/services.sh
-trap stop_test_services EXIT
 start_test_services
 
 export QT_QPA_PLATFORM=offscreen
@@ -61,5 +77,10 @@ if [ $quick = 0 ]; then
   dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine || status=1
   # The fuzz targets: each on its corpus, then a short run (VOR_FUZZ_SECONDS each).
   bash scripts/fuzz.sh "${VOR_FUZZ_SECONDS:-30}" || status=1
+  lint_status=0
+  wait "$lint" || lint_status=1
+  lint=
+  cat "$lint_log"
+  [ $lint_status = 0 ] || status=1
 fi
 exit $status

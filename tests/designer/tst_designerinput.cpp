@@ -477,6 +477,143 @@ private Q_SLOTS:
         }
         QCOMPARE(readAll(path(QStringLiteral("sales.vor"))), kept);
     }
+
+private:
+    // The top window titled `title`: the program adds its own name after a dash.
+    std::optional<TopWindow> titledAs(const QString& title) const
+    {
+        return window([&](const TopWindow& w) {
+            return w.title == title || w.title.startsWith(title + u" \u2014 ");
+        });
+    }
+
+    // The titles of the program's windows, for a failure's message.
+    QString windowTitles() const
+    {
+        QStringList titles;
+        for (const TopWindow& w : m_x.windows(pid()))
+            titles << w.title;
+        return titles.join(QStringLiteral("\", \""));
+    }
+
+    // The first shown object inside the window titled `title` that `match` accepts;
+    // empty when there is none.
+    std::optional<Accessible> inWindow(const QString& title,
+                                       const std::function<bool(const Accessible&)>& match)
+    {
+        const QList<Accessible> dialog = findNamed(title);
+        if (dialog.isEmpty())
+            return std::nullopt;
+        const QList<Accessible> chain = m_tree.find(dialog.last(), match);
+        return chain.isEmpty() ? std::nullopt : std::optional<Accessible>(chain.last());
+    }
+
+    // The script box on the dialog's current tab: the one large text box shown there
+    // (the dialogs' other boxes are single lines or on tabs not shown).
+    QRect scriptBoxIn(const QString& dialog)
+    {
+        QRect found;
+        inWindow(dialog, [&](const Accessible& a) {
+            if (m_tree.roleName(a) != u"text")
+                return false;
+            const QRect r = m_tree.extents(a);
+            if (r.width() < 200 || r.height() < 100)
+                return false;
+            found = r;
+            return true;
+        });
+        return found;
+    }
+
+private Q_SLOTS:
+    // Every script box of the report, group and section dialogs, double-clicked with the
+    // pointer, opens the script window titled with the script's owner, and the designer
+    // lives on. The group and section captions join a name handed out as a temporary to
+    // the kind of script.
+    void scriptBoxesOpenTheScriptWindow_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("dialog");
+        // Per script box: its tab, then the script window's title.
+        QTest::addColumn<QList<QPair<QString, QString>>>("boxes");
+        using Boxes = QList<QPair<QString, QString>>;
+        QTest::newRow("section") << "F3"
+                                 << "MAIN Body Properties"
+                                 << Boxes{{"Pre Script", "Edit - [MAIN Body PreScript]"},
+                                          {"Show Script", "Edit - [MAIN Body ShowScript]"}};
+        QTest::newRow("group") << "F2"
+                               << "VorGroup (MAIN) Properties"
+                               << Boxes{{"Pre Script", "Edit - [MAIN PreScript]"},
+                                        {"Show Script", "Edit - [MAIN ShowScript]"}};
+        QTest::newRow("report") << "F6"
+                                << "Report Properties"
+                                << Boxes{{"Pre Script", "Edit - [Report PreScript]"},
+                                         {"Script", "Edit - [Report ShowScript]"},
+                                         {"Page Post Script", "Edit - [Report Page Post Script]"}};
+    }
+
+    void scriptBoxesOpenTheScriptWindow()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, dialog);
+        using Boxes = QList<QPair<QString, QString>>;
+        QFETCH(Boxes, boxes);
+        const QString report = QStringLiteral("invoices.vor");
+        QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/invoices.vor"),
+                            path(report)));
+        QFile::setPermissions(path(report), QFile::ReadOwner | QFile::WriteOwner);
+        startDesigner(report);
+        if (QTest::currentTestFailed())
+            return;
+
+        // The MAIN Body band becomes the active band, whose group and section the
+        // dialogs edit.
+        const QRect band = canvas();
+        m_x.click(band.topLeft() + QPoint(3, 3));
+        keysTo(mainWindow(), key);
+        std::optional<TopWindow> owner;
+        QVERIFY2(waitUntil([&] { return (owner = titledAs(dialog)).has_value(); }),
+                 qPrintable(QStringLiteral("%1 opened no \"%2\"").arg(key, dialog)));
+
+        for (const auto& [tab, title] : boxes) {
+            const std::optional<Accessible> tabButton = inWindow(dialog, [&](const Accessible& a) {
+                return m_tree.roleName(a) == u"page tab" && m_tree.name(a) == tab;
+            });
+            QVERIFY2(tabButton, qPrintable(QStringLiteral("no tab \"%1\"").arg(tab)));
+            m_x.focus(*owner);
+            m_x.click(m_tree.extents(*tabButton).center());
+            QRect box;
+            QVERIFY2(waitUntil([&] { return (box = scriptBoxIn(dialog)).isValid(); }),
+                     qPrintable(QStringLiteral("the tab \"%1\" shows no script box").arg(tab)));
+            m_x.doubleClick(box.center());
+            std::optional<TopWindow> script;
+            QVERIFY2(waitUntil([&] {
+                         script = titledAs(title);
+                         return script || !designerRunning();
+                     }),
+                     qPrintable(QStringLiteral("a double click in the %1 box opened no \"%2\" "
+                                               "(the windows: \"%3\")")
+                                    .arg(tab, title, windowTitles())));
+            QVERIFY2(designerRunning(),
+                     qPrintable(QStringLiteral("the designer ended after a double click in the "
+                                               "%1 box of \"%2\"")
+                                    .arg(tab, dialog)));
+            moment(QString::fromLatin1(QTest::currentDataTag()) + u"-script-window");
+            // Closed unchanged: no question, back to the dialog.
+            m_x.requestClose(*script);
+            QVERIFY2(waitUntil([&] {
+                         return !window([&](const TopWindow& w) { return w.id == script->id; });
+                     }),
+                     qPrintable(QStringLiteral("\"%1\" did not close").arg(title)));
+        }
+        keysTo(*owner, QStringLiteral("Escape"));
+        QVERIFY2(waitUntil([&] {
+                     return !window([&](const TopWindow& w) { return w.id == owner->id; });
+                 }),
+                 qPrintable(QStringLiteral("Escape did not close \"%1\"").arg(dialog)));
+        QVERIFY(designerRunning());
+        QVERIFY(!mainWindow().title.isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestDesignerInput)

@@ -11,6 +11,8 @@
 #include "platform/protect/Protect.h"
 #include "platform/settings/Settings.h"
 #include "report/ReportFile.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "widgets/ScriptEditor.h"
 #include "widgets/VorSpin.h"
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void scriptWindow_data();
     void scriptWindow();
     void scriptBoxesKnowTheirObjects();
+    void scriptBoxesCaptionTheirWindow();
     void layoutFits();
     void bundledReportsAreAccepted_data();
     void bundledReportsAreAccepted();
@@ -585,6 +588,45 @@ void TestFrmReportProperties::scriptBoxesKnowTheirObjects()
         {section.txtScript, {"VorT", "VorG", "VorS"}}};
     for (const auto& [box, names] : boxes)
         QCOMPARE(box->model().variableNames(), names);
+}
+
+void TestFrmReportProperties::scriptBoxesCaptionTheirWindow()
+{
+    // A double click in any script box opens the program's script window titled with
+    // the owner's name: the report, the group as stored, or the section.
+    Vorbook report;
+    VorGroup* group = report.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+    group->setBody(std::make_unique<VorSection>());
+    RecordedServices rec;
+    DialogServices services = rec.services();
+    frmScriptEditor window;
+    QStringList titles;
+    services.editScript = [&](QWidget*, const QString& caption, QString& text) {
+        return frmScriptEditor::editScript(window, caption, text, [&](frmScriptEditor& w) {
+            titles << w.windowTitle();
+            w.iSaveStatus = 0;
+        });
+    };
+    frmReportProperties reportDialog(services);
+    reportDialog.Init(&report);
+    frmGroupProperties groupDialog(services);
+    groupDialog.Init(&report, group);
+    groupDialog.txtName->setText(QStringLiteral("Renamed"));
+    frmSectionProperties sectionDialog(services);
+    sectionDialog.Init(&report, group->Body());
+    const QList<QPair<ScriptEditor*, QString>> boxes = {
+        {reportDialog.txtPreScript, "Edit - [Report PreScript]"},
+        {reportDialog.txtScript, "Edit - [Report ShowScript]"},
+        {reportDialog.txtPagePostScript, "Edit - [Report Page Post Script]"},
+        {groupDialog.txtPreScript, "Edit - [MAIN PreScript]"},
+        {groupDialog.txtScript, "Edit - [MAIN ShowScript]"},
+        {sectionDialog.txtPreScript, "Edit - [MAIN Body PreScript]"},
+        {sectionDialog.txtScript, "Edit - [MAIN Body ShowScript]"}};
+    for (const auto& [box, title] : boxes) {
+        titles.clear();
+        Q_EMIT box->doubleClicked();
+        QCOMPARE(titles, QStringList{title});
+    }
 }
 
 void TestFrmReportProperties::layoutFits()

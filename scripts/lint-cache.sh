@@ -1,0 +1,72 @@
+# Sourced by scripts/check-tidy.sh and scripts/check-clazy.sh: the keys under which an
+# analyser remembers the files it found clean.
+#
+# lint_keys BUILD IDENTITY FILE...
+#   prints "KEY FILE" for every FILE (a path relative to the tree, as BUILD's compile
+#   commands name it). KEY is a hash of the file IDENTITY (the analyser's version and
+#   settings), the file's compile command and the contents of every file its object was
+#   built from, as ninja recorded them; it is "-" when there is no record or the record
+#   names a file that is gone: such a file is always checked. One pass: the compile
+#   commands are read once, ninja is asked once, and each header is hashed once however
+#   many files include it.
+lint_keys() {
+  local build=$1 identity=$2
+  shift 2
+  local work
+  work=$(mktemp -d)
+  printf '%s\n' "$@" >"$work/files"
+  # FILE, its command line and its object, for the files asked about (the first entry
+  # of a file compiled twice, as the analysers take it).
+  awk -v root="$PWD/" '
+    NR == FNR { wanted[$0] = 1; next }
+    /^  "command": / { command = $0 }
+    /^  "file": / {
+      file = $0
+      sub(/^  "file": "/, "", file)
+      sub(/",?$/, "", file)
+      if (index(file, root) == 1)
+        file = substr(file, length(root) + 1)
+      if ((file in wanted) && !(file in seen) && match(command, / -o [^ ]+ /)) {
+        seen[file] = 1
+        print file "\t" substr(command, RSTART + 4, RLENGTH - 5) "\t" command
+      }
+    }' "$work/files" "$build/compile_commands.json" >"$work/commands"
+  # What each object was built from: "OBJECT: #deps N, ..." then the files, indented.
+  cut -f2 "$work/commands" | (cd "$build" && xargs -r ninja -t deps) >"$work/deps" 2>/dev/null || true
+  sed -n 's/^    //p' "$work/deps" | sort -u >"$work/inputs"
+  (cd "$build" && xargs -r -d '\n' sha256sum) <"$work/inputs" >"$work/hashes" 2>/dev/null || true
+  local id
+  id=$(sha256sum <"$identity")
+  id=${id%% *}
+  # One text per file whose inputs all have a hash; its hash is the key.
+  mkdir "$work/texts"
+  awk -F'\t' -v id="$id" -v texts="$work/texts" '
+    FILENAME ~ /hashes$/ { hash[substr($0, 67)] = substr($0, 1, 64); next }
+    FILENAME ~ /deps$/ {
+      if ($0 ~ /^[^ ].*: #deps /) { object = $0; sub(/: #deps .*/, "", object); recorded[object] = 1 }
+      else if ($0 ~ /^    /) inputs[object] = inputs[object] substr($0, 5) "\n"
+      next
+    }
+    {
+      ok = ($2 in recorded) && inputs[$2] != ""
+      text = id "\n" $3 "\n"
+      n = split(inputs[$2], names, "\n")
+      for (i = 1; ok && i < n; ++i) {
+        if (!(names[i] in hash)) ok = 0
+        else text = text hash[names[i]] " " names[i] "\n"
+      }
+      if (ok) {
+        printf "%s", text > (texts "/" NR)
+        close(texts "/" NR)
+        print NR "\t" $1 > (texts "/index")
+      } else
+        print "-", $1
+    }' "$work/hashes" "$work/deps" "$work/commands"
+  if [ -f "$work/texts/index" ]; then
+    (cd "$work/texts" && cut -f1 index | xargs -r sha256sum) |
+      awk -v index_file="$work/texts/index" '
+        BEGIN { while ((getline line < index_file) > 0) { split(line, p, "\t"); name[p[1]] = p[2] } }
+        { print $1, name[$2] }'
+  fi
+  rm -rf "$work"
+}
