@@ -57,9 +57,9 @@ frmObjectsList::frmObjectsList(QWidget* owner) : QDialog(owner)
     lvwObjects->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* lblSections = dialogkit::buddyLabel(QStringLiteral("&Sections"), lvwSections, this);
     auto* lblObjects = dialogkit::buddyLabel(QStringLiteral("&Objects"), lvwObjects, this);
-    cmdHelp = dialogkit::commandButton(QStringLiteral("&Help..."), this, "cmdHelp");
-    cmdSelect = dialogkit::commandButton(QStringLiteral("S&elect"), this, "cmdSelect");
-    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), this, "cmdClose");
+    cmdHelp = dialogkit::button(QStringLiteral("&Help..."), this, "cmdHelp");
+    cmdSelect = dialogkit::button(QStringLiteral("S&elect"), this, "cmdSelect");
+    cmdClose = dialogkit::button(QStringLiteral("&Close"), this, "cmdClose");
     dialogkit::dialogKeys(this, cmdSelect, cmdClose);
     cmdSelect->setEnabled(false);
 

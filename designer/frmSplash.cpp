@@ -29,7 +29,7 @@ frmSplash::frmSplash(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint)
     LabelName->setAlignment(Qt::AlignCenter);
     LabelName->setGeometry(170, 102, 179, 30);
     LabelName->move(LabelName->x(), 128);
-    cmdClose = dialogkit::commandButton(QStringLiteral("Close"), this, "cmdClose");
+    cmdClose = dialogkit::button(QStringLiteral("Close"), this, "cmdClose");
     cmdClose->setGeometry(410, 220, 79, 27);
     dialogkit::dialogKeys(this, cmdClose, cmdClose);
     cmdClose->hide();

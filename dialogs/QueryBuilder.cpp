@@ -96,8 +96,8 @@ QueryBuilder::QueryBuilder(QWidget* parent) : QWidget(parent)
     txtQuery->setReadOnly(true);
     txtQuery->setFont(QFont(QStringLiteral("Courier New")));
     txtQuery->setFixedHeight(txtQuery->fontMetrics().lineSpacing() * 4 + 12);
-    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
-    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), this, "cmdClose");
+    cmdOK = dialogkit::button(QStringLiteral("&OK"), this, "cmdOK");
+    cmdClose = dialogkit::button(QStringLiteral("&Close"), this, "cmdClose");
 
     const auto labelled = [this](const QString& caption, QWidget* buddy) {
         return dialogkit::buddyLabel(caption, buddy, this);

@@ -50,8 +50,8 @@ frmAddins::frmAddins(QWidget* parent) : QDialog(parent)
     lstAddins = dialogkit::listBox(this, "lstAddins");
     lstAddins->setSelectionMode(QAbstractItemView::MultiSelection);
     picButtons = dialogkit::panel(this, "picButtons");
-    cmdUpdate = dialogkit::commandButton(QStringLiteral("&Update"), picButtons, "cmdUpdate");
-    cmdClose = dialogkit::commandButton(QStringLiteral("&Cancel"), picButtons, "cmdClose");
+    cmdUpdate = dialogkit::button(QStringLiteral("&Update"), picButtons, "cmdUpdate");
+    cmdClose = dialogkit::button(QStringLiteral("&Cancel"), picButtons, "cmdClose");
     dialogkit::dialogKeys(this, cmdUpdate, cmdClose);
     picButtons->setLayout(dialogkit::row({}, {cmdUpdate, cmdClose}));
     auto* layout = new QVBoxLayout(this);

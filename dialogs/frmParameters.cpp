@@ -74,9 +74,9 @@ frmParameters::frmParameters(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Report Parameters"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     picButtons = dialogkit::panel(this, "picButtons");
-    cmdDefaults = dialogkit::commandButton(QStringLiteral("&Defaults"), picButtons, "cmdDefaults");
-    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), picButtons, "cmdOK");
-    cmdCancel = dialogkit::commandButton(QStringLiteral("&Cancel"), picButtons, "cmdCancel");
+    cmdDefaults = dialogkit::button(QStringLiteral("&Defaults"), picButtons, "cmdDefaults");
+    cmdOK = dialogkit::button(QStringLiteral("&OK"), picButtons, "cmdOK");
+    cmdCancel = dialogkit::button(QStringLiteral("&Cancel"), picButtons, "cmdCancel");
     dialogkit::dialogKeys(this, cmdOK, cmdCancel);
     QHBoxLayout* buttons = dialogkit::row({}, {cmdDefaults, cmdOK, cmdCancel});
     buttons->setContentsMargins(0, 0, 0, 0);

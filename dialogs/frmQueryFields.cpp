@@ -73,9 +73,9 @@ frmQueryFields::frmQueryFields(QWidget* parent) : QDialog(parent)
     lvwGroups = makeNameList(this, "lvwGroups", 1);
     lvwFields = makeNameList(this, "lvwFields", 2);
     QWidget* picButtons = dialogkit::panel(this, "picButtons");
-    cmdHelp = dialogkit::commandButton(QStringLiteral("&Help..."), picButtons, "cmdHelp");
-    cmdAdd = dialogkit::commandButton(QStringLiteral("&Add"), picButtons, "cmdAdd");
-    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), picButtons, "cmdClose");
+    cmdHelp = dialogkit::button(QStringLiteral("&Help..."), picButtons, "cmdHelp");
+    cmdAdd = dialogkit::button(QStringLiteral("&Add"), picButtons, "cmdAdd");
+    cmdClose = dialogkit::button(QStringLiteral("&Close"), picButtons, "cmdClose");
     dialogkit::dialogKeys(this, cmdAdd, cmdClose);
     cmdAdd->setEnabled(false);
     QHBoxLayout* buttons = dialogkit::row({cmdHelp}, {cmdAdd, cmdClose});

@@ -62,8 +62,8 @@ frmSS::frmSS(MessagePresenter messages, SourceStoreFactory store, QWidget* paren
     txtUserName = dialogkit::lineEdit(this, "txtUserName");
     txtPassword = dialogkit::lineEdit(this, "txtPassword");
     txtPassword->setEchoMode(QLineEdit::Password);
-    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
-    cmdCancel = dialogkit::commandButton(QStringLiteral("&Cancel"), this, "cmdCancel");
+    cmdOK = dialogkit::button(QStringLiteral("&OK"), this, "cmdOK");
+    cmdCancel = dialogkit::button(QStringLiteral("&Cancel"), this, "cmdCancel");
     dialogkit::dialogKeys(this, cmdOK, cmdCancel);
 
     auto row = [](QWidget* box, QWidget* button) {
@@ -225,9 +225,9 @@ frmSSProjects::frmSSProjects(MessagePresenter messages, SourceStoreFactory store
     tvwProjects->setHeaderHidden(true);
     tvwProjects->setMinimumSize(300, 240);
     txtProject = dialogkit::lineEdit(this, "txtProject");
-    cmdAdd = dialogkit::commandButton(QStringLiteral("&Add"), this, "cmdAdd");
-    cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
-    cmdClose = dialogkit::commandButton(QStringLiteral("&Close"), this, "cmdClose");
+    cmdAdd = dialogkit::button(QStringLiteral("&Add"), this, "cmdAdd");
+    cmdOK = dialogkit::button(QStringLiteral("&OK"), this, "cmdOK");
+    cmdClose = dialogkit::button(QStringLiteral("&Close"), this, "cmdClose");
     dialogkit::dialogKeys(this, cmdOK, cmdClose);
 
     auto* add = new QHBoxLayout;

@@ -45,8 +45,8 @@ frmValueBuilder::frmValueBuilder(QWidget* parent) : QDialog(parent)
     lists->addWidget(lvwParams);
     txtValue = dialogkit::lineEdit(this, "txtValue");
     txtValue->setFont(QFont(QStringLiteral("Courier New")));
-    QPushButton* cmdOK = dialogkit::commandButton(QStringLiteral("&OK"), this, "cmdOK");
-    QPushButton* cmdClose = dialogkit::commandButton(QStringLiteral("&Cancel"), this, "cmdClose");
+    QPushButton* cmdOK = dialogkit::button(QStringLiteral("&OK"), this, "cmdOK");
+    QPushButton* cmdClose = dialogkit::button(QStringLiteral("&Cancel"), this, "cmdClose");
     dialogkit::dialogKeys(this, cmdOK, cmdClose);
 
     auto* top = new QHBoxLayout;

@@ -232,11 +232,6 @@ template <typename W> W* named(W* w, const char* name)
 
 } // namespace
 
-QPushButton* commandButton(const QString& text, QWidget* parent, const char* name)
-{
-    return button(text, parent, name);
-}
-
 QToolButton* toolButton(const QString& text, QWidget* parent, const char* name)
 {
     auto* b = named(new QToolButton(parent), name);

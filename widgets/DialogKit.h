@@ -101,8 +101,6 @@ private:
     bool m_on = true;
 };
 
-// The same push button as `button`.
-QPushButton* commandButton(const QString& text, QWidget* parent, const char* name);
 // A small button beside a box: a browse button, a button with a menu.
 QToolButton* toolButton(const QString& text, QWidget* parent, const char* name);
 // One of a set of option buttons; the set is the buttons of one parent (or a

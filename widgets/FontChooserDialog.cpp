@@ -29,7 +29,7 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
       m_italic(dialogkit::checkBox(tr("&Italic"), this, "chkItalic")),
       m_underline(dialogkit::checkBox(tr("&Underline"), this, "chkUnderline")),
       m_strikeOut(dialogkit::checkBox(tr("Stri&keout"), this, "chkStrikeout")),
-      m_colorButton(dialogkit::commandButton(QString(), this, "cmdColor")),
+      m_colorButton(dialogkit::button(QString(), this, "cmdColor")),
       m_sample(dialogkit::label(tr("AaBbÇçĞğİıÖöŞşÜü"), this))
 {
     setWindowTitle(tr("Font"));

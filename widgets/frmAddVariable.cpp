@@ -22,8 +22,8 @@ frmAddVariable::frmAddVariable(QWidget* parent) : QDialog(parent), m_ask(message
     dialogkit::addLabelledBuddy(form, 1, 0, tr("References:"), m_references);
     dialogkit::addLabelledBuddy(form, 2, 0, tr("Interfaces:"), m_interfaces);
     form->setColumnStretch(1, 1);
-    auto* ok = dialogkit::commandButton(tr("&Add"), this, "cmdAdd");
-    auto* cancel = dialogkit::commandButton(tr("Cancel"), this, "cmdCancel");
+    auto* ok = dialogkit::button(tr("&Add"), this, "cmdAdd");
+    auto* cancel = dialogkit::button(tr("Cancel"), this, "cmdCancel");
     dialogkit::dialogKeys(this, ok, cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

@@ -88,11 +88,11 @@ frmFindText::frmFindText(QWidget* parent) : QDialog(parent), m_ask(messageBoxAsk
     m_whole = dialogkit::checkBox(tr("Find Whole Word &Only"), this, "chkWholeWord");
     m_case = dialogkit::checkBox(tr("Match Cas&e"), this, "chkMatchCase");
 
-    m_findButton = dialogkit::commandButton(tr("Find &Next"), this, "cmdFind");
+    m_findButton = dialogkit::button(tr("Find &Next"), this, "cmdFind");
     m_findButton->setEnabled(false);
-    m_replaceButton = dialogkit::commandButton(QString(), this, "cmdReplace");
-    m_replaceAllButton = dialogkit::commandButton(tr("Replace All"), this, "cmdReplaceAll");
-    auto* cancel = dialogkit::commandButton(tr("Cancel"), this, "cmdCancel");
+    m_replaceButton = dialogkit::button(QString(), this, "cmdReplace");
+    m_replaceAllButton = dialogkit::button(tr("Replace All"), this, "cmdReplaceAll");
+    auto* cancel = dialogkit::button(tr("Cancel"), this, "cmdCancel");
     dialogkit::dialogKeys(this, m_findButton, cancel);
 
     auto* fields = new QGridLayout;

@@ -119,7 +119,7 @@ struct KeyDialog
     QCheckBox* check = dialogkit::checkBox(QStringLiteral("Check"), &dialog, "check");
     QPlainTextEdit* lines = dialogkit::textBox(&dialog, "lines");
     QPushButton* ok = dialogkit::button(QStringLiteral("OK"), &dialog, "ok");
-    QPushButton* other = dialogkit::commandButton(QStringLiteral("Other"), &dialog, "other");
+    QPushButton* other = dialogkit::button(QStringLiteral("Other"), &dialog, "other");
     QPushButton* cancel = dialogkit::button(QStringLiteral("Cancel"), &dialog, "cancel");
     QStringList clicks;
 
