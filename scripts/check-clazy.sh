@@ -145,20 +145,12 @@ if [ ! -f "$CLAZY_DATABASE" ]; then
 fi
 [ ${#targets[@]} -gt 0 ] || targets=("${program_folders[@]}")
 
-# The sources the build compiles, as paths relative to the tree.
-compiled=$(grep -o '"file": *"[^"]*"' "$CLAZY_DATABASE" | sed 's/^"file": *"//; s/"$//' |
-           sed "s#^$(pwd)/##" | sort -u)
+# shellcheck source=scripts/lint-cache.sh
+source scripts/lint-cache.sh
 files=()
-for target in "${targets[@]}"; do
-  if [ -f "$target" ]; then
-    pattern="^${target}\$"
-  else
-    pattern="^${target}/[^ ]*\\.cpp\$"
-  fi
-  while IFS= read -r f; do
-    [ -n "$f" ] && files+=("$f")
-  done < <(printf '%s\n' "$compiled" | grep -E "$pattern" || true)
-done
+while IFS= read -r f; do
+  files+=("$f")
+done < <(lint_sources "$CLAZY_DATABASE" "${targets[@]}")
 if [ ${#files[@]} = 0 ]; then
   echo "check-clazy: nothing of ${targets[*]} is compiled in $build" >&2
   exit 2
@@ -168,26 +160,11 @@ log=$(mktemp)
 identity=$(mktemp)
 trap 'rm -f "$log" "$identity"' EXIT
 start=$SECONDS
+{ "$CLAZY_PROGRAM" --version && printf '%s\n' "$CLAZY_CHECKS"; } >"$identity"
 # Each file with its key, less those a clean run of the same inputs is remembered for.
-runs=()
-if [ -n "$VOR_CLAZY_CACHE" ]; then
-  { "$CLAZY_PROGRAM" --version && printf '%s\n' "$CLAZY_CHECKS"; } >"$identity"
-  # shellcheck source=scripts/lint-cache.sh
-  source scripts/lint-cache.sh
-  while read -r key file; do
-    [ "$key" = - ] && key=
-    [ -n "$key" ] && [ -f "$VOR_CLAZY_CACHE/$key" ] && continue
-    runs+=("$file" "$key")
-  done < <(lint_keys "$CLAZY_BUILD" "$identity" "${files[@]}")
-else
-  for file in "${files[@]}"; do
-    runs+=("$file" "")
-  done
-fi
 status=0
-if [ ${#runs[@]} -gt 0 ]; then
-  printf '%s\0' "${runs[@]}" | xargs -0 -P "$jobs" -n 2 bash "$0" --one >"$log" || status=1
-fi
+lint_pending "$VOR_CLAZY_CACHE" "$CLAZY_BUILD" "$identity" "${files[@]}" |
+  xargs -0 -r -P "$jobs" -n 2 bash "$0" --one >"$log" || status=1
 grep -v -E '^[0-9]+ (warnings?|errors?)( and [0-9]+ errors?)? generated\.$' "$log" || true
 failed=$(grep -c '^check-clazy: FAILED ' "$log" || true)
 if [ "$failed" != 0 ] || [ $status != 0 ]; then

@@ -64,20 +64,12 @@ command -v "$TIDY_PROGRAM" >/dev/null || {
   exit 2
 }
 
-# The sources the build compiles, as paths relative to the tree.
-compiled=$(grep -o '"file": *"[^"]*"' "$TIDY_DATABASE" | sed 's/^"file": *"//; s/"$//' |
-           sed "s#^$(pwd)/##" | sort -u)
+# shellcheck source=scripts/lint-cache.sh
+source scripts/lint-cache.sh
 files=()
-for target in "${targets[@]}"; do
-  if [ -f "$target" ]; then
-    pattern="^${target}\$"
-  else
-    pattern="^${target}/[^ ]*\\.cpp\$"
-  fi
-  while IFS= read -r f; do
-    [ -n "$f" ] && files+=("$f")
-  done < <(printf '%s\n' "$compiled" | grep -E "$pattern" || true)
-done
+while IFS= read -r f; do
+  files+=("$f")
+done < <(lint_sources "$TIDY_DATABASE" "${targets[@]}")
 if [ ${#files[@]} = 0 ]; then
   echo "check-tidy: nothing of ${targets[*]} is compiled in $build" >&2
   exit 2
@@ -87,26 +79,11 @@ log=$(mktemp)
 identity=$(mktemp)
 trap 'rm -f "$log" "$identity"' EXIT
 start=$SECONDS
+{ "$TIDY_PROGRAM" --version && cat .clang-tidy; } >"$identity"
 # Each file with its key, less those a clean run of the same inputs is remembered for.
-runs=()
-if [ -n "$VOR_TIDY_CACHE" ]; then
-  { "$TIDY_PROGRAM" --version && cat .clang-tidy; } >"$identity"
-  # shellcheck source=scripts/lint-cache.sh
-  source scripts/lint-cache.sh
-  while read -r key file; do
-    [ "$key" = - ] && key=
-    [ -n "$key" ] && [ -f "$VOR_TIDY_CACHE/$key" ] && continue
-    runs+=("$file" "$key")
-  done < <(lint_keys "$TIDY_BUILD" "$identity" "${files[@]}")
-else
-  for file in "${files[@]}"; do
-    runs+=("$file" "")
-  done
-fi
 status=0
-if [ ${#runs[@]} -gt 0 ]; then
-  printf '%s\0' "${runs[@]}" | xargs -0 -P "$jobs" -n 2 bash "$0" --one >"$log" || status=1
-fi
+lint_pending "$VOR_TIDY_CACHE" "$TIDY_BUILD" "$identity" "${files[@]}" |
+  xargs -0 -r -P "$jobs" -n 2 bash "$0" --one >"$log" || status=1
 grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$|^Suppressed [0-9]+ warnings|^Use -header-filter' "$log" || true
 failed=$(grep -c '^check-tidy: FAILED ' "$log" || true)
 if [ "$failed" != 0 ] || [ $status != 0 ]; then

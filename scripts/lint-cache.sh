@@ -1,5 +1,43 @@
-# Sourced by scripts/check-tidy.sh and scripts/check-clazy.sh: the keys under which an
-# analyser remembers the files it found clean.
+# Sourced by scripts/check-tidy.sh and scripts/check-clazy.sh: which sources an analyser
+# runs over, and the keys under which it remembers the files it found clean.
+#
+# lint_sources DATABASE TARGET...
+#   prints the sources that the compile commands DATABASE name inside each TARGET (a
+#   folder with its subfolders, or one file), as paths relative to the tree, one a line.
+lint_sources() {
+  local database=$1 compiled target pattern
+  shift
+  compiled=$(grep -o '"file": *"[^"]*"' "$database" | sed 's/^"file": *"//; s/"$//' |
+             sed "s#^$(pwd)/##" | sort -u)
+  for target in "$@"; do
+    if [ -f "$target" ]; then
+      pattern="^${target}\$"
+    else
+      pattern="^${target}/[^ ]*\\.cpp\$"
+    fi
+    printf '%s\n' "$compiled" | grep -E "$pattern" || true
+  done
+}
+
+# lint_pending CACHE BUILD IDENTITY FILE...
+#   prints "FILE\0KEY\0" for every FILE that is not remembered clean under the folder
+#   CACHE, KEY being what to remember it by once clean (empty: no key, see lint_keys).
+#   With CACHE empty nothing is remembered: every FILE, each with an empty KEY.
+lint_pending() {
+  local cache=$1 build=$2 identity=$3 key file
+  shift 3
+  if [ -z "$cache" ]; then
+    for file in "$@"; do
+      printf '%s\0\0' "$file"
+    done
+    return
+  fi
+  while read -r key file; do
+    [ "$key" = - ] && key=
+    [ -n "$key" ] && [ -f "$cache/$key" ] && continue
+    printf '%s\0%s\0' "$file" "$key"
+  done < <(lint_keys "$build" "$identity" "$@")
+}
 #
 # lint_keys BUILD IDENTITY FILE...
 #   prints "KEY FILE" for every FILE (a path relative to the tree, as BUILD's compile
