@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTest>
 
 namespace xinput {
@@ -31,6 +32,12 @@ bool waitUntil(const std::function<bool()>& condition, int timeout)
         QTest::qWait(100);
     }
     return true;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 DesignerSession::~DesignerSession()
@@ -125,9 +132,24 @@ std::optional<TopWindow> DesignerSession::titled(const QString& start) const
     return window([&](const TopWindow& w) { return w.title.startsWith(start); });
 }
 
+std::optional<TopWindow> DesignerSession::titledAs(const QString& title) const
+{
+    return window([&](const TopWindow& w) {
+        return w.title == title || w.title.startsWith(title + u" \u2014 ");
+    });
+}
+
 TopWindow DesignerSession::mainWindow() const
 {
     return titled(QStringLiteral("Vorlane")).value_or(TopWindow{});
+}
+
+QString DesignerSession::windowTitles() const
+{
+    QStringList titles;
+    for (const TopWindow& w : m_x.windows(pid()))
+        titles << w.title;
+    return titles.join(QStringLiteral("\", \""));
 }
 
 QList<Accessible> DesignerSession::findNamed(const std::function<bool(const QString&)>& matches)
@@ -168,6 +190,44 @@ QRect DesignerSession::place(const QList<Accessible>& chain)
     return m_tree.extents(chain.last());
 }
 
+QRect DesignerSession::canvas(const QString& band)
+{
+    const QList<Accessible> chain = findNamed(band);
+    if (chain.size() < 2)
+        return QRect();
+    QRect largest;
+    for (const Accessible& part : m_tree.children(chain[chain.size() - 2])) {
+        const QRect r = m_tree.extents(part);
+        if (qint64(r.width()) * r.height() > qint64(largest.width()) * largest.height())
+            largest = r;
+    }
+    return largest;
+}
+
+QRect DesignerSession::boxBeside(const QString& label)
+{
+    // The label itself, not the box it names (which takes its name).
+    const std::optional<Accessible> app = m_tree.application(pid());
+    if (!app)
+        return QRect();
+    const QList<Accessible> chain = m_tree.find(*app, [&](const Accessible& a) {
+        return m_tree.name(a) == label && m_tree.roleName(a) == u"label";
+    });
+    if (chain.size() < 2)
+        return QRect();
+    const QRect at = m_tree.extents(chain.last());
+    QRect box;
+    for (const Accessible& part : m_tree.children(chain[chain.size() - 2])) {
+        const QRect r = m_tree.extents(part);
+        if (r.left() < at.right() || r.center().y() < at.top() || r.center().y() > at.bottom() ||
+            m_tree.roleName(part) != u"text")
+            continue;
+        if (!box.isValid() || r.left() < box.left())
+            box = r;
+    }
+    return box;
+}
+
 bool DesignerSession::clickWidget(const QString& name, const std::optional<Accessible>& within)
 {
     QRect r;
@@ -188,6 +248,15 @@ void DesignerSession::keysTo(const TopWindow& w, const QString& combination)
 {
     m_x.focus(w);
     m_x.key(combination);
+}
+
+QByteArray DesignerSession::save(const QString& path, const QByteArray& before)
+{
+    keysTo(mainWindow(), QStringLiteral("ctrl+s"));
+    QByteArray now;
+    if (!waitUntil([&] { return (now = fileBytes(path)) != before; }))
+        return QByteArray();
+    return now;
 }
 
 void DesignerSession::moment(const QString& name)

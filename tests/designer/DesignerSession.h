@@ -8,6 +8,7 @@
 #include "tests/designer/A11yTree.h"
 #include "tests/designer/XInput.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -25,6 +26,9 @@ constexpr int Patience = 30000;
 // Polls `condition` (the test's own events keep running) until it holds; false when
 // `timeout` ms pass first.
 bool waitUntil(const std::function<bool()>& condition, int timeout = Patience);
+
+// The whole of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
 
 class DesignerSession
 {
@@ -54,7 +58,11 @@ public:
     std::optional<TopWindow> window(const std::function<bool(const TopWindow&)>& which) const;
     // The first window whose title starts with `start`.
     std::optional<TopWindow> titled(const QString& start) const;
+    // The window titled `title`, the program's own name after a dash or not.
+    std::optional<TopWindow> titledAs(const QString& title) const;
     TopWindow mainWindow() const;
+    // The titles of the program's windows, for a failure's message.
+    QString windowTitles() const;
 
     // The chain from the program's root (or from `root`) to the first shown object
     // whose accessible name `matches` accepts; empty when there is none, or no tree yet.
@@ -67,12 +75,21 @@ public:
     // Where an enabled object is on the screen; empty while it is not shown or does
     // not take input.
     QRect place(const QList<Accessible>& chain);
+    // The canvas of the band captioned `band`: the largest part of that band; empty
+    // while the band is not shown.
+    QRect canvas(const QString& band);
+    // The text box a label names, as a user finds it: on the label's line, the nearest
+    // one to its right; empty when there is none.
+    QRect boxBeside(const QString& label);
     // Clicks an enabled widget by its name, in `within` when given; false, with a
     // warning, when none is there in time.
     bool clickWidget(const QString& name, const std::optional<Accessible>& within = {});
     // Keys go to the window that has the focus; without a window manager the session
     // gives it, as a click on the title bar would.
     void keysTo(const TopWindow& w, const QString& combination);
+    // Saves with Ctrl+S in the main window and returns the file at `path` once it is no
+    // longer `before`; empty when it stays so.
+    QByteArray save(const QString& path, const QByteArray& before);
 
     // With VOR_XINPUT_SHOTS set to a folder, a picture of the screen once the program
     // has painted, named after the running test function and `name`.

@@ -23,12 +23,6 @@ const QString DialogFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fi
 // Presses of Tab that may pass before the focus reaches a control.
 constexpr int MostTabs = 60;
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The text of an element of the object named `name` in a saved report; empty when the
 // object is not there.
 QString objectValue(const QByteArray& file, const QString& name, const QString& tag)
@@ -145,37 +139,11 @@ class TestDialogInput : public QObject
                  qPrintable(error));
     }
 
-    // The text box a label names, as a user finds it: on the label's line, the nearest
-    // one to its right.
-    QRect boxBeside(const QString& label)
-    {
-        // The label itself, not the box it names (which takes its name).
-        const std::optional<Accessible> app = m_session.tree().application(m_session.pid());
-        if (!app)
-            return QRect();
-        const QList<Accessible> chain = m_session.tree().find(*app, [&](const Accessible& a) {
-            return m_session.tree().name(a) == label && m_session.tree().roleName(a) == u"label";
-        });
-        if (chain.size() < 2)
-            return QRect();
-        const QRect at = m_session.tree().extents(chain.last());
-        QRect box;
-        for (const Accessible& part : m_session.tree().children(chain[chain.size() - 2])) {
-            const QRect r = m_session.tree().extents(part);
-            if (r.left() < at.right() || r.center().y() < at.top() ||
-                r.center().y() > at.bottom() || m_session.tree().roleName(part) != u"text")
-                continue;
-            if (!box.isValid() || r.left() < box.left())
-                box = r;
-        }
-        return box;
-    }
-
     // Clicks into the box beside `label` and types `text` over what it holds.
     void typeInto(const QString& label, const QString& text)
     {
         QRect box;
-        QVERIFY2(waitUntil([&] { return (box = boxBeside(label)).isValid(); }),
+        QVERIFY2(waitUntil([&] { return (box = m_session.boxBeside(label)).isValid(); }),
                  qPrintable(QStringLiteral("no box beside \"%1\"").arg(label)));
         m_session.x().click(box.center());
         m_session.x().key(QStringLiteral("ctrl+a"));
@@ -219,30 +187,13 @@ class TestDialogInput : public QObject
         return waitUntil([&] { return !m_session.titled(title).has_value(); });
     }
 
-    // Saves with Ctrl+S and returns the file once it is no longer `before`.
-    QByteArray save(const QString& file, const QByteArray& before)
-    {
-        m_session.x().focus(*m_session.titled(QStringLiteral("Vorlane")));
-        m_session.x().key(QStringLiteral("ctrl+s"));
-        QByteArray now;
-        if (!waitUntil([&] { return (now = fileBytes(path(file))) != before; }))
-            return QByteArray();
-        return now;
-    }
-
     // The middle of the fixture's field "Amount" (75 to 115 mm, 22 to 28 mm from the
     // band's top-left corner), on the screen.
     QPoint amountField()
     {
-        const QList<Accessible> chain = m_session.findNamed(QStringLiteral("MAIN Body"));
-        if (chain.size() < 2)
+        const QRect canvas = m_session.canvas(QStringLiteral("MAIN Body"));
+        if (!canvas.isValid())
             return {};
-        QRect canvas;
-        for (const Accessible& part : m_session.tree().children(chain[chain.size() - 2])) {
-            const QRect r = m_session.tree().extents(part);
-            if (qint64(r.width()) * r.height() > qint64(canvas.width()) * canvas.height())
-                canvas = r;
-        }
         // 3.78 pixels to the millimetre on the virtual screen's 96 dots to the inch.
         return canvas.topLeft() + QPoint(int(95 * 3.78), int(25 * 3.78));
     }
@@ -266,7 +217,7 @@ class TestDialogInput : public QObject
         m_session.x().key(QStringLiteral("Return"));
         if (!waitClosed(QStringLiteral("Field Properties")))
             return "Enter in the name box did not close Field Properties";
-        return save(file, before);
+        return m_session.save(path(file), before);
     }
 
 private Q_SLOTS:
