@@ -45,17 +45,31 @@ DesignerSession::~DesignerSession()
     stop();
 }
 
-bool DesignerSession::start(const QString& folder, QString* error)
+bool DesignerSession::start(QString* error)
 {
-    m_folder = folder;
+    m_folder = std::make_unique<QTemporaryDir>();
+    if (!m_folder->isValid()) {
+        *error = QStringLiteral("no temporary folder: ") + m_folder->errorString();
+        return false;
+    }
     m_shot = 0;
-    return m_x.start(error) && m_tree.start(folder, error);
+    return m_x.start(error) && m_tree.start(folder(), error);
+}
+
+QString DesignerSession::folder() const
+{
+    return m_folder ? m_folder->path() : QString();
+}
+
+QString DesignerSession::filePath(const QString& name) const
+{
+    return m_folder ? m_folder->filePath(name) : QString();
 }
 
 bool DesignerSession::open(const QString& report, const QString& workingFolder, const QString& band,
                            QString* error)
 {
-    const QDir here(m_folder);
+    const QDir here(folder());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), m_x.display());
@@ -73,7 +87,7 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
     const QString runtime = here.filePath(QStringLiteral("runtime"));
     if (!QDir().mkpath(runtime) ||
         !QDir().mkpath(here.filePath(QStringLiteral("config/Vorlane")))) {
-        *error = QStringLiteral("cannot make the program's folders in ") + m_folder;
+        *error = QStringLiteral("cannot make the program's folders in ") + folder();
         return false;
     }
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -116,6 +130,14 @@ void DesignerSession::stop()
     }
     m_tree.stop();
     m_x.stop();
+    m_folder.reset();
+}
+
+void DesignerSession::finish()
+{
+    if (QTest::currentTestFailed())
+        failureShot();
+    stop();
 }
 
 std::optional<TopWindow>
@@ -163,6 +185,12 @@ QList<Accessible> DesignerSession::findNamed(const std::function<bool(const QStr
 QList<Accessible> DesignerSession::findNamed(const QString& name)
 {
     return findNamed([&](const QString& n) { return n == name; });
+}
+
+QString DesignerSession::nameMatching(const std::function<bool(const QString&)>& matches)
+{
+    const QList<Accessible> chain = findNamed(matches);
+    return chain.isEmpty() ? QString() : m_tree.name(chain.last());
 }
 
 QList<Accessible> DesignerSession::findNamedIn(const Accessible& root, const QString& name)

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -38,16 +39,22 @@ public:
     DesignerSession(const DesignerSession&) = delete;
     DesignerSession& operator=(const DesignerSession&) = delete;
 
-    // Starts the X server and the accessibility bus; `folder` (the test's temporary
-    // folder) holds the bus socket and the program's settings, cache and runtime.
-    bool start(const QString& folder, QString* error);
+    // Starts the X server and the accessibility bus in a temporary folder of the
+    // session's own, which holds the bus socket and the program's settings, cache and
+    // runtime, and is there for the test's files too until `stop`.
+    bool start(QString* error);
+    QString folder() const;
+    QString filePath(const QString& name) const;
     // Starts the designer on `report` (a path) in `workingFolder` and waits until its
     // main window shows the report (a window titled "Vorlane" with a band captioned
     // `band`). The window is made the active one, as a window manager would.
     bool open(const QString& report, const QString& workingFolder, const QString& band,
               QString* error);
-    // Ends the program, the bus and the X server.
+    // Ends the program, the bus and the X server, and removes the folder.
     void stop();
+    // Ends the session at a test's cleanup: first, when the test failed, a picture
+    // of the screen (failureShot).
+    void finish();
 
     XServer& x() { return m_x; }
     A11yTree& tree() { return m_tree; }
@@ -68,6 +75,9 @@ public:
     // whose accessible name `matches` accepts; empty when there is none, or no tree yet.
     QList<Accessible> findNamed(const std::function<bool(const QString&)>& matches);
     QList<Accessible> findNamed(const QString& name);
+    // The name of that first object `matches` accepts (a caption, say, when only its
+    // start is known); empty when there is none.
+    QString nameMatching(const std::function<bool(const QString&)>& matches);
     QList<Accessible> findNamedIn(const Accessible& root, const QString& name);
     // The shown window (dialog or frame) whose accessible name is `title`.
     std::optional<Accessible> windowObject(const QString& title);
@@ -99,10 +109,10 @@ public:
     void failureShot();
 
 private:
+    std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_designer;
     XServer m_x;
     A11yTree m_tree;
-    QString m_folder;
     int m_shot = 0;
 };
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -60,10 +59,9 @@ class TestDesignerInput : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
     DesignerSession m_session;
 
-    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString path(const QString& name) const { return m_session.filePath(name); }
 
     void writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -77,7 +75,7 @@ class TestDesignerInput : public QObject
     void startDesigner(const QString& report)
     {
         QString error;
-        QVERIFY2(m_session.open(path(report), m_dir->path(), BodyCaption, &error),
+        QVERIFY2(m_session.open(path(report), m_session.folder(), BodyCaption, &error),
                  qPrintable(error));
         QVERIFY2(waitUntil([&] { return m_session.canvas(BodyCaption).isValid(); }, 2 * Patience),
                  "the designer showed no band for the report");
@@ -107,27 +105,18 @@ class TestDesignerInput : public QObject
     QString windowCaption()
     {
         static const QRegularExpression caption(QStringLiteral("^.+ \\(.+\\)$"));
-        const QList<Accessible> chain =
-            m_session.findNamed([&](const QString& n) { return caption.match(n).hasMatch(); });
-        return chain.isEmpty() ? QString() : m_session.tree().name(chain.last());
+        return m_session.nameMatching(
+            [&](const QString& n) { return caption.match(n).hasMatch(); });
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
         QString error;
-        QVERIFY2(m_session.start(m_dir->path(), &error), qPrintable(error));
+        QVERIFY2(m_session.start(&error), qPrintable(error));
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            m_session.failureShot();
-        m_session.stop();
-        m_dir.reset();
-    }
+    void cleanup() { m_session.finish(); }
 
     // A field drawn with the field tool and double-clicked: its properties open, Update
     // closes them, and the field stays where it is when the pointer then moves with no

@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace xinput;
@@ -74,10 +73,9 @@ class TestDialogInput : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
     DesignerSession m_session;
 
-    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString path(const QString& name) const { return m_session.filePath(name); }
 
     // A copy of an example report with its database in a folder of its own, the
     // program to be started in another folder ("work"): the report's relative
@@ -135,8 +133,9 @@ class TestDialogInput : public QObject
         QVERIFY(QFile::copy(DialogFixture, path(name)));
         QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner);
         QString error;
-        QVERIFY2(m_session.open(path(name), m_dir->path(), QStringLiteral("MAIN Body"), &error),
-                 qPrintable(error));
+        QVERIFY2(
+            m_session.open(path(name), m_session.folder(), QStringLiteral("MAIN Body"), &error),
+            qPrintable(error));
     }
 
     // Clicks into the box beside `label` and types `text` over what it holds.
@@ -201,9 +200,7 @@ class TestDialogInput : public QObject
     // The caption of the report's window: its name and file, with "*" when changed.
     QString reportCaption()
     {
-        const QList<Accessible> chain =
-            m_session.findNamed([](const QString& n) { return n.startsWith(u"Sales ("); });
-        return chain.isEmpty() ? QString() : m_session.tree().name(chain.last());
+        return m_session.nameMatching([](const QString& n) { return n.startsWith(u"Sales ("); });
     }
 
     // Renames the field "Amount" to "Renamed" by Enter in the name box of its
@@ -223,19 +220,11 @@ class TestDialogInput : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
         QString error;
-        QVERIFY2(m_session.start(m_dir->path(), &error), qPrintable(error));
+        QVERIFY2(m_session.start(&error), qPrintable(error));
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            m_session.failureShot();
-        m_session.stop();
-        m_dir.reset();
-    }
+    void cleanup() { m_session.finish(); }
 
     // The query builder of a group's query: a table clicked with the pointer is
     // composed at once as every column of it, and OK takes it into the group's query.
