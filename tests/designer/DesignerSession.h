@@ -75,10 +75,10 @@ public:
     // whose accessible name `matches` accepts; empty when there is none, or no tree yet.
     QList<Accessible> findNamed(const std::function<bool(const QString&)>& matches);
     QList<Accessible> findNamed(const QString& name);
-    // The name of that first object `matches` accepts (a caption, say, when only its
+    QList<Accessible> findNamedIn(const Accessible& root, const QString& name);
+    // The name of the first such object `matches` accepts (a caption, say, when only its
     // start is known); empty when there is none.
     QString nameMatching(const std::function<bool(const QString&)>& matches);
-    QList<Accessible> findNamedIn(const Accessible& root, const QString& name);
     // The shown window (dialog or frame) whose accessible name is `title`.
     std::optional<Accessible> windowObject(const QString& title);
 
