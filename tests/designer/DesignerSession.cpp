@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QTest>
 
 namespace xinput {
@@ -33,22 +34,42 @@ bool waitUntil(const std::function<bool()>& condition, int timeout)
     return true;
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 DesignerSession::~DesignerSession()
 {
     stop();
 }
 
-bool DesignerSession::start(const QString& folder, QString* error)
+bool DesignerSession::start(QString* error)
 {
-    m_folder = folder;
+    m_folder = std::make_unique<QTemporaryDir>();
+    if (!m_folder->isValid()) {
+        *error = QStringLiteral("no temporary folder: ") + m_folder->errorString();
+        return false;
+    }
     m_shot = 0;
-    return m_x.start(error) && m_tree.start(folder, error);
+    return m_x.start(error) && m_tree.start(folder(), error);
+}
+
+QString DesignerSession::folder() const
+{
+    return m_folder ? m_folder->path() : QString();
+}
+
+QString DesignerSession::filePath(const QString& name) const
+{
+    return m_folder ? m_folder->filePath(name) : QString();
 }
 
 bool DesignerSession::open(const QString& report, const QString& workingFolder, const QString& band,
                            QString* error)
 {
-    const QDir here(m_folder);
+    const QDir here(folder());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("DISPLAY"), m_x.display());
@@ -66,7 +87,7 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
     const QString runtime = here.filePath(QStringLiteral("runtime"));
     if (!QDir().mkpath(runtime) ||
         !QDir().mkpath(here.filePath(QStringLiteral("config/Vorlane")))) {
-        *error = QStringLiteral("cannot make the program's folders in ") + m_folder;
+        *error = QStringLiteral("cannot make the program's folders in ") + folder();
         return false;
     }
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -109,6 +130,14 @@ void DesignerSession::stop()
     }
     m_tree.stop();
     m_x.stop();
+    m_folder.reset();
+}
+
+void DesignerSession::finish()
+{
+    if (QTest::currentTestFailed())
+        failureShot();
+    stop();
 }
 
 std::optional<TopWindow>
@@ -125,9 +154,24 @@ std::optional<TopWindow> DesignerSession::titled(const QString& start) const
     return window([&](const TopWindow& w) { return w.title.startsWith(start); });
 }
 
+std::optional<TopWindow> DesignerSession::titledAs(const QString& title) const
+{
+    return window([&](const TopWindow& w) {
+        return w.title == title || w.title.startsWith(title + u" \u2014 ");
+    });
+}
+
 TopWindow DesignerSession::mainWindow() const
 {
     return titled(QStringLiteral("Vorlane")).value_or(TopWindow{});
+}
+
+QString DesignerSession::windowTitles() const
+{
+    QStringList titles;
+    for (const TopWindow& w : m_x.windows(pid()))
+        titles << w.title;
+    return titles.join(QStringLiteral("\", \""));
 }
 
 QList<Accessible> DesignerSession::findNamed(const std::function<bool(const QString&)>& matches)
@@ -141,6 +185,12 @@ QList<Accessible> DesignerSession::findNamed(const std::function<bool(const QStr
 QList<Accessible> DesignerSession::findNamed(const QString& name)
 {
     return findNamed([&](const QString& n) { return n == name; });
+}
+
+QString DesignerSession::nameMatching(const std::function<bool(const QString&)>& matches)
+{
+    const QList<Accessible> chain = findNamed(matches);
+    return chain.isEmpty() ? QString() : m_tree.name(chain.last());
 }
 
 QList<Accessible> DesignerSession::findNamedIn(const Accessible& root, const QString& name)
@@ -168,6 +218,44 @@ QRect DesignerSession::place(const QList<Accessible>& chain)
     return m_tree.extents(chain.last());
 }
 
+QRect DesignerSession::canvas(const QString& band)
+{
+    const QList<Accessible> chain = findNamed(band);
+    if (chain.size() < 2)
+        return QRect();
+    QRect largest;
+    for (const Accessible& part : m_tree.children(chain[chain.size() - 2])) {
+        const QRect r = m_tree.extents(part);
+        if (qint64(r.width()) * r.height() > qint64(largest.width()) * largest.height())
+            largest = r;
+    }
+    return largest;
+}
+
+QRect DesignerSession::boxBeside(const QString& label)
+{
+    // The label itself, not the box it names (which takes its name).
+    const std::optional<Accessible> app = m_tree.application(pid());
+    if (!app)
+        return QRect();
+    const QList<Accessible> chain = m_tree.find(*app, [&](const Accessible& a) {
+        return m_tree.name(a) == label && m_tree.roleName(a) == u"label";
+    });
+    if (chain.size() < 2)
+        return QRect();
+    const QRect at = m_tree.extents(chain.last());
+    QRect box;
+    for (const Accessible& part : m_tree.children(chain[chain.size() - 2])) {
+        const QRect r = m_tree.extents(part);
+        if (r.left() < at.right() || r.center().y() < at.top() || r.center().y() > at.bottom() ||
+            m_tree.roleName(part) != u"text")
+            continue;
+        if (!box.isValid() || r.left() < box.left())
+            box = r;
+    }
+    return box;
+}
+
 bool DesignerSession::clickWidget(const QString& name, const std::optional<Accessible>& within)
 {
     QRect r;
@@ -188,6 +276,15 @@ void DesignerSession::keysTo(const TopWindow& w, const QString& combination)
 {
     m_x.focus(w);
     m_x.key(combination);
+}
+
+QByteArray DesignerSession::save(const QString& path, const QByteArray& before)
+{
+    keysTo(mainWindow(), QStringLiteral("ctrl+s"));
+    QByteArray now;
+    if (!waitUntil([&] { return (now = fileBytes(path)) != before; }))
+        return QByteArray();
+    return now;
 }
 
 void DesignerSession::moment(const QString& name)

@@ -8,10 +8,12 @@
 #include "tests/designer/A11yTree.h"
 #include "tests/designer/XInput.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
@@ -26,6 +28,9 @@ constexpr int Patience = 30000;
 // `timeout` ms pass first.
 bool waitUntil(const std::function<bool()>& condition, int timeout = Patience);
 
+// The whole of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
 class DesignerSession
 {
 public:
@@ -34,16 +39,22 @@ public:
     DesignerSession(const DesignerSession&) = delete;
     DesignerSession& operator=(const DesignerSession&) = delete;
 
-    // Starts the X server and the accessibility bus; `folder` (the test's temporary
-    // folder) holds the bus socket and the program's settings, cache and runtime.
-    bool start(const QString& folder, QString* error);
+    // Starts the X server and the accessibility bus in a temporary folder of the
+    // session's own, which holds the bus socket and the program's settings, cache and
+    // runtime, and is there for the test's files too until `stop`.
+    bool start(QString* error);
+    QString folder() const;
+    QString filePath(const QString& name) const;
     // Starts the designer on `report` (a path) in `workingFolder` and waits until its
     // main window shows the report (a window titled "Vorlane" with a band captioned
     // `band`). The window is made the active one, as a window manager would.
     bool open(const QString& report, const QString& workingFolder, const QString& band,
               QString* error);
-    // Ends the program, the bus and the X server.
+    // Ends the program, the bus and the X server, and removes the folder.
     void stop();
+    // Ends the session at a test's cleanup: first, when the test failed, a picture
+    // of the screen (failureShot).
+    void finish();
 
     XServer& x() { return m_x; }
     A11yTree& tree() { return m_tree; }
@@ -54,25 +65,41 @@ public:
     std::optional<TopWindow> window(const std::function<bool(const TopWindow&)>& which) const;
     // The first window whose title starts with `start`.
     std::optional<TopWindow> titled(const QString& start) const;
+    // The window titled `title`, the program's own name after a dash or not.
+    std::optional<TopWindow> titledAs(const QString& title) const;
     TopWindow mainWindow() const;
+    // The titles of the program's windows, for a failure's message.
+    QString windowTitles() const;
 
     // The chain from the program's root (or from `root`) to the first shown object
     // whose accessible name `matches` accepts; empty when there is none, or no tree yet.
     QList<Accessible> findNamed(const std::function<bool(const QString&)>& matches);
     QList<Accessible> findNamed(const QString& name);
     QList<Accessible> findNamedIn(const Accessible& root, const QString& name);
+    // The name of the first such object `matches` accepts (a caption, say, when only its
+    // start is known); empty when there is none.
+    QString nameMatching(const std::function<bool(const QString&)>& matches);
     // The shown window (dialog or frame) whose accessible name is `title`.
     std::optional<Accessible> windowObject(const QString& title);
 
     // Where an enabled object is on the screen; empty while it is not shown or does
     // not take input.
     QRect place(const QList<Accessible>& chain);
+    // The canvas of the band captioned `band`: the largest part of that band; empty
+    // while the band is not shown.
+    QRect canvas(const QString& band);
+    // The text box a label names, as a user finds it: on the label's line, the nearest
+    // one to its right; empty when there is none.
+    QRect boxBeside(const QString& label);
     // Clicks an enabled widget by its name, in `within` when given; false, with a
     // warning, when none is there in time.
     bool clickWidget(const QString& name, const std::optional<Accessible>& within = {});
     // Keys go to the window that has the focus; without a window manager the session
     // gives it, as a click on the title bar would.
     void keysTo(const TopWindow& w, const QString& combination);
+    // Saves with Ctrl+S in the main window and returns the file at `path` once it is no
+    // longer `before`; empty when it stays so.
+    QByteArray save(const QString& path, const QByteArray& before);
 
     // With VOR_XINPUT_SHOTS set to a folder, a picture of the screen once the program
     // has painted, named after the running test function and `name`.
@@ -82,10 +109,10 @@ public:
     void failureShot();
 
 private:
+    std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_designer;
     XServer m_x;
     A11yTree m_tree;
-    QString m_folder;
     int m_shot = 0;
 };
 

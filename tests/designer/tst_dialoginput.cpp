@@ -11,7 +11,6 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace xinput;
@@ -22,12 +21,6 @@ const QString Examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples");
 const QString DialogFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fields.vor");
 // Presses of Tab that may pass before the focus reaches a control.
 constexpr int MostTabs = 60;
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The text of an element of the object named `name` in a saved report; empty when the
 // object is not there.
@@ -80,10 +73,9 @@ class TestDialogInput : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
     DesignerSession m_session;
 
-    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString path(const QString& name) const { return m_session.filePath(name); }
 
     // A copy of an example report with its database in a folder of its own, the
     // program to be started in another folder ("work"): the report's relative
@@ -141,41 +133,16 @@ class TestDialogInput : public QObject
         QVERIFY(QFile::copy(DialogFixture, path(name)));
         QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner);
         QString error;
-        QVERIFY2(m_session.open(path(name), m_dir->path(), QStringLiteral("MAIN Body"), &error),
-                 qPrintable(error));
-    }
-
-    // The text box a label names, as a user finds it: on the label's line, the nearest
-    // one to its right.
-    QRect boxBeside(const QString& label)
-    {
-        // The label itself, not the box it names (which takes its name).
-        const std::optional<Accessible> app = m_session.tree().application(m_session.pid());
-        if (!app)
-            return QRect();
-        const QList<Accessible> chain = m_session.tree().find(*app, [&](const Accessible& a) {
-            return m_session.tree().name(a) == label && m_session.tree().roleName(a) == u"label";
-        });
-        if (chain.size() < 2)
-            return QRect();
-        const QRect at = m_session.tree().extents(chain.last());
-        QRect box;
-        for (const Accessible& part : m_session.tree().children(chain[chain.size() - 2])) {
-            const QRect r = m_session.tree().extents(part);
-            if (r.left() < at.right() || r.center().y() < at.top() ||
-                r.center().y() > at.bottom() || m_session.tree().roleName(part) != u"text")
-                continue;
-            if (!box.isValid() || r.left() < box.left())
-                box = r;
-        }
-        return box;
+        QVERIFY2(
+            m_session.open(path(name), m_session.folder(), QStringLiteral("MAIN Body"), &error),
+            qPrintable(error));
     }
 
     // Clicks into the box beside `label` and types `text` over what it holds.
     void typeInto(const QString& label, const QString& text)
     {
         QRect box;
-        QVERIFY2(waitUntil([&] { return (box = boxBeside(label)).isValid(); }),
+        QVERIFY2(waitUntil([&] { return (box = m_session.boxBeside(label)).isValid(); }),
                  qPrintable(QStringLiteral("no box beside \"%1\"").arg(label)));
         m_session.x().click(box.center());
         m_session.x().key(QStringLiteral("ctrl+a"));
@@ -219,30 +186,13 @@ class TestDialogInput : public QObject
         return waitUntil([&] { return !m_session.titled(title).has_value(); });
     }
 
-    // Saves with Ctrl+S and returns the file once it is no longer `before`.
-    QByteArray save(const QString& file, const QByteArray& before)
-    {
-        m_session.x().focus(*m_session.titled(QStringLiteral("Vorlane")));
-        m_session.x().key(QStringLiteral("ctrl+s"));
-        QByteArray now;
-        if (!waitUntil([&] { return (now = fileBytes(path(file))) != before; }))
-            return QByteArray();
-        return now;
-    }
-
     // The middle of the fixture's field "Amount" (75 to 115 mm, 22 to 28 mm from the
     // band's top-left corner), on the screen.
     QPoint amountField()
     {
-        const QList<Accessible> chain = m_session.findNamed(QStringLiteral("MAIN Body"));
-        if (chain.size() < 2)
+        const QRect canvas = m_session.canvas(QStringLiteral("MAIN Body"));
+        if (!canvas.isValid())
             return {};
-        QRect canvas;
-        for (const Accessible& part : m_session.tree().children(chain[chain.size() - 2])) {
-            const QRect r = m_session.tree().extents(part);
-            if (qint64(r.width()) * r.height() > qint64(canvas.width()) * canvas.height())
-                canvas = r;
-        }
         // 3.78 pixels to the millimetre on the virtual screen's 96 dots to the inch.
         return canvas.topLeft() + QPoint(int(95 * 3.78), int(25 * 3.78));
     }
@@ -250,9 +200,7 @@ class TestDialogInput : public QObject
     // The caption of the report's window: its name and file, with "*" when changed.
     QString reportCaption()
     {
-        const QList<Accessible> chain =
-            m_session.findNamed([](const QString& n) { return n.startsWith(u"Sales ("); });
-        return chain.isEmpty() ? QString() : m_session.tree().name(chain.last());
+        return m_session.nameMatching([](const QString& n) { return n.startsWith(u"Sales ("); });
     }
 
     // Renames the field "Amount" to "Renamed" by Enter in the name box of its
@@ -266,25 +214,17 @@ class TestDialogInput : public QObject
         m_session.x().key(QStringLiteral("Return"));
         if (!waitClosed(QStringLiteral("Field Properties")))
             return "Enter in the name box did not close Field Properties";
-        return save(file, before);
+        return m_session.save(path(file), before);
     }
 
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
         QString error;
-        QVERIFY2(m_session.start(m_dir->path(), &error), qPrintable(error));
+        QVERIFY2(m_session.start(&error), qPrintable(error));
     }
 
-    void cleanup()
-    {
-        if (QTest::currentTestFailed())
-            m_session.failureShot();
-        m_session.stop();
-        m_dir.reset();
-    }
+    void cleanup() { m_session.finish(); }
 
     // The query builder of a group's query: a table clicked with the pointer is
     // composed at once as every column of it, and OK takes it into the group's query.
