@@ -270,8 +270,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         for (const char* option : {"--save", "--pdf"}) {
             for (const char* kind :
-                 {"null device", "full device", "FIFO", "link to null device", "folder"})
-                QTest::addRow("%s onto a %s", option, kind) << option << kind;
+                 {"null device", "full device", "FIFO", "link to null device", "folder"}) {
+                // Built here: GCC's -O3 warns that addRow's format could overflow its buffer.
+                const QByteArray name = QByteArray(option) + " onto a " + kind;
+                QTest::newRow(name.constData()) << option << kind;
+            }
         }
     }
     void outputOntoANodeRefused()
