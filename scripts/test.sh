@@ -7,8 +7,8 @@
 # (VOR_WERROR), and every C++ file must be formatted as .clang-format says
 # (scripts/check-format.sh), the folders kept clean must pass clang-tidy
 # (scripts/check-tidy.sh) and the program's sources clazy (scripts/check-clazy.sh).
-# The two analysers run beside the sanitizer build and the tests, at the lowest
-# priority: they take the time the others leave idle, and their report comes at the end.
+# The two analysers run beside the sanitizer build, the tests and the fuzzing, and
+# their report comes at the end.
 #
 #   scripts/test.sh                      everything, as CI runs it
 #   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing and no sanitizer
@@ -20,6 +20,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${VOR_JOBS:-$(nproc)}
+
+# Builds and analysers run with glibc's allocator keeping the memory it frees for reuse
+# instead of handing it back at once: moc, which AUTOMOC runs for every target, frees
+# the memory of each header it reads, and the page faults of taking it again made up
+# two thirds of its time (3.0 s a run against 1.1 s); clang and its tools gain a few per
+# cent. The tests run with the allocator as users have it.
+tuned() {
+  GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=67108864 "$@"
+}
 
 quick=0
 if [ "${1:-}" = "--quick" ]; then
@@ -36,7 +45,7 @@ if [ $quick = 1 ]; then
     exit 2
   fi
   # Ninja configures again by itself when a CMakeLists.txt changed.
-  cmake --build build -j "$jobs"
+  tuned cmake --build build -j "$jobs"
 fi
 
 status=0
@@ -56,17 +65,20 @@ if [ $quick = 0 ]; then
   bash scripts/install-deps.sh
   # The same configuration as scripts/run.sh (scripts/configure.sh), warnings as errors.
   bash scripts/configure.sh -DVOR_WERROR=ON
-  cmake --build build -j "$jobs"
+  tuned cmake --build build -j "$jobs"
   bash scripts/check-format.sh --all || status=1
-  # The analysers read build/'s compile commands and generated headers; nice keeps
-  # them from slowing what runs meanwhile.
-  VOR_JOBS=$jobs setsid nice -n 19 bash -c 'status=0
+  # The analysers read build/'s compile commands and generated headers. They run in a
+  # session of their own, which a kernel that schedules sessions as groups gives its
+  # share of the cores beside the sanitizer build (nice orders only within a group;
+  # elsewhere it keeps them behind): the fuzzing runs for a set time, so what they take
+  # from it costs the run nothing.
+  VOR_JOBS=$jobs tuned setsid nice -n 19 bash -c 'status=0
     bash scripts/check-tidy.sh || status=1
     bash scripts/check-clazy.sh || status=1
     exit $status' >"$lint_log" 2>&1 &
   lint=$!
   bash scripts/sanitizer-tree.sh
-  cmake --build build-asan -j "$jobs"
+  tuned cmake --build build-asan -j "$jobs"
 fi
 
 start_test_services
