@@ -62,12 +62,13 @@ public:
     }
     // Braces read their values in order, as calls' arguments need not.
     // For QPainter's own state (its transform and clip), which it turns into regions
-    // scan line by scan line itself: finite and within a few pages. The engine's own
+    // scan line by scan line itself: finite and within a page or so (a clip path of
+    // curves across 100,000 units took Qt a minute and a gigabyte to fill). The engine's own
     // clip and transform of glyph runs take any number.
     double bounded()
     {
         const double v = number();
-        return std::isfinite(v) ? std::clamp(v, -1e5, 1e5) : 0;
+        return std::isfinite(v) ? std::clamp(v, -1e4, 1e4) : 0;
     }
     QPointF point() { return QPointF{number(), number()}; }
     QRectF rect() { return QRectF{number(), number(), number(), number()}; }
