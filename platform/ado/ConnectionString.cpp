@@ -181,12 +181,7 @@ QStringList ConnectionString::passwords() const
 
 int ConnectionString::indexOf(const QString& key) const
 {
-    const QString k = key.trimmed();
-    for (int i = 0; i < m_pairs.size(); ++i) {
-        if (vb::equalsText(m_pairs[i].first, k))
-            return i;
-    }
-    return -1;
+    return m_index.value(vb::foldCase(key.trimmed()), -1);
 }
 
 QString ConnectionString::value(const QString& key, const QString& defaultValue) const
@@ -197,18 +192,26 @@ QString ConnectionString::value(const QString& key, const QString& defaultValue)
 
 void ConnectionString::setValue(const QString& key, const QString& value)
 {
-    const int i = indexOf(key);
-    if (i >= 0)
-        m_pairs[i].second = value;
-    else
-        m_pairs.append({key.trimmed(), value});
+    const QString k = key.trimmed();
+    const QString folded = vb::foldCase(k);
+    const auto it = m_index.constFind(folded);
+    if (it != m_index.cend()) {
+        m_pairs[*it].second = value;
+        return;
+    }
+    m_index.insert(folded, int(m_pairs.size()));
+    m_pairs.append({k, value});
 }
 
 void ConnectionString::remove(const QString& key)
 {
     const int i = indexOf(key);
-    if (i >= 0)
-        m_pairs.removeAt(i);
+    if (i < 0)
+        return;
+    m_pairs.removeAt(i);
+    m_index.clear();
+    for (int j = 0; j < m_pairs.size(); ++j)
+        m_index.insert(vb::foldCase(m_pairs[j].first), j);
 }
 
 bool ConnectionString::isPasswordKey(const QString& key)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -74,6 +75,9 @@ public:
 private:
     int indexOf(const QString& key) const;
     QList<Pair> m_pairs;
+    // Position in m_pairs by folded key: a string of many thousand keys is read in
+    // linear time, not one search of the pairs per key.
+    QHash<QString, int> m_index;
 };
 
 } // namespace ado

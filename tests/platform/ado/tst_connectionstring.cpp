@@ -20,6 +20,7 @@ private Q_SLOTS:
     void malformedPiecesAreReported_data();
     void malformedPiecesAreReported();
     void displayHidesPasswords();
+    void longStringIsReadWhole();
 };
 
 // Pairs written as "key|value" lines, in order.
@@ -64,6 +65,13 @@ void TestConnectionString::parse_data()
         << ";;Provider=SQLite;;;" << QStringList{"Provider|SQLite"};
     QTest::newRow("repeated key keeps its last value in its first place")
         << "Provider=A;User ID=u;provider=B" << QStringList{"Provider|B", "User ID|u"};
+    QTest::newRow("repeated key with other blanks and case")
+        << " Provider =A;Data Source=f; PROVIDER= B " << QStringList{"Provider|B", "Data Source|f"};
+    QTest::newRow("Turkish dotted and dotless I fold with I and i in keys")
+        << QString::fromUtf8("User ID=a;uıd=c;USER İD=b;UID=d")
+        << QStringList{"User ID|b", QString::fromUtf8("uıd|d")};
+    QTest::newRow("a key that differs by an inner blank is another key")
+        << "User ID=a;UserID=b" << QStringList{"User ID|a", "UserID|b"};
     QTest::newRow("empty text") << "" << QStringList{};
     QTest::newRow("braces are plain text to this grammar")
         << "Driver={PostgreSQL Unicode}" << QStringList{"Driver|{PostgreSQL Unicode}"};
@@ -169,6 +177,12 @@ void TestConnectionString::keysIgnoreCase()
     QCOMPARE(cs.toString(), QStringLiteral("PROVIDER=SQLite;data source=g"));
     cs.remove(QStringLiteral("provider"));
     QCOMPARE(cs.toString(), QStringLiteral("data source=g"));
+    // The pairs after a removed one are still found, and a new key goes to the end.
+    QCOMPARE(cs.value(QStringLiteral("Data Source")), QStringLiteral("g"));
+    cs.setValue(QStringLiteral("provider"), QStringLiteral("MSDASQL"));
+    cs.setValue(QStringLiteral("DATA SOURCE"), QStringLiteral("h"));
+    QCOMPARE(cs.toString(), QStringLiteral("data source=h;provider=MSDASQL"));
+    QVERIFY(!cs.contains(QStringLiteral("User ID")));
 }
 
 void TestConnectionString::emptyPasswordIsNotNoPassword()
@@ -211,6 +225,34 @@ void TestConnectionString::displayHidesPasswords()
     QVERIFY(!shown.contains(QLatin1String("top")));
     QVERIFY(!shown.contains(QLatin1String("cret")));
     QVERIFY(shown.contains(QLatin1String("DSN=x")));
+}
+
+// A string of 400,000 keys (4 MB, well inside what a report file may hold) is read
+// whole, with the same rules as a short one: each key found whatever its case, a
+// repeated key keeping its last value in its first place. Reading it must not take
+// one search of the pairs read so far per key, which took minutes.
+void TestConnectionString::longStringIsReadWhole()
+{
+    constexpr int keys = 400000;
+    QString text;
+    text.reserve(keys * 16);
+    for (int i = 0; i < keys; ++i)
+        text += QStringLiteral("Key%1=v%1;").arg(i);
+    text += QStringLiteral("KEY7=last;kEy399999 = end");
+    QString error;
+    const ConnectionString cs = ConnectionString::parse(text, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(cs.count(), keys);
+    QCOMPARE(cs.pairs().at(7),
+             ConnectionString::Pair(QStringLiteral("Key7"), QStringLiteral("last")));
+    QCOMPARE(cs.pairs().back(),
+             ConnectionString::Pair(QStringLiteral("Key399999"), QStringLiteral("end")));
+    QCOMPARE(cs.value(QStringLiteral("KEY200000")), QStringLiteral("v200000"));
+    QVERIFY(!cs.contains(QStringLiteral("Key400000")));
+    // Written and read again, it gives the same pairs.
+    const ConnectionString back = ConnectionString::parse(cs.toString(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(back.pairs(), cs.pairs());
 }
 
 QTEST_GUILESS_MAIN(TestConnectionString)
