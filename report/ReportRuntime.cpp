@@ -10,9 +10,18 @@ ReportRuntime::~ReportRuntime() = default;
 
 vbs::ScriptControl& ReportRuntime::scriptControl()
 {
-    if (!m_script)
+    if (!m_script) {
         m_script = std::make_unique<vbs::ScriptControl>();
+        m_script->SetMemoryLimit(m_scriptMemoryLimit);
+    }
     return *m_script;
+}
+
+void ReportRuntime::setScriptMemoryLimit(qint64 bytes)
+{
+    m_scriptMemoryLimit = bytes;
+    if (m_script)
+        m_script->SetMemoryLimit(bytes);
 }
 
 void ReportRuntime::unloadScriptControl()

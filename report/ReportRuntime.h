@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>
 #include <memory>
 
 class GDIScreen;
@@ -29,6 +30,8 @@ public:
     vbs::ScriptControl& scriptControl();
     // Drops the control with whatever a host left in it; the next use makes a new one.
     void unloadScriptControl();
+    // What the control's script values may hold together (0: its default).
+    void setScriptMemoryLimit(qint64 bytes);
 
     // The hidden rich-text box the report's rich-text objects measure, cut and draw
     // with. Every caller sets its text first. Unloading drops it; the next use makes
@@ -43,6 +46,7 @@ public:
 
 private:
     std::unique_ptr<vbs::ScriptControl> m_script;
+    qint64 m_scriptMemoryLimit = 0;
     std::unique_ptr<frmRtfTemp> m_richText;
     std::unique_ptr<GDIScreen> m_display;
 };

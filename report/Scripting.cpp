@@ -131,8 +131,15 @@ vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWra
         result = engine.Run(proc);
         engine.Reset();
     } catch (const vb::Error& e) {
-        const vb::Error failure = scriptFailure(engine.Error(), e, kind, source);
-        engine.Reset();
+        vb::Error failure = scriptFailure(engine.Error(), e, kind, source);
+        try {
+            engine.Reset();
+        } catch (const vb::Error& stop) {
+            // A Class_Terminate the reset ran was stopped (an interrupt, the step limit):
+            // the run ends with that, unless it ended so already.
+            if (stop.number() != failure.number())
+                failure = scriptFailure(engine.Error(), stop, kind, source);
+        }
         throw failure;
     }
     return result;

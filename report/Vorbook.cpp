@@ -28,6 +28,7 @@ const QString kDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"wi
 void Vorbook::setServices(std::shared_ptr<const ReportServices> services)
 {
     m_services = services ? std::move(services) : engineReportServices();
+    m_runtime->setScriptMemoryLimit(m_services->scriptMemoryLimit);
 }
 std::shared_ptr<vb::Object> Vorbook::CreateAddinObject(const QString& className) const
 {

@@ -127,9 +127,14 @@ void Module::collectCycles(bool terminate)
                 try {
                     Context ctx(self);
                     callProcedure(ctx, *inst->def->terminate, inst.get(), {});
-                } catch (...) {
+                } catch (const vb::Error& e) {
                     // Errors in Class_Terminate are not reported, as in the language: the
-                    // instance is freed whatever its handler did.
+                    // instance is freed whatever its handler did. A stopped run is noted
+                    // for the reset to raise.
+                    noteTerminateFailure(e);
+                    qCDebug(lcVbscript)
+                        << "Class_Terminate of" << inst->def->name << "failed:" << e.what();
+                } catch (...) {
                     qCDebug(lcVbscript) << "Class_Terminate of" << inst->def->name
                                         << "failed:" << vb::currentExceptionText();
                 }

@@ -581,8 +581,13 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
 // Runs the top-level code of a unit in a fresh frame (or in `scope`'s locals).
 void runUnitCode(Context& ctx, const Unit& unit, Frame* scope);
 
-// An error a Class_Terminate could not raise where it happened, once; 0 for none.
-int takeTerminateFailure();
+// Errors a Class_Terminate cannot raise where it runs (in a destructor): running out
+// of stack, a run stopped by an interrupt or its step limit. Noted here, they are
+// raised by the statement that released the instance, or by the end of the run.
+void noteTerminateFailure(const vb::Error& e);
+// Raises the noted error, once; with `stopsOnly`, only a stopped run.
+void raisePendingTerminateFailure(bool stopsOnly = false);
+void clearTerminateFailure();
 
 // Instance creation with Class_Initialize.
 Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const ClassDef& def);

@@ -6,7 +6,9 @@
 #include "platform/vbscript/Logging.h"
 #include "platform/vbscript/Parser.h"
 
+#include <new>
 #include <typeinfo>
+#include <utility>
 
 namespace vbs {
 
@@ -16,13 +18,28 @@ namespace {
 
 constexpr int kMaxDepth = 400;
 thread_local int t_depth = 0;
-// Running out of stack inside a Class_Terminate cannot be raised where it happens (in
-// a destructor); the statement that released the object raises it instead.
-thread_local int t_terminateFailure = 0;
+// Running out of stack inside a Class_Terminate, or a run stopped while one runs,
+// cannot be raised where it happens (in a destructor); the statement that released
+// the object raises it instead, or the end of the run.
+struct TerminateFailure
+{
+    int number = 0;
+    bool stopped = false; // a StopError: the run ends, On Error or not
+    QString description;
+};
+thread_local TerminateFailure t_terminateFailure;
 
 [[noreturn]] void raise(int number)
 {
     throw vb::Error::runtime(number);
+}
+
+[[noreturn]] void raiseTerminateFailure()
+{
+    const TerminateFailure failure = std::exchange(t_terminateFailure, TerminateFailure());
+    if (failure.stopped)
+        throw StopError(failure.number, QString(), failure.description);
+    raise(failure.number);
 }
 
 // Nesting of procedure calls, Execute and Eval on this thread. A call holds its level
@@ -50,6 +67,18 @@ public:
 [[noreturn]] void raiseCompile(const CompileError& e)
 {
     throw vb::Error::runtime(e.number);
+}
+
+ScriptMemory& memoryOf(const Module& m)
+{
+    return m.engine->limits().memory();
+}
+
+// A value the statement made, counted against what the run's values may hold.
+Variant tracked(const Module& m, Variant&& v)
+{
+    memoryOf(m).track(v);
+    return std::move(v);
 }
 
 ClassInstance* asInstance(vb::Object* o)
@@ -81,7 +110,7 @@ std::vector<qint32> indexesOf(std::span<const Variant> idx)
     return out;
 }
 
-Variant makeArray(std::span<const Variant> dims, bool fixedSize)
+Variant makeArray(const Module& m, std::span<const Variant> dims, bool fixedSize)
 {
     auto a = std::make_shared<vb::Array>();
     std::size_t count = 1;
@@ -93,8 +122,11 @@ Variant makeArray(std::span<const Variant> dims, bool fixedSize)
         count *= std::size_t(upper + 1);
         checkArrayLength(count);
     }
-    a->data.resize(dims.empty() ? 0 : count);
+    const std::size_t elements = dims.empty() ? 0 : count;
+    memoryOf(m).reserve(qint64(elements) * qint64(sizeof(Variant)));
+    a->data.resize(elements);
     a->fixedSize = fixedSize;
+    memoryOf(m).trackArray(a, false);
     return Variant(std::move(a));
 }
 
@@ -244,6 +276,7 @@ Variant memberCall(Context& ctx, ClassInstance& inst, const ClassMember& m, Mode
             idx.push_back(*a);
         if (mode == Mode::Let || mode == Mode::Set) {
             Variant v = *value;
+            memoryOf(*ctx.module).trackStored(v);
             if (idx.empty())
                 storeValue(fld, std::move(v), mode == Mode::Set);
             else
@@ -327,7 +360,12 @@ void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Vari
 {
     if (container.isArray()) {
         const std::vector<qint32> ix = indexesOf(idx);
+        const vb::Array* shared = container.array().get();
         vb::Array& a = container.mutableArray();
+        ScriptMemory& memory = memoryOf(*ctx.module);
+        if (&a != shared) // a copy of an array another variable holds too
+            memory.trackArray(container.array(), false);
+        memory.trackStored(v);
         storeValue(a.data[a.offset(ix)], std::move(v), isSet);
         return;
     }
@@ -341,6 +379,7 @@ void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Vari
                        isSet ? Mode::Set : Mode::Let, p, &v);
             return;
         }
+        memoryOf(*ctx.module).trackStored(v); // the host may keep it
         std::vector<Variant> args(idx.begin(), idx.end());
         args.push_back(std::move(v));
         o.invoke(QString(), isSet ? CallType::PropertySet : CallType::PropertyLet, args);
@@ -397,6 +436,14 @@ Variant invokeMember(vb::Object& o, const QString& name, CallType ct, std::span<
     }
 }
 
+// Texts handed to a host object, which may keep them.
+void trackHandedOver(const Module& m, std::span<const Variant> values)
+{
+    ScriptMemory& memory = memoryOf(m);
+    for (const Variant& v : values)
+        memory.trackStored(v);
+}
+
 Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, const ArgList& args,
                    const Variant* value)
 {
@@ -404,7 +451,8 @@ Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, cons
     p.eval(f, args, true, true);
     if (value)
         p.values.push_back(*value);
-    Variant r = invokeMember(o, name, callTypeOf(mode), p.values, args.size());
+    trackHandedOver(f.module, p.values);
+    Variant r = tracked(f.module, invokeMember(o, name, callTypeOf(mode), p.values, args.size()));
     p.writeBack(args.size());
     return r;
 }
@@ -430,6 +478,7 @@ bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgL
     p.eval(f, args, true, true);
     if (value)
         p.values.push_back(*value);
+    trackHandedOver(m, p.values);
     for (std::size_t k = 0; k < m.hosts.size(); ++k) {
         const HostItem& h = m.hosts[k];
         if (!h.membersVisible)
@@ -444,6 +493,7 @@ bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgL
             continue;
         try {
             Variant r = invokeMember(*o, name, callTypeOf(mode), p.values, args.size());
+            memoryOf(m).track(r);
             engine.noteProbe(h.typeSym, folded, true);
             m.hostNames.insert(folded, Binding{BindKind::HostMember, int(k), nullptr});
             p.writeBack(args.size());
@@ -505,7 +555,7 @@ Variant callBuiltin(Frame& f, const Builtin* b, const ArgList& args, CallType ct
         raise(458);
     if (ct != CallType::Method && (b->flags & Builtin::NoValue))
         raise(vb::err::TypeMismatch);
-    return r;
+    return tracked(f.module, std::move(r));
 }
 
 QString oneTextArg(Frame& f, const ArgList& args, const char* name)
@@ -565,11 +615,25 @@ Variant scriptCreateObject(Frame& f, const ArgList& args)
 
 } // namespace
 
-int takeTerminateFailure()
+void noteTerminateFailure(const vb::Error& e)
 {
-    const int n = t_terminateFailure;
-    t_terminateFailure = 0;
-    return n;
+    const bool stopped = dynamic_cast<const StopError*>(&e) != nullptr;
+    if (!stopped && e.number() != 28)
+        return;
+    if (t_terminateFailure.stopped) // a stop outranks what comes after it
+        return;
+    t_terminateFailure = {e.number(), stopped, e.description()};
+}
+
+void raisePendingTerminateFailure(bool stopsOnly)
+{
+    if (t_terminateFailure.number && (t_terminateFailure.stopped || !stopsOnly))
+        raiseTerminateFailure();
+}
+
+void clearTerminateFailure()
+{
+    t_terminateFailure = TerminateFailure();
 }
 
 // ------------------------------------------------------------------ Expr base
@@ -769,6 +833,7 @@ void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
         writeVariable(f, *f.slots[std::size_t(slot)], args, hasParens, std::move(v), isSet);
         return;
     case NameKind::Field:
+        memoryOf(f.module).trackStored(v);
         writeVariable(f, f.me->fields[std::size_t(slot)], args, hasParens, std::move(v), isSet);
         return;
     case NameKind::Member: {
@@ -934,6 +999,8 @@ Variant BinaryExpr::eval(Frame& f) const
         acc = ops::binary(o.op, acc, b, accLiteral, o.expr->literal());
         accLiteral = false;
     }
+    if (acc.isString()) // "+" joins texts
+        memoryOf(f.module).track(acc);
     return acc;
 }
 
@@ -966,12 +1033,12 @@ Variant BinaryExpr::concatenate(Frame& f) const
     if (allNull)
         return Variant::null();
     if (texts.size() == 1)
-        return Variant(std::move(texts.front()));
+        return tracked(f.module, Variant(std::move(texts.front())));
     QString out;
     out.reserve(length);
     for (const QString& text : texts)
         out += text;
-    return Variant(std::move(out));
+    return tracked(f.module, Variant(std::move(out)));
 }
 
 Variant NewExpr::eval(Frame& f) const
@@ -1006,11 +1073,16 @@ Flow execBlock(Frame& f, const StmtList& list)
 {
     for (const StmtPtr& s : list) {
         try {
-            const Flow fl = s->exec(f);
-            if (t_terminateFailure) [[unlikely]]
-                raise(takeTerminateFailure());
-            if (fl != Flow::Normal)
-                return fl;
+            try {
+                const Flow fl = s->exec(f);
+                if (t_terminateFailure.number) [[unlikely]]
+                    raiseTerminateFailure();
+                if (fl != Flow::Normal)
+                    return fl;
+            } catch (const std::bad_alloc&) {
+                // An allocation that failed anyway is the statement's "Out of memory".
+                raise(vb::err::OutOfMemory);
+            }
         } catch (const vb::Error& e) {
             f.ctx.notePosition(f.unit, s->line, s->col);
             if (!f.resumeNext || dynamic_cast<const StopError*>(&e))
@@ -1055,7 +1127,7 @@ Flow DimStmt::exec(Frame& f) const
         std::vector<Variant> dims;
         for (const ExprPtr& d : item.dims)
             dims.push_back(d->eval(f));
-        *var = makeArray(dims, true);
+        *var = makeArray(f.module, dims, true);
     }
     return Flow::Normal;
 }
@@ -1083,7 +1155,7 @@ Flow ReDimStmt::exec(Frame& f) const
             raise(vb::err::TypeMismatch);
         if (var->isArray() && var->array() && var->array()->fixedSize)
             raise(vb::err::ArrayFixedOrLocked);
-        Variant fresh = makeArray(dims, false);
+        Variant fresh = makeArray(f.module, dims, false);
         if (preserve && var->isArray() && var->array() && !var->array()->bounds.isEmpty()) {
             const vb::Array& old = *var->array();
             vb::Array& na = fresh.mutableArray();
@@ -1360,6 +1432,9 @@ void runUnitCode(Context& ctx, const Unit& unit, Frame* scope)
 Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const ClassDef& def)
 {
     auto inst = std::make_shared<ClassInstance>(unit, &def, ctx.module);
+    memoryOf(*ctx.module)
+        .trackObject(inst, qint64(sizeof(ClassInstance)) +
+                               qint64(inst->fields.capacity()) * qint64(sizeof(Variant)));
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
         if (!def.fieldIsArray[i])
             continue;
@@ -1371,7 +1446,7 @@ Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const
         std::vector<Variant> dims;
         for (const ExprPtr& d : def.fieldDims[i])
             dims.push_back(d->eval(fr));
-        inst->fields[i] = makeArray(dims, true);
+        inst->fields[i] = makeArray(fr.module, dims, true);
     }
     Variant v = Variant::fromObject(inst);
     if (def.initialize)
@@ -1414,11 +1489,10 @@ ClassInstance::~ClassInstance()
         callProcedure(ctx, *def->terminate, this, {});
     } catch (const vb::Error& e) {
         // errors in Class_Terminate are not reported, as in the language, except
-        // running out of stack: that ends the run.
-        if (e.number() == 28)
-            t_terminateFailure = 28;
-        else
-            qCDebug(lcVbscript) << "Class_Terminate of" << def->name << "failed:" << e.what();
+        // running out of stack and a run stopped (interrupted, out of steps): those end
+        // the run.
+        noteTerminateFailure(e);
+        qCDebug(lcVbscript) << "Class_Terminate of" << def->name << "failed:" << e.what();
     } catch (...) {
         // Not the script's own error either: the object goes away whatever its handler did.
         qCDebug(lcVbscript) << "Class_Terminate of" << def->name

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/vb/Error.h"
+#include "platform/vbscript/ScriptMemory.h"
 
 #include <atomic>
 #include <limits>
@@ -11,6 +12,8 @@ namespace vbs {
 // preview's stop, a time limit), and a caller that must know a run ends can give it a
 // budget of steps. A step is a loop round or a procedure call; both are checked there,
 // so an endless loop or an endless recursion ends with error 18 instead of hanging.
+// And how much its values may hold together (memory()), used by the engine's thread
+// only.
 class RunLimits
 {
 public:
@@ -61,6 +64,8 @@ public:
         RunLimits& m_limits;
     };
 
+    ScriptMemory& memory() { return m_memory; }
+
 private:
     [[noreturn]] void stop() const;
 
@@ -68,6 +73,7 @@ private:
     quint64 m_steps = 0;
     quint64 m_stepLimit = std::numeric_limits<quint64>::max();
     int m_runs = 0;
+    ScriptMemory m_memory;
 };
 
 // The error a stopped run raises. On Error Resume Next does not go on after it: the

@@ -4,6 +4,8 @@
 #include "platform/vbscript/Engine.h"
 #include "platform/vbscript/Parser.h"
 
+#include <new>
+
 namespace vbs {
 
 namespace {
@@ -61,8 +63,11 @@ void ScriptControl::Reset()
         return;
     // A run still in progress keeps its module; only a module nobody runs is torn down
     // here (which lets Class_Terminate run while the module is whole).
-    if (m_module.use_count() == 1)
+    if (m_module.use_count() == 1) {
+        clearTerminateFailure();
         m_module->teardown();
+        m_limits->memory().sweep();
+    }
     if (m_engine->symbols().size() > kMaxSymbols) {
         m_engine = std::make_shared<EngineState>(std::make_shared<SymbolTable>(),
                                                  m_engine->sharedBuiltins(), m_limits);
@@ -70,6 +75,15 @@ void ScriptControl::Reset()
     }
     m_module = std::make_shared<Module>(m_engine);
     m_module->restricted = m_restricted;
+    // A Class_Terminate the teardown ran was stopped: the run it belongs to fails here.
+    try {
+        raisePendingTerminateFailure(true);
+    } catch (const vb::Error& e) {
+        m_error.m_number = e.number();
+        m_error.m_source = runtimeErrorSource();
+        m_error.m_description = e.description();
+        throw;
+    }
 }
 
 void ScriptControl::Interrupt()
@@ -85,6 +99,16 @@ void ScriptControl::ClearInterrupt()
 void ScriptControl::SetStepLimit(quint64 steps)
 {
     m_limits->setStepLimit(steps);
+}
+
+void ScriptControl::SetMemoryLimit(qint64 bytes)
+{
+    m_limits->memory().setLimit(bytes);
+}
+
+qint64 ScriptControl::MemoryLimit() const
+{
+    return m_limits->memory().limit();
 }
 
 int ScriptControl::symbolFor(const QString& name, bool intern)
@@ -140,11 +164,10 @@ template <typename F> vb::Variant ScriptControl::guarded(F&& body)
     Context ctx(module);
     vb::Error failure;
     QString name;
-    (void)takeTerminateFailure();
+    clearTerminateFailure();
     try {
         vb::Variant r = body(ctx);
-        if (const int n = takeTerminateFailure())
-            throw vb::Error::runtime(n);
+        raisePendingTerminateFailure();
         m_error.Clear();
         return r;
     } catch (const vb::Error& e) {
@@ -153,7 +176,7 @@ template <typename F> vb::Variant ScriptControl::guarded(F&& body)
             name = named->name();
     } catch (const std::bad_alloc&) {
         failure = vb::Error::runtime(vb::err::OutOfMemory);
-    } catch (const std::exception& e) {
+    } catch (const std::exception&) {
         failure = vb::Error(51, QString(), vb::Error::standardDescription(51));
     }
     m_error.Clear();
@@ -253,7 +276,12 @@ vb::Variant ScriptControl::Eval(const QString& expression)
     return guarded([&](Context& ctx) {
         Frame fr(ctx, unit.get());
         try {
-            return unit->expression->eval(fr);
+            try {
+                return unit->expression->eval(fr);
+            } catch (const std::bad_alloc&) {
+                // An allocation that failed anyway is the expression's "Out of memory".
+                throw vb::Error::runtime(vb::err::OutOfMemory);
+            }
         } catch (const vb::Error&) {
             ctx.notePosition(unit.get(), unit->expression->line, unit->expression->col);
             throw;

@@ -525,6 +525,39 @@ private Q_SLOTS:
         QCOMPARE(copy->calculatedValue(), QStringLiteral("changed"));
     }
 
+    // The program gives its reports a bound on what their scripts' texts and arrays
+    // hold together: past it the script fails with "Out of memory" at its line. The
+    // bound is the report's own.
+    void scriptMemoryIsBoundedPerReport()
+    {
+        OneBody bounded, other;
+        auto services = std::make_shared<ReportServices>();
+        services->scriptMemoryLimit = 4 * 1024 * 1024;
+        bounded.report.setServices(services);
+        const QString script = QStringLiteral("ReDim t(20)\r\nFor i = 0 To 20\r\n"
+                                              " t(i) = Space(250000) & i\r\nNext\r\n"
+                                              "Rec.Log \"done\"");
+        bounded.report.PreScript = script;
+        try {
+            bounded.report.RunReportScript(0);
+            QFAIL("no error");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 7);
+            QVERIFY2(e.description().startsWith(QStringLiteral("\r\nLine: 3\r\n")),
+                     qPrintable(e.description()));
+            QVERIFY2(e.description().endsWith(QStringLiteral("Out of memory")),
+                     qPrintable(e.description()));
+        }
+        QVERIFY(bounded.rec->log.isEmpty());
+        other.report.PreScript = script;
+        other.report.RunReportScript(0);
+        QCOMPARE(other.rec->log, QStringList({"done"}));
+        // What the failed run held went with it.
+        bounded.report.PreScript = QStringLiteral("s = Space(250000) : Rec.Log Len(s)");
+        bounded.report.RunReportScript(0);
+        QCOMPARE(bounded.rec->log, QStringList({"250000"}));
+    }
+
     void parameters()
     {
         OneBody f;

@@ -475,6 +475,43 @@ private Q_SLOTS:
             qPrintable(err));
     }
 
+    // A timeout that lands while a Class_Terminate runs fails the run with error 18,
+    // wherever the instance was released, and nothing is printed.
+    void timeoutStopsClassTerminate_data()
+    {
+        QTest::addColumn<QString>("release");
+        QTest::newRow("by a statement") << "Dim o : Set o = New C : Set o = Nothing";
+        QTest::newRow("at the end of the script") << "Dim o : Set o = New C";
+        QTest::newRow("by the reset after the script") << "ExecuteGlobal \"Set g = New C\"";
+    }
+    void timeoutStopsClassTerminate()
+    {
+        QFETCH(QString, release);
+        OneBody f;
+        f.report.PreScript =
+            QStringLiteral("ExecuteGlobal \"Class C : Private Sub Class_Terminate() : Do : Loop : "
+                           "End Sub : End Class\"\r\n") +
+            release;
+        f.body().VorObjs().AddNewField(10, 10, 60, 15, false)->setValue(QStringLiteral("Hello"));
+        const QString path = m_dir.filePath(QStringLiteral("endless-terminate.vor"));
+        SaveReportFile(f.report, path);
+        for (const QStringList& output :
+             {QStringList{},
+              QStringList{QStringLiteral("--pdf"), m_dir.filePath(QStringLiteral("t.pdf"))}}) {
+            int code = 0;
+            QString err;
+            const QStringList lines =
+                run(QStringList{path, QStringLiteral("--timeout"), QStringLiteral("1")} + output,
+                    &code, &err);
+            QCOMPARE(code, 1);
+            QVERIFY2(err.contains(QStringLiteral("vorrun: stopped after 1 s (--timeout)\nERROR 18 "
+                                                 "Vorlane.PrintToPages->Report(")),
+                     qPrintable(err));
+            QVERIFY2(err.endsWith(QStringLiteral("The script was interrupted\n")), qPrintable(err));
+            QVERIFY(lines.isEmpty());
+        }
+    }
+
     // --timeout bounds the whole run, not only scripts: a run still busy when the time
     // is up (here its query, which nothing interrupts) is stopped with error 18.
     void timeoutStopsTheWholeRun()

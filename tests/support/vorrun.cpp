@@ -142,16 +142,26 @@ int main(int argc, char** argv)
             SaveReportFile(runner.report(), save);
             return 0;
         }
-        if (!runner.run(false, &params))
-            return 0;
-        if (!pdf.isEmpty()) {
-            runner.printPdf(pdf);
-            if (watchdog)
-                watchdog->finish();
+        // A run whose scripts were interrupted fails, also when nothing of the script
+        // raised it (a Class_Terminate that let it pass).
+        const auto finishInTime = [&] {
+            if (!watchdog)
+                return;
+            watchdog->finish();
+            if (watchdog->fired())
+                throw vb::Error(18, QStringLiteral("vorrun"),
+                                QStringLiteral("the run did not finish in time"));
+        };
+        if (!runner.run(false, &params)) {
+            finishInTime();
             return 0;
         }
-        if (watchdog)
-            watchdog->finish();
+        if (!pdf.isEmpty()) {
+            runner.printPdf(pdf);
+            finishInTime();
+            return 0;
+        }
+        finishInTime();
         // Written as the bytes they are: a copy may hold megabytes of text, which a
         // text stream would hold twice more while it encodes them.
         out.flush();

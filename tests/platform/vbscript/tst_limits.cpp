@@ -54,6 +54,38 @@ public:
     }
 };
 
+// A host member whose allocation fails, as one does when the machine is out of memory.
+class Greedy : public vb::Object
+{
+public:
+    QString typeName() const override { return QStringLiteral("Greedy"); }
+    Variant invoke(const QString&, vb::CallType, std::span<Variant>) override
+    {
+        throw std::bad_alloc();
+    }
+};
+
+// Interrupts the engine once the script has logged its first line (or after ten
+// seconds, so that a script that never logs fails the test instead of blocking it).
+class Watchdog
+{
+public:
+    Watchdog(vbs::ScriptControl& sc, Recorder& rec)
+        : m_thread([&sc, started = rec.started.get_future()] {
+              (void)started.wait_for(std::chrono::seconds(10));
+              sc.Interrupt();
+          })
+    {}
+    ~Watchdog() { m_thread.join(); }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+constexpr qint64 MiB = 1024 * 1024;
+
 // Runs code; "ERROR n" when it fails.
 QString outcome(vbs::ScriptControl& sc, const QString& code)
 {
@@ -97,6 +129,14 @@ private Q_SLOTS:
     void cyclesFreedOnReset();
     void cyclesFreedWithTheEngine();
     void instancesTheHostHoldsSurvive();
+    void memoryIsBounded_data();
+    void memoryIsBounded();
+    void memoryIsGivenBack_data();
+    void memoryIsGivenBack();
+    void outOfMemoryIsTrappable();
+    void failedAllocationNamesTheLine();
+    void interruptInClassTerminate_data();
+    void interruptInClassTerminate();
 };
 
 void TestLimits::interruptFromAnotherThread_data()
@@ -361,6 +401,232 @@ void TestLimits::instancesTheHostHoldsSurvive()
     // The host breaks the cycle when it is done with it.
     std::vector<Variant> nothing{Variant::nothing()};
     a->invoke(QStringLiteral("Other"), vb::CallType::PropertySet, nothing);
+}
+
+void TestLimits::memoryIsBounded_data()
+{
+    // Each text and array is within its own bound; together they pass the 4 MiB the
+    // engine is given, however they are made and wherever they are kept.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("line");
+    QTest::newRow("texts in an array")
+        << QStringLiteral("ReDim a(200)\nFor i = 0 To 200\n a(i) = Space(250000) & i\nNext") << 3;
+    QTest::newRow("texts in instances")
+        << QStringLiteral("Class C : Public T : End Class\nReDim a(100)\nFor i = 0 To 100\n"
+                          " Set a(i) = New C\n a(i).T = String(250000, \"x\")\nNext")
+        << 5;
+    QTest::newRow("many small texts")
+        << QStringLiteral("ReDim a(100000)\nFor i = 0 To 100000\n a(i) = \"item \" & i\nNext") << 3;
+    QTest::newRow("a list of instances")
+        << QStringLiteral("Class N : Public Nx, T : End Class\nSet h = Nothing\n"
+                          "For i = 1 To 1000000\n Set x = New N : x.T = \"n\" & i : Set x.Nx = h : "
+                          "Set h = x\nNext")
+        << 4;
+    QTest::newRow("arrays in an array")
+        << QStringLiteral("ReDim a(100)\nFor i = 0 To 100\n"
+                          " a(i) = Split(String(12500, \",\"), \",\")\nNext")
+        << 3;
+    QTest::newRow("arrays made by ReDim")
+        << QStringLiteral("ReDim a(100)\nFor i = 0 To 100\n ReDim b(25000)\n a(i) = b\nNext") << 3;
+    QTest::newRow("copies of an array the script changes")
+        << QStringLiteral("ReDim b(25000)\nReDim a(100)\nFor i = 0 To 100\n"
+                          " c = b : c(0) = i : a(i) = c\nNext")
+        << 4;
+    QTest::newRow("texts a host object keeps")
+        << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                          "For i = 1 To 100\n c.Add \"k\" & i, Space(250000)\nNext")
+        << 3;
+    QTest::newRow("texts of one statement")
+        << QStringLiteral("x = 1\na = Array(Space(750000), Space(750000), Space(750000))") << 2;
+    QTest::newRow("RegExp.Replace")
+        << QStringLiteral("Set r = New RegExp : r.Pattern = \"x\"\nReDim a(100)\n"
+                          "For i = 0 To 100\n a(i) = r.Replace(Space(250000), \"y\")\nNext")
+        << 4;
+    QTest::newRow("one array too large, refused before it is made")
+        << QStringLiteral("x = 1\nReDim a(250000)") << 2;
+}
+
+void TestLimits::memoryIsBounded()
+{
+    QFETCH(QString, code);
+    QFETCH(int, line);
+    vbs::ScriptControl sc;
+    QVERIFY(sc.MemoryLimit() > 256 * MiB); // the default: a share of the machine's memory
+    sc.SetMemoryLimit(4 * MiB);
+    QCOMPARE(sc.MemoryLimit(), 4 * MiB);
+    QCOMPARE(outcome(sc, code), QStringLiteral("ERROR 7"));
+    QCOMPARE(sc.Error().Description(), QStringLiteral("Out of memory"));
+    QCOMPARE(sc.Error().Line(), line);
+    // What the failed run held is given back with its values.
+    sc.Reset();
+    QCOMPARE(outcome(sc, QStringLiteral("ReDim a(3)\nFor i = 0 To 3 : a(i) = Space(250000) & i : "
+                                        "Next")),
+             QStringLiteral("ok"));
+    sc.SetMemoryLimit(0);
+    QVERIFY(sc.MemoryLimit() > 256 * MiB);
+}
+
+void TestLimits::memoryIsGivenBack_data()
+{
+    // Values that die give their memory back: loops that make and drop far more than
+    // the bound end well.
+    QTest::addColumn<QString>("code");
+    QTest::newRow("texts") << QStringLiteral("For i = 1 To 100 : s = Space(250000) & i : Next");
+    QTest::newRow("texts joined with +")
+        << QStringLiteral("For i = 1 To 100 : s = Space(250000) + CStr(i) : Next");
+    QTest::newRow("arrays from Split")
+        << QStringLiteral("For i = 1 To 50 : a = Split(String(25000, \",\"), \",\") : Next");
+    QTest::newRow("arrays from ReDim") << QStringLiteral("For i = 1 To 50 : ReDim a(25000) : Next");
+    QTest::newRow("instances") << QStringLiteral(
+        "Class C : Public T : End Class\n"
+        "For i = 1 To 100 : Set o = New C : o.T = Space(250000) : Next");
+    QTest::newRow("locals of procedures")
+        << QStringLiteral("Sub S(i)\n Dim t : t = Space(250000) & i\nEnd Sub\n"
+                          "For i = 1 To 100 : S i : Next");
+    QTest::newRow("arrays emptied with Erase")
+        << QStringLiteral("ReDim a(10)\nFor j = 1 To 20\n"
+                          " For i = 0 To 10 : a(i) = Space(125000) & i : Next\n Erase a\n"
+                          " ReDim a(10)\nNext");
+    QTest::newRow("texts a host object let go")
+        << QStringLiteral("For i = 1 To 100\n"
+                          " Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                          " c.Add \"k\", Space(250000)\nNext");
+}
+
+void TestLimits::memoryIsGivenBack()
+{
+    QFETCH(QString, code);
+    vbs::ScriptControl sc;
+    sc.SetMemoryLimit(4 * MiB);
+    QCOMPARE(outcome(sc, code), QStringLiteral("ok"));
+    // Globals the engine drops at a reset: run after run, as a report runs its scripts.
+    for (int run = 0; run < 10; ++run) {
+        QCOMPARE(outcome(sc, QStringLiteral("ReDim g(4)\nFor i = 0 To 4 : g(i) = Space(250000) & "
+                                            "i : Next")),
+                 QStringLiteral("ok"));
+        sc.Reset();
+    }
+}
+
+void TestLimits::outOfMemoryIsTrappable()
+{
+    vbs::ScriptControl sc;
+    sc.SetMemoryLimit(4 * MiB);
+    auto rec = std::make_shared<Recorder>();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    QCOMPARE(outcome(sc, QStringLiteral("On Error Resume Next\nReDim a(100)\n"
+                                        "For i = 0 To 100\n a(i) = Space(250000) & i\n"
+                                        " If Err.Number <> 0 Then Exit For\nNext\n"
+                                        "Rec.Log Err.Number & \" \" & Err.Description\n"
+                                        "Rec.Log i\nErase a : Err.Clear\n"
+                                        "s = Space(250000) & \"x\"\n"
+                                        "Rec.Log Err.Number & \" \" & Len(s)")),
+             QStringLiteral("ok"));
+    QCOMPARE(rec->lines.size(), 3);
+    QCOMPARE(rec->lines.at(0), QStringLiteral("7 Out of memory"));
+    const int failedAt = rec->lines.at(1).toInt();
+    QVERIFY2(failedAt > 0 && failedAt < 10, qPrintable(rec->lines.at(1)));
+    QCOMPARE(rec->lines.at(2), QStringLiteral("0 250001"));
+}
+
+void TestLimits::failedAllocationNamesTheLine()
+{
+    // An allocation that fails anyway is "Out of memory" at the line that asked for it,
+    // and a script may trap it like any run-time error.
+    vbs::ScriptControl sc;
+    auto rec = std::make_shared<Recorder>();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    sc.AddObject(QStringLiteral("Greedy"), Variant::fromObject(std::make_shared<Greedy>()));
+    QCOMPARE(outcome(sc, QStringLiteral("x = 1\nRec.Log 1\ny = Greedy.Take(5)\nRec.Log 2")),
+             QStringLiteral("ERROR 7"));
+    QCOMPARE(sc.Error().Description(), QStringLiteral("Out of memory"));
+    QCOMPARE(sc.Error().Line(), 3);
+    QCOMPARE(sc.Error().Text(), QStringLiteral("y = Greedy.Take(5)"));
+    QCOMPARE(outcome(sc, QStringLiteral("On Error Resume Next\nGreedy.Take\nRec.Log Err.Number")),
+             QStringLiteral("ok"));
+    QCOMPARE(rec->lines, (QStringList{QStringLiteral("1"), QStringLiteral("7")}));
+    QVERIFY_THROWS_EXCEPTION(vb::Error, sc.Eval(QStringLiteral("1 + Greedy.Take")));
+    QCOMPARE(sc.Error().Number(), 7);
+    QCOMPARE(sc.Error().Line(), 1);
+}
+
+const QString EndlessTerminate = QStringLiteral(
+    "Class C\n Public Other\n Private Sub Class_Terminate()\n  Rec.Log \"terminate\"\n"
+    "  Do : Loop\n End Sub\nEnd Class\n");
+
+void TestLimits::interruptInClassTerminate_data()
+{
+    // The host interrupts the run while a Class_Terminate loops: the run fails with
+    // error 18 wherever the instance was released, and nothing after it runs.
+    // `then`: how the run goes on after AddCode ("" when AddCode itself fails);
+    // `line`: the line AddCode fails at.
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<int>("line");
+    QTest::newRow("Set to Nothing")
+        << EndlessTerminate + QStringLiteral("Set a = New C\nSet a = Nothing\nRec.Log \"after\"")
+        << QString() << 9;
+    QTest::newRow("replaced") << EndlessTerminate +
+                                     QStringLiteral(
+                                         "Set a = New C\nSet a = New C\nRec.Log \"after\"")
+                              << QString() << 9;
+    QTest::newRow("under On Error Resume Next")
+        << QStringLiteral("On Error Resume Next\n") + EndlessTerminate +
+               QStringLiteral("Set a = New C\nSet a = Nothing\nRec.Log \"after\"")
+        << QString() << 10;
+    QTest::newRow("a local at the end of its procedure")
+        << EndlessTerminate + QStringLiteral("Sub S\n Dim x : Set x = New C\nEnd Sub\nS\n"
+                                             "Rec.Log \"after\"")
+        << QString() << 11;
+    QTest::newRow("a local of the procedure the host runs")
+        << EndlessTerminate + QStringLiteral("Sub S\n Dim x : Set x = New C\nEnd Sub") << "run"
+        << 0;
+    QTest::newRow("a global the reset releases")
+        << EndlessTerminate + QStringLiteral("Set g = New C") << "reset" << 0;
+    QTest::newRow("a cycle the reset frees")
+        << EndlessTerminate + QStringLiteral("Set g = New C : Set g.Other = g : Set g = Nothing")
+        << "reset" << 0;
+}
+
+void TestLimits::interruptInClassTerminate()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, then);
+    QFETCH(int, line);
+    vbs::ScriptControl sc;
+    auto rec = std::make_shared<Recorder>();
+    sc.AddObject(QStringLiteral("Rec"), Variant::fromObject(rec));
+    {
+        Watchdog watchdog(sc, *rec);
+        if (then.isEmpty()) {
+            QCOMPARE(outcome(sc, code), QStringLiteral("ERROR 18"));
+            QCOMPARE(sc.Error().Line(), line);
+        } else {
+            QCOMPARE(outcome(sc, code), QStringLiteral("ok"));
+            try {
+                if (then == QLatin1String("run"))
+                    sc.Run(QStringLiteral("S"));
+                else
+                    sc.Reset();
+                QFAIL("the run went on");
+            } catch (const vb::Error& e) {
+                QCOMPARE(e.number(), 18);
+            }
+            QCOMPARE(sc.Error().Number(), 18);
+        }
+    }
+    QCOMPARE(sc.Error().Description(), QStringLiteral("The script was interrupted"));
+    QCOMPARE(rec->lines, QStringList{QStringLiteral("terminate")});
+    // The interrupt holds until the host clears it: a Class_Terminate the reset runs
+    // is stopped too.
+    try {
+        sc.Reset();
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), 18);
+    }
+    QCOMPARE(outcome(sc, QStringLiteral("For i = 1 To 3 : Next")), QStringLiteral("ERROR 18"));
+    sc.ClearInterrupt();
+    QCOMPARE(outcome(sc, QStringLiteral("For i = 1 To 3 : Next")), QStringLiteral("ok"));
 }
 
 QTEST_GUILESS_MAIN(TestLimits)
