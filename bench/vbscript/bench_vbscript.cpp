@@ -3,7 +3,15 @@
 //   (a) the section-script frame: reset, add the wrapper code, add three objects,
 //       run "SectionScript" (which reads and sets a few properties), reset;
 //   (b) Eval of a field expression after a reset, once with the same text every
-//       time and once with a text that changes per record.
+//       time and once with a text that changes per record;
+//   (c) a loop that makes texts and drops them (what the bound on the memory a run's
+//       values hold costs on each text), VBScript only.
+//
+//   bench_vbscript [iterations] [--vb-only]
+//   bench_vbscript --memory MB [CHARS]
+// The second form sets the bound of what a run's values hold to MB megabytes and keeps
+// 201 texts of CHARS characters (6,000,000 unless given) in an array: it prints where
+// the run stopped, how long it took and the peak resident set.
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/vb/Convert.h"
@@ -13,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJSEngine>
 #include <QObject>
 #include <QTextStream>
@@ -92,6 +101,47 @@ public:
     }
 };
 
+// The peak resident set in MB (VmHWM).
+double peakMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return -1;
+}
+
+int memoryBound(QTextStream& out, qint64 megabytes, qint64 chars)
+{
+    vbs::ScriptControl sc;
+    sc.SetMemoryLimit(megabytes * 1024 * 1024);
+    QElapsedTimer t;
+    t.start();
+    QString outcome = QStringLiteral("ran through");
+    try {
+        sc.AddCode(QStringLiteral("ReDim a(200)\nFor i = 0 To 200\n a(i) = Space(%1) & i\nNext")
+                       .arg(chars));
+    } catch (const vb::Error& e) {
+        outcome = QStringLiteral("error %1 \"%2\" at line %3")
+                      .arg(e.number())
+                      .arg(e.description())
+                      .arg(sc.Error().Line());
+    }
+    const double seconds = double(t.nsecsElapsed()) / 1e9;
+    const int made = vb::toLong(sc.Eval(QStringLiteral("i")));
+    out << QStringLiteral("bound %1 MB, 201 texts of %2 characters: %3 after %4 texts, %5 s, "
+                          "peak %6 MB\n")
+               .arg(megabytes)
+               .arg(chars)
+               .arg(outcome)
+               .arg(made)
+               .arg(seconds, 0, 'f', 2)
+               .arg(peakMb(), 0, 'f', 0);
+    return 0;
+}
+
 double timeIt(int n, const std::function<void(int)>& f)
 {
     for (int i = 0; i < n / 10; ++i) // warm-up
@@ -110,6 +160,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     vb::setLocale(vb::Locale::english());
     QTextStream out(stdout);
+    if (argc > 2 && qstrcmp(argv[1], "--memory") == 0)
+        return memoryBound(out, QString::fromLocal8Bit(argv[2]).toLongLong(),
+                           argc > 3 ? QString::fromLocal8Bit(argv[3]).toLongLong() : 6000000);
     const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20000;
     const bool vbOnly = argc > 2 && qstrcmp(argv[2], "--vb-only") == 0; // for profiling
 
@@ -154,8 +207,18 @@ int main(int argc, char** argv)
         sc.Reset();
     });
 
+    // (c) texts made and dropped: 1,000 rounds of a loop a run
+    const QString vbTexts = QStringLiteral("For i = 1 To 1000\n s = \"row \" & i & \": \" & "
+                                           "UCase(\"abc\")\n t = Mid(s, 2) + \"x\"\nNext");
+    // microseconds for 1,000 rounds: nanoseconds a round
+    const double vbTextLoop = timeIt(n / 10, [&](int) {
+        sc.Reset();
+        sc.AddCode(vbTexts);
+    });
+
     if (vbOnly) {
         out << "section-script frame: " << vbFrame << " us\n";
+        out << "text loop: " << vbTextLoop << " ns a round\n";
         return 0;
     }
     QJSEngine js;
@@ -225,6 +288,8 @@ int main(int argc, char** argv)
                .arg(vbBareFrame, 0, 'f', 2);
     line("(b) Eval, same text", vbEval, jsEval);
     line("(b') Eval, text varies per record", vbEvalVar, jsEvalVar);
+    out << QStringLiteral("(c) texts made and dropped in a loop: VBScript %1 ns a round\n")
+               .arg(vbTextLoop, 0, 'f', 1);
     return 0;
 }
 
