@@ -1432,9 +1432,14 @@ void runUnitCode(Context& ctx, const Unit& unit, Frame* scope)
 Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const ClassDef& def)
 {
     auto inst = std::make_shared<ClassInstance>(unit, &def, ctx.module);
-    memoryOf(*ctx.module)
-        .trackObject(inst, qint64(sizeof(ClassInstance)) +
-                               qint64(inst->fields.capacity()) * qint64(sizeof(Variant)));
+    try {
+        memoryOf(*ctx.module)
+            .trackObject(inst, qint64(sizeof(ClassInstance)) +
+                                   qint64(inst->fields.capacity()) * qint64(sizeof(Variant)));
+    } catch (const vb::Error&) {
+        inst->terminated = true; // never initialised: nothing to terminate
+        throw;
+    }
     for (std::size_t i = 0; i < def.fields.size(); ++i) {
         if (!def.fieldIsArray[i])
             continue;
