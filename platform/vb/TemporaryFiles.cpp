@@ -47,7 +47,7 @@ std::atomic<TemporaryFiles*> signalledFiles{nullptr};
 
 static_assert(std::atomic<TemporaryFiles*>::is_always_lock_free);
 
-extern "C" void removeAndStop(int signal)
+void removeAndStop(int signal)
 {
     if (TemporaryFiles* files = signalledFiles.load())
         files->removeAll();
