@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <functional>
-
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -70,10 +68,13 @@ bool notSettable(int code)
            code == EOPNOTSUPP || code == ENODATA || code == ERANGE;
 }
 
-// The names of a file's extended attributes (each ends with a NUL); empty when it has
-// none or the file system keeps none.
-QByteArray attributeNames(const std::function<ssize_t(char*, size_t)>& list)
+// The names of the extended attributes of the file at `path`, or else of the open file
+// `fd`; none when it has none or the file system keeps none.
+QList<QByteArray> attributeNames(const char* path, int fd = -1)
 {
+    auto list = [path, fd](char* names, size_t size) {
+        return path ? ::listxattr(path, names, size) : ::flistxattr(fd, names, size);
+    };
     QByteArray names;
     for (int attempt = 0; attempt < 4; ++attempt) {
         const ssize_t size = list(nullptr, 0);
@@ -83,19 +84,14 @@ QByteArray attributeNames(const std::function<ssize_t(char*, size_t)>& list)
         const ssize_t got = list(names.data(), size_t(names.size()));
         if (got >= 0) {
             names.resize(got);
-            return names;
+            QList<QByteArray> out = names.split('\0');
+            out.removeAll(QByteArray());
+            return out;
         }
-        if (errno != ERANGE) // else it grew meanwhile
+        if (errno != ERANGE) // else the list grew meanwhile
             return {};
     }
     return {};
-}
-
-QList<QByteArray> splitNames(const QByteArray& names)
-{
-    QList<QByteArray> out = names.split('\0');
-    out.removeAll(QByteArray());
-    return out;
 }
 
 // The name under which an open file without a name of its own can be linked into its
@@ -174,7 +170,7 @@ void SaveFile::cancel()
     discard();
 }
 
-struct stat SaveFile::prepare()
+struct stat SaveFile::prepare(bool askFolder)
 {
     // A link is followed, so the file it names gets the new content.
     const bool replace = m_existing != ExistingFile::Keep;
@@ -216,7 +212,9 @@ struct stat SaveFile::prepare()
                  .arg(nameMax));
     if (m_target.size() >= PATH_MAX)
         fail(ENAMETOOLONG);
-    if (::faccessat(AT_FDCWD, m_folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+    // Asked only ahead of a save: the save itself is told by the folder as it makes the
+    // file, which no file system can get wrong.
+    if (askFolder && ::faccessat(AT_FDCWD, m_folder.constData(), W_OK | X_OK, AT_EACCESS) != 0)
         failInFolder(errno);
     if (!exists)
         old.st_mode = 0;
@@ -226,7 +224,7 @@ struct stat SaveFile::prepare()
 void SaveFile::check()
 {
     if (!isOpen())
-        prepare();
+        prepare(true);
 }
 
 int SaveFile::copyMetadata(const struct stat& old)
@@ -246,8 +244,7 @@ int SaveFile::copyMetadata(const struct stat& old)
     // own. One the new file was given and the old one lacks (the folder's default ACL)
     // is taken off.
     const char* from = m_target.constData();
-    const QList<QByteArray> names = splitNames(
-        attributeNames([from](char* list, size_t size) { return ::listxattr(from, list, size); }));
+    const QList<QByteArray> names = attributeNames(from);
     QByteArray value;
     for (const QByteArray& name : names) {
         const ssize_t size = ::getxattr(from, name.constData(), nullptr, 0);
@@ -261,11 +258,9 @@ int SaveFile::copyMetadata(const struct stat& old)
             !notSettable(errno))
             return errno;
     }
-    const int fd = m_fd;
-    for (const QByteArray& name : splitNames(attributeNames(
-             [fd](char*list, size_t size) { return ::flistxattr(fd, list, size); }))) {
+    for (const QByteArray& name : attributeNames(nullptr, m_fd)) {
         if (!names.contains(name))
-            ::fremovexattr(fd, name.constData());
+            ::fremovexattr(m_fd, name.constData());
     }
 
     if (::fchmod(m_fd, old.st_mode & 07777) != 0)
@@ -279,7 +274,7 @@ void SaveFile::begin()
         return;
     m_writeError = 0;
     setErrorString(QString());
-    const struct stat old = prepare();
+    const struct stat old = prepare(false);
     const bool exists = old.st_mode != 0;
 
     // The new file beside the target, so the rename stays on one file system: without

@@ -126,9 +126,10 @@ private:
     [[noreturn]] void fail(int code, int number = 0, const QString& reason = QString());
     // fail() for a new file, a name or a replacement the folder refused, naming it.
     [[noreturn]] void failInFolder(int code, bool replacing = false);
-    // Resolves the target and checks it (check()); the old file's status, st_mode 0
-    // when there is none to replace.
-    struct stat prepare();
+    // Resolves the target and checks it (check(); whether the folder lets this process
+    // make files only with `askFolder`); the old file's status, st_mode 0 when there is
+    // none to replace.
+    struct stat prepare(bool askFolder);
     // Gives the replaced file's owner, group, attributes and mode to the new file;
     // errno of a failure that stops the save, else 0.
     int copyMetadata(const struct stat& old);
