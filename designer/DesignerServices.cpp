@@ -1,5 +1,7 @@
 #include "designer/DesignerServices.h"
 
+#include "widgets/DialogKit.h"
+
 #include "designer/DataTypeDefaults.h"
 #include "designer/SectionCanvas.h"
 #include "designer/VorGroupSection.h"
@@ -23,7 +25,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 
 namespace {
 const QString ReportFilter = QStringLiteral("Report Files (*.vor);;XML Files (*.xml)");
@@ -173,7 +174,7 @@ DesignerServices designerServices(FieldDefaultsSource defaults)
     s.openFileName = openReportFileName;
     s.saveFileName = saveReportFileName;
     s.inputBox = [](QWidget* owner, const QString& prompt, const QString& title) {
-        return QInputDialog::getText(owner, title, prompt);
+        return dialogkit::inputText(owner, title, prompt);
     };
     return s;
 }

@@ -4,6 +4,8 @@
 #include "tests/designer/DesignerSession.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QSettings>
 #include <QTest>
 
@@ -149,6 +151,65 @@ private Q_SLOTS:
         }
     }
 
+    // Small windows with long titles, as openbox frames them: each is wide enough for
+    // its whole title (the title, a dash and the program's name, in openbox's title
+    // font: bold 8 point sans) beside the title bar's icon and buttons, about a title
+    // bar's height each.
+    void titlesShowWhole_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("input box") << QStringList{"alt+r", "i"} << "Insert Group";
+        QTest::newRow("message box")
+            << QStringList{"alt+r", "d"} << "Products (front.vor)"; // "Body group cannot..."
+        QTest::newRow("parameter definition")
+            << QStringList{"ctrl+p", "alt+a"} << "Report Parameter Definition";
+    }
+
+    void titlesShowWhole()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, title);
+        QFile grouped(Grouped);
+        QVERIFY(grouped.open(QIODevice::ReadOnly));
+        writeFile(QStringLiteral("front.vor"), grouped.readAll());
+        QString error;
+        QVERIFY2(m_session.open(path(QStringLiteral("front.vor")), m_session.folder(), BodyCaption,
+                                &error),
+                 qPrintable(error));
+        // The body band is the active one (Delete Group then says it cannot go).
+        QVERIFY(m_session.clickWidget(BodyCaption));
+        m_session.keysTo(m_session.mainWindow(), keys.first());
+        for (const QString& key : keys.mid(1)) {
+            // Each key once the window it goes to is there: the list of parameters
+            // before its Add.
+            QTest::qWait(500);
+            m_session.x().key(key);
+        }
+        const std::optional<TopWindow> w = waitForWindow(title);
+        QVERIFY2(w, qPrintable(QStringLiteral("no window \"%1\" (the windows: \"%2\")")
+                                   .arg(title, m_session.windowTitles())));
+        QRect frame;
+        QRect inner;
+        QVERIFY2(m_session.waitUntil([&] {
+            frame = m_session.x().frame(*w);
+            inner = m_session.x().geometry(*w);
+            return frame.top() < inner.top();
+        }),
+                 "openbox drew no title bar");
+        m_session.moment(QString::fromLatin1(QTest::currentDataTag()));
+        QFont font(QStringLiteral("sans"));
+        font.setPointSizeF(8);
+        font.setBold(true);
+        const int bar = inner.top() - frame.top();
+        const int need = QFontMetrics(font).horizontalAdvance(w->title) + 5 * bar;
+        QVERIFY2(frame.width() >= need,
+                 qPrintable(QStringLiteral("\"%1\" is %2 pixels wide, its title needs %3")
+                                .arg(w->title)
+                                .arg(frame.width())
+                                .arg(need)));
+    }
+
     // Two reports open, a header band of the front one clicked, Report > Delete Group,
     // Yes: the group goes from that report, which stays the one the next command acts
     // on (Ctrl+S saves it, not the other).
@@ -219,5 +280,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDesignerDesktop)
+QTEST_MAIN(TestDesignerDesktop)
 #include "tst_designerdesktop.moc"
