@@ -79,7 +79,8 @@ class TestDesignerInput : public QObject
         QString error;
         QVERIFY2(m_session.open(path(report), m_session.folder(), BodyCaption, &error),
                  qPrintable(error));
-        QVERIFY2(waitUntil([&] { return m_session.canvas(BodyCaption).isValid(); }, 2 * Patience),
+        QVERIFY2(m_session.waitUntil([&] { return m_session.canvas(BodyCaption).isValid(); },
+                                     2 * Patience),
                  "the designer showed no band for the report");
     }
 
@@ -93,10 +94,13 @@ class TestDesignerInput : public QObject
         startDesigner(name);
         if (QTest::currentTestFailed())
             return QRect();
-        const QRect band = m_session.canvas(BodyCaption);
         // The steps below need the fixture's band whole: 40 mm high, and wide enough
         // for a field right of the fixture's two (which end at 115 mm, 435 pixels).
-        if (band.width() <= 700 || band.height() <= 120) {
+        QRect band;
+        if (!m_session.waitUntil([&] {
+                band = m_session.canvas(BodyCaption);
+                return band.width() > 700 && band.height() > 120;
+            })) {
             qWarning("the band is too small: %dx%d", band.width(), band.height());
             return QRect();
         }
@@ -146,8 +150,13 @@ class TestDesignerInput : public QObject
     QString windowCaption()
     {
         static const QRegularExpression caption(QStringLiteral("^.+ \\(.+\\)$"));
-        return m_session.nameMatching(
-            [&](const QString& n) { return caption.match(n).hasMatch(); });
+        QString found;
+        m_session.waitUntil([&] {
+            found = m_session.nameMatching(
+                [&](const QString& n) { return caption.match(n).hasMatch(); });
+            return !found.isEmpty();
+        });
+        return found;
     }
 
 private Q_SLOTS:
@@ -187,24 +196,24 @@ private Q_SLOTS:
         // Inside the new field (25 x 5 mm from the press, some 94 x 19 pixels).
         x.doubleClick(at + QPoint(30, 9));
         std::optional<TopWindow> dialog;
-        QVERIFY2(
-            waitUntil([&] {
-                return (dialog = m_session.titled(QStringLiteral("Field Properties"))).has_value();
-            }),
-            "a double click on the field opened no Field Properties");
+        QVERIFY2(m_session.waitUntil([&] {
+            return (dialog = m_session.titled(QStringLiteral("Field Properties"))).has_value();
+        }),
+                 "a double click on the field opened no Field Properties");
         m_session.moment(QStringLiteral("properties"));
         // A new name, so that Update has something to write, then Update.
         QRect nameBox;
-        QVERIFY2(waitUntil([&] {
-                     return (nameBox = m_session.boxBeside(QStringLiteral("Name:"))).isValid();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return (nameBox = m_session.boxBeside(QStringLiteral("Name:"))).isValid();
+        }),
                  "Field Properties has no Name box");
         x.focus(*dialog);
         x.click(nameBox.center());
         x.key(QStringLiteral("ctrl+a"));
         x.type(QStringLiteral("Renamed"));
         x.key(QStringLiteral("alt+u"));
-        QVERIFY2(waitUntil([&] { return !m_session.titled(QStringLiteral("Field Properties")); }),
+        QVERIFY2(m_session.waitUntil(
+                     [&] { return !m_session.titled(QStringLiteral("Field Properties")); }),
                  "Update did not close Field Properties");
 
         // The pointer moves over the band with no button held.
@@ -342,9 +351,9 @@ private Q_SLOTS:
         x.drag(band.topLeft() + QPoint(3, 3), band.topLeft() + QPoint(560, band.height() - 4));
         QVERIFY(m_session.clickWidget(QStringLiteral("Align Left")));
         // The command has run once it can be undone.
-        QVERIFY2(waitUntil([&] {
-                     return m_session.place(m_session.findNamed(QStringLiteral("Undo"))).isValid();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return m_session.place(m_session.findNamed(QStringLiteral("Undo"))).isValid();
+        }),
                  "Align Left left nothing to undo");
         m_session.moment(QStringLiteral("aligned"));
         const QString caption = windowCaption();
@@ -352,18 +361,18 @@ private Q_SLOTS:
         const TopWindow main = m_session.mainWindow();
         x.requestClose(main);
         std::optional<TopWindow> question;
-        QVERIFY2(waitUntil([&] {
-                     question = m_session.window(
-                         [&](const TopWindow& w) { return w.id != main.id && !w.title.isEmpty(); });
-                     return question || !m_session.running();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window(
+                [&](const TopWindow& w) { return w.id != main.id && !w.title.isEmpty(); });
+            return question || !m_session.running();
+        }),
                  "closing the window neither asked nor closed");
         QVERIFY2(question, qPrintable(QStringLiteral("the designer closed without asking to save "
                                                      "the aligned fields (its caption was \"%1\")")
                                           .arg(caption)));
         m_session.moment(QStringLiteral("question"));
         m_session.keysTo(*question, QStringLiteral("y"));
-        QVERIFY2(waitUntil([&] { return !m_session.running(); }),
+        QVERIFY2(m_session.waitUntil([&] { return !m_session.running(); }),
                  "the designer did not close after Yes");
         const QMap<QString, Place> saved = objectsIn(fileBytes(path(QStringLiteral("sales.vor"))));
         QVERIFY2(saved.value(QStringLiteral("Region")).X1 ==
@@ -386,9 +395,9 @@ private Q_SLOTS:
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
         x.key(QStringLiteral("a"));
         std::optional<TopWindow> dialog;
-        QVERIFY2(waitUntil([&] {
-                     return (dialog = m_session.titled(QStringLiteral("Save As"))).has_value();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return (dialog = m_session.titled(QStringLiteral("Save As"))).has_value();
+        }),
                  "File > Save As opened no dialog");
         m_session.moment(QStringLiteral("dialog"));
         m_session.keysTo(*dialog, QStringLiteral("ctrl+a"));
@@ -403,23 +412,24 @@ private Q_SLOTS:
         };
         std::optional<TopWindow> question;
         bool replaced = false;
-        QVERIFY2(waitUntil([&] {
-                     question = m_session.window([&](const TopWindow& w) {
-                         return w.id != mainId && w.id != dialog->id && !w.title.isEmpty();
-                     });
-                     replaced = fileBytes(path(QStringLiteral("sales.vor"))) != kept;
-                     return question || replaced;
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window([&](const TopWindow& w) {
+                return w.id != mainId && w.id != dialog->id && !w.title.isEmpty();
+            });
+            replaced = fileBytes(path(QStringLiteral("sales.vor"))) != kept;
+            return question || replaced;
+        }),
                  "Save As \"sales\" neither asked nor saved");
         QVERIFY2(!replaced, "Save As \"sales\" replaced sales.vor without asking");
         m_session.moment(QStringLiteral("question"));
         // No (Escape): the report is not replaced; then the dialog, if it is still
         // there for another name, is cancelled.
         m_session.keysTo(*question, QStringLiteral("Escape"));
-        QVERIFY2(waitUntil([&] { return !isOpen(question->id); }), "the question did not go away");
+        QVERIFY2(m_session.waitUntil([&] { return !isOpen(question->id); }),
+                 "the question did not go away");
         if (isOpen(dialog->id)) {
             m_session.keysTo(*dialog, QStringLiteral("Escape"));
-            QVERIFY2(waitUntil([&] { return !isOpen(dialog->id); }),
+            QVERIFY2(m_session.waitUntil([&] { return !isOpen(dialog->id); }),
                      "Escape did not close the Save As dialog");
         }
         QCOMPARE(fileBytes(path(QStringLiteral("sales.vor"))), kept);
@@ -502,29 +512,37 @@ private Q_SLOTS:
 
         // The MAIN Body band becomes the active band, whose group and section the
         // dialogs edit.
-        const QRect band = m_session.canvas(BodyCaption);
+        QRect band;
+        QVERIFY2(
+            m_session.waitUntil([&] { return (band = m_session.canvas(BodyCaption)).isValid(); }),
+            "the MAIN Body band is not shown");
         x.click(band.topLeft() + QPoint(3, 3));
         m_session.keysTo(m_session.mainWindow(), key);
         std::optional<TopWindow> owner;
-        QVERIFY2(waitUntil([&] { return (owner = m_session.titledAs(dialog)).has_value(); }),
-                 qPrintable(QStringLiteral("%1 opened no \"%2\"").arg(key, dialog)));
+        QVERIFY2(
+            m_session.waitUntil([&] { return (owner = m_session.titledAs(dialog)).has_value(); }),
+            qPrintable(QStringLiteral("%1 opened no \"%2\"").arg(key, dialog)));
 
         for (const auto& [tab, title] : boxes) {
-            const std::optional<Accessible> tabButton = inWindow(dialog, [&](const Accessible& a) {
-                return tree.roleName(a) == u"page tab" && tree.name(a) == tab;
-            });
-            QVERIFY2(tabButton, qPrintable(QStringLiteral("no tab \"%1\"").arg(tab)));
+            QRect tabButton;
+            QVERIFY2(m_session.waitUntil([&] {
+                const std::optional<Accessible> found = inWindow(dialog, [&](const Accessible& a) {
+                    return tree.roleName(a) == u"page tab" && tree.name(a) == tab;
+                });
+                return found && (tabButton = tree.extents(*found)).isValid();
+            }),
+                     qPrintable(QStringLiteral("no tab \"%1\"").arg(tab)));
             x.focus(*owner);
-            x.click(tree.extents(*tabButton).center());
+            x.click(tabButton.center());
             QRect box;
-            QVERIFY2(waitUntil([&] { return (box = scriptBoxIn(dialog)).isValid(); }),
+            QVERIFY2(m_session.waitUntil([&] { return (box = scriptBoxIn(dialog)).isValid(); }),
                      qPrintable(QStringLiteral("the tab \"%1\" shows no script box").arg(tab)));
             x.doubleClick(box.center());
             std::optional<TopWindow> script;
-            QVERIFY2(waitUntil([&] {
-                         script = m_session.titledAs(title);
-                         return script || !m_session.running();
-                     }),
+            QVERIFY2(m_session.waitUntil([&] {
+                script = m_session.titledAs(title);
+                return script || !m_session.running();
+            }),
                      qPrintable(QStringLiteral("a double click in the %1 box opened no \"%2\" "
                                                "(the windows: \"%3\")")
                                     .arg(tab, title, m_session.windowTitles())));
@@ -535,17 +553,15 @@ private Q_SLOTS:
             m_session.moment(QString::fromLatin1(QTest::currentDataTag()) + u"-script-window");
             // Closed unchanged: no question, back to the dialog.
             x.requestClose(*script);
-            QVERIFY2(waitUntil([&] {
-                         return !m_session.window(
-                             [&](const TopWindow& w) { return w.id == script->id; });
-                     }),
+            QVERIFY2(m_session.waitUntil([&] {
+                return !m_session.window([&](const TopWindow& w) { return w.id == script->id; });
+            }),
                      qPrintable(QStringLiteral("\"%1\" did not close").arg(title)));
         }
         m_session.keysTo(*owner, QStringLiteral("Escape"));
-        QVERIFY2(waitUntil([&] {
-                     return !m_session.window(
-                         [&](const TopWindow& w) { return w.id == owner->id; });
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == owner->id; });
+        }),
                  qPrintable(QStringLiteral("Escape did not close \"%1\"").arg(dialog)));
         QVERIFY(m_session.running());
         QVERIFY(!m_session.mainWindow().title.isEmpty());

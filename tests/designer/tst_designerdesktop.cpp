@@ -1,0 +1,137 @@
+// The designer on a desktop with a window manager (openbox), which frames, places and
+// activates its windows as a user's desktop does: what only shows there. Real pointer
+// and key input (DesignerSession), one designer session per case.
+#include "tests/designer/DesignerSession.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QTest>
+
+#include <optional>
+
+using namespace xinput;
+
+namespace {
+
+const QString Fixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fields.vor");
+const QString BodyCaption = QStringLiteral("MAIN Body");
+
+// The window placement the designer keeps in its settings, in twips.
+struct Placement
+{
+    QString left, top, width, height;
+    bool operator==(const Placement&) const = default;
+};
+
+QString describe(const Placement& p)
+{
+    return QStringLiteral("left %1, top %2, width %3, height %4")
+        .arg(p.left, p.top, p.width, p.height);
+}
+
+} // namespace
+
+class TestDesignerDesktop : public QObject
+{
+    Q_OBJECT
+
+    DesignerSession m_session;
+
+    QString path(const QString& name) const { return m_session.filePath(name); }
+
+    QString settingsFile() const
+    {
+        return path(QStringLiteral("config/Vorlane/VorlaneDesigner.ini"));
+    }
+
+    Placement storedPlacement() const
+    {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("AppSettings"));
+        return {s.value(QStringLiteral("WinLeft")).toString(),
+                s.value(QStringLiteral("WinTop")).toString(),
+                s.value(QStringLiteral("WinWidth")).toString(),
+                s.value(QStringLiteral("WinHeight")).toString()};
+    }
+
+    // Starts the designer on a copy of the fixture and waits for its band.
+    void startDesigner(const QString& report)
+    {
+        if (!QFile::exists(path(report))) {
+            QVERIFY(QFile::copy(Fixture, path(report)));
+            QFile::setPermissions(path(report), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QString error;
+        QVERIFY2(m_session.open(path(report), m_session.folder(), BodyCaption, &error),
+                 qPrintable(error));
+    }
+
+    // File > Exit, with the keys, and the program ends of itself.
+    void exitDesigner()
+    {
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
+        m_session.x().key(QStringLiteral("x"));
+        QVERIFY2(m_session.waitForExit(), "File > Exit did not end the designer");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QString error;
+        QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+    }
+
+    void cleanup() { m_session.finish(); }
+
+    // Three starts with File > Exit in between: the window comes back where it was, its
+    // frame as its own area, and the placement read back is the one written.
+    void placementHoldsOverRestarts()
+    {
+        startDesigner(QStringLiteral("sales.vor"));
+        if (QTest::currentTestFailed())
+            return;
+        const QRect frame = m_session.x().frame(m_session.mainWindow());
+        const QRect inner = m_session.x().geometry(m_session.mainWindow());
+        QVERIFY2(frame.top() < inner.top(), "the window manager drew no title bar");
+        m_session.moment(QStringLiteral("first"));
+        exitDesigner();
+        if (QTest::currentTestFailed())
+            return;
+        const Placement written = storedPlacement();
+        QVERIFY2(!written.left.isEmpty(), "File > Exit stored no placement");
+
+        for (int start = 2; start <= 3; ++start) {
+            startDesigner(QStringLiteral("sales.vor"));
+            if (QTest::currentTestFailed())
+                return;
+            QRect now;
+            // The window manager may place the frame a moment after the window shows.
+            m_session.waitUntil(
+                [&] { return (now = m_session.x().frame(m_session.mainWindow())) == frame; },
+                5000);
+            m_session.moment(QStringLiteral("start-%1").arg(start));
+            QVERIFY2(now == frame,
+                     qPrintable(QStringLiteral("start %1 put the window at %2,%3 %4x%5, the "
+                                               "first at %6,%7 %8x%9")
+                                    .arg(start)
+                                    .arg(now.x())
+                                    .arg(now.y())
+                                    .arg(now.width())
+                                    .arg(now.height())
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height())));
+            exitDesigner();
+            if (QTest::currentTestFailed())
+                return;
+            const Placement read = storedPlacement();
+            QVERIFY2(read == written, qPrintable(QStringLiteral("start %1 stored %2, the first %3")
+                                                     .arg(start)
+                                                     .arg(describe(read), describe(written))));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesignerDesktop)
+#include "tst_designerdesktop.moc"
