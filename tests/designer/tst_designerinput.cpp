@@ -133,7 +133,7 @@ class TestDesignerInput : public QObject
     std::optional<TopWindow> opened(const QString& title)
     {
         std::optional<TopWindow> w;
-        waitUntil([&] { return (w = m_session.titled(title)).has_value(); });
+        m_session.waitUntil([&] { return (w = m_session.titled(title)).has_value(); });
         return w;
     }
 
@@ -141,7 +141,7 @@ class TestDesignerInput : public QObject
     bool escape(const TopWindow& window)
     {
         m_session.keysTo(window, QStringLiteral("Escape"));
-        return waitUntil([&] {
+        return m_session.waitUntil([&] {
             return !m_session.window([&](const TopWindow& w) { return w.id == window.id; });
         });
     }
@@ -235,17 +235,27 @@ private Q_SLOTS:
     // A field dragged 11 mm with the left button held, and while it is held a dialog
     // or the context menu opens: the drag ends there, as its release would. Once the
     // window has closed, the pointer moving with no button held leaves the field where
-    // the drag left it, and one Undo puts it back where the press found it.
+    // the drag left it, and one Undo puts it back where the press found it. Without a
+    // window manager and with one, which gives the dialog the focus itself.
     void modalWindowEndsADrag_data()
     {
         QTest::addColumn<QString>("opener");
-        QTest::newRow("F4, Field Properties") << "F4";
-        QTest::newRow("Enter, Field Properties") << "Return";
-        QTest::newRow("right button, the context menu") << "right button";
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("F4, Field Properties") << "F4" << false;
+        QTest::newRow("Enter, Field Properties") << "Return" << false;
+        QTest::newRow("right button, the context menu") << "right button" << false;
+        QTest::newRow("F4, Field Properties, window manager") << "F4" << true;
+        QTest::newRow("right button, the context menu, window manager") << "right button" << true;
     }
     void modalWindowEndsADrag()
     {
         QFETCH(QString, opener);
+        QFETCH(bool, windowManager);
+        if (windowManager) {
+            m_session.stop();
+            QString error;
+            QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+        }
         XServer& x = m_session.x();
         const QRect band = openFixture(QStringLiteral("sales.vor"));
         QVERIFY(band.isValid());
@@ -269,12 +279,13 @@ private Q_SLOTS:
                 return std::any_of(windows.begin(), windows.end(),
                                    [](const TopWindow& w) { return w.popup; });
             };
-            QVERIFY2(waitUntil(menuShown), "the right button opened no context menu");
+            QVERIFY2(m_session.waitUntil(menuShown), "the right button opened no context menu");
             m_session.moment(QStringLiteral("menu"));
             x.release(3);
             x.release(1);
             x.key(QStringLiteral("Escape"));
-            QVERIFY2(waitUntil([&] { return !menuShown(); }), "Escape did not close the menu");
+            QVERIFY2(m_session.waitUntil([&] { return !menuShown(); }),
+                     "Escape did not close the menu");
         } else {
             x.key(opener);
             const std::optional<TopWindow> dialog = opened(QStringLiteral("Field Properties"));
