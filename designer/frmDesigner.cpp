@@ -560,6 +560,8 @@ void frmDesigner::Activated()
 void frmDesigner::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    if (m_keepingFocus)
+        return;
     // The window's focus goes to a band: the active one, else band 0.
     if (m_report && !m_active && m_bands[0] && m_bands[0]->isVisible())
         m_bands[0]->setFocus();
@@ -1191,23 +1193,46 @@ void frmDesigner::DeleteGroup()
                         QStringLiteral("' will be deleted, continue ?"),
                     MsgStyle::Question | MsgStyle::YesNo, QString()) == MsgResult::No)
         return;
-    for (VorSection* s : {target->Header(), target->Footer()}) {
-        const int i = s ? s->InterfaceID : -1;
-        VorGroupSection* b = band(i);
-        if (!b || i < 1)
-            continue;
-        if (b == m_active)
-            m_active = nullptr;
-        b->Destroy();
-        m_bands[i] = nullptr;
-        b->deleteLater();
-        b->hide();
-    }
-    m_report->DeleteGroup(target);
-    RefreshCaption();
-    Resized();
-    LayoutBands(true);
+    withFocusKept([&] {
+        for (VorSection* s : {target->Header(), target->Footer()}) {
+            const int i = s ? s->InterfaceID : -1;
+            VorGroupSection* b = band(i);
+            if (!b || i < 1)
+                continue;
+            if (b == m_active)
+                m_active = nullptr;
+            b->Destroy();
+            m_bands[i] = nullptr;
+            b->deleteLater();
+            b->hide();
+        }
+        m_report->DeleteGroup(target);
+        RefreshCaption();
+        Resized();
+        LayoutBands(true);
+    });
     UpdateSelectionUI();
+}
+
+void frmDesigner::withFocusKept(const std::function<void()>& removeBands)
+{
+    // The main window's focus widget, also while a message box has the focus (as after
+    // a question): the window gives it the focus back when it is active again.
+    QWidget* focus = window()->focusWidget();
+    const bool hadFocus = focus && (focus == this || isAncestorOf(focus));
+    if (hadFocus) {
+        m_keepingFocus = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+    removeBands();
+    if (hadFocus) {
+        m_keepingFocus = false;
+        // Back to a band, as when the window gains the focus.
+        if (m_active && m_active->isVisible())
+            m_active->setFocus(Qt::OtherFocusReason);
+        else if (m_report && m_bands.value(0) && m_bands[0]->isVisible())
+            m_bands[0]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void frmDesigner::Preview()

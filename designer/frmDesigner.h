@@ -7,6 +7,7 @@
 
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -143,6 +144,11 @@ protected:
 
 private:
     SourceControlWindow sourceControlWindow();
+    // Runs `removeBands`, which hides or removes bands, with the keyboard focus kept in
+    // this window: a band that goes with the focus in it hands the focus to the next
+    // widget in the chain, which can be in another report's window, and the workspace
+    // then makes that report the active one.
+    void withFocusKept(const std::function<void()>& removeBands);
     // The shared actions follow this window's state, when it is the active one.
     void refreshActions();
     // Runs the command when its rule enables it in this window's state.
@@ -188,6 +194,7 @@ private:
     QVector<VorGroupSection*> m_bands;
     int m_lastBand = -1;
     VorGroupSection* m_active = nullptr;
+    bool m_keepingFocus = false; // withFocusKept is running
     bool m_xmlEdit = false;
     QScrollBar* m_sbHorz = nullptr;
     QScrollBar* m_sbVert = nullptr;

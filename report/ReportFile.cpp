@@ -6,18 +6,25 @@
 #include "platform/vb/SaveFile.h"
 #include "report/Vorbook.h"
 
+#include <QFile>
+
+#include <sys/stat.h>
+
 namespace {
 
 [[noreturn]] void refuseSave(const QString& path, const QString& why)
 {
-    throw vb::Error(75, QStringLiteral("Report.Save"),
-                    QStringLiteral("Cannot write \"%1\": %2. The file on disk was left as it was.")
-                        .arg(path, why));
+    QString text = QStringLiteral("Cannot write \"%1\": %2.").arg(path, why);
+    // Said only of a file that is there (a link counts, even one that leads nowhere).
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) == 0)
+        text += QStringLiteral(" The file on disk was left as it was.");
+    throw vb::Error(75, QStringLiteral("Report.Save"), text);
 }
 
 } // namespace
 
-void SaveReportFile(Vorbook& report, const QString& path)
+void SaveReportFile(Vorbook& report, const QString& path, vb::TemporaryFiles* temporaries)
 {
     // What could not be opened again is not written: no NUL character, no file larger
     // than a report file may be.
@@ -33,7 +40,8 @@ void SaveReportFile(Vorbook& report, const QString& path)
     const QByteArray bytes = encodeReportFile(text);
     if (bytes.size() > MaxReportFileBytes)
         refuseSave(path, vb::ReadFailure{vb::ReadFailure::TooLarge, 0, MaxReportFileBytes}.text());
-    vb::saveFile(path, bytes, QStringLiteral("Report.Save"));
+    vb::saveFile(path, bytes, QStringLiteral("Report.Save"), vb::ExistingFile::Replace, 0666,
+                 temporaries);
     report.setIsDirty(false);
 }
 

@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 
 // Xlib's macros (Bool, Status, None, ...) clash with Qt's names: included after Qt.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -302,10 +303,22 @@ void XServer::key(const QString& combination)
 void XServer::type(const QString& text)
 {
     for (const QChar c : text) {
-        if (c.isUpper())
-            key(QStringLiteral("shift+") + c.toLower());
-        else
-            key(QString(c));
+        // A Latin-1 character's keysym is its code; Shift where the keyboard has it on
+        // the key's second level (upper case, '_', ':' ...).
+        const unsigned long sym = c.unicode();
+        const KeyCode code = XKeysymToKeycode(m_dpy, sym);
+        if (!code || c.unicode() > 0xff)
+            continue;
+        const bool shifted = XkbKeycodeToKeysym(m_dpy, code, 0, 0) != sym &&
+                             XkbKeycodeToKeysym(m_dpy, code, 0, 1) == sym;
+        const unsigned long shift = XStringToKeysym("Shift_L");
+        if (shifted)
+            fakeKey(shift, true);
+        XTestFakeKeyEvent(m_dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, code, False, CurrentTime);
+        if (shifted)
+            fakeKey(shift, false);
+        sync();
     }
 }
 

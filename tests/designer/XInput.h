@@ -66,7 +66,7 @@ public:
     // A key combination as "ctrl+s", "alt+f", "Return", "Escape", "shift+Tab": '+'
     // separated, the last part a key (a letter, a digit or an X keysym name).
     void key(const QString& combination);
-    // Types letters and digits (upper case with Shift).
+    // Types text of printable Latin-1 characters (with Shift where the key needs it).
     void type(const QString& text);
 
     // Viewable top-level windows of a process (by _NET_WM_PID), in stacking order; under

@@ -14,6 +14,8 @@ using namespace xinput;
 namespace {
 
 const QString Fixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fields.vor");
+// A report with a page group and a Category group around the body.
+const QString Grouped = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/products.vor");
 const QString BodyCaption = QStringLiteral("MAIN Body");
 
 // The window placement the designer keeps in its settings, in twips.
@@ -66,6 +68,22 @@ class TestDesignerDesktop : public QObject
                  qPrintable(error));
     }
 
+    // Writes `bytes` into the test's folder as `name`.
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    // The window titled `title` of the program, once it is shown.
+    std::optional<TopWindow> waitForWindow(const QString& title)
+    {
+        std::optional<TopWindow> w;
+        m_session.waitUntil([&] { return (w = m_session.titledAs(title)).has_value(); });
+        return w;
+    }
+
     // File > Exit, with the keys, and the program ends of itself.
     void exitDesigner()
     {
@@ -107,8 +125,7 @@ private Q_SLOTS:
             QRect now;
             // The window manager may place the frame a moment after the window shows.
             m_session.waitUntil(
-                [&] { return (now = m_session.x().frame(m_session.mainWindow())) == frame; },
-                5000);
+                [&] { return (now = m_session.x().frame(m_session.mainWindow())) == frame; }, 5000);
             m_session.moment(QStringLiteral("start-%1").arg(start));
             QVERIFY2(now == frame,
                      qPrintable(QStringLiteral("start %1 put the window at %2,%3 %4x%5, the "
@@ -130,6 +147,75 @@ private Q_SLOTS:
                                                      .arg(start)
                                                      .arg(describe(read), describe(written))));
         }
+    }
+
+    // Two reports open, a header band of the front one clicked, Report > Delete Group,
+    // Yes: the group goes from that report, which stays the one the next command acts
+    // on (Ctrl+S saves it, not the other).
+    void deleteGroupKeepsTheReportActive()
+    {
+        QFile grouped(Grouped);
+        QVERIFY(grouped.open(QIODevice::ReadOnly));
+        const QByteArray back = grouped.readAll();
+        // The report behind has the same group under another name, so that its bands
+        // cannot be taken for the front one's.
+        QByteArray behind = back;
+        behind.replace("<Name>Category</Name>", "<Name>Kind</Name>");
+        writeFile(QStringLiteral("behind.vor"), behind);
+        writeFile(QStringLiteral("front.vor"), back);
+        QString error;
+        QVERIFY2(m_session.open(path(QStringLiteral("behind.vor")), m_session.folder(),
+                                QStringLiteral("Kind Header"), &error),
+                 qPrintable(error));
+
+        // File > Open, the front report's name typed, Enter.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
+        m_session.x().key(QStringLiteral("o"));
+        const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
+        QVERIFY2(open, "File > Open opened no Open dialog");
+        m_session.keysTo(*open, QStringLiteral("ctrl+a"));
+        m_session.x().type(path(QStringLiteral("front.vor")));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.findNamed(QStringLiteral("Category Header")).isEmpty();
+        }),
+                 "the Open dialog opened no window with a \"Category Header\" band");
+
+        QVERIFY(m_session.clickWidget(QStringLiteral("Category Header")));
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
+        m_session.x().key(QStringLiteral("d"));
+        std::optional<TopWindow> question;
+        const unsigned long mainId = m_session.mainWindow().id;
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window(
+                [&](const TopWindow& w) { return w.id != mainId && !w.title.isEmpty(); });
+            return question.has_value();
+        }),
+                 "Report > Delete Group asked nothing");
+        m_session.moment(QStringLiteral("question"));
+        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == question->id; });
+        }),
+                 "Yes did not close the question");
+        QVERIFY2(m_session.waitUntil([&] {
+            return m_session.findNamed(QStringLiteral("Category Header")).isEmpty();
+        }),
+                 "the Category Header band stayed after Delete Group");
+        m_session.moment(QStringLiteral("deleted"));
+
+        // The next command goes to the report the group was deleted from.
+        const QByteArray behindBefore = fileBytes(path(QStringLiteral("behind.vor")));
+        m_session.x().key(QStringLiteral("ctrl+s"));
+        QByteArray saved;
+        const bool frontSaved = m_session.waitUntil(
+            [&] { return (saved = fileBytes(path(QStringLiteral("front.vor")))) != back; });
+        m_session.moment(QStringLiteral("saved"));
+        QVERIFY2(frontSaved, qPrintable(QStringLiteral("Ctrl+S after Delete Group did not save "
+                                                       "the report it acted on (windows: \"%1\")")
+                                            .arg(m_session.windowTitles())));
+        QVERIFY(!saved.contains("<Name>Category</Name>"));
+        QCOMPARE(fileBytes(path(QStringLiteral("behind.vor"))), behindBefore);
     }
 };
 
