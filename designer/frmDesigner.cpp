@@ -582,6 +582,9 @@ void frmDesigner::UpdateReportUI()
 void frmDesigner::UpdateUndoRedoUI()
 {
     refreshActions();
+    // An edit made without the pointer (a dialog, a key) leaves no old position behind.
+    if (m_report && m_active)
+        ShowObjectInfo(m_active->SelectedObject().get());
 }
 
 void frmDesigner::UpdateSelectionUI()
@@ -917,11 +920,26 @@ void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
     }
 }
 
+void frmDesigner::EndGesture()
+{
+    if (!m_report || !m_editor)
+        return;
+    if (VorObjects* objs = m_editor->gestureSection()) {
+        for (VorGroupSection* b : m_bands)
+            if (b && b->Canvas()->VorObjs() == objs) {
+                b->Canvas()->endGesture();
+                break;
+            }
+    }
+    RemoveGuides();
+}
+
 void frmDesigner::bandMenu(VorGroupSection*)
 {
     QMenu* menu = editMenu();
     if (!menu)
         return;
+    EndGesture();
     m_popupMenuOpen = true;
     m_popupMenuChoice.reset();
     menu->exec(QCursor::pos());
@@ -945,8 +963,14 @@ void frmDesigner::mouseMoveEvent(QMouseEvent* event)
 
 bool frmDesigner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove &&
-        (watched == m_statusBar || watched->parent() == m_statusBar)) {
+    if (event->type() == QEvent::FocusOut && qobject_cast<VorGroupSection*>(watched)) {
+        // A menu or another window (a dialog, a box, another program) takes the keys;
+        // the mouse goes with them.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason)
+            EndGesture();
+    } else if (event->type() == QEvent::MouseMove &&
+               (watched == m_statusBar || watched->parent() == m_statusBar)) {
         setPanel(2, QString());
     } else if (event->type() == QEvent::KeyPress && m_report) {
         // The window sees the keys before its bands and passes every one on.
@@ -1262,6 +1286,12 @@ void frmDesigner::runCommand(DesignerCommand command)
         ((*m_ss).*run)();
         refreshActions();
     };
+    // A held button's gesture ends before any command: the dialog or box it may open
+    // takes the release, and an edit goes on the journal after the drag's. Delete and
+    // Cut instead take the dragged objects from where the press found them, so that
+    // their undo gives the place back (editing::ReportEditor::deleteSelected).
+    if (command != C::Delete && command != C::Cut)
+        EndGesture();
     switch (command) {
     case C::New:
     case C::Open:

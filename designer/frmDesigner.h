@@ -120,6 +120,12 @@ public:
     // The text of status panel 2 for an object.
     static QString ObjectInfo(const IVorObject* obj);
 
+    // A dialog, a message box, a menu or another window is about to take the mouse and
+    // keys: the gesture of a held button ends as its release at the last point would
+    // (one undo step for a move), and the guide line that follows the pointer goes.
+    // Called wherever such a window opens, and when the focus leaves for one.
+    void EndGesture();
+
     // Window layout (also after a band changed height).
     void LayoutBands(bool fpUpdateScroll);
 

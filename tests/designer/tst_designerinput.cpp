@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -105,6 +107,45 @@ class TestDesignerInput : public QObject
         return band;
     }
 
+    // The point of a canvas at (x, y) millimetres (the virtual screen's 96 dots an inch).
+    static QPoint at(const QRect& canvas, double x, double y)
+    {
+        constexpr double perMm = 96 / 25.4;
+        return canvas.topLeft() + QPoint(int(std::lround(x * perMm)), int(std::lround(y * perMm)));
+    }
+
+    // What the screen shows of `area` once the program has painted: two pictures a
+    // moment apart agree.
+    QImage settled(const QRect& area)
+    {
+        QImage last = m_session.x().grab().copy(area);
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(150);
+            QImage now = m_session.x().grab().copy(area);
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // Waits until the window titled `title` has opened; none when it does not.
+    std::optional<TopWindow> opened(const QString& title)
+    {
+        std::optional<TopWindow> w;
+        m_session.waitUntil([&] { return (w = m_session.titled(title)).has_value(); });
+        return w;
+    }
+
+    // Presses Escape in `window` and waits until it has gone; false when it stays.
+    bool escape(const TopWindow& window)
+    {
+        m_session.keysTo(window, QStringLiteral("Escape"));
+        return m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == window.id; });
+        });
+    }
+
     // The designer window's caption: the report's name, its file and "*" when changed.
     QString windowCaption()
     {
@@ -189,6 +230,125 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("the field followed the pointer after its dialog "
                                            "closed: drawn at %1, saved at %2")
                                 .arg(describe(placed), describe(now))));
+    }
+
+    // A field dragged 11 mm with the left button held, and while it is held a dialog
+    // or the context menu opens: the drag ends there, as its release would. Once the
+    // window has closed, the pointer moving with no button held leaves the field where
+    // the drag left it, and one Undo puts it back where the press found it. Without a
+    // window manager and with one, which gives the dialog the focus itself.
+    void modalWindowEndsADrag_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("F4, Field Properties") << "F4" << false;
+        QTest::newRow("Enter, Field Properties") << "Return" << false;
+        QTest::newRow("right button, the context menu") << "right button" << false;
+        QTest::newRow("F4, Field Properties, window manager") << "F4" << true;
+        QTest::newRow("right button, the context menu, window manager") << "right button" << true;
+    }
+    void modalWindowEndsADrag()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, windowManager);
+        if (windowManager) {
+            m_session.stop();
+            QString error;
+            QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+        }
+        XServer& x = m_session.x();
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        const QString file = path(QStringLiteral("sales.vor"));
+        const QByteArray original = fileBytes(file);
+        QCOMPARE(objectsIn(original).value(QStringLiteral("Region")), (Place{20, 6, 60, 12}));
+
+        // Inside Region, then 42 pixels (11 mm) to the right with the button held.
+        const QPoint from = at(band, 30, 9);
+        const QPoint to = from + QPoint(42, 0);
+        x.moveTo(from);
+        x.press(1);
+        for (int i = 1; i <= 3; ++i)
+            x.moveTo(from + (to - from) * i / 3);
+        m_session.moment(QStringLiteral("dragging"));
+        if (opener == u"right button") {
+            x.press(3);
+            const qint64 pid = m_session.pid();
+            auto menuShown = [&] {
+                const QList<TopWindow> windows = x.windows(pid);
+                return std::any_of(windows.begin(), windows.end(),
+                                   [](const TopWindow& w) { return w.popup; });
+            };
+            QVERIFY2(m_session.waitUntil(menuShown), "the right button opened no context menu");
+            m_session.moment(QStringLiteral("menu"));
+            x.release(3);
+            x.release(1);
+            x.key(QStringLiteral("Escape"));
+            QVERIFY2(m_session.waitUntil([&] { return !menuShown(); }),
+                     "Escape did not close the menu");
+        } else {
+            x.key(opener);
+            const std::optional<TopWindow> dialog = opened(QStringLiteral("Field Properties"));
+            QVERIFY2(dialog, qPrintable(opener + QStringLiteral(" opened no Field Properties")));
+            m_session.moment(QStringLiteral("dialog"));
+            // The button comes up while the dialog is open, and the dialog is cancelled.
+            x.release(1);
+            QVERIFY2(escape(*dialog), "Escape did not close Field Properties");
+        }
+
+        // The pointer moves on over the band with no button held.
+        x.moveTo(to + QPoint(120, 40));
+        x.moveTo(to + QPoint(160, 60));
+        m_session.moment(QStringLiteral("moved"));
+        const QByteArray dragged = m_session.save(file, original);
+        QVERIFY2(!dragged.isEmpty(), "Ctrl+S wrote nothing after the drag");
+        const Place now = objectsIn(dragged).value(QStringLiteral("Region"));
+        QVERIFY2(now == (Place{31, 6, 71, 12}),
+                 qPrintable(QStringLiteral("Region stands at %1 after the window closed and the "
+                                           "pointer moved on with no button held; the drag "
+                                           "left it at (31,6)-(71,12)")
+                                .arg(describe(now))));
+
+        // One Undo: back where the press found it.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+z"));
+        const QByteArray undone = m_session.save(file, dragged);
+        QVERIFY2(!undone.isEmpty(), "Ctrl+S wrote nothing after Undo");
+        QCOMPARE(objectsIn(undone).value(QStringLiteral("Region")), (Place{20, 6, 60, 12}));
+    }
+
+    // A rubber band dragged over an empty part of the band, and while the button is
+    // held Section Properties opens (F3): once it has closed and the pointer moves on
+    // with no button held, the canvas shows what it showed before the press, with no
+    // dotted rectangle left on it or following the pointer.
+    void modalWindowLeavesNoRubberBand()
+    {
+        XServer& x = m_session.x();
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        // Right of both fields (which end at 115 mm), within the band's 40 mm.
+        const QPoint rest = at(band, 175, 37);
+        x.moveTo(rest);
+        const QImage before = settled(band);
+
+        x.moveTo(at(band, 130, 3));
+        x.press(1);
+        x.moveTo(at(band, 150, 20));
+        x.moveTo(at(band, 170, 35));
+        m_session.moment(QStringLiteral("rubber-band"));
+        x.key(QStringLiteral("F3"));
+        const std::optional<TopWindow> dialog = opened(QStringLiteral("MAIN Body Properties"));
+        QVERIFY2(dialog, "F3 opened no MAIN Body Properties");
+        m_session.moment(QStringLiteral("dialog"));
+        x.release(1);
+        QVERIFY2(escape(*dialog), "Escape did not close MAIN Body Properties");
+
+        x.moveTo(at(band, 160, 30));
+        x.moveTo(rest);
+        m_session.moment(QStringLiteral("moved"));
+        const QImage after = settled(band);
+        // (A failure leaves a picture of the screen: DesignerSession::finish.)
+        QVERIFY2(after == before, "the canvas is not as it was before the rubber band: a dotted "
+                                  "rectangle is left on it or follows the pointer");
     }
 
     // Two fields aligned with the toolbar's Align Left: closing the window asks whether
