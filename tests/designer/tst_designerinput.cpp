@@ -534,7 +534,11 @@ private Q_SLOTS:
             m_session.waitUntil([&] { return (owner = m_session.titledAs(dialog)).has_value(); }),
             qPrintable(QStringLiteral("%1 opened no \"%2\"").arg(key, dialog)));
 
-        for (const auto& [tab, title] : boxes) {
+        for (const auto& entry : boxes) {
+            // Named copies: the lambdas below capture them, and clang 14 cannot capture
+            // a structured binding.
+            const QString tab = entry.first;
+            const QString title = entry.second;
             QRect tabButton;
             QVERIFY2(m_session.waitUntil([&] {
                 const std::optional<Accessible> found = inWindow(dialog, [&](const Accessible& a) {
