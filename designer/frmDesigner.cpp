@@ -368,7 +368,7 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
             g = g->SubGroup();
         for (; g; g = g->ParentGroup())
             AddGroupBands(g);
-        m_bands[0]->show();
+        // Band 0 shows when it took a section: a report without groups has no band.
         m_sbHorz->show();
         m_sbVert->hide();
         SetReportDirty(false);
@@ -406,7 +406,6 @@ bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, 
         VorGroup* g = m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr);
         g->setBody(std::make_unique<VorSection>());
         AddGroupBands(g);
-        m_bands[0]->show();
         m_sbHorz->show();
         m_sbVert->hide();
         SetReportDirty(false);
@@ -600,7 +599,8 @@ DesignerState frmDesigner::designerState() const
     DesignerState s;
     s.designer = true;
     s.report = m_report != nullptr;
-    s.activeBand = m_report && m_active;
+    // A band commands work on: one that shows a section.
+    s.activeBand = m_report && m_active && m_active->VorSect();
     if (s.activeBand)
         if (VorObjects* objs = m_active->Canvas()->VorObjs())
             s.selected = objs->SelCount();
@@ -817,19 +817,31 @@ void frmDesigner::RedrawAllBands()
             b->Canvas()->DrawAll();
 }
 
+void frmDesigner::RemoveSectionBand(int index)
+{
+    VorGroupSection* b = band(index);
+    if (!b)
+        return;
+    if (b == m_active)
+        m_active = nullptr;
+    b->Destroy();
+    b->hide();
+    if (index == 0) {
+        // Band 0 stays for the next report, empty.
+        b->setCaption(QString());
+        b->lower();
+        return;
+    }
+    m_bands[index] = nullptr;
+    // The band may be the one whose key or menu runs this command.
+    b->deleteLater();
+}
+
 void frmDesigner::ClearBands()
 {
     if (m_report) {
-        for (int i = 0; i < m_bands.size(); ++i) {
-            VorGroupSection* b = m_bands[i];
-            if (!b)
-                continue;
-            b->Destroy();
-            if (i >= 1) {
-                delete b;
-                m_bands[i] = nullptr;
-            }
-        }
+        for (int i = 0; i < m_bands.size(); ++i)
+            RemoveSectionBand(i);
         m_bands.resize(1);
         m_report->disconnect(this);
         m_editor.reset();
@@ -855,7 +867,8 @@ VorGroup* frmDesigner::activeGroup() const
 
 void frmDesigner::bandFocus(VorGroupSection* b)
 {
-    if (b == m_active)
+    // Only a band with a section becomes the active one: the band commands work on it.
+    if (b == m_active || !b->VorSect())
         return;
     m_active = b;
     UpdateSelectionUI();
@@ -1167,18 +1180,9 @@ void frmDesigner::DeleteGroup()
                         QStringLiteral("' will be deleted, continue ?"),
                     MsgStyle::Question | MsgStyle::YesNo, QString()) == MsgResult::No)
         return;
-    for (VorSection* s : {target->Header(), target->Footer()}) {
-        const int i = s ? s->InterfaceID : -1;
-        VorGroupSection* b = band(i);
-        if (!b || i < 1)
-            continue;
-        if (b == m_active)
-            m_active = nullptr;
-        b->Destroy();
-        m_bands[i] = nullptr;
-        b->deleteLater();
-        b->hide();
-    }
+    for (VorSection* s : {target->Header(), target->Footer()})
+        if (s)
+            RemoveSectionBand(s->InterfaceID);
     m_report->DeleteGroup(target);
     RefreshCaption();
     Resized();
@@ -1290,7 +1294,7 @@ void frmDesigner::runCommand(DesignerCommand command)
             m_popupMenuChoice = command;
             break;
         }
-        if (m_active && m_report && m_services.dialogs.sectionProperties)
+        if (m_active && m_active->VorSect() && m_report && m_services.dialogs.sectionProperties)
             m_services.dialogs.sectionProperties(owner(), *m_report, *m_active);
         break;
     case C::ObjectProperties:
