@@ -1202,6 +1202,13 @@ void frmDesigner::Preview()
             m_report->setIsDirty(wasDirty);
     });
     try {
+        // Nothing prints without a group; no need to connect to tell.
+        if (!m_report->FirstGroup()) {
+            ShowMessage(*m_services.messageBox,
+                        QStringLiteral("The report has no group, so there is nothing to print."),
+                        MsgStyle::Exclamation, QStringLiteral("Preview"));
+            return;
+        }
         if (!m_report->dbData(true)) {
             // The reason the connection failed, when one was tried, follows the message.
             const std::optional<vb::Error>& failure = m_report->connectFailure();

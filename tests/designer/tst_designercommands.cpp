@@ -928,6 +928,26 @@ private Q_SLOTS:
                                                          "group to delete !")});
     }
 
+    // Preview of a report without groups says why nothing prints, its connection fine.
+    void previewOfAReportWithoutGroupsSaysWhy()
+    {
+        copyExample(); // the database beside it
+        const QString file =
+            noGroupReport("<ConnectionString>Provider=SQLite;Data Source=example.sqlite"
+                          "</ConnectionString>");
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(file));
+        frmDesigner* d = f->active();
+        QVERIFY(d->Vorlane()->dbData(true));
+        m_rejectModals = true;
+        f->focus(d);
+        QTest::keyClick(d, Qt::Key_F5);
+        QCOMPARE(f->messages,
+                 QStringList{QStringLiteral(
+                     "Preview|The report has no group, so there is nothing to print.")});
+        QVERIFY(m_modals.isEmpty());
+    }
+
     // Every command of the table run on a report without groups, in each state it can
     // reach through the group commands, directly (whatever its enabled state): the bands
     // show live sections or none, the band commands are enabled only on a band with a
