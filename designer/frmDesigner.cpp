@@ -57,6 +57,12 @@ QString singleText(double v)
 
 constexpr int ErrFileNotFound = 53;
 
+// What Preview and Establish Connection say when the report cannot connect.
+QString noConnectionText()
+{
+    return QStringLiteral("First you need to set a valid connection string for the report!");
+}
+
 // Runs of commands stand in the order of the codes they pass on.
 static_assert(int(DesignerCommand::SelectAllRtfs) - int(DesignerCommand::SelectAllObjects) == 6);
 static_assert(int(DesignerCommand::AlignBottom) - int(DesignerCommand::AlignLeft) == 5);
@@ -1037,12 +1043,19 @@ void frmDesigner::EstablishConnection()
 {
     if (!m_report)
         return;
+    QString reason;
     try {
         m_report->OpenConnection(false);
-    } catch (const vb::Error&) {
-        // A connection that does not open leaves the report without one; the menu's
-        // caption says so.
+    } catch (const vb::Error& e) {
+        reason = e.description();
     }
+    // A connection that does not open leaves the report without one, the old one closed:
+    // the item offers to establish one again, and the user hears why.
+    m_connected = m_report->HasConnection();
+    refreshActions();
+    if (!m_connected)
+        ShowMessage(*m_services.messageBox, messageWithReason(noConnectionText(), reason),
+                    MsgStyle::Exclamation, QStringLiteral("Vorlane"));
 }
 
 void frmDesigner::ArmTool(editing::Tool tool)
@@ -1212,11 +1225,10 @@ void frmDesigner::Preview()
         if (!m_report->dbData(true)) {
             // The reason the connection failed, when one was tried, follows the message.
             const std::optional<vb::Error>& failure = m_report->connectFailure();
-            ShowMessage(*m_services.messageBox,
-                        messageWithReason(QStringLiteral("First you need to set a valid "
-                                                         "connection string for the report!"),
-                                          failure ? failure->description() : QString()),
-                        MsgStyle::Exclamation, QStringLiteral("Preview"));
+            ShowMessage(
+                *m_services.messageBox,
+                messageWithReason(noConnectionText(), failure ? failure->description() : QString()),
+                MsgStyle::Exclamation, QStringLiteral("Preview"));
             return;
         }
         frmPreview preview(owner(), m_services.printers, m_services.preview);

@@ -182,7 +182,8 @@ class TestDesignerCommands : public QObject
     QStringList m_calls;
     // Closes every modal window that is not a message box, while set.
     bool m_rejectModals = false;
-    int m_pageWidth = 0; // what Report Properties sets, when not 0
+    int m_pageWidth = 0;  // what Report Properties sets, when not 0
+    QString m_connection; // the connection string Report Properties sets, when not null
     // Answers the next modal window that is not a message box; null: none expected.
     std::function<void(QWidget*)> m_modal;
     QStringList m_modals;
@@ -213,6 +214,13 @@ class TestDesignerCommands : public QObject
                 r.Name = QStringLiteral("Report1");
             if (m_pageWidth)
                 r.setPageWidth(m_pageWidth);
+            // As the dialog does: a string that does not open is kept all the same.
+            if (!m_connection.isNull()) {
+                try {
+                    r.setConnectionString(m_connection);
+                } catch (const vb::Error&) {
+                }
+            }
             return true;
         };
         d.groupProperties = [this](QWidget*, Vorbook&, VorGroup&) { m_calls << "group"; };
@@ -393,6 +401,7 @@ private Q_SLOTS:
         m_rejectModals = false;
         m_calls.clear();
         m_pageWidth = 0;
+        m_connection = QString();
         m_modals.clear();
         m_modal = nullptr;
         writeAddins(false);
@@ -652,6 +661,49 @@ private Q_SLOTS:
         d->UpdateReportUI();
         QCOMPARE(d->action(QStringLiteral("mnuEstablishConnection"))->text(),
                  QStringLiteral("Refresh &Connection"));
+    }
+
+    // Establish Connection that fails says why, as Preview does, and leaves the item
+    // offering to establish one: without a connection string, and as Refresh Connection
+    // after one had opened and the string was changed to a file that is not there.
+    void failedConnectionSaysWhy_data()
+    {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no connection string") << false << QString();
+        QTest::newRow("refresh to a missing file")
+            << true
+            << QStringLiteral("\n\nSQLite: the database file \"missing.sqlite\" does not exist "
+                              "(looked in \"") +
+                   m_dir.path() + QStringLiteral("\" and in the current folder).");
+    }
+    void failedConnectionSaysWhy()
+    {
+        QFETCH(bool, openedBefore);
+        QFETCH(QString, reason);
+        auto f = fixture();
+        if (openedBefore)
+            QVERIFY(f->main->OpenReport(copyExample()));
+        frmDesigner* d = f->active();
+        QAction* item = d->action(QStringLiteral("mnuEstablishConnection"));
+        f->focus(d->band(0));
+        if (openedBefore) {
+            QTest::keyClick(d->band(0), Qt::Key_D, Qt::ControlModifier);
+            QCOMPARE(f->messages, QStringList{"Vorlane|Connection established succesfully"});
+            QCOMPARE(item->text(), QStringLiteral("Refresh &Connection"));
+            f->messages.clear();
+            m_connection = QStringLiteral("Provider=SQLite;Data Source=missing.sqlite");
+            f->focus(d->band(0));
+            QTest::keyClick(d->band(0), Qt::Key_F6);
+            QCOMPARE(m_calls, QStringList{"report"});
+            f->focus(d->band(0));
+        }
+        QTest::keyClick(d->band(0), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(f->messages, QStringList{QStringLiteral("Vorlane|First you need to set a valid "
+                                                         "connection string for the report!") +
+                                          reason});
+        QCOMPARE(item->text(), QStringLiteral("Establish &Connection"));
+        QVERIFY(!d->Vorlane()->HasConnection());
     }
 
     void shortcuts_data()
