@@ -1193,6 +1193,25 @@ private Q_SLOTS:
         QVERIFY(f->main->button(QStringLiteral("hacombo"))->isEnabled());
     }
 
+    // The Object List of a report whose only group went and another came: the sections
+    // on screen, not those of band 0, which left with the first group.
+    void objectListAfterTheFirstGroupWent()
+    {
+        const QString file = noGroupReport();
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        noGroupState(*f, d, file, QStringLiteral("again"));
+        if (QTest::currentTestFailed())
+            return;
+        frmObjectsList dlg;
+        dlg.Init(d);
+        QStringList sections;
+        for (int i = 0; i < dlg.lvwSections->topLevelItemCount(); ++i)
+            sections << dlg.lvwSections->topLevelItem(i)->text(0);
+        QCOMPARE(sections, (QStringList{"Y Header", "Y Footer"}));
+        QCOMPARE(dlg.lvwSections->currentItem()->text(0), QStringLiteral("Y Header"));
+    }
+
     // The menu against a real store: configuring adds the file checked out; check in,
     // compare and check out through the toolbar keys and the menu.
     void sourceSafeMenu()
