@@ -90,10 +90,13 @@ DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
         showGroupProperties(&report, &group, owner, dialogs);
     };
     d.sectionProperties = [dialogs](QWidget* owner, Vorbook& report, VorGroupSection& band) {
+        VorSection* section = band.VorSect();
+        if (!section)
+            return;
         // The band, not the section, holds the height the designer shows.
         const SectionBand height{[&band] { return band.SectionHeight(); },
                                  [&band](qint32 mm) { band.setSectionHeight(mm); }};
-        showSectionProperties(&report, band.VorSect(), owner, height, dialogs);
+        showSectionProperties(&report, section, owner, height, dialogs);
     };
     d.objectProperties = [dialogs](QWidget* owner, Vorbook& report, VorGroupSection& band) {
         if (VorObjects* objs = band.Canvas()->VorObjs())

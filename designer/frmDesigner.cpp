@@ -57,6 +57,12 @@ QString singleText(double v)
 
 constexpr int ErrFileNotFound = 53;
 
+// What Preview and Establish Connection say when the report cannot connect.
+QString noConnectionText()
+{
+    return QStringLiteral("First you need to set a valid connection string for the report!");
+}
+
 // Runs of commands stand in the order of the codes they pass on.
 static_assert(int(DesignerCommand::SelectAllRtfs) - int(DesignerCommand::SelectAllObjects) == 6);
 static_assert(int(DesignerCommand::AlignBottom) - int(DesignerCommand::AlignLeft) == 5);
@@ -368,7 +374,7 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
             g = g->SubGroup();
         for (; g; g = g->ParentGroup())
             AddGroupBands(g);
-        m_bands[0]->show();
+        // Band 0 shows when it took a section: a report without groups has no band.
         m_sbHorz->show();
         m_sbVert->hide();
         SetReportDirty(false);
@@ -406,7 +412,6 @@ bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, 
         VorGroup* g = m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr);
         g->setBody(std::make_unique<VorSection>());
         AddGroupBands(g);
-        m_bands[0]->show();
         m_sbHorz->show();
         m_sbVert->hide();
         SetReportDirty(false);
@@ -605,7 +610,8 @@ DesignerState frmDesigner::designerState() const
     DesignerState s;
     s.designer = true;
     s.report = m_report != nullptr;
-    s.activeBand = m_report && m_active;
+    // A band commands work on: one that shows a section.
+    s.activeBand = m_report && m_active && m_active->VorSect();
     if (s.activeBand)
         if (VorObjects* objs = m_active->Canvas()->VorObjs())
             s.selected = objs->SelCount();
@@ -822,19 +828,31 @@ void frmDesigner::RedrawAllBands()
             b->Canvas()->DrawAll();
 }
 
+void frmDesigner::RemoveSectionBand(int index)
+{
+    VorGroupSection* b = band(index);
+    if (!b)
+        return;
+    if (b == m_active)
+        m_active = nullptr;
+    b->Destroy();
+    b->hide();
+    if (index == 0) {
+        // Band 0 stays for the next report, empty.
+        b->setCaption(QString());
+        b->lower();
+        return;
+    }
+    m_bands[index] = nullptr;
+    // The band may be the one whose key or menu runs this command.
+    b->deleteLater();
+}
+
 void frmDesigner::ClearBands()
 {
     if (m_report) {
-        for (int i = 0; i < m_bands.size(); ++i) {
-            VorGroupSection* b = m_bands[i];
-            if (!b)
-                continue;
-            b->Destroy();
-            if (i >= 1) {
-                delete b;
-                m_bands[i] = nullptr;
-            }
-        }
+        for (int i = 0; i < m_bands.size(); ++i)
+            RemoveSectionBand(i);
         m_bands.resize(1);
         m_report->disconnect(this);
         m_editor.reset();
@@ -860,7 +878,8 @@ VorGroup* frmDesigner::activeGroup() const
 
 void frmDesigner::bandFocus(VorGroupSection* b)
 {
-    if (b == m_active)
+    // Only a band with a section becomes the active one: the band commands work on it.
+    if (b == m_active || !b->VorSect())
         return;
     m_active = b;
     UpdateSelectionUI();
@@ -1050,12 +1069,19 @@ void frmDesigner::EstablishConnection()
 {
     if (!m_report)
         return;
+    QString reason;
     try {
         m_report->OpenConnection(false);
-    } catch (const vb::Error&) {
-        // A connection that does not open leaves the report without one; the menu's
-        // caption says so.
+    } catch (const vb::Error& e) {
+        reason = e.description();
     }
+    // A connection that does not open leaves the report without one, the old one closed:
+    // the item offers to establish one again, and the user hears why.
+    m_connected = m_report->HasConnection();
+    refreshActions();
+    if (!m_connected)
+        ShowMessage(*m_services.messageBox, messageWithReason(noConnectionText(), reason),
+                    MsgStyle::Exclamation, QStringLiteral("Vorlane"));
 }
 
 void frmDesigner::ArmTool(editing::Tool tool)
@@ -1194,18 +1220,9 @@ void frmDesigner::DeleteGroup()
                     MsgStyle::Question | MsgStyle::YesNo, QString()) == MsgResult::No)
         return;
     withFocusKept([&] {
-        for (VorSection* s : {target->Header(), target->Footer()}) {
-            const int i = s ? s->InterfaceID : -1;
-            VorGroupSection* b = band(i);
-            if (!b || i < 1)
-                continue;
-            if (b == m_active)
-                m_active = nullptr;
-            b->Destroy();
-            m_bands[i] = nullptr;
-            b->deleteLater();
-            b->hide();
-        }
+        for (VorSection* s : {target->Header(), target->Footer()})
+            if (s)
+                RemoveSectionBand(s->InterfaceID);
         m_report->DeleteGroup(target);
         RefreshCaption();
         Resized();
@@ -1247,14 +1264,20 @@ void frmDesigner::Preview()
             m_report->setIsDirty(wasDirty);
     });
     try {
+        // Nothing prints without a group; no need to connect to tell.
+        if (!m_report->FirstGroup()) {
+            ShowMessage(*m_services.messageBox,
+                        QStringLiteral("The report has no group, so there is nothing to print."),
+                        MsgStyle::Exclamation, QStringLiteral("Preview"));
+            return;
+        }
         if (!m_report->dbData(true)) {
             // The reason the connection failed, when one was tried, follows the message.
             const std::optional<vb::Error>& failure = m_report->connectFailure();
-            ShowMessage(*m_services.messageBox,
-                        messageWithReason(QStringLiteral("First you need to set a valid "
-                                                         "connection string for the report!"),
-                                          failure ? failure->description() : QString()),
-                        MsgStyle::Exclamation, QStringLiteral("Preview"));
+            ShowMessage(
+                *m_services.messageBox,
+                messageWithReason(noConnectionText(), failure ? failure->description() : QString()),
+                MsgStyle::Exclamation, QStringLiteral("Preview"));
             return;
         }
         frmPreview preview(owner(), m_services.printers, m_services.preview);
@@ -1345,7 +1368,7 @@ void frmDesigner::runCommand(DesignerCommand command)
             m_popupMenuChoice = command;
             break;
         }
-        if (m_active && m_report && m_services.dialogs.sectionProperties)
+        if (m_active && m_active->VorSect() && m_report && m_services.dialogs.sectionProperties)
             m_services.dialogs.sectionProperties(owner(), *m_report, *m_active);
         break;
     case C::ObjectProperties:

@@ -161,6 +161,10 @@ private:
     void RedrawAllBands();
     // Takes the guide line off every band.
     void RemoveGuides();
+    // Takes band `index` off its section before the section goes, and off the active
+    // band: band 0 is emptied and hidden, any other is removed. Every band that loses
+    // its section goes through here, so a band on screen always shows a live one.
+    void RemoveSectionBand(int index);
     void ClearBands();
     void ShowObjectInfo(const IVorObject* obj);
     void Resized();
@@ -193,6 +197,7 @@ private:
     std::unique_ptr<editing::ReportEditor> m_editor;
     QVector<VorGroupSection*> m_bands;
     int m_lastBand = -1;
+    // Null, or a band that shows a section.
     VorGroupSection* m_active = nullptr;
     bool m_keepingFocus = false; // withFocusKept is running
     bool m_xmlEdit = false;
