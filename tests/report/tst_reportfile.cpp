@@ -897,6 +897,74 @@ private Q_SLOTS:
         QVERIFY(back.Script == r.Script);
     }
 
+    // A NUL character in a script is named by the script that holds it, as the script
+    // window's title names it, with its line and column there; the place in the file's
+    // text would be one the user cannot see.
+    void saveNamesTheScriptHoldingNul_data()
+    {
+        QTest::addColumn<QString>("script"); // which script holds the character
+        QTest::addColumn<QString>("why");
+        QTest::newRow("report PreScript") << "report pre"
+                                          << "Report PreScript (line 2, column 4)";
+        QTest::newRow("report ShowScript") << "report show"
+                                           << "Report ShowScript (line 2, column 4)";
+        QTest::newRow("page post script") << "report page"
+                                          << "Report Page Post Script (line 2, column 4)";
+        QTest::newRow("group PreScript") << "group pre"
+                                         << "MAIN PreScript (line 2, column 4)";
+        QTest::newRow("group ShowScript") << "group show"
+                                          << "MAIN ShowScript (line 2, column 4)";
+        QTest::newRow("body PreScript") << "body pre"
+                                        << "MAIN Body PreScript (line 2, column 4)";
+        QTest::newRow("outer footer ShowScript") << "footer show"
+                                                 << "OUTER Footer ShowScript (line 2, column 4)";
+        QTest::newRow("outer header PreScript") << "outer header pre"
+                                                << "OUTER Header PreScript (line 2, column 4)";
+    }
+
+    void saveNamesTheScriptHoldingNul()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.vor"));
+        Vorbook r;
+        r.Name = QStringLiteral("R");
+        VorGroup* main = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        main->setBody(std::make_unique<VorSection>());
+        VorGroup* outer = r.InsertNewGroup(QStringLiteral("OUTER"), nullptr);
+        outer->setHeader(std::make_unique<VorSection>());
+        outer->setFooter(std::make_unique<VorSection>());
+        // Every script holds text, so the file has lines enough before the one with NUL.
+        const QString ok = QStringLiteral("x = 1\r\n");
+        for (QString* s :
+             {&r.PreScript, &r.Script, &r.PagePostScript, &main->PreScript, &main->Script,
+              &main->Body()->PreScript, &outer->Footer()->Script, &outer->Header()->PreScript})
+            *s = ok;
+        const QMap<QString, QString*> scripts{
+            {"report pre", &r.PreScript},
+            {"report show", &r.Script},
+            {"report page", &r.PagePostScript},
+            {"group pre", &main->PreScript},
+            {"group show", &main->Script},
+            {"body pre", &main->Body()->PreScript},
+            {"footer show", &outer->Footer()->Script},
+            {"outer header pre", &outer->Header()->PreScript},
+        };
+        *scripts.value(script) += QStringLiteral("y =") + QChar(u'\0') + QStringLiteral(" 2");
+        try {
+            SaveReportFile(r, path);
+            QFAIL("saved");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 75);
+            QCOMPARE(e.description(),
+                     QStringLiteral("Cannot write \"%1\": Invalid character NUL in %2. The file "
+                                    "on disk was left as it was.")
+                         .arg(path, why));
+        }
+        QVERIFY(!QFile::exists(path));
+    }
+
     void fileIsWindows1254WithReferences()
     {
         QTemporaryDir dir;
