@@ -45,12 +45,12 @@ vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Va
 {
     vb::Variant result = def;
     try {
+        // The whole text of the element, as the DOM gives it: every text and CDATA piece
+        // of it and of the elements inside it, in order. A comment, a processing
+        // instruction or a second CDATA section in a value never cuts it short.
         const xml::Node found = node.selectSingleNode(path);
-        if (!found.isNull()) {
-            const xml::Node child = found.firstChild();
-            if (!child.isNull())
-                result = child.nodeValue();
-        }
+        if (!found.isNull() && !found.firstChild().isNull())
+            result = found.text();
     } catch (const vb::Error& e) {
         // A path the document cannot answer reads as a missing element: the default.
         qCDebug(lcCommon) << "path" << path << "not read:" << e.what();

@@ -10,9 +10,10 @@
 // separators. The value is turned into text first, so Null raises 94.
 QString XmlElement(const QString& tag, const vb::Variant& value, bool fClose);
 
-// The value of the first child of the node that `path` selects below `node`, or `def`
-// when nothing is selected, the element is empty or anything fails. With lfToCrLf
-// every LF of the result becomes CR LF. Never raises.
+// The text of the element that `path` selects below `node`: all its text and CDATA,
+// that of the elements inside it included, in document order; comments and processing
+// instructions are left out. `def` when nothing is selected, the element is empty or
+// anything fails. With lfToCrLf every LF of the result becomes CR LF. Never raises.
 vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Variant& def,
                         bool lfToCrLf = false);
 
