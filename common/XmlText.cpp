@@ -4,6 +4,7 @@
 #include "common/Logging.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
+#include "platform/vb/Text.h"
 
 namespace {
 
@@ -66,6 +67,21 @@ vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Va
         }
     }
     return result;
+}
+
+void XmlNodeOutOfRange(const xml::Node& node, const QString& path, const vb::Error& error)
+{
+    xml::Node found;
+    try {
+        found = node.selectSingleNode(path);
+    } catch (const vb::Error&) {
+        throw error; // a path the document cannot answer names no element
+    }
+    if (found.isNull())
+        throw error;
+    throw vb::Error(vb::err::Overflow, QString(),
+                    QStringLiteral("%1 is out of range: %2%3")
+                        .arg(found.nodeName(), vb::trimBlanks(found.text()), found.position()));
 }
 
 bool XmlNodeExists(const xml::Node& node, const QString& path)
