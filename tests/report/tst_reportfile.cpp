@@ -16,6 +16,7 @@
 #include "tests/support/SmallDisk.h"
 
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -491,6 +492,70 @@ private Q_SLOTS:
         QCOMPARE(error, message);
         QCOMPARE(loaded, message.isEmpty());
         QCOMPARE(r.Name, loaded ? name : QStringLiteral("kept"));
+    }
+
+    // A report file in UTF-16 or UTF-32 with its byte-order mark is legal XML: it loads
+    // with every character, and saves as windows-1254 with references for what that
+    // code page cannot hold, which loads back to the same report. Code units that are no
+    // character are refused by the encoding's name, with where they stand.
+    void wideEncodingsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("broken"); // a code unit put after "<Name>x"
+        QTest::addColumn<QString>("message");   // for the file with `broken`
+        const QString afterX = QStringLiteral(" (line 3, column 8)");
+        QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\x00\xDC", 2)
+                                  << "Text that is not UTF-16 in a file marked UTF-16" + afterX;
+        QTest::newRow("UTF-16BE") << QByteArray("UTF-16BE") << QByteArray("\xD8\x00", 2)
+                                  << "Text that is not UTF-16 in a file marked UTF-16" + afterX;
+        QTest::newRow("UTF-32LE") << QByteArray("UTF-32LE") << QByteArray("\x00\x00\x11\x00", 4)
+                                  << "Text that is not UTF-32 in a file marked UTF-32" + afterX;
+        QTest::newRow("UTF-32BE") << QByteArray("UTF-32BE") << QByteArray("\x00\x00\xD8\x00", 4)
+                                  << "Text that is not UTF-32 in a file marked UTF-32" + afterX;
+    }
+    void wideEncodingsLoad()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, broken);
+        QFETCH(QString, message);
+        const QString name = QString::fromUtf8("Şı Ğ \u4E2D\U0001F600");
+        auto encode = [&](const QString& text, bool bom = true) {
+            QStringEncoder encoder(encoding.constData(), bom ? QStringConverter::Flag::WriteBom
+                                                             : QStringConverter::Flag::Default);
+            return QByteArray(encoder.encode(text));
+        };
+        auto writeBytes = [](const QString& file, const QByteArray& bytes) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   f.write(bytes) == bytes.size();
+        };
+        const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"") +
+                                    QString::fromLatin1(encoding.first(6)) +
+                                    QStringLiteral("\" ?>\r\n");
+        const QString path = m_dir.filePath(QStringLiteral("wide.vor"));
+        QVERIFY(writeBytes(path, encode(declaration + QStringLiteral("<REPORT>\r\n<Name>") + name +
+                                        QStringLiteral("</Name>\r\n</REPORT>\r\n"))));
+        Vorbook r;
+        QString error;
+        QVERIFY2(LoadReportFile(r, path, &error), qPrintable(error));
+        QCOMPARE(r.Name, name);
+        const QString saved = m_dir.filePath(QStringLiteral("wide-saved.vor"));
+        SaveReportFile(r, saved);
+        const QByteArray bytes = readBytes(saved);
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n"));
+        QVERIFY(bytes.contains("<Name>\xDE\xFD \xD0 &#20013;&#128512;</Name>"));
+        Vorbook again;
+        QVERIFY2(LoadReportFile(again, saved, &error), qPrintable(error));
+        QCOMPARE(again.Name, name);
+
+        // The same file with a code unit that is no character after "<Name>x".
+        QVERIFY(writeBytes(path, encode(declaration + QStringLiteral("<REPORT>\r\n<Name>x")) +
+                                     broken +
+                                     encode(QStringLiteral("</Name>\r\n</REPORT>\r\n"), false)));
+        r.Name = QStringLiteral("kept");
+        QVERIFY(!LoadReportFile(r, path, &error));
+        QCOMPARE(error, message);
+        QCOMPARE(r.Name, QStringLiteral("kept"));
     }
 
     // A lone surrogate, which no XML text can hold, is saved as the replacement
