@@ -9,6 +9,7 @@
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
+#include "tests/support/DataSupport.h"
 #include "tests/support/FileNodes.h"
 #include "tests/support/FuseFolder.h"
 #include "tests/support/PdfFile.h"
@@ -670,6 +671,34 @@ private Q_SLOTS:
         QVERIFY(code != 0);
         QVERIFY2(err.contains(QRegularExpression(QStringLiteral("(^|\\n)ERROR -?\\d+ "))),
                  qPrintable(err));
+    }
+
+    // A comment in the middle of a group's query is left out and the rest of the query
+    // kept: the WHERE after it still picks one customer of three.
+    void commentInsideTheQueryKeepsTheWhere()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("querycomment"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString report = folder + QStringLiteral("/query-comment.vor");
+        QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_DATA_DIR "/report/query-comment.vor"), report));
+        const QString script = folder + QStringLiteral("/customers.sql");
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);\n"
+                    "INSERT INTO customers VALUES (1, 'Alice');\n"
+                    "INSERT INTO customers VALUES (2, 'Bob');\n"
+                    "INSERT INTO customers VALUES (3, 'Carol');\n");
+        }
+        QVERIFY(testsupport::buildSqlite(script, folder + QStringLiteral("/customers.sqlite")));
+        int code = -1;
+        QString err;
+        const QStringList lines = run({report}, &code, &err);
+        QVERIFY2(code == 0, qPrintable(err));
+        QStringList names;
+        for (const QString& line : lines)
+            names << QJsonDocument::fromJson(line.toUtf8()).object().value("text").toString();
+        QCOMPARE(names, QStringList{QStringLiteral("Bob")});
     }
 
     void saveWritesReportText()
