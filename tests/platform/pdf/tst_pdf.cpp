@@ -156,8 +156,10 @@ void TestPdf::textReadsBack_data()
     QTest::addColumn<bool>("shaped"); // through the engine's glyph runs, else QPainter
     QTest::addColumn<int>("fonts");
 
+    // A glyph drawn for several characters reads back as all of them; the glyphs drawn
+    // for one character, as it once.
     const QString latin = QStringLiteral("office affluent fjord");
-    const QString latinRead = QStringLiteral("o\uFB03ce a\uFB04uent fjord");
+    const QString severalGlyphs = QStringLiteral("e\u0301\u0302 \u06C0");
     const QString turkish = QStringLiteral("İstanbul ığdır Şişli ÇÖĞÜ");
     const QString hebrew = QStringLiteral("שלום עולם");
     // The monospaced face has no Georgian: it comes from the proportional one.
@@ -165,7 +167,9 @@ void TestPdf::textReadsBack_data()
     for (const bool shaped : {true, false}) {
         const char* how = shaped ? "glyph runs" : "painter";
         QTest::addRow("latin ligatures, %s", how)
-            << QStringLiteral("DejaVu Sans") << latin << latinRead << shaped << 1;
+            << QStringLiteral("DejaVu Sans") << latin << latin << shaped << 1;
+        QTest::addRow("several glyphs for one character, %s", how)
+            << QStringLiteral("DejaVu Sans") << severalGlyphs << severalGlyphs << shaped << 1;
         QTest::addRow("turkish, %s", how)
             << QStringLiteral("DejaVu Serif") << turkish << turkish << shaped << 1;
         QTest::addRow("right to left, %s", how)
@@ -191,8 +195,9 @@ void TestPdf::textReadsBack()
         if (shaped) {
             ShapedLine line(text, font, &doc.device);
             auto* engine = static_cast<pdf::Engine*>(p.paintEngine());
-            engine->drawGlyphRuns(QPointF(300, 300), line.layout.lineAt(0).glyphRuns(), text,
-                                  Qt::black, QTransform(), nullptr);
+            const QTextLine shapedAs = line.layout.lineAt(0);
+            engine->drawGlyphRuns(QPointF(300, 300), shapedAs.glyphRuns(), text, Qt::black,
+                                  QTransform(), nullptr, &shapedAs);
         } else {
             p.setFont(font);
             p.drawText(QPointF(300, 400), text);
