@@ -143,15 +143,24 @@ private:
         qsizetype length = 0;
         bool carries = false;
     };
-    // What the glyphs of each run show, from the clusters of the line they were shaped
-    // as (text is the line's); empty when the line is not the text's.
-    static std::vector<std::vector<GlyphText>> glyphTexts(const QTextLine& line, QStringView text,
-                                                          const QList<QGlyphRun>& runs);
+    // What the glyphs of each run of a line show; whole when every character's cluster
+    // is known, else only some glyphs' are (those of characters no font draws), or none.
+    struct LineTexts
+    {
+        std::vector<std::vector<GlyphText>> runs;
+        bool whole = false;
+    };
+    // From the clusters of the line the runs were shaped as (text is the line's); none
+    // when the line is not the text's.
+    static LineTexts glyphTexts(const QTextLine& line, QStringView text,
+                                const QList<QGlyphRun>& runs);
     // Whether writing the runs needs their clusters: some of their glyphs show what is not
     // known yet, or their text has characters no font draws.
     bool needsClusters(const QList<QGlyphRun>& runs, QStringView text);
     void writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
                    const QTransform& transform, const QTextLine* line);
+    void writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
+                     const QTransform& transform, const LineTexts& shows);
     // What the glyphs of a run show: each the character of text at its own index
     // (oneEach), or as clusters says; not known when neither.
     struct RunText

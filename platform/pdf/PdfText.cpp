@@ -70,7 +70,7 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     layout.endLayout();
     QList<QGlyphRun> runs = line.glyphRuns();
     // What the glyphs show comes from where the layout put them, before spaces widen.
-    std::vector<std::vector<GlyphText>> shows;
+    LineTexts shows;
     if (needsClusters(runs, text))
         shows = glyphTexts(line, text, runs);
     // A justified item is wider than its text: its spaces share the difference, as the
@@ -81,16 +81,7 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
         widenSpaces(runs, extra);
     applyClip(m_clipEnabled ? m_clip : Clip());
     setFill(m_pen.color());
-    const QPointF origin = p - QPointF(0, line.ascent());
-    if (shows.empty()) {
-        writeRuns(origin, runs, text, m_matrix, nullptr);
-        return;
-    }
-    for (qsizetype r = 0; r < runs.size(); ++r) {
-        const QList<quint32> glyphs = runs[r].glyphIndexes();
-        const QList<QPointF> positions = runs[r].positions();
-        writeRun(origin, runs[r].rawFont(), glyphs, positions, m_matrix, {text, shows[size_t(r)]});
-    }
+    writeShaped(p - QPointF(0, line.ascent()), runs, text, m_matrix, shows);
 }
 
 void Engine::widenSpaces(QList<QGlyphRun>& runs, qreal extra)
@@ -156,12 +147,19 @@ void Engine::drawGlyphs(const QPointF& origin, const QRawFont& font,
     writeRun(origin, font, glyphs, positions, transform, shows);
 }
 
-std::vector<std::vector<Engine::GlyphText>>
-Engine::glyphTexts(const QTextLine& line, QStringView text, const QList<QGlyphRun>& runs)
+Engine::LineTexts Engine::glyphTexts(const QTextLine& line, QStringView text,
+                                     const QList<QGlyphRun>& runs)
 {
     if (!line.isValid() || line.textStart() != 0 || line.textLength() != text.size())
         return {};
-    std::vector<std::vector<GlyphText>> out(size_t(runs.size()));
+    // Qt finds a character's glyphs in time that grows with the line: a long line has only
+    // those of its characters no font draws looked up, and a few of them.
+    constexpr qsizetype kWholeLine = 256;
+    constexpr int kStrayCharacters = 32;
+    LineTexts texts;
+    texts.whole = text.size() <= kWholeLine;
+    std::vector<std::vector<GlyphText>>& out = texts.runs;
+    out.resize(size_t(runs.size()));
     // Where each glyph stands in the runs, to find it again among the glyphs Qt gives a
     // character: by glyph and position, in 64ths of a pixel.
     struct Place
@@ -210,10 +208,18 @@ Engine::glyphTexts(const QTextLine& line, QStringView text, const QList<QGlyphRu
     };
     std::vector<Cluster> clusters;
     std::pair<qsizetype, qsizetype> start(-1, -1); // the first glyph of the last cluster
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length =
-            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2
-                                                                                             : 1;
+    int strays = 0;
+    for (qsizetype i = 0, length = 1; i < text.size(); i += length) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        length = pair ? 2 : 1;
+        if (!texts.whole) {
+            if (!drawnByNoFont(pair ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                                    : char32_t(text[i].unicode())))
+                continue;
+            if (++strays > kStrayCharacters)
+                break;
+        }
         const QList<QGlyphRun> its = line.glyphRuns(int(i), int(length));
         bool first = true;
         for (const QGlyphRun& run : its) {
@@ -241,7 +247,6 @@ Engine::glyphTexts(const QTextLine& line, QStringView text, const QList<QGlyphRu
                 }
             }
         }
-        i += length;
     }
     for (std::vector<GlyphText>& run : out)
         for (GlyphText& shows : run)
@@ -250,7 +255,7 @@ Engine::glyphTexts(const QTextLine& line, QStringView text, const QList<QGlyphRu
                 shows.from = c.from;
                 shows.length = c.length;
             }
-    return out;
+    return texts;
 }
 
 bool Engine::needsClusters(const QList<QGlyphRun>& runs, QStringView text)
@@ -273,17 +278,25 @@ bool Engine::needsClusters(const QList<QGlyphRun>& runs, QStringView text)
 void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
                        const QTransform& transform, const QTextLine* line)
 {
-    std::vector<std::vector<GlyphText>> shows;
+    LineTexts shows;
     if (line && needsClusters(runs, text))
         shows = glyphTexts(*line, text, runs);
+    writeShaped(origin, runs, text, transform, shows);
+}
+
+void Engine::writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
+                         const QTransform& transform, const LineTexts& shows)
+{
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const QGlyphRun& run = runs[r];
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        if (!shows.empty())
-            writeRun(origin, run.rawFont(), glyphs, positions, transform, {text, shows[size_t(r)]});
-        else if (EmbeddedFont* font =
-                     writeRun(origin, run.rawFont(), glyphs, positions, transform, {}))
+        RunText runText;
+        if (size_t(r) < shows.runs.size())
+            runText = {text, shows.runs[size_t(r)]};
+        EmbeddedFont* font = writeRun(origin, run.rawFont(), glyphs, positions, transform, runText);
+        // Glyphs whose clusters are not known show what the face's character map says.
+        if (font && !shows.whole)
             font->drawsText(run.rawFont(), text, glyphs);
     }
 }
