@@ -143,20 +143,26 @@ private:
         qsizetype length = 0;
         bool carries = false;
     };
-    // What the glyphs of each run of a line show; whole when every character's cluster
-    // is known, else only some glyphs' are (those of characters no font draws), or none.
+    // What the glyphs of each run of a line show, where it is known; known when every
+    // glyph's cluster is, else the others show what the face's character map says.
     struct LineTexts
     {
         std::vector<std::vector<GlyphText>> runs;
-        bool whole = false;
+        bool known = false;
     };
+    // What of a line's clusters writing its runs needs: those of all its characters (some
+    // glyphs show what is not known yet), of its characters no font draws, or none.
+    enum class Clusters
+    {
+        None,
+        Strays,
+        All
+    };
+    Clusters clustersNeeded(const QList<QGlyphRun>& runs, QStringView text) const;
     // From the clusters of the line the runs were shaped as (text is the line's); none
     // when the line is not the text's.
     static LineTexts glyphTexts(const QTextLine& line, QStringView text,
-                                const QList<QGlyphRun>& runs);
-    // Whether writing the runs needs their clusters: some of their glyphs show what is not
-    // known yet, or their text has characters no font draws.
-    bool needsClusters(const QList<QGlyphRun>& runs, QStringView text);
+                                const QList<QGlyphRun>& runs, Clusters needed);
     void writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
                    const QTransform& transform, const QTextLine* line);
     void writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,

@@ -573,14 +573,31 @@ Fonts::Fonts(Writer& writer) : m_writer(writer) {}
 
 Fonts::~Fonts() = default;
 
+namespace {
+
+// What tells the faces of a document apart.
+QString faceKey(const QRawFont& raw)
+{
+    return raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
+           QString::number(raw.weight()) + QLatin1Char('\n') + QString::number(int(raw.style()));
+}
+
+} // namespace
+
+const EmbeddedFont* Fonts::find(const QRawFont& raw) const
+{
+    for (const auto& [known, font] : m_recent)
+        if (known == raw)
+            return font;
+    return m_byName.value(faceKey(raw));
+}
+
 EmbeddedFont& Fonts::font(const QRawFont& raw, std::span<const quint32> first)
 {
     for (auto& [known, font] : m_recent)
         if (known == raw)
             return *font;
-    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
-                        QString::number(raw.weight()) + QLatin1Char('\n') +
-                        QString::number(int(raw.style()));
+    const QString key = faceKey(raw);
     EmbeddedFont* font = m_byName.value(key);
     if (!font) {
         auto made = std::make_unique<EmbeddedFont>();

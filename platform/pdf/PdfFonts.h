@@ -166,6 +166,8 @@ public:
     // The embedded font the raw font's glyphs are written with; first is what the face's
     // first text draws, to tell whether its bytes draw as Qt does.
     EmbeddedFont& font(const QRawFont& raw, std::span<const quint32> first = {});
+    // The embedded font of the raw font when its text has been drawn; none otherwise.
+    const EmbeddedFont* find(const QRawFont& raw) const;
     // The fonts for the resource dictionary: "/F1 5 0 R …".
     QByteArray resources() const;
     // Writes every font with its subset, widths and character map.

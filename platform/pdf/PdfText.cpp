@@ -71,8 +71,8 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     QList<QGlyphRun> runs = line.glyphRuns();
     // What the glyphs show comes from where the layout put them, before spaces widen.
     LineTexts shows;
-    if (needsClusters(runs, text))
-        shows = glyphTexts(line, text, runs);
+    if (const Clusters needed = clustersNeeded(runs, text); needed != Clusters::None)
+        shows = glyphTexts(line, text, runs, needed);
     // A justified item is wider than its text: its spaces share the difference, as the
     // document's layout widened them (its first and last spaces too, which a layout of
     // the item alone would leave as they are).
@@ -148,16 +148,19 @@ void Engine::drawGlyphs(const QPointF& origin, const QRawFont& font,
 }
 
 Engine::LineTexts Engine::glyphTexts(const QTextLine& line, QStringView text,
-                                     const QList<QGlyphRun>& runs)
+                                     const QList<QGlyphRun>& runs, Clusters needed)
 {
-    if (!line.isValid() || line.textStart() != 0 || line.textLength() != text.size())
+    if (text.isEmpty() || !line.isValid() || line.textStart() != 0 ||
+        line.textLength() != text.size())
         return {};
     // Qt finds a character's glyphs in time that grows with the line: a long line has only
-    // those of its characters no font draws looked up, and a few of them.
-    constexpr qsizetype kWholeLine = 256;
-    constexpr int kStrayCharacters = 32;
+    // those of its characters no font draws looked up, as many as a line of a quarter of a
+    // million characters would take, and at least 32.
+    constexpr qsizetype kWholeLine = 512;
+    const qsizetype strayCharacters = std::max<qsizetype>(32, (qsizetype(1) << 18) / text.size());
     LineTexts texts;
-    texts.whole = text.size() <= kWholeLine;
+    const bool every = needed == Clusters::All && text.size() <= kWholeLine;
+    texts.known = every;
     std::vector<std::vector<GlyphText>>& out = texts.runs;
     out.resize(size_t(runs.size()));
     // Where each glyph stands in the runs, to find it again among the glyphs Qt gives a
@@ -208,16 +211,16 @@ Engine::LineTexts Engine::glyphTexts(const QTextLine& line, QStringView text,
     };
     std::vector<Cluster> clusters;
     std::pair<qsizetype, qsizetype> start(-1, -1); // the first glyph of the last cluster
-    int strays = 0;
+    qsizetype strays = 0;
     for (qsizetype i = 0, length = 1; i < text.size(); i += length) {
         const bool pair =
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         length = pair ? 2 : 1;
-        if (!texts.whole) {
+        if (!every) {
             if (!drawnByNoFont(pair ? QChar::surrogateToUcs4(text[i], text[i + 1])
                                     : char32_t(text[i].unicode())))
                 continue;
-            if (++strays > kStrayCharacters)
+            if (++strays > strayCharacters)
                 break;
         }
         const QList<QGlyphRun> its = line.glyphRuns(int(i), int(length));
@@ -258,29 +261,36 @@ Engine::LineTexts Engine::glyphTexts(const QTextLine& line, QStringView text,
     return texts;
 }
 
-bool Engine::needsClusters(const QList<QGlyphRun>& runs, QStringView text)
+Engine::Clusters Engine::clustersNeeded(const QList<QGlyphRun>& runs, QStringView text) const
 {
-    if (anyCharacter(text, drawnByNoFont))
-        return true;
+    const bool strays = anyCharacter(text, drawnByNoFont);
     for (const QGlyphRun& run : runs) {
-        const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
-        if (glyphs.isEmpty() || !(raw.pixelSize() > 0))
+        if (glyphs.isEmpty())
             continue;
-        EmbeddedFont& font = m_fonts->font(raw, glyphs);
-        for (const quint32 g : glyphs)
-            if (!font.told(g) && (g != 0 || !font.missing))
-                return true;
+        // A face not drawn yet is not made here: it may draw nothing.
+        const EmbeddedFont* font = m_fonts->find(run.rawFont());
+        if (!font)
+            return Clusters::All;
+        for (const quint32 g : glyphs) {
+            if (font->told(g) || (g == 0 && font->missing))
+                continue;
+            // .notdef among characters no font draws may be theirs: the character map
+            // tells the others.
+            if (g != 0 || !strays)
+                return Clusters::All;
+        }
     }
-    return false;
+    return strays ? Clusters::Strays : Clusters::None;
 }
 
 void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
                        const QTransform& transform, const QTextLine* line)
 {
     LineTexts shows;
-    if (line && needsClusters(runs, text))
-        shows = glyphTexts(*line, text, runs);
+    if (const Clusters needed = line ? clustersNeeded(runs, text) : Clusters::None;
+        needed != Clusters::None)
+        shows = glyphTexts(*line, text, runs, needed);
     writeShaped(origin, runs, text, transform, shows);
 }
 
@@ -296,7 +306,7 @@ void Engine::writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QS
             runText = {text, shows.runs[size_t(r)]};
         EmbeddedFont* font = writeRun(origin, run.rawFont(), glyphs, positions, transform, runText);
         // Glyphs whose clusters are not known show what the face's character map says.
-        if (font && !shows.whole)
+        if (font && !shows.known)
             font->drawsText(run.rawFont(), text, glyphs);
     }
 }

@@ -210,23 +210,6 @@ QByteArray oneFieldReport(const QString& family, const QString& text)
            "</OBJECT>\r\n</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
 }
 
-// The glyphs the text objects of the PDF's pages draw, by glyph id (two bytes each, in
-// the hexadecimal strings of TJ arrays).
-QList<uint> drawnGlyphs(const QString& pdf)
-{
-    QList<uint> glyphs;
-    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]*)>"));
-    for (const QString& page : vortest::pdfPageContents(pdf))
-        for (const QString& line : page.split(QLatin1Char('\n')))
-            if (line.endsWith(QLatin1String("TJ")))
-                for (const QRegularExpressionMatch& m : hex.globalMatch(line)) {
-                    const QString digits = m.captured(1);
-                    for (qsizetype i = 0; i + 4 <= digits.size(); i += 4)
-                        glyphs.append(digits.mid(i, 4).toUInt(nullptr, 16));
-                }
-    return glyphs;
-}
-
 bool writeFile(const QString& path, const QByteArray& data)
 {
     QFile f(path);
@@ -573,7 +556,7 @@ private Q_SLOTS:
         QVERIFY2(page == vortest::pdfPageImage(reference, 1, 150),
                  "the page differs from the one with a space in their place");
         // Not even as .notdef, which poppler leaves blank but other readers draw as a box.
-        const QList<uint> glyphs = drawnGlyphs(pdf);
+        const QList<uint> glyphs = vortest::pdfGlyphs(pdf);
         QVERIFY(!glyphs.isEmpty());
         QVERIFY(!glyphs.contains(0U));
         // The monospaced face is embedded where it draws letters, with their text.
