@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -206,9 +207,11 @@ const QList<QRawFont>& loadedFaces()
     return faces;
 }
 
-// A line of text (text) as glyph runs: shaped by Qt in a DejaVu face, or set glyph by
-// glyph in a loaded face; then its glyphs moved and swapped as the input says.
-QList<QGlyphRun> textRuns(Reader& in, QPaintDevice* device, QString& text)
+// A line of text (text) as glyph runs: shaped by Qt in a DejaVu face (laid out in
+// layout), or set glyph by glyph in a loaded face; its glyphs are then moved and swapped
+// as the input says.
+QList<QGlyphRun> textRuns(Reader& in, QPaintDevice* device, QString& text,
+                          std::unique_ptr<QTextLayout>& layout)
 {
     text = textOf(in.bytes(24));
     if (text.isEmpty())
@@ -232,18 +235,19 @@ QList<QGlyphRun> textRuns(Reader& in, QPaintDevice* device, QString& text)
         run.setPositions(positions);
         return {run};
     }
-    QTextLayout layout(text, font(choice, in.word()), device);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    layout = std::make_unique<QTextLayout>(text, font(choice, in.word()), device);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     line.setLineWidth(100000);
-    layout.endLayout();
+    layout->endLayout();
     return line.glyphRuns();
 }
 
 void glyphRuns(Reader& in, QPainter& painter)
 {
     QString text;
-    QList<QGlyphRun> runs = textRuns(in, painter.device(), text);
+    std::unique_ptr<QTextLayout> layout;
+    QList<QGlyphRun> runs = textRuns(in, painter.device(), text, layout);
     for (QGlyphRun& run : runs) {
         QList<quint32> glyphs = run.glyphIndexes();
         QList<QPointF> positions = run.positions();
@@ -268,7 +272,10 @@ void glyphRuns(Reader& in, QPainter& painter)
     const QPointF origin = in.point();
     const QColor colour = in.colour(false);
     auto* engine = static_cast<pdf::Engine*>(painter.paintEngine());
-    engine->drawGlyphRuns(origin, runs, text, colour, transform, clipped ? &clip : nullptr);
+    // The line's clusters tell what its glyphs show, however they were moved and swapped.
+    const QTextLine line = layout ? layout->lineAt(0) : QTextLine();
+    engine->drawGlyphRuns(origin, runs, text, colour, transform, clipped ? &clip : nullptr,
+                          line.isValid() ? &line : nullptr);
 }
 
 void draw(Reader& in, pdf::Device& device, QPainter& painter)

@@ -1218,8 +1218,10 @@ void DeviceContext::drawRun(int x, int y, const QString& text, int width, const 
                                   {m_plainGlyphs.positions.data(), count}, text, color(fg), turn,
                                   clip ? &clipRect : nullptr);
         } else if (pdfEngine) {
+            // The line's clusters tell what each glyph shows.
+            const QTextLine line = shaped().layout ? shaped().layout->lineAt(0) : QTextLine();
             pdfEngine->drawGlyphRuns(origin, shaped().glyphRuns(), text, color(fg), turn,
-                                     clip ? &clipRect : nullptr);
+                                     clip ? &clipRect : nullptr, line.isValid() ? &line : nullptr);
         } else {
             p.setPen(color(fg));
             if (shaped().layout)

@@ -64,11 +64,10 @@ QPainterPath tracedGlyph(const QRawFont& raw, quint32 glyph)
 }
 
 // Whether a character needs ink: not a space, a control or a format character.
-bool visible(unsigned c)
+bool visible(char32_t c)
 {
-    const QChar::Category cat = QChar::category(char32_t(c));
-    return !QChar::isSpace(char32_t(c)) && cat != QChar::Other_Control &&
-           cat != QChar::Other_Format;
+    const QChar::Category cat = QChar::category(c);
+    return !QChar::isSpace(c) && cat != QChar::Other_Control && cat != QChar::Other_Format;
 }
 
 } // namespace
@@ -112,7 +111,7 @@ void measureDrawn(EmbeddedFont& font)
             font.advances[size_t(g)] = advances[g].x() * 1000.0 / pixels;
 }
 
-DrawnProgram drawnProgram(const EmbeddedFont& font, const std::map<unsigned, unsigned>& text,
+DrawnProgram drawnProgram(const EmbeddedFont& font, const std::map<unsigned, QString>& text,
                           const QByteArray& postScriptName)
 {
     // The outlines Qt gave each glyph when it was first drawn, or those of the face made
@@ -152,8 +151,8 @@ DrawnProgram drawnProgram(const EmbeddedFont& font, const std::map<unsigned, uns
     DrawnProgram out;
     bool shows = false;
     bool drawn = false;
-    for (const auto& [glyph, c] : text) {
-        if (glyph >= glyphs.size() || !visible(c))
+    for (const auto& [glyph, characters] : text) {
+        if (glyph >= glyphs.size() || !anyCharacter(characters, visible))
             continue;
         shows = true;
         drawn = drawn || !glyphs[glyph].outline.isEmpty();

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <QRawFont>
 #include <QRect>
+#include <QString>
 #include <map>
 
 // Fonts written as Qt draws them: where a face's own program cannot go into the file
@@ -33,14 +34,14 @@ void measureDrawn(EmbeddedFont& font);
 
 // A TrueType program of the used glyphs as Qt draws them, and the font's box in its
 // units; drawable is false when none of the glyphs that show a character (text: glyph →
-// character) can be drawn.
+// characters) can be drawn.
 struct DrawnProgram
 {
     QByteArray program;
     QRect bounds;
     bool drawable = true;
 };
-DrawnProgram drawnProgram(const EmbeddedFont& font, const std::map<unsigned, unsigned>& text,
+DrawnProgram drawnProgram(const EmbeddedFont& font, const std::map<unsigned, QString>& text,
                           const QByteArray& postScriptName);
 
 } // namespace pdf

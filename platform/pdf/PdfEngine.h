@@ -15,6 +15,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
+
+class QTextLine;
 
 namespace pdf {
 
@@ -55,13 +58,17 @@ public:
 
     // Text already shaped: the runs' glyph positions are relative to origin, in the
     // coordinates transform maps to device pixels; clip, in device pixels, when given.
-    // text is what the runs were shaped from: the PDF's text reads back as it. The state
-    // is explicit because QPainter hands its own to the engine only at its next drawing
-    // call.
+    // text is what the runs were shaped from: the PDF's text reads back as it, each glyph
+    // as the characters it was shaped for when line, the line of text the runs are, is
+    // given (else as the face's character map says). The glyphs of characters no font
+    // draws are left out then. The state is explicit because QPainter hands its own to
+    // the engine only at its next drawing call.
     void drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
-                       const QColor& colour, const QTransform& transform, const QRectF* clip);
+                       const QColor& colour, const QTransform& transform, const QRectF* clip,
+                       const QTextLine* line = nullptr);
     // One run of glyphs of one font, given as glyph indexes and their positions; each
-    // glyph shows the character of text at its own index.
+    // glyph shows the character of text at its own index, and is left out when no font
+    // draws that character.
     void drawGlyphs(const QPointF& origin, const QRawFont& font, std::span<const quint32> glyphs,
                     std::span<const QPointF> positions, QStringView text, const QColor& colour,
                     const QTransform& transform, const QRectF* clip);
@@ -128,13 +135,51 @@ private:
     void placeImage(const QImage& image, const QTransform& unitToDevice);
     // Moves the glyphs of a justified text item so its spaces take the extra width.
     static void widenSpaces(QList<QGlyphRun>& runs, qreal extra);
+    // What a glyph of a run shows: the characters of its cluster in the text drawn, which
+    // the cluster's first glyph carries; none known when length is 0.
+    struct GlyphText
+    {
+        qsizetype from = 0;
+        qsizetype length = 0;
+        bool carries = false;
+    };
+    // What the glyphs of each run of a line show, where it is known; known when every
+    // glyph's cluster is, else the others show what the face's character map says.
+    struct LineTexts
+    {
+        std::vector<std::vector<GlyphText>> runs;
+        bool known = false;
+    };
+    // What of a line's clusters writing its runs needs: those of all its characters (some
+    // glyphs show what is not known yet), of its characters no font draws, or none.
+    enum class Clusters
+    {
+        None,
+        Strays,
+        All
+    };
+    Clusters clustersNeeded(const QList<QGlyphRun>& runs, QStringView text) const;
+    // From the clusters of the line the runs were shaped as (text is the line's); none
+    // when the line is not the text's.
+    static LineTexts glyphTexts(const QTextLine& line, QStringView text,
+                                const QList<QGlyphRun>& runs, Clusters needed);
     void writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
-                   const QTransform& transform);
-    // Writes the glyphs; chars, when given, holds the character each glyph shows. The
-    // font they were written with; none when nothing was written.
+                   const QTransform& transform, const QTextLine* line);
+    void writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
+                     const QTransform& transform, const LineTexts& shows);
+    // What the glyphs of a run show: each the character of text at its own index
+    // (oneEach), or as clusters says; not known when neither.
+    struct RunText
+    {
+        QStringView text;
+        std::span<const GlyphText> clusters;
+        bool oneEach = false;
+    };
+    // Writes the glyphs, but those that show only characters no font draws. The font they
+    // were written with; none when nothing was written.
     EmbeddedFont* writeRun(const QPointF& origin, const QRawFont& raw,
                            std::span<const quint32> glyphs, std::span<const QPointF> positions,
-                           const QTransform& transform, const QChar* chars = nullptr);
+                           const QTransform& transform, const RunText& shows);
     // Sets the clip and fill colour text is drawn with; false when no document is open.
     bool textState(const QColor& colour, const QRectF* clip);
 

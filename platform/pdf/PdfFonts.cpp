@@ -115,6 +115,12 @@ QByteArray hex4(unsigned v)
     return QByteArray::number(v | 0x10000, 16).mid(1).toUpper();
 }
 
+QString character(unsigned c)
+{
+    const char32_t u = c;
+    return QString::fromUcs4(&u, 1);
+}
+
 // The text of each used glyph: the lowest character the font's cmap maps to it, so a
 // ligature glyph reads back as its ligature character.
 std::map<unsigned, unsigned> glyphCharacters(hb_face_t* face, const std::vector<double>& used,
@@ -140,7 +146,7 @@ std::map<unsigned, unsigned> glyphCharacters(hb_face_t* face, const std::vector<
 // shaped for capitals, a small capital): each reads back as the character of the glyph
 // a single or alternate substitution of the font's GSUB table made it from.
 void addSubstituted(QByteArrayView gsub, hb_face_t* cmapFace, const std::vector<double>& used,
-                    const std::map<unsigned, unsigned>& drawn, std::map<unsigned, unsigned>& text)
+                    const std::map<unsigned, QString>& drawn, std::map<unsigned, QString>& text)
 {
     hb_set_t* unmapped = hb_set_create();
     for (size_t g = 1; g < used.size(); ++g)
@@ -163,8 +169,12 @@ void addSubstituted(QByteArrayView gsub, hb_face_t* cmapFace, const std::vector<
     hb_blob_destroy(file);
     const unsigned lookups = hb_ot_layout_table_get_lookup_count(face, HB_OT_TAG_GSUB);
     // What glyphs are substituted for need not be used themselves.
-    std::map<unsigned, unsigned> sources = drawn;
-    sources.merge(glyphCharacters(cmapFace, used, false));
+    std::map<unsigned, QString> sources;
+    for (const auto& [glyph, shows] : drawn)
+        if (!shows.isEmpty())
+            sources.emplace(glyph, shows);
+    for (const auto& [glyph, c] : glyphCharacters(cmapFace, used, false))
+        sources.emplace(glyph, character(c));
     hb_set_t* input = hb_set_create();
     hb_set_t* output = hb_set_create();
     // A few rounds, for substitutes of substitutes.
@@ -177,7 +187,7 @@ void addSubstituted(QByteArrayView gsub, hb_face_t* cmapFace, const std::vector<
             hb_set_intersect(output, unmapped);
             if (hb_set_is_empty(output))
                 continue;
-            std::vector<std::pair<unsigned, unsigned>> found; // substitute, character
+            std::vector<std::pair<unsigned, QString>> found; // substitute, characters
             hb_codepoint_t glyph = HB_SET_VALUE_INVALID;
             while (hb_set_next(input, &glyph)) {
                 const auto source = sources.find(glyph);
@@ -193,9 +203,9 @@ void addSubstituted(QByteArrayView gsub, hb_face_t* cmapFace, const std::vector<
                         hb_set_del(unmapped, alternates[i]);
                     }
             }
-            for (const auto& [substitute, c] : found) {
-                text.emplace(substitute, c);
-                sources.emplace(substitute, c);
+            for (const auto& [substitute, shows] : found) {
+                text.emplace(substitute, shows);
+                sources.emplace(substitute, shows);
             }
         }
     }
@@ -205,26 +215,33 @@ void addSubstituted(QByteArrayView gsub, hb_face_t* cmapFace, const std::vector<
     hb_set_destroy(unmapped);
 }
 
-// The glyph → text map as a ToUnicode CMap.
-QByteArray toUnicode(const std::map<unsigned, unsigned>& text)
+// The glyph → text map as a ToUnicode CMap; a glyph that shows no characters has no entry.
+QByteArray toUnicode(const std::map<unsigned, QString>& text)
 {
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    // A text of at most 512 bytes, ending where a character does.
+    constexpr qsizetype longest = 256;
     auto it = text.begin();
     while (it != text.end()) {
         QByteArray block;
         int n = 0;
-        for (; it != text.end() && n < 100; ++it, ++n) {
+        for (; it != text.end() && n < 100; ++it) {
+            QStringView shows = it->second;
+            if (shows.size() > longest)
+                shows = shows.first(shows[longest - 1].isHighSurrogate() ? longest - 1 : longest);
+            if (shows.isEmpty())
+                continue;
             block += '<' + hex4(it->first) + "> <";
-            const unsigned c = it->second;
-            if (c > 0xFFFF)
-                block += hex4(0xD800 + ((c - 0x10000) >> 10)) + hex4(0xDC00 + (c & 0x3FF));
-            else
-                block += hex4(c);
+            for (const QChar c : shows)
+                block += hex4(c.unicode());
             block += ">\n";
+            ++n;
         }
+        if (n == 0)
+            break;
         cmap += QByteArray::number(n) + " beginbfchar\n" + block + "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
@@ -419,14 +436,14 @@ QString unreadableText(const EmbeddedFont& font)
     bool shows = font.missing;
     bool glyphs = false;
     bool measured = false;
-    for (size_t g = 0; g < font.drawn.size() && g < font.used.size(); ++g) {
-        const char32_t c = font.drawn[g];
-        if (c == 0 || font.used[g] < 0 || !spacing(c))
+    for (size_t g = 1; g < font.drawn.size() && g < font.used.size(); ++g) {
+        if (!font.drawn[g] || font.used[g] < 0)
             continue;
-        // .notdef shows the characters the face does not have.
-        if (g == 0)
+        const QStringView text = *font.drawn[g];
+        if (!anyCharacter(text, spacing))
             continue;
-        const bool ink = !QChar::isSpace(c);
+        const bool ink = anyCharacter(
+            text, [](char32_t c) { return spacing(c) && !QChar::isSpace(c) && !drawnByNoFont(c); });
         shows = shows || ink;
         glyphs = glyphs || ink;
         if (ink && font.widthless.count(quint32(g)))
@@ -469,7 +486,7 @@ QString unwritable(const EmbeddedFont& font, const QString& damaged)
 
 } // namespace
 
-double EmbeddedFont::firstUse(quint32 glyph, char32_t c)
+double EmbeddedFont::firstUse(quint32 glyph)
 {
     // Glyph ids are written in two bytes.
     if (glyph > 0xFFFF)
@@ -477,12 +494,10 @@ double EmbeddedFont::firstUse(quint32 glyph, char32_t c)
     const size_t known = advances.size();
     if (glyph >= used.size()) {
         used.resize(size_t(glyph) + 1, -1);
-        drawn.resize(used.size(), 0);
+        drawn.resize(used.size());
         if (captures)
             captured.resize(used.size());
     }
-    if (c != 0)
-        draws(glyph, c);
     double& w = used[glyph];
     w = glyph < known ? advances[glyph] : 0;
     // Nothing more is asked of a face whose file is no longer the face.
@@ -515,6 +530,18 @@ double EmbeddedFont::firstUse(quint32 glyph, char32_t c)
     return w;
 }
 
+void EmbeddedFont::draws(quint32 glyph, QStringView text)
+{
+    if (glyph == 0) {
+        missing = missing || anyCharacter(text, [](char32_t c) {
+                      return !QChar::isSpace(c) && !drawnByNoFont(c);
+                  });
+        return;
+    }
+    if (glyph < drawn.size() && !drawn[glyph])
+        drawn[glyph] = text.toString();
+}
+
 void EmbeddedFont::drawsText(const QRawFont& face, QStringView text,
                              std::span<const quint32> glyphs)
 {
@@ -522,22 +549,23 @@ void EmbeddedFont::drawsText(const QRawFont& face, QStringView text,
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool pair =
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const QStringView shows = text.sliced(i, pair ? 2 : 1);
         const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if (pair)
+            ++i;
         auto it = nominal.constFind(c);
         if (it == nominal.constEnd()) {
             quint32 glyph = 0;
             int count = 1;
-            if (!face.glyphIndexesForChars(text.data() + i, pair ? 2 : 1, &glyph, &count) ||
+            if (!face.glyphIndexesForChars(shows.data(), int(shows.size()), &glyph, &count) ||
                 count != 1)
                 glyph = 0;
             it = nominal.insert(c, glyph);
         }
         if (*it != 0 && *it < used.size() && used[*it] >= 0)
-            draws(*it, c);
-        else if (*it == 0 && notdef && !QChar::isSpace(c))
-            missing = true;
-        if (pair)
-            ++i;
+            draws(*it, shows);
+        else if (*it == 0 && notdef)
+            draws(0, shows);
     }
 }
 
@@ -545,14 +573,31 @@ Fonts::Fonts(Writer& writer) : m_writer(writer) {}
 
 Fonts::~Fonts() = default;
 
+namespace {
+
+// What tells the faces of a document apart.
+QString faceKey(const QRawFont& raw)
+{
+    return raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
+           QString::number(raw.weight()) + QLatin1Char('\n') + QString::number(int(raw.style()));
+}
+
+} // namespace
+
+const EmbeddedFont* Fonts::find(const QRawFont& raw) const
+{
+    for (const auto& [known, font] : m_recent)
+        if (known == raw)
+            return font;
+    return m_byName.value(faceKey(raw));
+}
+
 EmbeddedFont& Fonts::font(const QRawFont& raw, std::span<const quint32> first)
 {
     for (auto& [known, font] : m_recent)
         if (known == raw)
             return *font;
-    const QString key = raw.familyName() + QLatin1Char('\n') + raw.styleName() + QLatin1Char('\n') +
-                        QString::number(raw.weight()) + QLatin1Char('\n') +
-                        QString::number(int(raw.style()));
+    const QString key = faceKey(raw);
     EmbeddedFont* font = m_byName.value(key);
     if (!font) {
         auto made = std::make_unique<EmbeddedFont>();
@@ -580,7 +625,7 @@ EmbeddedFont& Fonts::font(const QRawFont& raw, std::span<const quint32> first)
             } else {
                 measureTables(*font);
             }
-            font->drawn.assign(font->used.size(), 0);
+            font->drawn.assign(font->used.size(), std::nullopt);
         }
         m_fonts.push_back(std::move(made));
         m_byName.insert(key, font);
@@ -624,17 +669,18 @@ void Fonts::write(EmbeddedFont& font)
 
     // The text of each glyph: the character it was drawn for, else what the face's
     // character map or substitutions say it shows.
-    std::map<unsigned, unsigned> drawn;
+    std::map<unsigned, QString> drawn;
     for (size_t g = 0; g < font.drawn.size() && g < font.used.size(); ++g)
-        if (font.drawn[g] != 0 && font.used[g] >= 0)
-            drawn.emplace(unsigned(g), unsigned(font.drawn[g]));
+        if (font.drawn[g] && font.used[g] >= 0)
+            drawn.emplace(unsigned(g), *font.drawn[g]);
     hb_face_t* face = faceOf(font);
-    std::map<unsigned, unsigned> text = drawn;
+    std::map<unsigned, QString> text = drawn;
     if (font.characters.empty())
-        text.merge(glyphCharacters(face, font.used));
+        for (const auto& [glyph, c] : glyphCharacters(face, font.used))
+            text.emplace(glyph, character(c));
     for (const auto& [glyph, c] : font.characters)
         if (glyph < font.used.size() && font.used[glyph] >= 0)
-            text.emplace(glyph, c);
+            text.emplace(glyph, character(c));
     addSubstituted(font.tables.value("GSUB"), face, font.used, drawn, text);
     // The program is checked before it goes in, the face's own glyphs and the subset's
     // (the subsetter may write a glyph it cannot read as an empty one): one that cannot

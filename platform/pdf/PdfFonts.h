@@ -3,12 +3,15 @@
 #include "platform/pdf/PdfFontProgram.h"
 
 #include <QByteArray>
+#include <QChar>
 #include <QHash>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QString>
 #include <QStringView>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <vector>
@@ -16,6 +19,40 @@
 namespace pdf {
 
 class Writer;
+
+// Whether no font draws the character: a control character, a noncharacter, a code point
+// not assigned, a surrogate on its own. Such characters are left out of the page.
+inline bool drawnByNoFont(char32_t c)
+{
+    if (c >= 0x20 && c < 0x7F)
+        return false;
+    if (c < 0xA0)
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_NotAssigned:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Calls f with each character of the text, a surrogate pair as one character, until f
+// returns true; whether it did.
+template <typename F> bool anyCharacter(QStringView text, F f)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (f(c))
+            return true;
+    }
+    return false;
+}
 
 // One font of the document, embedded at the end as a Type0 font over a CID font
 // (Identity-H, glyph ids as character codes) with the glyphs it used.
@@ -69,11 +106,13 @@ struct EmbeddedFont
     // widths need no shifts; by glyph id, -1 for a glyph not used.
     std::vector<double> used;
     std::vector<double> advances; // of every glyph, from the hmtx table or as Qt measures it
-    // The character each glyph was drawn for, by glyph id, 0 for none: the first, where
-    // one glyph stands for several. The text of the PDF reads back from these.
-    std::vector<char32_t> drawn;
-    // The characters drawn in shaped text, each with the glyph Qt's character map gives
-    // it in this face.
+    // The characters each glyph was drawn for, by glyph id, from the clusters of the
+    // shaping: all of a cluster's for its first glyph, none for the others; unset for a
+    // glyph whose text is not known yet. The first text a glyph is drawn for stays, and
+    // the text of the PDF reads back from these.
+    std::vector<std::optional<QString>> drawn;
+    // The characters drawn in shaped text whose clusters are not known, each with the
+    // glyph Qt's character map gives it in this face.
     QHash<char32_t, quint32> nominal;
     // Glyphs Qt draws without a width that the face's tables give one: Qt could not read
     // them.
@@ -94,29 +133,27 @@ struct EmbeddedFont
     QRawFont capturing; // Qt's face at kDrawnUnits, while capturing
     std::vector<DrawnGlyph> captured;
 
-    // The glyph's width in thousandths of an em; marks it used, and the first time
-    // records the character it shows when that is given. Text is mostly glyphs drawn
-    // before, which is all this looks at.
-    double use(quint32 glyph, const QChar* shows = nullptr)
+    // The glyph's width in thousandths of an em; marks it used. Text is mostly glyphs
+    // drawn before, which is all this looks at.
+    double use(quint32 glyph)
     {
         if (glyph < used.size() && used[glyph] >= 0)
             return used[glyph];
-        return firstUse(glyph, shows && !shows->isSurrogate() ? shows->unicode() : 0);
+        return firstUse(glyph);
     }
-    // Records that the glyph shows the character, the first one it is drawn for.
-    void draws(quint32 glyph, char32_t c)
-    {
-        if (glyph < drawn.size() && drawn[glyph] == 0)
-            drawn[glyph] = c;
-        if (glyph == 0 && !QChar::isSpace(c))
-            missing = true;
-    }
-    // Records the characters of shaped text for the glyphs of this face that show them;
-    // glyphs are those the text was drawn with in this face.
+    // Whether the text the glyph shows is known.
+    bool told(quint32 glyph) const { return glyph < drawn.size() && drawn[glyph].has_value(); }
+    // Records that a used glyph shows the characters (none: it is a later glyph of its
+    // cluster), the first text it is drawn for. .notdef shows nothing: drawn for
+    // characters that need ink, it tells that the face does not have them.
+    void draws(quint32 glyph, QStringView text);
+    // Records the characters of shaped text for the glyphs of this face that show them,
+    // where the text's clusters are not known; glyphs are those the text was drawn with
+    // in this face.
     void drawsText(const QRawFont& face, QStringView text, std::span<const quint32> glyphs);
 
 private:
-    double firstUse(quint32 glyph, char32_t c);
+    double firstUse(quint32 glyph);
 };
 
 // The fonts of one document.
@@ -129,6 +166,8 @@ public:
     // The embedded font the raw font's glyphs are written with; first is what the face's
     // first text draws, to tell whether its bytes draw as Qt does.
     EmbeddedFont& font(const QRawFont& raw, std::span<const quint32> first = {});
+    // The embedded font of the raw font when its text has been drawn; none otherwise.
+    const EmbeddedFont* find(const QRawFont& raw) const;
     // The fonts for the resource dictionary: "/F1 5 0 R …".
     QByteArray resources() const;
     // Writes every font with its subset, widths and character map.

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 // The engine's text: runs of shaped glyphs as text objects, and text items QPainter
 // hands over shaped again into such runs.
@@ -68,6 +69,10 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     line.setLineWidth(unbounded);
     layout.endLayout();
     QList<QGlyphRun> runs = line.glyphRuns();
+    // What the glyphs show comes from where the layout put them, before spaces widen.
+    LineTexts shows;
+    if (const Clusters needed = clustersNeeded(runs, text); needed != Clusters::None)
+        shows = glyphTexts(line, text, runs, needed);
     // A justified item is wider than its text: its spaces share the difference, as the
     // document's layout widened them (its first and last spaces too, which a layout of
     // the item alone would leave as they are).
@@ -76,7 +81,7 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
         widenSpaces(runs, extra);
     applyClip(m_clipEnabled ? m_clip : Clip());
     setFill(m_pen.color());
-    writeRuns(p - QPointF(0, line.ascent()), runs, text, m_matrix);
+    writeShaped(p - QPointF(0, line.ascent()), runs, text, m_matrix, shows);
 }
 
 void Engine::widenSpaces(QList<QGlyphRun>& runs, qreal extra)
@@ -120,10 +125,11 @@ bool Engine::textState(const QColor& colour, const QRectF* clip)
 }
 
 void Engine::drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
-                           const QColor& colour, const QTransform& transform, const QRectF* clip)
+                           const QColor& colour, const QTransform& transform, const QRectF* clip,
+                           const QTextLine* line)
 {
     if (textState(colour, clip))
-        writeRuns(origin, runs, text, transform);
+        writeRuns(origin, runs, text, transform, line);
 }
 
 void Engine::drawGlyphs(const QPointF& origin, const QRawFont& font,
@@ -131,29 +137,215 @@ void Engine::drawGlyphs(const QPointF& origin, const QRawFont& font,
                         QStringView text, const QColor& colour, const QTransform& transform,
                         const QRectF* clip)
 {
-    if (textState(colour, clip))
-        writeRun(origin, font, glyphs, positions, transform,
-                 text.size() == qsizetype(glyphs.size()) ? text.data() : nullptr);
+    if (!textState(colour, clip))
+        return;
+    RunText shows;
+    if (text.size() == qsizetype(glyphs.size())) {
+        shows.text = text;
+        shows.oneEach = true;
+    }
+    writeRun(origin, font, glyphs, positions, transform, shows);
+}
+
+Engine::LineTexts Engine::glyphTexts(const QTextLine& line, QStringView text,
+                                     const QList<QGlyphRun>& runs, Clusters needed)
+{
+    if (text.isEmpty() || !line.isValid() || line.textStart() != 0 ||
+        line.textLength() != text.size())
+        return {};
+    // Qt finds a character's glyphs in time that grows with the line: a long line has only
+    // those of its characters no font draws looked up, as many as a line of a quarter of a
+    // million characters would take, and at least 32.
+    constexpr qsizetype kWholeLine = 512;
+    const qsizetype strayCharacters = std::max<qsizetype>(32, (qsizetype(1) << 18) / text.size());
+    LineTexts texts;
+    const bool every = needed == Clusters::All && text.size() <= kWholeLine;
+    texts.known = every;
+    std::vector<std::vector<GlyphText>>& out = texts.runs;
+    out.resize(size_t(runs.size()));
+    // Where each glyph stands in the runs, to find it again among the glyphs Qt gives a
+    // character: by glyph and position, in 64ths of a pixel.
+    struct Place
+    {
+        quint32 glyph;
+        qint64 x;
+        qint64 y;
+        bool operator==(const Place&) const = default;
+    };
+    struct PlaceHash
+    {
+        size_t operator()(const Place& p) const noexcept
+        {
+            return qHashMulti(0, p.glyph, p.x, p.y);
+        }
+    };
+    const auto placeOf = [](quint32 glyph, const QPointF& at) {
+        const auto units = [](qreal v) {
+            return std::abs(v) < 1e15 ? qint64(std::llround(v * 64)) : qint64(0);
+        };
+        return Place{glyph, units(at.x()), units(at.y())};
+    };
+    std::unordered_multimap<Place, std::pair<qsizetype, qsizetype>, PlaceHash> places;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QList<quint32> glyphs = runs[r].glyphIndexes();
+        const QList<QPointF> positions = runs[r].positions();
+        out[size_t(r)].resize(size_t(glyphs.size()));
+        for (qsizetype k = 0; k < glyphs.size() && k < positions.size(); ++k)
+            places.emplace(placeOf(glyphs[k], positions[k]), std::pair(r, k));
+    }
+    const auto find = [&](const QGlyphRun& run, quint32 glyph,
+                          const QPointF& at) -> std::pair<qsizetype, qsizetype> {
+        const auto [first, last] = places.equal_range(placeOf(glyph, at));
+        for (auto it = first; it != last; ++it)
+            if (runs[it->second.first].rawFont() == run.rawFont())
+                return it->second;
+        return {-1, -1};
+    };
+    // Each character with the glyphs Qt gives it: the first glyph of its cluster, and for
+    // a cluster's last character all of them. Characters with the same first glyph make
+    // one cluster.
+    struct Cluster
+    {
+        qsizetype from = 0;
+        qsizetype length = 0;
+    };
+    std::vector<Cluster> clusters;
+    std::pair<qsizetype, qsizetype> start(-1, -1); // the first glyph of the last cluster
+    qsizetype strays = 0;
+    for (qsizetype i = 0, length = 1; i < text.size(); i += length) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        length = pair ? 2 : 1;
+        if (!every) {
+            if (!drawnByNoFont(pair ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                                    : char32_t(text[i].unicode())))
+                continue;
+            if (++strays > strayCharacters)
+                break;
+        }
+        const QList<QGlyphRun> its = line.glyphRuns(int(i), int(length));
+        bool first = true;
+        for (const QGlyphRun& run : its) {
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype k = 0; k < glyphs.size() && k < positions.size(); ++k) {
+                const auto found = find(run, glyphs[k], positions[k]);
+                if (found.first < 0)
+                    continue;
+                if (first) {
+                    first = false;
+                    if (found == start && !clusters.empty()) {
+                        clusters.back().length = i + length - clusters.back().from;
+                    } else {
+                        clusters.push_back({i, length});
+                        start = found;
+                    }
+                }
+                GlyphText& shows = out[size_t(found.first)][size_t(found.second)];
+                // A glyph keeps the cluster it was first found in.
+                if (shows.length == 0 || found == start) {
+                    shows.from = qsizetype(clusters.size() - 1); // the cluster, for now
+                    shows.length = 1;
+                    shows.carries = found == start;
+                }
+            }
+        }
+    }
+    for (std::vector<GlyphText>& run : out)
+        for (GlyphText& shows : run)
+            if (shows.length != 0) {
+                const Cluster& c = clusters[size_t(shows.from)];
+                shows.from = c.from;
+                shows.length = c.length;
+            }
+    return texts;
+}
+
+Engine::Clusters Engine::clustersNeeded(const QList<QGlyphRun>& runs, QStringView text) const
+{
+    const bool strays = anyCharacter(text, drawnByNoFont);
+    for (const QGlyphRun& run : runs) {
+        const QList<quint32> glyphs = run.glyphIndexes();
+        if (glyphs.isEmpty())
+            continue;
+        // A face not drawn yet is not made here: it may draw nothing.
+        const EmbeddedFont* font = m_fonts->find(run.rawFont());
+        if (!font)
+            return Clusters::All;
+        for (const quint32 g : glyphs) {
+            if (font->told(g) || (g == 0 && font->missing))
+                continue;
+            // .notdef among characters no font draws may be theirs: the character map
+            // tells the others.
+            if (g != 0 || !strays)
+                return Clusters::All;
+        }
+    }
+    return strays ? Clusters::Strays : Clusters::None;
 }
 
 void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
-                       const QTransform& transform)
+                       const QTransform& transform, const QTextLine* line)
 {
-    for (const QGlyphRun& run : runs) {
+    LineTexts shows;
+    if (const Clusters needed = line ? clustersNeeded(runs, text) : Clusters::None;
+        needed != Clusters::None)
+        shows = glyphTexts(*line, text, runs, needed);
+    writeShaped(origin, runs, text, transform, shows);
+}
+
+void Engine::writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
+                         const QTransform& transform, const LineTexts& shows)
+{
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        const QGlyphRun& run = runs[r];
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        if (EmbeddedFont* font = writeRun(origin, run.rawFont(), glyphs, positions, transform))
+        RunText runText;
+        if (size_t(r) < shows.runs.size())
+            runText = {text, shows.runs[size_t(r)]};
+        EmbeddedFont* font = writeRun(origin, run.rawFont(), glyphs, positions, transform, runText);
+        // Glyphs whose clusters are not known show what the face's character map says.
+        if (font && !shows.known)
             font->drawsText(run.rawFont(), text, glyphs);
     }
 }
 
 EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
                                std::span<const quint32> glyphs, std::span<const QPointF> positions,
-                               const QTransform& transform, const QChar* chars)
+                               const QTransform& transform, const RunText& shows)
 {
     const double size = raw.pixelSize();
     if (glyphs.empty() || positions.size() < glyphs.size())
         return nullptr;
+    const bool oneEach = shows.oneEach && shows.text.size() >= qsizetype(glyphs.size());
+    const bool clustered = !oneEach && shows.clusters.size() >= glyphs.size();
+    // The glyph at i shows only characters no font draws.
+    const auto leftOut = [&](size_t i) {
+        if (oneEach) {
+            const QChar c = shows.text[qsizetype(i)];
+            return !c.isSurrogate() && drawnByNoFont(c.unicode());
+        }
+        const GlyphText& t = shows.clusters[i];
+        return t.length > 0 && !anyCharacter(shows.text.sliced(t.from, t.length),
+                                             [](char32_t c) { return !drawnByNoFont(c); });
+    };
+    if ((oneEach || clustered) && anyCharacter(shows.text, drawnByNoFont)) {
+        std::vector<quint32> keptGlyphs;
+        std::vector<QPointF> keptPositions;
+        std::vector<GlyphText> keptTexts;
+        for (size_t i = 0; i < glyphs.size(); ++i) {
+            if (leftOut(i))
+                continue;
+            keptGlyphs.push_back(glyphs[i]);
+            keptPositions.push_back(positions[i]);
+            keptTexts.push_back(oneEach ? GlyphText{qsizetype(i), 1, true} : shows.clusters[i]);
+        }
+        if (keptGlyphs.size() < glyphs.size())
+            return keptGlyphs.empty() ? nullptr
+                                      : writeRun(origin, raw, keptGlyphs, keptPositions, transform,
+                                                 {shows.text, keptTexts});
+    }
     if (!(size > 0)) {
         // Qt had no font at all to draw with, and drew boxes.
         m_fonts->fail(QStringLiteral("No installed font can draw text, so the text cannot be "
@@ -222,7 +414,18 @@ EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
             inHex = true;
         }
         appendGlyph(m_content, glyphs[i]);
-        penX += font.use(glyphs[i], chars ? chars + i : nullptr) * perUnit;
+        penX += font.use(glyphs[i]) * perUnit;
+        if (oneEach) {
+            // Half of a character tells nothing.
+            const QStringView c = shows.text.sliced(qsizetype(i), 1);
+            if (!font.told(glyphs[i]) && !c.front().isSurrogate())
+                font.draws(glyphs[i], c);
+        } else if (clustered) {
+            const GlyphText& t = shows.clusters[i];
+            if (t.length > 0 && !font.told(glyphs[i]))
+                font.draws(glyphs[i],
+                           t.carries ? shows.text.sliced(t.from, t.length) : QStringView());
+        }
     }
     m_content += inHex ? ">] TJ\nET\n" : "] TJ\nET\n";
     return &font;

@@ -122,7 +122,7 @@ class TestDialogInput : public QObject
     std::optional<Accessible> waitForWindow(const QString& title)
     {
         std::optional<Accessible> w;
-        waitUntil([&] { return (w = m_session.windowObject(title)).has_value(); });
+        m_session.waitUntil([&] { return (w = m_session.windowObject(title)).has_value(); });
         return w;
     }
 
@@ -142,7 +142,7 @@ class TestDialogInput : public QObject
     void typeInto(const QString& label, const QString& text)
     {
         QRect box;
-        QVERIFY2(waitUntil([&] { return (box = m_session.boxBeside(label)).isValid(); }),
+        QVERIFY2(m_session.waitUntil([&] { return (box = m_session.boxBeside(label)).isValid(); }),
                  qPrintable(QStringLiteral("no box beside \"%1\"").arg(label)));
         m_session.x().click(box.center());
         m_session.x().key(QStringLiteral("ctrl+a"));
@@ -156,12 +156,24 @@ class TestDialogInput : public QObject
     bool tabTo(const QString& name, const QString& tab)
     {
         QList<Accessible> chain;
-        if (!waitUntil([&] { return !(chain = m_session.findNamed(name)).isEmpty(); }))
+        if (!m_session.waitUntil([&] { return !(chain = m_session.findNamed(name)).isEmpty(); }))
             return false;
         const Accessible target = chain.last();
         A11yTree& tree = m_session.tree();
         for (int i = 0; i < MostTabs; ++i) {
-            if (waitUntil([&] { return tree.focused(target); }, 300))
+            // Asked twice, a moment apart, each answer awaited however busy the program
+            // is: a slow program is not pressed past the control.
+            bool on = false;
+            for (int look = 0; look < 2 && !on; ++look) {
+                if (look > 0)
+                    QTest::qWait(300);
+                if (!m_session.waitUntil([&] {
+                        on = tree.focused(target);
+                        return true;
+                    }))
+                    return false;
+            }
+            if (on)
                 return true;
             m_session.x().key(tab);
         }
@@ -173,7 +185,7 @@ class TestDialogInput : public QObject
     {
         m_session.x().doubleClick(at);
         std::optional<TopWindow> dialog;
-        if (!waitUntil([&] {
+        if (!m_session.waitUntil([&] {
                 return (dialog = m_session.titled(QStringLiteral("Field Properties"))).has_value();
             }))
             return std::nullopt;
@@ -183,24 +195,32 @@ class TestDialogInput : public QObject
 
     bool waitClosed(const QString& title)
     {
-        return waitUntil([&] { return !m_session.titled(title).has_value(); });
+        return m_session.waitUntil([&] { return !m_session.titled(title).has_value(); });
     }
 
     // The middle of the fixture's field "Amount" (75 to 115 mm, 22 to 28 mm from the
     // band's top-left corner), on the screen.
     QPoint amountField()
     {
-        const QRect canvas = m_session.canvas(QStringLiteral("MAIN Body"));
-        if (!canvas.isValid())
+        QRect canvas;
+        if (!m_session.waitUntil(
+                [&] { return (canvas = m_session.canvas(QStringLiteral("MAIN Body"))).isValid(); }))
             return {};
         // 3.78 pixels to the millimetre on the virtual screen's 96 dots to the inch.
         return canvas.topLeft() + QPoint(int(95 * 3.78), int(25 * 3.78));
     }
 
-    // The caption of the report's window: its name and file, with "*" when changed.
-    QString reportCaption()
+    // The caption of the report's window (its name and file, with "*" when changed),
+    // once it is `expected`; what it is when it does not become so.
+    QString reportCaption(const QString& expected)
     {
-        return m_session.nameMatching([](const QString& n) { return n.startsWith(u"Sales ("); });
+        QString caption;
+        m_session.waitUntil([&] {
+            caption =
+                m_session.nameMatching([](const QString& n) { return n.startsWith(u"Sales ("); });
+            return caption == expected;
+        });
+        return caption;
     }
 
     // Renames the field "Amount" to "Renamed" by Enter in the name box of its
@@ -260,26 +280,29 @@ private Q_SLOTS:
             return box.isEmpty() ? QString() : lines(tree.text(box.last()));
         };
         QString query;
-        QVERIFY2(waitUntil(
+        QVERIFY2(m_session.waitUntil(
                      [&] { return (query = queryShown()) == u"SELECT name,city\nFROM customers"; }),
                  qPrintable(QStringLiteral("the builder opened on \"%1\"").arg(query)));
 
         QVERIFY(m_session.clickWidget(QStringLiteral("Cities"), builder));
         const bool composed =
-            waitUntil([&] { return (query = queryShown()) == u"SELECT *\nFROM Cities"; });
+            m_session.waitUntil([&] { return (query = queryShown()) == u"SELECT *\nFROM Cities"; });
         m_session.moment(QStringLiteral("clicked"));
         QVERIFY2(composed,
                  qPrintable(QStringLiteral("a click on Cities composed \"%1\"").arg(query)));
-        const QList<Accessible> ok =
-            findIn(*builder, QStringLiteral("OK"), QStringLiteral("push button"));
-        QVERIFY2(!ok.isEmpty() && tree.enabled(ok.last()), "OK stayed disabled");
+        QVERIFY2(m_session.waitUntil([&] {
+            const QList<Accessible> ok =
+                findIn(*builder, QStringLiteral("OK"), QStringLiteral("push button"));
+            return !ok.isEmpty() && tree.enabled(ok.last());
+        }),
+                 "OK stayed disabled");
 
         // OK tests the statement and hands it to the group's query.
         QVERIFY(m_session.clickWidget(QStringLiteral("OK"), builder));
-        QVERIFY2(
-            waitUntil([&] { return !m_session.windowObject(QStringLiteral("Query Builder")); }),
-            "OK did not close the Query Builder");
-        const bool taken = waitUntil([&] {
+        QVERIFY2(m_session.waitUntil(
+                     [&] { return !m_session.windowObject(QStringLiteral("Query Builder")); }),
+                 "OK did not close the Query Builder");
+        const bool taken = m_session.waitUntil([&] {
             return !tree.find(*group,
                               [&](const Accessible& a) {
                                   return tree.roleName(a) == u"text" &&
@@ -299,6 +322,7 @@ private Q_SLOTS:
     {
         openFixture(QStringLiteral("sales.vor"));
         const QPoint at = amountField();
+        QVERIFY2(!at.isNull(), "the MAIN Body band is not shown");
         QVERIFY(openFieldProperties(at));
         typeInto(QStringLiteral("Left:"), QStringLiteral("20"));
         QVERIFY2(tabTo(QStringLiteral("Cancel"), QStringLiteral("shift+Tab")),
@@ -307,7 +331,8 @@ private Q_SLOTS:
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(waitClosed(QStringLiteral("Field Properties")),
                  "Enter on Cancel did not close Field Properties");
-        QCOMPARE(reportCaption(), QStringLiteral("Sales (sales.vor)"));
+        QCOMPARE(reportCaption(QStringLiteral("Sales (sales.vor)")),
+                 QStringLiteral("Sales (sales.vor)"));
 
         const QByteArray saved = renameAndSave(at, QStringLiteral("sales.vor"));
         QVERIFY2(saved.startsWith("<?xml"), saved.constData());
@@ -320,13 +345,15 @@ private Q_SLOTS:
     {
         openFixture(QStringLiteral("sales.vor"));
         const QPoint at = amountField();
+        QVERIFY2(!at.isNull(), "the MAIN Body band is not shown");
         QVERIFY(openFieldProperties(at));
         typeInto(QStringLiteral("Left:"), QStringLiteral("20"));
         m_session.moment(QStringLiteral("typed"));
         m_session.x().key(QStringLiteral("Escape"));
         QVERIFY2(waitClosed(QStringLiteral("Field Properties")),
                  "Escape did not close Field Properties");
-        QCOMPARE(reportCaption(), QStringLiteral("Sales (sales.vor)"));
+        QCOMPARE(reportCaption(QStringLiteral("Sales (sales.vor)")),
+                 QStringLiteral("Sales (sales.vor)"));
 
         const QByteArray saved = renameAndSave(at, QStringLiteral("sales.vor"));
         QVERIFY2(saved.startsWith("<?xml"), saved.constData());
@@ -342,10 +369,9 @@ private Q_SLOTS:
         m_session.x().key(QStringLiteral("alt+f"));
         m_session.x().key(QStringLiteral("n"));
         std::optional<TopWindow> dialog;
-        QVERIFY2(waitUntil([&] {
-                     return (dialog = m_session.titled(QStringLiteral("New Report Properties")))
-                         .has_value();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return (dialog = m_session.titled(QStringLiteral("New Report Properties"))).has_value();
+        }),
                  "File > New opened no New Report Properties");
         m_session.x().focus(*dialog);
         typeInto(QStringLiteral("Connection :"), QStringLiteral("keys"));
@@ -354,12 +380,10 @@ private Q_SLOTS:
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(waitClosed(QStringLiteral("New Report Properties")),
                  "Enter in the name box did not close New Report Properties");
-        QVERIFY2(waitUntil([&] {
-                     return !m_session
-                                 .findNamed(
-                                     [](const QString& n) { return n.startsWith(u"Fresh ("); })
-                                 .isEmpty();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.findNamed([](const QString& n) { return n.startsWith(u"Fresh ("); })
+                        .isEmpty();
+        }),
                  "no window for the new report \"Fresh\"");
         m_session.moment(QStringLiteral("new-report"));
     }

@@ -146,6 +146,23 @@ inline QStringList pdfPageContents(const QString& pdf)
     return pages;
 }
 
+// The glyphs the text objects of a PDF's pages draw, by glyph id: two bytes each in the
+// hexadecimal strings of TJ arrays, as our writer puts them.
+inline QList<uint> pdfGlyphs(const QString& pdf)
+{
+    QList<uint> glyphs;
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]*)>"));
+    for (const QString& page : pdfPageContents(pdf))
+        for (const QString& line : page.split(QLatin1Char('\n')))
+            if (line.endsWith(QLatin1String("TJ")))
+                for (const QRegularExpressionMatch& m : hex.globalMatch(line)) {
+                    const QString digits = m.captured(1);
+                    for (qsizetype i = 0; i + 4 <= digits.size(); i += 4)
+                        glyphs.append(digits.mid(i, 4).toUInt(nullptr, 16));
+                }
+    return glyphs;
+}
+
 // A page of a PDF as pixels, through pdftoppm; a null image when it cannot be made.
 inline QImage pdfPageImage(const QString& pdf, int page, int dpi)
 {

@@ -122,6 +122,8 @@ private Q_SLOTS:
     void initTestCase();
     void textReadsBack_data();
     void textReadsBack();
+    void charactersNoFontDrawsAreLeftOut_data();
+    void charactersNoFontDrawsAreLeftOut();
     void pagesHaveTheirLayouts_data();
     void pagesHaveTheirLayouts();
     void pageLooksLikeTheRaster_data();
@@ -156,8 +158,10 @@ void TestPdf::textReadsBack_data()
     QTest::addColumn<bool>("shaped"); // through the engine's glyph runs, else QPainter
     QTest::addColumn<int>("fonts");
 
+    // A glyph drawn for several characters reads back as all of them; the glyphs drawn
+    // for one character, as it once.
     const QString latin = QStringLiteral("office affluent fjord");
-    const QString latinRead = QStringLiteral("o\uFB03ce a\uFB04uent fjord");
+    const QString severalGlyphs = QStringLiteral("e\u0301\u0302 \u06C0");
     const QString turkish = QStringLiteral("İstanbul ığdır Şişli ÇÖĞÜ");
     const QString hebrew = QStringLiteral("שלום עולם");
     // The monospaced face has no Georgian: it comes from the proportional one.
@@ -165,7 +169,9 @@ void TestPdf::textReadsBack_data()
     for (const bool shaped : {true, false}) {
         const char* how = shaped ? "glyph runs" : "painter";
         QTest::addRow("latin ligatures, %s", how)
-            << QStringLiteral("DejaVu Sans") << latin << latinRead << shaped << 1;
+            << QStringLiteral("DejaVu Sans") << latin << latin << shaped << 1;
+        QTest::addRow("several glyphs for one character, %s", how)
+            << QStringLiteral("DejaVu Sans") << severalGlyphs << severalGlyphs << shaped << 1;
         QTest::addRow("turkish, %s", how)
             << QStringLiteral("DejaVu Serif") << turkish << turkish << shaped << 1;
         QTest::addRow("right to left, %s", how)
@@ -191,8 +197,9 @@ void TestPdf::textReadsBack()
         if (shaped) {
             ShapedLine line(text, font, &doc.device);
             auto* engine = static_cast<pdf::Engine*>(p.paintEngine());
-            engine->drawGlyphRuns(QPointF(300, 300), line.layout.lineAt(0).glyphRuns(), text,
-                                  Qt::black, QTransform(), nullptr);
+            const QTextLine shapedAs = line.layout.lineAt(0);
+            engine->drawGlyphRuns(QPointF(300, 300), shapedAs.glyphRuns(), text, Qt::black,
+                                  QTransform(), nullptr, &shapedAs);
         } else {
             p.setFont(font);
             p.drawText(QPointF(300, 400), text);
@@ -201,6 +208,53 @@ void TestPdf::textReadsBack()
     const QString read = squeezed(vortest::pdfText(path));
     QCOMPARE(read, expected);
     QCOMPARE(embeddedFonts(path), fonts);
+}
+
+// Characters no font draws among letters, in a short line and in one long enough that
+// only theirs are looked up among its clusters: no glyph of theirs is written, not even
+// .notdef, the letters read back, and the face's text reads as it was drawn.
+void TestPdf::charactersNoFontDrawsAreLeftOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shaped"); // through the engine's glyph runs, else QPainter
+    const QString stray = QStringLiteral("Tot\u0378al \uFFFE12\u0085 value\uFFFF ");
+    for (const bool shaped : {true, false}) {
+        const char* how = shaped ? "glyph runs" : "painter";
+        QTest::addRow("short line, %s", how) << stray << shaped;
+        QTest::addRow("long line, %s", how) << stray.repeated(30) << shaped;
+    }
+}
+
+void TestPdf::charactersNoFontDrawsAreLeftOut()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, shaped);
+    const QString path = m_dir.filePath(QStringLiteral("stray.pdf"));
+    QString error;
+    {
+        Document doc(path);
+        QPainter p(&doc.device);
+        const QFont font = testFont(QStringLiteral("DejaVu Sans"), 6);
+        if (shaped) {
+            ShapedLine line(text, font, &doc.device);
+            const QTextLine shapedAs = line.layout.lineAt(0);
+            auto* engine = static_cast<pdf::Engine*>(p.paintEngine());
+            engine->drawGlyphRuns(QPointF(100, 300), shapedAs.glyphRuns(), text, Qt::black,
+                                  QTransform(), nullptr, &shapedAs);
+        } else {
+            p.setFont(font);
+            p.drawText(QPointF(100, 300), text);
+        }
+        p.end();
+        error = static_cast<pdf::Engine*>(doc.device.paintEngine())->errorString();
+    }
+    QCOMPARE(error, QString());
+    const QList<uint> glyphs = vortest::pdfGlyphs(path);
+    QVERIFY(!glyphs.isEmpty());
+    QVERIFY(!glyphs.contains(0U));
+    QString letters = text;
+    letters.remove(QRegularExpression(QStringLiteral("[\\s\u0378\uFFFE\uFFFF\u0085]")));
+    QCOMPARE(squeezed(vortest::pdfText(path)).remove(QLatin1Char(' ')), letters);
 }
 
 void TestPdf::pagesHaveTheirLayouts_data()

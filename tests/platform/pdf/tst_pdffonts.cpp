@@ -9,11 +9,14 @@
 #include "tests/support/PdfFile.h"
 
 #include <QDir>
+#include <QFont>
+#include <QGlyphRun>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QtEndian>
 
 using namespace fontfiles;
@@ -171,6 +174,46 @@ QByteArray alteredDejaVu(const QString& how)
         return {};
     }
     return font;
+}
+
+// A report of one page: a field in "Courier New" whose text is the bytes of its Value
+// element or, when script is given, what the section's script sets (a VBScript
+// expression), and a field in "Arial" beside it.
+QByteArray strayReport(const QByteArray& value, const QString& script)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n<REPORT>\r\n"
+                     "<Name>Stray</Name>\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n"
+                     "<Height>30</Height>\r\n";
+    if (!script.isEmpty())
+        out += "<Script>VorS.Fields(\"Stray\").Value = " + script.toHtmlEscaped().toLatin1() +
+               "</Script>\r\n";
+    out += "<OBJECTS>\r\n<OBJECT><ObjectType>0</ObjectType><Name>Stray</Name><Value>" + value +
+           "</Value><X1>10</X1><Y1>5</Y1><X2>150</X2><Y2>11</Y2><FontName>Courier New"
+           "</FontName></OBJECT>\r\n<OBJECT><ObjectType>0</ObjectType><Name>Other</Name>"
+           "<Value>Other text</Value><X1>10</X1><Y1>15</Y1><X2>150</X2><Y2>21</Y2>"
+           "<FontName>Arial</FontName></OBJECT>\r\n</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n"
+           "</REPORT>\r\n";
+    return out;
+}
+
+// A report of one field in the family, holding the text.
+QByteArray oneFieldReport(const QString& family, const QString& text)
+{
+    return "<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n<REPORT>\r\n<Name>One"
+           "</Name>\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>20</Height>\r\n"
+           "<OBJECTS>\r\n<OBJECT><ObjectType>0</ObjectType><Name>Text</Name><Value>" +
+           text.toHtmlEscaped().toLatin1() +
+           "</Value><X1>10</X1><Y1>5</Y1><X2>190</X2><Y2>12"
+           "</Y2><FontName>" +
+           family.toLatin1() +
+           "</FontName><FontSize>14</FontSize>"
+           "</OBJECT>\r\n</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
 }
 
 } // namespace
@@ -421,6 +464,170 @@ private Q_SLOTS:
                                     .arg(b.xMin)
                                     .arg(b.xMax)));
         }
+    }
+
+    // A field holding characters no font draws (controls, a C1 byte of the report file,
+    // a code point not assigned, noncharacters), alone or among letters, in a face used
+    // for nothing else: the PDF is written, they are left out of its page as the screen
+    // leaves them, and the rest reads back. The page is the one a space in their place
+    // gives (the monospaced face draws them a space wide). A face that cannot draw the
+    // letters among them is still an error.
+    void charactersNoFontDraws_data()
+    {
+        QTest::addColumn<QByteArray>("value");  // the field's Value element
+        QTest::addColumn<QString>("script");    // else the text a script gives it
+        QTest::addColumn<QByteArray>("spaced"); // the Value of the same page without them
+        QTest::addColumn<QString>("error");     // why the print fails; empty when it does not
+        const struct
+        {
+            const char* name;
+            const char* script; // ChrW's argument
+        } scripted[] = {{"U+0001", "1"},
+                        {"U+001B", "27"},
+                        {"U+0378", "&H378"},
+                        {"U+FFFE", "&HFFFE&"},
+                        {"U+FFFF", "&HFFFF&"}};
+        for (const auto& c : scripted) {
+            const QString chr = QStringLiteral("ChrW(%1)").arg(QLatin1String(c.script));
+            QTest::addRow("%s alone", c.name) << QByteArray() << chr << QByteArray(" ") << "";
+            QTest::addRow("%s among letters", c.name)
+                << QByteArray() << QStringLiteral("\"Tot\" & %1 & \"al 12\"").arg(chr)
+                << QByteArray("Tot al 12") << "";
+        }
+        // Bytes windows-1254 leaves unassigned read as C1 controls.
+        QTest::newRow("C1 byte 0x81 of the file alone")
+            << QByteArray("\x81") << QString() << QByteArray(" ") << "";
+        QTest::newRow("C1 bytes 0x8D, 0x9E of the file among letters")
+            << QByteArray("Tot\x8D"
+                          "al\x9E"
+                          "12")
+            << QString() << QByteArray("Tot al 12") << "";
+        QTest::newRow("U+0001 among letters, a face without glyphs")
+            << QByteArray() << QStringLiteral("\"Tot\" & ChrW(1) & \"al 12\"") << QByteArray()
+            << "it has no glyphs for the characters of its text";
+    }
+
+    void charactersNoFontDraws()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, script);
+        QFETCH(QByteArray, spaced);
+        QFETCH(QString, error);
+        const QString dir = m_dir.filePath(
+            QStringLiteral("stray-") +
+            QString::fromLatin1(QTest::currentDataTag())
+                .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+        QVERIFY(QDir().mkpath(dir));
+        const QString report = QDir(dir).filePath(QStringLiteral("stray.vor"));
+        const QString pdf = QDir(dir).filePath(QStringLiteral("stray.pdf"));
+        QVERIFY(writeFile(report, strayReport(value, script)));
+
+        if (!error.isEmpty()) {
+            // The only face offered has no glyphs at all.
+            QVERIFY(QDir().mkpath(dir + QStringLiteral("/fonts")));
+            const QString file = dir + QStringLiteral("/fonts/DejaVuSans-Altered.ttf");
+            QVERIFY(writeFile(file, alteredDejaVu(QStringLiteral("maxp 0 glyphs"))));
+            const QString conf = writeFontConfig(dir, file, -1, QStringLiteral("DejaVu Sans"));
+            const Run r = run(vorrun(), {report, QStringLiteral("--pdf"), pdf}, conf);
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(
+                         QStringLiteral("GDIPrinter.EndDoc: Font \"DejaVu Sans\" (%1): %2, so "
+                                        "its text cannot be written to the PDF file.")
+                             .arg(file, error)),
+                     qPrintable(r.err));
+            QVERIFY(!QFile::exists(pdf));
+            return;
+        }
+
+        // The tests' own fonts: "Courier New" is DejaVu Sans Mono, "Arial" DejaVu Sans.
+        const Run r = run(vorrun(), {report, QStringLiteral("--pdf"), pdf});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString reference = QDir(dir).filePath(QStringLiteral("spaced.pdf"));
+        const QString spacedReport = QDir(dir).filePath(QStringLiteral("spaced.vor"));
+        QVERIFY(writeFile(spacedReport, strayReport(spaced, QString())));
+        const Run s = run(vorrun(), {spacedReport, QStringLiteral("--pdf"), reference});
+        QVERIFY2(s.exitCode == 0, qPrintable(s.err));
+
+        const QString text = vortest::pdfText(pdf);
+        QCOMPARE(text, vortest::pdfText(reference));
+        QVERIFY(text.contains(QLatin1String("Other text")));
+        const QImage page = vortest::pdfPageImage(pdf, 1, 150);
+        QVERIFY(!page.isNull());
+        QVERIFY2(page == vortest::pdfPageImage(reference, 1, 150),
+                 "the page differs from the one with a space in their place");
+        // Not even as .notdef, which poppler leaves blank but other readers draw as a box.
+        const QList<uint> glyphs = vortest::pdfGlyphs(pdf);
+        QVERIFY(!glyphs.isEmpty());
+        QVERIFY(!glyphs.contains(0U));
+        // The monospaced face is embedded where it draws letters, with their text.
+        bool mono = false;
+        for (const vortest::PdfFont& f : vortest::pdfFonts(pdf)) {
+            QVERIFY2(f.embedded && f.subset && f.unicode, qPrintable(f.name));
+            mono = mono || f.name.contains(QLatin1String("DejaVuSansMono"));
+        }
+        QCOMPARE(mono, spaced.trimmed().size() > 0);
+    }
+
+    // Text shaped with ligatures reads back as the characters drawn, whatever the face's
+    // own character map holds: "office" is found in the PDF's text. The families reports
+    // name and the face's file as the tests offer it, then copies of it whose character
+    // map cannot be read, each the only face of its run.
+    void ligaturesReadBackAsTheirCharacters_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("how"); // how the face's file is damaged; empty: as it is
+        QTest::newRow("Tahoma") << "Tahoma"
+                                << "";
+        QTest::newRow("Verdana") << "Verdana"
+                                 << "";
+        QTest::newRow("DejaVu Sans") << "DejaVu Sans"
+                                     << "";
+        QTest::newRow("cmap past the end") << "Tahoma"
+                                           << "cmap past the end";
+        QTest::newRow("cmap subtables past the end") << "Tahoma"
+                                                     << "cmap subtables past the end";
+        QTest::newRow("no cmap") << "Tahoma"
+                                 << "no cmap";
+    }
+
+    void ligaturesReadBackAsTheirCharacters()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, how);
+        const QString text = QStringLiteral("office profile affluent flow");
+        // The face does join them: fewer glyphs than characters.
+        {
+            QFont font(family);
+            font.setPixelSize(40);
+            QTextLayout layout(text, font);
+            layout.beginLayout();
+            layout.createLine().setLineWidth(10000);
+            layout.endLayout();
+            qsizetype glyphs = 0;
+            for (const QGlyphRun& run : layout.lineAt(0).glyphRuns())
+                glyphs += run.glyphIndexes().size();
+            QVERIFY2(glyphs < text.size() - 3, qPrintable(QString::number(glyphs)));
+        }
+        const QString dir = m_dir.filePath(
+            QStringLiteral("ligatures-") +
+            QString::fromLatin1(QTest::currentDataTag())
+                .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/fonts")));
+        QString conf;
+        if (!how.isEmpty()) {
+            const QString file = dir + QStringLiteral("/fonts/DejaVuSans-Altered.ttf");
+            QVERIFY(writeFile(file, alteredDejaVu(how)));
+            conf = writeFontConfig(dir, file, -1, QStringLiteral("DejaVu Sans"));
+        }
+        const QString report = QDir(dir).filePath(QStringLiteral("ligatures.vor"));
+        const QString pdf = QDir(dir).filePath(QStringLiteral("ligatures.pdf"));
+        QVERIFY(writeFile(report, oneFieldReport(family, text)));
+        const Run r = run(vorrun(), {report, QStringLiteral("--pdf"), pdf}, conf);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QCOMPARE(vortest::pdfText(pdf).simplified(), text);
+        const QList<vortest::PdfFont> fonts = vortest::pdfFonts(pdf);
+        QCOMPARE(fonts.size(), 1);
+        QVERIFY(fonts.first().name.contains(QLatin1String("DejaVuSans")));
     }
 
     // A font file fontconfig and Qt take but whose glyphs are damaged: its program cannot
