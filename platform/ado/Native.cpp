@@ -60,7 +60,10 @@ QString diagnostics(SQLSMALLINT handleType, SQLHANDLE handle)
                                            SQLSMALLINT(std::size(message)), &length);
         if (!SQL_SUCCEEDED(r))
             break;
-        texts << fromWide(message, qMin<qsizetype>(length, std::size(message) - 1));
+        // Some drivers (FreeTDS) report the same record twice.
+        const QString text = fromWide(message, qMin<qsizetype>(length, std::size(message) - 1));
+        if (!texts.contains(text))
+            texts << text;
     }
     return texts.join(QLatin1Char(' '));
 }

@@ -3,11 +3,54 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/Native.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
 
 namespace ado {
+
+namespace {
+
+// QODBC joins a driver's diagnostic records with a blank, and a driver may report the
+// same record twice (FreeTDS does for a server it cannot reach). A record begins with
+// its "[vendor][component]" tags; each one is kept once, in order.
+QString distinctRecords(const QString& text)
+{
+    static const QRegularExpression recordStart(QStringLiteral(" (?=\\[[^\\[\\]]*\\]\\[)"));
+    QStringList kept;
+    const QStringList records = text.split(recordStart, Qt::SkipEmptyParts);
+    for (const QString& record : records) {
+        const QString r = record.trimmed();
+        if (!r.isEmpty() && !kept.contains(r))
+            kept << r;
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+// MDB Tools says why it could not open a file only on its standard error, not through
+// the driver manager: the file itself tells whether it can be read and is an Access
+// database at all.
+QString accessFileProblem(const QString& provider, const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    // Jet and ACE files carry their signature after a four-byte version word.
+    QFile file(path);
+    QByteArray head;
+    if (file.open(QIODevice::ReadOnly))
+        head = file.read(19);
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("%1: the database file \"%2\" cannot be read (%3).")
+            .arg(provider, shown, file.errorString());
+    const QByteArray signature = head.mid(4);
+    if (signature != "Standard Jet DB" && signature != "Standard ACE DB")
+        return QStringLiteral("%1: \"%2\" is not an Access database file.").arg(provider, shown);
+    return QStringLiteral("%1: the database file \"%2\" could not be opened.").arg(provider, shown);
+}
+
+} // namespace
 
 Session::Session(DriverSetup setup) : m_setup(std::move(setup))
 {
@@ -25,7 +68,7 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
             db.setDatabaseName(m_setup.database);
             db.setConnectOptions(m_setup.options);
             if (!db.open()) {
-                failure = errorText(db.lastError());
+                failure = openErrorText(db.lastError());
             } else if (isSQLite()) {
                 native::sqliteConfine(db, &m_refusal);
                 // SQLite opens any file lazily; reading its schema tells a database
@@ -58,6 +101,14 @@ void Session::learnSqlSyntax()
     }
 }
 
+QString Session::openErrorText(const QSqlError& e) const
+{
+    if (m_setup.provider == QLatin1String("Microsoft.Jet.OLEDB") && !m_setup.file.isEmpty() &&
+        e.databaseText().trimmed().isEmpty())
+        return scrub(accessFileProblem(m_setup.provider, m_setup.file));
+    return errorText(e);
+}
+
 QString Session::errorText(const QSqlError& e) const
 {
     QString text = e.databaseText().trimmed();
@@ -73,8 +124,12 @@ QString Session::errorText(const QString& databaseText) const
     if (text.isEmpty())
         text = QStringLiteral("Unspecified error");
     // Ours is the only authorizer: an authorization failure is one of its refusals.
-    if (isSQLite() && !m_refusal.isEmpty() && text.contains(QLatin1String("authoriz")))
-        return m_refusal;
+    if (isSQLite()) {
+        if (!m_refusal.isEmpty() && text.contains(QLatin1String("authoriz")))
+            return m_refusal;
+    } else {
+        text = distinctRecords(text);
+    }
     return scrub(text);
 }
 

@@ -39,6 +39,9 @@ public:
 
 private:
     void learnSqlSyntax();
+    // The message of a failed open: as errorText, or for an Access file the driver
+    // would not open, what is wrong with the file.
+    QString openErrorText(const QSqlError& error) const;
 
     DriverSetup m_setup;
     QString m_name;

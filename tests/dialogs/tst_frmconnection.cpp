@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void serverListFromDataSources();
     void serverListFromOdbcIni();
     void testButtonMessages();
+    void testSaysTheDriversReasonOnce_data();
+    void testSaysTheDriversReasonOnce();
     void testFindsTheFileAsTheReportDoes_data();
     void testFindsTheFileAsTheReportDoes();
     void layoutFits();
@@ -55,6 +58,11 @@ void TestFrmConnection::initTestCase()
         "[VorDlgSales]\nDriver=PostgreSQL Unicode\n\n[VorDlgStock]\nDriver=PostgreSQL Unicode\n");
     ini.close();
     qputenv("ODBCINI", QFile::encodeName(ini.fileName()));
+    // FreeTDS reads no settings of this machine.
+    QFile freetds(m_dir.filePath(QStringLiteral("freetds.conf")));
+    QVERIFY(freetds.open(QIODevice::WriteOnly));
+    freetds.close();
+    qputenv("FREETDSCONF", QFile::encodeName(freetds.fileName()));
 }
 
 void TestFrmConnection::firstState()
@@ -417,6 +425,54 @@ void TestFrmConnection::testButtonMessages()
     QCOMPARE(dlg.sConnection, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Password=hush;"
                                              "Persist Security Info=True;"
                                              "Data Source=/nonexistent/folder/none.mdb"));
+}
+
+void TestFrmConnection::testSaysTheDriversReasonOnce_data()
+{
+    // %F is a file that is no Access database, %P a port nothing listens on.
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("MS Access") << "Provider=Microsoft.Jet.OLEDB.4.0;Password=hush;"
+                                  "Persist Security Info=True;Data Source=%F"
+                               << "Microsoft.Jet.OLEDB: \"%F\" is not an Access database file.";
+    QTest::newRow("SQL Server")
+        << "Provider=SQLOLEDB.1;Password=hush;User ID=sa;Initial Catalog=Acc;"
+           "Data Source=(local),%P;Persist Security Info=True"
+        << "[FreeTDS][SQL Server]Unable to connect to data source "
+           "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not "
+           "exist";
+}
+
+void TestFrmConnection::testSaysTheDriversReasonOnce()
+{
+    QFETCH(QString, connection);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("old.mdb"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not really an mdb");
+    f.close();
+    quint16 port = 0;
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::Any));
+        port = server.serverPort();
+    }
+    for (QString* text : {&connection, &said}) {
+        text->replace(QStringLiteral("%F"), file);
+        text->replace(QStringLiteral("%P"), QString::number(port));
+    }
+    RecordedServices rec;
+    frmConnection dlg(rec.services());
+    dlg.SetConnectionString(connection);
+    QVERIFY(dlg.cmdTest->isEnabled());
+    dlg.cmdTest->click();
+    QCOMPARE(rec.messages,
+             QStringList{u"64|Build Connection String|Test did NOT succeed\r\nError -2147467259: " +
+                         said});
+    QVERIFY(!rec.messages.constFirst().contains(QStringLiteral("hush")));
+    QCOMPARE(dlg.sConnection, connection);
 }
 
 void TestFrmConnection::testFindsTheFileAsTheReportDoes_data()

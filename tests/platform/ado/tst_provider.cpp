@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void relativeFileInFolderThenCurrent_data();
     void relativeFileInFolderThenCurrent();
     void fileThatIsNoDatabase();
+    void failedOpenSaysWhyOnce_data();
+    void failedOpenSaysWhyOnce();
     void malformedStringIsRefused();
     void loginArgumentsWinOverTheString();
     void extendedPropertiesPasswordIsASecret();
@@ -37,6 +40,8 @@ private Q_SLOTS:
 private:
     QString expand(QString text) const;
     QTemporaryDir m_dir;
+    QString m_oldJet; // an Access file of a version no driver knows
+    quint16 m_closedPort = 0;
     QString m_db;
     QString m_mdb;
 };
@@ -58,6 +63,27 @@ void TestProvider::initTestCase()
     f.write("not really an mdb");
     f.close();
     {
+        // The version word, the Jet signature, then version 0x99 where Jet 4 has 1.
+        QByteArray page(4096, '\0');
+        page.replace(0, 20, QByteArrayLiteral("\x00\x01\x00\x00Standard Jet DB\x00"));
+        page[0x14] = '\x99';
+        m_oldJet = m_dir.filePath(QStringLiteral("jet99.mdb"));
+        QFile f(m_oldJet);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(page), page.size());
+    }
+    {
+        // A port nothing listens on.
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        m_closedPort = server.serverPort();
+    }
+    // FreeTDS reads no settings of this machine.
+    QFile freetds(m_dir.filePath(QStringLiteral("freetds.conf")));
+    QVERIFY(freetds.open(QIODevice::WriteOnly));
+    freetds.close();
+    qputenv("FREETDSCONF", QFile::encodeName(freetds.fileName()));
+    {
         // An empty SQLite database file.
         QFile db(m_db);
         QVERIFY(db.open(QIODevice::WriteOnly));
@@ -69,6 +95,8 @@ QString TestProvider::expand(QString text) const
     text.replace(QLatin1String("@DB@"), m_db);
     text.replace(QLatin1String("@DBURL@"), QUrl::fromLocalFile(m_db).toString(QUrl::FullyEncoded));
     text.replace(QLatin1String("@MDB@"), m_mdb);
+    text.replace(QLatin1String("@JET99@"), m_oldJet);
+    text.replace(QLatin1String("@PORT@"), QString::number(m_closedPort));
     text.replace(QLatin1String("@MISSING@"), m_dir.filePath(QStringLiteral("missing.db")));
     return text;
 }
@@ -304,6 +332,41 @@ void TestProvider::fileThatIsNoDatabase()
         QVERIFY2(e.description().contains(QLatin1String("not a database")),
                  qPrintable(e.description()));
     }
+}
+
+// A connection the driver refuses says why, once, without the password: MDB Tools tells
+// its reason only on standard error, and FreeTDS reports a record twice.
+void TestProvider::failedOpenSaysWhyOnce_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("Access file that is no database")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw-123;Data Source=@MDB@"
+        << "Microsoft.Jet.OLEDB: \"@MDB@\" is not an Access database file.";
+    QTest::newRow("Access file the driver cannot open")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw-123;Data Source=@JET99@"
+        << "Microsoft.Jet.OLEDB: the database file \"@JET99@\" could not be opened.";
+    QTest::newRow("SQL Server that does not answer")
+        << "Provider=SQLOLEDB.1;Password=pw-123;User ID=sa;Initial Catalog=Acc;"
+           "Data Source=127.0.0.1,@PORT@"
+        << "[FreeTDS][SQL Server]Unable to connect to data source "
+           "[FreeTDS][SQL Server]Unable to connect: Adaptive Server is unavailable or does not "
+           "exist";
+}
+
+void TestProvider::failedOpenSaysWhyOnce()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, says);
+    Connection c;
+    try {
+        c.open(expand(text));
+        QFAIL("opened");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::ProviderError);
+        QCOMPARE(e.description(), expand(says));
+    }
+    QCOMPARE(c.state(), int(adStateClosed));
 }
 
 void TestProvider::malformedStringIsRefused()
