@@ -35,6 +35,20 @@ QPushButton* button(const QString& text, QWidget* parent, const char* name)
 
 namespace {
 
+// Enter or the keypad's Enter, without modifiers.
+bool isEnter(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    return (key->key() == Qt::Key_Return && modifiers == Qt::NoModifier) ||
+           (key->key() == Qt::Key_Enter && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier);
+}
+
+void press(QPushButton* b)
+{
+    if (b && b->isVisible() && b->isEnabled())
+        b->click();
+}
+
 // Enter and Escape once they reach the dialog, that is once no control has taken them
 // for itself: a focused auto-default button has pressed itself, a box of several lines
 // has started a new one.
@@ -66,11 +80,7 @@ protected:
             press(m_cancel);
             return true;
         }
-        const Qt::KeyboardModifiers modifiers = key->modifiers();
-        const bool enter =
-            (key->key() == Qt::Key_Return && modifiers == Qt::NoModifier) ||
-            (key->key() == Qt::Key_Enter && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier);
-        if (!enter)
+        if (!isEnter(key))
             return false;
         // A focused button that is no auto-default one leaves Enter to its dialog.
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
@@ -79,12 +89,6 @@ protected:
     }
 
 private:
-    static void press(QPushButton* b)
-    {
-        if (b && b->isVisible() && b->isEnabled())
-            b->click();
-    }
-
     // Shown without a default button, a dialog would make its first auto-default button
     // the default one (and every button that takes the focus after it): its buttons press
     // only themselves.
@@ -101,11 +105,39 @@ private:
     QPointer<QPushButton> m_cancel;
 };
 
+// Enter in one box, taken before the box (and so before its dialog) sees it.
+class BoxEnter : public QObject
+{
+    Q_OBJECT
+public:
+    BoxEnter(QWidget* box, QPushButton* button) : QObject(box), m_button(button)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(event)))
+            return false;
+        press(m_button.data());
+        return true;
+    }
+
+private:
+    QPointer<QPushButton> m_button;
+};
+
 } // namespace
 
 void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancelButton)
 {
     new DialogKeys(dialog, defaultButton, cancelButton);
+}
+
+void enterPresses(QWidget* box, QPushButton* button)
+{
+    new BoxEnter(box, button);
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
@@ -253,7 +285,9 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
 
 QPlainTextEdit* textBox(QWidget* parent, const char* name)
 {
-    return named(new QPlainTextEdit(parent), name);
+    auto* box = named(new QPlainTextEdit(parent), name);
+    box->setTabChangesFocus(true);
+    return box;
 }
 
 QListWidget* listBox(QWidget* parent, const char* name)

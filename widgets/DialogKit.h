@@ -39,6 +39,9 @@ QPushButton* button(const QString& text, QWidget* parent, const char* name);
 // default's place); without a cancel button Escape rejects the dialog. A box that takes
 // Enter itself (several lines of text) keeps it.
 void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancelButton);
+// Enter in `box` presses `button` (when it is shown and enabled) instead of the dialog's
+// default button: a box whose text is for that button, not for the dialog.
+void enterPresses(QWidget* box, QPushButton* button);
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
 // A short box for a number of at most `digits` characters (0: any length), no wider
 // than 70 pixels.
@@ -108,7 +111,8 @@ QToolButton* toolButton(const QString& text, QWidget* parent, const char* name);
 QRadioButton* optionButton(const QString& text, QWidget* parent, const char* name);
 // A caption whose access key moves the focus to `buddy`.
 QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
-// A box of several lines of plain text.
+// A box of several lines of plain text. Tab and Shift+Tab move the focus on, as in
+// every box of a dialog; the text holds no tab typed by the keyboard.
 QPlainTextEdit* textBox(QWidget* parent, const char* name);
 // A list of entries of one column.
 QListWidget* listBox(QWidget* parent, const char* name);
