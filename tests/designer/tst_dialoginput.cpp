@@ -310,9 +310,8 @@ private Q_SLOTS:
     }
 
     // Field Properties: 20 typed into Left, Shift+Tab until Cancel has the focus, Enter:
-    // the dialog closes and the field stays where it was. (Backwards: forwards, the value
-    // box after Left takes Tab as a character.) Then Enter in the name box applies a new
-    // name, which the saved file shows with the old Left.
+    // the dialog closes and the field stays where it was. Then Enter in the name box
+    // applies a new name, which the saved file shows with the old Left.
     void enterOnFocusedCancelCancels()
     {
         openFixture(QStringLiteral("sales.vor"));

@@ -33,6 +33,7 @@ private Q_SLOTS:
     void dialogKeys_data();
     void dialogKeys();
     void noDefaultButton();
+    void tabLeavesSeveralLines();
     void buddyCaptionKey();
     void labelledBuddyRow();
     void editableListKeepsItsEntries();
@@ -109,15 +110,17 @@ void TestDialogKit::definitionFrame()
     QCOMPARE(d.visible->objectName(), QStringLiteral("chkVisible"));
 }
 
-// A dialog built with the kit: a box, a check box, a box of several lines, the buttons
-// "ok" (the default one, when `withDefault`), "other" and "cancel" (Escape's, when
-// `withCancel`). Each click is recorded by the button's name.
+// A dialog built with the kit: a box, a check box, a box of several lines, a box whose
+// Enter presses "other", the buttons "ok" (the default one, when `withDefault`), "other"
+// and "cancel" (Escape's, when `withCancel`). Each click is recorded by the button's
+// name.
 struct KeyDialog
 {
     QDialog dialog;
     QLineEdit* box = dialogkit::lineEdit(&dialog, "box");
     QCheckBox* check = dialogkit::checkBox(QStringLiteral("Check"), &dialog, "check");
     QPlainTextEdit* lines = dialogkit::textBox(&dialog, "lines");
+    QLineEdit* own = dialogkit::lineEdit(&dialog, "own");
     QPushButton* ok = dialogkit::button(QStringLiteral("OK"), &dialog, "ok");
     QPushButton* other = dialogkit::button(QStringLiteral("Other"), &dialog, "other");
     QPushButton* cancel = dialogkit::button(QStringLiteral("Cancel"), &dialog, "cancel");
@@ -126,13 +129,15 @@ struct KeyDialog
     KeyDialog(bool withDefault, bool withCancel)
     {
         auto* layout = new QVBoxLayout(&dialog);
-        for (QWidget* w : std::initializer_list<QWidget*>{box, check, lines, ok, other, cancel})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{box, check, lines, own, ok, other, cancel})
             layout->addWidget(w);
         for (QPushButton* b : {ok, other, cancel})
             QObject::connect(b, &QPushButton::clicked, &dialog,
                              [this, b] { clicks << b->objectName(); });
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         dialogkit::dialogKeys(&dialog, withDefault ? ok : nullptr, withCancel ? cancel : nullptr);
+        dialogkit::enterPresses(own, other);
     }
 
     bool show()
@@ -177,11 +182,18 @@ void TestDialogKit::dialogKeys_data()
         << false << true << "box" << enter << none << "" << false;
     QTest::newRow("no default, Enter on a focused button: that button")
         << false << true << "other" << enter << none << "other" << false;
+    QTest::newRow("Enter in a box with a button of its own: that button")
+        << true << true << "own" << enter << none << "other" << false;
+    QTest::newRow("no default, Enter in a box with a button of its own: that button")
+        << false << true << "own" << enter << none << "other" << false;
+    QTest::newRow("Escape in a box with a button of its own: Cancel")
+        << true << true << "own" << escape << none << "cancel" << true;
     QTest::newRow("no Cancel, Escape: the dialog is rejected")
         << true << false << "box" << escape << none << "" << true;
 }
 
-// Enter presses the focused push button, else the default one; Escape presses Cancel.
+// Enter presses the focused push button, else the button of the focused box, else the
+// default one; Escape presses Cancel.
 void TestDialogKit::dialogKeys()
 {
     QFETCH(bool, withDefault);
@@ -218,6 +230,23 @@ void TestDialogKit::noDefaultButton()
     QTest::keyClick(k.box, Qt::Key_Return);
     QVERIFY(k.clicks.isEmpty());
     QVERIFY(k.dialog.isVisible());
+}
+
+// Tab and Shift+Tab in a box of several lines move the focus on and back, as in any
+// other box; the text gets no tab.
+void TestDialogKit::tabLeavesSeveralLines()
+{
+    KeyDialog k(true, true);
+    QVERIFY(k.show());
+    k.lines->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(k.lines, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), k.own);
+    QTest::keyClick(k.own, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), k.lines);
+    QTest::keyClick(k.lines, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), k.check);
+    QCOMPARE(k.lines->toPlainText(), QString());
+    QVERIFY(k.clicks.isEmpty());
 }
 
 void TestDialogKit::buddyCaptionKey()
