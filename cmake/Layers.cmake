@@ -83,6 +83,8 @@ vor_layer(help        FOLDERS platform/help         GUI)
 # program; its About box is a widget.
 vor_layer(typelens    FOLDERS typelens              USES automation typedesc GUI)
 vor_layer(widgets     FOLDERS widgets               USES model scripting help GUI)
+# The benchmarks of widgets, run offscreen (bench/README.md).
+vor_layer(benchwidgets FOLDERS bench/widgets        USES widgets GUI)
 vor_layer(preview     FOLDERS preview               USES widgets GUI)
 vor_layer(dialogs     FOLDERS dialogs               USES widgets sourcesafe GUI)
 vor_layer(viewer      FOLDERS viewer                USES preview print dialogs GUI)

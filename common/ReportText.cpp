@@ -69,10 +69,97 @@ qsizetype firstInvalidUtf8(QByteArrayView bytes)
     return -1;
 }
 
+// A file that starts with the byte-order mark of UTF-16 or UTF-32, as XML allows.
+struct WideBom
+{
+    QStringConverter::Encoding encoding;
+    qsizetype size;   // of the mark
+    qsizetype unit;   // bytes of a code unit
+    const char* name; // for the user
+};
+
+std::optional<WideBom> wideBom(const QByteArray& bytes)
+{
+    // UTF-32LE's mark starts as UTF-16LE's does, so it is looked for first.
+    if (bytes.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)))
+        return WideBom{QStringConverter::Utf32LE, 4, 4, "UTF-32"};
+    if (bytes.startsWith(QByteArrayView("\0\0\xFE\xFF", 4)))
+        return WideBom{QStringConverter::Utf32BE, 4, 4, "UTF-32"};
+    if (bytes.startsWith("\xFF\xFE"))
+        return WideBom{QStringConverter::Utf16LE, 2, 2, "UTF-16"};
+    if (bytes.startsWith("\xFE\xFF"))
+        return WideBom{QStringConverter::Utf16BE, 2, 2, "UTF-16"};
+    return std::nullopt;
+}
+
+QString decodeWide(const WideBom& bom, QByteArrayView text)
+{
+    // The mark is gone already: a second one is a character of the text.
+    QStringDecoder decoder(bom.encoding, QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(text);
+}
+
+// Where the first code unit that is no character stands (a lone surrogate, a value
+// above U+10FFFF, a unit cut short at the end), in bytes after the mark; -1 when none.
+qsizetype firstInvalidWide(const WideBom& bom, QByteArrayView text)
+{
+    const bool little =
+        bom.encoding == QStringConverter::Utf16LE || bom.encoding == QStringConverter::Utf32LE;
+    auto unitAt = [&](qsizetype i) {
+        quint32 v = 0;
+        for (qsizetype k = 0; k < bom.unit; ++k) {
+            const auto b = quint32(uchar(text[i + (little ? bom.unit - 1 - k : k)]));
+            v = (v << 8) | b;
+        }
+        return v;
+    };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (i + bom.unit > n)
+            return i;
+        const quint32 u = unitAt(i);
+        if (bom.unit == 4) {
+            if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+                return i;
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            return i;
+        } else if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 4 > n)
+                return i;
+            const quint32 low = unitAt(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return i;
+            i += 2;
+        }
+        i += bom.unit;
+    }
+    return -1;
+}
+
 } // namespace
 
 std::optional<QString> decodeReportFile(const QByteArray& bytes, QString* error)
 {
+    if (const std::optional<WideBom> wide = wideBom(bytes)) {
+        const QByteArrayView text = QByteArrayView(bytes).sliced(wide->size);
+        if (const qsizetype bad = firstInvalidWide(*wide, text); bad >= 0) {
+            // Counted as the parser counts what it reads: lines from 1, columns in bytes
+            // of UTF-8 from 1.
+            const QString before = decodeWide(*wide, text.first(bad));
+            const qsizetype line = before.count(u'\n') + 1;
+            const qsizetype column =
+                QStringView(before).sliced(before.lastIndexOf(u'\n') + 1).toUtf8().size() + 1;
+            if (error)
+                *error = QStringLiteral("Text that is not %1 in a file marked %1 "
+                                        "(line %2, column %3)")
+                             .arg(QLatin1String(wide->name))
+                             .arg(line)
+                             .arg(column);
+            return std::nullopt;
+        }
+        return decodeWide(*wide, text);
+    }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom || isUtf8Name(declaredEncoding(bytes))) {
         const QByteArrayView text = QByteArrayView(bytes).sliced(bom ? 3 : 0);
@@ -95,6 +182,8 @@ std::optional<QString> decodeReportFile(const QByteArray& bytes, QString* error)
 
 QString decodeReportFile(const QByteArray& bytes)
 {
+    if (const std::optional<WideBom> wide = wideBom(bytes))
+        return decodeWide(*wide, QByteArrayView(bytes).sliced(wide->size));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     const QByteArray enc = declaredEncoding(bytes);

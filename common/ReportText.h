@@ -6,14 +6,15 @@
 #include <optional>
 
 // The text of a report file read from its bytes. The encoding is the one the XML
-// declaration names (UTF-8 with a byte-order mark wins); windows-1254 when none is
-// named. Character references stay as they are: the XML parser resolves them.
+// declaration names (a byte-order mark of UTF-8, UTF-16 or UTF-32 wins); windows-1254
+// when none is named. Character references stay as they are: the XML parser resolves them.
 QString decodeReportFile(const QByteArray& bytes);
 
 // The same for a file being opened: a file in UTF-8 (declared, or with a byte-order
-// mark) that holds bytes which are not UTF-8 is refused rather than read with
-// replacement characters, which the next save would keep for good. Nothing then, and
-// `error` names the first such byte by line and column.
+// mark) that holds bytes which are not UTF-8, or one marked UTF-16 or UTF-32 that holds
+// code units which are no character, is refused rather than read with replacement
+// characters, which the next save would keep for good. Nothing then, and `error` names
+// the first such byte by line and column.
 std::optional<QString> decodeReportFile(const QByteArray& bytes, QString* error);
 
 // The bytes of a report file: windows-1254, with every character the code page cannot

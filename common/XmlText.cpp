@@ -4,6 +4,7 @@
 #include "common/Logging.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
+#include "platform/vb/Text.h"
 
 namespace {
 
@@ -45,12 +46,12 @@ vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Va
 {
     vb::Variant result = def;
     try {
+        // The whole text of the element, as the DOM gives it: every text and CDATA piece
+        // of it and of the elements inside it, in order. A comment, a processing
+        // instruction or a second CDATA section in a value never cuts it short.
         const xml::Node found = node.selectSingleNode(path);
-        if (!found.isNull()) {
-            const xml::Node child = found.firstChild();
-            if (!child.isNull())
-                result = child.nodeValue();
-        }
+        if (!found.isNull() && !found.firstChild().isNull())
+            result = found.text();
     } catch (const vb::Error& e) {
         // A path the document cannot answer reads as a missing element: the default.
         qCDebug(lcCommon) << "path" << path << "not read:" << e.what();
@@ -66,6 +67,21 @@ vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Va
         }
     }
     return result;
+}
+
+void XmlNodeOutOfRange(const xml::Node& node, const QString& path, const vb::Error& error)
+{
+    xml::Node found;
+    try {
+        found = node.selectSingleNode(path);
+    } catch (const vb::Error&) {
+        throw error; // a path the document cannot answer names no element
+    }
+    if (found.isNull())
+        throw error;
+    throw vb::Error(vb::err::Overflow, QString(),
+                    QStringLiteral("%1 is out of range: %2%3")
+                        .arg(found.nodeName(), vb::trimBlanks(found.text()), found.position()));
 }
 
 bool XmlNodeExists(const xml::Node& node, const QString& path)

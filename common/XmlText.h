@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/vb/Error.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 
@@ -10,11 +11,35 @@
 // separators. The value is turned into text first, so Null raises 94.
 QString XmlElement(const QString& tag, const vb::Variant& value, bool fClose);
 
-// The value of the first child of the node that `path` selects below `node`, or `def`
-// when nothing is selected, the element is empty or anything fails. With lfToCrLf
-// every LF of the result becomes CR LF. Never raises.
+// The text of the element that `path` selects below `node`: all its text and CDATA,
+// that of the elements inside it included, in document order; comments and processing
+// instructions are left out. `def` when nothing is selected, the element is empty or
+// anything fails. With lfToCrLf every LF of the result becomes CR LF. Never raises.
 vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Variant& def,
                         bool lfToCrLf = false);
+
+// Raises error 6 (Overflow) for a number of the element `path` below `node` that its
+// setting cannot hold, naming the element, its text and where it stands in the file:
+// "FontSize is out of range: 1e300 (line 16, column 1)". Raises `error` itself when no
+// such element is there.
+[[noreturn]] void XmlNodeOutOfRange(const xml::Node& node, const QString& path,
+                                    const vb::Error& error);
+
+// What `convert` makes of the value XmlNodeText reads (`def` when absent or empty); an
+// overflow it raises is raised by XmlNodeOutOfRange instead, naming the element.
+template <typename Convert>
+auto XmlNodeNumber(const xml::Node& node, const QString& path, const vb::Variant& def,
+                   Convert convert) -> decltype(convert(def))
+{
+    const vb::Variant value = XmlNodeText(node, path, def);
+    try {
+        return convert(value);
+    } catch (const vb::Error& e) {
+        if (e.number() != vb::err::Overflow)
+            throw;
+        XmlNodeOutOfRange(node, path, e);
+    }
+}
 
 // True when `path` selects a node below `node`; never raises.
 bool XmlNodeExists(const xml::Node& node, const QString& path);

@@ -124,7 +124,7 @@ struct DesignerState
 
     bool designer = false;   // a designer window is active
     bool report = false;     // it has a report
-    bool activeBand = false; // and a band that last had the focus
+    bool activeBand = false; // and a band that last had the focus, showing a section
     int selected = 0;        // selected objects of the active band
     int selectedInAllBands = 0;
     int clipboard = 0; // objects on the shared clipboard

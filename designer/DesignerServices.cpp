@@ -1,5 +1,7 @@
 #include "designer/DesignerServices.h"
 
+#include "widgets/DialogKit.h"
+
 #include "designer/DataTypeDefaults.h"
 #include "designer/SectionCanvas.h"
 #include "designer/VorGroupSection.h"
@@ -23,7 +25,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 
 namespace {
 const QString ReportFilter = QStringLiteral("Report Files (*.vor);;XML Files (*.xml)");
@@ -89,10 +90,13 @@ DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
         showGroupProperties(&report, &group, owner, dialogs);
     };
     d.sectionProperties = [dialogs](QWidget* owner, Vorbook& report, VorGroupSection& band) {
+        VorSection* section = band.VorSect();
+        if (!section)
+            return;
         // The band, not the section, holds the height the designer shows.
         const SectionBand height{[&band] { return band.SectionHeight(); },
                                  [&band](qint32 mm) { band.setSectionHeight(mm); }};
-        showSectionProperties(&report, band.VorSect(), owner, height, dialogs);
+        showSectionProperties(&report, section, owner, height, dialogs);
     };
     d.objectProperties = [dialogs](QWidget* owner, Vorbook& report, VorGroupSection& band) {
         if (VorObjects* objs = band.Canvas()->VorObjs())
@@ -173,7 +177,7 @@ DesignerServices designerServices(FieldDefaultsSource defaults)
     s.openFileName = openReportFileName;
     s.saveFileName = saveReportFileName;
     s.inputBox = [](QWidget* owner, const QString& prompt, const QString& title) {
-        return QInputDialog::getText(owner, title, prompt);
+        return dialogkit::inputText(owner, title, prompt);
     };
     return s;
 }

@@ -43,6 +43,18 @@ Qt::MouseButton qtButton(int button)
     }
 }
 
+Qt::MouseButtons qtButtons(int buttons)
+{
+    Qt::MouseButtons b;
+    if (buttons & 1)
+        b |= Qt::LeftButton;
+    if (buttons & 2)
+        b |= Qt::RightButton;
+    if (buttons & 4)
+        b |= Qt::MiddleButton;
+    return b;
+}
+
 Qt::KeyboardModifiers qtModifiers(int shift)
 {
     Qt::KeyboardModifiers m;
@@ -337,6 +349,9 @@ void SectionCanvas::mousePress(int button, int shift, float x, float y)
     VorObjects* objs = m_canvas.VorObjs();
     if (!objs || !m_canvas.ParentReport || !m_editor)
         return;
+    // Another button while one is held: the gesture of the first ends before this
+    // press starts anything (its rubber band is taken away from where it was drawn).
+    endGesture();
     using editing::Tool;
     const QPoint at = wholePoint(x, y);
     const Tool tool = m_editor->tool();
@@ -375,8 +390,11 @@ void SectionCanvas::mouseMove(int button, int shift, float x, float y)
         return;
     const QPoint at = wholePoint(x, y);
     using editing::Gesture;
+    // With no button held the editor ends a gesture whose release went elsewhere.
+    if (button == 0)
+        endGesture();
     if (objs)
-        m_editor->mouseMove(*objs, qtModifiers(shift), at);
+        m_editor->mouseMove(*objs, qtButtons(button), qtModifiers(shift), at);
     const Gesture here =
         objs && m_editor->gestureSection() == objs ? m_editor->gesture() : Gesture::None;
     if (here == Gesture::Draw || here == Gesture::RubberBand) {
@@ -406,8 +424,24 @@ void SectionCanvas::mouseRelease(int /*button*/, int shift, float x, float y)
         return;
     resetToolCursor();
     m_editor->release(*objs, qtModifiers(shift), wholePoint(x, y));
+    gestureEnded(here);
+}
+
+void SectionCanvas::endGesture()
+{
+    using editing::Gesture;
+    const Gesture running = m_editor ? m_editor->gesture() : Gesture::None;
+    if (running == Gesture::None)
+        return;
+    resetToolCursor();
+    m_editor->endGesture();
+    gestureEnded(running);
+}
+
+void SectionCanvas::gestureEnded(editing::Gesture gesture)
+{
     m_canvas.Refresh();
-    if (here != Gesture::Move && here != Gesture::Resize)
+    if (gesture != editing::Gesture::Move && gesture != editing::Gesture::Resize)
         Q_EMIT SelChanged();
 }
 

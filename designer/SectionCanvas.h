@@ -117,10 +117,15 @@ public:
     static void resetToolCursor();
 
     // Mouse events as the canvas sees them (buttons 1 left, 2 right, 4 middle; Shift 1,
-    // Ctrl 2, Alt 4), in millimetres; tests drive the canvas through these as well.
+    // Ctrl 2, Alt 4), in millimetres; tests drive the canvas through these as well. A
+    // move's `button` is the buttons held during it: with none, a gesture ends (its
+    // release went elsewhere) and nothing is moved.
     void mousePress(int button, int shift, float x, float y);
     void mouseMove(int button, int shift, float x, float y);
     void mouseRelease(int button, int shift, float x, float y);
+    // Ends the editor's gesture, in whichever section it runs, as its release at the
+    // last point would (see editing::ReportEditor::endGesture).
+    void endGesture();
 
 Q_SIGNALS:
     void SelChanged();
@@ -140,6 +145,8 @@ protected:
 private:
     friend class DesignerCanvas;
     void applyPointer(qint32 pointer);
+    // What the window hears once a gesture has ended.
+    void gestureEnded(editing::Gesture gesture);
 
     DesignerCanvas m_canvas;
     editing::ReportEditor* m_editor = nullptr;

@@ -57,6 +57,12 @@ QString singleText(double v)
 
 constexpr int ErrFileNotFound = 53;
 
+// What Preview and Establish Connection say when the report cannot connect.
+QString noConnectionText()
+{
+    return QStringLiteral("First you need to set a valid connection string for the report!");
+}
+
 // Runs of commands stand in the order of the codes they pass on.
 static_assert(int(DesignerCommand::SelectAllRtfs) - int(DesignerCommand::SelectAllObjects) == 6);
 static_assert(int(DesignerCommand::AlignBottom) - int(DesignerCommand::AlignLeft) == 5);
@@ -368,7 +374,7 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
             g = g->SubGroup();
         for (; g; g = g->ParentGroup())
             AddGroupBands(g);
-        m_bands[0]->show();
+        // Band 0 shows when it took a section: a report without groups has no band.
         m_sbHorz->show();
         m_sbVert->hide();
         SetReportDirty(false);
@@ -406,7 +412,6 @@ bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, 
         VorGroup* g = m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr);
         g->setBody(std::make_unique<VorSection>());
         AddGroupBands(g);
-        m_bands[0]->show();
         m_sbHorz->show();
         m_sbVert->hide();
         SetReportDirty(false);
@@ -560,6 +565,8 @@ void frmDesigner::Activated()
 void frmDesigner::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
+    if (m_keepingFocus)
+        return;
     // The window's focus goes to a band: the active one, else band 0.
     if (m_report && !m_active && m_bands[0] && m_bands[0]->isVisible())
         m_bands[0]->setFocus();
@@ -580,6 +587,9 @@ void frmDesigner::UpdateReportUI()
 void frmDesigner::UpdateUndoRedoUI()
 {
     refreshActions();
+    // An edit made without the pointer (a dialog, a key) leaves no old position behind.
+    if (m_report && m_active)
+        ShowObjectInfo(m_active->SelectedObject().get());
 }
 
 void frmDesigner::UpdateSelectionUI()
@@ -600,7 +610,8 @@ DesignerState frmDesigner::designerState() const
     DesignerState s;
     s.designer = true;
     s.report = m_report != nullptr;
-    s.activeBand = m_report && m_active;
+    // A band commands work on: one that shows a section.
+    s.activeBand = m_report && m_active && m_active->VorSect();
     if (s.activeBand)
         if (VorObjects* objs = m_active->Canvas()->VorObjs())
             s.selected = objs->SelCount();
@@ -817,19 +828,31 @@ void frmDesigner::RedrawAllBands()
             b->Canvas()->DrawAll();
 }
 
+void frmDesigner::RemoveSectionBand(int index)
+{
+    VorGroupSection* b = band(index);
+    if (!b)
+        return;
+    if (b == m_active)
+        m_active = nullptr;
+    b->Destroy();
+    b->hide();
+    if (index == 0) {
+        // Band 0 stays for the next report, empty.
+        b->setCaption(QString());
+        b->lower();
+        return;
+    }
+    m_bands[index] = nullptr;
+    // The band may be the one whose key or menu runs this command.
+    b->deleteLater();
+}
+
 void frmDesigner::ClearBands()
 {
     if (m_report) {
-        for (int i = 0; i < m_bands.size(); ++i) {
-            VorGroupSection* b = m_bands[i];
-            if (!b)
-                continue;
-            b->Destroy();
-            if (i >= 1) {
-                delete b;
-                m_bands[i] = nullptr;
-            }
-        }
+        for (int i = 0; i < m_bands.size(); ++i)
+            RemoveSectionBand(i);
         m_bands.resize(1);
         m_report->disconnect(this);
         m_editor.reset();
@@ -855,7 +878,8 @@ VorGroup* frmDesigner::activeGroup() const
 
 void frmDesigner::bandFocus(VorGroupSection* b)
 {
-    if (b == m_active)
+    // Only a band with a section becomes the active one: the band commands work on it.
+    if (b == m_active || !b->VorSect())
         return;
     m_active = b;
     UpdateSelectionUI();
@@ -915,11 +939,26 @@ void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
     }
 }
 
+void frmDesigner::EndGesture()
+{
+    if (!m_report || !m_editor)
+        return;
+    if (VorObjects* objs = m_editor->gestureSection()) {
+        for (VorGroupSection* b : m_bands)
+            if (b && b->Canvas()->VorObjs() == objs) {
+                b->Canvas()->endGesture();
+                break;
+            }
+    }
+    RemoveGuides();
+}
+
 void frmDesigner::bandMenu(VorGroupSection*)
 {
     QMenu* menu = editMenu();
     if (!menu)
         return;
+    EndGesture();
     m_popupMenuOpen = true;
     m_popupMenuChoice.reset();
     menu->exec(QCursor::pos());
@@ -943,8 +982,14 @@ void frmDesigner::mouseMoveEvent(QMouseEvent* event)
 
 bool frmDesigner::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseMove &&
-        (watched == m_statusBar || watched->parent() == m_statusBar)) {
+    if (event->type() == QEvent::FocusOut && qobject_cast<VorGroupSection*>(watched)) {
+        // A menu or another window (a dialog, a box, another program) takes the keys;
+        // the mouse goes with them.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why == Qt::PopupFocusReason || why == Qt::ActiveWindowFocusReason)
+            EndGesture();
+    } else if (event->type() == QEvent::MouseMove &&
+               (watched == m_statusBar || watched->parent() == m_statusBar)) {
         setPanel(2, QString());
     } else if (event->type() == QEvent::KeyPress && m_report) {
         // The window sees the keys before its bands and passes every one on.
@@ -1024,12 +1069,19 @@ void frmDesigner::EstablishConnection()
 {
     if (!m_report)
         return;
+    QString reason;
     try {
         m_report->OpenConnection(false);
-    } catch (const vb::Error&) {
-        // A connection that does not open leaves the report without one; the menu's
-        // caption says so.
+    } catch (const vb::Error& e) {
+        reason = e.description();
     }
+    // A connection that does not open leaves the report without one, the old one closed:
+    // the item offers to establish one again, and the user hears why.
+    m_connected = m_report->HasConnection();
+    refreshActions();
+    if (!m_connected)
+        ShowMessage(*m_services.messageBox, messageWithReason(noConnectionText(), reason),
+                    MsgStyle::Exclamation, QStringLiteral("Vorlane"));
 }
 
 void frmDesigner::ArmTool(editing::Tool tool)
@@ -1167,23 +1219,37 @@ void frmDesigner::DeleteGroup()
                         QStringLiteral("' will be deleted, continue ?"),
                     MsgStyle::Question | MsgStyle::YesNo, QString()) == MsgResult::No)
         return;
-    for (VorSection* s : {target->Header(), target->Footer()}) {
-        const int i = s ? s->InterfaceID : -1;
-        VorGroupSection* b = band(i);
-        if (!b || i < 1)
-            continue;
-        if (b == m_active)
-            m_active = nullptr;
-        b->Destroy();
-        m_bands[i] = nullptr;
-        b->deleteLater();
-        b->hide();
-    }
-    m_report->DeleteGroup(target);
-    RefreshCaption();
-    Resized();
-    LayoutBands(true);
+    withFocusKept([&] {
+        for (VorSection* s : {target->Header(), target->Footer()})
+            if (s)
+                RemoveSectionBand(s->InterfaceID);
+        m_report->DeleteGroup(target);
+        RefreshCaption();
+        Resized();
+        LayoutBands(true);
+    });
     UpdateSelectionUI();
+}
+
+void frmDesigner::withFocusKept(const std::function<void()>& removeBands)
+{
+    // The main window's focus widget, also while a message box has the focus (as after
+    // a question): the window gives it the focus back when it is active again.
+    QWidget* focus = window()->focusWidget();
+    const bool hadFocus = focus && (focus == this || isAncestorOf(focus));
+    if (hadFocus) {
+        m_keepingFocus = true;
+        setFocus(Qt::OtherFocusReason);
+    }
+    removeBands();
+    if (hadFocus) {
+        m_keepingFocus = false;
+        // Back to a band, as when the window gains the focus.
+        if (m_active && m_active->isVisible())
+            m_active->setFocus(Qt::OtherFocusReason);
+        else if (m_report && m_bands.value(0) && m_bands[0]->isVisible())
+            m_bands[0]->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void frmDesigner::Preview()
@@ -1198,14 +1264,20 @@ void frmDesigner::Preview()
             m_report->setIsDirty(wasDirty);
     });
     try {
+        // Nothing prints without a group; no need to connect to tell.
+        if (!m_report->FirstGroup()) {
+            ShowMessage(*m_services.messageBox,
+                        QStringLiteral("The report has no group, so there is nothing to print."),
+                        MsgStyle::Exclamation, QStringLiteral("Preview"));
+            return;
+        }
         if (!m_report->dbData(true)) {
             // The reason the connection failed, when one was tried, follows the message.
             const std::optional<vb::Error>& failure = m_report->connectFailure();
-            ShowMessage(*m_services.messageBox,
-                        messageWithReason(QStringLiteral("First you need to set a valid "
-                                                         "connection string for the report!"),
-                                          failure ? failure->description() : QString()),
-                        MsgStyle::Exclamation, QStringLiteral("Preview"));
+            ShowMessage(
+                *m_services.messageBox,
+                messageWithReason(noConnectionText(), failure ? failure->description() : QString()),
+                MsgStyle::Exclamation, QStringLiteral("Preview"));
             return;
         }
         frmPreview preview(owner(), m_services.printers, m_services.preview);
@@ -1237,6 +1309,12 @@ void frmDesigner::runCommand(DesignerCommand command)
         ((*m_ss).*run)();
         refreshActions();
     };
+    // A held button's gesture ends before any command: the dialog or box it may open
+    // takes the release, and an edit goes on the journal after the drag's. Delete and
+    // Cut instead take the dragged objects from where the press found them, so that
+    // their undo gives the place back (editing::ReportEditor::deleteSelected).
+    if (command != C::Delete && command != C::Cut)
+        EndGesture();
     switch (command) {
     case C::New:
     case C::Open:
@@ -1290,7 +1368,7 @@ void frmDesigner::runCommand(DesignerCommand command)
             m_popupMenuChoice = command;
             break;
         }
-        if (m_active && m_report && m_services.dialogs.sectionProperties)
+        if (m_active && m_active->VorSect() && m_report && m_services.dialogs.sectionProperties)
             m_services.dialogs.sectionProperties(owner(), *m_report, *m_active);
         break;
     case C::ObjectProperties:

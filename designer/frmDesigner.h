@@ -7,6 +7,7 @@
 
 #include <QVector>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -119,6 +120,12 @@ public:
     // The text of status panel 2 for an object.
     static QString ObjectInfo(const IVorObject* obj);
 
+    // A dialog, a message box, a menu or another window is about to take the mouse and
+    // keys: the gesture of a held button ends as its release at the last point would
+    // (one undo step for a move), and the guide line that follows the pointer goes.
+    // Called wherever such a window opens, and when the focus leaves for one.
+    void EndGesture();
+
     // Window layout (also after a band changed height).
     void LayoutBands(bool fpUpdateScroll);
 
@@ -137,6 +144,11 @@ protected:
 
 private:
     SourceControlWindow sourceControlWindow();
+    // Runs `removeBands`, which hides or removes bands, with the keyboard focus kept in
+    // this window: a band that goes with the focus in it hands the focus to the next
+    // widget in the chain, which can be in another report's window, and the workspace
+    // then makes that report the active one.
+    void withFocusKept(const std::function<void()>& removeBands);
     // The shared actions follow this window's state, when it is the active one.
     void refreshActions();
     // Runs the command when its rule enables it in this window's state.
@@ -149,6 +161,10 @@ private:
     void RedrawAllBands();
     // Takes the guide line off every band.
     void RemoveGuides();
+    // Takes band `index` off its section before the section goes, and off the active
+    // band: band 0 is emptied and hidden, any other is removed. Every band that loses
+    // its section goes through here, so a band on screen always shows a live one.
+    void RemoveSectionBand(int index);
     void ClearBands();
     void ShowObjectInfo(const IVorObject* obj);
     void Resized();
@@ -181,7 +197,9 @@ private:
     std::unique_ptr<editing::ReportEditor> m_editor;
     QVector<VorGroupSection*> m_bands;
     int m_lastBand = -1;
+    // Null, or a band that shows a section.
     VorGroupSection* m_active = nullptr;
+    bool m_keepingFocus = false; // withFocusKept is running
     bool m_xmlEdit = false;
     QScrollBar* m_sbHorz = nullptr;
     QScrollBar* m_sbVert = nullptr;

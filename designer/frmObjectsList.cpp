@@ -7,6 +7,7 @@
 #include "platform/help/HelpViewer.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
+#include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
 
 #include <QGridLayout>
@@ -98,8 +99,11 @@ void frmObjectsList::Init(frmDesigner* window)
     lvwObjects->clear();
     m_listed = -1;
     cmdSelect->setEnabled(false);
-    VorGroupSection* first = window && window->Vorlane() ? window->band(0) : nullptr;
-    VorGroup* group = first && first->VorSect() ? first->VorSect()->ParentGroup : nullptr;
+    // From the innermost group of the chain: the group of band 0, unless that band has
+    // gone with its group (a report that had none).
+    VorGroup* group = window && window->Vorlane() ? window->Vorlane()->FirstGroup() : nullptr;
+    while (group && group->SubGroup())
+        group = group->SubGroup();
     if (!group)
         return;
     m_window = window;

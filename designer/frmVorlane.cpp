@@ -107,11 +107,15 @@ void frmVorlane::savePlacement()
     if (isMinimized() || isMaximized())
         return;
     const double tpp = twipsPerPixel(this);
+    // What loadPlacement sets: the frame's corner (move) and the window's own size
+    // (resize). The corner of the window's own area would put the next start lower by
+    // the title bar, and further right by the border, every time.
+    const QPoint corner = pos();
     const QRect g = geometry();
     settings::SaveSetting(App, Section, QStringLiteral("WinLeft"),
-                          QString::number(qint64(vb::roundHalfEven(g.x() * tpp))));
+                          QString::number(qint64(vb::roundHalfEven(corner.x() * tpp))));
     settings::SaveSetting(App, Section, QStringLiteral("WinTop"),
-                          QString::number(qint64(vb::roundHalfEven(g.y() * tpp))));
+                          QString::number(qint64(vb::roundHalfEven(corner.y() * tpp))));
     settings::SaveSetting(App, Section, QStringLiteral("WinWidth"),
                           QString::number(qint64(vb::roundHalfEven(g.width() * tpp))));
     settings::SaveSetting(App, Section, QStringLiteral("WinHeight"),

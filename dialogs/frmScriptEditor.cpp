@@ -8,6 +8,7 @@
 #include "platform/vb/ReadFile.h"
 #include "platform/vb/SaveFile.h"
 #include "platform/vb/Text.h"
+#include "platform/xml/XmlChars.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ScriptEditor.h"
 
@@ -272,8 +273,15 @@ void frmScriptEditor::readFromFile()
         return;
     try {
         // Only a regular file of bounded size: a FIFO would block, a device never end.
-        const QString text = vb::decode1254(vb::readRegularFileOrRaise(
-            path, vb::MaxReadFileBytes, QStringLiteral("frmScriptEditor.ReadFromFile")));
+        const QString source = QStringLiteral("frmScriptEditor.ReadFromFile");
+        const QString text =
+            vb::decode1254(vb::readRegularFileOrRaise(path, vb::MaxReadFileBytes, source));
+        // A character the report file cannot hold (a binary file's NUL) is refused here,
+        // where the user can still see which file brought it.
+        if (const qsizetype bad = xml::firstNonXmlChar(text); bad >= 0)
+            throw vb::Error(75, source,
+                            QStringLiteral("Cannot read \"%1\" as a script: %2")
+                                .arg(path, xml::invalidCharText(text, bad)));
         m_fileName = path;
         m_editor->setScript(text);
     } catch (const vb::Error& e) {

@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 const QColor Red(255, 0, 0);
@@ -76,6 +78,7 @@ frmValueBuilder::frmValueBuilder(QWidget* parent) : QDialog(parent)
             [this](QTreeWidgetItem* row) { groupClicked(row); });
     for (QTreeWidget* list : {lvwGroups, lvwFieldsQ, lvwFieldsS})
         list->viewport()->installEventFilter(this);
+    txtValue->installEventFilter(this);
     for (QTreeWidget* list : {lvwGroups, lvwFieldsQ, lvwFieldsS, lvwParams}) {
         // The value box keeps its caret for the next insertion.
         connect(list, &QTreeWidget::itemClicked, this, [this] { txtValue->setFocus(); });
@@ -95,6 +98,25 @@ frmValueBuilder::frmValueBuilder(QWidget* parent) : QDialog(parent)
 
 bool frmValueBuilder::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txtValue && event->type() == QEvent::FocusOut) {
+        // Seen before the box drops its selection.
+        m_keptSelection.reset();
+        if (txtValue->hasSelectedText()) {
+            const int start = txtValue->selectionStart();
+            m_keptSelection = KeptSelection{start, txtValue->selectionLength(),
+                                            txtValue->cursorPosition() == start};
+        }
+    } else if (watched == txtValue && event->type() == QEvent::FocusIn) {
+        // The dialog's own return of the focus brings the selection back; a click or a
+        // key that moves into the box places the caret itself.
+        const std::optional<KeptSelection> kept = std::exchange(m_keptSelection, std::nullopt);
+        if (kept && static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason) {
+            if (kept->caretAtStart)
+                txtValue->setSelection(kept->start + kept->length, -kept->length);
+            else
+                txtValue->setSelection(kept->start, kept->length);
+        }
+    }
     // A press beside the entries leaves the list without a current entry; for the
     // group list that empties the column and field lists too.
     if (event->type() == QEvent::MouseButtonPress) {
@@ -211,9 +233,11 @@ void frmValueBuilder::insertFrom(QTreeWidget* list, QTreeWidgetItem* row)
 
 void frmValueBuilder::insertText(const QString& text)
 {
-    // At the start of the selection, which stays in place after the insertion.
-    const int at =
-        txtValue->hasSelectedText() ? txtValue->selectionStart() : txtValue->cursorPosition();
+    // At the start of the selection, which stays in place after the insertion; while a
+    // list has the focus, of the selection the box had before.
+    int at = txtValue->hasSelectedText() ? txtValue->selectionStart() : txtValue->cursorPosition();
+    if (const std::optional<KeptSelection> kept = std::exchange(m_keptSelection, std::nullopt))
+        at = kept->start;
     txtValue->deselect();
     txtValue->setCursorPosition(at);
     txtValue->insert(text);

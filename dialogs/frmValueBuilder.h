@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLineEdit;
 class QTabBar;
 class QTreeWidget;
@@ -46,6 +48,17 @@ private:
     void AddSumOfItems(const QString& prefix, VorSection* section);
     void AddSectionFields(VorSection* section, const QString& word);
     void insertText(const QString& text);
+
+    // The value box's selection when a click on a list took the focus from it (the box
+    // drops its selection then): it comes back with the focus, and an insertion made
+    // meanwhile goes before it.
+    struct KeptSelection
+    {
+        int start = 0;
+        int length = 0;
+        bool caretAtStart = false;
+    };
+    std::optional<KeptSelection> m_keptSelection;
 
     Vorbook* m_report = nullptr;
 };

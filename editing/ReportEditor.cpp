@@ -123,6 +123,9 @@ void ReportEditor::resetTool()
 void ReportEditor::press(VorObjects& objs, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                          QPoint at, QSize clickSize)
 {
+    // Another button while one is held, or a press after a release that went elsewhere:
+    // the gesture ends first, where it was last seen.
+    endGesture();
     if (button == Qt::LeftButton) {
         m_anchor = m_last = at;
         if (m_tool == Tool::Field || m_tool == Tool::RichText) {
@@ -145,8 +148,13 @@ void ReportEditor::press(VorObjects& objs, Qt::MouseButton button, Qt::KeyboardM
     beginMouseAction(objs, button, modifiers, at);
 }
 
-void ReportEditor::mouseMove(VorObjects& objs, Qt::KeyboardModifiers, QPoint at)
+void ReportEditor::mouseMove(VorObjects& objs, Qt::MouseButtons buttons, Qt::KeyboardModifiers,
+                             QPoint at)
 {
+    // The buttons of the move itself: with none held the release went elsewhere (a
+    // dialog or menu took it), and what follows the pointer now is a hover.
+    if (buttons == Qt::NoButton)
+        endGesture();
     if (m_tool == Tool::Select && m_gesture == Gesture::None) {
         if (objs.Canvas())
             objs.Canvas()->setStatus(0);
@@ -204,6 +212,37 @@ void ReportEditor::release(VorObjects& objs, Qt::KeyboardModifiers modifiers, QP
     case Gesture::None:
         break;
     }
+}
+
+void ReportEditor::endGesture()
+{
+    if (m_gesture != Gesture::None && m_section)
+        release(*m_section, {}, m_last);
+}
+
+void ReportEditor::dropGesture()
+{
+    if (m_gesture == Gesture::None || !m_section)
+        return;
+    VorObjects& objs = *m_section;
+    // The moved or resized objects stand where the press found them again.
+    for (const undo::Record& r : m_before) {
+        VorObject& v = r.live->VorObj();
+        const VorObject& was = r.snapshot->VorObj();
+        v.X1 = was.X1;
+        v.Y1 = was.Y1;
+        v.X2 = was.X2;
+        v.Y2 = was.Y2;
+    }
+    for (const IVorObjectPtr& o : objs.list())
+        o->VorObj().fMoving = false;
+    const bool dragged = m_dragging;
+    m_dragging = false;
+    m_before.clear();
+    m_tool = Tool::Select;
+    setGesture(&objs, Gesture::None);
+    if (dragged && objs.Canvas())
+        objs.Canvas()->DrawAll();
 }
 
 void ReportEditor::beginMouseAction(VorObjects& objs, Qt::MouseButton button,
@@ -444,6 +483,7 @@ bool ReportEditor::keyCommand(VorObjects& objs, Qt::Key key, Qt::KeyboardModifie
 
 bool ReportEditor::deleteSelected(VorObjects& objs)
 {
+    dropGesture();
     auto command = std::make_unique<EditCommand>(EditCommand::Kind::Delete, *objs.ParentSection);
     qsizetype i = 0, removed = 0;
     while (i < objs.Count()) {
@@ -466,6 +506,7 @@ bool ReportEditor::deleteSelected(VorObjects& objs)
 
 bool ReportEditor::cut(VorObjects& objs)
 {
+    dropGesture();
     copy(objs);
     return deleteSelected(objs);
 }

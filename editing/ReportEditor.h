@@ -59,12 +59,23 @@ public:
     // only.
     void press(VorObjects& objs, Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint at,
                QSize clickSize);
-    // The pointer moved to `at`: without a gesture the handle and pointer are looked up,
-    // with one the drag goes on.
-    void mouseMove(VorObjects& objs, Qt::KeyboardModifiers modifiers, QPoint at);
+    // The pointer moved to `at` with `buttons` held: without a gesture the handle and
+    // pointer are looked up, with one the drag goes on. With no button held a gesture
+    // is over, its release gone elsewhere: it ends as that release at the last point,
+    // and the move only hovers. A move never moves or resizes without a button held.
+    void mouseMove(VorObjects& objs, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers,
+                   QPoint at);
     // The button went up: the gesture ends (a new shape, the end of a move or resize,
     // the rubber band's selection).
     void release(VorObjects& objs, Qt::KeyboardModifiers modifiers, QPoint at);
+    // Ends the gesture in progress as its release at the last point would: a move or
+    // resize is one entry, a shape is made, a rubber band selects. Whatever takes the
+    // mouse from a held button (a dialog, a menu, another window) calls it first.
+    void endGesture();
+    // Ends the gesture in progress without its release: the objects a move or resize
+    // changed stand as before the press, and no entry is made, nothing drawn out or
+    // selected. The tool goes back to Select.
+    void dropGesture();
     // Where the gesture started and where the pointer was last seen.
     QPoint anchor() const { return m_anchor; }
     QPoint lastPoint() const { return m_last; }
@@ -92,7 +103,10 @@ public:
     void undo() { m_journal.undo(); }
     void redo() { m_journal.redo(); }
     // Removes the selected objects into one Delete entry; true when any was removed.
+    // During a drag they are taken from where the press found them (dropGesture), so
+    // that the entry's undo gives them their place back.
     bool deleteSelected(VorObjects& objs);
+    // Copies, then deletes, the selected objects as they stood before a drag.
     bool cut(VorObjects& objs);
     // Puts copies of the selected objects on the report's clipboard.
     void copy(VorObjects& objs);

@@ -10,8 +10,10 @@ namespace {
 
 qint32 leading(const xml::Node& n, const char* tag, qint32 def)
 {
-    const vb::Variant v = XmlNodeText(n, QString::fromLatin1(tag), vb::Variant::fromLong(def));
-    return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
+    return XmlNodeNumber(
+        n, QString::fromLatin1(tag), vb::Variant::fromLong(def), [](const vb::Variant& v) {
+            return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
+        });
 }
 
 qint32 clamp(qint32 v, qint32 lo, qint32 hi, qint32 out)
@@ -254,14 +256,17 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
                       fieldtype::Picture, fieldtype::Constant);
     CaseFormat = clamp(leading(dNode, "CaseFormat", CaseFormat), 0, 5, 0);
     TextFormat = text("TextFormat", TextFormat);
-    TextColor = vb::toLong(
-        XmlNodeText(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor)));
+    TextColor = XmlNodeNumber(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor),
+                              &vb::toLong);
     m_font.Name = PlainFontFamily(text("FontName", m_font.Name));
     // Written in the locale by the element writer, so read back with its separators.
     // A size beyond a Single is an overflow, as assigning it is: cut to infinity it
     // would save as text that reads back as another size.
-    m_font.Size = vb::toSingle(vb::Variant::fromDouble(vb::localeNumber(
-        XmlNodeText(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size)))));
+    m_font.Size =
+        XmlNodeNumber(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size),
+                      [](const vb::Variant& v) {
+                          return vb::toSingle(vb::Variant::fromDouble(vb::localeNumber(v)));
+                      });
     m_font.Bold = boolean("FontBold", m_font.Bold);
     m_font.Italic = boolean("FontItalic", m_font.Italic);
     m_font.Underline = boolean("FontUnderline", m_font.Underline);
@@ -276,8 +281,8 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     ExpandTabs = flag(leading(dNode, "ExpandTabs", ExpandTabs));
     CrossTabRole = clamp(leading(dNode, "CrossTabRole", CrossTabRole), 0, 3, 0);
     CrossTabValues = text("CrossTabValues", CrossTabValues, true);
-    ExcelCol =
-        vb::toLong(XmlNodeText(dNode, QStringLiteral("ExcelCol"), vb::Variant::fromLong(ExcelCol)));
+    ExcelCol = XmlNodeNumber(dNode, QStringLiteral("ExcelCol"), vb::Variant::fromLong(ExcelCol),
+                             &vb::toLong);
     RaisePostEvent = flag(leading(dNode, "RaisePostEvent", RaisePostEvent));
     RaisePostEventParameter = text("RaisePostEventParameter", RaisePostEventParameter);
 }

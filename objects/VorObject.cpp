@@ -30,8 +30,9 @@ double leadingNumber(const vb::Variant& v)
 
 qint32 readLong(const xml::Node& n, const char* tag, qint32 def)
 {
-    const vb::Variant v = XmlNodeText(n, QString::fromLatin1(tag), vb::Variant::fromLong(def));
-    return vb::toLong(vb::Variant(leadingNumber(v)));
+    return XmlNodeNumber(
+        n, QString::fromLatin1(tag), vb::Variant::fromLong(def),
+        [](const vb::Variant& v) { return vb::toLong(vb::Variant(leadingNumber(v))); });
 }
 
 } // namespace
@@ -344,8 +345,9 @@ void VorObject::LoadNew(const xml::Node& dNode, bool /*fpRestoreState*/)
     FillColor = readLong(dNode, "FillColor", FillColor);
     DrawStyle = readLong(dNode, "DrawStyle", DrawStyle);
     FillStyle = readLong(dNode, "FillStyle", FillStyle);
-    DrawWidth = vb::toByte(vb::Variant(leadingNumber(
-        XmlNodeText(dNode, QStringLiteral("DrawWidth"), vb::Variant::fromLong(DrawWidth)))));
+    DrawWidth = XmlNodeNumber(
+        dNode, QStringLiteral("DrawWidth"), vb::Variant::fromLong(DrawWidth),
+        [](const vb::Variant& v) { return vb::toByte(vb::Variant(leadingNumber(v))); });
     const xml::Node ext =
         dNode.isNull() ? xml::Node() : dNode.selectSingleNode(QStringLiteral("ExtentedProperties"));
     if (ext.isNull()) {

@@ -10,8 +10,9 @@
 namespace {
 qint32 readNumber(const xml::Node& n, const char* tag)
 {
-    return vb::toLong(vb::Variant(vb::roundHalfEven(
-        vb::val(vb::toText(XmlNodeText(n, QString::fromLatin1(tag), QString()))))));
+    return XmlNodeNumber(n, QString::fromLatin1(tag), QString(), [](const vb::Variant& v) {
+        return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
+    });
 }
 } // namespace
 

@@ -586,6 +586,13 @@ void GDIPrinter::StartDocument(const QString& spDocName)
     m_docOpen = true;
 }
 
+void GDIPrinter::CheckOutputFile()
+{
+    if (m_docOpen || !m_surface || m_surface->checkOutput(m_outputFile))
+        return;
+    raise(QStringLiteral("GDIPrinter.StartDocument"), m_surface->errorText());
+}
+
 void GDIPrinter::NewPage()
 {
     if (m_docOpen) {

@@ -115,6 +115,11 @@ public:
     // file set here, or, while that is empty, to the file the settings name.
     bool printsToFile() const { return m_dc && m_printer.pdf; }
     void setOutputFile(const QString& path) { m_outputFile = path; }
+    // Raises, as StartDocument would, when the next document could not start because its
+    // output file cannot be written (a missing folder, one that takes no new file, a
+    // name longer than it takes): asked before a report runs, so that it fails at once
+    // rather than once every page is laid out. Nothing for a printer without a file.
+    void CheckOutputFile();
     // The printer surface, for tests and the print dialog; null without a context.
     gdi::PrinterSurface* printerSurface() const { return m_surface; }
 

@@ -53,4 +53,7 @@ struct PreviewServices
     PreviewEngine engine = vorbookPreviewEngine();
     std::function<bool(const QString& path)> openTextViewer = &OpenTextViewer;
     std::shared_ptr<MessageBoxServices> messageBox = std::make_shared<MessageBoxServices>();
+    // A failed print is shown as the error's number, "-" and its description; without,
+    // as its description alone (the viewer's way with every error).
+    bool printErrorNumber = true;
 };

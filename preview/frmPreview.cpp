@@ -711,16 +711,20 @@ void frmPreview::PrintReport()
                         MsgStyle::Information, windowTitle());
     } catch (const vb::Error& err) {
         wait.restore();
-        ShowMessage(*m_services.messageBox,
-                    QString::number(err.number()) + QLatin1Char('-') + err.description(),
-                    MsgStyle::Exclamation, windowTitle());
+        showPrintFailure(err.number(), err.description());
     } catch (const std::exception& ex) {
         wait.restore();
-        ShowMessage(*m_services.messageBox,
-                    QString::number(vb::err::AutomationBase) + QLatin1Char('-') +
-                        QString::fromLocal8Bit(ex.what()),
-                    MsgStyle::Exclamation, windowTitle());
+        showPrintFailure(vb::err::AutomationBase, QString::fromLocal8Bit(ex.what()));
     }
+}
+
+void frmPreview::showPrintFailure(int number, const QString& description)
+{
+    ShowMessage(*m_services.messageBox,
+                m_services.printErrorNumber
+                    ? QString::number(number) + QLatin1Char('-') + description
+                    : description,
+                MsgStyle::Exclamation, windowTitle());
 }
 
 // Where the PDF-file printer writes: the user chooses and confirms replacing a file that

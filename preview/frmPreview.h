@@ -142,6 +142,8 @@ private:
     void wheelScroll(QWheelEvent* event);
     void PrintReport();
     QString askPdfFile();
+    // Says that printing failed, as the services ask (with the number or without).
+    void showPrintFailure(int number, const QString& description);
     void ExportText();
     bool IsPointInObject(IVorObject& object, qint32 X, qint32 Y) const;
     void drawOutline(const qint32 box[4]);

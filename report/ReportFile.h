@@ -7,15 +7,22 @@
 
 class Vorbook;
 
+namespace vb {
+class TemporaryFiles;
+}
+
 // Writes the report to a file atomically (see vb::saveFile: every write is checked
 // and a new file takes the old one's place only when complete), as windows-1254 with
 // character references for what the code page cannot hold. What LoadReportFile would
 // refuse is not written: a file larger than MaxReportFileBytes, or text holding a NUL
-// character (error 75, naming its line and column). When the report text cannot be
-// built or written, or the file cannot be written (a full disk, no permission, a
+// character (error 75, naming its line and column: in the script that holds it, named
+// as the script window names it, e.g. "MAIN Body PreScript", else in the file). When the report
+// text cannot be built or written, or the file cannot be written (a full disk, no permission, a
 // target that is not a regular file) nothing is changed on disk, the report stays
-// dirty and the vb::Error raised says why. On success the report is clean.
-void SaveReportFile(Vorbook& report, const QString& path);
+// dirty and the vb::Error raised says why. On success the report is clean. A named new
+// file is noted in `temporaries` while it exists (see vb::saveFile).
+void SaveReportFile(Vorbook& report, const QString& path,
+                    vb::TemporaryFiles* temporaries = nullptr);
 
 // The largest report file read: a bigger one is refused before it is read.
 constexpr qint64 MaxReportFileBytes = vb::MaxReadFileBytes;

@@ -223,7 +223,9 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
         return vb::toText(XmlNodeText(dNode, QString::fromLatin1(tag), def, crlf));
     };
     auto number = [&](const char* tag) {
-        return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(text(tag, QString())))));
+        return XmlNodeNumber(dNode, QString::fromLatin1(tag), QString(), [](const vb::Variant& v) {
+            return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
+        });
     };
     auto has = [&](const char* tag) { return XmlNodeExists(dNode, QString::fromLatin1(tag)); };
 

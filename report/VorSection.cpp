@@ -266,14 +266,18 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
         return;
     auto has = [&](const char* tag) { return XmlNodeExists(dNode, QString::fromLatin1(tag)); };
     auto number = [&](const char* tag) {
-        return vb::toLong(XmlNodeText(dNode, QString::fromLatin1(tag), QString()));
+        return XmlNodeNumber(dNode, QString::fromLatin1(tag), QString(), &vb::toLong);
     };
     Menus().LoadNew(dNode.selectSingleNode(QStringLiteral("MENUS")));
     if (has("Height")) {
-        const double h = vb::roundHalfEven(
-            vb::val(vb::toText(XmlNodeText(dNode, QStringLiteral("Height"), QString()))));
+        // A height of 0 or below leaves the section's own.
+        const qint32 h =
+            XmlNodeNumber(dNode, QStringLiteral("Height"), QString(), [](const vb::Variant& v) {
+                const double d = vb::roundHalfEven(vb::val(vb::toText(v)));
+                return d > 0 ? vb::toLong(vb::Variant(d)) : 0;
+            });
         if (h > 0)
-            Height = vb::toLong(vb::Variant(h));
+            Height = h;
     }
     if (has("IsVisible"))
         m_visible = number("IsVisible") != 0 ? 1 : 0;

@@ -146,8 +146,8 @@ void VorSectionMenus::LoadNew(const xml::Node& dNode)
         const QString name = vb::toText(XmlNodeText(m, QStringLiteral("Name"), empty));
         const QString caption = vb::toText(XmlNodeText(m, QStringLiteral("MenuCaption"), empty));
         const QString value = vb::toText(XmlNodeText(m, QStringLiteral("Value"), empty));
-        const qint32 fromField =
-            vb::toLong(XmlNodeText(m, QStringLiteral("ValueFromField"), vb::Variant::fromLong(0)));
+        const qint32 fromField = XmlNodeNumber(m, QStringLiteral("ValueFromField"),
+                                               vb::Variant::fromLong(0), &vb::toLong);
         Add(type, name, caption, value, fromField);
     }
 }

@@ -523,9 +523,8 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
                      double hi = 2147483647.0) {
         const double d = number(tag, def);
         if (!(d >= lo && d <= hi))
-            throw vb::Error(vb::err::Overflow, QString(),
-                            QStringLiteral("%1 is out of range: %2")
-                                .arg(QLatin1String(tag), vb::trimBlanks(str(tag, QString()))));
+            XmlNodeOutOfRange(root, QString::fromLatin1(tag),
+                              vb::Error::runtime(vb::err::Overflow));
         return qint32(d);
     };
     // A number outside lo..hi reads as `other`, however large.

@@ -222,6 +222,8 @@ bool Vorbook::PrintToPrinter(std::shared_ptr<GDIPrinter>& opDestination, bool fp
                                        "print to !"));
     bool result = false;
     try {
+        // A PDF file that cannot be written is said before the report runs.
+        opDestination->CheckOutputFile();
         if (PrintToPages(opDestination.get(), nullptr, fpSaveState, nullptr)) {
             result = true;
             PrintPages(opDestination.get(), nullptr, ipStartPage, ipEndPage, ipCopies, fpCollate);

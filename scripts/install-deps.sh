@@ -14,10 +14,14 @@ packages=(
   poppler-utils qpdf
   dbus dbus-x11 libdbus-1-dev
   xvfb xauth libxtst-dev
+  # The window manager of the real-input tests that need one (tests/designer).
+  openbox
   fonts-dejavu-core
   # One face of each kind of font file for the PDF writer's font-kind test (tst_pdffonts).
   fonts-liberation2 fonts-wqy-zenhei fonts-urw-base35 fonts-cantarell fonts-inter-variable
   fonts-terminus-otb
+  # A FUSE folder for the tests of saving where a file system has no unnamed files.
+  bindfs
   clang libclang-rt-14-dev llvm
   # The sanitizer tree's linker (CMakeLists.txt); build/ links with binutils' gold.
   lld

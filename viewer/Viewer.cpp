@@ -11,6 +11,8 @@
 Viewer::Viewer(QWidget* parent, ViewerServices services)
     : QWidget(parent), m_services(std::move(services))
 {
+    // The control tells what went wrong in words: a failed print as well.
+    m_services.preview.printErrorNumber = false;
     newPreview();
 }
 

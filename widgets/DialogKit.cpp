@@ -6,9 +6,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -62,6 +66,7 @@ public:
         if (defaultButton)
             defaultButton->setDefault(true);
         dialog->installEventFilter(this);
+        fitTitle(dialog);
     }
 
 protected:
@@ -128,7 +133,75 @@ private:
     QPointer<QPushButton> m_button;
 };
 
+// Widens its window to the width its title needs, as it is shown and as the title
+// changes.
+class TitleFit : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TitleFit(QWidget* window) : QObject(window), m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window &&
+            (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange))
+            fit();
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int need = titleWidth(m_window);
+        // Never below what the dialog's own layout needs.
+        if (need <= qMax(m_window->minimumSizeHint().width(), m_window->minimumWidth()))
+            return;
+        if (m_window->maximumWidth() < need)
+            m_window->setMaximumWidth(need);
+        if (m_window->minimumWidth() < need)
+            m_window->setMinimumWidth(need);
+        if (m_window->width() < need)
+            m_window->resize(need, m_window->height());
+    }
+
+    QWidget* m_window;
+};
+
 } // namespace
+
+int titleWidth(const QWidget* window)
+{
+    QString shown = window->windowTitle();
+    shown.remove(QStringLiteral("[*]"));
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !shown.endsWith(program))
+        shown += (shown.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    // The icon, minimise, maximise and close buttons, and the gaps and borders around
+    // them: about a title bar's height each.
+    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return QFontMetrics(font).horizontalAdvance(shown) + 6 * bar;
+}
+
+QString inputText(QWidget* owner, const QString& title, const QString& prompt)
+{
+    QInputDialog dialog(owner);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    fitTitle(&dialog);
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
+}
+
+void fitTitle(QWidget* window)
+{
+    if (!window->findChild<TitleFit*>(QString(), Qt::FindDirectChildrenOnly))
+        new TitleFit(window);
+}
 
 void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancelButton)
 {

@@ -42,6 +42,16 @@ void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancel
 // Enter in `box` presses `button` (when it is shown and enabled) instead of the dialog's
 // default button: a box whose text is for that button, not for the dialog.
 void enterPresses(QWidget* box, QPushButton* button);
+// The width a window needs for the window manager to show its whole title: the title as
+// it reaches the window manager (Qt adds a dash and the program's name), in a bold face,
+// with the title bar's icon and buttons and the frame's borders beside it.
+int titleWidth(const QWidget* window);
+// Keeps `window` at least titleWidth wide whenever it is shown or its title changes
+// (dialogKeys does it for every dialog).
+void fitTitle(QWidget* window);
+// A line of text asked for in Qt's input dialog, as wide as its title needs; empty when
+// cancelled.
+QString inputText(QWidget* owner, const QString& title, const QString& prompt);
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
 // A short box for a number of at most `digits` characters (0: any length), no wider
 // than 70 pixels.

@@ -52,17 +52,6 @@ bool hasBits(int options, int bits)
     return (options & bits) == bits;
 }
 
-// The width the box needs for the window frame to show its whole title: the title in
-// the title bar's font (bold, as window managers mostly draw it), and the window's icon,
-// its close button and the frame's margins, about a title bar's height each.
-int titleWidth(const QWidget* box)
-{
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    const int bar = box->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, box);
-    return QFontMetrics(font).horizontalAdvance(box->windowTitle()) + 3 * bar;
-}
-
 } // namespace
 
 frmMesajBox::frmMesajBox(QWidget* owner) : QDialog(owner)
@@ -149,7 +138,7 @@ void frmMesajBox::DisplayMessage(QWidget* frmpOwner, const QString& spMessage, i
     if (!spCaption.isEmpty())
         setWindowTitle(spCaption);
     // A short text under a long title: the box widens so the frame does not cut the title.
-    const int titled = qMax(clientWidth, titleWidth(this));
+    const int titled = qMax(clientWidth, dialogkit::titleWidth(this));
 
     if (frmpOwner && parentWidget() != frmpOwner)
         setParent(frmpOwner, windowFlags());

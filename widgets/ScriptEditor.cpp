@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -242,7 +241,7 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QWidget(parent), m_ask(messageBoxA
     m_tip->setFrameShape(QFrame::Box);
     m_tip->hide();
 
-    m_lineAsk = [this] { return QInputDialog::getText(this, tr("Goto Line"), tr("Enter Line:")); };
+    m_lineAsk = [this] { return dialogkit::inputText(this, tr("Goto Line"), tr("Enter Line:")); };
 
     connect(m_txt, &QPlainTextEdit::textChanged, this, &ScriptEditor::textChanged);
     connect(m_txt, &QPlainTextEdit::cursorPositionChanged, this, &ScriptEditor::selectionChanged);

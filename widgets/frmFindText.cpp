@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 constexpr int WholeWord = 2;
@@ -219,8 +221,7 @@ int frmFindText::findNextMatch(const QString& what, int from, int replacedAt)
     const QTextCursor cursor = m_target->textCursor();
     const int selStart = cursor.selectionStart();
     const int selEnd = cursor.selectionEnd();
-    const int options =
-        (m_whole->isChecked() ? WholeWord : 0) | (m_case->isChecked() ? MatchCase : 0);
+    const int options = searchOptions();
     const QString text = m_target->toPlainText();
     int at;
     if (from >= 0) {
@@ -260,6 +261,11 @@ int frmFindText::replaceSelection()
     return at;
 }
 
+int frmFindText::searchOptions() const
+{
+    return (m_whole->isChecked() ? WholeWord : 0) | (m_case->isChecked() ? MatchCase : 0);
+}
+
 void frmFindText::notFound()
 {
     m_ask(tr("Search text is not found"), MsgStyle::Exclamation, QString());
@@ -294,16 +300,63 @@ void frmFindText::replaceAll()
     const QString what = rememberFindText();
     if (what.isEmpty() || !m_target || m_target->isReadOnly())
         return;
-    // Each search goes on after the text just put in, so a replacement that holds the
-    // search text is not found again.
-    if (findNextMatch(what, 0) < 0) {
+    const QTextCursor selection = m_target->textCursor();
+    const QList<int> matches =
+        replaceAllMatches(m_target->toPlainText(), what, m_replace->currentText(),
+                          m_found ? selection.selectionEnd() : 0, searchOptions());
+    if (matches.isEmpty()) {
+        m_found = false;
         notFound();
         return;
     }
-    QTextCursor edit = m_target->textCursor();
+    // One edit, one step of the undo history; the caret ends after the last replacement.
+    const QString with = m_replace->currentText();
+    const int grow = int(with.size() - what.size());
+    QTextCursor edit(m_target->document());
     edit.beginEditBlock();
-    do {
-        replaceSelection();
-    } while (findNextMatch(what, 0) >= 0);
+    int shift = 0;
+    for (const int at : matches) {
+        edit.setPosition(at + shift);
+        edit.setPosition(at + shift + int(what.size()), QTextCursor::KeepAnchor);
+        edit.insertText(with);
+        shift += grow;
+    }
     edit.endEditBlock();
+    m_target->setTextCursor(edit);
+    m_found = false;
+}
+
+QList<int> replaceAllMatches(const QString& text, const QString& what, const QString& with,
+                             int start, int options)
+{
+    QList<int> matches;
+    if (what.isEmpty())
+        return matches;
+    const bool matchCase = options & MatchCase;
+    const QString hay = matchCase ? text : vb::foldCase(text);
+    const QString needle = matchCase ? what : vb::foldCase(what);
+    const int n = int(needle.size());
+    // Each search goes on after the text just put in, so a replacement that holds the
+    // search text is not found again; a whole word is judged against the text as it
+    // stands then, the replacements before it included.
+    int from = qBound(0, start, int(text.size()));
+    std::optional<QChar> before; // the character before `from` once replaced
+    if (from > 0)
+        before = text.at(from - 1);
+    for (int at = int(hay.indexOf(needle, from)); at >= 0; at = int(hay.indexOf(needle, at + 1))) {
+        if (options & WholeWord) {
+            const std::optional<QChar> left = at > from ? std::optional(text.at(at - 1)) : before;
+            const int after = at + n;
+            if ((left && isWordChar(*left)) || (after < text.size() && isWordChar(text.at(after))))
+                continue;
+        }
+        matches.append(at);
+        if (at > from)
+            before = text.at(at - 1);
+        if (!with.isEmpty())
+            before = with.back();
+        from = at + n;
+        at = from - 1;
+    }
+    return matches;
 }

@@ -3,6 +3,7 @@
 #include "widgets/AskUser.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 
 class QCheckBox;
@@ -80,6 +81,7 @@ private:
     // Puts the replacement over the selection; answers where it starts, -1 when the
     // target takes no replacement.
     int replaceSelection();
+    int searchOptions() const;
     void notFound();
 
     QPointer<QPlainTextEdit> m_target;
@@ -105,3 +107,10 @@ private:
 // (4) values; without match case the comparison ignores case the Turkish way.
 int findInText(const QString& text, const QString& what, int start, int end, int options,
                bool backward);
+
+// Where Replace All replaces `what` by `with` in `text` from `start` on, in one pass: the
+// matches one after the other that findInText finds when each search starts after the
+// replacement just put in (a whole word judged by the text as it stands then), as
+// offsets into `text`.
+QList<int> replaceAllMatches(const QString& text, const QString& what, const QString& with,
+                             int start, int options);

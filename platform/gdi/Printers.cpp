@@ -108,6 +108,11 @@ bool PrinterSurface::endPainting()
     return ok;
 }
 
+bool PrinterSurface::checkOutput(const QString&)
+{
+    return true;
+}
+
 bool PrinterSurface::newPage()
 {
     if (!m_painter || !deviceNewPage())
@@ -216,11 +221,12 @@ QPoint PrinterSurface::physicalOffset() const
 
 // PdfPrinterSurface
 
-PdfPrinterSurface::PdfPrinterSurface(const PrinterInfo& info)
+PdfPrinterSurface::PdfPrinterSurface(const PrinterInfo& info, vb::TemporaryFiles* temporaries)
     : PrinterSurface(info, Failure::None),
       m_file(std::make_unique<vb::SaveFile>(QStringLiteral("GDIPrinter"))),
       m_writer(std::make_unique<pdf::Device>(m_file.get(), kPdfResolution))
 {
+    m_file->setTemporaryFiles(temporaries);
     m_writer->setPageLayout(QPageLayout(pdfDefaultPaper(), QPageLayout::Portrait, QMarginsF(),
                                         QPageLayout::Millimeter));
 }
@@ -274,6 +280,22 @@ PrinterSurface::DocStart PdfPrinterSurface::startDoc(const QString& name, const 
         return DocStart::DocumentRefused;
     }
     return DocStart::Started;
+}
+
+bool PdfPrinterSurface::checkOutput(const QString& outputFile)
+{
+    if (docOpen())
+        return true;
+    setErrorText(QString());
+    m_outputFile = outputFile.isEmpty() ? pdfOutputFile() : outputFile;
+    m_file->setFileName(m_outputFile);
+    try {
+        m_file->check();
+    } catch (const vb::Error&) {
+        setErrorText(fileError());
+        return false;
+    }
+    return true;
 }
 
 QString PdfPrinterSurface::fileError() const
@@ -359,7 +381,7 @@ std::unique_ptr<PrinterSurface> PdfPrinterCatalogue::openPrinter(const PrinterIn
 {
     if (!printer.pdf)
         return PrinterSurface::unavailable(printer, PrinterSurface::Failure::NotFound);
-    return std::make_unique<PdfPrinterSurface>(printer);
+    return std::make_unique<PdfPrinterSurface>(printer, m_temporaries);
 }
 
 std::shared_ptr<const PrinterCatalogue> pdfPrinterCatalogue()

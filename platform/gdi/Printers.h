@@ -19,7 +19,8 @@ class Device;
 
 namespace vb {
 class SaveFile;
-}
+class TemporaryFiles;
+} // namespace vb
 
 namespace gdi {
 
@@ -102,6 +103,10 @@ public:
     // Opens the document with its first page; a refused first page closes it again.
     // The PDF-file printer writes to outputFile, or without one to pdfOutputFile().
     virtual DocStart startDoc(const QString& name, const QString& outputFile = QString()) = 0;
+    // Whether a document could start, asked before a report runs: the PDF-file printer
+    // checks that its output file can be written (the folder is there and takes the
+    // name and a new file), and errorText() says why not. True for any other printer.
+    virtual bool checkOutput(const QString& outputFile = QString());
     bool newPage();
     // Ends the document; false when it could not be finished whole, and errorText()
     // then says why where the device can tell.
@@ -165,7 +170,9 @@ private:
 class PdfPrinterSurface : public PrinterSurface
 {
 public:
-    explicit PdfPrinterSurface(const PrinterInfo& info);
+    // A named new file (on a file system without unnamed files) is noted in
+    // `temporaries`, when given, while it exists.
+    explicit PdfPrinterSurface(const PrinterInfo& info, vb::TemporaryFiles* temporaries = nullptr);
     ~PdfPrinterSurface() override;
 
     // The document is written to a new file beside the output file, which takes its
@@ -174,6 +181,7 @@ public:
     // (a FIFO, a device, a folder, a link to one) refuses the document, and
     // errorText() says why.
     DocStart startDoc(const QString& name, const QString& outputFile = QString()) override;
+    bool checkOutput(const QString& outputFile = QString()) override;
     // A document that could not be written whole (a full disk, a font whose text cannot
     // be written) is given up, so that nothing passes for it and the output file stays
     // as it was.
@@ -228,10 +236,18 @@ public:
 class PdfPrinterCatalogue : public PrinterCatalogue
 {
 public:
+    // Its surfaces note their named new files in `temporaries` (which must outlive them),
+    // for a program to remove when it is stopped.
+    explicit PdfPrinterCatalogue(vb::TemporaryFiles* temporaries = nullptr)
+        : m_temporaries(temporaries)
+    {}
     QList<PrinterInfo> printers() const override;
     QString defaultPrinterName() const override;
     std::optional<QPageSize> defaultPaper(const PrinterInfo& printer) const override;
     std::unique_ptr<PrinterSurface> openPrinter(const PrinterInfo& printer) const override;
+
+private:
+    vb::TemporaryFiles* m_temporaries;
 };
 
 // One shared engine catalogue, for reports and devices that are given no other. It

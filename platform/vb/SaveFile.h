@@ -4,9 +4,12 @@
 #include <QIODevice>
 #include <QString>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace vb {
+
+class TemporaryFiles;
 
 // What saveFile does with a file that exists already.
 enum class ExistingFile
@@ -25,18 +28,24 @@ enum class ExistingFile
 // permission, a missing folder) removes the new file and raises a VB file error
 // naming the file and the reason: 61 (Disk full), 76 (Path not found), 70 (Permission
 // denied: the file is marked read-only, or this process may not write it) or 75
-// (Path/File access error, also for a file there that is not a regular file: a
-// folder, a FIFO, a device, a socket, or a link to one; nothing is put in its
-// place), with `source` as its source. The read-only mark is read from the file's
-// mode, so it holds for a process that could write the file anyway (root). A new file
-// gets `mode`, less the process's umask. A symbolic link at `path` is followed when
+// (Path/File access error: a folder that takes no new file, which it names, a name
+// longer than the folder takes, or a file there that is not a regular file: a folder,
+// a FIFO, a device, a socket, or a link to one; nothing is put in its place), with
+// `source` as its source; it adds that the file on disk was left as it was when there
+// was one. The read-only mark is read from the file's mode, so it holds for a process
+// that could write the file anyway (root). A new file gets `mode`, less the process's
+// umask; a replaced file's mode, owner and group, ACL and other extended attributes
+// carry over to the new one, as far as this process may set them (root sets the
+// owner; another user a group of its own). A symbolic link at `path` is followed when
 // replacing: the file it names gets the new content and the link stays. The new file
 // has no name until it is complete where the file system allows (see SaveFile), so a
 // process stopped half-way leaves nothing behind; elsewhere it is named
 // ".NAME.XXXXXXXX.tmp", a name that fits the longest name the folder takes (NAME_MAX
-// bytes), whatever the length of the file's own name.
+// bytes), whatever the length of the file's own name, and is noted in `temporaries`
+// (when given) for the program to remove when it is stopped.
 bool saveFile(const QString& path, const QByteArray& bytes, const QString& source,
-              ExistingFile existing = ExistingFile::Replace, mode_t mode = 0666);
+              ExistingFile existing = ExistingFile::Replace, mode_t mode = 0666,
+              TemporaryFiles* temporaries = nullptr);
 
 // The same for content written piece by piece (a PDF as its pages are finished): a
 // write-only device whose bytes go to a new file beside the target, which takes the
@@ -46,8 +55,10 @@ bool saveFile(const QString& path, const QByteArray& bytes, const QString& sourc
 // The new file is made without a name (O_TMPFILE) and named only once it is complete,
 // just before it is renamed over the target: a process killed while writing leaves
 // nothing at all. On a file system that has no unnamed files it is named
-// ".NAME.XXXXXXXX.tmp" from the start, and a killed process leaves that one behind;
-// nothing sweeps such files, as another process may still be writing one.
+// ".NAME.XXXXXXXX.tmp" from the start: it is noted in the program's TemporaryFiles,
+// which a program stopped by a signal or its time limit removes, and a process killed
+// outright leaves it behind; nothing sweeps such files, as another process may still be
+// writing one.
 class SaveFile final : public QIODevice
 {
     Q_OBJECT
@@ -61,12 +72,22 @@ public:
     // The file to write; set while the device is closed.
     void setFileName(const QString& path) { m_path = path; }
     QString fileName() const { return m_path; }
-    // Whether a replaced file's permissions carry over to the new one (the default),
-    // or the new one gets `mode` (less the umask) whatever the old one had.
+    // Whether a replaced file's mode, owner, group and extended attributes (its ACL
+    // among them) carry over to the new one (the default), or the new one gets `mode`
+    // (less the umask) and this process's owner whatever the old one had.
     void setKeepPermissions(bool keep) { m_keepPermissions = keep; }
     // Makes the new file named from the start, as on a file system without unnamed
     // files: what such a file system does can be seen on any.
     void setNamedTemporary(bool named) { m_namedTemporary = named; }
+    // Where a named new file is noted while it exists, for the program to remove when
+    // it is stopped; none by default. It must outlive the writing.
+    void setTemporaryFiles(TemporaryFiles* files) { m_temporaries = files; }
+
+    // Checks, without writing anything, what begin() checks before it makes the new
+    // file: that the target is a regular file or none, is not marked read-only, has a
+    // name the folder takes, and that the folder is there and lets new files be made in
+    // it. Raises as saveFile.
+    void check();
 
     // Checks the target and opens the new file for writing. Raises as saveFile, before
     // anything is written, when the target is marked read-only or is not a regular
@@ -92,7 +113,8 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
-    friend bool saveFile(const QString&, const QByteArray&, const QString&, ExistingFile, mode_t);
+    friend bool saveFile(const QString&, const QByteArray&, const QString&, ExistingFile, mode_t,
+                         TemporaryFiles*);
 
     // Writes straight to the file, past the buffer: what saveFile hands in (a key
     // among it) leaves no copy in memory of ours.
@@ -102,6 +124,17 @@ private:
     [[noreturn]] void abandon(int code, int number = 0, const QString& reason = QString());
     // Raises the VB error for errno `code` (or `number`), with `reason` or the code's text.
     [[noreturn]] void fail(int code, int number = 0, const QString& reason = QString());
+    // fail() for a new file, a name or a replacement the folder refused, naming it.
+    [[noreturn]] void failInFolder(int code, bool replacing = false);
+    // Resolves the target and checks it (check(); whether the folder lets this process
+    // make files only with `askFolder`); the old file's status, st_mode 0 when there is
+    // none to replace.
+    struct stat prepare(bool askFolder);
+    // Gives the replaced file's owner, group, attributes and mode to the new file;
+    // errno of a failure that stops the save, else 0.
+    int copyMetadata(const struct stat& old);
+    // The new file's name, noted in m_temporaries, or none.
+    void setTemporary(const QByteArray& name);
     void discard();
 
     QString m_path;
@@ -110,6 +143,9 @@ private:
     mode_t m_mode;
     bool m_keepPermissions = true;
     bool m_namedTemporary = false;
+    TemporaryFiles* m_temporaries = nullptr;
+    int m_temporarySlot = -1;
+    bool m_hadFile = false; // something stood at m_path when the save began
     QByteArray m_target;    // the file to replace, a link at m_path followed
     QByteArray m_folder;    // the target's folder
     QByteArray m_temporary; // the new file's name; empty while it has none

@@ -10,6 +10,7 @@ namespace xml {
 struct DocumentData
 {
     pugi::xml_document doc;
+    QByteArray text; // what was parsed, for where a node stands
 };
 
 namespace {
@@ -131,7 +132,7 @@ void appendText(pugi::xml_node top, QByteArray* out)
 }
 
 // Where an offset of the parsed text stands, as " (line L, column C)".
-QString position(const QByteArray& utf8, std::ptrdiff_t offset)
+QString lineColumn(const QByteArray& utf8, std::ptrdiff_t offset)
 {
     const QByteArray before = utf8.left(qsizetype(offset));
     const qsizetype line = before.count('\n') + 1;
@@ -344,6 +345,21 @@ bool Node::hasAttribute(const QString& name) const
     return bool(handle().attribute(n.constData()));
 }
 
+QString Node::position() const
+{
+    const pugi::xml_node n = handle();
+    std::ptrdiff_t offset = n ? n.offset_debug() : -1;
+    if (offset < 0 || n.type() == pugi::node_document)
+        return QString();
+    // The offset of an element is that of its name, of a processing instruction that
+    // of its target: back to the "<", and the "?".
+    if (n.type() == pugi::node_element)
+        offset -= 1;
+    else if (n.type() == pugi::node_pi)
+        offset -= 2;
+    return lineColumn(m_doc->text, qMin<std::ptrdiff_t>(offset, m_doc->text.size()));
+}
+
 Document::Document() : m_doc(std::make_shared<DocumentData>()) {}
 
 bool Document::loadXML(const QString& text, References references)
@@ -362,7 +378,7 @@ bool Document::loadXML(const QString& text, References references)
         nul >= 0 && references == References::XmlCharsOnly) {
         const QByteArray before = QStringView(normalised).first(nul).toUtf8();
         m_doc = std::make_shared<DocumentData>();
-        m_error = QStringLiteral("Invalid character NUL") + position(before, before.size());
+        m_error = QStringLiteral("Invalid character NUL") + lineColumn(before, before.size());
         return false;
     }
     normalised.replace(QChar(u'\0'), QChar(kNulStandIn));
@@ -377,7 +393,7 @@ bool Document::loadXML(const QString& text, References references)
     const pugi::xml_parse_result r = m_doc->doc.load_buffer(
         utf8.constData(), std::size_t(utf8.size()), options, pugi::encoding_utf8);
     if (!r)
-        return fail(fromUtf8(r.description()) + position(utf8, r.offset));
+        return fail(fromUtf8(r.description()) + lineColumn(utf8, r.offset));
     // Whoever reads a document may walk it recursively: nesting deeper than any of our
     // documents needs is refused here, long before a reader could run out of stack.
     int depth = 0;
@@ -386,7 +402,7 @@ bool Document::loadXML(const QString& text, References references)
         if (depth > MaxDepth && n.type() == pugi::node_element)
             return fail(
                 QStringLiteral("Elements are nested more than %1 levels deep.").arg(MaxDepth) +
-                position(utf8, n.offset_debug()));
+                lineColumn(utf8, n.offset_debug()));
     }
     int elements = 0;
     for (pugi::xml_node c = m_doc->doc.first_child(); c; c = c.next_sibling()) {
@@ -414,7 +430,8 @@ bool Document::loadXML(const QString& text, References references)
         at >= 0)
         return fail(
             QStringLiteral("Invalid character reference %1").arg(QString::fromLatin1(reference)) +
-            position(utf8, at));
+            lineColumn(utf8, at));
+    m_doc->text = utf8;
     return true;
 }
 

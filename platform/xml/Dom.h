@@ -49,6 +49,10 @@ public:
     // The value of an attribute of an element; empty when absent.
     QString attribute(const QString& name) const;
     bool hasAttribute(const QString& name) const;
+    // Where the node starts in the parsed text (an element at its "<"), as the parse
+    // errors say it: " (line L, column C)", columns in bytes of UTF-8; empty for the
+    // null node and the document.
+    QString position() const;
 
     friend bool operator==(const Node& a, const Node& b) { return a.m_node == b.m_node; }
 

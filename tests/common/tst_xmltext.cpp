@@ -40,6 +40,8 @@ private Q_SLOTS:
     void nodeTextRoundTrip_data();
     void nodeTextRoundTrip();
     void nodeTextDefaults();
+    void nodeTextIsTheWholeText_data();
+    void nodeTextIsTheWholeText();
     void nodeExists();
     void parseNumber_data();
     void parseNumber();
@@ -151,13 +153,54 @@ void TestXmlText::nodeTextDefaults()
     QVERIFY(isDefault(XmlNodeText(xml::Node(), QStringLiteral("E"), def)));
     QVERIFY(XmlNodeText(xml::Node(), QStringLiteral("E"), def, true) ==
             vb::Variant(QStringLiteral("7")));
-    // The first child is an element: its value is Null, and the flag cannot change it.
-    QVERIFY(XmlNodeText(root, QStringLiteral("X"), def).isNull());
-    QVERIFY(XmlNodeText(root, QStringLiteral("X"), def, true).isNull());
+    // An element holding an element reads as the text inside it.
+    QVERIFY(XmlNodeText(root, QStringLiteral("X"), def) == vb::Variant(QStringLiteral("1")));
     // The default is turned into text when the flag is set.
     QVERIFY(XmlNodeText(root, QStringLiteral("MISSING"), vb::Variant(QStringLiteral("a\nb")),
                         true) == vb::Variant(QStringLiteral("a\r\nb")));
     QVERIFY(XmlNodeText(root, QStringLiteral("X/Y"), def) == vb::Variant(QStringLiteral("1")));
+}
+
+// An element's value is all of its text, whatever stands between the pieces: a comment
+// or a processing instruction never cuts it, CDATA sections and the text of elements
+// inside it are joined in order.
+void TestXmlText::nodeTextIsTheWholeText_data()
+{
+    QTest::addColumn<QString>("element"); // as it stands in the file
+    QTest::addColumn<bool>("lfToCrLf");
+    QTest::addColumn<QString>("read"); // "<default>" when the default comes back
+    QTest::newRow("comment")
+        << "<V>SELECT id, name FROM customers <!-- Bob only --> WHERE name = 'Bob'</V>" << false
+        << "SELECT id, name FROM customers  WHERE name = 'Bob'";
+    QTest::newRow("comment first") << "<V><!-- note -->value</V>" << false << "value";
+    QTest::newRow("processing instruction") << "<V>a<?pi data?>b</V>" << false << "ab";
+    QTest::newRow("two CDATA sections")
+        << "<V><![CDATA[a]]]]><![CDATA[>b]]></V>" << false << "a]]>b";
+    QTest::newRow("text and CDATA")
+        << "<V>x &lt; <![CDATA[<y> & ]]>z</V>" << false << "x < <y> & z";
+    QTest::newRow("markup inside")
+        << "<V>Hello <b>bold</b> World</V>" << false << "Hello bold World";
+    QTest::newRow("nested elements")
+        << "<V><A>one<B>two</B></A>three<C/><D><![CDATA[four]]></D></V>" << false
+        << "onetwothreefour";
+    QTest::newRow("lines around a comment")
+        << "<V>a\r\n<!-- c -->\r\nb</V>" << true << "a\r\n\r\nb";
+    QTest::newRow("comment only") << "<V><!-- c --></V>" << false << "<default>";
+    QTest::newRow("empty element inside") << "<V><b/></V>" << false << "";
+    QTest::newRow("empty CDATA section") << "<V><![CDATA[]]></V>" << false << "";
+}
+
+void TestXmlText::nodeTextIsTheWholeText()
+{
+    QFETCH(QString, element);
+    QFETCH(bool, lfToCrLf);
+    QFETCH(QString, read);
+    xml::Document doc;
+    const xml::Node root = parseWrapped(element + QStringLiteral("\r\n"), &doc);
+    const vb::Variant got =
+        XmlNodeText(root, QStringLiteral("V"), vb::Variant(QStringLiteral("<default>")), lfToCrLf);
+    QVERIFY(got.isString());
+    QCOMPARE(got.string(), read);
 }
 
 void TestXmlText::nodeExists()

@@ -1,5 +1,6 @@
 #include "tests/designer/A11yTree.h"
 
+#include "tests/designer/BoundedCall.h"
 #include "tests/designer/XInput.h"
 
 #include <QDBusAbstractAdaptor>
@@ -22,6 +23,8 @@ constexpr const char* RootPath = "/org/a11y/atspi/accessible/root";
 constexpr int StateEnabled = 8;  // ATSPI_STATE_ENABLED
 constexpr int StateFocused = 12; // ATSPI_STATE_FOCUSED
 constexpr int StateShowing = 25; // ATSPI_STATE_SHOWING
+// The longest any one call may take, whatever the deadline.
+constexpr qint64 CallBound = 5000;
 
 } // namespace
 
@@ -128,23 +131,30 @@ void A11yTree::stop()
     m_address.clear();
 }
 
-QDBusMessage A11yTree::call(const Accessible& a, const char* interface, const char* method,
-                            const QVariantList& args)
+QDBusMessage A11yTree::send(const QDBusMessage& message)
 {
-    if (m_stalled)
-        return QDBusMessage();
-    QDBusMessage m = QDBusMessage::createMethodCall(
-        a.service, a.path, QString::fromLatin1(interface), QString::fromLatin1(method));
-    m.setArguments(args);
-    // The program answers from its own event loop: a busy one gets time, and while the
-    // test waits it still answers the program's own questions (BlockWithGui).
-    const QDBusMessage r = m_bus->call(m, QDBus::BlockWithGui, 5000);
     // A program that does not answer at all is not asked again until the next search,
     // so that a hung program fails the test in one wait, not in one per object.
+    if (m_stalled || m_deadline.hasExpired()) {
+        m_stalled = true;
+        return QDBusMessage();
+    }
+    const int bound = int(qMin<qint64>(
+        CallBound, m_deadline.remainingTime() < 0 ? CallBound : m_deadline.remainingTime()));
+    const QDBusMessage r = boundedCall(*m_bus, message, bound);
     if (r.type() == QDBusMessage::ErrorMessage &&
         r.errorName() == u"org.freedesktop.DBus.Error.NoReply")
         m_stalled = true;
     return r;
+}
+
+QDBusMessage A11yTree::call(const Accessible& a, const char* interface, const char* method,
+                            const QVariantList& args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(
+        a.service, a.path, QString::fromLatin1(interface), QString::fromLatin1(method));
+    m.setArguments(args);
+    return send(m);
 }
 
 std::optional<Accessible> A11yTree::application(qint64 pid)
@@ -152,15 +162,27 @@ std::optional<Accessible> A11yTree::application(qint64 pid)
     if (!m_bus)
         return std::nullopt;
     m_stalled = false;
-    QDBusConnectionInterface* bus = m_bus->interface();
-    const QStringList names = bus->registeredServiceNames().value();
+    // The bus itself is asked the same way as the program: its answers end by the
+    // deadline too.
+    auto busCall = [&](const char* method, const QVariantList& args) {
+        QDBusMessage m = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QString::fromLatin1(method));
+        m.setArguments(args);
+        const QDBusMessage r = send(m);
+        m_stalled = false;
+        return r;
+    };
+    const QStringList names = busCall("ListNames", {}).arguments().value(0).toStringList();
     for (const QString& name : names) {
-        if (!name.startsWith(QLatin1Char(':')) || bus->servicePid(name).value() != pid)
+        if (!name.startsWith(QLatin1Char(':')) ||
+            busCall("GetConnectionUnixProcessID", {name}).arguments().value(0).toLongLong() != pid)
             continue;
         const Accessible root{name, QString::fromLatin1(RootPath)};
         // Of the program's connections, the one that publishes the tree.
         if (call(root, AccessibleInterface, "GetChildren").type() == QDBusMessage::ReplyMessage)
             return root;
+        m_stalled = false;
     }
     return std::nullopt;
 }

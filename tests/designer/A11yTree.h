@@ -10,6 +10,7 @@
 // widgets there. No registry and no screen reader run: the program's input goes its
 // usual way.
 #include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -41,6 +42,15 @@ public:
     // The bus address a program is to take as its session bus.
     QString address() const { return m_address; }
 
+    // Every call to the program ends by `deadline` (and within 5 s): a wait hands in its
+    // own, so that a look-up inside it never outlasts it.
+    void setDeadline(QDeadlineTimer deadline)
+    {
+        m_deadline = deadline;
+        m_stalled = false;
+    }
+    QDeadlineTimer deadline() const { return m_deadline; }
+
     // The root of the tree of the program `pid`, once it has published one.
     std::optional<Accessible> application(qint64 pid);
 
@@ -65,6 +75,7 @@ private:
     QList<uint> state(const Accessible& a);
     QDBusMessage call(const Accessible& a, const char* interface, const char* method,
                       const QVariantList& args = {});
+    QDBusMessage send(const QDBusMessage& message);
     bool findFrom(const QList<Accessible>& chain,
                   const std::function<bool(const Accessible&)>& match, QList<Accessible>& out,
                   int depth);
@@ -73,6 +84,7 @@ private:
     std::unique_ptr<QDBusConnection> m_bus;
     std::unique_ptr<QObject> m_service;
     QString m_address;
+    QDeadlineTimer m_deadline = QDeadlineTimer::Forever;
     bool m_stalled = false; // the program left a call unanswered
 };
 

@@ -3,6 +3,7 @@
 // A client of the designer's automation service, as the automation tests play it: the
 // owner object it hands in, and its calls to the service.
 #include "designer/automation/DesignerService.h"
+#include "tests/designer/BoundedCall.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -24,7 +25,7 @@ public Q_SLOTS:
 };
 
 // Calls a member of the service at `server` (its unique bus name). The service answers
-// on this thread, so the call waits with the event loop running.
+// on this thread, so the call waits with the event loop running, for 25 s at most.
 inline QDBusMessage busCall(QDBusConnection& client, const QString& server, const QString& path,
                             const char* interface, const char* method,
                             const QVariantList& args = {})
@@ -32,7 +33,7 @@ inline QDBusMessage busCall(QDBusConnection& client, const QString& server, cons
     QDBusMessage m = QDBusMessage::createMethodCall(server, path, QString::fromLatin1(interface),
                                                     QString::fromLatin1(method));
     m.setArguments(args);
-    return client.call(m, QDBus::BlockWithGui);
+    return boundedCall(client, m, 25000);
 }
 
 // Creates a Designer for the client; its object path, empty when refused.

@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QImage>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
+
+#include <algorithm>
 
 namespace xinput {
 
@@ -15,24 +18,18 @@ namespace {
 const QString Program = QStringLiteral(VOR_BUILD_DIR "/designer/vorlane");
 const QString FailureShots = QStringLiteral(VOR_BUILD_DIR "/tests/designer/xinput-failures");
 
+// The running test function, with its data row when it has one.
 QString testFunction()
 {
     const char* name = QTest::currentTestFunction();
-    return name ? QString::fromLatin1(name) : QStringLiteral("session");
+    QString out = name ? QString::fromLatin1(name) : QStringLiteral("session");
+    if (const char* tag = QTest::currentDataTag(); tag && *tag)
+        out += u'-' + QString::fromLatin1(tag).replace(QRegularExpression(QStringLiteral("\\W")),
+                                                       QStringLiteral("_"));
+    return out;
 }
 
 } // namespace
-
-bool waitUntil(const std::function<bool()>& condition, int timeout)
-{
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
-}
 
 QByteArray fileBytes(const QString& path)
 {
@@ -45,15 +42,44 @@ DesignerSession::~DesignerSession()
     stop();
 }
 
-bool DesignerSession::start(QString* error)
+bool DesignerSession::start(QString* error, Desktop desktop)
 {
+    m_budget = QDeadlineTimer(TestBudget);
     m_folder = std::make_unique<QTemporaryDir>();
     if (!m_folder->isValid()) {
         *error = QStringLiteral("no temporary folder: ") + m_folder->errorString();
         return false;
     }
     m_shot = 0;
-    return m_x.start(error) && m_tree.start(folder(), error);
+    if (!m_x.start(error) ||
+        (desktop == Desktop::WindowManager && !m_x.startWindowManager(folder(), error)) ||
+        !m_tree.start(folder(), error))
+        return false;
+    // A look-up outside any wait still ends with the test's budget.
+    m_tree.setDeadline(m_budget);
+    return true;
+}
+
+bool DesignerSession::waitUntil(const std::function<bool()>& condition, int timeout)
+{
+    QDeadlineTimer deadline(timeout);
+    if (m_budget.deadline() < deadline.deadline())
+        deadline = m_budget;
+    // A wait inside another (a helper's) ends by the outer one's deadline too.
+    const QDeadlineTimer outer = m_tree.deadline();
+    if (outer.deadline() < deadline.deadline())
+        deadline = outer;
+    m_tree.setDeadline(deadline);
+    bool held = false;
+    while (!(held = condition()) && !deadline.hasExpired())
+        QTest::qWait(int(std::clamp<qint64>(deadline.remainingTime(), 1, 100)));
+    m_tree.setDeadline(outer);
+    return held;
+}
+
+bool DesignerSession::waitForExit(int timeout)
+{
+    return waitUntil([&] { return !running(); }, timeout);
 }
 
 QString DesignerSession::folder() const

@@ -9,6 +9,7 @@
 #include "tests/designer/XInput.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QProcess>
 #include <QRect>
@@ -23,10 +24,17 @@ namespace xinput {
 
 // Time in ms for anything the program is to do.
 constexpr int Patience = 30000;
+// Time in ms for all the waits of one test function (one data row) together: well
+// inside Qt Test's watchdog (300 s), which ends the process without a picture or a
+// word of the step it was at. A wait past it fails at once.
+constexpr int TestBudget = 200000;
 
-// Polls `condition` (the test's own events keep running) until it holds; false when
-// `timeout` ms pass first.
-bool waitUntil(const std::function<bool()>& condition, int timeout = Patience);
+// Whether the session runs a window manager.
+enum class Desktop
+{
+    Bare,
+    WindowManager
+};
 
 // The whole of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);
@@ -39,10 +47,11 @@ public:
     DesignerSession(const DesignerSession&) = delete;
     DesignerSession& operator=(const DesignerSession&) = delete;
 
-    // Starts the X server and the accessibility bus in a temporary folder of the
-    // session's own, which holds the bus socket and the program's settings, cache and
-    // runtime, and is there for the test's files too until `stop`.
-    bool start(QString* error);
+    // Starts the X server (with openbox for Desktop::WindowManager) and the
+    // accessibility bus in a temporary folder of the session's own, which holds the bus
+    // socket and the program's settings, cache and runtime, and is there for the test's
+    // files too until `stop`. The test's time budget starts here.
+    bool start(QString* error, Desktop desktop = Desktop::Bare);
     QString folder() const;
     QString filePath(const QString& name) const;
     // Starts the designer on `report` (a path) in `workingFolder` and waits until its
@@ -50,6 +59,15 @@ public:
     // `band`). The window is made the active one, as a window manager would.
     bool open(const QString& report, const QString& workingFolder, const QString& band,
               QString* error);
+    // Polls `condition` (the test's own events keep running) until it holds; false when
+    // `timeout` ms pass first, or the test's budget runs out. Every look-up of the
+    // accessibility tree inside `condition` ends by the same deadline, so no single
+    // look-up outlasts the wait. Every look-up of a test belongs inside such a wait,
+    // and a test fails naming what it waited for (the picture comes from `finish`).
+    bool waitUntil(const std::function<bool()>& condition, int timeout = Patience);
+    // Waits for the program to end of itself; false when it still runs at `timeout`.
+    bool waitForExit(int timeout = Patience);
+
     // Ends the program, the bus and the X server, and removes the folder.
     void stop();
     // Ends the session at a test's cleanup: first, when the test failed, a picture
@@ -94,8 +112,8 @@ public:
     // Clicks an enabled widget by its name, in `within` when given; false, with a
     // warning, when none is there in time.
     bool clickWidget(const QString& name, const std::optional<Accessible>& within = {});
-    // Keys go to the window that has the focus; without a window manager the session
-    // gives it, as a click on the title bar would.
+    // Keys go to the window that has the focus: the session activates `w` first, as a
+    // click on its title bar would.
     void keysTo(const TopWindow& w, const QString& combination);
     // Saves with Ctrl+S in the main window and returns the file at `path` once it is no
     // longer `before`; empty when it stays so.
@@ -105,7 +123,8 @@ public:
     // has painted, named after the running test function and `name`.
     void moment(const QString& name);
     // A picture of the screen into the build tree's xinput-failures folder, named
-    // after the running test function (call from cleanup when the test failed).
+    // after the running test function and data row (call from cleanup when the test
+    // failed).
     void failureShot();
 
 private:
@@ -113,6 +132,7 @@ private:
     std::unique_ptr<QProcess> m_designer;
     XServer m_x;
     A11yTree m_tree;
+    QDeadlineTimer m_budget;
     int m_shot = 0;
 };
 

@@ -1,12 +1,16 @@
 #include "tests/designer/XInput.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QProcessEnvironment>
 #include <QStringList>
+#include <QThread>
 
 #include <csignal>
 #include <sys/prctl.h>
 
 // Xlib's macros (Bool, Status, None, ...) clash with Qt's names: included after Qt.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,6 +41,45 @@ QString propertyText(Display* dpy, ::Window w, Atom property, Atom type)
         XFree(data);
     }
     return text;
+}
+
+// The owner's process of a window (_NET_WM_PID), -1 when it names none.
+qint64 ownerOf(Display* dpy, ::Window w)
+{
+    const Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", False);
+    Atom actual = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    qint64 owner = -1;
+    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &actual, &format, &n, &after,
+                           &data) == Success &&
+        data) {
+        if (n == 1 && format == 32)
+            owner = qint64(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    return owner;
+}
+
+// A window manager puts each program window into a frame of its own: the program's
+// window somewhere below `w` (or `w` itself) that names an owner; 0 when none does.
+::Window clientIn(Display* dpy, ::Window w, int depth = 0)
+{
+    if (ownerOf(dpy, w) >= 0)
+        return w;
+    if (depth >= 3)
+        return 0;
+    ::Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    ::Window found = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i)
+            found = clientIn(dpy, children[i], depth + 1);
+        if (children)
+            XFree(children);
+    }
+    return found;
 }
 
 // A window can go between finding it and using it (a dialog that closes): the request
@@ -121,8 +164,52 @@ bool XServer::start(QString* error)
     return true;
 }
 
+bool XServer::startWindowManager(const QString& folder, QString* error)
+{
+    m_wm = std::make_unique<QProcess>();
+    endWithTest(*m_wm);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(folder).filePath(QStringLiteral("wm")));
+    env.insert(QStringLiteral("HOME"), folder);
+    m_wm->setProcessEnvironment(env);
+    m_wm->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    if (!m_wm->waitForStarted(30000)) {
+        *error = QStringLiteral("openbox does not start (package openbox): ") + m_wm->errorString();
+        m_wm.reset();
+        return false;
+    }
+    // It manages the screen once it has named itself on the root window.
+    const Atom check = XInternAtom(m_dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && m_wm->state() == QProcess::Running) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long n = 0, after = 0;
+        unsigned char* data = nullptr;
+        bool named = false;
+        if (XGetWindowProperty(m_dpy, DefaultRootWindow(m_dpy), check, 0, 1, False, XA_WINDOW,
+                               &actual, &format, &n, &after, &data) == Success &&
+            data) {
+            named = n == 1;
+            XFree(data);
+        }
+        if (named)
+            return true;
+        QThread::msleep(50);
+    }
+    *error = QStringLiteral("openbox did not take over the screen within 30 s");
+    m_wm.reset();
+    return false;
+}
+
 void XServer::stop()
 {
+    if (m_wm) {
+        endProcess(*m_wm);
+        m_wm.reset();
+    }
     if (m_dpy) {
         XCloseDisplay(m_dpy);
         m_dpy = nullptr;
@@ -216,10 +303,22 @@ void XServer::key(const QString& combination)
 void XServer::type(const QString& text)
 {
     for (const QChar c : text) {
-        if (c.isUpper())
-            key(QStringLiteral("shift+") + c.toLower());
-        else
-            key(QString(c));
+        // A Latin-1 character's keysym is its code; Shift where the keyboard has it on
+        // the key's second level (upper case, '_', ':' ...).
+        const unsigned long sym = c.unicode();
+        const KeyCode code = XKeysymToKeycode(m_dpy, sym);
+        if (!code || c.unicode() > 0xff)
+            continue;
+        const bool shifted = XkbKeycodeToKeysym(m_dpy, code, 0, 0) != sym &&
+                             XkbKeycodeToKeysym(m_dpy, code, 0, 1) == sym;
+        const unsigned long shift = XStringToKeysym("Shift_L");
+        if (shifted)
+            fakeKey(shift, true);
+        XTestFakeKeyEvent(m_dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, code, False, CurrentTime);
+        if (shifted)
+            fakeKey(shift, false);
+        sync();
     }
 }
 
@@ -230,32 +329,21 @@ QList<TopWindow> XServer::windows(qint64 pid) const
     unsigned int count = 0;
     if (!XQueryTree(m_dpy, root, &root, &parent, &children, &count))
         return out;
-    const Atom pidAtom = XInternAtom(m_dpy, "_NET_WM_PID", False);
     const Atom nameAtom = XInternAtom(m_dpy, "_NET_WM_NAME", False);
     const Atom utf8 = XInternAtom(m_dpy, "UTF8_STRING", False);
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(m_dpy, children[i], &a) || a.map_state != IsViewable)
             continue;
-        Atom actual = 0;
-        int format = 0;
-        unsigned long n = 0, after = 0;
-        unsigned char* data = nullptr;
-        qint64 owner = -1;
-        if (XGetWindowProperty(m_dpy, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &actual,
-                               &format, &n, &after, &data) == Success &&
-            data) {
-            if (n == 1 && format == 32)
-                owner = qint64(*reinterpret_cast<unsigned long*>(data));
-            XFree(data);
-        }
-        if (owner != pid)
+        // Menus and tooltips go straight onto the root window; the rest may be framed.
+        const ::Window client = a.override_redirect ? children[i] : clientIn(m_dpy, children[i]);
+        if (!client || ownerOf(m_dpy, client) != pid)
             continue;
         TopWindow w;
-        w.id = children[i];
-        w.title = propertyText(m_dpy, children[i], nameAtom, utf8);
+        w.id = client;
+        w.title = propertyText(m_dpy, client, nameAtom, utf8);
         if (w.title.isEmpty())
-            w.title = propertyText(m_dpy, children[i], XA_WM_NAME, XA_STRING);
+            w.title = propertyText(m_dpy, client, XA_WM_NAME, XA_STRING);
         w.popup = a.override_redirect;
         out << w;
     }
@@ -268,9 +356,84 @@ void XServer::focus(const TopWindow& window)
 {
     if (!window.id)
         return;
-    XRaiseWindow(m_dpy, window.id);
-    XSetInputFocus(m_dpy, window.id, RevertToPointerRoot, CurrentTime);
+    if (!m_wm) {
+        XRaiseWindow(m_dpy, window.id);
+        XSetInputFocus(m_dpy, window.id, RevertToPointerRoot, CurrentTime);
+        sync();
+        return;
+    }
+    // _NET_ACTIVE_WINDOW from a pager (source 2): the window manager raises the window
+    // and gives it the focus, whatever its focus-stealing rules.
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window.id;
+    e.xclient.message_type = XInternAtom(m_dpy, "_NET_ACTIVE_WINDOW", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = 2;
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_dpy, DefaultRootWindow(m_dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &e);
     sync();
+    // Activation is the window manager's: the keys sent next must find the window
+    // focused, so wait (briefly) until it is.
+    const QDeadlineTimer deadline(2000);
+    while (focusedWindow() != window.id && !deadline.hasExpired())
+        QThread::msleep(10);
+}
+
+unsigned long XServer::focusedWindow() const
+{
+    ::Window w = 0;
+    int revert = 0;
+    XGetInputFocus(m_dpy, &w, &revert);
+    // Up to the window that names its owner: the program may focus a child of it.
+    while (w > 1 && ownerOf(m_dpy, w) < 0) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_dpy, w, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return 0;
+        w = parent;
+    }
+    return w > 1 ? w : 0;
+}
+
+QRect XServer::geometry(const TopWindow& window) const
+{
+    XWindowAttributes a;
+    ::Window child = 0;
+    int x = 0, y = 0;
+    if (!window.id || !XGetWindowAttributes(m_dpy, window.id, &a) ||
+        !XTranslateCoordinates(m_dpy, window.id, DefaultRootWindow(m_dpy), 0, 0, &x, &y, &child))
+        return QRect();
+    return QRect(x, y, a.width, a.height);
+}
+
+QRect XServer::frame(const TopWindow& window) const
+{
+    const QRect inner = geometry(window);
+    if (!inner.isValid())
+        return inner;
+    // _NET_FRAME_EXTENTS: the frame's left, right, top and bottom borders.
+    const Atom extents = XInternAtom(m_dpy, "_NET_FRAME_EXTENTS", False);
+    Atom actual = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    QRect outer = inner;
+    if (XGetWindowProperty(m_dpy, window.id, extents, 0, 4, False, XA_CARDINAL, &actual, &format,
+                           &n, &after, &data) == Success &&
+        data) {
+        if (n == 4 && format == 32) {
+            const auto* b = reinterpret_cast<const unsigned long*>(data);
+            outer.adjust(-int(b[0]), -int(b[2]), int(b[1]), int(b[3]));
+        }
+        XFree(data);
+    }
+    return outer;
 }
 
 void XServer::requestClose(const TopWindow& window)

@@ -3,8 +3,9 @@
 // A virtual X server of the test's own, and a user's hands on it: pointer and keys go in
 // through the XTest extension, so a program sees them exactly as it sees a person's
 // input (the server makes the press, release and motion events; a double click is two
-// real clicks). Windows are found by their owner's process and their title; no window
-// manager runs, so focus is given explicitly.
+// real clicks). Windows are found by their owner's process and their title. A session
+// runs with a window manager (openbox, which frames, places and activates windows as a
+// desktop does) or without one, when focus is given explicitly.
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -45,6 +46,11 @@ public:
     // Starts Xvfb on a display number it picks itself (-displayfd), so servers of
     // other test runs never collide. False, with `error` set, when it does not come up.
     bool start(QString* error);
+    // Starts openbox on the server with its packaged configuration (`folder` stands in
+    // for the user's configuration, so nobody's own settings apply) and waits until it
+    // manages the screen.
+    bool startWindowManager(const QString& folder, QString* error);
+    bool managed() const { return m_wm != nullptr; }
     void stop();
     // ":N"
     QString display() const { return m_display; }
@@ -60,13 +66,21 @@ public:
     // A key combination as "ctrl+s", "alt+f", "Return", "Escape", "shift+Tab": '+'
     // separated, the last part a key (a letter, a digit or an X keysym name).
     void key(const QString& combination);
-    // Types letters and digits (upper case with Shift).
+    // Types text of printable Latin-1 characters (with Shift where the key needs it).
     void type(const QString& text);
 
-    // Viewable top-level windows of a process (by _NET_WM_PID), in stacking order.
+    // Viewable top-level windows of a process (by _NET_WM_PID), in stacking order; under
+    // a window manager, the program's own windows inside the frames it drew.
     QList<TopWindow> windows(qint64 pid) const;
-    // Gives a window the keyboard focus, as a window manager would on activation.
+    // Gives a window the keyboard focus: asks the window manager to activate it, as a
+    // click on its task bar entry does, or sets the focus where none runs.
     void focus(const TopWindow& window);
+    // The window that has the keyboard focus (its top-level window), 0 when none.
+    unsigned long focusedWindow() const;
+    // Where a window's own area is on the screen, and where its frame is (the window
+    // manager's title bar and borders around it; the same without one).
+    QRect geometry(const TopWindow& window) const;
+    QRect frame(const TopWindow& window) const;
     // Asks a window to close, as a window manager's close button does
     // (WM_DELETE_WINDOW).
     void requestClose(const TopWindow& window);
@@ -79,6 +93,7 @@ private:
     void sync() const;
 
     std::unique_ptr<QProcess> m_xvfb;
+    std::unique_ptr<QProcess> m_wm;
     _XDisplay* m_dpy = nullptr;
     QString m_display;
 };

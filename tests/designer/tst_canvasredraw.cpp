@@ -3,15 +3,27 @@
 // it standing where no object is. Each case edits through the designer window as the
 // user does and compares every band, as the widget shows it, with the same band drawn
 // afresh from its objects and their selection.
+#include "objects/ObjectClipboard.h"
+#include "objects/UndoJournal.h"
 #include "objects/VorObjects.h"
+#include "report/VorList.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
 
+#include <QFile>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
+
+// An object's corners, whole millimetres.
+QRect boxOf(const IVorObject& o)
+{
+    return QRect(QPoint(o.Left(), o.Top()), QPoint(o.Right(), o.Bottom()));
+}
 
 // The first point where two pictures differ, for the failure message.
 QString firstDifference(const QImage& a, const QImage& b)
@@ -59,10 +71,10 @@ class TestCanvasRedraw : public QObject
         VorGroupSection* footer = nullptr;
     };
 
-    Report makeReport()
+    Report makeReport(const std::function<void(DesignerServices&)>& adjust = {})
     {
         Report r;
-        r.f = std::make_unique<DesignerFixture>();
+        r.f = std::make_unique<DesignerFixture>(adjust);
         r.f->main->NewReport();
         r.d = r.f->active();
         r.f->inputAnswer = QStringLiteral("Outer");
@@ -91,6 +103,49 @@ class TestCanvasRedraw : public QObject
         c->mousePress(1, shift, x, y);
         c->mouseRelease(1, shift, x, y);
         c->mouseMove(0, shift, x, y);
+    }
+
+    // A mouse event on a canvas at (x, y) millimetres as the window system sends it:
+    // `held` are the buttons down during it.
+    static void send(SectionCanvas* c, QEvent::Type type, Qt::MouseButton button,
+                     Qt::MouseButtons held, float x, float y)
+    {
+        const double mmPerPixel = c->toMillimetresX(1);
+        const QPointF at(x / mmPerPixel, y / mmPerPixel);
+        QMouseEvent e(type, at, c->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(c, &e);
+    }
+
+    // The report as Save writes it.
+    QByteArray saved(Report& r)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("saved.vor"));
+        r.d->SaveReport(file);
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Presses the left button for a gesture in the body and drags 11 mm across and 1 mm
+    // down with it held: a move of the selected rectangle (20,4)-(60,14), its lower
+    // right handle (just outside its corner), or a rubber band from an empty place. The
+    // point where the pointer then is; `start` gets the press point.
+    static QPointF startGesture(Report& r, const QString& gesture, QPointF* start = nullptr)
+    {
+        SectionCanvas* c = r.body->Canvas();
+        QPointF from(30, 8);
+        if (gesture == u"resize") {
+            from = QPointF(61, 15);
+            send(c, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, 61, 15); // the handle
+        } else if (gesture == u"rubber") {
+            from = QPointF(70, 1);
+        }
+        const QPointF to = from + QPointF(11, 1);
+        send(c, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, from.x(), from.y());
+        send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, from.x() + 5, from.y());
+        send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, to.x(), to.y());
+        if (start)
+            *start = from;
+        return to;
     }
 
     static QString stale(const Report& r)
@@ -159,6 +214,196 @@ private Q_SLOTS:
             QCOMPARE(r.d->panelText(1), QStringLiteral("0 Objects Selected"));
         }
         QCOMPARE(stale(r), QString());
+    }
+
+    // A dialog, the context menu or another window that opens while the left button
+    // is held on a canvas ends the gesture first, as its release at the last point
+    // would: the dialog finds the report idle and a move already one undo step, the
+    // canvas behind it shows no rubber band, outline or guide line, and once it has
+    // closed, a move with no button held moves nothing. Undo then puts the object back
+    // where the press found it.
+    void modalWindowEndsTheGesture_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("opener");
+        for (const char* gesture : {"move", "resize", "rubber"})
+            for (const char* opener :
+                 {"F3", "F4", "Enter", "right button", "another window", "double click"}) {
+                // Object Properties needs a selection, which a rubber band's press clears.
+                const bool needsSelection =
+                    qstrcmp(opener, "F4") == 0 || qstrcmp(opener, "Enter") == 0;
+                if (qstrcmp(gesture, "rubber") == 0 && needsSelection)
+                    continue;
+                // A double click follows a drag back to the press point, which for the
+                // handle (outside the corner) is a resize of its own.
+                if (qstrcmp(gesture, "resize") == 0 && qstrcmp(opener, "double click") == 0)
+                    continue;
+                QTest::addRow("%s, %s", gesture, opener)
+                    << QString::fromLatin1(gesture) << QString::fromLatin1(opener);
+            }
+    }
+
+    void modalWindowEndsTheGesture()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, opener);
+        // What the window opened sees: the modes, the undo steps, stale drawing behind it.
+        std::function<void()> look;
+        QStringList seen;
+        Report r = makeReport([&look](DesignerServices& s) {
+            s.dialogs.objectProperties = [&look](QWidget*, Vorbook&, VorGroupSection&) { look(); };
+            s.dialogs.sectionProperties = [&look](QWidget*, Vorbook&, VorGroupSection&) { look(); };
+        });
+        SectionCanvas* c = r.body->Canvas();
+        Vorbook* report = r.d->Vorlane();
+        const IVorObjectPtr rect = c->VorObjs()->Item(1);
+        look = [&] {
+            seen << QStringLiteral("modes %1 %2, undo steps %3, stale: %4")
+                        .arg(report->Status)
+                        .arg(c->Status())
+                        .arg(report->stackUndo->Count())
+                        .arg(stale(r));
+        };
+        click(r, r.body, 30, 8);
+        const QByteArray before = saved(r);
+        const QRect unmoved = boxOf(*rect);
+        QPointF start;
+        const QPointF last = startGesture(r, gesture, &start);
+
+        if (opener == u"F3") {
+            QTest::keyClick(r.body, Qt::Key_F3);
+        } else if (opener == u"F4") {
+            QTest::keyClick(r.body, Qt::Key_F4);
+        } else if (opener == u"Enter") {
+            QTest::keyClick(r.body, Qt::Key_Return);
+        } else if (opener == u"right button") {
+            QTimer closer;
+            connect(&closer, &QTimer::timeout, this, [&] {
+                if (QWidget* menu = QApplication::activePopupWidget()) {
+                    look();
+                    menu->close();
+                }
+            });
+            closer.start(5);
+            send(c, QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
+                 last.x(), last.y());
+        } else if (opener == u"another window") {
+            QWidget other;
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            look();
+            other.close();
+            r.f->focus(r.body);
+        } else if (opener == u"double click") {
+            // The drag comes back to where it began and the button comes up (nothing
+            // changed, no undo step), then the second press of a double click.
+            send(c, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, start.x(), start.y());
+            send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, start.x(), start.y());
+            send(c, QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::LeftButton, start.x(),
+                 start.y());
+        }
+        const int steps = gesture == u"rubber" || opener == u"double click" ? 0 : 1;
+        QCOMPARE(seen, QStringList{QStringLiteral("modes 0 0, undo steps %1, stale: ").arg(steps)});
+
+        // The release went to the window that opened; the pointer moves on with no
+        // button held, to an empty place.
+        const QRect placed = boxOf(*rect);
+        send(c, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, 150, 10);
+        send(c, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, 155, 11);
+        QCOMPARE(boxOf(*rect), placed);
+        QCOMPARE(report->Status, 0);
+        QCOMPARE(c->Status(), 0);
+        QCOMPARE(report->stackUndo->Count(), steps);
+        QCOMPARE(stale(r), QString());
+        if (steps == 0)
+            QCOMPARE(placed, unmoved);
+        else if (gesture == u"move")
+            QCOMPARE(placed, QRect(QPoint(31, 5), QPoint(71, 15)));
+        else
+            QCOMPARE(placed, QRect(QPoint(20, 4), QPoint(72, 16)));
+        if (steps) {
+            r.d->action(QStringLiteral("mnuUndo"))->trigger();
+            QCOMPARE(saved(r), before);
+        }
+    }
+
+    // Delete or Cut pressed while a drag holds the button takes the objects from where
+    // the press found them: the release then does nothing, and Undo gives them back
+    // there, leaving the saved report byte for byte as it was.
+    void deleteDuringADragGivesThePlaceBack_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<bool>("cut");
+        for (const char* gesture : {"move", "resize"}) {
+            QTest::addRow("Delete during a %s", gesture) << QString::fromLatin1(gesture) << false;
+            QTest::addRow("Cut during a %s", gesture) << QString::fromLatin1(gesture) << true;
+        }
+    }
+
+    void deleteDuringADragGivesThePlaceBack()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(bool, cut);
+        Report r = makeReport();
+        SectionCanvas* c = r.body->Canvas();
+        VorObjects* objs = c->VorObjs();
+        const IVorObjectPtr rect = objs->Item(1);
+        click(r, r.body, 30, 8);
+        const QByteArray before = saved(r);
+        const QPointF last = startGesture(r, gesture);
+        if (cut)
+            QTest::keyClick(r.body, Qt::Key_X, Qt::ControlModifier);
+        else
+            QTest::keyClick(r.body, Qt::Key_Delete);
+        QCOMPARE(objs->Count(), 1);
+        send(c, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, last.x(), last.y());
+        send(c, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, 150, 10);
+        QCOMPARE(objs->Count(), 1);
+        QCOMPARE(r.d->Vorlane()->stackUndo->Count(), 1);
+        QCOMPARE(stale(r), QString());
+        if (cut) {
+            // The copy is the rectangle as it stood before the drag.
+            const ObjectClipboard& clipboard = r.d->Vorlane()->objectClipboard();
+            QCOMPARE(clipboard.Count(), 1);
+            QCOMPARE(boxOf(*clipboard.copies().front()).size(), QSize(41, 11));
+        }
+
+        QTest::keyClick(r.body, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(objs->Count(), 2);
+        QCOMPARE(boxOf(*rect), QRect(QPoint(20, 4), QPoint(60, 14)));
+        QCOMPARE(saved(r), before);
+        QCOMPARE(stale(r), QString());
+        // Redo takes it out again, and a second Undo gives it back once more.
+        QTest::keyClick(r.body, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(objs->Count(), 1);
+        QTest::keyClick(r.body, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(saved(r), before);
+    }
+
+    // After a dialog has changed the selected object, the status bar shows where it
+    // stands now, not where it was when the pointer last passed over it.
+    void dialogEditShowsInTheStatusBar()
+    {
+        Report r = makeReport([](DesignerServices& s) {
+            s.dialogs.objectProperties = [](QWidget*, Vorbook&, VorGroupSection& band) {
+                VorObjects* objs = band.Canvas()->VorObjs();
+                const IVorObjectPtr obj = objs->SelectedObject();
+                const std::vector<IVorObjectPtr> before{undo::Snapshot(obj)};
+                obj->VorObj().Move(25, 6, obj->Width(), obj->Height());
+                objs->RecordChanged({obj}, before);
+                band.Canvas()->DrawAll();
+            };
+        });
+        click(r, r.body, 30, 8);
+        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(20,4) - x2,y2:(60,14)")),
+                 qPrintable(r.d->panelText(2)));
+        QTest::keyClick(r.body, Qt::Key_F4);
+        QCOMPARE(boxOf(*r.body->Canvas()->VorObjs()->Item(1)),
+                 QRect(QPoint(25, 6), QPoint(65, 16)));
+        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(25,6) - x2,y2:(65,16)")),
+                 qPrintable(r.d->panelText(2)));
     }
 
     // The handles of a band that the user left stay exactly those of its selection: none

@@ -845,12 +845,17 @@ private Q_SLOTS:
         item->trigger();
         QCOMPARE(f.messages, QStringList{"Vorlane|Connection established succesfully"});
         QCOMPARE(item->text(), QStringLiteral("Refresh &Connection"));
-        // A connection that does not open says nothing.
+        // A connection that does not open says why, and the item offers to establish one.
         f.messages.clear();
         d->Vorlane()->sConnectionString =
             QStringLiteral("Data Source=") + m_dir.filePath(QStringLiteral("none/x.sqlite"));
         item->trigger();
-        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(
+            f.messages[0].startsWith(QStringLiteral(
+                "Vorlane|First you need to set a valid connection string for the report!\n\n")),
+            qPrintable(f.messages[0]));
+        QCOMPARE(item->text(), QStringLiteral("Establish &Connection"));
     }
 
     void openFailuresKeepTheWindow()

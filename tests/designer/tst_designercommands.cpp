@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QSet>
 #include <QTreeWidget>
 
 #include <sys/inotify.h>
@@ -83,6 +84,45 @@ const QStringList ruleItems = {
     // source control without settings
     "mnuSSConfig", "mnuSSCheckIn", "btn:sscin"};
 
+// What is wrong with the window's bands: each shows a section of its report's chain or
+// none, its canvas that section's objects; a band without one is hidden and never the
+// active band. Sections are compared by address only, so that a band left on a
+// destroyed section is found without reading it.
+QString bandFaults(const frmDesigner* d)
+{
+    QSet<VorSection*> live;
+    if (d->Vorlane())
+        for (const VorGroup* g = d->Vorlane()->FirstGroup(); g; g = g->SubGroup())
+            for (VorSection* s : {g->Header(), g->Body(), g->Footer()})
+                if (s)
+                    live.insert(s);
+    QStringList faults;
+    for (int i = 0; i < d->bands().size(); ++i) {
+        const VorGroupSection* b = d->bands()[i];
+        if (!b)
+            continue;
+        VorSection* s = b->VorSect();
+        if (s && !live.contains(s))
+            faults << QStringLiteral("band %1 shows a section the report no longer has").arg(i);
+        else if (b->Canvas()->VorObjs() != (s ? &s->VorObjs() : nullptr))
+            faults << QStringLiteral("band %1's canvas shows other objects").arg(i);
+        else if (!s && !b->isHidden())
+            faults << QStringLiteral("band %1 is shown without a section").arg(i);
+    }
+    if (d->ActiveSection() && !d->ActiveSection()->VorSect())
+        faults << QStringLiteral("the active band has no section");
+    return faults.join(QStringLiteral("; "));
+}
+
+// Commands that need a band with a section.
+const QList<DesignerCommand> bandCommands = {DesignerCommand::GroupProperties,
+                                             DesignerCommand::SectionProperties,
+                                             DesignerCommand::ObjectProperties,
+                                             DesignerCommand::InsertQueryFields,
+                                             DesignerCommand::NewField,
+                                             DesignerCommand::NewRectangle,
+                                             DesignerCommand::Paste};
+
 QString flagsOf(const std::function<QAction*(const QString& item)>& find)
 {
     QString s;
@@ -140,7 +180,10 @@ class TestDesignerCommands : public QObject
 
     QTemporaryDir m_dir;
     QStringList m_calls;
-    int m_pageWidth = 0; // what Report Properties sets, when not 0
+    // Closes every modal window that is not a message box, while set.
+    bool m_rejectModals = false;
+    int m_pageWidth = 0;  // what Report Properties sets, when not 0
+    QString m_connection; // the connection string Report Properties sets, when not null
     // Answers the next modal window that is not a message box; null: none expected.
     std::function<void(QWidget*)> m_modal;
     QStringList m_modals;
@@ -171,6 +214,13 @@ class TestDesignerCommands : public QObject
                 r.Name = QStringLiteral("Report1");
             if (m_pageWidth)
                 r.setPageWidth(m_pageWidth);
+            // As the dialog does: a string that does not open is kept all the same.
+            if (!m_connection.isNull()) {
+                try {
+                    r.setConnectionString(m_connection);
+                } catch (const vb::Error&) {
+                }
+            }
             return true;
         };
         d.groupProperties = [this](QWidget*, Vorbook&, VorGroup&) { m_calls << "group"; };
@@ -193,6 +243,72 @@ class TestDesignerCommands : public QObject
         f->main->NewReport();
         m_calls.clear();
         return f;
+    }
+
+    // A report file without groups, as another program may write one, with `extra`
+    // elements of the report.
+    QString noGroupReport(const QByteArray& extra = QByteArray())
+    {
+        const QString file = m_dir.filePath(QStringLiteral("nogroup.vor"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        out.write("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\n"
+                  "<REPORT><Name>NoGroup</Name>" +
+                  extra + "</REPORT>");
+        return file;
+    }
+
+    // The report without groups in the fixture's window, then brought to `state`: as
+    // opened, "clicked" (the place of a band clicked), "inserted" (group X inserted, its
+    // header active), "deleted" (X deleted again with its header active) or "again" (X
+    // deleted and Y inserted, its header active).
+    static void noGroupState(DesignerFixture& f, frmDesigner* d, const QString& file,
+                             const QString& state)
+    {
+        if (d->Vorlane())
+            d->Vorlane()->setIsDirty(false);
+        QString name = file;
+        QString xml;
+        QVERIFY(d->OpenReport(name, xml, false));
+        QVERIFY(!d->Vorlane()->FirstGroup());
+        if (state == QLatin1String("clicked")) {
+            f.focus(d->band(0));
+            QTest::mouseClick(d->band(0)->Canvas(), Qt::LeftButton, {}, QPoint(20, 10));
+            return;
+        }
+        if (state == QLatin1String("opened"))
+            return;
+        f.inputAnswer = QStringLiteral("X");
+        d->action(QStringLiteral("mnuInsertGroup"))->trigger();
+        QCOMPARE(d->band(0)->Caption(), QStringLiteral("X Header"));
+        f.focus(d->band(0));
+        QCOMPARE(d->ActiveSection(), d->band(0));
+        if (state == QLatin1String("inserted"))
+            return;
+        f.answers << QStringLiteral("Yes");
+        d->action(QStringLiteral("mnuDeleteGroup"))->trigger();
+        QVERIFY(!d->Vorlane()->FirstGroup());
+        if (state == QLatin1String("deleted"))
+            return;
+        f.inputAnswer = QStringLiteral("Y");
+        d->action(QStringLiteral("mnuInsertGroup"))->trigger();
+        QVERIFY(d->band(2));
+        f.focus(d->band(2));
+        QCOMPARE(d->ActiveSection(), d->band(2));
+    }
+
+    // The pointer over every band's canvas, a click and a double click on it.
+    static void pointOverEveryBand(frmDesigner* d)
+    {
+        for (VorGroupSection* b : d->bands()) {
+            if (!b || b->isHidden())
+                continue;
+            QTest::mouseMove(b->Canvas(), QPoint(15, 8));
+            QTest::mouseMove(b->Canvas(), QPoint(25, 12));
+            QTest::mouseClick(b->Canvas(), Qt::LeftButton, {}, QPoint(25, 12));
+            QTest::mouseDClick(b->Canvas(), Qt::LeftButton, {}, QPoint(25, 12));
+        }
     }
 
     void writeAddins(bool present)
@@ -260,7 +376,17 @@ private Q_SLOTS:
         admin.VSSItem(QStringLiteral("$"))->NewSubproject(QStringLiteral("Reports"));
         connect(&m_modalTimer, &QTimer::timeout, this, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || qobject_cast<frmMesajBox*>(w) || !m_modal)
+            if (!w || !w->isVisible() || qobject_cast<frmMesajBox*>(w))
+                return;
+            if (m_rejectModals && !m_modal) {
+                m_modals << w->windowTitle();
+                if (auto* dlg = qobject_cast<QDialog*>(w))
+                    dlg->reject();
+                else
+                    w->close();
+                return;
+            }
+            if (!m_modal)
                 return;
             m_modals << w->windowTitle();
             auto answer = std::move(m_modal);
@@ -272,8 +398,10 @@ private Q_SLOTS:
     void cleanupTestCase() { settings::setRoots(QString(), QString()); }
     void init()
     {
+        m_rejectModals = false;
         m_calls.clear();
         m_pageWidth = 0;
+        m_connection = QString();
         m_modals.clear();
         m_modal = nullptr;
         writeAddins(false);
@@ -535,6 +663,49 @@ private Q_SLOTS:
                  QStringLiteral("Refresh &Connection"));
     }
 
+    // Establish Connection that fails says why, as Preview does, and leaves the item
+    // offering to establish one: without a connection string, and as Refresh Connection
+    // after one had opened and the string was changed to a file that is not there.
+    void failedConnectionSaysWhy_data()
+    {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no connection string") << false << QString();
+        QTest::newRow("refresh to a missing file")
+            << true
+            << QStringLiteral("\n\nSQLite: the database file \"missing.sqlite\" does not exist "
+                              "(looked in \"") +
+                   m_dir.path() + QStringLiteral("\" and in the current folder).");
+    }
+    void failedConnectionSaysWhy()
+    {
+        QFETCH(bool, openedBefore);
+        QFETCH(QString, reason);
+        auto f = fixture();
+        if (openedBefore)
+            QVERIFY(f->main->OpenReport(copyExample()));
+        frmDesigner* d = f->active();
+        QAction* item = d->action(QStringLiteral("mnuEstablishConnection"));
+        f->focus(d->band(0));
+        if (openedBefore) {
+            QTest::keyClick(d->band(0), Qt::Key_D, Qt::ControlModifier);
+            QCOMPARE(f->messages, QStringList{"Vorlane|Connection established succesfully"});
+            QCOMPARE(item->text(), QStringLiteral("Refresh &Connection"));
+            f->messages.clear();
+            m_connection = QStringLiteral("Provider=SQLite;Data Source=missing.sqlite");
+            f->focus(d->band(0));
+            QTest::keyClick(d->band(0), Qt::Key_F6);
+            QCOMPARE(m_calls, QStringList{"report"});
+            f->focus(d->band(0));
+        }
+        QTest::keyClick(d->band(0), Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(f->messages, QStringList{QStringLiteral("Vorlane|First you need to set a valid "
+                                                         "connection string for the report!") +
+                                          reason});
+        QCOMPARE(item->text(), QStringLiteral("Establish &Connection"));
+        QVERIFY(!d->Vorlane()->HasConnection());
+    }
+
     void shortcuts_data()
     {
         QTest::addColumn<int>("key");
@@ -759,6 +930,126 @@ private Q_SLOTS:
         QCOMPARE(f->messages.size(), changed ? 1 : 0);
     }
 
+    // A report file without groups opens with no band on screen: nothing for the band
+    // commands to work on, so neither F3 nor a double click opens the section dialog.
+    void reportWithoutGroupsShowsNoBand()
+    {
+        const QString file = noGroupReport();
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(file));
+        frmDesigner* d = f->active();
+        QVERIFY(!d->Vorlane()->FirstGroup());
+        QCOMPARE(bandFaults(d), QString());
+        VorGroupSection* band0 = d->band(0);
+        f->focus(band0);
+        QTest::mouseDClick(band0->Canvas(), Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::keyClick(band0, Qt::Key_F3);
+        QCOMPARE(m_calls, QStringList());
+        QVERIFY(!d->designerState().activeBand);
+        QVERIFY(!d->action(QStringLiteral("mnuSectionProperties"))->isEnabled());
+        // Nor is the real dialog, asked for a band without a section.
+        m_rejectModals = true;
+        designerDialogs({}, nullptr).sectionProperties(d, *d->Vorlane(), *band0);
+        QVERIFY(m_modals.isEmpty());
+        QCOMPARE(bandFaults(d), QString());
+    }
+
+    // Deleting the only group of such a report, inserted there with its header in band
+    // 0: both bands leave the screen with their sections, and the pointer over the place
+    // of the header finds nothing.
+    void deletingTheOnlyGroupTakesItsBands()
+    {
+        const QString file = noGroupReport();
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        noGroupState(*f, d, file, QStringLiteral("deleted"));
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(bandFaults(d), QString());
+        QVERIFY(!d->band(1));
+        QVERIFY(!d->ActiveSection());
+        QVERIFY(d->band(0)->isHidden());
+        QCOMPARE(d->band(0)->Caption(), QString());
+        pointOverEveryBand(d);
+        QTest::mouseMove(d->band(0)->Canvas(), QPoint(20, 10));
+        QCOMPARE(m_calls, QStringList());
+        // Nothing left to delete.
+        f->messages.clear();
+        d->action(QStringLiteral("mnuDeleteGroup"))->trigger();
+        QCOMPARE(f->messages, QStringList{QStringLiteral("NoGroup (nogroup.vor*)|There is no "
+                                                         "group to delete !")});
+    }
+
+    // Preview of a report without groups says why nothing prints, its connection fine.
+    void previewOfAReportWithoutGroupsSaysWhy()
+    {
+        copyExample(); // the database beside it
+        const QString file =
+            noGroupReport("<ConnectionString>Provider=SQLite;Data Source=example.sqlite"
+                          "</ConnectionString>");
+        auto f = fixture();
+        QVERIFY(f->main->OpenReport(file));
+        frmDesigner* d = f->active();
+        QVERIFY(d->Vorlane()->dbData(true));
+        m_rejectModals = true;
+        f->focus(d);
+        QTest::keyClick(d, Qt::Key_F5);
+        QCOMPARE(f->messages,
+                 QStringList{QStringLiteral(
+                     "Preview|The report has no group, so there is nothing to print.")});
+        QVERIFY(m_modals.isEmpty());
+    }
+
+    // Every command of the table run on a report without groups, in each state it can
+    // reach through the group commands, directly (whatever its enabled state): the bands
+    // show live sections or none, the band commands are enabled only on a band with a
+    // section, and the pointer over the bands finds what is there. New, Close, Close
+    // All and Exit are left out: they replace or close the window under test.
+    void everyCommandOnAReportWithoutGroups_data()
+    {
+        QTest::addColumn<QString>("state");
+        for (const char* state : {"opened", "clicked", "inserted", "deleted", "again"})
+            QTest::newRow(state) << QString::fromLatin1(state);
+    }
+    void everyCommandOnAReportWithoutGroups()
+    {
+        QFETCH(QString, state);
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        const bool withBand = state == QLatin1String("inserted") || state == QLatin1String("again");
+        m_rejectModals = true;
+        for (int c = 0; c <= int(DesignerCommand::VerticalDecrease); ++c) {
+            const auto command = DesignerCommand(c);
+            if (command == DesignerCommand::New || command == DesignerCommand::Close ||
+                command == DesignerCommand::CloseAll || command == DesignerCommand::Exit)
+                continue;
+            const QString name = f->main->actions().action(command)->objectName();
+            noGroupState(*f, d, noGroupReport(), state);
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(f->active(), d);
+            QCOMPARE(d->designerState().activeBand, withBand);
+            for (DesignerCommand needsBand : bandCommands) {
+                const QAction* a = f->main->actions().action(needsBand);
+                if (!withBand)
+                    QVERIFY2(!a->isEnabled(),
+                             qPrintable(name + QStringLiteral(": ") + a->objectName() +
+                                        QStringLiteral(" enabled")));
+            }
+            QCOMPARE(d->action(QStringLiteral("mnuSectionProperties"))->isEnabled(), withBand);
+            d->runCommand(command);
+            QVERIFY2(bandFaults(d).isEmpty(),
+                     qPrintable(name + QStringLiteral(": ") + bandFaults(d)));
+            pointOverEveryBand(d);
+            QVERIFY2(bandFaults(d).isEmpty(),
+                     qPrintable(name + QStringLiteral(": ") + bandFaults(d)));
+            if (!withBand)
+                QVERIFY2(!m_calls.contains(QStringLiteral("section")), qPrintable(name));
+            m_calls.clear();
+            d->EscapeTool();
+        }
+    }
+
     void arrangeAcrossSections()
     {
         auto f = fixture();
@@ -900,6 +1191,25 @@ private Q_SLOTS:
         QCOMPARE(d->panelText(1), QStringLiteral("3 Objects Selected"));
         QVERIFY(!d->action(QStringLiteral("mnuSendToBack"))->isEnabled());
         QVERIFY(f->main->button(QStringLiteral("hacombo"))->isEnabled());
+    }
+
+    // The Object List of a report whose only group went and another came: the sections
+    // on screen, not those of band 0, which left with the first group.
+    void objectListAfterTheFirstGroupWent()
+    {
+        const QString file = noGroupReport();
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        noGroupState(*f, d, file, QStringLiteral("again"));
+        if (QTest::currentTestFailed())
+            return;
+        frmObjectsList dlg;
+        dlg.Init(d);
+        QStringList sections;
+        for (int i = 0; i < dlg.lvwSections->topLevelItemCount(); ++i)
+            sections << dlg.lvwSections->topLevelItem(i)->text(0);
+        QCOMPARE(sections, (QStringList{"Y Header", "Y Footer"}));
+        QCOMPARE(dlg.lvwSections->currentItem()->text(0), QStringLiteral("Y Header"));
     }
 
     // The menu against a real store: configuring adds the file checked out; check in,

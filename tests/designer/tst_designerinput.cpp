@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 
@@ -77,7 +79,8 @@ class TestDesignerInput : public QObject
         QString error;
         QVERIFY2(m_session.open(path(report), m_session.folder(), BodyCaption, &error),
                  qPrintable(error));
-        QVERIFY2(waitUntil([&] { return m_session.canvas(BodyCaption).isValid(); }, 2 * Patience),
+        QVERIFY2(m_session.waitUntil([&] { return m_session.canvas(BodyCaption).isValid(); },
+                                     2 * Patience),
                  "the designer showed no band for the report");
     }
 
@@ -91,22 +94,69 @@ class TestDesignerInput : public QObject
         startDesigner(name);
         if (QTest::currentTestFailed())
             return QRect();
-        const QRect band = m_session.canvas(BodyCaption);
         // The steps below need the fixture's band whole: 40 mm high, and wide enough
         // for a field right of the fixture's two (which end at 115 mm, 435 pixels).
-        if (band.width() <= 700 || band.height() <= 120) {
+        QRect band;
+        if (!m_session.waitUntil([&] {
+                band = m_session.canvas(BodyCaption);
+                return band.width() > 700 && band.height() > 120;
+            })) {
             qWarning("the band is too small: %dx%d", band.width(), band.height());
             return QRect();
         }
         return band;
     }
 
+    // The point of a canvas at (x, y) millimetres (the virtual screen's 96 dots an inch).
+    static QPoint at(const QRect& canvas, double x, double y)
+    {
+        constexpr double perMm = 96 / 25.4;
+        return canvas.topLeft() + QPoint(int(std::lround(x * perMm)), int(std::lround(y * perMm)));
+    }
+
+    // What the screen shows of `area` once the program has painted: two pictures a
+    // moment apart agree.
+    QImage settled(const QRect& area)
+    {
+        QImage last = m_session.x().grab().copy(area);
+        for (int i = 0; i < 20; ++i) {
+            QTest::qWait(150);
+            QImage now = m_session.x().grab().copy(area);
+            if (now == last)
+                break;
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // Waits until the window titled `title` has opened; none when it does not.
+    std::optional<TopWindow> opened(const QString& title)
+    {
+        std::optional<TopWindow> w;
+        m_session.waitUntil([&] { return (w = m_session.titled(title)).has_value(); });
+        return w;
+    }
+
+    // Presses Escape in `window` and waits until it has gone; false when it stays.
+    bool escape(const TopWindow& window)
+    {
+        m_session.keysTo(window, QStringLiteral("Escape"));
+        return m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == window.id; });
+        });
+    }
+
     // The designer window's caption: the report's name, its file and "*" when changed.
     QString windowCaption()
     {
         static const QRegularExpression caption(QStringLiteral("^.+ \\(.+\\)$"));
-        return m_session.nameMatching(
-            [&](const QString& n) { return caption.match(n).hasMatch(); });
+        QString found;
+        m_session.waitUntil([&] {
+            found = m_session.nameMatching(
+                [&](const QString& n) { return caption.match(n).hasMatch(); });
+            return !found.isEmpty();
+        });
+        return found;
     }
 
 private Q_SLOTS:
@@ -146,24 +196,24 @@ private Q_SLOTS:
         // Inside the new field (25 x 5 mm from the press, some 94 x 19 pixels).
         x.doubleClick(at + QPoint(30, 9));
         std::optional<TopWindow> dialog;
-        QVERIFY2(
-            waitUntil([&] {
-                return (dialog = m_session.titled(QStringLiteral("Field Properties"))).has_value();
-            }),
-            "a double click on the field opened no Field Properties");
+        QVERIFY2(m_session.waitUntil([&] {
+            return (dialog = m_session.titled(QStringLiteral("Field Properties"))).has_value();
+        }),
+                 "a double click on the field opened no Field Properties");
         m_session.moment(QStringLiteral("properties"));
         // A new name, so that Update has something to write, then Update.
         QRect nameBox;
-        QVERIFY2(waitUntil([&] {
-                     return (nameBox = m_session.boxBeside(QStringLiteral("Name:"))).isValid();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return (nameBox = m_session.boxBeside(QStringLiteral("Name:"))).isValid();
+        }),
                  "Field Properties has no Name box");
         x.focus(*dialog);
         x.click(nameBox.center());
         x.key(QStringLiteral("ctrl+a"));
         x.type(QStringLiteral("Renamed"));
         x.key(QStringLiteral("alt+u"));
-        QVERIFY2(waitUntil([&] { return !m_session.titled(QStringLiteral("Field Properties")); }),
+        QVERIFY2(m_session.waitUntil(
+                     [&] { return !m_session.titled(QStringLiteral("Field Properties")); }),
                  "Update did not close Field Properties");
 
         // The pointer moves over the band with no button held.
@@ -182,6 +232,125 @@ private Q_SLOTS:
                                 .arg(describe(placed), describe(now))));
     }
 
+    // A field dragged 11 mm with the left button held, and while it is held a dialog
+    // or the context menu opens: the drag ends there, as its release would. Once the
+    // window has closed, the pointer moving with no button held leaves the field where
+    // the drag left it, and one Undo puts it back where the press found it. Without a
+    // window manager and with one, which gives the dialog the focus itself.
+    void modalWindowEndsADrag_data()
+    {
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("F4, Field Properties") << "F4" << false;
+        QTest::newRow("Enter, Field Properties") << "Return" << false;
+        QTest::newRow("right button, the context menu") << "right button" << false;
+        QTest::newRow("F4, Field Properties, window manager") << "F4" << true;
+        QTest::newRow("right button, the context menu, window manager") << "right button" << true;
+    }
+    void modalWindowEndsADrag()
+    {
+        QFETCH(QString, opener);
+        QFETCH(bool, windowManager);
+        if (windowManager) {
+            m_session.stop();
+            QString error;
+            QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+        }
+        XServer& x = m_session.x();
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        const QString file = path(QStringLiteral("sales.vor"));
+        const QByteArray original = fileBytes(file);
+        QCOMPARE(objectsIn(original).value(QStringLiteral("Region")), (Place{20, 6, 60, 12}));
+
+        // Inside Region, then 42 pixels (11 mm) to the right with the button held.
+        const QPoint from = at(band, 30, 9);
+        const QPoint to = from + QPoint(42, 0);
+        x.moveTo(from);
+        x.press(1);
+        for (int i = 1; i <= 3; ++i)
+            x.moveTo(from + (to - from) * i / 3);
+        m_session.moment(QStringLiteral("dragging"));
+        if (opener == u"right button") {
+            x.press(3);
+            const qint64 pid = m_session.pid();
+            auto menuShown = [&] {
+                const QList<TopWindow> windows = x.windows(pid);
+                return std::any_of(windows.begin(), windows.end(),
+                                   [](const TopWindow& w) { return w.popup; });
+            };
+            QVERIFY2(m_session.waitUntil(menuShown), "the right button opened no context menu");
+            m_session.moment(QStringLiteral("menu"));
+            x.release(3);
+            x.release(1);
+            x.key(QStringLiteral("Escape"));
+            QVERIFY2(m_session.waitUntil([&] { return !menuShown(); }),
+                     "Escape did not close the menu");
+        } else {
+            x.key(opener);
+            const std::optional<TopWindow> dialog = opened(QStringLiteral("Field Properties"));
+            QVERIFY2(dialog, qPrintable(opener + QStringLiteral(" opened no Field Properties")));
+            m_session.moment(QStringLiteral("dialog"));
+            // The button comes up while the dialog is open, and the dialog is cancelled.
+            x.release(1);
+            QVERIFY2(escape(*dialog), "Escape did not close Field Properties");
+        }
+
+        // The pointer moves on over the band with no button held.
+        x.moveTo(to + QPoint(120, 40));
+        x.moveTo(to + QPoint(160, 60));
+        m_session.moment(QStringLiteral("moved"));
+        const QByteArray dragged = m_session.save(file, original);
+        QVERIFY2(!dragged.isEmpty(), "Ctrl+S wrote nothing after the drag");
+        const Place now = objectsIn(dragged).value(QStringLiteral("Region"));
+        QVERIFY2(now == (Place{31, 6, 71, 12}),
+                 qPrintable(QStringLiteral("Region stands at %1 after the window closed and the "
+                                           "pointer moved on with no button held; the drag "
+                                           "left it at (31,6)-(71,12)")
+                                .arg(describe(now))));
+
+        // One Undo: back where the press found it.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+z"));
+        const QByteArray undone = m_session.save(file, dragged);
+        QVERIFY2(!undone.isEmpty(), "Ctrl+S wrote nothing after Undo");
+        QCOMPARE(objectsIn(undone).value(QStringLiteral("Region")), (Place{20, 6, 60, 12}));
+    }
+
+    // A rubber band dragged over an empty part of the band, and while the button is
+    // held Section Properties opens (F3): once it has closed and the pointer moves on
+    // with no button held, the canvas shows what it showed before the press, with no
+    // dotted rectangle left on it or following the pointer.
+    void modalWindowLeavesNoRubberBand()
+    {
+        XServer& x = m_session.x();
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        // Right of both fields (which end at 115 mm), within the band's 40 mm.
+        const QPoint rest = at(band, 175, 37);
+        x.moveTo(rest);
+        const QImage before = settled(band);
+
+        x.moveTo(at(band, 130, 3));
+        x.press(1);
+        x.moveTo(at(band, 150, 20));
+        x.moveTo(at(band, 170, 35));
+        m_session.moment(QStringLiteral("rubber-band"));
+        x.key(QStringLiteral("F3"));
+        const std::optional<TopWindow> dialog = opened(QStringLiteral("MAIN Body Properties"));
+        QVERIFY2(dialog, "F3 opened no MAIN Body Properties");
+        m_session.moment(QStringLiteral("dialog"));
+        x.release(1);
+        QVERIFY2(escape(*dialog), "Escape did not close MAIN Body Properties");
+
+        x.moveTo(at(band, 160, 30));
+        x.moveTo(rest);
+        m_session.moment(QStringLiteral("moved"));
+        const QImage after = settled(band);
+        // (A failure leaves a picture of the screen: DesignerSession::finish.)
+        QVERIFY2(after == before, "the canvas is not as it was before the rubber band: a dotted "
+                                  "rectangle is left on it or follows the pointer");
+    }
+
     // Two fields aligned with the toolbar's Align Left: closing the window asks whether
     // to save, and Yes writes the aligned fields.
     void alignThenCloseAsksToSave()
@@ -193,9 +362,9 @@ private Q_SLOTS:
         x.drag(band.topLeft() + QPoint(3, 3), band.topLeft() + QPoint(560, band.height() - 4));
         QVERIFY(m_session.clickWidget(QStringLiteral("Align Left")));
         // The command has run once it can be undone.
-        QVERIFY2(waitUntil([&] {
-                     return m_session.place(m_session.findNamed(QStringLiteral("Undo"))).isValid();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return m_session.place(m_session.findNamed(QStringLiteral("Undo"))).isValid();
+        }),
                  "Align Left left nothing to undo");
         m_session.moment(QStringLiteral("aligned"));
         const QString caption = windowCaption();
@@ -203,18 +372,18 @@ private Q_SLOTS:
         const TopWindow main = m_session.mainWindow();
         x.requestClose(main);
         std::optional<TopWindow> question;
-        QVERIFY2(waitUntil([&] {
-                     question = m_session.window(
-                         [&](const TopWindow& w) { return w.id != main.id && !w.title.isEmpty(); });
-                     return question || !m_session.running();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window(
+                [&](const TopWindow& w) { return w.id != main.id && !w.title.isEmpty(); });
+            return question || !m_session.running();
+        }),
                  "closing the window neither asked nor closed");
         QVERIFY2(question, qPrintable(QStringLiteral("the designer closed without asking to save "
                                                      "the aligned fields (its caption was \"%1\")")
                                           .arg(caption)));
         m_session.moment(QStringLiteral("question"));
         m_session.keysTo(*question, QStringLiteral("y"));
-        QVERIFY2(waitUntil([&] { return !m_session.running(); }),
+        QVERIFY2(m_session.waitUntil([&] { return !m_session.running(); }),
                  "the designer did not close after Yes");
         const QMap<QString, Place> saved = objectsIn(fileBytes(path(QStringLiteral("sales.vor"))));
         QVERIFY2(saved.value(QStringLiteral("Region")).X1 ==
@@ -237,9 +406,9 @@ private Q_SLOTS:
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
         x.key(QStringLiteral("a"));
         std::optional<TopWindow> dialog;
-        QVERIFY2(waitUntil([&] {
-                     return (dialog = m_session.titled(QStringLiteral("Save As"))).has_value();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return (dialog = m_session.titled(QStringLiteral("Save As"))).has_value();
+        }),
                  "File > Save As opened no dialog");
         m_session.moment(QStringLiteral("dialog"));
         m_session.keysTo(*dialog, QStringLiteral("ctrl+a"));
@@ -254,23 +423,24 @@ private Q_SLOTS:
         };
         std::optional<TopWindow> question;
         bool replaced = false;
-        QVERIFY2(waitUntil([&] {
-                     question = m_session.window([&](const TopWindow& w) {
-                         return w.id != mainId && w.id != dialog->id && !w.title.isEmpty();
-                     });
-                     replaced = fileBytes(path(QStringLiteral("sales.vor"))) != kept;
-                     return question || replaced;
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window([&](const TopWindow& w) {
+                return w.id != mainId && w.id != dialog->id && !w.title.isEmpty();
+            });
+            replaced = fileBytes(path(QStringLiteral("sales.vor"))) != kept;
+            return question || replaced;
+        }),
                  "Save As \"sales\" neither asked nor saved");
         QVERIFY2(!replaced, "Save As \"sales\" replaced sales.vor without asking");
         m_session.moment(QStringLiteral("question"));
         // No (Escape): the report is not replaced; then the dialog, if it is still
         // there for another name, is cancelled.
         m_session.keysTo(*question, QStringLiteral("Escape"));
-        QVERIFY2(waitUntil([&] { return !isOpen(question->id); }), "the question did not go away");
+        QVERIFY2(m_session.waitUntil([&] { return !isOpen(question->id); }),
+                 "the question did not go away");
         if (isOpen(dialog->id)) {
             m_session.keysTo(*dialog, QStringLiteral("Escape"));
-            QVERIFY2(waitUntil([&] { return !isOpen(dialog->id); }),
+            QVERIFY2(m_session.waitUntil([&] { return !isOpen(dialog->id); }),
                      "Escape did not close the Save As dialog");
         }
         QCOMPARE(fileBytes(path(QStringLiteral("sales.vor"))), kept);
@@ -353,29 +523,41 @@ private Q_SLOTS:
 
         // The MAIN Body band becomes the active band, whose group and section the
         // dialogs edit.
-        const QRect band = m_session.canvas(BodyCaption);
+        QRect band;
+        QVERIFY2(
+            m_session.waitUntil([&] { return (band = m_session.canvas(BodyCaption)).isValid(); }),
+            "the MAIN Body band is not shown");
         x.click(band.topLeft() + QPoint(3, 3));
         m_session.keysTo(m_session.mainWindow(), key);
         std::optional<TopWindow> owner;
-        QVERIFY2(waitUntil([&] { return (owner = m_session.titledAs(dialog)).has_value(); }),
-                 qPrintable(QStringLiteral("%1 opened no \"%2\"").arg(key, dialog)));
+        QVERIFY2(
+            m_session.waitUntil([&] { return (owner = m_session.titledAs(dialog)).has_value(); }),
+            qPrintable(QStringLiteral("%1 opened no \"%2\"").arg(key, dialog)));
 
-        for (const auto& [tab, title] : boxes) {
-            const std::optional<Accessible> tabButton = inWindow(dialog, [&](const Accessible& a) {
-                return tree.roleName(a) == u"page tab" && tree.name(a) == tab;
-            });
-            QVERIFY2(tabButton, qPrintable(QStringLiteral("no tab \"%1\"").arg(tab)));
+        for (const auto& entry : boxes) {
+            // Named copies: the lambdas below capture them, and clang 14 cannot capture
+            // a structured binding.
+            const QString tab = entry.first;
+            const QString title = entry.second;
+            QRect tabButton;
+            QVERIFY2(m_session.waitUntil([&] {
+                const std::optional<Accessible> found = inWindow(dialog, [&](const Accessible& a) {
+                    return tree.roleName(a) == u"page tab" && tree.name(a) == tab;
+                });
+                return found && (tabButton = tree.extents(*found)).isValid();
+            }),
+                     qPrintable(QStringLiteral("no tab \"%1\"").arg(tab)));
             x.focus(*owner);
-            x.click(tree.extents(*tabButton).center());
+            x.click(tabButton.center());
             QRect box;
-            QVERIFY2(waitUntil([&] { return (box = scriptBoxIn(dialog)).isValid(); }),
+            QVERIFY2(m_session.waitUntil([&] { return (box = scriptBoxIn(dialog)).isValid(); }),
                      qPrintable(QStringLiteral("the tab \"%1\" shows no script box").arg(tab)));
             x.doubleClick(box.center());
             std::optional<TopWindow> script;
-            QVERIFY2(waitUntil([&] {
-                         script = m_session.titledAs(title);
-                         return script || !m_session.running();
-                     }),
+            QVERIFY2(m_session.waitUntil([&] {
+                script = m_session.titledAs(title);
+                return script || !m_session.running();
+            }),
                      qPrintable(QStringLiteral("a double click in the %1 box opened no \"%2\" "
                                                "(the windows: \"%3\")")
                                     .arg(tab, title, m_session.windowTitles())));
@@ -386,17 +568,15 @@ private Q_SLOTS:
             m_session.moment(QString::fromLatin1(QTest::currentDataTag()) + u"-script-window");
             // Closed unchanged: no question, back to the dialog.
             x.requestClose(*script);
-            QVERIFY2(waitUntil([&] {
-                         return !m_session.window(
-                             [&](const TopWindow& w) { return w.id == script->id; });
-                     }),
+            QVERIFY2(m_session.waitUntil([&] {
+                return !m_session.window([&](const TopWindow& w) { return w.id == script->id; });
+            }),
                      qPrintable(QStringLiteral("\"%1\" did not close").arg(title)));
         }
         m_session.keysTo(*owner, QStringLiteral("Escape"));
-        QVERIFY2(waitUntil([&] {
-                     return !m_session.window(
-                         [&](const TopWindow& w) { return w.id == owner->id; });
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == owner->id; });
+        }),
                  qPrintable(QStringLiteral("Escape did not close \"%1\"").arg(dialog)));
         QVERIFY(m_session.running());
         QVERIFY(!m_session.mainWindow().title.isEmpty());

@@ -125,7 +125,7 @@ class TestDialogInput : public QObject
     std::optional<Accessible> waitForWindow(const QString& title)
     {
         std::optional<Accessible> w;
-        waitUntil([&] { return (w = m_session.windowObject(title)).has_value(); });
+        m_session.waitUntil([&] { return (w = m_session.windowObject(title)).has_value(); });
         return w;
     }
 
@@ -145,7 +145,7 @@ class TestDialogInput : public QObject
     void typeInto(const QString& label, const QString& text)
     {
         QRect box;
-        QVERIFY2(waitUntil([&] { return (box = m_session.boxBeside(label)).isValid(); }),
+        QVERIFY2(m_session.waitUntil([&] { return (box = m_session.boxBeside(label)).isValid(); }),
                  qPrintable(QStringLiteral("no box beside \"%1\"").arg(label)));
         m_session.x().click(box.center());
         m_session.x().key(QStringLiteral("ctrl+a"));
@@ -160,7 +160,7 @@ class TestDialogInput : public QObject
     bool tabTo(const QString& name, const QString& tab, const QString& window = QString())
     {
         QList<Accessible> chain;
-        if (!waitUntil([&] {
+        if (!m_session.waitUntil([&] {
                 if (window.isEmpty())
                     return !(chain = m_session.findNamed(name)).isEmpty();
                 const std::optional<Accessible> w = m_session.windowObject(window);
@@ -170,7 +170,19 @@ class TestDialogInput : public QObject
         const Accessible target = chain.last();
         A11yTree& tree = m_session.tree();
         for (int i = 0; i < MostTabs; ++i) {
-            if (waitUntil([&] { return tree.focused(target); }, 300))
+            // Asked twice, a moment apart, each answer awaited however busy the program
+            // is: a slow program is not pressed past the control.
+            bool on = false;
+            for (int look = 0; look < 2 && !on; ++look) {
+                if (look > 0)
+                    QTest::qWait(300);
+                if (!m_session.waitUntil([&] {
+                        on = tree.focused(target);
+                        return true;
+                    }))
+                    return false;
+            }
+            if (on)
                 return true;
             m_session.x().key(tab);
         }
@@ -182,7 +194,7 @@ class TestDialogInput : public QObject
     {
         m_session.x().doubleClick(at);
         std::optional<TopWindow> dialog;
-        if (!waitUntil([&] {
+        if (!m_session.waitUntil([&] {
                 return (dialog = m_session.titled(QStringLiteral("Field Properties"))).has_value();
             }))
             return std::nullopt;
@@ -192,33 +204,41 @@ class TestDialogInput : public QObject
 
     bool waitClosed(const QString& title)
     {
-        return waitUntil([&] { return !m_session.titled(title).has_value(); });
+        return m_session.waitUntil([&] { return !m_session.titled(title).has_value(); });
     }
 
     // The middle of the fixture's field "Amount" (75 to 115 mm, 22 to 28 mm from the
     // band's top-left corner), on the screen.
     QPoint amountField()
     {
-        const QRect canvas = m_session.canvas(QStringLiteral("MAIN Body"));
-        if (!canvas.isValid())
+        QRect canvas;
+        if (!m_session.waitUntil(
+                [&] { return (canvas = m_session.canvas(QStringLiteral("MAIN Body"))).isValid(); }))
             return {};
         // 3.78 pixels to the millimetre on the virtual screen's 96 dots to the inch.
         return canvas.topLeft() + QPoint(int(95 * 3.78), int(25 * 3.78));
     }
 
-    // The caption of the report's window: its name and file, with "*" when changed.
-    QString reportCaption(const QString& report = QStringLiteral("Sales"))
+    // The caption of the report `report`'s window (its name and file, with "*" when
+    // changed), once it is `expected`; what it is when it does not become so.
+    QString reportCaption(const QString& expected, const QString& report = QStringLiteral("Sales"))
     {
-        return m_session.nameMatching(
-            [&](const QString& n) { return n.startsWith(report + QStringLiteral(" (")); });
+        QString caption;
+        m_session.waitUntil([&] {
+            caption = m_session.nameMatching(
+                [&](const QString& n) { return n.startsWith(report + QStringLiteral(" (")); });
+            return caption == expected;
+        });
+        return caption;
     }
 
-    // The designer's window once its report is saved: Ctrl+S there, then its caption
-    // without the mark of a change.
-    bool saveUnchanged(const QString& caption)
+    // Saves with Ctrl+S in the designer's window; the caption of the report `report`
+    // once it shows no change, or what it shows when it does not.
+    QString saveUnchanged(const QString& report)
     {
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+s"));
-        return waitUntil([&] { return reportCaption(QStringLiteral("Tabs")) == caption; });
+        const QString saved = QStringLiteral("%1 (%2.vor)").arg(report, report.toLower());
+        return reportCaption(saved, report);
     }
 
     // Renames the field "Amount" to "Renamed" by Enter in the name box of its
@@ -278,26 +298,29 @@ private Q_SLOTS:
             return box.isEmpty() ? QString() : lines(tree.text(box.last()));
         };
         QString query;
-        QVERIFY2(waitUntil(
+        QVERIFY2(m_session.waitUntil(
                      [&] { return (query = queryShown()) == u"SELECT name,city\nFROM customers"; }),
                  qPrintable(QStringLiteral("the builder opened on \"%1\"").arg(query)));
 
         QVERIFY(m_session.clickWidget(QStringLiteral("Cities"), builder));
         const bool composed =
-            waitUntil([&] { return (query = queryShown()) == u"SELECT *\nFROM Cities"; });
+            m_session.waitUntil([&] { return (query = queryShown()) == u"SELECT *\nFROM Cities"; });
         m_session.moment(QStringLiteral("clicked"));
         QVERIFY2(composed,
                  qPrintable(QStringLiteral("a click on Cities composed \"%1\"").arg(query)));
-        const QList<Accessible> ok =
-            findIn(*builder, QStringLiteral("OK"), QStringLiteral("push button"));
-        QVERIFY2(!ok.isEmpty() && tree.enabled(ok.last()), "OK stayed disabled");
+        QVERIFY2(m_session.waitUntil([&] {
+            const QList<Accessible> ok =
+                findIn(*builder, QStringLiteral("OK"), QStringLiteral("push button"));
+            return !ok.isEmpty() && tree.enabled(ok.last());
+        }),
+                 "OK stayed disabled");
 
         // OK tests the statement and hands it to the group's query.
         QVERIFY(m_session.clickWidget(QStringLiteral("OK"), builder));
-        QVERIFY2(
-            waitUntil([&] { return !m_session.windowObject(QStringLiteral("Query Builder")); }),
-            "OK did not close the Query Builder");
-        const bool taken = waitUntil([&] {
+        QVERIFY2(m_session.waitUntil(
+                     [&] { return !m_session.windowObject(QStringLiteral("Query Builder")); }),
+                 "OK did not close the Query Builder");
+        const bool taken = m_session.waitUntil([&] {
             return !tree.find(*group,
                               [&](const Accessible& a) {
                                   return tree.roleName(a) == u"text" &&
@@ -316,6 +339,7 @@ private Q_SLOTS:
     {
         openFixture(QStringLiteral("sales.vor"));
         const QPoint at = amountField();
+        QVERIFY2(!at.isNull(), "the MAIN Body band is not shown");
         QVERIFY(openFieldProperties(at));
         typeInto(QStringLiteral("Left:"), QStringLiteral("20"));
         QVERIFY2(tabTo(QStringLiteral("Cancel"), QStringLiteral("shift+Tab")),
@@ -324,7 +348,8 @@ private Q_SLOTS:
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(waitClosed(QStringLiteral("Field Properties")),
                  "Enter on Cancel did not close Field Properties");
-        QCOMPARE(reportCaption(), QStringLiteral("Sales (sales.vor)"));
+        QCOMPARE(reportCaption(QStringLiteral("Sales (sales.vor)")),
+                 QStringLiteral("Sales (sales.vor)"));
 
         const QByteArray saved = renameAndSave(at, QStringLiteral("sales.vor"));
         QVERIFY2(saved.startsWith("<?xml"), saved.constData());
@@ -337,13 +362,15 @@ private Q_SLOTS:
     {
         openFixture(QStringLiteral("sales.vor"));
         const QPoint at = amountField();
+        QVERIFY2(!at.isNull(), "the MAIN Body band is not shown");
         QVERIFY(openFieldProperties(at));
         typeInto(QStringLiteral("Left:"), QStringLiteral("20"));
         m_session.moment(QStringLiteral("typed"));
         m_session.x().key(QStringLiteral("Escape"));
         QVERIFY2(waitClosed(QStringLiteral("Field Properties")),
                  "Escape did not close Field Properties");
-        QCOMPARE(reportCaption(), QStringLiteral("Sales (sales.vor)"));
+        QCOMPARE(reportCaption(QStringLiteral("Sales (sales.vor)")),
+                 QStringLiteral("Sales (sales.vor)"));
 
         const QByteArray saved = renameAndSave(at, QStringLiteral("sales.vor"));
         QVERIFY2(saved.startsWith("<?xml"), saved.constData());
@@ -359,10 +386,9 @@ private Q_SLOTS:
         m_session.x().key(QStringLiteral("alt+f"));
         m_session.x().key(QStringLiteral("n"));
         std::optional<TopWindow> dialog;
-        QVERIFY2(waitUntil([&] {
-                     return (dialog = m_session.titled(QStringLiteral("New Report Properties")))
-                         .has_value();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return (dialog = m_session.titled(QStringLiteral("New Report Properties"))).has_value();
+        }),
                  "File > New opened no New Report Properties");
         m_session.x().focus(*dialog);
         typeInto(QStringLiteral("Connection :"), QStringLiteral("keys"));
@@ -371,12 +397,10 @@ private Q_SLOTS:
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(waitClosed(QStringLiteral("New Report Properties")),
                  "Enter in the name box did not close New Report Properties");
-        QVERIFY2(waitUntil([&] {
-                     return !m_session
-                                 .findNamed(
-                                     [](const QString& n) { return n.startsWith(u"Fresh ("); })
-                                 .isEmpty();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.findNamed([](const QString& n) { return n.startsWith(u"Fresh ("); })
+                        .isEmpty();
+        }),
                  "no window for the new report \"Fresh\"");
         m_session.moment(QStringLiteral("new-report"));
     }
@@ -396,11 +420,10 @@ private Q_SLOTS:
         QVERIFY(m_session.clickWidget(QStringLiteral("MAIN Body")));
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
         std::optional<TopWindow> group;
-        QVERIFY2(
-            waitUntil([&] {
-                return (group = m_session.titled(QStringLiteral("VorGroup (MAIN)"))).has_value();
-            }),
-            "F2 opened no properties of the MAIN group");
+        QVERIFY2(m_session.waitUntil([&] {
+            return (group = m_session.titled(QStringLiteral("VorGroup (MAIN)"))).has_value();
+        }),
+                 "F2 opened no properties of the MAIN group");
         m_session.x().focus(*group);
         QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"),
                        QStringLiteral("VorGroup (MAIN) Properties")),
@@ -412,20 +435,31 @@ private Q_SLOTS:
 
         // The field: its properties, Tab round to its first box, Enter. Nothing was
         // changed, so Update stays disabled and Enter leaves the dialog open; Escape.
-        const QRect canvas = m_session.canvas(QStringLiteral("MAIN Body"));
-        QVERIFY(canvas.isValid());
+        QRect canvas;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (canvas = m_session.canvas(QStringLiteral("MAIN Body"))).isValid();
+        }),
+                 "no canvas of the band \"MAIN Body\"");
         // The field "Customer" spans 20 to 100 mm, 6 to 12 mm (3.78 pixels to the mm).
         QVERIFY(openFieldProperties(canvas.topLeft() + QPoint(int(60 * 3.78), int(9 * 3.78))));
         QVERIFY2(tabTo(QStringLiteral("Cancel"), QStringLiteral("Tab"),
                        QStringLiteral("Field Properties")),
                  "Tab never reached Cancel in Field Properties");
         m_session.moment(QStringLiteral("field-cancel-focused"));
-        const std::optional<Accessible> field =
-            m_session.windowObject(QStringLiteral("Field Properties"));
-        QVERIFY(field);
-        const QList<Accessible> update = m_session.findNamedIn(*field, QStringLiteral("Update"));
-        QVERIFY(!update.isEmpty());
-        QVERIFY2(!m_session.tree().enabled(update.last()),
+        bool updateEnabled = true;
+        QVERIFY2(m_session.waitUntil([&] {
+            const std::optional<Accessible> field =
+                m_session.windowObject(QStringLiteral("Field Properties"));
+            const QList<Accessible> update =
+                field ? m_session.findNamedIn(*field, QStringLiteral("Update"))
+                      : QList<Accessible>();
+            if (update.isEmpty())
+                return false;
+            updateEnabled = m_session.tree().enabled(update.last());
+            return true;
+        }),
+                 "no Update button in Field Properties");
+        QVERIFY2(!updateEnabled,
                  "tabbing through Field Properties changed a control: Update is enabled");
         m_session.x().key(QStringLiteral("Tab"));
         m_session.x().key(QStringLiteral("Return"));
@@ -436,19 +470,17 @@ private Q_SLOTS:
         // The parameter: Ctrl+P, Enter edits the first one, Tab to Update, Enter.
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
         std::optional<TopWindow> list;
-        QVERIFY2(waitUntil([&] {
-                     return (list = m_session.titled(QStringLiteral("Report Parameters List")))
-                         .has_value();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return (list = m_session.titled(QStringLiteral("Report Parameters List"))).has_value();
+        }),
                  "Ctrl+P opened no Report Parameters List");
         QVERIFY(m_session.clickWidget(QStringLiteral("Region")));
         m_session.x().key(QStringLiteral("Return"));
         std::optional<TopWindow> definition;
-        QVERIFY2(waitUntil([&] {
-                     return (definition =
-                                 m_session.titled(QStringLiteral("Report Parameter Definition")))
-                         .has_value();
-                 }),
+        QVERIFY2(m_session.waitUntil([&] {
+            return (definition = m_session.titled(QStringLiteral("Report Parameter Definition")))
+                .has_value();
+        }),
                  "Enter on the parameter opened no Report Parameter Definition");
         m_session.x().focus(*definition);
         QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"),
@@ -462,9 +494,9 @@ private Q_SLOTS:
         QVERIFY2(waitClosed(QStringLiteral("Report Parameters List")),
                  "Escape did not close the parameter list");
 
-        QVERIFY2(saveUnchanged(QStringLiteral("Tabs (tabs.vor)")),
-                 qPrintable(QStringLiteral("Ctrl+S left the caption \"%1\"")
-                                .arg(reportCaption(QStringLiteral("Tabs")))));
+        const QString caption = saveUnchanged(QStringLiteral("Tabs"));
+        QVERIFY2(caption == u"Tabs (tabs.vor)",
+                 qPrintable(QStringLiteral("Ctrl+S left the caption \"%1\"").arg(caption)));
         const QByteArray saved = fileBytes(path(QStringLiteral("tabs.vor")));
         QVERIFY2(saved == original, saved.constData());
     }

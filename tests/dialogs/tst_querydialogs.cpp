@@ -167,6 +167,8 @@ private Q_SLOTS:
     void valueBuilderLists();
     void valueBuilderInserts_data();
     void valueBuilderInserts();
+    void valueBuilderInsertsBeforeTheSelectionWhenClicked_data();
+    void valueBuilderInsertsBeforeTheSelectionWhenClicked();
 
     void layout();
     void screenshots();
@@ -949,6 +951,70 @@ void TestQueryDialogs::valueBuilderInserts()
     QTEST(vb.txtValue->text(), "value");
     vb.findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
     QTEST(vb.sValue, "value");
+}
+
+// A double click the user makes: the list's first press takes the focus from the value
+// box, which drops its selection then; the insertion still goes before the selection,
+// which stays in the text.
+void TestQueryDialogs::valueBuilderInsertsBeforeTheSelectionWhenClicked_data()
+{
+    QTest::addColumn<int>("group"); // row of the group list
+    QTest::addColumn<int>("tab");   // 0 columns, 1 section fields, 2 parameters
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("length"); // below 0: selected from right to left
+    QTest::addColumn<QString>("value");
+    QTest::newRow("outer column over the whole text")
+        << 1 << 0 << "Code!Q0"
+        << "[product]" << 0 << 9 << "[Orders.Code!Q0][product]";
+    QTest::newRow("own column, selection inside")
+        << 0 << 0 << "Qty!Det"
+        << "a [product] b" << 2 << 9 << "a [Qty!Det][product] b";
+    QTest::newRow("field, selected from right to left")
+        << 0 << 1 << "Price"
+        << "x{Total}" << 1 << -7 << "x{Price}{Total}";
+    QTest::newRow("parameter") << 0 << 2 << "Year"
+                               << "ab cd" << 3 << 2 << "ab @Year@cd";
+}
+
+void TestQueryDialogs::valueBuilderInsertsBeforeTheSelectionWhenClicked()
+{
+    QFETCH(int, group);
+    QFETCH(int, tab);
+    QFETCH(QString, entry);
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, length);
+    auto report = shopReport();
+    QVERIFY(report);
+    frmValueBuilder vb;
+    vb.Init(*report, *report->Groups(QStringLiteral("MAIN")), text);
+    vb.show();
+    QVERIFY(QTest::qWaitForWindowActive(&vb));
+    vb.lvwGroups->setCurrentItem(vb.lvwGroups->topLevelItem(group));
+    vb.tabLists->setCurrentIndex(tab);
+    QTreeWidget* list = QList<QTreeWidget*>{vb.lvwFieldsQ, vb.lvwFieldsS, vb.lvwParams}.at(tab);
+    QTreeWidgetItem* r = row(list, entry);
+    QVERIFY2(r, qPrintable(entry));
+    vb.txtValue->setFocus();
+    QVERIFY(vb.txtValue->hasFocus());
+    if (length < 0)
+        vb.txtValue->setSelection(start - length, length);
+    else
+        vb.txtValue->setSelection(start, length);
+    const QPoint at = list->visualItemRect(r).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    // The click gives the focus back, with the selection.
+    const bool focusBack = vb.txtValue->hasFocus();
+    const int selectionBack = vb.txtValue->selectionLength();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTEST(vb.txtValue->text(), "value");
+    QVERIFY(focusBack);
+    QCOMPARE(selectionBack, qAbs(length));
+    QVERIFY(vb.txtValue->hasFocus());
+    QVERIFY(!vb.txtValue->hasSelectedText());
+    QCOMPARE(vb.txtValue->cursorPosition(), start + int(vb.txtValue->text().size() - text.size()));
 }
 
 // The query builder over a query, the field picker and the value builder on each of

@@ -239,7 +239,7 @@ private Q_SLOTS:
         if (change == 5) // an edit to undo: A 1 mm to the right
             QVERIFY(f.editor.keyCommand(f.objs(), Qt::Key_Right, Qt::ControlModifier));
         const QPoint at(a->Right() + 1, 12);
-        f.editor.mouseMove(f.objs(), {}, at);
+        f.editor.mouseMove(f.objs(), Qt::NoButton, {}, at);
         QCOMPARE(f.editor.handle(), editing::Handle::E);
         switch (change) {
         case 1:
@@ -261,7 +261,7 @@ private Q_SLOTS:
         f.editor.press(f.objs(), Qt::LeftButton, {}, at, QSize(25, 5));
         QCOMPARE(int(f.editor.gesture()), gesture);
         QCOMPARE(f.report.Status, status);
-        f.editor.mouseMove(f.objs(), {}, QPoint(49, 12));
+        f.editor.mouseMove(f.objs(), Qt::LeftButton, {}, QPoint(49, 12));
         f.editor.release(f.objs(), {}, QPoint(49, 12));
         QCOMPARE(a->Width(), width);
         QCOMPARE(a->Height(), 5);

@@ -1,4 +1,5 @@
 #include "editing/ReportEditor.h"
+#include "objects/ObjectClipboard.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "tests/editing/EditorFixture.h"
@@ -54,14 +55,14 @@ private Q_SLOTS:
         const QString before = f.report.SaveNew();
         const QList<QRect> boxesBefore = boxes(f.objs());
         QPoint at = resize ? QPoint(21, 21) : QPoint(15, 15); // the SE handle, or inside a
-        f.editor.mouseMove(f.objs(), {}, at);
+        f.editor.mouseMove(f.objs(), Qt::NoButton, {}, at);
         QCOMPARE(f.editor.handle(), resize ? editing::Handle::SE : editing::Handle::None);
         f.editor.press(f.objs(), Qt::LeftButton, {}, at, QSize(25, 5));
         QCOMPARE(f.editor.gesture(), resize ? Gesture::Resize : Gesture::Move);
         QCOMPARE(f.report.Status, resize ? 6 : 7);
         for (int step = 0; step < 6; ++step) {
             at += QPoint(3, 2);
-            f.editor.mouseMove(f.objs(), {}, at);
+            f.editor.mouseMove(f.objs(), Qt::LeftButton, {}, at);
         }
         f.editor.release(f.objs(), {}, at);
         QCOMPARE(f.report.Status, 0);
@@ -92,11 +93,107 @@ private Q_SLOTS:
         auto a = f.rect(10, 10, 20, 20);
         a->setSelected(2);
         f.editor.press(f.objs(), Qt::LeftButton, {}, QPoint(15, 15), QSize(25, 5));
-        f.editor.mouseMove(f.objs(), {}, QPoint(30, 30));
+        f.editor.mouseMove(f.objs(), Qt::LeftButton, {}, QPoint(30, 30));
         f.editor.release(f.objs(), {}, QPoint(15, 15));
         QCOMPARE(box(*a), QRect(QPoint(10, 10), QPoint(20, 20)));
         QCOMPARE(f.editor.journal().count(), 0);
         QCOMPARE(f.undoCount(), 0);
+    }
+
+    // A move with no button held comes after a release that went elsewhere: the
+    // gesture ends there as that release would have (one entry for a move or resize, the
+    // rubber band's selection, the shape drawn out), and the move moves nothing.
+    void moveWithoutAButtonEndsTheGesture_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QRect>("ended"); // the box of the object the gesture made or moved
+        QTest::newRow("move") << "move" << QRect(QPoint(16, 13), QPoint(26, 23));
+        QTest::newRow("resize") << "resize" << QRect(QPoint(10, 10), QPoint(27, 24));
+        QTest::newRow("rubber band") << "rubber" << QRect(QPoint(10, 10), QPoint(20, 20));
+        QTest::newRow("rectangle tool") << "rectangle" << QRect(QPoint(40, 5), QPoint(46, 8));
+    }
+    void moveWithoutAButtonEndsTheGesture()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QRect, ended);
+        EditorFixture f;
+        auto a = f.rect(10, 10, 20, 20);
+        QPoint at(15, 15);
+        if (gesture == u"resize") {
+            a->setSelected(2);
+            at = QPoint(21, 21);
+            f.editor.mouseMove(f.objs(), Qt::NoButton, {}, at);
+        } else if (gesture == u"move") {
+            a->setSelected(2);
+        } else if (gesture == u"rubber") {
+            at = QPoint(5, 8); // to (11, 11), over the corner of the rectangle
+        } else {
+            QVERIFY(f.editor.armTool(Tool::Rectangle));
+            at = QPoint(40, 5);
+        }
+        f.editor.press(f.objs(), Qt::LeftButton, {}, at, QSize(25, 5));
+        QVERIFY(f.editor.gesture() != Gesture::None);
+        f.editor.mouseMove(f.objs(), Qt::LeftButton, {}, at + QPoint(3, 1));
+        f.editor.mouseMove(f.objs(), Qt::LeftButton, {}, at + QPoint(6, 3));
+        f.editor.mouseMove(f.objs(), Qt::NoButton, {}, at + QPoint(30, 20));
+        QCOMPARE(f.editor.gesture(), Gesture::None);
+        QCOMPARE(f.report.Status, 0);
+        QCOMPARE(f.canvas.Status(), 0);
+        f.editor.mouseMove(f.objs(), Qt::NoButton, {}, at + QPoint(40, 25));
+        const IVorObjectPtr made = f.objs().Item(f.objs().Count());
+        QCOMPARE(box(*made), ended);
+        QCOMPARE(f.undoCount(), gesture == u"rubber" ? 0 : 1);
+        if (gesture == u"rubber")
+            QCOMPARE(a->Selected(), 2);
+        // A release that comes after all does nothing more.
+        f.editor.release(f.objs(), {}, at + QPoint(40, 25));
+        QCOMPARE(box(*made), ended);
+        QCOMPARE(f.undoCount(), gesture == u"rubber" ? 0 : 1);
+    }
+
+    // Delete or Cut while a move or resize holds the button takes the objects from
+    // where the press found them: one entry, whose undo leaves the saved report as it
+    // was before the press.
+    void deleteDuringADragTakesThePlaceOfThePress_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::addColumn<bool>("resize");
+        QTest::newRow("Delete, move") << false << false;
+        QTest::newRow("Delete, resize") << false << true;
+        QTest::newRow("Cut, move") << true << false;
+        QTest::newRow("Cut, resize") << true << true;
+    }
+    void deleteDuringADragTakesThePlaceOfThePress()
+    {
+        QFETCH(bool, cut);
+        QFETCH(bool, resize);
+        EditorFixture f;
+        auto a = f.rect(10, 10, 20, 20);
+        f.rect(30, 10, 40, 25);
+        a->setSelected(2);
+        const QString before = f.report.SaveNew();
+        QPoint at = resize ? QPoint(21, 21) : QPoint(15, 15);
+        f.editor.mouseMove(f.objs(), Qt::NoButton, {}, at);
+        f.editor.press(f.objs(), Qt::LeftButton, {}, at, QSize(25, 5));
+        at += QPoint(11, 2);
+        f.editor.mouseMove(f.objs(), Qt::LeftButton, {}, at);
+        QVERIFY(cut ? f.editor.cut(f.objs()) : f.editor.deleteSelected(f.objs()));
+        QCOMPARE(f.editor.gesture(), Gesture::None);
+        QCOMPARE(f.report.Status, 0);
+        f.editor.release(f.objs(), {}, at);
+        QCOMPARE(f.objs().Count(), 1);
+        QCOMPARE(f.undoCount(), 1);
+        QCOMPARE(f.topUndo(), QStringLiteral("DELETE"));
+        if (cut)
+            QCOMPARE(box(*f.report.objectClipboard().copies().front()).size(), QSize(11, 11));
+
+        f.editor.undo();
+        QCOMPARE(box(*a), QRect(QPoint(10, 10), QPoint(20, 20)));
+        QCOMPARE(f.report.SaveNew(), before);
+        f.editor.redo();
+        QCOMPARE(f.objs().Count(), 1);
+        f.editor.undo();
+        QCOMPARE(f.report.SaveNew(), before);
     }
 
     // An entry names its section, not its band: sections added before it or removed
@@ -200,7 +297,7 @@ private Q_SLOTS:
         f.editor.press(f.objs(), Qt::LeftButton, {}, QPoint(5, 5), QSize(25, 5));
         QCOMPARE(f.editor.gesture(), Gesture::Draw);
         QCOMPARE(f.canvas.Status(), 4);
-        f.editor.mouseMove(f.objs(), {}, QPoint(20, 15));
+        f.editor.mouseMove(f.objs(), Qt::LeftButton, {}, QPoint(20, 15));
         f.editor.release(f.objs(), {}, QPoint(25, 15));
         QCOMPARE(f.report.Status, 0);
         QCOMPARE(f.canvas.Status(), 0);

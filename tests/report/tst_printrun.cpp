@@ -740,6 +740,48 @@ private Q_SLOTS:
         QCOMPARE(vortest::pdfText(pdf).trimmed(), expected);
     }
 
+    // PrintToPrinter onto the PDF-file printer whose file cannot be written fails before
+    // the report runs (no section prints), naming the file and why.
+    void printToPrinterChecksThePdfFileFirst_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("name of 256 bytes")
+            << QString(252, u'n') + QStringLiteral(".pdf")
+            << QStringLiteral("File name too long (256 bytes; the folder takes at most 255)");
+        QTest::newRow("missing folder")
+            << QStringLiteral("no/such/out.pdf") << QStringLiteral("No such file or directory");
+    }
+    void printToPrinterChecksThePdfFileFirst()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        QTemporaryDir folder;
+        const QString pdf = folder.filePath(name);
+        gdi::setPdfOutputFile(pdf);
+        const auto restore = qScopeGuard([] { gdi::setPdfOutputFile(QString()); });
+        OneBody f;
+        int printed = 0;
+        auto services = std::make_shared<ReportServices>();
+        services->printObserver = [&](VorSection* section, qint32) { printed += section ? 1 : 0; };
+        f.report.setServices(services);
+        f.body().VorObjs().AddNewField(10, 10, 100, 20, false)->setValue(QStringLiteral("x"));
+        std::shared_ptr<GDIPrinter> printer;
+        try {
+            f.report.PrintToPrinter(printer, false, 1, 1, 1, 0);
+            QFAIL("no error");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.description(),
+                     QStringLiteral("Cannot write the PDF file \"%1\": %2").arg(pdf, why));
+            QVERIFY2(e.source().endsWith(QStringLiteral("GDIPrinter.StartDocument")),
+                     qPrintable(e.source()));
+        }
+        QCOMPARE(printed, 0);
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList());
+    }
+
     void copiesOnPrinter_data()
     {
         QTest::addColumn<int>("copies");

@@ -16,6 +16,7 @@
 #include "tests/support/SmallDisk.h"
 
 #include <QSignalSpy>
+#include <QStringEncoder>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -267,17 +268,22 @@ private Q_SLOTS:
                                    << "Start-end tags mismatch (line 16, column 11)";
         QTest::newRow("wrong root") << "broken-root.vor"
                                     << "the root element is not REPORT";
-        QTest::newRow("copies too many") << "broken-copies.vor"
-                                         << "NumberOfCopies is out of range: 99999";
-        QTest::newRow("paper code too large") << "broken-papersize.vor"
-                                              << "PaperSize is out of range: 70000";
-        QTest::newRow("time-out too large") << "broken-timeout.vor"
-                                            << "CommandTimeout is out of range: 1e300";
+        QTest::newRow("copies too many")
+            << "broken-copies.vor"
+            << "NumberOfCopies is out of range: 99999 (line 4, column 1)";
+        QTest::newRow("paper code too large")
+            << "broken-papersize.vor"
+            << "PaperSize is out of range: 70000 (line 4, column 1)";
+        QTest::newRow("time-out too large")
+            << "broken-timeout.vor"
+            << "CommandTimeout is out of range: 1e300 (line 4, column 1)";
         QTest::newRow("section repeat too large") << "broken-repeat.vor"
                                                   << "Overflow (Property Let RepeatCount)";
         // Beyond a Single: cut to infinity it would save as a size that reads back as 1.
-        QTest::newRow("font size too large") << "broken-fontsize.vor"
-                                             << "Overflow";
+        QTest::newRow("font size too large")
+            << "broken-fontsize.vor"
+            << "FontSize is out of range: 6666666666666666666666666666666666666666610 (line 16, "
+               "column 1)";
         QTest::newRow("NUL character") << "broken-nul.vor"
                                        << "Invalid character NUL (line 16, column 19)";
         QTest::newRow("missing file") << "no-such-file.vor"
@@ -308,6 +314,84 @@ private Q_SLOTS:
             QCOMPARE(r.SaveNew(), before);
             QCOMPARE(r.FileName(), dataPath(QStringLiteral("full.vor")));
         }
+    }
+
+    // A number too large for its setting, at any level of the file, fails the load with
+    // the element, its text and where it starts, as broken XML does.
+    void hugeNumberNamesItsElement_data()
+    {
+        QTest::addColumn<QString>("report");  // line 3
+        QTest::addColumn<QString>("group");   // line 6
+        QTest::addColumn<QString>("section"); // line 8
+        QTest::addColumn<int>("objectType");
+        QTest::addColumn<QString>("object"); // line 13
+        QTest::addColumn<QString>("message");
+        const QString name = QStringLiteral("<Name>Huge</Name>");
+        const QString script = QStringLiteral("<Script></Script>");
+        const QString height = QStringLiteral("<Height>20</Height>");
+        const QString x1 = QStringLiteral("<X1>10</X1>");
+        QTest::newRow("report time-out")
+            << "<CommandTimeout>1e300</CommandTimeout>" << script << height << 0 << x1
+            << "CommandTimeout is out of range: 1e300 (line 3, column 1)";
+        QTest::newRow("group data source")
+            << name << "<DataSourceType>1e10</DataSourceType>" << height << 0 << x1
+            << "DataSourceType is out of range: 1e10 (line 6, column 1)";
+        QTest::newRow("section height") << name << script << "<Height>1e10</Height>" << 0 << x1
+                                        << "Height is out of range: 1e10 (line 8, column 1)";
+        QTest::newRow("section repeat count")
+            << name << script << "<RepeatCount>99999999999</RepeatCount>" << 0 << x1
+            << "RepeatCount is out of range: 99999999999 (line 8, column 1)";
+        QTest::newRow("section menu")
+            << name << script
+            << "<MENUS><Menu><Name>m</Name><ValueFromField>1e10</ValueFromField></Menu></MENUS>"
+            << 0 << x1 << "ValueFromField is out of range: 1e10 (line 8, column 28)";
+        QTest::newRow("field font size")
+            << name << script << height << 0 << "<FontSize>1e39</FontSize>"
+            << "FontSize is out of range: 1e39 (line 13, column 1)";
+        QTest::newRow("field text colour")
+            << name << script << height << 0 << "<TextColor>1e10</TextColor>"
+            << "TextColor is out of range: 1e10 (line 13, column 1)";
+        QTest::newRow("field font angle")
+            << name << script << height << 0 << "<FontAngle>-1e10</FontAngle>"
+            << "FontAngle is out of range: -1e10 (line 13, column 1)";
+        QTest::newRow("object position") << name << script << height << 0 << "<X1>1e10</X1>"
+                                         << "X1 is out of range: 1e10 (line 13, column 1)";
+        QTest::newRow("pen width") << name << script << height << 0 << "<DrawWidth>256</DrawWidth>"
+                                   << "DrawWidth is out of range: 256 (line 13, column 1)";
+        QTest::newRow("shape type")
+            << name << script << height << 1 << "<ShapeType>1e10</ShapeType>"
+            << "ShapeType is out of range: 1e10 (line 13, column 1)";
+        QTest::newRow("rich text position") << name << script << height << 2 << "<Y2>1e10</Y2>"
+                                            << "Y2 is out of range: 1e10 (line 13, column 1)";
+    }
+    void hugeNumberNamesItsElement()
+    {
+        QFETCH(QString, report);
+        QFETCH(QString, group);
+        QFETCH(QString, section);
+        QFETCH(int, objectType);
+        QFETCH(QString, object);
+        QFETCH(QString, message);
+        const QString text =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n<REPORT>\r\n") +
+            report + QStringLiteral("\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n") + group +
+            QStringLiteral("\r\n<BODY>\r\n") + section +
+            QStringLiteral("\r\n<OBJECTS>\r\n<OBJECT>\r\n<ObjectType>%1</ObjectType>\r\n"
+                           "<Name>Greeting</Name>\r\n")
+                .arg(objectType) +
+            object +
+            QStringLiteral("\r\n</OBJECT>\r\n</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n");
+        const QString path = m_dir.filePath(QStringLiteral("huge.vor"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toLatin1());
+        f.close();
+        Vorbook r;
+        r.Name = QStringLiteral("kept");
+        QString error;
+        QVERIFY(!LoadReportFile(r, path, &error));
+        QCOMPARE(error, message);
+        QCOMPARE(r.Name, QStringLiteral("kept"));
     }
 
     // Text the file cannot hold as it says is refused with where it stands, as broken
@@ -408,6 +492,70 @@ private Q_SLOTS:
         QCOMPARE(error, message);
         QCOMPARE(loaded, message.isEmpty());
         QCOMPARE(r.Name, loaded ? name : QStringLiteral("kept"));
+    }
+
+    // A report file in UTF-16 or UTF-32 with its byte-order mark is legal XML: it loads
+    // with every character, and saves as windows-1254 with references for what that
+    // code page cannot hold, which loads back to the same report. Code units that are no
+    // character are refused by the encoding's name, with where they stand.
+    void wideEncodingsLoad_data()
+    {
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QByteArray>("broken"); // a code unit put after "<Name>x"
+        QTest::addColumn<QString>("message");   // for the file with `broken`
+        const QString afterX = QStringLiteral(" (line 3, column 8)");
+        QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\x00\xDC", 2)
+                                  << "Text that is not UTF-16 in a file marked UTF-16" + afterX;
+        QTest::newRow("UTF-16BE") << QByteArray("UTF-16BE") << QByteArray("\xD8\x00", 2)
+                                  << "Text that is not UTF-16 in a file marked UTF-16" + afterX;
+        QTest::newRow("UTF-32LE") << QByteArray("UTF-32LE") << QByteArray("\x00\x00\x11\x00", 4)
+                                  << "Text that is not UTF-32 in a file marked UTF-32" + afterX;
+        QTest::newRow("UTF-32BE") << QByteArray("UTF-32BE") << QByteArray("\x00\x00\xD8\x00", 4)
+                                  << "Text that is not UTF-32 in a file marked UTF-32" + afterX;
+    }
+    void wideEncodingsLoad()
+    {
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, broken);
+        QFETCH(QString, message);
+        const QString name = QString::fromUtf8("Şı Ğ \u4E2D\U0001F600");
+        auto encode = [&](const QString& text, bool bom = true) {
+            QStringEncoder encoder(encoding.constData(), bom ? QStringConverter::Flag::WriteBom
+                                                             : QStringConverter::Flag::Default);
+            return QByteArray(encoder.encode(text));
+        };
+        auto writeBytes = [](const QString& file, const QByteArray& bytes) {
+            QFile f(file);
+            return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                   f.write(bytes) == bytes.size();
+        };
+        const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"") +
+                                    QString::fromLatin1(encoding.first(6)) +
+                                    QStringLiteral("\" ?>\r\n");
+        const QString path = m_dir.filePath(QStringLiteral("wide.vor"));
+        QVERIFY(writeBytes(path, encode(declaration + QStringLiteral("<REPORT>\r\n<Name>") + name +
+                                        QStringLiteral("</Name>\r\n</REPORT>\r\n"))));
+        Vorbook r;
+        QString error;
+        QVERIFY2(LoadReportFile(r, path, &error), qPrintable(error));
+        QCOMPARE(r.Name, name);
+        const QString saved = m_dir.filePath(QStringLiteral("wide-saved.vor"));
+        SaveReportFile(r, saved);
+        const QByteArray bytes = readBytes(saved);
+        QVERIFY(bytes.startsWith("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n"));
+        QVERIFY(bytes.contains("<Name>\xDE\xFD \xD0 &#20013;&#128512;</Name>"));
+        Vorbook again;
+        QVERIFY2(LoadReportFile(again, saved, &error), qPrintable(error));
+        QCOMPARE(again.Name, name);
+
+        // The same file with a code unit that is no character after "<Name>x".
+        QVERIFY(writeBytes(path, encode(declaration + QStringLiteral("<REPORT>\r\n<Name>x")) +
+                                     broken +
+                                     encode(QStringLiteral("</Name>\r\n</REPORT>\r\n"), false)));
+        r.Name = QStringLiteral("kept");
+        QVERIFY(!LoadReportFile(r, path, &error));
+        QCOMPARE(error, message);
+        QCOMPARE(r.Name, QStringLiteral("kept"));
     }
 
     // A lone surrogate, which no XML text can hold, is saved as the replacement
@@ -895,6 +1043,74 @@ private Q_SLOTS:
         QVERIFY2(LoadReportFile(back, path, &why), qPrintable(why));
         QCOMPARE(back.Script.size(), r.Script.size());
         QVERIFY(back.Script == r.Script);
+    }
+
+    // A NUL character in a script is named by the script that holds it, as the script
+    // window's title names it, with its line and column there; the place in the file's
+    // text would be one the user cannot see.
+    void saveNamesTheScriptHoldingNul_data()
+    {
+        QTest::addColumn<QString>("script"); // which script holds the character
+        QTest::addColumn<QString>("why");
+        QTest::newRow("report PreScript") << "report pre"
+                                          << "Report PreScript (line 2, column 4)";
+        QTest::newRow("report ShowScript") << "report show"
+                                           << "Report ShowScript (line 2, column 4)";
+        QTest::newRow("page post script") << "report page"
+                                          << "Report Page Post Script (line 2, column 4)";
+        QTest::newRow("group PreScript") << "group pre"
+                                         << "MAIN PreScript (line 2, column 4)";
+        QTest::newRow("group ShowScript") << "group show"
+                                          << "MAIN ShowScript (line 2, column 4)";
+        QTest::newRow("body PreScript") << "body pre"
+                                        << "MAIN Body PreScript (line 2, column 4)";
+        QTest::newRow("outer footer ShowScript") << "footer show"
+                                                 << "OUTER Footer ShowScript (line 2, column 4)";
+        QTest::newRow("outer header PreScript") << "outer header pre"
+                                                << "OUTER Header PreScript (line 2, column 4)";
+    }
+
+    void saveNamesTheScriptHoldingNul()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.vor"));
+        Vorbook r;
+        r.Name = QStringLiteral("R");
+        VorGroup* main = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        main->setBody(std::make_unique<VorSection>());
+        VorGroup* outer = r.InsertNewGroup(QStringLiteral("OUTER"), nullptr);
+        outer->setHeader(std::make_unique<VorSection>());
+        outer->setFooter(std::make_unique<VorSection>());
+        // Every script holds text, so the file has lines enough before the one with NUL.
+        const QString ok = QStringLiteral("x = 1\r\n");
+        for (QString* s :
+             {&r.PreScript, &r.Script, &r.PagePostScript, &main->PreScript, &main->Script,
+              &main->Body()->PreScript, &outer->Footer()->Script, &outer->Header()->PreScript})
+            *s = ok;
+        const QMap<QString, QString*> scripts{
+            {"report pre", &r.PreScript},
+            {"report show", &r.Script},
+            {"report page", &r.PagePostScript},
+            {"group pre", &main->PreScript},
+            {"group show", &main->Script},
+            {"body pre", &main->Body()->PreScript},
+            {"footer show", &outer->Footer()->Script},
+            {"outer header pre", &outer->Header()->PreScript},
+        };
+        *scripts.value(script) += QStringLiteral("y =") + QChar(u'\0') + QStringLiteral(" 2");
+        try {
+            SaveReportFile(r, path);
+            QFAIL("saved");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 75);
+            QCOMPARE(e.description(),
+                     QStringLiteral("Cannot write \"%1\": Invalid character NUL in %2. The file "
+                                    "on disk was left as it was.")
+                         .arg(path, why));
+        }
+        QVERIFY(!QFile::exists(path));
     }
 
     void fileIsWindows1254WithReferences()

@@ -9,11 +9,14 @@
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
+#include "tests/support/DataSupport.h"
 #include "tests/support/FileNodes.h"
+#include "tests/support/FuseFolder.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/ReportRunner.h"
 #include "tests/support/SmallDisk.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -26,6 +29,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <optional>
 
 using namespace printfixtures;
 
@@ -341,21 +345,46 @@ private Q_SLOTS:
 
     // A PDF run that does not complete leaves the PDF that was there exactly as it was
     // and no new file beside it: one stopped by --timeout while it prints (the process
-    // ends at once, as nothing interrupts printing), and one killed while it writes. The
-    // new file has no name until it is complete, so neither leaves one.
+    // ends at once, as nothing interrupts printing), one stopped by SIGTERM or SIGINT
+    // while it writes, and one killed while it writes. The new file has no name until it
+    // is complete, so none leaves one; on a file system without unnamed files (a FUSE
+    // folder here, as a FAT stick or a network share) it is named from the start, and
+    // the run removes it as it is stopped. Only a killed run cannot.
     void stoppedPdfRunKeepsTheOldPdf_data()
     {
         QTest::addColumn<QString>("stop");
-        QTest::newRow("--timeout") << "timeout";
-        QTest::newRow("killed") << "kill";
+        QTest::addColumn<bool>("fuse");
+        for (const bool fuse : {false, true}) {
+            const char* where = fuse ? "FUSE folder" : "folder";
+            QTest::addRow("--timeout, %s", where) << "timeout" << fuse;
+            QTest::addRow("SIGTERM, %s", where) << "SIGTERM" << fuse;
+            QTest::addRow("SIGINT, %s", where) << "SIGINT" << fuse;
+            if (!fuse)
+                QTest::addRow("killed, %s", where) << "SIGKILL" << fuse;
+        }
     }
     void stoppedPdfRunKeepsTheOldPdf()
     {
         QFETCH(QString, stop);
+        QFETCH(bool, fuse);
+        if (stop == u"SIGINT") {
+            struct sigaction inherited = {};
+            ::sigaction(SIGINT, nullptr, &inherited);
+            if (inherited.sa_handler == SIG_IGN)
+                QSKIP("SIGINT is ignored in this process (started in the background), and so "
+                      "in vorrun");
+        }
         const QString report = slowToPrint();
         QVERIFY(!report.isEmpty());
-        QTemporaryDir folder;
-        const QString out = folder.filePath(QStringLiteral("report.pdf"));
+        QTemporaryDir ordinary;
+        std::optional<testsupport::FuseFolder> fuseFolder;
+        if (fuse) {
+            fuseFolder.emplace();
+            if (!fuseFolder->isUsable())
+                QSKIP(qPrintable(fuseFolder->why()));
+        }
+        const QString folder = fuse ? fuseFolder->path() : ordinary.path();
+        const QString out = QDir(folder).filePath(QStringLiteral("report.pdf"));
         const QByteArray old = "%PDF-1.4 the good old document";
         {
             QFile f(out);
@@ -384,21 +413,77 @@ private Q_SLOTS:
             auto writing = [&] {
                 const QFileInfoList list = QDir(fds).entryInfoList(QDir::Files | QDir::System);
                 return std::any_of(list.begin(), list.end(), [&](const QFileInfo& fd) {
-                    return fd.symLinkTarget().startsWith(folder.path() + QLatin1Char('/'));
+                    return fd.symLinkTarget().startsWith(folder + QLatin1Char('/'));
                 });
             };
-            while (p.state() == QProcess::Running && !writing())
+            QDeadlineTimer bound(std::chrono::minutes(5));
+            while (p.state() == QProcess::Running && !writing() && !bound.hasExpired())
                 QThread::msleep(1);
-            // Held still, it is seen still writing, then killed.
+            // Held still, it is seen still writing, then stopped.
             ::kill(pid_t(p.processId()), SIGSTOP);
             QVERIFY2(p.state() == QProcess::Running && writing(),
-                     "the run ended before it could be killed while writing the PDF");
-            ::kill(pid_t(p.processId()), SIGKILL);
-            QVERIFY(p.waitForFinished());
+                     "the run ended, or did not start writing the PDF within 5 minutes, "
+                     "before it could be stopped while writing it");
+            if (fuse) {
+                // The folder has no unnamed files: the new file is there under its name.
+                const QStringList meanwhile = QDir(folder).entryList(all);
+                QVERIFY2(meanwhile.size() == 2 && meanwhile
+                                                          .filter(QRegularExpression(QStringLiteral(
+                                                              "^\\.report\\.pdf\\.[0-9a-f]{"
+                                                              "8}\\.tmp$")))
+                                                          .size() == 1,
+                         qPrintable(meanwhile.join(u' ')));
+            }
+            const int signal =
+                stop == u"SIGTERM" ? SIGTERM : (stop == u"SIGINT" ? SIGINT : SIGKILL);
+            ::kill(pid_t(p.processId()), signal);
+            ::kill(pid_t(p.processId()), SIGCONT);
+            QVERIFY2(p.waitForFinished(60000), "vorrun did not end within 60 s of the signal");
             QCOMPARE(p.exitStatus(), QProcess::CrashExit);
         }
         QCOMPARE(testsupport::readBytes(out), old);
-        QCOMPARE(QDir(folder.path()).entryList(all), QStringList{"report.pdf"});
+        QCOMPARE(QDir(folder).entryList(all), QStringList{"report.pdf"});
+    }
+
+    // A PDF file that cannot be written fails the run before the report runs (here a
+    // report whose script never ends), naming the file and why: a name longer than the
+    // folder takes, a folder that is not there.
+    void pdfFileCheckedBeforeTheRun_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("name of 256 bytes")
+            << QString(252, u'n') + QStringLiteral(".pdf")
+            << QStringLiteral("File name too long (256 bytes; the folder takes at most 255)");
+        QTest::newRow("name of 256 bytes, two-byte letters")
+            << QString(126, QChar(0x015F)) + QStringLiteral(".pdf")
+            << QStringLiteral("File name too long (256 bytes; the folder takes at most 255)");
+        QTest::newRow("missing folder")
+            << QStringLiteral("no/such/out.pdf") << QStringLiteral("No such file or directory");
+    }
+    void pdfFileCheckedBeforeTheRun()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, why);
+        QTemporaryDir folder;
+        const QString out = folder.filePath(name);
+        int code = -1;
+        QString err;
+        run({QStringLiteral(VOR_TEST_DATA_DIR "/report/script-endless.vor"),
+             QStringLiteral("--pdf"), out, QStringLiteral("--timeout"), QStringLiteral("3")},
+            &code, &err);
+        QCOMPARE(code, 1);
+        QVERIFY2(!err.contains(QStringLiteral("--timeout")) &&
+                     !err.contains(QStringLiteral("Script")),
+                 qPrintable(err));
+        QVERIFY2(err.endsWith(QStringLiteral("GDIPrinter.StartDocument: Cannot write the PDF file "
+                                             "\"%1\": %2\n")
+                                  .arg(out, why)),
+                 qPrintable(err));
+        QCOMPARE(
+            QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList());
     }
 
     // An error whose text ends a line with a lone CR prints it as a line break: on a
@@ -586,6 +671,34 @@ private Q_SLOTS:
         QVERIFY(code != 0);
         QVERIFY2(err.contains(QRegularExpression(QStringLiteral("(^|\\n)ERROR -?\\d+ "))),
                  qPrintable(err));
+    }
+
+    // A comment in the middle of a group's query is left out and the rest of the query
+    // kept: the WHERE after it still picks one customer of three.
+    void commentInsideTheQueryKeepsTheWhere()
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("querycomment"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString report = folder + QStringLiteral("/query-comment.vor");
+        QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_DATA_DIR "/report/query-comment.vor"), report));
+        const QString script = folder + QStringLiteral("/customers.sql");
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("CREATE TABLE customers (id INTEGER PRIMARY KEY, name TEXT);\n"
+                    "INSERT INTO customers VALUES (1, 'Alice');\n"
+                    "INSERT INTO customers VALUES (2, 'Bob');\n"
+                    "INSERT INTO customers VALUES (3, 'Carol');\n");
+        }
+        QVERIFY(testsupport::buildSqlite(script, folder + QStringLiteral("/customers.sqlite")));
+        int code = -1;
+        QString err;
+        const QStringList lines = run({report}, &code, &err);
+        QVERIFY2(code == 0, qPrintable(err));
+        QStringList names;
+        for (const QString& line : lines)
+            names << QJsonDocument::fromJson(line.toUtf8()).object().value("text").toString();
+        QCOMPARE(names, QStringList{QStringLiteral("Bob")});
     }
 
     void saveWritesReportText()

@@ -140,11 +140,24 @@ bool ReportRunner::renderPng(int page, const QString& path)
     return m_box->image().save(path, "PNG");
 }
 
+void ReportRunner::setTemporaryFiles(vb::TemporaryFiles* files)
+{
+    m_pdfPrinters = std::make_shared<const gdi::PdfPrinterCatalogue>(files);
+}
+
+void ReportRunner::checkPdf(const QString& path)
+{
+    GDIPrinter printer(m_pdfPrinters);
+    printer.setDeviceName(gdi::pdfPrinterName());
+    printer.setOutputFile(path);
+    printer.CheckOutputFile();
+}
+
 void ReportRunner::printPdf(const QString& path)
 {
     // The file is named to the printer itself: the user's PDF output setting is left as
     // it was, and nothing is written to the settings store.
-    GDIPrinter printer;
+    GDIPrinter printer(m_pdfPrinters);
     printer.setDeviceName(gdi::pdfPrinterName());
     printer.setOutputFile(path);
     m_report->PrintPages(&printer, nullptr, 1, pageCount(), 1, 0);

@@ -13,6 +13,10 @@
 class VorPageItem;
 class VorPages;
 
+namespace vb {
+class TemporaryFiles;
+}
+
 namespace vortest {
 
 // One copy placed on a stored page.
@@ -49,8 +53,14 @@ public:
     QList<PageCopy> copies();
     // Draws one stored page on the screen device and writes it as PNG.
     bool renderPng(int page, const QString& path);
+    // Raises when the PDF file cannot be written (GDIPrinter::CheckOutputFile), before
+    // anything runs.
+    void checkPdf(const QString& path);
     // Prints every page on the PDF printer into the file.
     void printPdf(const QString& path);
+    // Where the PDF printer notes a named new file while it writes (see vb::SaveFile);
+    // must outlive the runner's printing.
+    void setTemporaryFiles(vb::TemporaryFiles* files);
 
     GDIScreen& screen() { return m_screen; }
 
@@ -62,6 +72,7 @@ private:
     std::unique_ptr<gdi::PictureBox> m_box;
     GDIScreen m_screen;
     std::unique_ptr<Vorbook> m_report;
+    std::shared_ptr<const gdi::PrinterCatalogue> m_pdfPrinters;
 };
 
 // Sets a named parameter's Value for a run without a prompt.

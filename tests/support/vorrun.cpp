@@ -1,6 +1,7 @@
 // Runs a report file headless and writes its page copies as JSON lines, prints it
 // to a PDF file, or writes the report text back.
 #include "common/ErrorReport.h"
+#include "platform/vb/TemporaryFiles.h"
 #include "platform/vbscript/ScriptControl.h"
 #include "report/ReportFile.h"
 #include "report/ReportRuntime.h"
@@ -18,15 +19,16 @@ namespace {
 // Bounds the whole run from a thread of its own. Once the time is up the report's
 // scripts are interrupted: a script that never ends then fails the run with error 18.
 // When the run is still going a moment later (a query, layout or printing that takes
-// the time, which nothing interrupts), the process is stopped with error 18.
+// the time, which nothing interrupts), the process is stopped with error 18, and the
+// named new file of a PDF or report being written is removed first.
 class Watchdog
 {
 public:
     // What is left to the run once its scripts are interrupted.
     static constexpr std::chrono::seconds Grace{2};
 
-    Watchdog(vbs::ScriptControl& engine, int seconds)
-        : m_thread([this, &engine, seconds] {
+    Watchdog(vbs::ScriptControl& engine, vb::TemporaryFiles& temporaries, int seconds)
+        : m_thread([this, &engine, &temporaries, seconds] {
               std::unique_lock lock(m_mutex);
               if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
                   return;
@@ -35,6 +37,7 @@ public:
               if (m_done.wait_for(lock, Grace, [this] { return m_over; }))
                   return;
               // The lock stays held: the run can no longer report an end of its own.
+              temporaries.removeAll();
               const QByteArray text = QStringLiteral("vorrun: stopped after %1 s (--timeout)\n"
                                                      "ERROR 18 vorrun: the run did not finish "
                                                      "in time\n")
@@ -86,9 +89,14 @@ int main(int argc, char** argv)
     QString file, connection, pdf, save;
     bool haveConnection = false;
     int timeout = 0;
+    // The named new files of what is being written, removed when the run is stopped by
+    // a signal or by --timeout; before the runner, which writes them.
+    vb::TemporaryFiles temporaries;
+    const vb::RemoveOnSignals removeOnSignals(temporaries);
     // Before the watchdog: its thread may still interrupt the report's scripts until
     // it is joined.
     vortest::ReportRunner runner;
+    runner.setTemporaryFiles(&temporaries);
     std::unique_ptr<Watchdog> watchdog;
     Vorbook::ParameterValues params;
     try {
@@ -132,16 +140,19 @@ int main(int argc, char** argv)
             return 2;
         }
         if (timeout > 0)
-            watchdog =
-                std::make_unique<Watchdog>(runner.report().runtime().scriptControl(), timeout);
+            watchdog = std::make_unique<Watchdog>(runner.report().runtime().scriptControl(),
+                                                  temporaries, timeout);
         runner.load(file);
         if (haveConnection)
             runner.connect(connection);
         if (!save.isEmpty()) {
             // Written as the program writes report files: windows-1254, atomically.
-            SaveReportFile(runner.report(), save);
+            SaveReportFile(runner.report(), save, &temporaries);
             return 0;
         }
+        // A PDF file that cannot be written fails the run before it starts.
+        if (!pdf.isEmpty())
+            runner.checkPdf(pdf);
         if (!runner.run(false, &params))
             return 0;
         if (!pdf.isEmpty()) {

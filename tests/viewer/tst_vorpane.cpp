@@ -5,6 +5,7 @@
 #include "platform/settings/Settings.h"
 #include "preview/PreviewEngine.h"
 #include "preview/frmPreview.h"
+#include "preview/frmPrint.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
 #include "report/ReportServices.h"
@@ -45,6 +46,7 @@ struct OnePageRun
     std::unique_ptr<VorPages> store;
     QStringList reports;
     int pages = 1;
+    bool failPrint = false; // printing on a printer fails as a PDF file that cannot be written
 
     PreviewEngine engine()
     {
@@ -61,6 +63,9 @@ struct OnePageRun
         };
         e.PrintPages = [this](Vorbook& r, gdi::DrawingDevice& d, GDIPrinter*, qint32 from,
                               qint32 to, qint16 copies, bool collate) {
+            if (failPrint && d.isPrinter())
+                throw vb::Error(int(0x80040000), QStringLiteral("GDIPrinter.EndDoc"),
+                                QStringLiteral("Disk full"));
             store->OutputPages(d, r.CurrentCopy, from, to, copies, collate);
         };
         e.Pages = [this](Vorbook&) { return store.get(); };
@@ -83,6 +88,7 @@ private:
     QTimer m_boxCloser;
     int m_dialogs = 0;
     QString m_dialogAnswer; // file chosen in the Open dialog; empty cancels
+    QString m_pdfAnswer;    // file chosen to print to; empty cancels
     QStringList m_prompts;  // "caption=value" of each parameter prompt shown
     QString m_promptAnswer; // typed into the prompt before OK; empty closes it
 
@@ -112,6 +118,16 @@ private Q_SLOTS:
                     prompt->Text1[1]->setText(m_promptAnswer);
                     prompt->cmdOK->click();
                 }
+            } else if (auto* print = qobject_cast<frmPrint*>(modal)) {
+                print->cmdOK->click();
+            } else if (auto* dlg = qobject_cast<QFileDialog*>(modal);
+                       dlg && dlg->acceptMode() == QFileDialog::AcceptSave) {
+                if (m_pdfAnswer.isEmpty()) {
+                    dlg->reject();
+                } else {
+                    dlg->selectFile(m_pdfAnswer);
+                    static_cast<QDialog*>(dlg)->accept();
+                }
             } else if (auto* dlg = qobject_cast<QFileDialog*>(modal)) {
                 ++m_dialogs;
                 QCOMPARE(dlg->nameFilters(),
@@ -134,6 +150,8 @@ private Q_SLOTS:
         m_messages.clear();
         m_run.reports.clear();
         m_run.pages = 1;
+        m_run.failPrint = false;
+        m_pdfAnswer.clear();
         m_dialogs = 0;
         m_dialogAnswer.clear();
     }
@@ -391,6 +409,20 @@ private Q_SLOTS:
                  qPrintable(w.windowTitle()));
         QTest::qWait(300);
         QVERIFY(preview && !preview->isUnloaded());
+    }
+
+    // The control says in words why printing failed, as it says every error: no error
+    // number in front of them.
+    void failedPrintShowsTheDescription()
+    {
+        m_run.failPrint = true;
+        m_pdfAnswer = m_dir.filePath(QStringLiteral("failed-print.pdf"));
+        frmViewer w(nullptr, services());
+        w.show();
+        w.OpenFile(dataDir + QStringLiteral("hello.vor"));
+        QVERIFY(w.Viewer1->report());
+        w.Viewer1->preview()->button(QStringLiteral("print"))->trigger();
+        QCOMPARE(m_messages, QStringList{w.Viewer1->preview()->windowTitle() + "|Disk full"});
     }
 
     void moveInTwips()

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QtTest>
 
 namespace {
@@ -42,6 +43,22 @@ struct Fixture
     QStringList captions;
 };
 
+// Replace All as the find dialog's searches make it: each search in the text as it
+// stands, from the end of the replacement just put in. `caret` ends after the last
+// replacement, -1 when there was none.
+QString replacedStepwise(QString text, const QString& what, const QString& with, int options,
+                         int* caret)
+{
+    *caret = -1;
+    int from = 0;
+    for (int at; (at = findInText(text, what, from, -1, options, false)) >= 0;) {
+        text.replace(at, what.size(), with);
+        from = at + int(with.size());
+        *caret = from;
+    }
+    return text;
+}
+
 } // namespace
 
 class TestFindText : public QObject
@@ -63,6 +80,9 @@ private Q_SLOTS:
     void replaceAll_data();
     void replaceAll();
     void replaceAllAfterFindNextSkipsEarlier();
+    void replaceAllSearchesAfterEachReplacement_data();
+    void replaceAllSearchesAfterEachReplacement();
+    void replaceAllIsOneEditAndOneCaretMove();
     void repeatLastFindUsesNewestEntry();
     void readOnlyTargetIsNotReplaced();
     void modes();
@@ -332,6 +352,104 @@ void TestFindText::replaceAllAfterFindNextSkipsEarlier()
     f.dialog.findNext(); // selects the first
     f.dialog.replaceAll();
     QCOMPARE(f.box.toPlainText(), "a b b");
+}
+
+// Replace All gives what one search after another gives, with every option: a whole
+// word judged next to the replacement before it, the Turkish dotted and dotless I,
+// replacements that are empty or hold the search text. A table of the edges, then
+// random texts over the same letters.
+void TestFindText::replaceAllSearchesAfterEachReplacement_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<int>("options"); // 2 whole word, 4 match case
+    QTest::newRow("whole word next to a replacement that is a letter") << "--"
+                                                                       << "-"
+                                                                       << "x" << 2;
+    QTest::newRow("whole word next to a replacement that is none") << "--"
+                                                                   << "-"
+                                                                   << "" << 2;
+    QTest::newRow("whole word after a word") << "a-a a_a a"
+                                             << "a"
+                                             << "b" << 2;
+    QTest::newRow("dotless i without match case") << "Iıiİ"
+                                                  << "i"
+                                                  << "x" << 0;
+    QTest::newRow("dotless i with match case") << "Iıiİ"
+                                               << "ı"
+                                               << "x" << 4;
+    QTest::newRow("replacement holds the search text") << "aaa"
+                                                       << "aa"
+                                                       << "aaa" << 0;
+    QTest::newRow("overlapping occurrences") << "aaaa"
+                                             << "aa"
+                                             << "b" << 0;
+    QTest::newRow("empty replacement, whole word") << "a a-a"
+                                                   << "a"
+                                                   << "" << 6;
+    QRandomGenerator random(20261216);
+    const QString letters = QStringLiteral("aA-_ ıIiİb");
+    auto pick = [&](int min, int max) {
+        QString s;
+        for (int n = random.bounded(min, max + 1); n > 0; --n)
+            s += letters.at(random.bounded(int(letters.size())));
+        return s;
+    };
+    for (int i = 0; i < 400; ++i)
+        QTest::addRow("random %d", i)
+            << pick(0, 24) << pick(1, 2) << pick(0, 2) << 2 * random.bounded(4);
+}
+
+void TestFindText::replaceAllSearchesAfterEachReplacement()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, what);
+    QFETCH(QString, with);
+    QFETCH(int, options);
+    int caret = -1;
+    const QString expected = replacedStepwise(text, what, with, options, &caret);
+    Fixture f(text);
+    f.select(0, 0);
+    f.dialog.prepare(&f.box, what, true);
+    f.dialog.replaceBox()->setEditText(with);
+    f.dialog.wholeWordBox()->setChecked(options & 2);
+    f.dialog.matchCaseBox()->setChecked(options & 4);
+    f.dialog.replaceAll();
+    QCOMPARE(f.box.toPlainText(), expected);
+    QCOMPARE(f.selStart(), qMax(caret, 0));
+    QCOMPARE(f.selLength(), 0);
+    QCOMPARE(f.messages.size(), caret < 0 ? 1 : 0);
+    QVERIFY(!f.dialog.found());
+}
+
+// However many occurrences it replaces, Replace All is one change of the text and one
+// step of the undo history, and the caret ends after the last replacement; it is not
+// taken to each occurrence in turn, with the whole text read again each time.
+void TestFindText::replaceAllIsOneEditAndOneCaretMove()
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Dim x%1\n").arg(i);
+    Fixture f(text);
+    f.select(0, 0);
+    f.dialog.prepare(&f.box, "Dim", true);
+    f.dialog.replaceBox()->setEditText("Const");
+    QSignalSpy changes(&f.box, &QPlainTextEdit::textChanged);
+    QSignalSpy moves(&f.box, &QPlainTextEdit::cursorPositionChanged);
+    f.dialog.replaceAll();
+    QString expected = text;
+    expected.replace(QStringLiteral("Dim"), QStringLiteral("Const"));
+    QCOMPARE(f.box.toPlainText(), expected);
+    QCOMPARE(changes.size(), 1);
+    // The caret moves with the edit, then goes after the last replacement; never to each
+    // occurrence in turn.
+    QVERIFY2(moves.size() <= 2, qPrintable(QString::number(moves.size())));
+    QCOMPARE(f.selStart(), int(expected.lastIndexOf(u"Const") + 5));
+    f.box.undo();
+    QCOMPARE(f.box.toPlainText(), text);
+    f.box.redo();
+    QCOMPARE(f.box.toPlainText(), expected);
 }
 
 void TestFindText::repeatLastFindUsesNewestEntry()

@@ -1,5 +1,6 @@
 #include "platform/vb/Convert.h"
 #include "platform/xml/Dom.h"
+#include "platform/xml/XmlChars.h"
 
 #include <QtTest>
 
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void controlCharactersAccepted();
     void referencesToXmlCharactersOnly_data();
     void referencesToXmlCharactersOnly();
+    void charactersNoDocumentHolds_data();
+    void charactersNoDocumentHolds();
     void selection_data();
     void selection();
     void malformedXPathRaises();
@@ -294,6 +297,43 @@ void TestDom::documentSelection()
     QVERIFY(doc.selectSingleNode(QStringLiteral("REPORT")) == doc.documentElement());
     QVERIFY(doc.selectSingleNode(QStringLiteral("ITEM")).isNull());
     QCOMPARE(doc.node().nodeName(), QStringLiteral("#document"));
+}
+
+// What no XML document can hold, found where it stands and named with its line and
+// column; a surrogate pair, tab, line ends, DEL and the characters just below U+FFFE pass.
+void TestDom::charactersNoDocumentHolds_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("why"); // empty: nothing found
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    QTest::newRow("text") << QStringLiteral(u"a\tb\r\nc\x7F\x85\uFFFD\uFFFC") + high + low << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("NUL") << QStringLiteral("ab\r\ncd") + QChar(u'\0')
+                         << "Invalid character NUL (line 2, column 3)";
+    QTest::newRow("control character")
+        << QStringLiteral("\x01") << "Invalid character U+0001 (line 1, column 1)";
+    QTest::newRow("unit separator")
+        << QStringLiteral("x\x1F") << "Invalid character U+001F (line 1, column 2)";
+    QTest::newRow("lone high surrogate") << QStringLiteral("a") + high + QStringLiteral("b")
+                                         << "Invalid character U+D83D (line 1, column 2)";
+    QTest::newRow("lone high surrogate at the end")
+        << QStringLiteral("a") + high << "Invalid character U+D83D (line 1, column 2)";
+    QTest::newRow("lone low surrogate")
+        << QString(low) + high + low << "Invalid character U+DE00 (line 1, column 1)";
+    QTest::newRow("U+FFFE") << QStringLiteral("\n\n") + QChar(0xFFFE)
+                            << "Invalid character U+FFFE (line 3, column 1)";
+    QTest::newRow("U+FFFF") << QStringLiteral("ab") + QChar(0xFFFF)
+                            << "Invalid character U+FFFF (line 1, column 3)";
+}
+
+void TestDom::charactersNoDocumentHolds()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, why);
+    const qsizetype at = xml::firstNonXmlChar(text);
+    QCOMPARE(at < 0 ? QString() : xml::invalidCharText(text, at), why);
 }
 
 QTEST_GUILESS_MAIN(TestDom)

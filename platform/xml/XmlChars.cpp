@@ -1,0 +1,38 @@
+#include "platform/xml/XmlChars.h"
+
+namespace xml {
+
+qsizetype firstNonXmlChar(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x20 && c < 0xD800)
+            continue;
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c == 0x9 || c == 0xA || c == 0xD || (c >= 0xE000 && c < 0xFFFE))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+QString invalidCharText(QStringView text, qsizetype offset, const QString& where)
+{
+    const char16_t c = text.at(offset).unicode();
+    QString name = c == 0 ? QStringLiteral("NUL")
+                          : QStringLiteral("U+%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    if (!where.isEmpty())
+        name += QStringLiteral(" in ") + where;
+    const QStringView before = text.first(offset);
+    const qsizetype line = before.count(u'\n') + 1;
+    const qsizetype column = offset - (before.lastIndexOf(u'\n') + 1) + 1;
+    return QStringLiteral("Invalid character %1 (line %2, column %3)")
+        .arg(name)
+        .arg(line)
+        .arg(column);
+}
+
+} // namespace xml

@@ -1,0 +1,284 @@
+// The designer on a desktop with a window manager (openbox), which frames, places and
+// activates its windows as a user's desktop does: what only shows there. Real pointer
+// and key input (DesignerSession), one designer session per case.
+#include "tests/designer/DesignerSession.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QSettings>
+#include <QTest>
+
+#include <optional>
+
+using namespace xinput;
+
+namespace {
+
+const QString Fixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fields.vor");
+// A report with a page group and a Category group around the body.
+const QString Grouped = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/products.vor");
+const QString BodyCaption = QStringLiteral("MAIN Body");
+
+// The window placement the designer keeps in its settings, in twips.
+struct Placement
+{
+    QString left, top, width, height;
+    bool operator==(const Placement&) const = default;
+};
+
+QString describe(const Placement& p)
+{
+    return QStringLiteral("left %1, top %2, width %3, height %4")
+        .arg(p.left, p.top, p.width, p.height);
+}
+
+} // namespace
+
+class TestDesignerDesktop : public QObject
+{
+    Q_OBJECT
+
+    DesignerSession m_session;
+
+    QString path(const QString& name) const { return m_session.filePath(name); }
+
+    QString settingsFile() const
+    {
+        return path(QStringLiteral("config/Vorlane/VorlaneDesigner.ini"));
+    }
+
+    Placement storedPlacement() const
+    {
+        QSettings s(settingsFile(), QSettings::IniFormat);
+        s.beginGroup(QStringLiteral("AppSettings"));
+        return {s.value(QStringLiteral("WinLeft")).toString(),
+                s.value(QStringLiteral("WinTop")).toString(),
+                s.value(QStringLiteral("WinWidth")).toString(),
+                s.value(QStringLiteral("WinHeight")).toString()};
+    }
+
+    // Starts the designer on a copy of the fixture and waits for its band.
+    void startDesigner(const QString& report)
+    {
+        if (!QFile::exists(path(report))) {
+            QVERIFY(QFile::copy(Fixture, path(report)));
+            QFile::setPermissions(path(report), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QString error;
+        QVERIFY2(m_session.open(path(report), m_session.folder(), BodyCaption, &error),
+                 qPrintable(error));
+    }
+
+    // Writes `bytes` into the test's folder as `name`.
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(path(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    // The window titled `title` of the program, once it is shown.
+    std::optional<TopWindow> waitForWindow(const QString& title)
+    {
+        std::optional<TopWindow> w;
+        m_session.waitUntil([&] { return (w = m_session.titledAs(title)).has_value(); });
+        return w;
+    }
+
+    // File > Exit, with the keys, and the program ends of itself.
+    void exitDesigner()
+    {
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
+        m_session.x().key(QStringLiteral("x"));
+        QVERIFY2(m_session.waitForExit(), "File > Exit did not end the designer");
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QString error;
+        QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+    }
+
+    void cleanup() { m_session.finish(); }
+
+    // Three starts with File > Exit in between: the window comes back where it was, its
+    // frame as its own area, and the placement read back is the one written.
+    void placementHoldsOverRestarts()
+    {
+        startDesigner(QStringLiteral("sales.vor"));
+        if (QTest::currentTestFailed())
+            return;
+        const QRect frame = m_session.x().frame(m_session.mainWindow());
+        const QRect inner = m_session.x().geometry(m_session.mainWindow());
+        QVERIFY2(frame.top() < inner.top(), "the window manager drew no title bar");
+        m_session.moment(QStringLiteral("first"));
+        exitDesigner();
+        if (QTest::currentTestFailed())
+            return;
+        const Placement written = storedPlacement();
+        QVERIFY2(!written.left.isEmpty(), "File > Exit stored no placement");
+
+        for (int start = 2; start <= 3; ++start) {
+            startDesigner(QStringLiteral("sales.vor"));
+            if (QTest::currentTestFailed())
+                return;
+            QRect now;
+            // The window manager may place the frame a moment after the window shows.
+            m_session.waitUntil(
+                [&] { return (now = m_session.x().frame(m_session.mainWindow())) == frame; }, 5000);
+            m_session.moment(QStringLiteral("start-%1").arg(start));
+            QVERIFY2(now == frame,
+                     qPrintable(QStringLiteral("start %1 put the window at %2,%3 %4x%5, the "
+                                               "first at %6,%7 %8x%9")
+                                    .arg(start)
+                                    .arg(now.x())
+                                    .arg(now.y())
+                                    .arg(now.width())
+                                    .arg(now.height())
+                                    .arg(frame.x())
+                                    .arg(frame.y())
+                                    .arg(frame.width())
+                                    .arg(frame.height())));
+            exitDesigner();
+            if (QTest::currentTestFailed())
+                return;
+            const Placement read = storedPlacement();
+            QVERIFY2(read == written, qPrintable(QStringLiteral("start %1 stored %2, the first %3")
+                                                     .arg(start)
+                                                     .arg(describe(read), describe(written))));
+        }
+    }
+
+    // Small windows with long titles, as openbox frames them: each is wide enough for
+    // its whole title (the title, a dash and the program's name, in openbox's title
+    // font: bold 8 point sans) beside the title bar's icon and buttons, about a title
+    // bar's height each.
+    void titlesShowWhole_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("input box") << QStringList{"alt+r", "i"} << "Insert Group";
+        QTest::newRow("message box")
+            << QStringList{"alt+r", "d"} << "Products (front.vor)"; // "Body group cannot..."
+        QTest::newRow("parameter definition")
+            << QStringList{"ctrl+p", "alt+a"} << "Report Parameter Definition";
+    }
+
+    void titlesShowWhole()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, title);
+        QFile grouped(Grouped);
+        QVERIFY(grouped.open(QIODevice::ReadOnly));
+        writeFile(QStringLiteral("front.vor"), grouped.readAll());
+        QString error;
+        QVERIFY2(m_session.open(path(QStringLiteral("front.vor")), m_session.folder(), BodyCaption,
+                                &error),
+                 qPrintable(error));
+        // The body band is the active one (Delete Group then says it cannot go).
+        QVERIFY(m_session.clickWidget(BodyCaption));
+        m_session.keysTo(m_session.mainWindow(), keys.first());
+        for (const QString& key : keys.mid(1)) {
+            // Each key once the window it goes to is there: the list of parameters
+            // before its Add.
+            QTest::qWait(500);
+            m_session.x().key(key);
+        }
+        const std::optional<TopWindow> w = waitForWindow(title);
+        QVERIFY2(w, qPrintable(QStringLiteral("no window \"%1\" (the windows: \"%2\")")
+                                   .arg(title, m_session.windowTitles())));
+        QRect frame;
+        QRect inner;
+        QVERIFY2(m_session.waitUntil([&] {
+            frame = m_session.x().frame(*w);
+            inner = m_session.x().geometry(*w);
+            return frame.top() < inner.top();
+        }),
+                 "openbox drew no title bar");
+        m_session.moment(QString::fromLatin1(QTest::currentDataTag()));
+        QFont font(QStringLiteral("sans"));
+        font.setPointSizeF(8);
+        font.setBold(true);
+        const int bar = inner.top() - frame.top();
+        const int need = QFontMetrics(font).horizontalAdvance(w->title) + 5 * bar;
+        QVERIFY2(frame.width() >= need,
+                 qPrintable(QStringLiteral("\"%1\" is %2 pixels wide, its title needs %3")
+                                .arg(w->title)
+                                .arg(frame.width())
+                                .arg(need)));
+    }
+
+    // Two reports open, a header band of the front one clicked, Report > Delete Group,
+    // Yes: the group goes from that report, which stays the one the next command acts
+    // on (Ctrl+S saves it, not the other).
+    void deleteGroupKeepsTheReportActive()
+    {
+        QFile grouped(Grouped);
+        QVERIFY(grouped.open(QIODevice::ReadOnly));
+        const QByteArray back = grouped.readAll();
+        // The report behind has the same group under another name, so that its bands
+        // cannot be taken for the front one's.
+        QByteArray behind = back;
+        behind.replace("<Name>Category</Name>", "<Name>Kind</Name>");
+        writeFile(QStringLiteral("behind.vor"), behind);
+        writeFile(QStringLiteral("front.vor"), back);
+        QString error;
+        QVERIFY2(m_session.open(path(QStringLiteral("behind.vor")), m_session.folder(),
+                                QStringLiteral("Kind Header"), &error),
+                 qPrintable(error));
+
+        // File > Open, the front report's name typed, Enter.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
+        m_session.x().key(QStringLiteral("o"));
+        const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
+        QVERIFY2(open, "File > Open opened no Open dialog");
+        m_session.keysTo(*open, QStringLiteral("ctrl+a"));
+        m_session.x().type(path(QStringLiteral("front.vor")));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.findNamed(QStringLiteral("Category Header")).isEmpty();
+        }),
+                 "the Open dialog opened no window with a \"Category Header\" band");
+
+        QVERIFY(m_session.clickWidget(QStringLiteral("Category Header")));
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
+        m_session.x().key(QStringLiteral("d"));
+        std::optional<TopWindow> question;
+        const unsigned long mainId = m_session.mainWindow().id;
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window(
+                [&](const TopWindow& w) { return w.id != mainId && !w.title.isEmpty(); });
+            return question.has_value();
+        }),
+                 "Report > Delete Group asked nothing");
+        m_session.moment(QStringLiteral("question"));
+        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == question->id; });
+        }),
+                 "Yes did not close the question");
+        QVERIFY2(m_session.waitUntil([&] {
+            return m_session.findNamed(QStringLiteral("Category Header")).isEmpty();
+        }),
+                 "the Category Header band stayed after Delete Group");
+        m_session.moment(QStringLiteral("deleted"));
+
+        // The next command goes to the report the group was deleted from.
+        const QByteArray behindBefore = fileBytes(path(QStringLiteral("behind.vor")));
+        m_session.x().key(QStringLiteral("ctrl+s"));
+        QByteArray saved;
+        const bool frontSaved = m_session.waitUntil(
+            [&] { return (saved = fileBytes(path(QStringLiteral("front.vor")))) != back; });
+        m_session.moment(QStringLiteral("saved"));
+        QVERIFY2(frontSaved, qPrintable(QStringLiteral("Ctrl+S after Delete Group did not save "
+                                                       "the report it acted on (windows: \"%1\")")
+                                            .arg(m_session.windowTitles())));
+        QVERIFY(!saved.contains("<Name>Category</Name>"));
+        QCOMPARE(fileBytes(path(QStringLiteral("behind.vor"))), behindBefore);
+    }
+};
+
+QTEST_MAIN(TestDesignerDesktop)
+#include "tst_designerdesktop.moc"
