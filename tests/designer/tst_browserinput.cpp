@@ -120,6 +120,20 @@ private Q_SLOTS:
         QVERIFY2(m_x.start(&error), qPrintable(error));
     }
 
+    // A picture of the screen at a failure, in the build tree's xinput-failures folder.
+    void cleanup()
+    {
+        if (!QTest::currentTestFailed())
+            return;
+        const QString folder = QStringLiteral(VOR_BUILD_DIR "/tests/designer/xinput-failures");
+        QDir().mkpath(folder);
+        const QString file =
+            QDir(folder).filePath(QStringLiteral("browser-%1.png")
+                                      .arg(QString::fromLatin1(QTest::currentTestFunction())));
+        if (m_x.grab().save(file))
+            qWarning("the screen at the failure: %s", qPrintable(file));
+    }
+
     void cleanupTestCase()
     {
         if (m_browser)
