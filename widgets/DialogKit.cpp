@@ -110,7 +110,8 @@ private:
     QPointer<QPushButton> m_cancel;
 };
 
-// Enter in one box, taken before the box (and so before its dialog) sees it.
+// Enter in one box, taken before the box (and so before its dialog) sees it. While the
+// box has the focus its button shows as the default one, as it is the one Enter presses.
 class BoxEnter : public QObject
 {
     Q_OBJECT
@@ -123,6 +124,23 @@ public:
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
+        if (!m_button)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            m_previous = nullptr;
+            const auto buttons = m_button->window()->findChildren<QPushButton*>();
+            for (QPushButton* b : buttons)
+                if (b->isDefault() && b != m_button)
+                    m_previous = b;
+            m_button->setDefault(true);
+            return false;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            m_button->setDefault(false);
+            if (m_previous)
+                m_previous->setDefault(true);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(event)))
             return false;
         press(m_button.data());
@@ -131,6 +149,8 @@ protected:
 
 private:
     QPointer<QPushButton> m_button;
+    // The default button while the box does not have the focus.
+    QPointer<QPushButton> m_previous;
 };
 
 // Widens its window to the width its title needs, as it is shown and as the title

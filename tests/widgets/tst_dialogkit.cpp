@@ -34,6 +34,7 @@ private Q_SLOTS:
     void dialogKeys();
     void noDefaultButton();
     void tabLeavesSeveralLines();
+    void ownButtonShowsAsDefault();
     void buddyCaptionKey();
     void labelledBuddyRow();
     void editableListKeepsItsEntries();
@@ -247,6 +248,25 @@ void TestDialogKit::tabLeavesSeveralLines()
     QCOMPARE(QApplication::focusWidget(), k.check);
     QCOMPARE(k.lines->toPlainText(), QString());
     QVERIFY(k.clicks.isEmpty());
+}
+
+// While a box with a button of its own has the focus, that button shows as the default
+// one; away from the box the dialog's default button does again.
+void TestDialogKit::ownButtonShowsAsDefault()
+{
+    KeyDialog k(true, true);
+    QVERIFY(k.show());
+    k.box->setFocus(Qt::TabFocusReason);
+    QVERIFY(k.ok->isDefault());
+    QTest::keyClick(k.box, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), k.own);
+    QVERIFY(k.other->isDefault());
+    QVERIFY(!k.ok->isDefault());
+    k.box->setFocus(Qt::TabFocusReason);
+    QVERIFY(k.ok->isDefault());
+    QVERIFY(!k.other->isDefault());
 }
 
 void TestDialogKit::buddyCaptionKey()
