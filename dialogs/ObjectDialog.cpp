@@ -469,6 +469,16 @@ void ObjectPropertyDialog::load(Vorbook& report, VorObjects& objects)
     enableButtons(false);
     m_changed = false;
     watchKeys();
+    // The buttons are made before the dialog's own controls; the keyboard meets them
+    // last, in the strip's order, and the dialog opens in its first box.
+    QWidget* last = previousInFocusChain();
+    for (QWidget* b : {static_cast<QWidget*>(cmdHelp), static_cast<QWidget*>(cmdApply),
+                       static_cast<QWidget*>(cmdUpdate), static_cast<QWidget*>(cmdClose)}) {
+        if (b != last)
+            setTabOrder(last, b);
+        last = b;
+    }
+    txtName->setFocus();
 }
 
 bool ObjectPropertyDialog::exec(Vorbook& report, VorObjects& objects)

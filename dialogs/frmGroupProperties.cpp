@@ -79,9 +79,10 @@ frmGroupProperties::frmGroupProperties(DialogServices services, QWidget* parent)
     ct->addRow(QStringLiteral("Field For Data Cells"), txtCTCellsField);
     fraCrossTab->hide();
 
+    // Made in the strip's order, left to right, which is the order of the tab key.
+    cmdHelp = button(QStringLiteral("&Help..."), this, "cmdHelp");
     cmdUpdate = button(QStringLiteral("&Update"), this, "cmdUpdate");
     cmdCancel = button(QStringLiteral("&Cancel"), this, "cmdCancel");
-    cmdHelp = button(QStringLiteral("&Help..."), this, "cmdHelp");
     dialogKeys(this, cmdUpdate, cmdCancel);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(buddyLabel(QStringLiteral("&Name:"), txtName, this));

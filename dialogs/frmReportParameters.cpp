@@ -248,14 +248,15 @@ frmReportParameter::frmReportParameter(frmReportParameters* list, ParameterDialo
     txtParameterValue = dialogkit::lineEdit(this, "txtParameterValue");
     chkRequired = dialogkit::checkBox(QStringLiteral("Required"), this, "chkRequired");
     chkVisible = dialogkit::checkBox(QStringLiteral("Visible"), this, "chkVisible");
-    txtParameterValues = dialogkit::textBox(this, "txtParameterValues");
-    txtParameterValues->setMinimumSize(325, 112); // 4875 x 1680 twips
     optList = dialogkit::optionButton(QStringLiteral("List"), this, "optList");
     optQuery = dialogkit::optionButton(QString(), this, "optQuery");
     lblQuery = dialogkit::label(
         QStringLiteral("<a href=\"query\" style=\"color:#0000ff\">Query</a>"), this);
     lblQuery->setObjectName(QStringLiteral("lblQuery"));
     lblQuery->setCursor(Qt::PointingHandCursor);
+    // Below the options, so made after them: the tab key meets it after them too.
+    txtParameterValues = dialogkit::textBox(this, "txtParameterValues");
+    txtParameterValues->setMinimumSize(325, 112); // 4875 x 1680 twips
     auto* addins = new QHBoxLayout;
     addins->setContentsMargins(0, 0, 0, 0);
     picAddins = dialogkit::panel(this, "picAddins", addins);

@@ -229,6 +229,8 @@ frmSSProjects::frmSSProjects(MessagePresenter messages, SourceStoreFactory store
     cmdOK = dialogkit::button(QStringLiteral("&OK"), this, "cmdOK");
     cmdClose = dialogkit::button(QStringLiteral("&Close"), this, "cmdClose");
     dialogkit::dialogKeys(this, cmdOK, cmdClose);
+    // The name typed there is for Add, not for closing the browser.
+    dialogkit::enterPresses(txtProject, cmdAdd);
 
     auto* add = new QHBoxLayout;
     add->addWidget(dialogkit::buddyLabel(QStringLiteral("New Project"), txtProject, this));

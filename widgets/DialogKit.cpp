@@ -39,6 +39,20 @@ QPushButton* button(const QString& text, QWidget* parent, const char* name)
 
 namespace {
 
+// Enter or the keypad's Enter, without modifiers.
+bool isEnter(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    return (key->key() == Qt::Key_Return && modifiers == Qt::NoModifier) ||
+           (key->key() == Qt::Key_Enter && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier);
+}
+
+void press(QPushButton* b)
+{
+    if (b && b->isVisible() && b->isEnabled())
+        b->click();
+}
+
 // Enter and Escape once they reach the dialog, that is once no control has taken them
 // for itself: a focused auto-default button has pressed itself, a box of several lines
 // has started a new one.
@@ -71,11 +85,7 @@ protected:
             press(m_cancel);
             return true;
         }
-        const Qt::KeyboardModifiers modifiers = key->modifiers();
-        const bool enter =
-            (key->key() == Qt::Key_Return && modifiers == Qt::NoModifier) ||
-            (key->key() == Qt::Key_Enter && (modifiers & ~Qt::KeypadModifier) == Qt::NoModifier);
-        if (!enter)
+        if (!isEnter(key))
             return false;
         // A focused button that is no auto-default one leaves Enter to its dialog.
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
@@ -84,12 +94,6 @@ protected:
     }
 
 private:
-    static void press(QPushButton* b)
-    {
-        if (b && b->isVisible() && b->isEnabled())
-            b->click();
-    }
-
     // Shown without a default button, a dialog would make its first auto-default button
     // the default one (and every button that takes the focus after it): its buttons press
     // only themselves.
@@ -104,6 +108,49 @@ private:
     QDialog* m_dialog;
     QPointer<QPushButton> m_default;
     QPointer<QPushButton> m_cancel;
+};
+
+// Enter in one box, taken before the box (and so before its dialog) sees it. While the
+// box has the focus its button shows as the default one, as it is the one Enter presses.
+class BoxEnter : public QObject
+{
+    Q_OBJECT
+public:
+    BoxEnter(QWidget* box, QPushButton* button) : QObject(box), m_button(button)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (!m_button)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            m_previous = nullptr;
+            const auto buttons = m_button->window()->findChildren<QPushButton*>();
+            for (QPushButton* b : buttons)
+                if (b->isDefault() && b != m_button)
+                    m_previous = b;
+            m_button->setDefault(true);
+            return false;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            m_button->setDefault(false);
+            if (m_previous)
+                m_previous->setDefault(true);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || !isEnter(static_cast<QKeyEvent*>(event)))
+            return false;
+        press(m_button.data());
+        return true;
+    }
+
+private:
+    QPointer<QPushButton> m_button;
+    // The default button while the box does not have the focus.
+    QPointer<QPushButton> m_previous;
 };
 
 // Widens its window to the width its title needs, as it is shown and as the title
@@ -179,6 +226,11 @@ void fitTitle(QWidget* window)
 void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancelButton)
 {
     new DialogKeys(dialog, defaultButton, cancelButton);
+}
+
+void enterPresses(QWidget* box, QPushButton* button)
+{
+    new BoxEnter(box, button);
 }
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
@@ -326,7 +378,9 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
 
 QPlainTextEdit* textBox(QWidget* parent, const char* name)
 {
-    return named(new QPlainTextEdit(parent), name);
+    auto* box = named(new QPlainTextEdit(parent), name);
+    box->setTabChangesFocus(true);
+    return box;
 }
 
 QListWidget* listBox(QWidget* parent, const char* name)

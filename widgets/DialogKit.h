@@ -39,6 +39,9 @@ QPushButton* button(const QString& text, QWidget* parent, const char* name);
 // default's place); without a cancel button Escape rejects the dialog. A box that takes
 // Enter itself (several lines of text) keeps it.
 void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancelButton);
+// Enter in `box` presses `button` (when it is shown and enabled) instead of the dialog's
+// default button: a box whose text is for that button, not for the dialog.
+void enterPresses(QWidget* box, QPushButton* button);
 // The width a window needs for the window manager to show its whole title: the title as
 // it reaches the window manager (Qt adds a dash and the program's name), in a bold face,
 // with the title bar's icon and buttons and the frame's borders beside it.
@@ -118,7 +121,8 @@ QToolButton* toolButton(const QString& text, QWidget* parent, const char* name);
 QRadioButton* optionButton(const QString& text, QWidget* parent, const char* name);
 // A caption whose access key moves the focus to `buddy`.
 QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
-// A box of several lines of plain text.
+// A box of several lines of plain text. Tab and Shift+Tab move the focus on, as in
+// every box of a dialog; the text holds no tab typed by the keyboard.
 QPlainTextEdit* textBox(QWidget* parent, const char* name);
 // A list of entries of one column.
 QListWidget* listBox(QWidget* parent, const char* name);

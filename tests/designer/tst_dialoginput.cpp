@@ -19,6 +19,9 @@ namespace {
 
 const QString Examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples");
 const QString DialogFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fields.vor");
+// A report whose group, field and parameter fill every box of several lines, as the
+// designer saves it.
+const QString TabFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/tab-through.vor");
 // Presses of Tab that may pass before the focus reaches a control.
 constexpr int MostTabs = 60;
 
@@ -126,11 +129,11 @@ class TestDialogInput : public QObject
         return w;
     }
 
-    // Copies the keys fixture into the test's folder as `name` and starts the designer
-    // on it there.
-    void openFixture(const QString& name)
+    // Copies the keys fixture (or `fixture`) into the test's folder as `name` and starts
+    // the designer on it there.
+    void openFixture(const QString& name, const QString& fixture = DialogFixture)
     {
-        QVERIFY(QFile::copy(DialogFixture, path(name)));
+        QVERIFY(QFile::copy(fixture, path(name)));
         QFile::setPermissions(path(name), QFile::ReadOwner | QFile::WriteOwner);
         QString error;
         QVERIFY2(
@@ -149,14 +152,20 @@ class TestDialogInput : public QObject
         m_session.x().type(text);
     }
 
-    // Presses `tab` ("Tab", "shift+Tab") until the control named `name` has the focus;
+    // Presses `tab` ("Tab", "shift+Tab") until the control named `name` (in the window
+    // titled `window` when given) has the focus;
     // false when it never does. The control is looked up once: a walk of the whole tree
     // per key press is slow on a busy machine. After each press the program is given a
     // moment to move the focus, so that a slow one is not pressed past the control.
-    bool tabTo(const QString& name, const QString& tab)
+    bool tabTo(const QString& name, const QString& tab, const QString& window = QString())
     {
         QList<Accessible> chain;
-        if (!m_session.waitUntil([&] { return !(chain = m_session.findNamed(name)).isEmpty(); }))
+        if (!m_session.waitUntil([&] {
+                if (window.isEmpty())
+                    return !(chain = m_session.findNamed(name)).isEmpty();
+                const std::optional<Accessible> w = m_session.windowObject(window);
+                return w && !(chain = m_session.findNamedIn(*w, name)).isEmpty();
+            }))
             return false;
         const Accessible target = chain.last();
         A11yTree& tree = m_session.tree();
@@ -210,17 +219,26 @@ class TestDialogInput : public QObject
         return canvas.topLeft() + QPoint(int(95 * 3.78), int(25 * 3.78));
     }
 
-    // The caption of the report's window (its name and file, with "*" when changed),
-    // once it is `expected`; what it is when it does not become so.
-    QString reportCaption(const QString& expected)
+    // The caption of the report `report`'s window (its name and file, with "*" when
+    // changed), once it is `expected`; what it is when it does not become so.
+    QString reportCaption(const QString& expected, const QString& report = QStringLiteral("Sales"))
     {
         QString caption;
         m_session.waitUntil([&] {
-            caption =
-                m_session.nameMatching([](const QString& n) { return n.startsWith(u"Sales ("); });
+            caption = m_session.nameMatching(
+                [&](const QString& n) { return n.startsWith(report + QStringLiteral(" (")); });
             return caption == expected;
         });
         return caption;
+    }
+
+    // Saves with Ctrl+S in the designer's window; the caption of the report `report`
+    // once it shows no change, or what it shows when it does not.
+    QString saveUnchanged(const QString& report)
+    {
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+s"));
+        const QString saved = QStringLiteral("%1 (%2.vor)").arg(report, report.toLower());
+        return reportCaption(saved, report);
     }
 
     // Renames the field "Amount" to "Renamed" by Enter in the name box of its
@@ -315,9 +333,8 @@ private Q_SLOTS:
     }
 
     // Field Properties: 20 typed into Left, Shift+Tab until Cancel has the focus, Enter:
-    // the dialog closes and the field stays where it was. (Backwards: forwards, the value
-    // box after Left takes Tab as a character.) Then Enter in the name box applies a new
-    // name, which the saved file shows with the old Left.
+    // the dialog closes and the field stays where it was. Then Enter in the name box
+    // applies a new name, which the saved file shows with the old Left.
     void enterOnFocusedCancelCancels()
     {
         openFixture(QStringLiteral("sales.vor"));
@@ -386,6 +403,122 @@ private Q_SLOTS:
         }),
                  "no window for the new report \"Fresh\"");
         m_session.moment(QStringLiteral("new-report"));
+    }
+
+    // Tab through each dialog that has a box of several lines, from its first control
+    // to the button that confirms it, typing nothing: the group's (query and group-by
+    // boxes), the field's (value box) and the parameter definition's (values box). Each
+    // is confirmed; the report saved afterwards is the file it was opened from, byte
+    // for byte.
+    void tabThroughKeepsReport()
+    {
+        openFixture(QStringLiteral("tabs.vor"), TabFixture);
+        const QByteArray original = fileBytes(path(QStringLiteral("tabs.vor")));
+        QVERIFY(!original.isEmpty());
+
+        // The group: F2 on its band, Tab to Update, Enter.
+        QVERIFY(m_session.clickWidget(QStringLiteral("MAIN Body")));
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        std::optional<TopWindow> group;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (group = m_session.titled(QStringLiteral("VorGroup (MAIN)"))).has_value();
+        }),
+                 "F2 opened no properties of the MAIN group");
+        m_session.x().focus(*group);
+        QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"),
+                       QStringLiteral("VorGroup (MAIN) Properties")),
+                 "Tab never reached Update in the group's properties");
+        m_session.moment(QStringLiteral("group-update-focused"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(QStringLiteral("VorGroup (MAIN)")),
+                 "Enter on Update did not close the group's properties");
+
+        // The field: its properties, Tab round to its first box, Enter. Nothing was
+        // changed, so Update stays disabled and Enter leaves the dialog open; Escape.
+        QRect canvas;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (canvas = m_session.canvas(QStringLiteral("MAIN Body"))).isValid();
+        }),
+                 "no canvas of the band \"MAIN Body\"");
+        // The field "Customer" spans 20 to 100 mm, 6 to 12 mm (3.78 pixels to the mm).
+        QVERIFY(openFieldProperties(canvas.topLeft() + QPoint(int(60 * 3.78), int(9 * 3.78))));
+        QVERIFY2(tabTo(QStringLiteral("Cancel"), QStringLiteral("Tab"),
+                       QStringLiteral("Field Properties")),
+                 "Tab never reached Cancel in Field Properties");
+        m_session.moment(QStringLiteral("field-cancel-focused"));
+        bool updateEnabled = true;
+        QVERIFY2(m_session.waitUntil([&] {
+            const std::optional<Accessible> field =
+                m_session.windowObject(QStringLiteral("Field Properties"));
+            const QList<Accessible> update =
+                field ? m_session.findNamedIn(*field, QStringLiteral("Update"))
+                      : QList<Accessible>();
+            if (update.isEmpty())
+                return false;
+            updateEnabled = m_session.tree().enabled(update.last());
+            return true;
+        }),
+                 "no Update button in Field Properties");
+        QVERIFY2(!updateEnabled,
+                 "tabbing through Field Properties changed a control: Update is enabled");
+        m_session.x().key(QStringLiteral("Tab"));
+        m_session.x().key(QStringLiteral("Return"));
+        m_session.x().key(QStringLiteral("Escape"));
+        QVERIFY2(waitClosed(QStringLiteral("Field Properties")),
+                 "Escape did not close Field Properties");
+
+        // The parameter: Ctrl+P, Enter edits the first one, Tab to Update, Enter.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
+        std::optional<TopWindow> list;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (list = m_session.titled(QStringLiteral("Report Parameters List"))).has_value();
+        }),
+                 "Ctrl+P opened no Report Parameters List");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Region")));
+        m_session.x().key(QStringLiteral("Return"));
+        std::optional<TopWindow> definition;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (definition = m_session.titled(QStringLiteral("Report Parameter Definition")))
+                .has_value();
+        }),
+                 "Enter on the parameter opened no Report Parameter Definition");
+        m_session.x().focus(*definition);
+        QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"),
+                       QStringLiteral("Report Parameter Definition")),
+                 "Tab never reached Update in the parameter definition");
+        m_session.moment(QStringLiteral("parameter-update-focused"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(QStringLiteral("Report Parameter Definition")),
+                 "Enter on Update did not close the parameter definition");
+        m_session.keysTo(*list, QStringLiteral("Escape"));
+        QVERIFY2(waitClosed(QStringLiteral("Report Parameters List")),
+                 "Escape did not close the parameter list");
+
+        const QString caption = saveUnchanged(QStringLiteral("Tabs"));
+        QVERIFY2(caption == u"Tabs (tabs.vor)",
+                 qPrintable(QStringLiteral("Ctrl+S left the caption \"%1\"").arg(caption)));
+        const QByteArray saved = fileBytes(path(QStringLiteral("tabs.vor")));
+        QVERIFY2(saved == original, saved.constData());
+    }
+
+    // The object dialogs open with the focus in their first box: a name typed at once
+    // and Enter rename the object.
+    void objectDialogOpensInName()
+    {
+        openFixture(QStringLiteral("sales.vor"));
+        const QByteArray before = fileBytes(path(QStringLiteral("sales.vor")));
+        QVERIFY(openFieldProperties(amountField()));
+        m_session.moment(QStringLiteral("opened"));
+        m_session.x().key(QStringLiteral("ctrl+a"));
+        m_session.x().type(QStringLiteral("Renamed"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(QStringLiteral("Field Properties")),
+                 "Enter after the typed name did not close Field Properties");
+        QVERIFY2(!m_session.titled(QStringLiteral("Help")).has_value(), "Enter opened the help");
+        const QByteArray saved = m_session.save(path(QStringLiteral("sales.vor")), before);
+        QVERIFY2(saved.startsWith("<?xml"), "Ctrl+S saved nothing");
+        QCOMPARE(objectValue(saved, QStringLiteral("Renamed"), QStringLiteral("X1")),
+                 QStringLiteral("75"));
     }
 };
 

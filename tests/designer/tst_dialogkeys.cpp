@@ -13,15 +13,20 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <functional>
 
 namespace {
 
 const QString Fixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/dialog-keys.vor");
+// A report whose group, field and parameter fill every box of several lines.
+const QString TabFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/tab-through.vor");
 
 enum class Keys
 {
@@ -269,6 +274,102 @@ class TestDialogKeys : public QObject
 
     QTemporaryDir m_dir;
 
+    // Opens a copy of `fixture` in the designer and gives its body band the focus; null
+    // when it cannot.
+    frmDesigner* openCopy(DesignerFixture& f, const QString& fixture)
+    {
+        const QString path = m_dir.filePath(QFileInfo(fixture).fileName());
+        QFile::remove(path);
+        if (!QFile::copy(fixture, path))
+            return nullptr;
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (!f.main->OpenReport(path))
+            return nullptr;
+        frmDesigner* d = f.active();
+        if (!d || !d->band(0))
+            return nullptr;
+        f.focus(d->band(0));
+        return d;
+    }
+
+    // Selects the one object inside `mm` (the corners of a rubber band in the body).
+    static void selectIn(frmDesigner* d, const QRect& mm)
+    {
+        VorObjects& objects = d->band(0)->VorSect()->VorObjs();
+        objects.SelectObjectsInRange(mm.left(), mm.top(), mm.right(), mm.bottom(), 0);
+        QCOMPARE(objects.SelCount(), qint16(1));
+        d->UpdateSelectionUI();
+    }
+
+    // The name a control is listed by in a tab order.
+    static QString nameOf(const QWidget* w)
+    {
+        if (!w)
+            return QStringLiteral("(nothing)");
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                         : w->objectName();
+    }
+
+    // Tab round the dialog and back with Shift+Tab (see tabThrough); empty when all
+    // went as it should, else what did not.
+    static QString tabAround(QDialog* d, const QStringList& order, const QByteArray& confirm,
+                             bool confirmEnabled)
+    {
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d))
+            return QStringLiteral("the dialog did not become active");
+        QWidget* start = QApplication::focusWidget();
+        if (!start || start->window() != d)
+            return QStringLiteral("nothing in the dialog has the focus");
+        const auto round = [&](Qt::KeyboardModifiers modifiers, QStringList* met) {
+            for (int i = 0; i < 100; ++i) {
+                QWidget* at = QApplication::focusWidget();
+                if (i > 0 && at == start)
+                    return true;
+                *met << nameOf(at);
+                QTest::keyClick(at, Qt::Key_Tab, modifiers);
+            }
+            return false;
+        };
+        QStringList forwards;
+        if (!round(Qt::NoModifier, &forwards))
+            return QStringLiteral("Tab did not come back to %1: %2")
+                .arg(nameOf(start), forwards.mid(0, 30).join(u' '));
+        QStringList backwards;
+        if (!round(Qt::ShiftModifier, &backwards))
+            return QStringLiteral("Shift+Tab did not come back: ") + backwards.join(u' ');
+        QStringList reversed{forwards.first()};
+        for (qsizetype i = forwards.size() - 1; i > 0; --i)
+            reversed << forwards[i];
+        if (backwards != reversed)
+            return QStringLiteral("Shift+Tab went %1, Tab %2")
+                .arg(backwards.join(u' '), forwards.join(u' '));
+        const auto boxes = d->findChildren<QPlainTextEdit*>();
+        for (const QPlainTextEdit* box : boxes)
+            if (box->isVisibleTo(d) && box->isEnabled() && !forwards.contains(box->objectName()))
+                return QStringLiteral("Tab never reached ") + box->objectName();
+        if (!order.isEmpty() && forwards != order)
+            return QStringLiteral("Tab went %1").arg(forwards.join(u' '));
+
+        QWidget* button =
+            confirm.isEmpty() ? nullptr : d->findChild<QPushButton*>(QString::fromLatin1(confirm));
+        if (button) {
+            for (int i = 0; i < 100 && QApplication::focusWidget() != button; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() != button)
+                return QStringLiteral("Tab never reached ") + QString::fromLatin1(confirm);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (confirmEnabled && d->isVisible())
+            return QStringLiteral("Enter did not confirm the dialog");
+        if (!confirmEnabled) {
+            auto* update = d->findChild<QPushButton*>(QStringLiteral("cmdUpdate"));
+            if (!d->isVisible() || update->isEnabled())
+                return QStringLiteral("tabbing marked a control: Update is enabled");
+        }
+        return {};
+    }
+
     // Types into the case's boxes and presses the keys, each to the focused control;
     // true when the keys closed the dialog.
     static bool pressKeys(QDialog* d, const Case& c, Keys keys, QString* problem)
@@ -392,6 +493,162 @@ private Q_SLOTS:
         else
             QVERIFY2(!closedByKeys, "Enter in the box closed a dialog without a default button");
         QVERIFY2(after == before, qPrintable(firstDifference(before, after)));
+    }
+
+    // Tab from the box that has the focus at opening, through every control and back,
+    // then Shift+Tab the other way, each key sent to the focused control: the focus
+    // meets the controls in the order they are shown, passes through each box of
+    // several lines without typing into it, and comes back. Then the dialog is
+    // confirmed and the report's saved text is what it was, byte for byte.
+    void tabThrough_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QRect>("select");
+        QTest::addColumn<QByteArray>("dialog");
+        QTest::addColumn<QStringList>("order");
+        // The button that confirms (Enter where the focus started when empty) and
+        // whether it is enabled after tabbing.
+        QTest::addColumn<QByteArray>("confirm");
+        QTest::addColumn<bool>("confirmEnabled");
+        QTest::newRow("group properties")
+            << QStringLiteral("mnuGroupProperties") << QRect() << QByteArray("frmGroupProperties")
+            << QStringList{"txtName",        "qt_tabwidget_tabbar", "lvwQueries",
+                           "cmdAddQuery",    "cmdDelQuery",         "cmdQueryBuilder",
+                           "txtQueryString", "optDataSrcType0",     "txtGroupByFields",
+                           "cmdHelp",        "cmdUpdate",           "cmdCancel"}
+            << QByteArray() << true;
+        QTest::newRow("field properties")
+            << QStringLiteral("mnuObjectProperties") << QRect(QPoint(18, 4), QPoint(102, 14))
+            << QByteArray("frmFieldProperties")
+            << QStringList{"txtName",         "txtLeft",           "txtTop",
+                           "txtWidth",        "txtHeight",         "chkVisible",
+                           "cbFieldType",     "txtValue",          "cmdValueBuilder",
+                           "cmdQueryBuilder", "cbHorzAlign",       "cbVertAlign",
+                           "cbCase",          "txtTextFormat",     "txtAngle",
+                           "chkMultiLine",    "chkNoClip",         "chkWordBreak",
+                           "chkExpandTabs",   "txtDrawWidth",      "cbDrawStyle",
+                           "cbFillStyle",     "chkRaisePostEvent", "txtRaisePostEventParameter",
+                           "cmdHelp",         "cmdClose"}
+            << QByteArray() << false;
+        QTest::newRow("parameter definition")
+            << QStringLiteral("mnuReportParameters") << QRect() << QByteArray("frmReportParameter")
+            << QStringList{"txtParameterName", "txtCaption", "cbDataType", "txtParameterValue",
+                           "chkRequired",      "chkVisible", "optList",    "txtParameterValues",
+                           "cmdHelp",          "cmdUpdate",  "cmdClose"}
+            << QByteArray("cmdUpdate") << true;
+    }
+
+    void tabThrough()
+    {
+        QFETCH(QString, command);
+        QFETCH(QRect, select);
+        QFETCH(QByteArray, dialog);
+        QFETCH(QStringList, order);
+        QFETCH(QByteArray, confirm);
+        QFETCH(bool, confirmEnabled);
+        DesignerFixture f(
+            [](DesignerServices& s) { s.dialogs = designerDialogs({}, s.messageBox); });
+        frmDesigner* d = openCopy(f, TabFixture);
+        QVERIFY(d);
+        if (!select.isNull())
+            selectIn(d, select);
+        const QString before = state(f);
+
+        bool reached = false;
+        QString problem;
+        QStringList strangers;
+        ModalDriver driver([&](QDialog* top, int visit) {
+            const QByteArray kind = top->metaObject()->className();
+            if (kind == dialog && visit == 1) {
+                reached = true;
+                problem = tabAround(top, order, confirm, confirmEnabled);
+                if (top->isVisible())
+                    top->reject();
+                return;
+            }
+            if (kind == "frmReportParameters" && visit == 1) {
+                auto* list = top->findChild<QTreeWidget*>(QStringLiteral("lvwParams"));
+                list->setCurrentItem(list->topLevelItem(0));
+                clickButton(top, "cmdEdit");
+                return;
+            }
+            if (kind == "frmReportParameters") {
+                clickButton(top, "cmdClose");
+                return;
+            }
+            strangers << QString::fromLatin1(kind);
+            top->reject();
+        });
+        d->action(command)->trigger();
+
+        QVERIFY2(reached, "the dialog did not open");
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(u',')));
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u'\n')));
+        const QString after = state(f);
+        QVERIFY2(after == before, qPrintable(firstDifference(before, after)));
+    }
+
+    // The object dialogs open with the focus in their first box, the name: letters typed
+    // at once go there, and Enter presses Update.
+    void objectDialogOpensInFirstBox_data()
+    {
+        QTest::addColumn<QRect>("select");
+        QTest::addColumn<QByteArray>("dialog");
+        QTest::newRow("field properties")
+            << QRect(QPoint(18, 4), QPoint(62, 14)) << QByteArray("frmFieldProperties");
+        QTest::newRow("shape properties")
+            << QRect(QPoint(78, 2), QPoint(122, 22)) << QByteArray("frmShapeProperties");
+        QTest::newRow("rich-text properties")
+            << QRect(QPoint(18, 28), QPoint(102, 52)) << QByteArray("frmRTFProperties");
+    }
+
+    void objectDialogOpensInFirstBox()
+    {
+        QFETCH(QRect, select);
+        QFETCH(QByteArray, dialog);
+        DesignerFixture f(
+            [](DesignerServices& s) { s.dialogs = designerDialogs({}, s.messageBox); });
+        frmDesigner* d = openCopy(f, Fixture);
+        QVERIFY(d);
+        selectIn(d, select);
+
+        bool reached = false;
+        QString focused;
+        bool closed = false;
+        QStringList strangers;
+        ModalDriver driver([&](QDialog* top, int visit) {
+            const QByteArray kind = top->metaObject()->className();
+            if (kind != dialog || visit != 1) {
+                strangers << QString::fromLatin1(kind);
+                top->reject();
+                return;
+            }
+            reached = true;
+            top->activateWindow();
+            if (!QTest::qWaitForWindowActive(top)) {
+                focused = QStringLiteral("(the dialog did not become active)");
+            } else {
+                QWidget* at = QApplication::focusWidget();
+                focused = at ? at->objectName() : QStringLiteral("(nothing)");
+                // Each key to whatever has the focus, as a keyboard sends it.
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                for (const QChar c : QStringLiteral("Renamed"))
+                    QTest::keyClicks(QApplication::focusWidget(), QString(c));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            closed = !top->isVisible();
+            if (top->isVisible())
+                top->reject();
+        });
+        d->action(QStringLiteral("mnuObjectProperties"))->trigger();
+
+        QVERIFY2(reached, "the dialog did not open");
+        QVERIFY2(strangers.isEmpty(), qPrintable(strangers.join(u',')));
+        QCOMPARE(focused, QStringLiteral("txtName"));
+        QVERIFY2(closed, "Enter after typing the name did not close the dialog");
+        QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join(u'\n')));
+        QVERIFY(state(f).contains(QStringLiteral("<Name>Renamed</Name>")));
     }
 };
 

@@ -270,6 +270,34 @@ private Q_SLOTS:
         QCOMPARE(db.VSSItem(QStringLiteral("$/Archive/Old_Reports"))->Type(), vss::ProjectType);
     }
 
+    // Enter in "New Project", as the keyboard sends it, presses Add: the subproject is
+    // made under the selected node and the browser stays open for more.
+    void enterInNewProjectAdds()
+    {
+        frmSSProjects b(presenter(), store(), m_ini, QStringLiteral("Admin"), QStringLiteral("pw"));
+        bool ok = false;
+        b.Init(QStringLiteral("/Reports"), ok);
+        QVERIFY(ok);
+        b.show();
+        QVERIFY(QTest::qWaitForWindowActive(&b));
+        b.txtProject->setFocus();
+        QTest::keyClicks(b.txtProject, QStringLiteral("Drafts"));
+        QTest::keyClick(b.txtProject, Qt::Key_Return);
+        QVERIFY2(b.isVisible(), "Enter in New Project closed the browser");
+        QVERIFY(!b.SelDone());
+        QCOMPARE(m_messages, QStringList());
+        QCOMPARE(b.selectedProject(), QStringLiteral("/Reports/Drafts"));
+        vss::Database db;
+        db.Open(m_ini, QStringLiteral("Admin"), QStringLiteral("pw"));
+        QCOMPARE(db.VSSItem(QStringLiteral("$/Reports/Drafts"))->Type(), vss::ProjectType);
+        // Away from the box Enter is the browser's again: OK takes the new project.
+        b.tvwProjects->setFocus();
+        QTest::keyClick(b.tvwProjects, Qt::Key_Return);
+        QVERIFY(!b.isVisible());
+        QVERIFY(b.SelDone());
+        QCOMPARE(b.selectedProject(), QStringLiteral("/Reports/Drafts"));
+    }
+
     // A wrong password: the browser does not open, and the error report says why without
     // showing the password.
     void wrongLogin()

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void dialogKeys_data();
     void dialogKeys();
     void noDefaultButton();
+    void tabLeavesSeveralLines();
+    void ownButtonShowsAsDefault();
     void buddyCaptionKey();
     void labelledBuddyRow();
     void editableListKeepsItsEntries();
@@ -109,15 +111,17 @@ void TestDialogKit::definitionFrame()
     QCOMPARE(d.visible->objectName(), QStringLiteral("chkVisible"));
 }
 
-// A dialog built with the kit: a box, a check box, a box of several lines, the buttons
-// "ok" (the default one, when `withDefault`), "other" and "cancel" (Escape's, when
-// `withCancel`). Each click is recorded by the button's name.
+// A dialog built with the kit: a box, a check box, a box of several lines, a box whose
+// Enter presses "other", the buttons "ok" (the default one, when `withDefault`), "other"
+// and "cancel" (Escape's, when `withCancel`). Each click is recorded by the button's
+// name.
 struct KeyDialog
 {
     QDialog dialog;
     QLineEdit* box = dialogkit::lineEdit(&dialog, "box");
     QCheckBox* check = dialogkit::checkBox(QStringLiteral("Check"), &dialog, "check");
     QPlainTextEdit* lines = dialogkit::textBox(&dialog, "lines");
+    QLineEdit* own = dialogkit::lineEdit(&dialog, "own");
     QPushButton* ok = dialogkit::button(QStringLiteral("OK"), &dialog, "ok");
     QPushButton* other = dialogkit::button(QStringLiteral("Other"), &dialog, "other");
     QPushButton* cancel = dialogkit::button(QStringLiteral("Cancel"), &dialog, "cancel");
@@ -126,13 +130,15 @@ struct KeyDialog
     KeyDialog(bool withDefault, bool withCancel)
     {
         auto* layout = new QVBoxLayout(&dialog);
-        for (QWidget* w : std::initializer_list<QWidget*>{box, check, lines, ok, other, cancel})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{box, check, lines, own, ok, other, cancel})
             layout->addWidget(w);
         for (QPushButton* b : {ok, other, cancel})
             QObject::connect(b, &QPushButton::clicked, &dialog,
                              [this, b] { clicks << b->objectName(); });
         QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
         dialogkit::dialogKeys(&dialog, withDefault ? ok : nullptr, withCancel ? cancel : nullptr);
+        dialogkit::enterPresses(own, other);
     }
 
     bool show()
@@ -177,11 +183,18 @@ void TestDialogKit::dialogKeys_data()
         << false << true << "box" << enter << none << "" << false;
     QTest::newRow("no default, Enter on a focused button: that button")
         << false << true << "other" << enter << none << "other" << false;
+    QTest::newRow("Enter in a box with a button of its own: that button")
+        << true << true << "own" << enter << none << "other" << false;
+    QTest::newRow("no default, Enter in a box with a button of its own: that button")
+        << false << true << "own" << enter << none << "other" << false;
+    QTest::newRow("Escape in a box with a button of its own: Cancel")
+        << true << true << "own" << escape << none << "cancel" << true;
     QTest::newRow("no Cancel, Escape: the dialog is rejected")
         << true << false << "box" << escape << none << "" << true;
 }
 
-// Enter presses the focused push button, else the default one; Escape presses Cancel.
+// Enter presses the focused push button, else the button of the focused box, else the
+// default one; Escape presses Cancel.
 void TestDialogKit::dialogKeys()
 {
     QFETCH(bool, withDefault);
@@ -218,6 +231,42 @@ void TestDialogKit::noDefaultButton()
     QTest::keyClick(k.box, Qt::Key_Return);
     QVERIFY(k.clicks.isEmpty());
     QVERIFY(k.dialog.isVisible());
+}
+
+// Tab and Shift+Tab in a box of several lines move the focus on and back, as in any
+// other box; the text gets no tab.
+void TestDialogKit::tabLeavesSeveralLines()
+{
+    KeyDialog k(true, true);
+    QVERIFY(k.show());
+    k.lines->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(k.lines, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), k.own);
+    QTest::keyClick(k.own, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), k.lines);
+    QTest::keyClick(k.lines, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), k.check);
+    QCOMPARE(k.lines->toPlainText(), QString());
+    QVERIFY(k.clicks.isEmpty());
+}
+
+// While a box with a button of its own has the focus, that button shows as the default
+// one; away from the box the dialog's default button does again.
+void TestDialogKit::ownButtonShowsAsDefault()
+{
+    KeyDialog k(true, true);
+    QVERIFY(k.show());
+    k.box->setFocus(Qt::TabFocusReason);
+    QVERIFY(k.ok->isDefault());
+    QTest::keyClick(k.box, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), k.own);
+    QVERIFY(k.other->isDefault());
+    QVERIFY(!k.ok->isDefault());
+    k.box->setFocus(Qt::TabFocusReason);
+    QVERIFY(k.ok->isDefault());
+    QVERIFY(!k.other->isDefault());
 }
 
 void TestDialogKit::buddyCaptionKey()
