@@ -26,6 +26,7 @@ int standardAsk(QWidget* parent, const QString& text, int style)
     box.setIcon((style & 0x70) == MsgStyle::Question ? QMessageBox::Question
                                                      : QMessageBox::Warning);
     box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    dialogkit::fitTitle(&box);
     const int r = box.exec();
     return r == QMessageBox::Yes  ? MsgResult::Yes
            : r == QMessageBox::No ? MsgResult::No

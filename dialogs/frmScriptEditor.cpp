@@ -9,6 +9,7 @@
 #include "platform/vb/SaveFile.h"
 #include "platform/vb/Text.h"
 #include "platform/xml/XmlChars.h"
+#include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ScriptEditor.h"
 
@@ -119,6 +120,8 @@ frmScriptEditor::frmScriptEditor(QWidget* parent) : QDialog(parent), m_ask(messa
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
     m_editor->initObjectModel(true, true);
+    // Its title names the script's owner, which may be long.
+    dialogkit::fitTitle(this);
 }
 
 frmScriptEditor* frmScriptEditor::shared()

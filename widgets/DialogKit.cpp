@@ -167,8 +167,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // ShowToParent follows the window's own showEvent, in which a message box fixes
+        // its size to its text.
         if (watched == m_window &&
-            (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange))
+            (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent ||
+             event->type() == QEvent::WindowTitleChange))
             fit();
         return false;
     }

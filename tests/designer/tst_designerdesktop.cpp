@@ -19,6 +19,10 @@ const QString Fixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fields.v
 // A report with a page group and a Category group around the body.
 const QString Grouped = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/products.vor");
 const QString BodyCaption = QStringLiteral("MAIN Body");
+// A group's name of the most letters a group's name takes, and its header band.
+const QString LongGroup = QStringLiteral("CategoryWeights");
+const QString LongHeader = LongGroup + QStringLiteral(" Header");
+const QString BodyDialog = QStringLiteral("MAIN Body Properties");
 
 // The window placement the designer keeps in its settings, in twips.
 struct Placement
@@ -84,6 +88,27 @@ class TestDesignerDesktop : public QObject
         std::optional<TopWindow> w;
         m_session.waitUntil([&] { return (w = m_session.titledAs(title)).has_value(); });
         return w;
+    }
+
+    // The script box of the dialog titled `dialog`: the one large text box on its
+    // current tab (its other boxes are single lines or on tabs not shown).
+    QRect scriptBoxIn(const QString& dialog)
+    {
+        A11yTree& tree = m_session.tree();
+        QRect found;
+        const std::optional<Accessible> window = m_session.windowObject(dialog);
+        if (!window)
+            return found;
+        tree.find(*window, [&](const Accessible& a) {
+            if (tree.roleName(a) != u"text")
+                return false;
+            const QRect r = tree.extents(a);
+            if (r.width() < 200 || r.height() < 100)
+                return false;
+            found = r;
+            return true;
+        });
+        return found;
     }
 
     // File > Exit, with the keys, and the program ends of itself.
@@ -157,34 +182,82 @@ private Q_SLOTS:
     // bar's height each.
     void titlesShowWhole_data()
     {
-        QTest::addColumn<QStringList>("keys");
+        // The band clicked first; the first step goes to the main window, the others to
+        // whichever window has the focus by then. A step is a key, or "@" and what to
+        // click: a button by its caption, or "script" ("script-menu": with the right
+        // button), the script box of the body's section dialog.
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("title");
-        QTest::newRow("input box") << QStringList{"alt+r", "i"} << "Insert Group";
-        QTest::newRow("message box")
-            << QStringList{"alt+r", "d"} << "Products (front.vor)"; // "Body group cannot..."
+        QTest::newRow("input box") << BodyCaption << QStringList{"alt+r", "i"} << "Insert Group";
+        QTest::newRow("message box") << BodyCaption << QStringList{"alt+r", "d"}
+                                     << "Products (front.vor)"; // "Body group cannot..."
         QTest::newRow("parameter definition")
-            << QStringList{"ctrl+p", "alt+a"} << "Report Parameter Definition";
+            << BodyCaption << QStringList{"ctrl+p", "alt+a"} << "Report Parameter Definition";
+        // The section dialog's Pre Script box and its commands.
+        QTest::newRow("goto line")
+            << BodyCaption << QStringList{"F3", "alt+i", "@script", "ctrl+g"} << "Goto Line";
+        QTest::newRow("find") << BodyCaption << QStringList{"F3", "alt+i", "@script", "ctrl+f"}
+                              << "Find";
+        QTest::newRow("add variable")
+            << BodyCaption << QStringList{"F3", "alt+i", "@script-menu", "Up", "Return"}
+            << "Add Variable";
+        QTest::newRow("insert query fields")
+            << BodyCaption << QStringList{"alt+e", "i"} << "Insert Query Fields";
+        // The report dialog's connection button.
+        QTest::newRow("connection dialog")
+            << BodyCaption << QStringList{"F6", "@\u00b7\u00b7\u00b7"} << "Build Connection String";
+        // The report is saved: Source Safe > Configuration shows its settings dialog, or
+        // says under the dialog's title that there is no source control.
+        QTest::newRow("source safe settings")
+            << BodyCaption << QStringList{"alt+s", "c"} << "Source Safe Settings";
+        QTest::newRow("group properties")
+            << LongHeader << QStringList{"F2"} << "VorGroup (" + LongGroup + ") Properties";
+        QTest::newRow("section properties")
+            << LongHeader << QStringList{"F3"} << LongHeader + " Properties";
     }
 
     void titlesShowWhole()
     {
-        QFETCH(QStringList, keys);
+        QFETCH(QString, band);
+        QFETCH(QStringList, steps);
         QFETCH(QString, title);
         QFile grouped(Grouped);
         QVERIFY(grouped.open(QIODevice::ReadOnly));
-        writeFile(QStringLiteral("front.vor"), grouped.readAll());
+        // The group with a name as long as a group's name may be.
+        writeFile(
+            QStringLiteral("front.vor"),
+            grouped.readAll().replace("<Name>Category</Name>",
+                                      QByteArray("<Name>" + LongGroup.toLatin1() + "</Name>")));
+        // The report's database, for Insert Query Fields.
+        QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/example.sqlite"),
+                            path(QStringLiteral("example.sqlite"))));
         QString error;
         QVERIFY2(m_session.open(path(QStringLiteral("front.vor")), m_session.folder(), BodyCaption,
                                 &error),
                  qPrintable(error));
-        // The body band is the active one (Delete Group then says it cannot go).
-        QVERIFY(m_session.clickWidget(BodyCaption));
-        m_session.keysTo(m_session.mainWindow(), keys.first());
-        for (const QString& key : keys.mid(1)) {
-            // Each key once the window it goes to is there: the list of parameters
+        // The row's band is the active one (Delete Group on the body says it cannot go).
+        QVERIFY(m_session.clickWidget(band));
+        m_session.keysTo(m_session.mainWindow(), steps.first());
+        for (const QString& step : steps.mid(1)) {
+            // Each step once the window it goes to is there: the list of parameters
             // before its Add.
             QTest::qWait(500);
-            m_session.x().key(key);
+            if (step == u"@script" || step == u"@script-menu") {
+                QRect box;
+                QVERIFY2(
+                    m_session.waitUntil([&] { return (box = scriptBoxIn(BodyDialog)).isValid(); }),
+                    qPrintable(QStringLiteral("\"%1\" shows no script box (the windows: \"%2\")")
+                                   .arg(BodyDialog, m_session.windowTitles())));
+                // The right button pops the box's own menu.
+                m_session.x().click(box.center(), step == u"@script" ? 1 : 3);
+            } else if (step.startsWith(u'@')) {
+                QVERIFY2(m_session.clickWidget(step.mid(1)),
+                         qPrintable(QStringLiteral("no button \"%1\" (the windows: \"%2\")")
+                                        .arg(step.mid(1), m_session.windowTitles())));
+            } else {
+                m_session.x().key(step);
+            }
         }
         const std::optional<TopWindow> w = waitForWindow(title);
         QVERIFY2(w, qPrintable(QStringLiteral("no window \"%1\" (the windows: \"%2\")")

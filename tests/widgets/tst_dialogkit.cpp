@@ -15,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -38,6 +39,7 @@ private Q_SLOTS:
     void buddyCaptionKey();
     void labelledBuddyRow();
     void editableListKeepsItsEntries();
+    void titleFitsAMessageBox();
 };
 
 void TestDialogKit::waitCursorRestoresOnce()
@@ -322,6 +324,25 @@ void TestDialogKit::editableListKeepsItsEntries()
     QTest::keyClick(list->lineEdit(), Qt::Key_Return);
     QCOMPARE(list->currentText(), QStringLiteral("0.00"));
     QCOMPARE(list->count(), 2);
+}
+
+// Qt's message box fixes its size to its text as it shows: it still ends as wide as its
+// title needs, and stays so when the title changes while it is shown.
+void TestDialogKit::titleFitsAMessageBox()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));
+    QMessageBox box;
+    box.setWindowTitle(QStringLiteral("A title far longer than the text of the box below it"));
+    box.setText(QStringLiteral("Done."));
+    dialogkit::fitTitle(&box);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY2(box.width() >= dialogkit::titleWidth(&box),
+             qPrintable(QStringLiteral("%1 wide, the title needs %2")
+                            .arg(box.width())
+                            .arg(dialogkit::titleWidth(&box))));
+    box.setWindowTitle(box.windowTitle() + QStringLiteral(", and longer still"));
+    QVERIFY(box.width() >= dialogkit::titleWidth(&box));
 }
 
 QTEST_MAIN(TestDialogKit)
