@@ -270,6 +270,17 @@ private Q_SLOTS:
         x.press(1);
         for (int i = 1; i <= 3; ++i)
             x.moveTo(from + (to - from) * i / 3);
+        // As a user sees it: the status bar follows the drag to its place. Only then the
+        // key or the other button, which a window manager still busy with the press
+        // (openbox) would otherwise take for itself.
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session
+                        .nameMatching([](const QString& n) {
+                            return n.startsWith(u"Field (Region) = L,T:(31,6)");
+                        })
+                        .isEmpty();
+        }),
+                 "the status bar never showed Region dragged to 31,6");
         m_session.moment(QStringLiteral("dragging"));
         if (opener == u"right button") {
             x.press(3);

@@ -1100,6 +1100,13 @@ private Q_SLOTS:
             {"outer header pre", &outer->Header()->PreScript},
         };
         *scripts.value(script) += QStringLiteral("y =") + QChar(u'\0') + QStringLiteral(" 2");
+        // A report saved before, which the refused save leaves as it was.
+        const QByteArray before = "<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n";
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            QCOMPARE(old.write(before), before.size());
+        }
         try {
             SaveReportFile(r, path);
             QFAIL("saved");
@@ -1110,7 +1117,9 @@ private Q_SLOTS:
                                     "on disk was left as it was.")
                          .arg(path, why));
         }
-        QVERIFY(!QFile::exists(path));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), before);
     }
 
     void fileIsWindows1254WithReferences()
