@@ -7,6 +7,7 @@
 #include "designer/StartUp.h"
 #include "designer/frmSplash.h"
 #include "designer/frmVorlane.h"
+#include "widgets/DialogKit.h"
 
 #include <QApplication>
 #include <QThread>
@@ -18,6 +19,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("VorlaneDesigner"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
+    // Every window the designer opens is as wide as its title.
+    dialogkit::fitEveryTitle(app);
 
     {
         frmSplash splash;

@@ -82,7 +82,7 @@ frmParameters::frmParameters(QWidget* parent) : QDialog(parent)
     buttons->setContentsMargins(0, 0, 0, 0);
     picButtons->setLayout(buttons);
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOK_Click(); });
-    connect(cmdCancel, &QPushButton::clicked, this, &frmParameters::reject);
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(cmdDefaults, &QPushButton::clicked, this, [this] { cmdDefaults_Click(); });
 }
 
@@ -205,6 +205,10 @@ void frmParameters::Init(Vorbook& report)
     outer->addLayout(grid);
     outer->addSpacing(6);
     outer->addWidget(picButtons);
+    // The layout fixes the window's size: the button strip, which spans the window, is
+    // what makes it as wide as the window manager needs to show the whole title.
+    const QMargins margins = outer->contentsMargins();
+    picButtons->setMinimumWidth(dialogkit::titleWidth(this) - margins.left() - margins.right());
     outer->setSizeConstraint(QLayout::SetFixedSize);
     if (input(1))
         input(1)->setFocus();
@@ -419,11 +423,12 @@ void frmParameters::cmdDefaults_Click()
     }
 }
 
-void frmParameters::reject()
+void frmParameters::cmdCancel_Click()
 {
-    // Cancel, Esc and the close box all stop the run.
+    // Cancel and Esc (which presses it) stop the run. The close box rejects without
+    // this: the run goes on with the stored values.
     fCancelled = true;
-    QDialog::reject();
+    reject();
 }
 
 namespace {

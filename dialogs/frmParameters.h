@@ -22,8 +22,9 @@ class Vorbook;
 // (yes/no), a date picker, a text box, or a drop-down list filled from literal lines
 // or from a query that may name other parameters ("@name@"); such lists are refilled
 // when those parameters change. OK checks every input, shows all the problems at once
-// and writes the values back into the parameters; Cancel, Esc and the close box
-// cancel the run.
+// and writes the values back into the parameters; Cancel and Esc cancel the run. The
+// close box closes the prompt without checks or write-back, and the run goes on with
+// the values the parameters held when the prompt opened.
 class frmParameters : public QDialog
 {
     Q_OBJECT
@@ -32,7 +33,7 @@ public:
     ~frmParameters() override;
 
     void Init(Vorbook& report);
-    // True unless OK accepted the values.
+    // True only when Cancel (or Esc) ended the prompt.
     bool fCancelled = false;
 
     // The message box of the checks; the program's own unless another is given.
@@ -56,10 +57,8 @@ public:
     QString currentValue(int i) const { return m_current.value(i).value; }
 
     void cmdOK_Click();
+    void cmdCancel_Click();
     void cmdDefaults_Click();
-
-public Q_SLOTS:
-    void reject() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "common/ErrorReport.h"
 #include "viewer/VorpaneServices.h"
 #include "viewer/frmViewer.h"
+#include "widgets/DialogKit.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -9,6 +10,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(frmViewer::programName());
+    // Every window the viewer opens is as wide as its title.
+    dialogkit::fitEveryTitle(app);
     initLocaleSeparators();
 
     frmViewer window(nullptr, vorpaneServices());

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
@@ -153,6 +154,34 @@ private:
     QPointer<QPushButton> m_previous;
 };
 
+// Widens `window` to the width its title needs, never beyond its screen's free area nor
+// below what its own layout needs. A maximised or full-screen window has the width its
+// screen gives it.
+void fitToTitle(QWidget* window)
+{
+    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    int need = titleWidth(window);
+    if (const QScreen* screen = window->screen())
+        need = qMin(need, screen->availableGeometry().width());
+    if (need <= qMax(window->minimumSizeHint().width(), window->minimumWidth()))
+        return;
+    if (window->maximumWidth() < need)
+        window->setMaximumWidth(need);
+    if (window->minimumWidth() < need)
+        window->setMinimumWidth(need);
+    if (window->width() < need)
+        window->resize(need, window->height());
+}
+
+bool fitsOn(QEvent::Type type)
+{
+    // ShowToParent follows the window's own showEvent, in which a message box fixes its
+    // size to its text.
+    return type == QEvent::Show || type == QEvent::ShowToParent ||
+           type == QEvent::WindowTitleChange;
+}
+
 // Widens its window to the width its title needs, as it is shown and as the title
 // changes.
 class TitleFit : public QObject
@@ -167,31 +196,36 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // ShowToParent follows the window's own showEvent, in which a message box fixes
-        // its size to its text.
-        if (watched == m_window &&
-            (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent ||
-             event->type() == QEvent::WindowTitleChange))
-            fit();
+        if (watched == m_window && fitsOn(event->type()))
+            fitToTitle(m_window);
         return false;
     }
 
 private:
-    void fit()
-    {
-        const int need = titleWidth(m_window);
-        // Never below what the dialog's own layout needs.
-        if (need <= qMax(m_window->minimumSizeHint().width(), m_window->minimumWidth()))
-            return;
-        if (m_window->maximumWidth() < need)
-            m_window->setMaximumWidth(need);
-        if (m_window->minimumWidth() < need)
-            m_window->setMinimumWidth(need);
-        if (m_window->width() < need)
-            m_window->resize(need, m_window->height());
-    }
-
     QWidget* m_window;
+};
+
+// The same for every window of an application that a window manager frames with a
+// title: main windows, dialogs and tool windows; not menus, tool tips or a splash.
+class EveryTitleFit : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EveryTitleFit(QApplication& app) : QObject(&app) { app.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!fitsOn(event->type()) || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = window->windowType();
+        if (window->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
+            !window->windowFlags().testAnyFlags(Qt::FramelessWindowHint |
+                                                Qt::X11BypassWindowManagerHint))
+            fitToTitle(window);
+        return false;
+    }
 };
 
 } // namespace
@@ -224,6 +258,11 @@ void fitTitle(QWidget* window)
 {
     if (!window->findChild<TitleFit*>(QString(), Qt::FindDirectChildrenOnly))
         new TitleFit(window);
+}
+
+QObject* fitEveryTitle(QApplication& app)
+{
+    return new EveryTitleFit(app);
 }
 
 void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancelButton)

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 class KelFont;
+class QApplication;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -17,6 +18,7 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QListWidget;
+class QObject;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -47,8 +49,15 @@ void enterPresses(QWidget* box, QPushButton* button);
 // with the title bar's icon and buttons and the frame's borders beside it.
 int titleWidth(const QWidget* window);
 // Keeps `window` at least titleWidth wide whenever it is shown or its title changes
-// (dialogKeys does it for every dialog).
+// (dialogKeys does it for every dialog). A window whose layout fixes its size
+// (QLayout::SetFixedSize) is as wide as that layout says: such a layout is to allow the
+// title's width itself.
 void fitTitle(QWidget* window);
+// Does what fitTitle does for every framed top-level window of `app`, each time one is
+// shown or retitled: a program's main installs it on its own application, so that no
+// window it opens can miss it. The watcher is the application's child; deleting it ends
+// the fitting.
+QObject* fitEveryTitle(QApplication& app);
 // A line of text asked for in Qt's input dialog, as wide as its title needs; empty when
 // cancelled.
 QString inputText(QWidget* owner, const QString& title, const QString& prompt);

@@ -10,8 +10,10 @@
 #include "report/Vorbook.h"
 #include "tests/dialogs/DialogLayout.h"
 #include "tests/support/ReportFixtures.h"
+#include "widgets/DialogKit.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -93,8 +95,11 @@ private Q_SLOTS:
     void valuesWrittenBack_data();
     void valuesWrittenBack();
     void defaultsButton();
-    void closeBoxCancels();
+    void waysOut_data();
+    void waysOut();
+    void promptServesTheRun_data();
     void promptServesTheRun();
+    void titleShowsWhole();
 
     void listAddEditMoveDelete();
     void definitionChecksAndQuery();
@@ -348,60 +353,129 @@ void TestFrmParameters::defaultsButton()
     QCOMPARE(dlg.Combo1[7]->currentText(), QStringLiteral("big"));
 }
 
-void TestFrmParameters::closeBoxCancels()
+// The ways out of the prompt, each after a name and an amount were typed: only Cancel
+// and Escape cancel the run; the close box closes the prompt without checks (the amount
+// is no number) or write-back, so the run goes on with the stored values; OK writes
+// what was typed back.
+void TestFrmParameters::waysOut_data()
 {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("stored");
+    const QString stored = vb::doubleText(12.5);
+    QTest::newRow("close box") << "close"
+                               << "many" << false << "Ada" << stored;
+    QTest::newRow("Cancel") << "cancel"
+                            << "many" << true << "Ada" << stored;
+    QTest::newRow("Escape") << "escape"
+                            << "many" << true << "Ada" << stored;
+    QTest::newRow("OK") << "ok"
+                        << "7" << false << "Bob"
+                        << "7";
+}
+
+void TestFrmParameters::waysOut()
+{
+    QFETCH(QString, way);
     auto r = report();
-    {
-        frmParameters dlg;
-        dlg.Init(*r);
-        dlg.show();
-        dlg.Text1[1]->setText(QStringLiteral("Bob"));
-        dlg.close();
-        QVERIFY(dlg.fCancelled);
+    frmParameters dlg;
+    dlg.setAsk(m_ask);
+    dlg.Init(*r);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    dlg.Text1[1]->setText(QStringLiteral("Bob"));
+    QFETCH(QString, amount);
+    dlg.Text1[2]->setFocus();
+    dlg.Text1[2]->setText(amount);
+    m_asked.clear();
+    if (way == u"close") {
+        QCloseEvent close;
+        QApplication::sendEvent(&dlg, &close);
+        QVERIFY(close.isAccepted());
+    } else if (way == u"cancel") {
+        dlg.cmdCancel->click();
+    } else if (way == u"escape") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        dlg.cmdOK->click();
     }
-    {
-        frmParameters dlg;
-        dlg.Init(*r);
-        dlg.show();
-        QTest::keyClick(&dlg, Qt::Key_Escape);
-        QVERIFY(dlg.fCancelled);
-    }
-    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value(),
-             QStringLiteral("Ada"));
+    QVERIFY(m_asked.isEmpty());
+    QVERIFY(!dlg.isVisible());
+    QTEST(dlg.fCancelled, "cancelled");
+    QCOMPARE(dlg.result(), int(way == u"ok" ? QDialog::Accepted : QDialog::Rejected));
+    QTEST(r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value(), "who");
+    QTEST(r->Parameters().Item(vb::Variant(QStringLiteral("Amount")))->Value(), "stored");
+}
+
+// The prompt a program hands its reports, answered as a user would: the run goes on
+// unless Cancel or Escape stopped it, with the values OK wrote back or those stored.
+void TestFrmParameters::promptServesTheRun_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<bool>("runs");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("OK") << "ok" << true << "Grace";
+    QTest::newRow("close box") << "close" << true << "Ada";
+    QTest::newRow("Cancel") << "cancel" << false << "Ada";
+    QTest::newRow("Escape") << "escape" << false << "Ada";
 }
 
 void TestFrmParameters::promptServesTheRun()
 {
+    QFETCH(QString, way);
     auto r = report();
+    r->Parameters().Item(vb::Variant(QStringLiteral("Country")))->setValue(QStringLiteral("UK"));
     auto services = std::make_shared<ReportServices>(*testsupport::reportServices());
     services->parameterPrompt = dialogParameterPrompt();
     r->setServices(services);
     int shown = 0;
-    bool cancel = false;
     QTimer answer;
     connect(&answer, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<frmParameters*>(QApplication::activeModalWidget())) {
-            ++shown;
-            QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
-            if (cancel) {
-                d->close();
-            } else {
-                d->Text1[1]->setText(QStringLiteral("Grace"));
-                d->cmdOK->click();
-            }
-        }
+        auto* d = qobject_cast<frmParameters*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        ++shown;
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+        d->Text1[1]->setText(QStringLiteral("Grace"));
+        if (way == u"close")
+            d->close();
+        else if (way == u"cancel")
+            d->cmdCancel->click();
+        else if (way == u"escape")
+            QTest::keyClick(d, Qt::Key_Escape);
+        else
+            d->cmdOK->click();
     });
     answer.start(5);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QVERIFY(r->PrepareParameters(nullptr));
+    QTEST(r->PrepareParameters(nullptr), "runs");
     QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     QApplication::restoreOverrideCursor();
     QCOMPARE(shown, 1);
-    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value(),
-             QStringLiteral("Grace"));
-    cancel = true;
-    QVERIFY(!r->PrepareParameters(nullptr));
-    QCOMPARE(shown, 2);
+    QTEST(r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value(), "stored");
+}
+
+// The prompt's layout fixes its size: with one short input it is still as wide as the
+// window manager needs to show its whole title.
+void TestFrmParameters::titleShowsWhole()
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));
+    const auto name = qScopeGuard([] { QApplication::setApplicationDisplayName(QString()); });
+    Vorbook r;
+    r.Parameters().Add(QStringLiteral("On"), QStringLiteral("1"), QStringLiteral("B"), {}, {},
+                       false, true);
+    frmParameters dlg;
+    dlg.Init(r);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QTest::qWait(50);
+    const int need = dialogkit::titleWidth(&dlg);
+    QVERIFY2(dlg.width() >= need,
+             qPrintable(QStringLiteral("%1 wide, the title needs %2").arg(dlg.width()).arg(need)));
+    QVERIFY(dlg.cmdCancel->geometry().right() < dlg.width());
+    VOR_VERIFY_LAYOUT(dlg, QStringLiteral("parameters-one"));
 }
 
 void TestFrmParameters::listAddEditMoveDelete()
