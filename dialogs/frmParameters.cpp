@@ -124,6 +124,8 @@ void frmParameters::Init(Vorbook& report)
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(4);
+    // The inputs stay beside the captions when the title makes the window wider.
+    grid->setColumnStretch(2, 1);
     // Every value first: a list's query may name a parameter further down.
     for (auto def = report.Parameters().FirstParam(); def; def = def->NextParam()) {
         if (!def->Visible)

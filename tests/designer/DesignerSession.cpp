@@ -95,6 +95,20 @@ QString DesignerSession::filePath(const QString& name) const
 bool DesignerSession::open(const QString& report, const QString& workingFolder, const QString& band,
                            QString* error)
 {
+    if (!launch(Program, {report}, workingFolder, error))
+        return false;
+    if (!waitUntil([&] { return titled(QStringLiteral("Vorlane")) && !findNamed(band).isEmpty(); },
+                   2 * Patience)) {
+        *error = QStringLiteral("the designer showed no band \"%1\" for %2").arg(band, report);
+        return false;
+    }
+    m_x.focus(mainWindow());
+    return true;
+}
+
+bool DesignerSession::launch(const QString& program, const QStringList& arguments,
+                             const QString& workingFolder, QString* error)
+{
     const QDir here(folder());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
@@ -133,17 +147,11 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
     m_designer->setProcessEnvironment(env);
     m_designer->setWorkingDirectory(workingFolder);
     m_designer->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_designer->start(Program, {report});
+    m_designer->start(program, arguments);
     if (!m_designer->waitForStarted(Patience)) {
         *error = m_designer->errorString();
         return false;
     }
-    if (!waitUntil([&] { return titled(QStringLiteral("Vorlane")) && !findNamed(band).isEmpty(); },
-                   2 * Patience)) {
-        *error = QStringLiteral("the designer showed no band \"%1\" for %2").arg(band, report);
-        return false;
-    }
-    m_x.focus(mainWindow());
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -59,6 +60,10 @@ public:
     // `band`). The window is made the active one, as a window manager would.
     bool open(const QString& report, const QString& workingFolder, const QString& band,
               QString* error);
+    // Starts `program` (a path) with `arguments` in `workingFolder` in the session's
+    // environment, as `open` starts the designer, and waits for nothing more.
+    bool launch(const QString& program, const QStringList& arguments, const QString& workingFolder,
+                QString* error);
     // Polls `condition` (the test's own events keep running) until it holds; false when
     // `timeout` ms pass first, or the test's budget runs out. Every look-up of the
     // accessibility tree inside `condition` ends by the same deadline, so no single

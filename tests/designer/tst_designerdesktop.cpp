@@ -1,14 +1,23 @@
 // The designer on a desktop with a window manager (openbox), which frames, places and
 // activates its windows as a user's desktop does: what only shows there. Real pointer
 // and key input (DesignerSession), one designer session per case.
+#include "designer/DesignerActions.h"
 #include "tests/designer/DesignerSession.h"
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTest>
+#include <QWidget>
 
+#include <algorithm>
 #include <optional>
 
 using namespace xinput;
@@ -23,6 +32,52 @@ const QString BodyCaption = QStringLiteral("MAIN Body");
 const QString LongGroup = QStringLiteral("CategoryWeights");
 const QString LongHeader = LongGroup + QStringLiteral(" Header");
 const QString BodyDialog = QStringLiteral("MAIN Body Properties");
+const QString ViewerProgram = QStringLiteral(VOR_BUILD_DIR "/viewer/vorpane");
+
+// How long the walk waits for a window to show once the program has handled the input
+// that opens it.
+constexpr int SettleTime = 500;
+// How deep the walk goes: the windows a command opens are the first level, what their
+// controls open the second, and so on; deeper windows are checked, not walked.
+constexpr int MaxDepth = 3;
+// The most items a script box's menu has.
+constexpr int ScriptMenuItems = 11;
+// Controls that end, commit or undo what their window holds, end the program or leave
+// it (the text export opens the desktop's text viewer, a file dialog's Open and Save
+// choose a file, Qt's colour dialog picks from the screen), or only move within their
+// window: none of them opens a window of the program, and the walk uses none of them.
+const QStringList NotOpeners = {
+    QStringLiteral("OK"),
+    QStringLiteral("Cancel"),
+    QStringLiteral("Close"),
+    QStringLiteral("Close All"),
+    QStringLiteral("Exit"),
+    QStringLiteral("Update"),
+    QStringLiteral("Apply"),
+    QStringLiteral("Delete"),
+    QStringLiteral("Del Query"),
+    QStringLiteral("Defaults"),
+    QStringLiteral("Select"),
+    QStringLiteral("Yes"),
+    QStringLiteral("No"),
+    QStringLiteral("Yes to All"),
+    QStringLiteral("No to All"),
+    QStringLiteral("Abort"),
+    QStringLiteral("Retry"),
+    QStringLiteral("Ignore"),
+    QStringLiteral("Open"),
+    QStringLiteral("Save"),
+    QStringLiteral("Back"),
+    QStringLiteral("Forward"),
+    QStringLiteral("Parent Directory"),
+    QStringLiteral("Create New Folder"),
+    QStringLiteral("List View"),
+    QStringLiteral("Detail View"),
+    QStringLiteral("Pick Screen Color"),
+    QStringLiteral("View as a text file."),
+    QStringLiteral("\u2191"),
+    QStringLiteral("\u2193"),
+};
 
 // The window placement the designer keeps in its settings, in twips.
 struct Placement
@@ -119,6 +174,451 @@ class TestDesignerDesktop : public QObject
         QVERIFY2(m_session.waitForExit(), "File > Exit did not end the designer");
     }
 
+    // Writes the report the walks open as front.vor, with its database: the products
+    // report with a group of a name as long as a group's name may be, and a parameter
+    // that its query reads: the first category printed, one page each.
+    void writeFront()
+    {
+        QFile grouped(Grouped);
+        QVERIFY(grouped.open(QIODevice::ReadOnly));
+        QByteArray bytes = grouped.readAll();
+        bytes.replace("<Name>Category</Name>",
+                      QByteArray("<Name>" + LongGroup.toLatin1() + "</Name>"));
+        bytes.replace("<Name>Products</Name>\n",
+                      "<Name>Products</Name>\n<PARAMETERS><PARAMETER><ParameterName>From"
+                      "</ParameterName><ParameterValue>A</ParameterValue><DataType>T</DataType>"
+                      "</PARAMETER></PARAMETERS>\n");
+        bytes.replace("[Category.", QByteArray("[" + LongGroup.toLatin1() + "."));
+        bytes.replace("FROM products ORDER BY",
+                      "FROM products WHERE category >= '@From@' ORDER BY");
+        writeFile(QStringLiteral("front.vor"), bytes);
+        const QString db = path(QStringLiteral("example.sqlite"));
+        if (!QFile::exists(db))
+            QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/example.sqlite"),
+                                db));
+    }
+
+    // ---- The walk: every window the program opens from one place ----
+
+    // A control of a window as the accessibility tree shows it.
+    struct Control
+    {
+        QString role;
+        QString name;
+        QRect place;
+        bool operator==(const Control&) const = default;
+    };
+
+    // What one walk has seen.
+    struct Walk
+    {
+        QSet<unsigned long> open;      // the windows the walk holds open, the root's first
+        QSet<QString> walked;          // kinds of window whose controls were used
+        QHash<QString, QString> opens; // a control (key) -> the kind of window it opened
+        QStringList checked;           // each window checked: its title, and how it came
+        QStringList cut;               // the windows whose title openbox cuts
+        QStringList stuck;             // windows the walk could not use or close
+        QElapsedTimer clock;
+    };
+    Walk m_walk;
+
+    // A window's title without the program's name that Qt adds after a dash.
+    static QString bareTitle(const TopWindow& w)
+    {
+        const qsizetype dash = w.title.lastIndexOf(u" \u2014 ");
+        return dash < 0 ? w.title : w.title.left(dash);
+    }
+
+    // The program's windows that the walk has not met yet, the topmost last.
+    QList<TopWindow> newWindows()
+    {
+        QList<TopWindow> out;
+        for (const TopWindow& w : m_session.x().windows(m_session.pid()))
+            if (!w.popup && !m_walk.open.contains(w.id))
+                out << w;
+        return out;
+    }
+
+    bool isOpen(const TopWindow& w)
+    {
+        return m_session.window([&](const TopWindow& o) { return o.id == w.id; }).has_value();
+    }
+
+    // The window's object in the accessibility tree: the program's window that lies
+    // where the window manager has put it. The controls found in it are where they are
+    // on the screen once it does.
+    std::optional<Accessible> accessibleOf(const TopWindow& w)
+    {
+        A11yTree& tree = m_session.tree();
+        std::optional<Accessible> found;
+        m_session.waitUntil(
+            [&] {
+                const QRect inner = m_session.x().geometry(w);
+                const std::optional<Accessible> app = tree.application(m_session.pid());
+                if (!app || !inner.isValid())
+                    return false;
+                for (const Accessible& a : tree.children(*app)) {
+                    if (tree.extents(a) == inner) {
+                        found = a;
+                        return true;
+                    }
+                }
+                return false;
+            },
+            10000);
+        return found;
+    }
+
+    // The shown and enabled controls of the roles `roles` below `root`.
+    QList<Control> controlsOf(const Accessible& root, const QStringList& roles)
+    {
+        A11yTree& tree = m_session.tree();
+        QList<Control> out;
+        tree.find(root, [&](const Accessible& a) {
+            const QString role = tree.roleName(a);
+            if (!roles.contains(role) || !tree.enabled(a))
+                return false;
+            const QRect r = tree.extents(a);
+            if (r.width() > 0 && r.height() > 0)
+                out << Control{role, tree.name(a), r};
+            return false;
+        });
+        return out;
+    }
+
+    // The popup menu on the screen, once one is.
+    std::optional<Accessible> shownPopup()
+    {
+        std::optional<Accessible> popup;
+        m_session.waitUntil(
+            [&] {
+                A11yTree& tree = m_session.tree();
+                const std::optional<Accessible> app = tree.application(m_session.pid());
+                if (!app)
+                    return false;
+                const QList<Accessible> chain = tree.find(*app, [&](const Accessible& a) {
+                    return tree.roleName(a) == u"popup menu" && tree.extents(a).width() > 0;
+                });
+                if (!chain.isEmpty())
+                    popup = chain.last();
+                return popup.has_value();
+            },
+            5000);
+        return popup;
+    }
+
+    // The kind of window a title names: the title without what it names in brackets
+    // or parentheses, which the same window shows for another script or group ("Edit -
+    // [MAIN PreScript]", "VorGroup (MAIN) Properties"). The walk uses the controls of
+    // one window of a kind.
+    static QString kind(const TopWindow& w)
+    {
+        static const QRegularExpression named(QStringLiteral("\\([^)]*\\)|\\[[^]]*\\]"));
+        return QString(bareTitle(w)).replace(named, QStringLiteral("()"));
+    }
+
+    // The walk's name of control `c` of window `in`. A control whose caption ends in
+    // "..." opens the same window wherever it is (Help...).
+    static QString key(const TopWindow& in, const Control& c)
+    {
+        if (c.name.endsWith(u"..."))
+            return c.role + u'/' + c.name;
+        return kind(in) + u'/' + c.role + u'/' + c.name;
+    }
+
+    // Whether the walk is to use control `c` of window `in`: it is no control that ends
+    // its window or the program, and what it opened before was not walked yet.
+    bool worthUsing(const TopWindow& in, const Control& c) const
+    {
+        if (c.name.isEmpty() || NotOpeners.contains(c.name))
+            return false;
+        const auto opened = m_walk.opens.constFind(key(in, c));
+        return opened == m_walk.opens.constEnd() || !m_walk.walked.contains(*opened);
+    }
+
+    // After `c` was used: every window that opens is checked, walked and closed.
+    void afterUsing(const Control& c, const TopWindow& from, int depth)
+    {
+        settle();
+        const QList<TopWindow> opened = newWindows();
+        if (opened.isEmpty())
+            return;
+        m_walk.opens.insert(key(from, c), kind(opened.last()));
+        const QString how = bareTitle(from) + QStringLiteral(" > ") + c.name;
+        handleNew(depth, how);
+        // What comes once those windows are closed (the preview after the parameter
+        // prompt): the program has run what followed them once it answers again.
+        for (int round = 0; round < 5 && settle(); ++round)
+            handleNew(depth, how + QStringLiteral(", then"));
+    }
+
+    // Whether a window opens once the program answers again: it has handled the input
+    // before, and shown what the input opens (a modal window answers from its own loop).
+    bool settle()
+    {
+        m_session.waitUntil(
+            [&] { return m_session.tree().application(m_session.pid()).has_value(); });
+        return m_session.waitUntil([&] { return !newWindows().isEmpty(); }, SettleTime);
+    }
+
+    // Checks how openbox shows the title of `w`, which came by `how`.
+    void checkTitle(const TopWindow& w, const QString& how)
+    {
+        QRect frame;
+        QRect inner;
+        // A window without a frame (the about box) shows no title.
+        const bool framed = m_session.waitUntil(
+            [&] {
+                frame = m_session.x().frame(w);
+                inner = m_session.x().geometry(w);
+                return frame.top() < inner.top();
+            },
+            5000);
+        if (!framed) {
+            m_walk.checked << QStringLiteral("\"%1\" (%2, no title bar)").arg(w.title, how);
+            return;
+        }
+        m_walk.checked << QStringLiteral("\"%1\" (%2)").arg(w.title, how);
+        m_session.moment(bareTitle(w).left(40));
+        QFont font(QStringLiteral("sans"));
+        font.setPointSizeF(8);
+        font.setBold(true);
+        const int bar = inner.top() - frame.top();
+        const int need = QFontMetrics(font).horizontalAdvance(w.title) + 5 * bar;
+        if (frame.width() < need)
+            m_walk.cut << QStringLiteral("\"%1\" (%2) is %3 pixels wide, its title needs %4")
+                              .arg(w.title, how)
+                              .arg(frame.width())
+                              .arg(need);
+    }
+
+    // Every window that is open and new to the walk, topmost first: checked, walked
+    // (below `MaxDepth`) and closed.
+    void handleNew(int depth, const QString& how)
+    {
+        for (int round = 0; round < 10; ++round) {
+            const QList<TopWindow> fresh = newWindows();
+            if (fresh.isEmpty())
+                return;
+            const TopWindow w = fresh.last();
+            m_walk.open.insert(w.id);
+            checkTitle(w, how);
+            if (depth <= MaxDepth)
+                walkControls(w, depth);
+            closeWindow(w, depth);
+            m_walk.open.remove(w.id);
+        }
+    }
+
+    // The windows that open as a window closes (a question whether to keep a changed
+    // script): checked, then answered No, so that the window closes without keeping
+    // what the walk changed; one without No is closed.
+    void answerNew(int depth, const QString& how)
+    {
+        for (int round = 0; round < 10; ++round) {
+            const QList<TopWindow> fresh = newWindows();
+            if (fresh.isEmpty())
+                return;
+            const TopWindow w = fresh.last();
+            m_walk.open.insert(w.id);
+            checkTitle(w, how);
+            if (const std::optional<Accessible> window = accessibleOf(w)) {
+                for (const Control& c : controlsOf(*window, {QStringLiteral("push button")})) {
+                    if (c.name == u"No") {
+                        m_session.x().click(c.place.center());
+                        m_session.waitUntil([&] { return !isOpen(w); }, 10000);
+                        break;
+                    }
+                }
+            }
+            if (isOpen(w))
+                closeWindow(w, depth);
+            m_walk.open.remove(w.id);
+        }
+    }
+
+    // Closes `w` through the window manager (its close request), else with Escape; a
+    // window that opens meanwhile (a question) is walked and closed first.
+    void closeWindow(const TopWindow& w, int depth)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            handleNew(depth + 1, QStringLiteral("before closing ") + bareTitle(w));
+            if (!isOpen(w))
+                return;
+            if (attempt == 0)
+                m_session.x().requestClose(w);
+            else
+                m_session.keysTo(w, QStringLiteral("Escape"));
+            m_session.waitUntil([&] { return !isOpen(w) || !newWindows().isEmpty(); }, 10000);
+            answerNew(depth + 1, QStringLiteral("closing ") + bareTitle(w));
+            if (!isOpen(w))
+                return;
+        }
+        m_walk.stuck << w.title + QStringLiteral(": did not close");
+    }
+
+    // The items of the menu that clicking `opener` pops up: each enabled one that may
+    // open a window is chosen in turn, the menu popped up anew each time. A submenu
+    // (the recent reports, the kinds of object to select) opens no window.
+    void walkMenu(const TopWindow& w, const Control& opener, int button, int depth)
+    {
+        // A window that has just opened may take the first click for itself.
+        auto popUp = [&]() -> std::optional<Accessible> {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                m_session.x().click(opener.place.center(), button);
+                if (std::optional<Accessible> popup = shownPopup())
+                    return popup;
+            }
+            return std::nullopt;
+        };
+        std::optional<Accessible> popup = popUp();
+        if (!popup) {
+            m_walk.stuck
+                << QStringLiteral("%1: \"%2\" popped up no menu").arg(w.title, opener.name);
+            return;
+        }
+        QStringList items;
+        A11yTree& tree = m_session.tree();
+        for (const Accessible& item : tree.children(*popup)) {
+            if (tree.roleName(item) == u"menu item" && tree.enabled(item) &&
+                tree.children(item).isEmpty())
+                items << tree.name(item);
+        }
+        m_session.x().key(QStringLiteral("Escape"));
+        QTest::qWait(200);
+        for (const QString& name : std::as_const(items)) {
+            const Control item{QStringLiteral("menu item"), name, {}};
+            if (!worthUsing(w, item) || !isOpen(w))
+                continue;
+            handleNew(depth, bareTitle(w));
+            popup = popUp();
+            if (!popup)
+                continue;
+            if (!m_session.clickWidget(name, popup)) {
+                m_session.x().key(QStringLiteral("Escape"));
+                continue;
+            }
+            afterUsing(item, w, depth);
+        }
+    }
+
+    // The labels that show a value and take a click (a colour, a font): those with a
+    // caption on their left on the same line. A caption has none.
+    static QList<Control> valueLabels(const QList<Control>& controls)
+    {
+        QList<Control> out;
+        for (const Control& c : controls) {
+            if (c.role != u"label")
+                continue;
+            for (const Control& caption : controls) {
+                if (caption.role == u"label" && caption.place.right() < c.place.left() &&
+                    caption.place.top() < c.place.bottom() &&
+                    c.place.top() < caption.place.bottom()) {
+                    out << c;
+                    break;
+                }
+            }
+        }
+        return out;
+    }
+
+    // The menu of a script box, which the accessibility tree does not show (a popup is
+    // no child of its window there): its items one after the other with the arrow key,
+    // as many times as it has items at most. It is the same menu in every script box.
+    void walkScriptMenu(const TopWindow& w, const Control& box, int depth)
+    {
+        const Control menu{QStringLiteral("script menu"), QStringLiteral("script menu"), {}};
+        if (m_walk.walked.contains(menu.name))
+            return;
+        m_walk.walked.insert(menu.name);
+        for (int item = 1; item <= ScriptMenuItems && isOpen(w); ++item) {
+            handleNew(depth, bareTitle(w));
+            m_session.x().click(box.place.center(), 3);
+            // The menu is a window of its own that the window manager does not frame.
+            const bool shown = m_session.waitUntil(
+                [&] {
+                    const QList<TopWindow> all = m_session.x().windows(m_session.pid());
+                    return std::any_of(all.begin(), all.end(),
+                                       [](const TopWindow& o) { return o.popup; });
+                },
+                5000);
+            if (!shown)
+                continue;
+            for (int down = 0; down < item; ++down)
+                m_session.x().key(QStringLiteral("Down"));
+            m_session.x().key(QStringLiteral("Return"));
+            afterUsing(Control{menu.role, QStringLiteral("item %1").arg(item), {}}, w, depth);
+        }
+    }
+
+    // Every control of `w` that may open a window, on each of its tabs: push buttons
+    // (those of its toolbars too), labels that show a value (a colour, a font), script
+    // boxes (a double click opens the script window, the right button their menu) and
+    // the menus of its menu bar.
+    void walkControls(const TopWindow& w, int depth)
+    {
+        const QString title = bareTitle(w);
+        if (m_walk.walked.contains(kind(w)))
+            return;
+        m_walk.walked.insert(kind(w));
+        const std::optional<Accessible> window = accessibleOf(w);
+        if (!window) {
+            m_walk.stuck << QStringLiteral("%1: not in the accessibility tree").arg(w.title);
+            return;
+        }
+        const QList<Control> tabs = controlsOf(*window, {QStringLiteral("page tab")});
+        for (qsizetype page = 0; page < qMax<qsizetype>(1, tabs.size()); ++page) {
+            if (!isOpen(w))
+                return;
+            if (!tabs.isEmpty()) {
+                m_session.x().click(tabs[page].place.center());
+                QTest::qWait(300);
+            }
+            const QList<Control> controls =
+                controlsOf(*window, {QStringLiteral("push button"), QStringLiteral("text"),
+                                     QStringLiteral("menu item"), QStringLiteral("label")});
+            const QList<Control> labels = valueLabels(controls);
+            for (const Control& c : controls) {
+                if (!isOpen(w))
+                    return;
+                handleNew(depth + 1, title);
+                if (c.role == u"push button" || c.role == u"label") {
+                    if (c.role == u"label" && !labels.contains(c))
+                        continue;
+                    if (!worthUsing(w, c))
+                        continue;
+                    m_session.x().click(c.place.center());
+                    afterUsing(c, w, depth + 1);
+                } else if (c.role == u"text") {
+                    // A script box: the one large text box of its page.
+                    if (c.place.width() < 200 || c.place.height() < 100)
+                        continue;
+                    const Control box{c.role, QStringLiteral("script box"), c.place};
+                    if (!worthUsing(w, box))
+                        continue;
+                    m_session.x().doubleClick(c.place.center());
+                    afterUsing(box, w, depth + 1);
+                    // A box whose double click opened nothing is no script box.
+                    if (isOpen(w) && m_walk.opens.contains(key(w, box)))
+                        walkScriptMenu(w, c, depth + 1);
+                } else {
+                    walkMenu(w, c, 1, depth + 1);
+                }
+            }
+        }
+    }
+
+    // Fails naming every window whose title openbox cuts and every one that stayed.
+    void verifyWalk()
+    {
+        qInfo("%lld windows checked in %lld s: %s", qlonglong(m_walk.checked.size()),
+              qlonglong(m_walk.clock.elapsed() / 1000),
+              qPrintable(m_walk.checked.join(QStringLiteral(", "))));
+        QVERIFY2(m_walk.cut.isEmpty(), qPrintable(m_walk.cut.join(QStringLiteral("; "))));
+        QVERIFY2(m_walk.stuck.isEmpty(), qPrintable(QStringLiteral("the walk was stopped: ") +
+                                                    m_walk.stuck.join(QStringLiteral("; "))));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -176,111 +676,251 @@ private Q_SLOTS:
         }
     }
 
-    // Small windows with long titles, as openbox frames them: each is wide enough for
-    // its whole title (the title, a dash and the program's name, in openbox's title
-    // font: bold 8 point sans) beside the title bar's icon and buttons, about a title
-    // bar's height each.
-    void titlesShowWhole_data()
+    // Every window the designer opens from its commands, one menu of its command table
+    // (or its toolbar's own keys) a row, with every window that those windows' own
+    // controls open, as openbox frames them: each is wide enough for its whole title
+    // (the title, a dash and the program's name, in openbox's title font: bold 8 point
+    // sans) beside the title bar's icon and buttons, about a title bar's height each.
+    void designerTitlesShowWhole_data()
     {
-        // The band clicked first; the first step goes to the main window, the others to
-        // whichever window has the focus by then. A step is a key, or "@" and what to
-        // click: a button by its caption, or "script" ("script-menu": with the right
-        // button), the script box of the body's section dialog.
-        QTest::addColumn<QString>("band");
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QString>("title");
-        QTest::newRow("input box") << BodyCaption << QStringList{"alt+r", "i"} << "Insert Group";
-        QTest::newRow("message box") << BodyCaption << QStringList{"alt+r", "d"}
-                                     << "Products (front.vor)"; // "Body group cannot..."
-        QTest::newRow("parameter definition")
-            << BodyCaption << QStringList{"ctrl+p", "alt+a"} << "Report Parameter Definition";
-        // The section dialog's Pre Script box and its commands.
-        QTest::newRow("goto line")
-            << BodyCaption << QStringList{"F3", "alt+i", "@script", "ctrl+g"} << "Goto Line";
-        QTest::newRow("find") << BodyCaption << QStringList{"F3", "alt+i", "@script", "ctrl+f"}
-                              << "Find";
-        QTest::newRow("add variable")
-            << BodyCaption << QStringList{"F3", "alt+i", "@script-menu", "Up", "Return"}
-            << "Add Variable";
-        QTest::newRow("insert query fields")
-            << BodyCaption << QStringList{"alt+e", "i"} << "Insert Query Fields";
-        // The report dialog's connection button.
-        QTest::newRow("connection dialog")
-            << BodyCaption << QStringList{"F6", "@\u00b7\u00b7\u00b7"} << "Build Connection String";
-        // The report is saved: Source Safe > Configuration shows its settings dialog, or
-        // says under the dialog's title that there is no source control.
-        QTest::newRow("source safe settings")
-            << BodyCaption << QStringList{"alt+s", "c"} << "Source Safe Settings";
-        QTest::newRow("group properties")
-            << LongHeader << QStringList{"F2"} << "VorGroup (" + LongGroup + ") Properties";
-        QTest::newRow("section properties")
-            << LongHeader << QStringList{"F3"} << LongHeader + " Properties";
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("commands");
+        QWidget owner;
+        const DesignerActions actions(&owner);
+        QSet<QString> inMenus;
+        for (QMenu* menu : actions.designerMenus()) {
+            QStringList commands;
+            for (const QAction* a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                commands << QString(a->text()).remove(u'&');
+                inMenus.insert(a->objectName());
+            }
+            const QString title = QString(menu->title()).remove(u'&');
+            QTest::addRow("%s", qPrintable(title)) << title << commands;
+        }
+        // The toolbar's own keys (the tools and the commands that arrange objects), by
+        // their tool tips.
+        QStringList keys;
+        for (const QString& key : actions.toolbarKeys()) {
+            const QAction* a = actions.toolbarButton(key);
+            if (!inMenus.contains(a->objectName()))
+                keys << a->toolTip();
+        }
+        QTest::newRow("toolbar") << QString() << keys;
     }
 
-    void titlesShowWhole()
+    void designerTitlesShowWhole()
     {
-        QFETCH(QString, band);
-        QFETCH(QStringList, steps);
-        QFETCH(QString, title);
-        QFile grouped(Grouped);
-        QVERIFY(grouped.open(QIODevice::ReadOnly));
-        // The group with a name as long as a group's name may be.
-        writeFile(
-            QStringLiteral("front.vor"),
-            grouped.readAll().replace("<Name>Category</Name>",
-                                      QByteArray("<Name>" + LongGroup.toLatin1() + "</Name>")));
-        // The report's database, for Insert Query Fields.
-        QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/example.sqlite"),
-                            path(QStringLiteral("example.sqlite"))));
+        QFETCH(QString, menu);
+        QFETCH(QStringList, commands);
+        writeFront();
+        if (QTest::currentTestFailed())
+            return;
         QString error;
         QVERIFY2(m_session.open(path(QStringLiteral("front.vor")), m_session.folder(), BodyCaption,
                                 &error),
                  qPrintable(error));
-        // The row's band is the active one (Delete Group on the body says it cannot go).
-        QVERIFY(m_session.clickWidget(band));
-        m_session.keysTo(m_session.mainWindow(), steps.first());
-        for (const QString& step : steps.mid(1)) {
-            // Each step once the window it goes to is there: the list of parameters
-            // before its Add.
-            QTest::qWait(500);
-            if (step == u"@script" || step == u"@script-menu") {
-                QRect box;
-                QVERIFY2(
-                    m_session.waitUntil([&] { return (box = scriptBoxIn(BodyDialog)).isValid(); }),
-                    qPrintable(QStringLiteral("\"%1\" shows no script box (the windows: \"%2\")")
-                                   .arg(BodyDialog, m_session.windowTitles())));
-                // The right button pops the box's own menu.
-                m_session.x().click(box.center(), step == u"@script" ? 1 : 3);
-            } else if (step.startsWith(u'@')) {
-                QVERIFY2(m_session.clickWidget(step.mid(1)),
-                         qPrintable(QStringLiteral("no button \"%1\" (the windows: \"%2\")")
-                                        .arg(step.mid(1), m_session.windowTitles())));
-            } else {
-                m_session.x().key(step);
+        // The body's objects selected: the commands on objects are enabled.
+        QVERIFY(m_session.clickWidget(BodyCaption));
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+a"));
+        const TopWindow main = m_session.mainWindow();
+        m_walk = {};
+        m_walk.clock.start();
+        m_walk.open.insert(main.id);
+        checkTitle(main, QStringLiteral("the designer"));
+        std::optional<Accessible> window;
+        QVERIFY2(m_session.waitUntil([&] { return (window = accessibleOf(main)).has_value(); }),
+                 "the designer's window is not in the accessibility tree");
+        QStringList skipped;
+        for (const QString& command : std::as_const(commands)) {
+            handleNew(1, menu);
+            if (NotOpeners.contains(command)) {
+                skipped << command;
+                continue;
             }
+            // The command as a user gives it: from its menu, or the toolbar's key.
+            std::optional<Accessible> within = window;
+            if (!menu.isEmpty()) {
+                Control bar;
+                for (const Control& c : controlsOf(*window, {QStringLiteral("menu item")}))
+                    if (c.name == menu)
+                        bar = c;
+                QVERIFY2(bar.place.isValid(), qPrintable(u"no menu " + menu));
+                m_session.keysTo(main, QStringLiteral("Escape"));
+                m_session.x().click(bar.place.center());
+                within = shownPopup();
+                QVERIFY2(within, qPrintable(QStringLiteral("the %1 menu did not open").arg(menu)));
+            }
+            const QList<Accessible> item = m_session.findNamedIn(*within, command);
+            if (item.isEmpty() || !m_session.tree().enabled(item.last()) ||
+                !m_session.tree().children(item.last()).isEmpty()) {
+                // Not offered here (Add-Ins without add-ins, Compare without source
+                // control), or a submenu.
+                skipped << command;
+                if (!menu.isEmpty())
+                    m_session.x().key(QStringLiteral("Escape"));
+                continue;
+            }
+            m_session.x().click(m_session.tree().extents(item.last()).center());
+            afterUsing(Control{QStringLiteral("command"), command, {}}, main, 1);
         }
-        const std::optional<TopWindow> w = waitForWindow(title);
-        QVERIFY2(w, qPrintable(QStringLiteral("no window \"%1\" (the windows: \"%2\")")
-                                   .arg(title, m_session.windowTitles())));
+        qInfo("not offered or left: %s", qPrintable(skipped.join(QStringLiteral(", "))));
+        verifyWalk();
+    }
+
+    // Every window the viewer opens: on a report with parameters the parameter prompt
+    // (closed by its close box, so the run goes on) and the viewer's own window with the
+    // preview, on a report that is not there its message; and whatever their menus and
+    // buttons open.
+    void viewerTitlesShowWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("report with parameters") << "front.vor" << true;
+        QTest::newRow("no such report") << "absent.vor" << false;
+    }
+
+    void viewerTitlesShowWhole()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, runs);
+        writeFront();
+        if (QTest::currentTestFailed())
+            return;
+        const QString report = path(file);
+        QString error;
+        QVERIFY2(m_session.launch(ViewerProgram, {report}, m_session.folder(), &error),
+                 qPrintable(error));
+        m_walk = {};
+        m_walk.clock.start();
+        std::optional<TopWindow> main;
+        // The viewer's window, and what it shows over it.
+        QVERIFY2(m_session.waitUntil([&] {
+            main = m_session.titled(report);
+            return main && newWindows().size() >= 2;
+        }),
+                 qPrintable(QStringLiteral("the viewer showed no window over its own (the "
+                                           "windows: \"%1\")")
+                                .arg(m_session.windowTitles())));
+        m_walk.open.insert(main->id);
+        handleNew(1, QStringLiteral("vorpane ") + file);
+        // The run went on: the viewer's title names the report's pages.
+        QVERIFY2(m_session.waitUntil([&] {
+            main = m_session.window([&](const TopWindow& w) { return w.id == main->id; });
+            return main && (!runs || main->title.contains(QStringLiteral("Page")));
+        }),
+                 qPrintable(QStringLiteral("the viewer shows no run (the windows: \"%1\")")
+                                .arg(m_session.windowTitles())));
+        checkTitle(*main, QStringLiteral("the viewer"));
+        walkControls(*main, 1);
+        verifyWalk();
+    }
+
+    // The parameter prompt of a run, in the designer (Preview) and in the viewer, left
+    // each way a user leaves it after typing another first category: its close box (the
+    // frame's button, or the window manager's close request) lets the run go on with the
+    // stored first category, every category on a page of its own (4 pages); OK lets it
+    // go on with what was typed (2 pages); Cancel and Escape stop it.
+    void promptWaysOut_data()
+    {
+        QTest::addColumn<bool>("viewer");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("pages"); // 0: no run
+        for (const bool viewer : {false, true}) {
+            const char* program = viewer ? "viewer" : "designer";
+            QTest::addRow("%s, close button", program) << viewer << "close button" << 4;
+            QTest::addRow("%s, close request", program) << viewer << "close request" << 4;
+            QTest::addRow("%s, Cancel", program) << viewer << "Cancel" << 0;
+            QTest::addRow("%s, Escape", program) << viewer << "Escape" << 0;
+            QTest::addRow("%s, OK", program) << viewer << "OK" << 2;
+        }
+    }
+
+    void promptWaysOut()
+    {
+        QFETCH(bool, viewer);
+        QFETCH(QString, way);
+        QFETCH(int, pages);
+        writeFront();
+        if (QTest::currentTestFailed())
+            return;
+        const QString report = path(QStringLiteral("front.vor"));
+        QString error;
+        if (viewer) {
+            QVERIFY2(m_session.launch(ViewerProgram, {report}, m_session.folder(), &error),
+                     qPrintable(error));
+        } else {
+            QVERIFY2(m_session.open(report, m_session.folder(), BodyCaption, &error),
+                     qPrintable(error));
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5"));
+        }
+        std::optional<TopWindow> prompt;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (prompt = m_session.titledAs(QStringLiteral("Report Parameters"))).has_value();
+        }),
+                 qPrintable(QStringLiteral("no parameter prompt (the windows: \"%1\")")
+                                .arg(m_session.windowTitles())));
+        // Another first category typed over the stored one.
+        QRect box;
+        QVERIFY2(m_session.waitUntil(
+                     [&] { return (box = m_session.boxBeside(QStringLiteral("From"))).isValid(); }),
+                 "the prompt shows no box for From");
+        m_session.x().click(box.center());
+        m_session.x().key(QStringLiteral("End"));
+        m_session.x().key(QStringLiteral("shift+Home"));
+        m_session.x().type(QStringLiteral("Kitchen"));
+        m_session.moment(QStringLiteral("typed"));
         QRect frame;
         QRect inner;
         QVERIFY2(m_session.waitUntil([&] {
-            frame = m_session.x().frame(*w);
-            inner = m_session.x().geometry(*w);
+            frame = m_session.x().frame(*prompt);
+            inner = m_session.x().geometry(*prompt);
             return frame.top() < inner.top();
         }),
-                 "openbox drew no title bar");
-        m_session.moment(QString::fromLatin1(QTest::currentDataTag()));
-        QFont font(QStringLiteral("sans"));
-        font.setPointSizeF(8);
-        font.setBold(true);
-        const int bar = inner.top() - frame.top();
-        const int need = QFontMetrics(font).horizontalAdvance(w->title) + 5 * bar;
-        QVERIFY2(frame.width() >= need,
-                 qPrintable(QStringLiteral("\"%1\" is %2 pixels wide, its title needs %3")
-                                .arg(w->title)
-                                .arg(frame.width())
-                                .arg(need)));
+                 "openbox drew no title bar over the prompt");
+        if (way == u"close button") {
+            // The rightmost button of the title bar.
+            const int bar = inner.top() - frame.top();
+            m_session.x().click(QPoint(frame.right() - bar / 2, frame.top() + bar / 2));
+        } else if (way == u"close request") {
+            m_session.x().requestClose(*prompt);
+        } else if (way == u"Escape") {
+            m_session.keysTo(*prompt, QStringLiteral("Escape"));
+        } else {
+            const std::optional<Accessible> window = accessibleOf(*prompt);
+            QVERIFY2(window, "the prompt is not in the accessibility tree");
+            QVERIFY(m_session.clickWidget(way, window));
+        }
+        QVERIFY2(m_session.waitUntil([&] { return !isOpen(*prompt); }),
+                 qPrintable(way + QStringLiteral(" did not close the prompt")));
+        // The run, if it goes on, is done once the program answers again.
+        m_walk = {};
+        if (!viewer)
+            m_walk.open.insert(m_session.mainWindow().id);
+        settle();
+        const QString printed =
+            pages ? QStringLiteral("Page 1/%1 ").arg(pages) : QStringLiteral("Page ");
+        std::optional<TopWindow> run;
+        const bool shown = m_session.waitUntil(
+            [&] {
+                return (run = m_session.window([](const TopWindow& w) {
+                           return w.title.contains(QStringLiteral(" -  Page "));
+                       }))
+                    .has_value();
+            },
+            pages ? Patience : SettleTime);
+        m_session.moment(QStringLiteral("after"));
+        if (!pages) {
+            QVERIFY2(!shown, qPrintable(way + QStringLiteral(" let the run go on: ") + run->title));
+        } else {
+            QVERIFY2(shown,
+                     qPrintable(way + QStringLiteral(" stopped the run (the windows: \"%1\")")
+                                          .arg(m_session.windowTitles())));
+            QVERIFY2(run->title.contains(printed),
+                     qPrintable(QStringLiteral("the run after %1 shows \"%2\", not %3")
+                                    .arg(way, run->title, printed)));
+        }
     }
 
     // Two reports open, a header band of the front one clicked, Report > Delete Group,
