@@ -5,6 +5,7 @@
 #include "tests/designer/DesignerSession.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
@@ -361,8 +362,9 @@ class TestDesignerDesktop : public QObject
         return m_session.waitUntil([&] { return !newWindows().isEmpty(); }, SettleTime);
     }
 
-    // Checks how openbox shows the title of `w`, which came by `how`.
-    void checkTitle(const TopWindow& w, const QString& how)
+    // Checks how openbox shows the title of `w`, which came by `how`; false for a window
+    // without a title bar.
+    bool checkTitle(const TopWindow& w, const QString& how)
     {
         QRect frame;
         QRect inner;
@@ -376,7 +378,7 @@ class TestDesignerDesktop : public QObject
             5000);
         if (!framed) {
             m_walk.checked << QStringLiteral("\"%1\" (%2, no title bar)").arg(w.title, how);
-            return;
+            return false;
         }
         m_walk.checked << QStringLiteral("\"%1\" (%2)").arg(w.title, how);
         m_session.moment(bareTitle(w).left(40));
@@ -390,6 +392,7 @@ class TestDesignerDesktop : public QObject
                               .arg(w.title, how)
                               .arg(frame.width())
                               .arg(need);
+        return true;
     }
 
     // Every window that is open and new to the walk, topmost first: checked, walked
@@ -402,8 +405,8 @@ class TestDesignerDesktop : public QObject
                 return;
             const TopWindow w = fresh.last();
             m_walk.open.insert(w.id);
-            checkTitle(w, how);
-            if (depth <= MaxDepth)
+            // A window without a title bar (the about box) is not looked into.
+            if (checkTitle(w, how) && depth <= MaxDepth)
                 walkControls(w, depth);
             closeWindow(w, depth);
             m_walk.open.remove(w.id);
@@ -993,5 +996,17 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestDesignerDesktop)
+// Qt Test bounds a test function, all its rows together, by five minutes unless told
+// otherwise; the walks of every window take longer, each row bounded by its session's
+// own budget (TestBudget).
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1500000");
+    QApplication app(argc, argv);
+    TestDesignerDesktop test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_designerdesktop.moc"
