@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -36,9 +35,9 @@ namespace {
 constexpr int SqlRole = Qt::UserRole;
 constexpr int NameRole = Qt::UserRole + 1;
 
-QPlainTextEdit* codeBox(QWidget* parent, const char* name)
+TextBox* codeBox(QWidget* parent, const char* name)
 {
-    QPlainTextEdit* box = textBox(parent, name);
+    TextBox* box = textBox(parent, name);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return box;
@@ -170,7 +169,7 @@ void frmGroupProperties::Init(Vorbook* report, VorGroup* group)
     m_group = group;
     setWindowTitle(QStringLiteral("VorGroup (") + group->Name() + QStringLiteral(") Properties"));
     txtName->setText(group->Name());
-    txtGroupByFields->setPlainText(group->GroupByFields());
+    txtGroupByFields->setText(group->GroupByFields());
     m_dataSourceType = group->DataSourceType;
     for (int i = 0; i < 4; ++i)
         optDataSrcType[i]->setChecked(i == group->DataSourceType);
@@ -207,9 +206,9 @@ void frmGroupProperties::saveCurrentQuery()
     QListWidgetItem* row = lvwQueries->item(m_editedRow - 1);
     if (!row)
         return;
-    txtQueryString->setPlainText(vb::trimBlanks(txtQueryString->toPlainText()));
+    txtQueryString->setText(vb::trimBlanks(txtQueryString->text()));
     const QSignalBlocker quiet(lvwQueries);
-    row->setData(SqlRole, txtQueryString->toPlainText());
+    row->setData(SqlRole, txtQueryString->text());
 }
 
 QListWidgetItem* frmGroupProperties::addRow(const QString& name, const QString& sql)
@@ -234,7 +233,7 @@ void frmGroupProperties::openRow(QListWidgetItem* row)
 {
     saveCurrentQuery();
     m_editedRow = lvwQueries->row(row) + 1;
-    txtQueryString->setPlainText(row->data(SqlRole).toString());
+    txtQueryString->setText(row->data(SqlRole).toString());
     txtQueryString->setEnabled(true);
     cmdDelQuery->setEnabled(true);
     cmdQueryBuilder->setEnabled(true);
@@ -247,7 +246,7 @@ void frmGroupProperties::clearQuerySelection()
     cmdDelQuery->setEnabled(false);
     cmdQueryBuilder->setEnabled(false);
     txtQueryString->setEnabled(false);
-    txtQueryString->clear();
+    txtQueryString->setText(QString());
     m_editedRow = 0;
 }
 
@@ -305,10 +304,9 @@ void frmGroupProperties::cmdQueryBuilder_Click()
     }
     if (!m_services.queryBuilder)
         return;
-    const QString query =
-        m_services.queryBuilder(this, *m_report, txtQueryString->toPlainText(), 0, 0);
+    const QString query = m_services.queryBuilder(this, *m_report, txtQueryString->text(), 0, 0);
     if (!query.isEmpty()) {
-        txtQueryString->setPlainText(query);
+        txtQueryString->setText(query);
         optDataSrcType[1]->setChecked(true);
     }
 }
@@ -348,8 +346,8 @@ void frmGroupProperties::cmdUpdate_Click()
             }
         }
     }
-    txtGroupByFields->setPlainText(vb::trimBlanks(txtGroupByFields->toPlainText()));
-    if (optDataSrcType[2]->isChecked() && txtGroupByFields->toPlainText().isEmpty()) {
+    txtGroupByFields->setText(vb::trimBlanks(txtGroupByFields->text()));
+    if (optDataSrcType[2]->isChecked() && txtGroupByFields->text().isEmpty()) {
         tabFrames->setCurrentIndex(0);
         refuse(QStringLiteral("GroupByFields cannot be empty when ParentRS selected !"),
                txtGroupByFields);
@@ -378,7 +376,7 @@ void frmGroupProperties::cmdUpdate_Click()
         queries.AddData(row->data(NameRole).toString(), row->data(SqlRole).toString());
     }
     m_group->setName(txtName->text());
-    m_group->setGroupByFields(txtGroupByFields->toPlainText());
+    m_group->setGroupByFields(txtGroupByFields->text());
     m_group->PreScript = vb::trimBlanks(txtPreScript->script());
     m_group->Script = vb::trimBlanks(txtScript->script());
     if (cbCrossTabType->currentIndex() >= 0)

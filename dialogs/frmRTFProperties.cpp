@@ -98,8 +98,7 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, DialogServices services)
          {"8", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "32"})
         sizes->addAction(QString::fromLatin1(size));
 
-    RTF = new QTextEdit(this);
-    RTF->setObjectName(QStringLiteral("RTF"));
+    RTF = richTextBox(this, "RTF");
     RTF->setDocument(m_box->document());
     RTF->setAcceptRichText(true);
     RTF->setFixedHeight(180);

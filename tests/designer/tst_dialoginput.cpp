@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace xinput;
 
 namespace {
@@ -22,6 +24,13 @@ const QString DialogFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fi
 // A report whose group, field and parameter fill every box of several lines, as the
 // designer saves it.
 const QString TabFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/tab-through.vor");
+// A report whose names, captions and numbers are longer than the boxes that show them
+// and whose values of several lines end each line with CR LF, as the designer saves it
+// (named in tests/dialogs/tst_storedtext.cpp).
+const QString LongFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/long-values.vor");
+// Its band, and the texts of its boxes of several lines (line ends as "\n").
+const QString LongBand = QStringLiteral("TwentyCharGroupName1 Body");
+const QString LongGroup = QStringLiteral("VorGroup (TwentyCharGroupName1) Properties");
 // Presses of Tab that may pass before the focus reaches a control.
 constexpr int MostTabs = 60;
 
@@ -253,6 +262,51 @@ class TestDialogInput : public QObject
         if (!waitClosed(QStringLiteral("Field Properties")))
             return "Enter in the name box did not close Field Properties";
         return m_session.save(path(file), before);
+    }
+
+    // The text box shown in the window titled `window` whose text is `text` (line ends
+    // as "\n"): where it is on the screen, empty while there is none.
+    QRect boxHolding(const QString& window, const QString& text)
+    {
+        const std::optional<Accessible> w = m_session.windowObject(window);
+        if (!w)
+            return QRect();
+        A11yTree& tree = m_session.tree();
+        return m_session.place(tree.find(*w, [&](const Accessible& a) {
+            return tree.roleName(a) == u"text" && lines(tree.text(a)) == text;
+        }));
+    }
+
+    // Opens the dialog of a row of emptyClipboardPastesNothing; the title of its window.
+    QString openDialogWithBox(const QString& dialog)
+    {
+        if (dialog == u"group" || dialog == u"group script") {
+            if (!m_session.clickWidget(LongBand))
+                return QString();
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+            if (!waitForWindow(LongGroup))
+                return QString();
+            if (dialog == u"group script")
+                m_session.x().key(QStringLiteral("alt+w"));
+            return LongGroup;
+        }
+        if (dialog == u"parameter") {
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
+            if (!waitForWindow(QStringLiteral("Report Parameters List")) ||
+                !m_session.clickWidget(QStringLiteral("RegionOfTheSalesTerritoryAskedNo2")))
+                return QString();
+            m_session.x().key(QStringLiteral("Return"));
+            const QString title = QStringLiteral("Report Parameter Definition");
+            return waitForWindow(title) ? title : QString();
+        }
+        // The field spans 20 to 100 mm, 6 to 12 mm; the rich text 20 to 100, 20 to 40 mm.
+        QRect canvas;
+        if (!m_session.waitUntil([&] { return (canvas = m_session.canvas(LongBand)).isValid(); }))
+            return QString();
+        const QPoint at =
+            canvas.topLeft() + (dialog == u"field" ? QPoint(int(60 * 3.78), int(9 * 3.78))
+                                                   : QPoint(int(60 * 3.78), int(30 * 3.78)));
+        return openFieldProperties(at) ? QStringLiteral("Field Properties") : QString();
     }
 
 private Q_SLOTS:
@@ -519,6 +573,171 @@ private Q_SLOTS:
         QVERIFY2(saved.startsWith("<?xml"), "Ctrl+S saved nothing");
         QCOMPARE(objectValue(saved, QStringLiteral("Renamed"), QStringLiteral("X1")),
                  QStringLiteral("75"));
+    }
+
+    // Paste with nothing on the clipboard (an X server whose clipboard has no owner, as
+    // in a fresh session) into each kind of box of several lines: the kit's boxes (the
+    // group's query and group-by fields, the field's value, the parameter's values), the
+    // rich-text box and the script editor, by Ctrl+V, Shift+Insert or the box's context
+    // menu. Nothing is pasted, the program goes on, and the box takes the next key.
+    void emptyClipboardPastesNothing_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keys");
+        const QString groupBy = QStringLiteral("category,\ncustomer");
+        QTest::newRow("group-by fields, Ctrl+V") << "group" << groupBy << "ctrl+v";
+        QTest::newRow("group-by fields, context menu") << "group" << groupBy << "menu";
+        QTest::newRow("group query, Shift+Insert")
+            << "group"
+            << "SELECT customer, amount, category\nFROM orders\nORDER BY customer"
+            << "shift+Insert";
+        QTest::newRow("group script, Ctrl+V") << "group script"
+                                              << "' the group's own script"
+                                              << "ctrl+v";
+        QTest::newRow("parameter values, Ctrl+V") << "parameter"
+                                                  << "North\nSouth\nEast"
+                                                  << "ctrl+v";
+        QTest::newRow("field value, Shift+Insert") << "field"
+                                                   << "[customer]\n[amount]"
+                                                   << "shift+Insert";
+        QTest::newRow("rich text, Ctrl+V") << "rich text"
+                                           << "Long rich text"
+                                           << "ctrl+v";
+        QTest::newRow("rich text, context menu") << "rich text"
+                                                 << "Long rich text"
+                                                 << "menu";
+    }
+
+    void emptyClipboardPastesNothing()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, text);
+        QFETCH(QString, keys);
+        QVERIFY(QFile::copy(LongFixture, path(QStringLiteral("longs.vor"))));
+        QFile::setPermissions(path(QStringLiteral("longs.vor")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        QString error;
+        QVERIFY2(
+            m_session.open(path(QStringLiteral("longs.vor")), m_session.folder(), LongBand, &error),
+            qPrintable(error));
+        const QString window = openDialogWithBox(dialog);
+        QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no dialog of the ") + dialog));
+        QRect box;
+        QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, text)).isValid(); }),
+                 qPrintable(QStringLiteral("no box holding \"%1\" in %2").arg(text, window)));
+        m_session.x().click(box.center());
+        m_session.x().key(QStringLiteral("ctrl+End"));
+        if (keys == u"menu") {
+            // The box's own context menu, and its Paste by the item's letter: the menu
+            // offers no Paste of nothing, so it stays open for Escape (a Paste it offered
+            // would close it, and Escape then the dialog).
+            m_session.x().click(box.center(), 3);
+            const qint64 pid = m_session.pid();
+            const auto menuShown = [&] {
+                const QList<TopWindow> windows = m_session.x().windows(pid);
+                return std::any_of(windows.begin(), windows.end(),
+                                   [](const TopWindow& w) { return w.popup; });
+            };
+            QVERIFY2(m_session.waitUntil(menuShown), "the right button opened no context menu");
+            m_session.moment(QStringLiteral("menu"));
+            m_session.x().key(QStringLiteral("p"));
+            m_session.x().key(QStringLiteral("Escape"));
+            QVERIFY2(m_session.waitUntil([&] { return !menuShown(); }),
+                     "Escape did not close the context menu");
+        } else {
+            m_session.x().key(keys);
+        }
+        // The next key reaches the box of a running program, after nothing pasted.
+        m_session.x().type(QStringLiteral("z"));
+        const bool typed =
+            m_session.waitUntil([&] { return boxHolding(window, text + u'z').isValid(); });
+        m_session.moment(QStringLiteral("pasted"));
+        QVERIFY2(m_session.running(), "the designer ended at the paste");
+        QVERIFY2(typed, qPrintable(QStringLiteral("the box does not hold \"%1z\"").arg(text)));
+        m_session.x().key(QStringLiteral("Escape"));
+        QVERIFY2(waitClosed(window), qPrintable(QStringLiteral("Escape left ") + window + " open"));
+        QVERIFY2(m_session.running(), "the designer ended");
+    }
+
+    // Each dialog that writes names, captions and numbers on every confirmation, opened on
+    // values longer than its boxes and of lines ended by CR LF and confirmed with nothing
+    // typed: the group's (F2, Enter), the section's and its menu entry's (F3, Menus,
+    // Enter, Enter), the parameter's and the report's. The report saved afterwards is the
+    // file it was opened from, byte for byte.
+    void untypedValuesSavedWhole()
+    {
+        QVERIFY(QFile::copy(LongFixture, path(QStringLiteral("longs.vor"))));
+        QFile::setPermissions(path(QStringLiteral("longs.vor")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = fileBytes(path(QStringLiteral("longs.vor")));
+        QString error;
+        QVERIFY2(
+            m_session.open(path(QStringLiteral("longs.vor")), m_session.folder(), LongBand, &error),
+            qPrintable(error));
+
+        // The group: F2 on its band, Enter.
+        QVERIFY(m_session.clickWidget(LongBand));
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        QVERIFY2(waitForWindow(LongGroup), "F2 opened no properties of the group");
+        m_session.moment(QStringLiteral("group"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(LongGroup), "Enter did not close the group's properties");
+
+        // The section (F3), its menu list and the entry's definition, each confirmed.
+        const QString section = LongBand + QStringLiteral(" Properties");
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3"));
+        const std::optional<Accessible> sectionWindow = waitForWindow(section);
+        QVERIFY2(sectionWindow, "F3 opened no properties of the body");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Menus"), sectionWindow));
+        const std::optional<Accessible> menuList =
+            waitForWindow(QStringLiteral("Section Menu List"));
+        QVERIFY2(menuList, "Menus opened no list");
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitForWindow(QStringLiteral("Section Menu Definition")),
+                 "Enter in the menu list opened no definition");
+        m_session.moment(QStringLiteral("menu-entry"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(QStringLiteral("Section Menu Definition")),
+                 "Enter did not close the menu entry's definition");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Close"), menuList));
+        QVERIFY2(waitClosed(QStringLiteral("Section Menu List")),
+                 "Close did not close the menu list");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), sectionWindow));
+        QVERIFY2(waitClosed(section), "Update did not close the section's properties");
+
+        // The parameter: Ctrl+P, Enter on it, Update.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
+        const std::optional<Accessible> parameters =
+            waitForWindow(QStringLiteral("Report Parameters List"));
+        QVERIFY2(parameters, "Ctrl+P opened no Report Parameters List");
+        QVERIFY(m_session.clickWidget(QStringLiteral("RegionOfTheSalesTerritoryAskedNo2")));
+        m_session.x().key(QStringLiteral("Return"));
+        const std::optional<Accessible> definition =
+            waitForWindow(QStringLiteral("Report Parameter Definition"));
+        QVERIFY2(definition, "Enter on the parameter opened no Report Parameter Definition");
+        m_session.moment(QStringLiteral("parameter"));
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), definition));
+        QVERIFY2(waitClosed(QStringLiteral("Report Parameter Definition")),
+                 "Update did not close the parameter definition");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Close"), parameters));
+        QVERIFY2(waitClosed(QStringLiteral("Report Parameters List")),
+                 "Close did not close the parameter list");
+
+        // The report: F6, Update.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F6"));
+        const std::optional<Accessible> report = waitForWindow(QStringLiteral("Report Properties"));
+        QVERIFY2(report, qPrintable(QStringLiteral("F6 opened no report properties; windows: ") +
+                                    m_session.windowTitles()));
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), report));
+        QVERIFY2(waitClosed(QStringLiteral("Report Properties")),
+                 "Update did not close the report's properties");
+
+        const QString caption = saveUnchanged(QStringLiteral("Longs"));
+        QVERIFY2(caption == u"Longs (longs.vor)",
+                 qPrintable(QStringLiteral("Ctrl+S left the caption \"%1\"").arg(caption)));
+        const QByteArray saved = fileBytes(path(QStringLiteral("longs.vor")));
+        QVERIFY2(saved == original, saved.constData());
     }
 };
 

@@ -97,7 +97,7 @@ void TestFrmGroupProperties::initFillsTheControls()
     QCOMPARE(dlg.txtQueryString->toPlainText(), QStringLiteral("SELECT 1"));
     QVERIFY(dlg.optDataSrcType[1]->isChecked());
     QVERIFY(!dlg.optDataSrcType[3]->isVisibleTo(&dlg));
-    QCOMPARE(dlg.txtName->maxLength(), 15);
+    QCOMPARE(dialogkit::typingLimit(dlg.txtName), 15);
     // A group without queries opens with the editor and the row buttons disabled.
     Fixture empty;
     frmGroupProperties none(empty.rec.services());

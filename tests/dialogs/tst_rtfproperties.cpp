@@ -3,6 +3,7 @@
 #include "dialogs/frmRTFProperties.h"
 #include "objects/VorRTF.h"
 #include "tests/dialogs/DialogFixture.h"
+#include "widgets/DialogKit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,8 +93,8 @@ void TestRTFProperties::initialValues()
     // Loading the text does not mark the box.
     QVERIFY(!dlg.isMarked(dlg.RTF));
     QVERIFY(!dlg.cmdUpdate->isEnabled());
-    QCOMPARE(dlg.txtLeft->maxLength(), 4);
-    QCOMPARE(dlg.txtName->maxLength(), 15);
+    QCOMPARE(dialogkit::typingLimit(dlg.txtLeft), 4);
+    QCOMPARE(dialogkit::typingLimit(dlg.txtName), 15);
 }
 
 void TestRTFProperties::toolbar()
