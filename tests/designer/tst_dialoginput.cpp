@@ -683,6 +683,10 @@ private Q_SLOTS:
         m_session.moment(QStringLiteral("group"));
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(waitClosed(LongGroup), "Enter did not close the group's properties");
+        QVERIFY2(m_session.waitUntil([&] { return !m_session.findNamed(LongBand).isEmpty(); }),
+                 qPrintable(QStringLiteral("the group's Update renamed its band \"%1\"; windows: ")
+                                .arg(LongBand) +
+                            m_session.windowTitles()));
 
         // The section (F3), its menu list and the entry's definition, each confirmed.
         const QString section = LongBand + QStringLiteral(" Properties");
