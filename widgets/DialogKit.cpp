@@ -284,6 +284,10 @@ public:
         const qsizetype kept = head + tail;
         const qsizetype room = qMax<qsizetype>(m_limit, kept) - kept;
         if (input.size() - kept > room) {
+            // Nothing of the edit is left: the box undoes it, as Qt does a key past its
+            // own maximum, and keeps its undo history.
+            if (room == 0 && kept == before.size())
+                return Invalid;
             input = input.left(head + room) + input.right(tail);
             pos = int(head + room);
         }

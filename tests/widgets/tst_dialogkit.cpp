@@ -528,6 +528,11 @@ void TestDialogKit::typingLimit_data()
     QTest::newRow("empty, typed past the limit")
         << QString() << QStringList{QStringLiteral("abcdefghijklmnopq")}
         << QStringLiteral("abcdefghijklmno");
+    // A key nothing of which fits is refused as a whole: what was typed before it can
+    // still be undone.
+    QTest::newRow("empty, typed past the limit, undone")
+        << QString() << QStringList{QStringLiteral("abcdefghijklmnopq"), QStringLiteral("Undo")}
+        << QString();
 }
 
 void TestDialogKit::typingLimit()
