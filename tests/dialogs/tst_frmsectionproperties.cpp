@@ -82,6 +82,7 @@ private Q_SLOTS:
     void updateWritesFlagsAndScripts();
     void repeatIsWritten();
     void menuListWithoutEntries();
+    void menuRowChosenByKeys();
     void menuEntryChecks_data();
     void menuEntryChecks();
     void menuEntriesAddedInARow();
@@ -547,6 +548,35 @@ void TestFrmSectionProperties::menuDeleteOnlyOnYes()
     QCOMPARE(f.report.IsDirty(), left == 1);
     if (left == 1)
         QCOMPARE(body->Menus().Item(vb::Variant::fromLong(1))->Name, QStringLiteral("b"));
+}
+
+// A row the keys select counts as clicked: after a deletion has disabled Edit and
+// Delete, Down enables them, and Enter edits that row.
+void TestFrmSectionProperties::menuRowChosenByKeys()
+{
+    Fixture f;
+    VorSection* body = f.section(1);
+    for (const char* n : {"a", "b", "c"})
+        body->Menus().Add(QStringLiteral("Popup"), QString::fromLatin1(n), QStringLiteral("X"),
+                          QStringLiteral("1"), 0);
+    frmSectionMenus dlg(f.rec.services());
+    QStringList edited;
+    dlg.openEntry = [&edited](VorSection*, std::shared_ptr<VorSectionMenu> entry) {
+        edited << (entry ? entry->Name : QStringLiteral("(new)"));
+    };
+    dlg.Init(body);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.cmdDelete->click();
+    QVERIFY(!dlg.cmdEdit->isEnabled());
+    QVERIFY(!dlg.cmdDelete->isEnabled());
+    dlg.lvwMenus->setFocus();
+    QTest::keyClick(dlg.lvwMenus, Qt::Key_Down);
+    QVERIFY(dlg.cmdEdit->isEnabled());
+    QVERIFY(dlg.cmdDelete->isEnabled());
+    QTest::keyClick(dlg.lvwMenus, Qt::Key_End);
+    QTest::keyClick(dlg.lvwMenus, Qt::Key_Return);
+    QCOMPARE(edited, QStringList{QStringLiteral("c")});
 }
 
 void TestFrmSectionProperties::menuMoves()
