@@ -12,10 +12,13 @@
 #include "report/Vorbook.h"
 #include "widgets/ScriptEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -81,6 +84,8 @@ private Q_SLOTS:
     void heights();
     void updateWritesFlagsAndScripts();
     void repeatIsWritten();
+    void scriptBoxLeftForTheButtons_data();
+    void scriptBoxLeftForTheButtons();
     void menuListWithoutEntries();
     void menuRowChosenByKeys();
     void menuEntryChecks_data();
@@ -365,6 +370,43 @@ void TestFrmSectionProperties::repeatIsWritten()
     dlg.cmdUpdate->click();
     QCOMPARE(body->RepeatCount(), 3);
     QCOMPARE(body->RepeatWidth(), 62);
+}
+
+void TestFrmSectionProperties::scriptBoxLeftForTheButtons_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("Pre Script") << 0;
+    QTest::newRow("Show Script") << 1;
+}
+
+// A script box keeps Tab; Ctrl+Tab leaves it for the buttons, where Tab reaches Update
+// and Enter confirms; Ctrl+Shift+Tab leaves it for the tabs.
+void TestFrmSectionProperties::scriptBoxLeftForTheButtons()
+{
+    QFETCH(int, tab);
+    Fixture f;
+    VorSection* header = f.section(0);
+    frmSectionProperties dlg(f.rec.services());
+    dlg.Init(&f.report, header, f.band(header));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.tabFrames->setCurrentIndex(tab);
+    ScriptEditor* script = tab == 0 ? dlg.txtPreScript : dlg.txtScript;
+    script->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(script->textBox(), Qt::Key_Tab);
+    QTest::keyClicks(script->textBox(), QStringLiteral("x = 1"));
+    QCOMPARE(QApplication::focusWidget(), script->textBox());
+    QTest::keyClick(script->textBox(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), dlg.tabFrames->tabBar());
+    QCOMPARE(dlg.tabFrames->currentIndex(), tab);
+    script->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(script->textBox(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), dlg.cmdMenus);
+    QTest::keyClick(dlg.cmdMenus, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dlg.cmdUpdate);
+    QTest::keyClick(dlg.cmdUpdate, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(tab == 0 ? header->PreScript : header->Script, QStringLiteral("x = 1"));
 }
 
 void TestFrmSectionProperties::menuListWithoutEntries()
