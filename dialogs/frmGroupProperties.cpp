@@ -150,8 +150,12 @@ QWidget* frmGroupProperties::makeDataPage()
     grid->setRowStretch(0, 3);
     grid->setRowStretch(2, 2);
 
-    connect(lvwQueries, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* row) { openRow(row); });
+    // The editor holds the current row however it became current: a click, the arrow
+    // keys, Home and End, a typed letter, or the dialog itself.
+    connect(lvwQueries, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* row) {
+        if (row)
+            openRow(row);
+    });
     // The end of in-place renaming: the row's text differs from its name.
     connect(lvwQueries, &QListWidget::itemChanged, this, [this](QListWidgetItem* row) {
         if (!m_quiet && row->text() != row->data(NameRole).toString())
@@ -190,12 +194,10 @@ void frmGroupProperties::Init(Vorbook* report, VorGroup* group)
         m_queryNames->AddItem(q->sName);
         addRow(q->sName, q->sQuery);
     }
-    if (lvwQueries->count() > 0) {
-        lvwQueries->setCurrentRow(0);
-        openRow(lvwQueries->item(0));
-    } else {
+    if (lvwQueries->count() > 0)
+        selectRow(lvwQueries->item(0));
+    else
         clearQuerySelection();
-    }
     tabFrames->setCurrentIndex(0);
 }
 
@@ -239,6 +241,15 @@ void frmGroupProperties::openRow(QListWidgetItem* row)
     cmdQueryBuilder->setEnabled(true);
 }
 
+void frmGroupProperties::selectRow(QListWidgetItem* row)
+{
+    lvwQueries->setCurrentItem(row);
+    row->setSelected(true);
+    // Already current, the row may not be the one the editor holds.
+    if (m_editedRow != lvwQueries->row(row) + 1)
+        openRow(row);
+}
+
 void frmGroupProperties::clearQuerySelection()
 {
     lvwQueries->setCurrentRow(-1);
@@ -254,8 +265,7 @@ void frmGroupProperties::cmdAddQuery_Click()
 {
     const QString name = m_queryNames->AddItem(QStringLiteral("NewQuery"), true)->Name();
     QListWidgetItem* row = addRow(name, QString());
-    openRow(row);
-    lvwQueries->setCurrentItem(row);
+    selectRow(row);
     lvwQueries->setFocus();
     lvwQueries->editItem(row);
 }
@@ -283,9 +293,13 @@ void frmGroupProperties::cmdDelQuery_Click()
                              QStringLiteral("Query '") + row->text() +
                                  QStringLiteral("' will be deleted, continue ?"),
                              36, windowTitle()) == 6) {
-        // The editor no longer belongs to any row.
+        // The editor no longer belongs to any row; the row that becomes current as
+        // this one goes is not opened.
         m_editedRow = 0;
-        delete row;
+        {
+            const QSignalBlocker quiet(lvwQueries);
+            delete row;
+        }
         clearQuerySelection();
     }
     lvwQueries->setFocus();
@@ -339,8 +353,7 @@ void frmGroupProperties::cmdUpdate_Click()
                 tabFrames->setCurrentIndex(0);
                 dialogMessage(m_services, this, QStringLiteral("Query string cannot be empty !"),
                               48, windowTitle());
-                lvwQueries->setCurrentItem(row);
-                openRow(row);
+                selectRow(row);
                 txtQueryString->setFocus();
                 return;
             }

@@ -63,6 +63,8 @@ private:
     QListWidgetItem* addRow(const QString& name, const QString& sql);
     void setRowName(QListWidgetItem* row, const QString& name);
     void openRow(QListWidgetItem* row);
+    // Makes `row` the current and selected row, with the editor holding it.
+    void selectRow(QListWidgetItem* row);
     void clearQuerySelection();
     void saveCurrentQuery();
     void cmdAddQuery_Click();

@@ -102,6 +102,8 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, DialogServices services)
     RTF->setDocument(m_box->document());
     RTF->setAcceptRichText(true);
     RTF->setFixedHeight(180);
+    // Tab types a tab into the text; Ctrl+Tab and Ctrl+Shift+Tab leave the box.
+    dialogkit::ctrlTabLeaves(RTF);
     connect(RTF, &QTextEdit::textChanged, this, [this] { markBox(); });
     connect(RTF, &QTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
     connect(RTF, &QTextEdit::selectionChanged, this, [this] { selectionChanged(); });

@@ -103,7 +103,12 @@ frmReportParameters::frmReportParameters(QWidget* parent, ParameterDialogService
         if (m_services.showHelp)
             m_services.showHelp(HelpTopic);
     });
-    connect(lvwParams, &QTreeWidget::itemClicked, this, [this] { cmdDelete->setEnabled(true); });
+    // A row selected by the keys counts as clicked, as one selected by the pointer.
+    connect(lvwParams, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QTreeWidgetItem* row = lvwParams->currentItem();
+        if (row && row->isSelected())
+            cmdDelete->setEnabled(true);
+    });
     connect(lvwParams, &QTreeWidget::itemDoubleClicked, this, [this] { cmdEdit_Click(); });
 }
 

@@ -155,6 +155,46 @@ private:
     QPointer<QPushButton> m_previous;
 };
 
+// Ctrl+Tab and Ctrl+Shift+Tab in a box that keeps Tab, taken before the box sees them:
+// the focus moves on as Tab and Shift+Tab move it from any other control. On a tab page
+// the page stays; the next control of the window's tab chain takes the focus.
+class CtrlTabLeaves : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CtrlTabLeaves(QWidget* box) : QObject(box), m_box(box)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool forward = key->key() == Qt::Key_Tab && modifiers == Qt::ControlModifier;
+        const bool back = (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab) &&
+                          modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (!forward && !back)
+            return false;
+        // The box takes the key before any shortcut of its window can.
+        event->accept();
+        if (event->type() == QEvent::ShortcutOverride)
+            return true;
+        // Handed to the window as a plain Tab, the key walks the tab chain from the box
+        // the way Qt walks it, focus proxies and hidden pages included.
+        QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                      forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(m_box->window(), &tab);
+        return true;
+    }
+
+private:
+    QWidget* m_box;
+};
+
 // Widens its window to the width its title needs, as it is shown and as the title
 // changes.
 class TitleFit : public QObject
@@ -236,6 +276,11 @@ void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancel
 void enterPresses(QWidget* box, QPushButton* button)
 {
     new BoxEnter(box, button);
+}
+
+void ctrlTabLeaves(QWidget* box)
+{
+    new CtrlTabLeaves(box);
 }
 
 namespace {

@@ -45,6 +45,11 @@ void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancel
 // Enter in `box` presses `button` (when it is shown and enabled) instead of the dialog's
 // default button: a box whose text is for that button, not for the dialog.
 void enterPresses(QWidget* box, QPushButton* button);
+// A box that keeps Tab for itself (a script box, a rich-text box): Ctrl+Tab and
+// Ctrl+Shift+Tab leave it for the next and the previous control of its window, as Tab
+// and Shift+Tab leave any other control. On a tab page the focus leaves the box, not
+// the page: the next control in the tab chain takes it.
+void ctrlTabLeaves(QWidget* box);
 // The width a window needs for the window manager to show its whole title: the title as
 // it reaches the window manager (Qt adds a dash and the program's name), in a bold face,
 // with the title bar's icon and buttons and the frame's borders beside it.

@@ -221,6 +221,8 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QWidget(parent), m_ask(messageBoxA
     font.setPointSizeF(9.75);
     font.setStyleHint(QFont::TypeWriter);
     m_txt->setFont(font);
+    // Tab and Shift+Tab shift lines here; Ctrl+Tab and Ctrl+Shift+Tab leave the editor.
+    dialogkit::ctrlTabLeaves(m_txt);
 
     m_list = new QListWidget(this);
     m_list->setFont(QFont(QStringLiteral("Arial"), 9));

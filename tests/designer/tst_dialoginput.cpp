@@ -176,7 +176,12 @@ class TestDialogInput : public QObject
                 return w && !(chain = m_session.findNamedIn(*w, name)).isEmpty();
             }))
             return false;
-        const Accessible target = chain.last();
+        return tabToObject(chain.last(), tab);
+    }
+
+    // Presses `tab` until `target` has the focus; false when it never does.
+    bool tabToObject(const Accessible& target, const QString& tab)
+    {
         A11yTree& tree = m_session.tree();
         for (int i = 0; i < MostTabs; ++i) {
             // Asked twice, a moment apart, each answer awaited however busy the program
@@ -196,6 +201,64 @@ class TestDialogInput : public QObject
             m_session.x().key(tab);
         }
         return false;
+    }
+
+    // Copies the example `report` with its database into the test's folder and starts
+    // the designer on it there, showing the band `band`.
+    void openExample(const QString& report, const QString& band)
+    {
+        for (const QString& file : {report, QStringLiteral("example.sqlite")}) {
+            QVERIFY(QFile::copy(QDir(Examples).filePath(file), path(file)));
+            QFile::setPermissions(path(file), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QString error;
+        QVERIFY2(m_session.open(path(report), m_session.folder(), band, &error), qPrintable(error));
+    }
+
+    // Opens a dialog of the band `band` (or of the report) by its key in the designer's
+    // window and waits for the dialog titled `title`, which then has the keys.
+    std::optional<Accessible> openDialog(const QString& band, const QString& key,
+                                         const QString& title)
+    {
+        if (!band.isEmpty() && !m_session.clickWidget(band))
+            return std::nullopt;
+        m_session.keysTo(m_session.mainWindow(), key);
+        std::optional<Accessible> dialog = waitForWindow(title);
+        std::optional<TopWindow> top;
+        if (dialog &&
+            m_session.waitUntil([&] { return (top = m_session.titled(title)).has_value(); }))
+            m_session.x().focus(*top);
+        return dialog;
+    }
+
+    // The shown text box in `window` that `better` prefers to every other one; none
+    // when there is no text box.
+    std::optional<Accessible> textBox(const Accessible& window,
+                                      const std::function<bool(QRect, QRect)>& better)
+    {
+        A11yTree& tree = m_session.tree();
+        std::optional<Accessible> best;
+        QRect bestPlace;
+        // Every object is looked at; the walk itself finds nothing.
+        tree.find(window, [&](const Accessible& a) {
+            if (tree.roleName(a) != u"text")
+                return false;
+            const QRect place = tree.extents(a);
+            if (place.isValid() && (!best || better(place, bestPlace))) {
+                best = a;
+                bestPlace = place;
+            }
+            return false;
+        });
+        return best;
+    }
+
+    // The largest text box shown in `window`: the script box of a script tab.
+    std::optional<Accessible> largestTextBox(const Accessible& window)
+    {
+        return textBox(window, [](QRect a, QRect b) {
+            return a.width() * a.height() > b.width() * b.height();
+        });
     }
 
     // Opens the properties of the field at `at` with a double click and waits for them.
@@ -553,6 +616,204 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("Ctrl+S left the caption \"%1\"").arg(caption)));
         const QByteArray saved = fileBytes(path(QStringLiteral("tabs.vor")));
         QVERIFY2(saved == original, saved.constData());
+    }
+
+    // Group Properties: the query list walked by its keys (Up, Down, Home, End and a
+    // typed letter) with SQL typed into the box beside it between the walks. The box
+    // shows each query the keys reach, and the saved report holds each text in the
+    // query it was typed for.
+    void queryListKeysOpenTheCurrentQuery()
+    {
+        openExample(QStringLiteral("products.vor"), QStringLiteral("Category Header"));
+        const QByteArray before = fileBytes(path(QStringLiteral("products.vor")));
+        const QString title = QStringLiteral("VorGroup (Category) Properties");
+        const std::optional<Accessible> group =
+            openDialog(QStringLiteral("Category Header"), QStringLiteral("F2"), title);
+        QVERIFY2(group, "F2 opened no properties of the Category group");
+        A11yTree& tree = m_session.tree();
+        std::optional<Accessible> list, box;
+        QVERIFY2(m_session.waitUntil([&] {
+            const QList<Accessible> found =
+                tree.find(*group, [&](const Accessible& a) { return tree.roleName(a) == u"list"; });
+            if (found.isEmpty())
+                return false;
+            list = found.last();
+            const QRect rows = tree.extents(*list);
+            // The query box stands right of the list, level with its top.
+            box = textBox(*group, [&](QRect a, QRect b) {
+                return a.left() > rows.right() && qAbs(a.top() - rows.top()) < 10 &&
+                       !(b.left() > rows.right() && qAbs(b.top() - rows.top()) < 10);
+            });
+            return box && tree.extents(*box).left() > rows.right();
+        }),
+                 "no query list with a box beside it in the group's properties");
+
+        // Add Query: a row "NewQuery" whose name is being edited; Enter keeps the name
+        // and leaves the list with the keys.
+        m_session.x().key(QStringLiteral("alt+a"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !findIn(*group, QStringLiteral("NewQuery"), QStringLiteral("list item"))
+                        .isEmpty();
+        }),
+                 "Alt+A added no query \"NewQuery\"");
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] { return tree.focused(*list); }),
+                 "Enter after Add Query left the focus away from the query list");
+
+        const QString mainSql =
+            QStringLiteral("SELECT name,category,unit_price FROM products ORDER BY category,name");
+        const QString typedMain = QStringLiteral("SELECT name FROM products ORDER BY name");
+        const QString typedNew = QStringLiteral("SELECT 1 AS n");
+        // A key on the list, then the box shows `sql`.
+        const auto walk = [&](const QString& key, const QString& sql) {
+            m_session.x().key(key);
+            QString shown;
+            const bool showing =
+                m_session.waitUntil([&] { return (shown = lines(tree.text(*box))) == sql; });
+            m_session.moment(QStringLiteral("walked-") + key);
+            return showing ? QString()
+                           : QStringLiteral(
+                                 "after %1 on the query list the box shows \"%2\", not \"%3\"")
+                                 .arg(key, shown, sql);
+        };
+        // Into the box by Tab, `sql` typed over its text, back to the list by Shift+Tab.
+        const auto typeSql = [&](const QString& sql) {
+            if (!tabToObject(*box, QStringLiteral("Tab")))
+                return QStringLiteral("Tab never reached the query box");
+            m_session.x().key(QStringLiteral("ctrl+a"));
+            m_session.x().type(sql);
+            if (!tabToObject(*list, QStringLiteral("shift+Tab")))
+                return QStringLiteral("Shift+Tab never reached the query list");
+            return QString();
+        };
+        QString failed;
+        QVERIFY2((failed = walk(QStringLiteral("Up"), mainSql)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = walk(QStringLiteral("Down"), QString())).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = typeSql(typedNew)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = walk(QStringLiteral("Home"), mainSql)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = typeSql(typedMain)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = walk(QStringLiteral("End"), typedNew)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = walk(QStringLiteral("m"), typedMain)).isEmpty(), qPrintable(failed));
+        // A letter soon after another one would search on for both ("mn"): a pause.
+        QTest::qWait(1500);
+        QVERIFY2((failed = walk(QStringLiteral("n"), typedNew)).isEmpty(), qPrintable(failed));
+
+        m_session.x().key(QStringLiteral("alt+u"));
+        QVERIFY2(waitClosed(title), "Alt+U did not close the group's properties");
+        const QByteArray saved = m_session.save(path(QStringLiteral("products.vor")), before);
+        QVERIFY2(!saved.isEmpty(), "Ctrl+S saved nothing");
+        const qsizetype from = saved.indexOf("<Name>Category</Name>");
+        const qsizetype to = saved.indexOf("<HEADER>", from);
+        QVERIFY2(from >= 0 && to > from, saved.constData());
+        const QString queries = QString::fromLatin1(saved.mid(from, to - from));
+        const QRegularExpression expected(
+            QStringLiteral("<Data>\\s*<Name>main</Name>\\s*<Query>%1</Query>\\s*</Data>\\s*"
+                           "<Data>\\s*<Name>NewQuery</Name>\\s*<Query>%2</Query>\\s*</Data>")
+                .arg(QRegularExpression::escape(typedMain), QRegularExpression::escape(typedNew)));
+        QVERIFY2(expected.match(queries).hasMatch(), qPrintable(queries));
+    }
+
+    // The script boxes of Group, Section and Report Properties keep Tab (it indents)
+    // and are left by Ctrl+Tab for the next control and by Ctrl+Shift+Tab for the one
+    // before; from there each dialog is confirmed by its keys alone, and the saved
+    // report holds what was typed.
+    void scriptBoxesLeftByCtrlTab_data()
+    {
+        QTest::addColumn<QString>("band"); // clicked first; none for the report
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("tab");    // the key of the script's tab
+        QTest::addColumn<QString>("next");   // the control after the script box
+        QTest::addColumn<QString>("letter"); // what is typed
+        QTest::newRow("group") << "Category Header"
+                               << "F2"
+                               << "VorGroup (Category) Properties"
+                               << "alt+i"
+                               << "Help..."
+                               << "g";
+        QTest::newRow("section") << "Category Header"
+                                 << "F3"
+                                 << "Category Header Properties"
+                                 << "alt+i"
+                                 << "Menus"
+                                 << "s";
+        QTest::newRow("report") << ""
+                                << "F6"
+                                << "Report Properties"
+                                << "alt+r"
+                                << "Help..."
+                                << "r";
+    }
+
+    void scriptBoxesLeftByCtrlTab()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        QFETCH(QString, tab);
+        QFETCH(QString, next);
+        QFETCH(QString, letter);
+        openExample(QStringLiteral("products.vor"), QStringLiteral("Category Header"));
+        const QByteArray before = fileBytes(path(QStringLiteral("products.vor")));
+        const std::optional<Accessible> dialog = openDialog(band, key, title);
+        QVERIFY2(dialog, qPrintable(key + QStringLiteral(" opened no ") + title));
+        A11yTree& tree = m_session.tree();
+
+        // The script's tab by its key, then Tab into its box; there Tab indents.
+        m_session.x().key(tab);
+        std::optional<Accessible> box;
+        QVERIFY2(m_session.waitUntil([&] {
+            box = largestTextBox(*dialog);
+            return box && tree.extents(*box).height() > 100;
+        }),
+                 qPrintable(tab + QStringLiteral(" showed no script box")));
+        QVERIFY2(tabToObject(*box, QStringLiteral("Tab")), "Tab never reached the script box");
+        m_session.x().type(letter + QStringLiteral(" = 1"));
+        m_session.x().key(QStringLiteral("Return"));
+        m_session.x().key(QStringLiteral("Tab"));
+        m_session.x().type(letter + QStringLiteral(" = 2"));
+        const QString typed =
+            letter + QStringLiteral(" = 1\n    ") + letter + QStringLiteral(" = 2");
+        QString shown;
+        QVERIFY2(m_session.waitUntil([&] { return (shown = lines(tree.text(*box))) == typed; }),
+                 qPrintable(QStringLiteral("the script box holds \"%1\"").arg(shown)));
+        QVERIFY2(tree.focused(*box), "Tab left the script box");
+        m_session.moment(QStringLiteral("typed"));
+
+        // Ctrl+Tab: the next control; Ctrl+Shift+Tab from the box: the one before it,
+        // from which Tab comes back into the box.
+        QList<Accessible> following;
+        QVERIFY2(m_session.waitUntil(
+                     [&] { return !(following = m_session.findNamedIn(*dialog, next)).isEmpty(); }),
+                 qPrintable(QStringLiteral("no \"%1\" in %2").arg(next, title)));
+        m_session.x().key(QStringLiteral("ctrl+Tab"));
+        QVERIFY2(m_session.waitUntil([&] { return tree.focused(following.last()); }),
+                 qPrintable(
+                     QStringLiteral("Ctrl+Tab in the script box did not reach \"%1\"").arg(next)));
+        m_session.moment(QStringLiteral("ctrl-tab"));
+        QVERIFY2(tabToObject(*box, QStringLiteral("shift+Tab")),
+                 "Shift+Tab never came back to the script box");
+        m_session.x().key(QStringLiteral("ctrl+shift+Tab"));
+        QVERIFY2(m_session.waitUntil([&] { return !tree.focused(*box); }),
+                 "Ctrl+Shift+Tab did not leave the script box");
+        m_session.moment(QStringLiteral("ctrl-shift-tab"));
+        m_session.x().key(QStringLiteral("Tab"));
+        QVERIFY2(m_session.waitUntil([&] { return tree.focused(*box); }),
+                 "Tab after Ctrl+Shift+Tab did not come back to the script box");
+        QVERIFY2(m_session.waitUntil([&] { return lines(tree.text(*box)) == typed; }),
+                 "leaving the script box changed its text");
+
+        // Out again, on to Update, and Enter confirms the dialog.
+        m_session.x().key(QStringLiteral("ctrl+Tab"));
+        QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"), title),
+                 "Tab from the script box's next control never reached Update");
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(title), "Enter on Update did not close the dialog");
+        const QByteArray saved = m_session.save(path(QStringLiteral("products.vor")), before);
+        QVERIFY2(!saved.isEmpty(), "Ctrl+S saved nothing");
+        const QRegularExpression script(
+            QStringLiteral("<PreScript>%1 = 1\r?\n    %1 = 2</PreScript>").arg(letter));
+        QVERIFY2(script.match(QString::fromLatin1(saved)).hasMatch(), saved.constData());
     }
 
     // The object dialogs open with the focus in their first box: a name typed at once

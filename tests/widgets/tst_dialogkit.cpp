@@ -22,6 +22,10 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <stdexcept>
@@ -40,6 +44,8 @@ private Q_SLOTS:
     void noDefaultButton();
     void tabLeavesSeveralLines();
     void ownButtonShowsAsDefault();
+    void ctrlTabLeavesABoxThatKeepsTab_data();
+    void ctrlTabLeavesABoxThatKeepsTab();
     void buddyCaptionKey();
     void labelledBuddyRow();
     void editableListKeepsItsEntries();
@@ -279,6 +285,59 @@ void TestDialogKit::ownButtonShowsAsDefault()
     k.box->setFocus(Qt::TabFocusReason);
     QVERIFY(k.ok->isDefault());
     QVERIFY(!k.other->isDefault());
+}
+
+void TestDialogKit::ctrlTabLeavesABoxThatKeepsTab_data()
+{
+    QTest::addColumn<bool>("onTabPage");
+    QTest::newRow("in the dialog") << false;
+    QTest::newRow("on a tab page") << true;
+}
+
+// A box that keeps Tab (a rich-text box): Tab types a tab, Ctrl+Tab moves the focus to
+// the next control and Ctrl+Shift+Tab to the previous one, before any shortcut of the
+// window takes the keys; on a tab page the page stays.
+void TestDialogKit::ctrlTabLeavesABoxThatKeepsTab()
+{
+    QFETCH(bool, onTabPage);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    QLineEdit* before = dialogkit::lineEdit(&dialog, "before");
+    layout->addWidget(before);
+    QTabWidget* pages = onTabPage ? dialogkit::tabs(&dialog, "pages") : nullptr;
+    auto* box = new QTextEdit(pages ? nullptr : &dialog);
+    if (pages) {
+        pages->addTab(box, QStringLiteral("Text"));
+        pages->addTab(dialogkit::lineEdit(nullptr, "other"), QStringLiteral("Other"));
+        layout->addWidget(pages);
+    } else {
+        layout->addWidget(box);
+    }
+    QPushButton* after = dialogkit::button(QStringLiteral("After"), &dialog, "after");
+    layout->addWidget(after);
+    dialogkit::ctrlTabLeaves(box);
+    int shortcuts = 0;
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Tab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab)})
+        QObject::connect(new QShortcut(keys, &dialog), &QShortcut::activated, &dialog,
+                         [&shortcuts] { ++shortcuts; });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), box);
+    QCOMPARE(box->toPlainText(), QStringLiteral("\t"));
+    QTest::keyClick(box, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), after);
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* previous = pages ? static_cast<QWidget*>(pages->tabBar()) : before;
+    QCOMPARE(QApplication::focusWidget(), previous);
+    QCOMPARE(box->toPlainText(), QStringLiteral("\t"));
+    QCOMPARE(shortcuts, 0);
+    if (pages)
+        QCOMPARE(pages->currentIndex(), 0);
 }
 
 void TestDialogKit::buddyCaptionKey()
