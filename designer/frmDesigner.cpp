@@ -409,9 +409,8 @@ bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, 
             return false;
         dialogkit::WaitCursor wait;
         takeReport(std::move(report));
-        VorGroup* g = m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr);
-        g->setBody(std::make_unique<VorSection>());
-        AddGroupBands(g);
+        // The report's one group, with its body.
+        AddGroupBands(m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr));
         m_sbHorz->show();
         m_sbVert->hide();
         SetReportDirty(false);
@@ -1191,10 +1190,9 @@ void frmDesigner::InsertGroup()
                              .trimmed();
     if (!ValidateName(name).isEmpty())
         return;
-    VorGroup* g = m_report->InsertNewGroup(name, activeGroup());
-    g->setHeader(std::make_unique<VorSection>());
-    g->setFooter(std::make_unique<VorSection>());
-    AddGroupBands(g);
+    // A header and a footer around the active group, or the body of a report that had
+    // no group.
+    AddGroupBands(m_report->InsertNewGroup(name, activeGroup()));
     RefreshCaption();
     Resized();
 }

@@ -457,6 +457,87 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(path(QStringLiteral("sales.vor"))), kept);
     }
 
+    // A report file without groups (windows-1254, as another program may write one):
+    // Report > Insert Group... "X" and Enter by keys give the report its one group, and
+    // a field drawn in its band with the field tool is saved by Ctrl+S. The designer
+    // closed and started again on the file shows the same band with the field in it, at
+    // its place, and the group ends in a body as a new report's does.
+    void insertGroupIntoAReportWithoutGroups()
+    {
+        XServer& x = m_session.x();
+        const QString file = path(QStringLiteral("nogroup.vor"));
+        const QString window = QStringLiteral("NoGroup (nogroup.vor)");
+        writeFile(QStringLiteral("nogroup.vor"),
+                  "<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n"
+                  "<REPORT><Name>NoGroup</Name></REPORT>\r\n");
+        QString error;
+        QVERIFY2(m_session.open(file, m_session.folder(), window, &error), qPrintable(error));
+        m_session.moment(QStringLiteral("opened"));
+
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
+        x.key(QStringLiteral("i"));
+        const std::optional<TopWindow> input = opened(QStringLiteral("Insert Group"));
+        QVERIFY2(input, "Report > Insert Group... opened no Insert Group box");
+        m_session.moment(QStringLiteral("input"));
+        x.focus(*input);
+        x.type(QStringLiteral("X"));
+        x.key(QStringLiteral("Return"));
+        // The group's first band: its body, or the header of a group without one.
+        const QStringList groupBands{QStringLiteral("X Header"), QStringLiteral("X Body"),
+                                     QStringLiteral("X Footer")};
+        auto shownBands = [&] {
+            QStringList shown;
+            for (const QString& b : groupBands)
+                if (m_session.canvas(b).isValid())
+                    shown << b;
+            return shown;
+        };
+        QStringList bands;
+        QVERIFY2(m_session.waitUntil([&] { return !(bands = shownBands()).isEmpty(); }),
+                 "Insert Group \"X\" showed no band of group X");
+        const QString band =
+            bands.contains(QStringLiteral("X Body")) ? QStringLiteral("X Body") : bands.first();
+        m_session.moment(QStringLiteral("inserted"));
+
+        // The band made the active one, as a user clicks it, then the field tool.
+        QRect canvas = m_session.canvas(band);
+        x.click(at(canvas, 100, 15));
+        QVERIFY(m_session.clickWidget(QStringLiteral("New Field")));
+        x.drag(at(canvas, 20, 5), at(canvas, 60, 12));
+        const QByteArray saved = m_session.save(file, fileBytes(file));
+        QVERIFY2(!saved.isEmpty(), "Ctrl+S wrote nothing after the field was drawn");
+        m_session.moment(QStringLiteral("saved"));
+        const QMap<QString, Place> objects = objectsIn(saved);
+        QVERIFY2(objects.size() == 1, saved.constData());
+        const QString field = objects.firstKey();
+        const Place place = objects.first();
+
+        // Closed (nothing to ask: it is saved) and started again on the file.
+        x.requestClose(m_session.mainWindow());
+        QVERIFY2(m_session.waitForExit(), "the designer did not close after its report was saved");
+        QVERIFY2(m_session.open(file, m_session.folder(), window, &error), qPrintable(error));
+        QVERIFY2(m_session.waitUntil([&] { return shownBands() == bands; }),
+                 qPrintable(QStringLiteral("opened again, the report shows the bands \"%1\", not "
+                                           "\"%2\" as saved")
+                                .arg(shownBands().join(QStringLiteral("\", \"")),
+                                     bands.join(QStringLiteral("\", \"")))));
+        m_session.moment(QStringLiteral("reopened"));
+        // The field is where it was drawn: a click inside it shows it in the status bar.
+        canvas = m_session.canvas(band);
+        x.click(at(canvas, place.X1 + 2, place.Y1 + 2));
+        const QString info =
+            QStringLiteral("Field (%1) = L,T:(%2,%3)").arg(field).arg(place.X1).arg(place.Y1);
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.nameMatching([&](const QString& n) { return n.startsWith(info); })
+                        .isEmpty();
+        }),
+                 qPrintable(QStringLiteral("opened again, a click in the %1 band at %2 found no "
+                                           "field %3 there")
+                                .arg(band, describe(place), field)));
+        m_session.moment(QStringLiteral("field-found"));
+        QCOMPARE(bands, QStringList{QStringLiteral("X Body")});
+    }
+
 private:
     // The first shown object inside the window titled `title` that `match` accepts;
     // empty when there is none.
