@@ -943,6 +943,11 @@ void frmDesigner::EndGesture()
 {
     if (!m_report || !m_editor)
         return;
+    // A band's height grip: the band keeps the height it shows, the section takes it
+    // and the report is marked changed.
+    for (VorGroupSection* b : m_bands)
+        if (b)
+            b->EndResize();
     if (VorObjects* objs = m_editor->gestureSection()) {
         for (VorGroupSection* b : m_bands)
             if (b && b->Canvas()->VorObjs() == objs) {
