@@ -663,9 +663,7 @@ void frmDesigner::AddSectionBand(VorSection* section)
         connect(b, &VorGroupSection::FocusLost, this, [] { SectionCanvas::resetToolCursor(); });
         connect(b, &VorGroupSection::SelChanged, this, [this] {
             RemoveGuides();
-            UpdateSelectionUI();
-            if (m_active)
-                ShowObjectInfo(m_active->SelectedObject().get());
+            ShowSelection();
         });
         connect(b, &VorGroupSection::ShowMenu, this, [this, b] { bandMenu(b); });
         connect(b, &VorGroupSection::DblClick, this, [this, b] { bandDoubleClick(b); });
@@ -882,8 +880,7 @@ void frmDesigner::bandFocus(VorGroupSection* b)
     if (b == m_active || !b->VorSect())
         return;
     m_active = b;
-    UpdateSelectionUI();
-    ShowObjectInfo(b->SelectedObject().get());
+    ShowSelection();
 }
 
 QString frmDesigner::ObjectInfo(const IVorObject* obj)
@@ -910,6 +907,13 @@ QString frmDesigner::ObjectInfo(const IVorObject* obj)
 void frmDesigner::ShowObjectInfo(const IVorObject* obj)
 {
     setPanel(2, ObjectInfo(obj));
+}
+
+void frmDesigner::ShowSelection()
+{
+    UpdateSelectionUI();
+    if (m_report && m_active)
+        ShowObjectInfo(m_active->SelectedObject().get());
 }
 
 void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
@@ -1134,7 +1138,7 @@ void frmDesigner::UndoRedo(bool undo)
         m_editor->redo();
     if (!alive)
         return;
-    UpdateSelectionUI();
+    ShowSelection();
     SetReportDirty(true);
 }
 
@@ -1383,7 +1387,7 @@ void frmDesigner::runCommand(DesignerCommand command)
     case C::InsertQueryFields:
         if (m_active && m_report && m_services.dialogs.insertQueryFields) {
             m_services.dialogs.insertQueryFields(owner(), *m_report, *m_active);
-            UpdateSelectionUI();
+            ShowSelection();
         }
         break;
     case C::Cut:

@@ -168,6 +168,10 @@ private:
     void RemoveSectionBand(int index);
     void ClearBands();
     void ShowObjectInfo(const IVorObject* obj);
+    // The selection's state (UpdateSelectionUI, which empties panel 2), then in panel 2
+    // the place of the active band's selected object: after the selection changed, and
+    // after an undo, a redo or inserted fields moved, added or took back objects.
+    void ShowSelection();
     void Resized();
     void RefreshCaption();
     void AddRecentFile(const QString& path);

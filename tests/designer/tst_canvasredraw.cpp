@@ -508,6 +508,74 @@ private Q_SLOTS:
                  qPrintable(r.d->panelText(2)));
     }
 
+    // After every change of the undo stack the status bar names the selected object
+    // where it stands now: a move by keys, a property dialog, Delete, and the Undo and
+    // Redo of each. Panel 1 counts the selection.
+    void undoStackChangesShowTheSelection_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("place"); // the rectangle's corners; empty: none shown
+        QTest::addColumn<int>("selected");
+        const QString at20 = QStringLiteral("x1,y1:(20,4) - x2,y2:(60,14)");
+        const QString at21 = QStringLiteral("x1,y1:(21,4) - x2,y2:(61,14)");
+        const QString at25 = QStringLiteral("x1,y1:(25,6) - x2,y2:(65,16)");
+        QTest::newRow("Ctrl+Right") << QStringList{"ctrl+right"} << at21 << 1;
+        QTest::newRow("Ctrl+Right, Undo") << QStringList{"ctrl+right", "undo"} << at20 << 1;
+        QTest::newRow("Ctrl+Right, Undo, Redo")
+            << QStringList{"ctrl+right", "undo", "redo"} << at21 << 1;
+        QTest::newRow("Ctrl+Right, Ctrl+Z, Ctrl+Y (keys)")
+            << QStringList{"ctrl+right", "ctrl+z", "ctrl+y"} << at21 << 1;
+        QTest::newRow("property dialog") << QStringList{"F4"} << at25 << 1;
+        QTest::newRow("property dialog, Undo") << QStringList{"F4", "undo"} << at20 << 1;
+        QTest::newRow("property dialog, Undo, Redo")
+            << QStringList{"F4", "undo", "redo"} << at25 << 1;
+        QTest::newRow("Delete, Undo") << QStringList{"delete", "undo"} << at20 << 1;
+        QTest::newRow("Delete, Undo, Redo")
+            << QStringList{"delete", "undo", "redo"} << QString() << 0;
+    }
+
+    void undoStackChangesShowTheSelection()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, place);
+        QFETCH(int, selected);
+        Report r = makeReport([](DesignerServices& s) {
+            // The dialog moves the selected object to (25, 6).
+            s.dialogs.objectProperties = [](QWidget*, Vorbook&, VorGroupSection& band) {
+                VorObjects* objs = band.Canvas()->VorObjs();
+                const IVorObjectPtr obj = objs->SelectedObject();
+                const std::vector<IVorObjectPtr> before{undo::Snapshot(obj)};
+                obj->VorObj().Move(25, 6, obj->Width(), obj->Height());
+                objs->RecordChanged({obj}, before);
+                band.Canvas()->DrawAll();
+            };
+        });
+        click(r, r.body, 30, 8);
+        for (const QString& step : steps) {
+            if (step == u"ctrl+right")
+                QTest::keyClick(r.body, Qt::Key_Right, Qt::ControlModifier);
+            else if (step == u"ctrl+z")
+                QTest::keyClick(r.body, Qt::Key_Z, Qt::ControlModifier);
+            else if (step == u"ctrl+y")
+                QTest::keyClick(r.body, Qt::Key_Y, Qt::ControlModifier);
+            else if (step == u"F4")
+                QTest::keyClick(r.body, Qt::Key_F4);
+            else if (step == u"delete")
+                QTest::keyClick(r.body, Qt::Key_Delete);
+            else if (step == u"undo")
+                r.d->action(QStringLiteral("mnuUndo"))->trigger();
+            else if (step == u"redo")
+                r.d->action(QStringLiteral("mnuRedo"))->trigger();
+        }
+        QCOMPARE(r.d->panelText(1), QStringLiteral("%1 Objects Selected").arg(selected));
+        if (place.isEmpty())
+            QCOMPARE(r.d->panelText(2), QString());
+        else
+            QVERIFY2(r.d->panelText(2).endsWith(place),
+                     qPrintable(QStringLiteral("panel 2: \"%1\"").arg(r.d->panelText(2))));
+        QCOMPARE(stale(r), QString());
+    }
+
     // The handles of a band that the user left stay exactly those of its selection: none
     // once its objects are deselected, also while another band is the active one.
     void inactiveBandsShowTheirSelectionOnly_data()
