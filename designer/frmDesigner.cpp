@@ -568,8 +568,12 @@ void frmDesigner::focusInEvent(QFocusEvent* event)
     if (m_keepingFocus)
         return;
     // The window's focus goes to a band: the active one, else band 0.
-    if (m_report && !m_active && m_bands[0] && m_bands[0]->isVisible())
-        m_bands[0]->setFocus();
+    if (!m_report)
+        return;
+    if (m_active && m_active->isVisible())
+        m_active->setFocus(event->reason());
+    else if (m_bands[0] && m_bands[0]->isVisible())
+        m_bands[0]->setFocus(event->reason());
 }
 
 void frmDesigner::UpdateReportUI()
