@@ -877,6 +877,46 @@ private Q_SLOTS:
         QCOMPARE(listed, 2);
     }
 
+    // A minimised report window chosen from the Windows menu is restored, becomes the
+    // active one and has the keys in its band, whether it was the active window (the
+    // icon last minimised) or not.
+    void windowsMenuRestoresAMinimisedWindow_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("the active one") << 0;
+        QTest::newRow("the other one") << 1;
+    }
+
+    void windowsMenuRestoresAMinimisedWindow()
+    {
+        QFETCH(int, chosen);
+        auto f = fixture();
+        f->main->NewReport();
+        const QList<QMdiSubWindow*> subs = f->main->workspace()->subWindowList();
+        QCOMPARE(subs.size(), 2);
+        // The second first, as the user meets them; the first stays the active icon.
+        subs[1]->showMinimized();
+        subs[0]->showMinimized();
+        QCOMPARE(f->main->workspace()->activeSubWindow(), subs[0]);
+        auto* target = qobject_cast<frmDesigner*>(subs[chosen]->widget());
+        QMenu* windows = nullptr;
+        for (QMenu* m : target->menus())
+            if (m->title() == QStringLiteral("&Windows"))
+                windows = m;
+        QVERIFY(windows);
+        Q_EMIT windows->aboutToShow();
+        QAction* item = nullptr;
+        for (QAction* a : windows->actions())
+            if (a->property("window").isValid() && a->property("window").toInt() == chosen)
+                item = a;
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY(!subs[chosen]->isMinimized());
+        QCOMPARE(f->active(), target);
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+        QCOMPARE(QApplication::focusWidget(), target->band(0));
+    }
+
     void previewWithoutAConnectionSaysSo()
     {
         auto f = fixture();

@@ -362,6 +362,100 @@ private Q_SLOTS:
                                   "rectangle is left on it or follows the pointer");
     }
 
+    // The band's height grip pressed and dragged 40 pixels down (the band shows 50 mm
+    // instead of 40), and while the button is held F3 opens Section Properties: the
+    // drag ends there, as its release would. The dialog shows 50; once it is cancelled
+    // and the button is up, the band is no longer being dragged (the pointer over a
+    // field names it in the status bar), the report is changed, and closing asks
+    // whether to save it, Yes writing the 50 mm. Without a window manager and with one.
+    void modalWindowEndsAGripDrag_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("F3, Section Properties") << false;
+        QTest::newRow("F3, Section Properties, window manager") << true;
+    }
+    void modalWindowEndsAGripDrag()
+    {
+        QFETCH(bool, windowManager);
+        if (windowManager) {
+            m_session.stop();
+            QString error;
+            QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+        }
+        XServer& x = m_session.x();
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        const QString file = path(QStringLiteral("sales.vor"));
+        QVERIFY(fileBytes(file).contains("<Height>40</Height>"));
+
+        // The grip: the band's lower edge, the two pixels under its canvas.
+        const QPoint grip(band.center().x(), band.bottom() + 1);
+        x.moveTo(grip - QPoint(0, 4));
+        x.moveTo(grip);
+        x.press(1);
+        for (int i = 1; i <= 4; ++i)
+            x.moveTo(grip + QPoint(0, 10 * i));
+        // 40 pixels are 10.6 mm: the canvas grows to 50 mm, 189 pixels.
+        QRect grown;
+        QVERIFY2(m_session.waitUntil([&] {
+            grown = m_session.canvas(BodyCaption);
+            return grown.height() >= 185;
+        }),
+                 qPrintable(QStringLiteral("the band did not follow the grip: its canvas is %1 "
+                                           "pixels high")
+                                .arg(grown.height())));
+        m_session.moment(QStringLiteral("dragging"));
+
+        x.key(QStringLiteral("F3"));
+        const std::optional<TopWindow> dialog = opened(QStringLiteral("MAIN Body Properties"));
+        QVERIFY2(dialog, "F3 opened no MAIN Body Properties");
+        QString shown;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (shown = m_session.textBeside(QStringLiteral("Section Height"))) == u"50";
+        }),
+                 qPrintable(
+                     QStringLiteral("Section Properties shows the height %1, not 50").arg(shown)));
+        m_session.moment(QStringLiteral("dialog"));
+        x.release(1);
+        QVERIFY2(escape(*dialog), "Escape did not close MAIN Body Properties");
+
+        // The drag is over: the pointer, no button held, over Region names it.
+        x.moveTo(at(band, 100, 38));
+        x.moveTo(at(band, 30, 9));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session
+                        .nameMatching([](const QString& n) {
+                            return n.startsWith(u"Field (Region) = L,T:(20,6)");
+                        })
+                        .isEmpty();
+        }),
+                 "the pointer over Region does not name it in the status bar: the band is "
+                 "still being dragged");
+        QCOMPARE(m_session.canvas(BodyCaption).height(), grown.height());
+        m_session.moment(QStringLiteral("hover"));
+        const QString caption = windowCaption();
+        QVERIFY2(
+            caption.endsWith(u"*)"),
+            qPrintable(QStringLiteral("the report is not marked changed: \"%1\"").arg(caption)));
+
+        const TopWindow main = m_session.mainWindow();
+        x.requestClose(main);
+        std::optional<TopWindow> question;
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window(
+                [&](const TopWindow& w) { return w.id != main.id && !w.title.isEmpty(); });
+            return question || !m_session.running();
+        }),
+                 "closing the window neither asked nor closed");
+        QVERIFY2(question, "the designer closed without asking to save the new height");
+        m_session.moment(QStringLiteral("question"));
+        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY2(m_session.waitUntil([&] { return !m_session.running(); }),
+                 "the designer did not close after Yes");
+        QVERIFY2(fileBytes(file).contains("<Height>50</Height>"),
+                 "Yes did not save the body's height of 50 mm");
+    }
+
     // Two fields aligned with the toolbar's Align Left: closing the window asks whether
     // to save, and Yes writes the aligned fields.
     void alignThenCloseAsksToSave()
