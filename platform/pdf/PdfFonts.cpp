@@ -3,10 +3,10 @@
 #include "platform/pdf/PdfDrawnFont.h"
 #include "platform/pdf/PdfWriter.h"
 
-#include <QFontDatabase>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -670,8 +670,18 @@ EmbeddedFont& Fonts::font(const QRawFont& raw, std::span<const quint32> first)
 
 bool Fonts::anyFaceInstalled()
 {
-    if (!m_anyFace)
-        m_anyFace = !QFontDatabase::families().isEmpty();
+    // Fontconfig's list, where Qt's own names its generic families whether or not any
+    // face stands behind them.
+    if (!m_anyFace) {
+        std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
+                                                                        &FcPatternDestroy);
+        std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
+            FcObjectSetBuild(FC_FILE, nullptr), &FcObjectSetDestroy);
+        std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+            pattern && objects ? FcFontList(nullptr, pattern.get(), objects.get()) : nullptr,
+            &FcFontSetDestroy);
+        m_anyFace = fonts && fonts->nfont > 0;
+    }
     return *m_anyFace;
 }
 
