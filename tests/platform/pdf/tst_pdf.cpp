@@ -2,7 +2,6 @@
 #include "platform/gdi/Printers.h"
 #include "platform/pdf/PdfDevice.h"
 #include "platform/pdf/PdfEngine.h"
-#include "platform/pdf/PdfFonts.h"
 #include "platform/pdf/PdfWriter.h"
 #include "tests/platform/pdf/FontFiles.h"
 #include "tests/support/PdfFile.h"
@@ -362,7 +361,8 @@ void TestPdf::charactersNoInstalledFaceHas()
         ShapedLine line(text, font, &screen);
         bool boxes = false;
         for (QGlyphRun run : line.layout.lineAt(0).glyphRuns()) {
-            if (!pdf::hasFace(run.rawFont())) {
+            // Qt's boxes for characters without a face come as a font without a size.
+            if (!(run.rawFont().pixelSize() > 0)) {
                 boxes = true;
                 continue;
             }
