@@ -176,11 +176,11 @@ const QStringList& rareCharacters()
 {
     static const QStringList characters = [] {
         QStringList out;
-        for (const char32_t c : {U'\u0928', U'\u092E', U'\u0938', U'\u094D', U'\u0924', U'\u0947',
-                                 U'\u0995', U'\u0A95', U'\u0A15', U'\u0B15', U'\u0B95', U'\u0C15',
-                                 U'\u0C95', U'\u0D15', U'\u0D9A', U'\u1780', U'\U0001E900',
-                                 U'\U0001F9FF', U'\U000F0000', U'\U0010FFFD', U'\uFB01',
-                                 U'\uFB02'})
+        for (const char32_t c :
+             {U'\u0928',     U'\u092E',     U'\u0938', U'\u094D', U'\u0924',     U'\u0947',
+              U'\u0995',     U'\u0A95',     U'\u0A15', U'\u0B15', U'\u0B95',     U'\u0C15',
+              U'\u0C95',     U'\u0D15',     U'\u0D9A', U'\u1780', U'\U0001E900', U'\U0001F9FF',
+              U'\U000F0000', U'\U0010FFFD', U'\uFB01', U'\uFB02'})
             out << QString::fromUcs4(&c, 1);
         return out;
     }();

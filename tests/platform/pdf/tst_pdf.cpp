@@ -340,8 +340,9 @@ void TestPdf::charactersNoInstalledFaceHas()
                                   nullptr, &shapedAs);
         } else {
             p.setFont(font);
-            p.drawText(origin + QPointF(0, ShapedLine(text, font, &doc.device).layout.lineAt(0).ascent()),
-                       text);
+            p.drawText(
+                origin + QPointF(0, ShapedLine(text, font, &doc.device).layout.lineAt(0).ascent()),
+                text);
         }
         ended = p.end();
         error = static_cast<pdf::Engine*>(doc.device.paintEngine())->errorString();

@@ -681,10 +681,12 @@ private Q_SLOTS:
             for (const vortest::PdfFont& f : fonts)
                 QVERIFY2(f.embedded && f.subset && f.unicode, qPrintable(kind + ": " + f.name));
             const QString base = QDir(kindDir).filePath(QStringLiteral("page"));
-            const Run render = run(QStringLiteral("pdftoppm"),
-                                   {QStringLiteral("-r"), QStringLiteral("72"),
-                                    QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, base});
-            QVERIFY2(render.exitCode == 0 && render.err.isEmpty(), qPrintable(kind + ": " + render.err));
+            const Run render =
+                run(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"),
+                     QStringLiteral("-png"), pdf, base});
+            QVERIFY2(render.exitCode == 0 && render.err.isEmpty(),
+                     qPrintable(kind + ": " + render.err));
             const QImage page(base + QStringLiteral(".png"));
             QVERIFY2(!page.isNull(), qPrintable(kind));
             bool inked = false;
