@@ -2,6 +2,7 @@
 // to a PDF file, or writes the report text back.
 #include "common/ErrorReport.h"
 #include "platform/vb/TemporaryFiles.h"
+#include "platform/vbscript/RunLimits.h"
 #include "platform/vbscript/ScriptControl.h"
 #include "report/ReportFile.h"
 #include "report/ReportRuntime.h"
@@ -16,11 +17,13 @@
 
 namespace {
 
-// Bounds the whole run from a thread of its own. Once the time is up the report's
-// scripts are interrupted: a script that never ends then fails the run with error 18.
-// When the run is still going a moment later (a query, layout or printing that takes
-// the time, which nothing interrupts), the process is stopped with error 18, and the
-// named new file of a PDF or report being written is removed first.
+// Bounds the whole run from a thread of its own. A run that has put its PDF or report
+// file in place by the time it is up has done its work and ends with success. Else the
+// run fails with error 18 and leaves the file that was there as it was: its file is no
+// longer put in place (TemporaryFiles::stop()) and its scripts are interrupted, so a
+// script that never ends fails it. When the run is still going a moment later (a query,
+// layout or printing that takes the time, which nothing interrupts), the process is
+// stopped with error 18, and the named new file being written is removed first.
 class Watchdog
 {
 public:
@@ -31,6 +34,9 @@ public:
         : m_thread([this, &engine, &temporaries, seconds] {
               std::unique_lock lock(m_mutex);
               if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
+                  return;
+              // Whichever comes first, the time or the file put in place, decides.
+              if (!temporaries.stop())
                   return;
               m_fired = true;
               engine.Interrupt();
@@ -92,6 +98,8 @@ int main(int argc, char** argv)
     // The named new files of what is being written, removed when the run is stopped by
     // a signal or by --timeout; before the runner, which writes them.
     vb::TemporaryFiles temporaries;
+    // Its one file in place, the run has done its work: a stop after that is let go.
+    temporaries.setDoneOnceReplaced(true);
     const vb::RemoveOnSignals removeOnSignals(temporaries);
     // Before the watchdog: its thread may still interrupt the report's scripts until
     // it is joined.
@@ -187,8 +195,16 @@ int main(int argc, char** argv)
         if (watchdog)
             watchdog->finish();
         out.flush();
-        if (watchdog && watchdog->fired())
+        if (watchdog && watchdog->fired()) {
             err << "vorrun: stopped after " << timeout << " s (--timeout)\n";
+            // What a stopped script raised says where it stopped; anything else that
+            // failed once the time was up (the file no longer put in place) failed
+            // because of it.
+            if (e.number() != vbs::RunLimits::StoppedError) {
+                err << "ERROR 18 vorrun: the run did not finish in time\n";
+                return 1;
+            }
+        }
         err << "ERROR " << e.number() << ' ' << e.source() << ": "
             << withLineBreaks(e.description()) << '\n';
         return 1;
