@@ -5,12 +5,12 @@
 #include "platform/vb/Error.h"
 #include "report/KelFont.h"
 #include "widgets/DialogKit.h"
+#include "widgets/FileDialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -240,8 +240,8 @@ void frmRTFProperties::buttonClick(const QString& key)
         const QString path =
             m_services.openRtfFile
                 ? m_services.openRtfFile(this)
-                : QFileDialog::getOpenFileName(this, QString(), QStringLiteral("*.rtf"),
-                                               QStringLiteral("Rich Text Format (*.rtf)"));
+                : dialogkit::openFileName(this, QString(), QStringLiteral("*.rtf"),
+                                          QStringLiteral("Rich Text Format (*.rtf)"));
         if (path.isEmpty())
             return;
         try {

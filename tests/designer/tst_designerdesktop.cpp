@@ -3,6 +3,7 @@
 // and key input (DesignerSession), one designer session per case.
 #include "tests/designer/DesignerSession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -511,6 +512,73 @@ private Q_SLOTS:
                                             .arg(m_session.windowTitles())));
         QVERIFY(!saved.contains("<Name>Category</Name>"));
         QCOMPARE(fileBytes(path(QStringLiteral("behind.vor"))), behindBefore);
+    }
+
+    // File > Open lists the reports and opens one; it changes none. A report chosen in
+    // its list by its first letter, then F2 with a new name typed and Enter, or Delete
+    // and Yes: every file is still there under its name, as it was.
+    void openDialogChangesNoFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("F2 renames") << "F2"
+                                    << "renamed.vor";
+        QTest::newRow("Delete deletes") << "Delete"
+                                        << "y";
+    }
+
+    void openDialogChangesNoFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, then);
+        startDesigner(QStringLiteral("sales.vor"));
+        const QByteArray kept("<REPORT><Name>Keep</Name></REPORT>");
+        writeFile(QStringLiteral("keep.vor"), kept);
+        const QStringList before = QDir(m_session.folder()).entryList(QDir::Files);
+
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
+        m_session.x().key(QStringLiteral("o"));
+        const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
+        QVERIFY2(open, "File > Open opened no Open dialog");
+        // The folder of the reports, typed into the name box; then Shift+Tab to the list
+        // of files, Home and Down to keep.vor (after the two folders).
+        m_session.keysTo(*open, QStringLiteral("ctrl+a"));
+        m_session.x().type(m_session.folder() + QLatin1Char('/'));
+        m_session.x().key(QStringLiteral("Return"));
+        QTest::qWait(500);
+        m_session.x().key(QStringLiteral("shift+Tab"));
+        m_session.x().key(QStringLiteral("Home"));
+        m_session.x().key(QStringLiteral("Down"));
+        m_session.x().key(QStringLiteral("Down"));
+        m_session.moment(QStringLiteral("chosen"));
+        m_session.x().key(key);
+        // A question, if the key asks one, is answered; a name is typed and entered.
+        if (then.size() == 1) {
+            m_session.waitUntil(
+                [&] {
+                    return m_session
+                        .window([&](const TopWindow& w) {
+                            return w.id != open->id && w.id != m_session.mainWindow().id;
+                        })
+                        .has_value();
+                },
+                2000);
+            m_session.moment(QStringLiteral("asked"));
+            m_session.x().key(then);
+        } else {
+            m_session.x().type(then);
+            m_session.x().key(QStringLiteral("Return"));
+        }
+        m_session.moment(QStringLiteral("after"));
+        // Whatever is left open goes with Escape.
+        for (int i = 0; i < 3 && m_session.titledAs(QStringLiteral("Open")); ++i) {
+            m_session.x().key(QStringLiteral("Escape"));
+            m_session.waitUntil([&] { return !m_session.titledAs(QStringLiteral("Open")); }, 1000);
+        }
+        const QStringList after = QDir(m_session.folder()).entryList(QDir::Files);
+        QVERIFY2(after == before, qPrintable(QStringLiteral("files before: %1; after: %2")
+                                                 .arg(before.join(u", "), after.join(u", "))));
+        QCOMPARE(fileBytes(path(QStringLiteral("keep.vor"))), kept);
     }
 };
 
