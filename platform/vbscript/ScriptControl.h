@@ -9,6 +9,7 @@
 namespace vbs {
 
 struct Module;
+struct Unit;
 class EngineState;
 class RunLimits;
 
@@ -104,7 +105,12 @@ public:
 
 private:
     template <typename F> vb::Variant guarded(F&& body);
+    // Compiles with compile(); a syntax error, or code that does not fit the memory
+    // bound, is raised and kept in Error().
+    template <typename F> std::shared_ptr<const Unit> compiled(const QString& text, F&& compile);
     [[noreturn]] void compileFailed(int number, int line, int column, const QString& text);
+    // Keeps an error that has no position in Error() and raises it.
+    [[noreturn]] void failed(const vb::Error& e);
     void requireUnrestricted() const;
     // Symbol of a name as written (lower-cased first), remembered for the names a
     // host passes again and again (object names, type names, procedure names).
