@@ -94,9 +94,10 @@ public:
     // Loop rounds and procedure calls one Run, Eval or AddCode may take before it
     // stops with error 18; 0 (the default) is no limit.
     void SetStepLimit(quint64 steps);
-    // The bytes the texts and arrays this control's scripts make may hold together;
-    // past it a script fails with "Out of memory" (7). 0 or less: a quarter of the
-    // machine's physical memory (the default).
+    // The bytes this control's scripts may hold together (their values, variables,
+    // compiled code and what the objects they create hold); past it a script fails with
+    // "Out of memory" (7). 0 or less: a quarter of the machine's physical memory (the
+    // default).
     void SetMemoryLimit(qint64 bytes);
     qint64 MemoryLimit() const;
 
