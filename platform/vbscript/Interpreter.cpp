@@ -1472,8 +1472,10 @@ Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const
     auto inst = std::make_shared<ClassInstance>(unit, &def, ctx.module);
     try {
         memoryOf(*ctx.module)
-            .trackObject(inst, qint64(sizeof(ClassInstance)) +
-                                   qint64(inst->fields.capacity()) * qint64(sizeof(Variant)));
+            .trackObject(inst,
+                         qint64(sizeof(ClassInstance)) +
+                             qint64(inst->fields.capacity()) * qint64(sizeof(Variant)),
+                         &inst->fields);
     } catch (const vb::Error&) {
         inst->terminated = true; // never initialised: nothing to terminate
         throw;

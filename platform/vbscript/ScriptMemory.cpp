@@ -98,15 +98,17 @@ void ScriptMemory::addText(const QString& text)
     m_bytes += textBytes(text);
 }
 
-void ScriptMemory::trackObject(const std::shared_ptr<const void>& object, qint64 bytes)
+void ScriptMemory::trackObject(const std::shared_ptr<const void>& object, qint64 bytes,
+                               const std::vector<vb::Variant>* values)
 {
-    addObject(object, bytes + 2 * Overhead);
+    addObject(object, bytes + 2 * Overhead, values);
     settle();
 }
 
-void ScriptMemory::addObject(const std::shared_ptr<const void>& object, qint64 bytes)
+void ScriptMemory::addObject(const std::shared_ptr<const void>& object, qint64 bytes,
+                             const std::vector<vb::Variant>* values)
 {
-    m_objects.push_back({object, object.get(), bytes});
+    m_objects.push_back({object, object.get(), bytes, values});
     m_bytes += bytes;
 }
 
@@ -217,6 +219,8 @@ void ScriptMemory::sweep()
             continue;
         seen.insert(entry.key);
         bytes += entry.bytes;
+        if (entry.values) // alive: the instance's own fields
+            bytes += variableTexts(*entry.values, seen);
         std::swap(m_objects[kept++], entry);
     }
     m_objects.resize(kept);

@@ -82,8 +82,11 @@ public:
             m_variableBytes += bytes;
         }
     }
-    // An instance of a script class, or compiled code, of that many bytes.
-    void trackObject(const std::shared_ptr<const void>& object, qint64 bytes);
+    // An instance of a script class, or compiled code, of that many bytes; `values`:
+    // the instance's fields, whose texts a sweep measures with it (a field can also be
+    // written through a ByRef argument).
+    void trackObject(const std::shared_ptr<const void>& object, qint64 bytes,
+                     const std::vector<vb::Variant>* values = nullptr);
     // Before making a value of that many bytes: raises 7 when it would not fit.
     void reserve(qint64 bytes)
     {
@@ -119,6 +122,7 @@ private:
         std::weak_ptr<const void> object;
         const void* key;
         qint64 bytes;
+        const std::vector<vb::Variant>* values;
     };
 
     qint64 total() const { return m_bytes + m_variableBytes + m_charged; }
@@ -132,7 +136,8 @@ private:
     void admitSlow(qint64 bytes);
     void trackText(const QString& text);
     void addText(const QString& text);
-    void addObject(const std::shared_ptr<const void>& object, qint64 bytes);
+    void addObject(const std::shared_ptr<const void>& object, qint64 bytes,
+                   const std::vector<vb::Variant>* values = nullptr);
     // Sweeps when due; raises 7 when the live values pass the bound.
     void settle();
     void refuse(qint64 bytes);

@@ -442,6 +442,17 @@ void TestLimits::memoryIsBounded_data()
         << QStringLiteral("Set r = New RegExp : r.Pattern = \"x\"\nReDim a(100)\n"
                           "For i = 0 To 100\n a(i) = r.Replace(Space(250000), \"y\")\nNext")
         << 4;
+    QTest::newRow("texts stored in fields through ByRef")
+        << QStringLiteral("Class C\n Public a, b\n Sub Init(i) : Fill a, i : Fill b, i : End Sub\n"
+                          "End Class\nSub Fill(t, i) : t = String(1000, \"x\") & i : End Sub\n"
+                          "ReDim keep(10000)\nFor i = 0 To 10000\n"
+                          " Set keep(i) = New C : keep(i).Init i\nNext")
+        << 5;
+    QTest::newRow("short texts in globals ExecuteGlobal makes")
+        << QStringLiteral("For k = 0 To 3000\n"
+                          " ExecuteGlobal \"g\" & k & \" = String(1000, \"\"x\"\") & \" & k\n"
+                          "Next")
+        << 1;
     QTest::newRow("one array too large, refused before it is made")
         << QStringLiteral("x = 1\nReDim a(250000)") << 2;
 }
