@@ -73,7 +73,8 @@ Outcome runScript(const QString& code)
     return o;
 }
 
-// The largest resident set of the children waited for so far, in MiB.
+// The largest resident set of the children waited for so far, in MiB: a row whose run
+// passes the peak fails, and so does each row after it.
 qint64 childrenPeakMiB()
 {
     rusage usage{};
