@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <optional>
@@ -645,6 +646,66 @@ private Q_SLOTS:
         QVERIFY2(
             err.contains(QStringLiteral("ERROR 5 vorrun: --timeout takes a number of seconds")),
             qPrintable(err));
+    }
+
+    // A report script that passes the bound on what the report's scripts hold together
+    // (its services' scriptMemoryLimit, here vorrun's --memory-limit) ends the run with
+    // "Out of memory" at its line. The process runs in an address space of its own size,
+    // so memory the bound did not count would fail an allocation, which must not abort it.
+    void scriptPastTheMemoryBound_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("globals ExecuteGlobal makes")
+            << QStringLiteral("Dim parts(9999)\r\nFor k = 0 To 100000\r\n For j = 0 To 9999\r\n"
+                              "  parts(j) = \"Dim v\" & k & \"_\" & j & \" : v\" & k & \"_\" & j & "
+                              "\" = String(1000, \"\"x\"\") & \" & k\r\n Next\r\n"
+                              " ExecuteGlobal Join(parts, \":\")\r\nNext")
+            << QStringList{QStringLiteral("1"), QStringLiteral("6")};
+        QTest::newRow("PropertyCache items")
+            << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\r\n"
+                              "For i = 1 To 100000000\r\n c.Add \"k\" & i, i\r\nNext")
+            << QStringList{QStringLiteral("3")};
+    }
+    void scriptPastTheMemoryBound()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, lines);
+        OneBody f;
+        f.report.PreScript = script;
+        f.body().VorObjs().AddNewField(10, 10, 60, 15, false)->setValue(QStringLiteral("Hello"));
+        const QString path = m_dir.filePath(QStringLiteral("memory-bound.vor"));
+        SaveReportFile(f.report, path);
+        QProcess p;
+        // The sanitizer reserves terabytes of address space for itself.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr bool underSanitizer = true;
+#elif defined(__has_feature)
+        constexpr bool underSanitizer = __has_feature(address_sanitizer);
+#else
+        constexpr bool underSanitizer = false;
+#endif
+        if (!underSanitizer)
+            p.setChildProcessModifier([] {
+                constexpr rlim_t bytes = rlim_t(2048) * 1024 * 1024;
+                const rlimit limit{bytes, bytes};
+                setrlimit(RLIMIT_AS, &limit);
+            });
+        p.start(vorrun(), {path, QStringLiteral("--memory-limit"), QStringLiteral("256")});
+        QVERIFY2(p.waitForFinished(600000), "vorrun did not finish within 10 minutes");
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QCOMPARE(p.exitCode(), 1);
+        // The line text of code ExecuteGlobal ran can be long: the message is shown cut.
+        const QString shown = err.left(600);
+        static const QRegularExpression error(
+            QStringLiteral(
+                "ERROR 7 Vorlane\\.PrintToPages->Report\\(R\\)\\.RunScript\\(PreScript\\): "
+                "\\r?\\nLine: (\\d+)\\r?\\n.*\\nOut of memory\\n$"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = error.match(err);
+        QVERIFY2(m.hasMatch(), qPrintable(shown));
+        QVERIFY2(lines.contains(m.captured(1)), qPrintable(shown));
     }
 
     // A timeout that lands while a Class_Terminate runs fails the run with error 18,

@@ -6,6 +6,7 @@
 #include "platform/vbscript/ScriptControl.h"
 #include "report/ReportFile.h"
 #include "report/ReportRuntime.h"
+#include "report/ReportServices.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
@@ -95,6 +96,7 @@ int main(int argc, char** argv)
     QString file, connection, pdf, save;
     bool haveConnection = false;
     int timeout = 0;
+    qint64 memoryLimit = 0;
     // The named new files of what is being written, removed when the run is stopped by
     // a signal or by --timeout; before the runner, which writes them.
     vb::TemporaryFiles temporaries;
@@ -136,6 +138,13 @@ int main(int argc, char** argv)
                 if (!ok || timeout <= 0)
                     throw vb::Error(5, QStringLiteral("vorrun"),
                                     QStringLiteral("--timeout takes a number of seconds"));
+            } else if (a == QLatin1String("--memory-limit")) {
+                bool ok = false;
+                const qint64 mebibytes = next().toLongLong(&ok);
+                if (!ok || mebibytes <= 0 || mebibytes > (qint64(1) << 40))
+                    throw vb::Error(5, QStringLiteral("vorrun"),
+                                    QStringLiteral("--memory-limit takes a number of MiB"));
+                memoryLimit = mebibytes * 1024 * 1024;
             } else if (file.isEmpty()) {
                 file = a;
             } else {
@@ -144,8 +153,14 @@ int main(int argc, char** argv)
         }
         if (file.isEmpty()) {
             err << "usage: vorrun REPORT [--connection TEXT] [--param name=value]... "
-                   "[--timeout SECONDS] [--pdf FILE | --save FILE]\n";
+                   "[--timeout SECONDS] [--memory-limit MIB] [--pdf FILE | --save FILE]\n";
             return 2;
+        }
+        if (memoryLimit > 0) {
+            // What the report's scripts may hold together, as a program sets it.
+            auto services = std::make_shared<ReportServices>(*engineReportServices());
+            services->scriptMemoryLimit = memoryLimit;
+            runner.report().setServices(services);
         }
         if (timeout > 0)
             watchdog = std::make_unique<Watchdog>(runner.report().runtime().scriptControl(),
