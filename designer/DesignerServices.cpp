@@ -19,6 +19,7 @@
 #include "platform/print/SystemPrinters.h"
 #include "platform/settings/Settings.h"
 #include "report/ReportServices.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/FontChooserDialog.h"
 #include "widgets/MessageBox.h"
 
@@ -144,8 +145,7 @@ QString saveReportFileName(QWidget* owner, const QString& initial)
 QString openReportFileName(QWidget* owner, const QString& initial)
 {
     QFileDialog dlg(owner, QStringLiteral("Open"), lastReportFolder(), ReportFilter);
-    dlg.setAcceptMode(QFileDialog::AcceptOpen);
-    dlg.setFileMode(QFileDialog::ExistingFile);
+    dialogkit::makeOpenDialog(&dlg);
     // "*.vor" is what the filter shows already; a name is selected.
     if (!initial.isEmpty() && !initial.contains(u'*'))
         dlg.selectFile(initial);

@@ -246,6 +246,12 @@ void VorGroupSection::keyPressEvent(QKeyEvent* event)
 
 void VorGroupSection::mousePressEvent(QMouseEvent* event)
 {
+    // Another button while the grip is held: the drag ends where it stands, and this
+    // press starts nothing.
+    if (fResizing) {
+        EndResize();
+        return;
+    }
     const double y = event->position().y() * twipsPerPixel();
     if (y < Height() - 30)
         return;
@@ -259,8 +265,14 @@ void VorGroupSection::mouseMoveEvent(QMouseEvent* event)
 {
     const double y = event->position().y() * twipsPerPixel();
     if (fResizing) {
-        ResizeBand(y, false);
-        return;
+        // With no button held the release went elsewhere (a window that opened, say):
+        // the drag ends where it last stood, and this move only moves the pointer.
+        if (event->buttons() == Qt::NoButton)
+            EndResize();
+        else
+            ResizeBand(y, false);
+        if (fResizing)
+            return;
     }
     if (y >= Height() - 30)
         setCursor(Qt::SizeVerCursor);
@@ -270,13 +282,26 @@ void VorGroupSection::mouseMoveEvent(QMouseEvent* event)
 
 void VorGroupSection::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!fResizing)
-        return;
-    ResizeBand(event->position().y() * twipsPerPixel(), true);
+    if (fResizing)
+        finishResize(event->position().y() * twipsPerPixel());
+}
+
+void VorGroupSection::EndResize()
+{
+    // The height applied last is already a snapped one, so the release there keeps it.
+    if (fResizing)
+        finishResize(m_heightTwips);
+}
+
+void VorGroupSection::finishResize(double Y)
+{
+    // Idle before the events go out: what answers them (a layout, the changed mark)
+    // finds the drag over.
+    fResizing = false;
+    ResizeBand(Y, true);
     if (m_section)
         m_section->Height = SectionHeight();
     unsetCursor();
-    fResizing = false;
     m_canvas->DrawAll();
 }
 

@@ -57,6 +57,10 @@ public:
     double SnapBandHeight(double h) const;
     // A drag of the height grip to Y (twips from the band's top).
     void ResizeBand(double Y, bool Final);
+    // Ends a drag of the height grip as its release at the last point would: the band
+    // keeps the height it shows, the section takes it and SectionSize(true) is raised.
+    // Nothing happens while no drag runs.
+    void EndResize();
 
     void setActive(bool active);
     float twipsPerPixel() const;
@@ -83,6 +87,7 @@ protected:
 
 private:
     void layoutChildren();
+    void finishResize(double Y);
     double canvasHeightTwips() const;
     void setCanvasHeightTwips(double twips);
     int pixels(double twips) const;

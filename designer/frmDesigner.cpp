@@ -409,9 +409,8 @@ bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, 
             return false;
         dialogkit::WaitCursor wait;
         takeReport(std::move(report));
-        VorGroup* g = m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr);
-        g->setBody(std::make_unique<VorSection>());
-        AddGroupBands(g);
+        // The report's one group, with its body.
+        AddGroupBands(m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr));
         m_sbHorz->show();
         m_sbVert->hide();
         SetReportDirty(false);
@@ -568,8 +567,12 @@ void frmDesigner::focusInEvent(QFocusEvent* event)
     if (m_keepingFocus)
         return;
     // The window's focus goes to a band: the active one, else band 0.
-    if (m_report && !m_active && m_bands[0] && m_bands[0]->isVisible())
-        m_bands[0]->setFocus();
+    if (!m_report)
+        return;
+    if (m_active && m_active->isVisible())
+        m_active->setFocus(event->reason());
+    else if (m_bands[0] && m_bands[0]->isVisible())
+        m_bands[0]->setFocus(event->reason());
 }
 
 void frmDesigner::UpdateReportUI()
@@ -663,9 +666,7 @@ void frmDesigner::AddSectionBand(VorSection* section)
         connect(b, &VorGroupSection::FocusLost, this, [] { SectionCanvas::resetToolCursor(); });
         connect(b, &VorGroupSection::SelChanged, this, [this] {
             RemoveGuides();
-            UpdateSelectionUI();
-            if (m_active)
-                ShowObjectInfo(m_active->SelectedObject().get());
+            ShowSelection();
         });
         connect(b, &VorGroupSection::ShowMenu, this, [this, b] { bandMenu(b); });
         connect(b, &VorGroupSection::DblClick, this, [this, b] { bandDoubleClick(b); });
@@ -882,8 +883,7 @@ void frmDesigner::bandFocus(VorGroupSection* b)
     if (b == m_active || !b->VorSect())
         return;
     m_active = b;
-    UpdateSelectionUI();
-    ShowObjectInfo(b->SelectedObject().get());
+    ShowSelection();
 }
 
 QString frmDesigner::ObjectInfo(const IVorObject* obj)
@@ -910,6 +910,13 @@ QString frmDesigner::ObjectInfo(const IVorObject* obj)
 void frmDesigner::ShowObjectInfo(const IVorObject* obj)
 {
     setPanel(2, ObjectInfo(obj));
+}
+
+void frmDesigner::ShowSelection()
+{
+    UpdateSelectionUI();
+    if (m_report && m_active)
+        ShowObjectInfo(m_active->SelectedObject().get());
 }
 
 void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
@@ -943,6 +950,11 @@ void frmDesigner::EndGesture()
 {
     if (!m_report || !m_editor)
         return;
+    // A band's height grip: the band keeps the height it shows, the section takes it
+    // and the report is marked changed.
+    for (VorGroupSection* b : m_bands)
+        if (b)
+            b->EndResize();
     if (VorObjects* objs = m_editor->gestureSection()) {
         for (VorGroupSection* b : m_bands)
             if (b && b->Canvas()->VorObjs() == objs) {
@@ -1129,7 +1141,7 @@ void frmDesigner::UndoRedo(bool undo)
         m_editor->redo();
     if (!alive)
         return;
-    UpdateSelectionUI();
+    ShowSelection();
     SetReportDirty(true);
 }
 
@@ -1191,10 +1203,9 @@ void frmDesigner::InsertGroup()
                              .trimmed();
     if (!ValidateName(name).isEmpty())
         return;
-    VorGroup* g = m_report->InsertNewGroup(name, activeGroup());
-    g->setHeader(std::make_unique<VorSection>());
-    g->setFooter(std::make_unique<VorSection>());
-    AddGroupBands(g);
+    // A header and a footer around the active group, or the body of a report that had
+    // no group.
+    AddGroupBands(m_report->InsertNewGroup(name, activeGroup()));
     RefreshCaption();
     Resized();
 }
@@ -1378,7 +1389,7 @@ void frmDesigner::runCommand(DesignerCommand command)
     case C::InsertQueryFields:
         if (m_active && m_report && m_services.dialogs.insertQueryFields) {
             m_services.dialogs.insertQueryFields(owner(), *m_report, *m_active);
-            UpdateSelectionUI();
+            ShowSelection();
         }
         break;
     case C::Cut:

@@ -122,7 +122,8 @@ public:
 
     // A dialog, a message box, a menu or another window is about to take the mouse and
     // keys: the gesture of a held button ends as its release at the last point would
-    // (one undo step for a move), and the guide line that follows the pointer goes.
+    // (one undo step for a move; a band's height grip keeps the height it shows and
+    // marks the report changed), and the guide line that follows the pointer goes.
     // Called wherever such a window opens, and when the focus leaves for one.
     void EndGesture();
 
@@ -167,6 +168,10 @@ private:
     void RemoveSectionBand(int index);
     void ClearBands();
     void ShowObjectInfo(const IVorObject* obj);
+    // The selection's state (UpdateSelectionUI, which empties panel 2), then in panel 2
+    // the place of the active band's selected object: after the selection changed, and
+    // after an undo, a redo or inserted fields moved, added or took back objects.
+    void ShowSelection();
     void Resized();
     void RefreshCaption();
     void AddRecentFile(const QString& path);

@@ -154,9 +154,21 @@ void frmVorlane::listWindows(QMenu* windows)
         a->setProperty("window", i);
         a->setCheckable(true);
         a->setChecked(sub == m_mdi->activeSubWindow());
-        connect(a, &QAction::triggered, this,
-                [area = m_mdi, sub] { area->setActiveSubWindow(sub); });
+        connect(a, &QAction::triggered, this, [this, sub] { showChosenWindow(sub); });
     }
+}
+
+void frmVorlane::showChosenWindow(QMdiSubWindow* sub)
+{
+    // Activating a minimised window leaves it an icon, and one already active is not
+    // activated again: it is restored first.
+    if (sub->isMinimized())
+        sub->showNormal();
+    m_mdi->setActiveSubWindow(sub);
+    // The workspace gives the keys back to whatever last had them in the window, which
+    // may be nothing yet: the designer window hands them to its band.
+    if (QWidget* child = sub->widget())
+        child->setFocus(Qt::OtherFocusReason);
 }
 
 void frmVorlane::showMenusOf(frmDesigner* child)

@@ -54,6 +54,9 @@ public:
     void tile(bool horizontally);
     void cascade();
     void arrangeIcons();
+    // Shows a designer window chosen from the Windows menu: restored when it was
+    // minimised, the active one, and with the keys.
+    void showChosenWindow(QMdiSubWindow* sub);
 
     // The designer windows the main window owns, in the order they were opened.
     QList<frmDesigner*> children() const;

@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -638,7 +637,7 @@ void QueryBuilder::Compose()
     QString text = m_select;
     if (!m_orderBy.isEmpty())
         text += QStringLiteral("\r\nORDER BY ") + m_orderBy;
-    txtQuery->setPlainText(text);
+    txtQuery->setText(text);
     const int n = chkSelectAll->isChecked() || m_fields.isEmpty() ? lvwFields->topLevelItemCount()
                                                                   : m_fieldCount;
     cmdOK->setEnabled(m_maxFields < 1 || (m_minFields <= n && n <= m_maxFields));
@@ -652,7 +651,7 @@ void QueryBuilder::cmdOK_Click()
         openConnection(conn);
         ado::Recordset rs;
         rs.setCursorLocation(adUseClient);
-        rs.open(txtQuery->toPlainText(), conn, adOpenForwardOnly, adLockReadOnly);
+        rs.open(txtQuery->text(), conn, adOpenForwardOnly, adLockReadOnly);
         rs.close();
         conn.close();
     } catch (const vb::Error& e) {

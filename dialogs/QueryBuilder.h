@@ -3,13 +3,13 @@
 #include "dialogs/DialogHelpers.h"
 #include "platform/vb/Error.h"
 #include "report/SqlText.h"
+#include "widgets/DialogKit.h"
 
 #include <QWidget>
 #include <memory>
 
 class QCheckBox;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -61,7 +61,7 @@ public:
     QCheckBox* chkSelectAll = nullptr;
     QLineEdit* txtWhere = nullptr;
     QTreeWidget* lvwOrderBy = nullptr;
-    QPlainTextEdit* txtQuery = nullptr;
+    dialogkit::TextBox* txtQuery = nullptr;
     QPushButton* cmdOK = nullptr;
     QPushButton* cmdClose = nullptr;
 

@@ -9,6 +9,7 @@
 #include "platform/vb/Text.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/FileDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -486,7 +487,7 @@ void frmConnection::cmdBrowse_Click()
     QFileDialog dialog(this, QStringLiteral("Select An Access File"));
     dialog.setNameFilter(QStringLiteral("Access Database File (*.mdb)"));
     dialog.setDefaultSuffix(QStringLiteral("mdb"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialogkit::makeOpenDialog(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString file = dialog.selectedFiles().constFirst();

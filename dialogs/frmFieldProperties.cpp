@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -62,18 +61,6 @@ vb::Object* addinObject(const Vorbook::AddinList& addins, int position)
 {
     const vb::Variant object = addins.item(position)->Item(QStringLiteral("OBJECT"))->Value();
     return object.isObject() ? object.object().get() : nullptr;
-}
-
-// Values keep their lines apart with CR LF, as the report file and the scripts see
-// them; the value box shows them as plain line breaks.
-QString fromStoredLines(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-QString toStoredLines(QString text)
-{
-    return text.replace(u'\n', QStringLiteral("\r\n"));
 }
 
 } // namespace
@@ -269,7 +256,7 @@ void frmFieldProperties::fill(IVorObject& primary)
     txtHeight->setText(QString::number(o.Height()));
     tick(chkVisible, o.Visible);
     choose(cbFieldType, field.FieldType);
-    txtValue->setPlainText(fromStoredLines(field.Value()));
+    txtValue->setText(field.Value());
     choose(cbCrosstabRole, field.CrossTabRole);
     txtCrossValues->setText(field.CrossTabValues);
     txtExcelCol->setText(QString::number(field.ExcelCol));
@@ -399,7 +386,7 @@ void frmFieldProperties::cmdAddin_Click(size_t index)
 
 void frmFieldProperties::setBuiltValue(const QString& value, int fieldType)
 {
-    txtValue->setPlainText(value);
+    txtValue->setText(value);
     cbFieldType->setCurrentIndex(fieldType);
     mark(txtValue);
     mark(cbFieldType);
@@ -420,7 +407,7 @@ void frmFieldProperties::cmdQueryBuilder_Click()
     if (!m_services.queryBuilder)
         return;
     // A field's value is a query of exactly one column.
-    const QString built = m_services.queryBuilder(this, *m_report, txtValue->toPlainText(), 1, 1);
+    const QString built = m_services.queryBuilder(this, *m_report, txtValue->text(), 1, 1);
     if (!built.isEmpty())
         setBuiltValue(built, 1);
 }
@@ -431,7 +418,7 @@ void frmFieldProperties::cmdValueBuilder_Click()
         return;
     VorGroup* group =
         m_objects && m_objects->ParentSection ? m_objects->ParentSection->ParentGroup : nullptr;
-    const QString built = m_services.valueBuilder(this, *m_report, group, txtValue->toPlainText());
+    const QString built = m_services.valueBuilder(this, *m_report, group, txtValue->text());
     if (!built.isEmpty())
         setBuiltValue(built, 2);
 }
@@ -487,7 +474,7 @@ void frmFieldProperties::write(IVorObject& obj)
     if (isMarked(cbFieldType))
         field.FieldType = cbFieldType->currentIndex();
     if (isMarked(txtValue))
-        field.setValue(toStoredLines(txtValue->toPlainText()));
+        field.setValue(txtValue->text());
     if (isMarked(cbHorzAlign))
         field.HorzAlign = cbHorzAlign->currentIndex();
     if (isMarked(cbVertAlign))

@@ -2,6 +2,7 @@
 
 #include "dialogs/ObjectDialog.h"
 #include "report/KelFont.h"
+#include "widgets/DialogKit.h"
 
 #include <memory>
 #include <vector>
@@ -23,7 +24,7 @@ public:
     QLineEdit* txtHeight = nullptr;
     QCheckBox* chkVisible = nullptr;
     QComboBox* cbFieldType = nullptr;
-    QPlainTextEdit* txtValue = nullptr;
+    dialogkit::TextBox* txtValue = nullptr;
     QPushButton* cmdValueBuilder = nullptr;
     QPushButton* cmdQueryBuilder = nullptr;
     // Hidden: filled, never shown, never written.

@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -36,9 +35,9 @@ namespace {
 constexpr int SqlRole = Qt::UserRole;
 constexpr int NameRole = Qt::UserRole + 1;
 
-QPlainTextEdit* codeBox(QWidget* parent, const char* name)
+TextBox* codeBox(QWidget* parent, const char* name)
 {
-    QPlainTextEdit* box = textBox(parent, name);
+    TextBox* box = textBox(parent, name);
     box->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return box;
@@ -151,8 +150,12 @@ QWidget* frmGroupProperties::makeDataPage()
     grid->setRowStretch(0, 3);
     grid->setRowStretch(2, 2);
 
-    connect(lvwQueries, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* row) { openRow(row); });
+    // The editor holds the current row however it became current: a click, the arrow
+    // keys, Home and End, a typed letter, or the dialog itself.
+    connect(lvwQueries, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* row) {
+        if (row)
+            openRow(row);
+    });
     // The end of in-place renaming: the row's text differs from its name.
     connect(lvwQueries, &QListWidget::itemChanged, this, [this](QListWidgetItem* row) {
         if (!m_quiet && row->text() != row->data(NameRole).toString())
@@ -170,7 +173,7 @@ void frmGroupProperties::Init(Vorbook* report, VorGroup* group)
     m_group = group;
     setWindowTitle(QStringLiteral("VorGroup (") + group->Name() + QStringLiteral(") Properties"));
     txtName->setText(group->Name());
-    txtGroupByFields->setPlainText(group->GroupByFields());
+    txtGroupByFields->setText(group->GroupByFields());
     m_dataSourceType = group->DataSourceType;
     for (int i = 0; i < 4; ++i)
         optDataSrcType[i]->setChecked(i == group->DataSourceType);
@@ -191,12 +194,10 @@ void frmGroupProperties::Init(Vorbook* report, VorGroup* group)
         m_queryNames->AddItem(q->sName);
         addRow(q->sName, q->sQuery);
     }
-    if (lvwQueries->count() > 0) {
-        lvwQueries->setCurrentRow(0);
-        openRow(lvwQueries->item(0));
-    } else {
+    if (lvwQueries->count() > 0)
+        selectRow(lvwQueries->item(0));
+    else
         clearQuerySelection();
-    }
     tabFrames->setCurrentIndex(0);
 }
 
@@ -207,9 +208,9 @@ void frmGroupProperties::saveCurrentQuery()
     QListWidgetItem* row = lvwQueries->item(m_editedRow - 1);
     if (!row)
         return;
-    txtQueryString->setPlainText(vb::trimBlanks(txtQueryString->toPlainText()));
+    txtQueryString->setText(vb::trimBlanks(txtQueryString->text()));
     const QSignalBlocker quiet(lvwQueries);
-    row->setData(SqlRole, txtQueryString->toPlainText());
+    row->setData(SqlRole, txtQueryString->text());
 }
 
 QListWidgetItem* frmGroupProperties::addRow(const QString& name, const QString& sql)
@@ -234,10 +235,19 @@ void frmGroupProperties::openRow(QListWidgetItem* row)
 {
     saveCurrentQuery();
     m_editedRow = lvwQueries->row(row) + 1;
-    txtQueryString->setPlainText(row->data(SqlRole).toString());
+    txtQueryString->setText(row->data(SqlRole).toString());
     txtQueryString->setEnabled(true);
     cmdDelQuery->setEnabled(true);
     cmdQueryBuilder->setEnabled(true);
+}
+
+void frmGroupProperties::selectRow(QListWidgetItem* row)
+{
+    lvwQueries->setCurrentItem(row);
+    row->setSelected(true);
+    // Already current, the row may not be the one the editor holds.
+    if (m_editedRow != lvwQueries->row(row) + 1)
+        openRow(row);
 }
 
 void frmGroupProperties::clearQuerySelection()
@@ -247,7 +257,7 @@ void frmGroupProperties::clearQuerySelection()
     cmdDelQuery->setEnabled(false);
     cmdQueryBuilder->setEnabled(false);
     txtQueryString->setEnabled(false);
-    txtQueryString->clear();
+    txtQueryString->setText(QString());
     m_editedRow = 0;
 }
 
@@ -255,8 +265,7 @@ void frmGroupProperties::cmdAddQuery_Click()
 {
     const QString name = m_queryNames->AddItem(QStringLiteral("NewQuery"), true)->Name();
     QListWidgetItem* row = addRow(name, QString());
-    openRow(row);
-    lvwQueries->setCurrentItem(row);
+    selectRow(row);
     lvwQueries->setFocus();
     lvwQueries->editItem(row);
 }
@@ -284,9 +293,13 @@ void frmGroupProperties::cmdDelQuery_Click()
                              QStringLiteral("Query '") + row->text() +
                                  QStringLiteral("' will be deleted, continue ?"),
                              36, windowTitle()) == 6) {
-        // The editor no longer belongs to any row.
+        // The editor no longer belongs to any row; the row that becomes current as
+        // this one goes is not opened.
         m_editedRow = 0;
-        delete row;
+        {
+            const QSignalBlocker quiet(lvwQueries);
+            delete row;
+        }
         clearQuerySelection();
     }
     lvwQueries->setFocus();
@@ -305,10 +318,9 @@ void frmGroupProperties::cmdQueryBuilder_Click()
     }
     if (!m_services.queryBuilder)
         return;
-    const QString query =
-        m_services.queryBuilder(this, *m_report, txtQueryString->toPlainText(), 0, 0);
+    const QString query = m_services.queryBuilder(this, *m_report, txtQueryString->text(), 0, 0);
     if (!query.isEmpty()) {
-        txtQueryString->setPlainText(query);
+        txtQueryString->setText(query);
         optDataSrcType[1]->setChecked(true);
     }
 }
@@ -341,15 +353,14 @@ void frmGroupProperties::cmdUpdate_Click()
                 tabFrames->setCurrentIndex(0);
                 dialogMessage(m_services, this, QStringLiteral("Query string cannot be empty !"),
                               48, windowTitle());
-                lvwQueries->setCurrentItem(row);
-                openRow(row);
+                selectRow(row);
                 txtQueryString->setFocus();
                 return;
             }
         }
     }
-    txtGroupByFields->setPlainText(vb::trimBlanks(txtGroupByFields->toPlainText()));
-    if (optDataSrcType[2]->isChecked() && txtGroupByFields->toPlainText().isEmpty()) {
+    txtGroupByFields->setText(vb::trimBlanks(txtGroupByFields->text()));
+    if (optDataSrcType[2]->isChecked() && txtGroupByFields->text().isEmpty()) {
         tabFrames->setCurrentIndex(0);
         refuse(QStringLiteral("GroupByFields cannot be empty when ParentRS selected !"),
                txtGroupByFields);
@@ -378,7 +389,7 @@ void frmGroupProperties::cmdUpdate_Click()
         queries.AddData(row->data(NameRole).toString(), row->data(SqlRole).toString());
     }
     m_group->setName(txtName->text());
-    m_group->setGroupByFields(txtGroupByFields->toPlainText());
+    m_group->setGroupByFields(txtGroupByFields->text());
     m_group->PreScript = vb::trimBlanks(txtPreScript->script());
     m_group->Script = vb::trimBlanks(txtScript->script());
     if (cbCrossTabType->currentIndex() >= 0)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/DialogServices.h"
+#include "widgets/DialogKit.h"
 
 #include <QDialog>
 #include <memory>
@@ -9,7 +10,6 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -41,9 +41,9 @@ public:
     QPushButton* cmdAddQuery = nullptr;
     QPushButton* cmdDelQuery = nullptr;
     QPushButton* cmdQueryBuilder = nullptr;
-    QPlainTextEdit* txtQueryString = nullptr;
+    dialogkit::TextBox* txtQueryString = nullptr;
     QRadioButton* optDataSrcType[4] = {};
-    QPlainTextEdit* txtGroupByFields = nullptr;
+    dialogkit::TextBox* txtGroupByFields = nullptr;
     QWidget* fraCrossTab = nullptr;
     QComboBox* cbCrossTabType = nullptr;
     QLineEdit* txtCTRowsField = nullptr;
@@ -63,6 +63,8 @@ private:
     QListWidgetItem* addRow(const QString& name, const QString& sql);
     void setRowName(QListWidgetItem* row, const QString& name);
     void openRow(QListWidgetItem* row);
+    // Makes `row` the current and selected row, with the editor holding it.
+    void selectRow(QListWidgetItem* row);
     void clearQuerySelection();
     void saveCurrentQuery();
     void cmdAddQuery_Click();

@@ -5,12 +5,12 @@
 #include "platform/vb/Error.h"
 #include "report/KelFont.h"
 #include "widgets/DialogKit.h"
+#include "widgets/FileDialogs.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -98,11 +98,12 @@ frmRTFProperties::frmRTFProperties(QWidget* parent, DialogServices services)
          {"8", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "32"})
         sizes->addAction(QString::fromLatin1(size));
 
-    RTF = new QTextEdit(this);
-    RTF->setObjectName(QStringLiteral("RTF"));
+    RTF = richTextBox(this, "RTF");
     RTF->setDocument(m_box->document());
     RTF->setAcceptRichText(true);
     RTF->setFixedHeight(180);
+    // Tab types a tab into the text; Ctrl+Tab and Ctrl+Shift+Tab leave the box.
+    dialogkit::ctrlTabLeaves(RTF);
     connect(RTF, &QTextEdit::textChanged, this, [this] { markBox(); });
     connect(RTF, &QTextEdit::cursorPositionChanged, this, [this] { selectionChanged(); });
     connect(RTF, &QTextEdit::selectionChanged, this, [this] { selectionChanged(); });
@@ -239,8 +240,8 @@ void frmRTFProperties::buttonClick(const QString& key)
         const QString path =
             m_services.openRtfFile
                 ? m_services.openRtfFile(this)
-                : QFileDialog::getOpenFileName(this, QString(), QStringLiteral("*.rtf"),
-                                               QStringLiteral("Rich Text Format (*.rtf)"));
+                : dialogkit::openFileName(this, QString(), QStringLiteral("*.rtf"),
+                                          QStringLiteral("Rich Text Format (*.rtf)"));
         if (path.isEmpty())
             return;
         try {

@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -104,7 +103,12 @@ frmReportParameters::frmReportParameters(QWidget* parent, ParameterDialogService
         if (m_services.showHelp)
             m_services.showHelp(HelpTopic);
     });
-    connect(lvwParams, &QTreeWidget::itemClicked, this, [this] { cmdDelete->setEnabled(true); });
+    // A row selected by the keys counts as clicked, as one selected by the pointer.
+    connect(lvwParams, &QTreeWidget::itemSelectionChanged, this, [this] {
+        const QTreeWidgetItem* row = lvwParams->currentItem();
+        if (row && row->isSelected())
+            cmdDelete->setEnabled(true);
+    });
     connect(lvwParams, &QTreeWidget::itemDoubleClicked, this, [this] { cmdEdit_Click(); });
 }
 
@@ -343,9 +347,9 @@ void frmReportParameter::Init(Vorbook& report, std::shared_ptr<ReportParameterDe
     const QString values = m_def->Values();
     if (values.startsWith(u'@')) {
         optQuery->setChecked(true);
-        txtParameterValues->setPlainText(values.mid(1));
+        txtParameterValues->setText(values.mid(1));
     } else {
-        txtParameterValues->setPlainText(values);
+        txtParameterValues->setText(values);
     }
     chkRequired->setChecked(m_def->Required);
     chkVisible->setChecked(m_def->Visible);
@@ -431,9 +435,9 @@ void frmReportParameter::lblQuery_Click()
 {
     optQuery->setChecked(true);
     const QString sql =
-        m_services.buildQuery(*m_report, this, windowTitle(), txtParameterValues->toPlainText());
+        m_services.buildQuery(*m_report, this, windowTitle(), txtParameterValues->text());
     if (!sql.isEmpty())
-        txtParameterValues->setPlainText(sql);
+        txtParameterValues->setText(sql);
 }
 
 void frmReportParameter::cmdUpdate_Click()
@@ -473,10 +477,10 @@ void frmReportParameter::cmdUpdate_Click()
     m_def->Caption = txtCaption->text();
     m_def->setDataType(cbDataType->currentText().left(1));
     m_def->setValue(txtParameterValue->text());
-    QString values = vb::trimBlanks(txtParameterValues->toPlainText());
+    QString values = vb::trimBlanks(txtParameterValues->text());
     while (values.startsWith(u'@'))
         values = vb::trimBlanks(values.mid(1));
-    txtParameterValues->setPlainText(values);
+    txtParameterValues->setText(values);
     m_def->setValues(optQuery->isChecked() ? u'@' + values : values);
     m_def->Required = chkRequired->isChecked();
     m_def->Visible = chkVisible->isChecked();
@@ -493,7 +497,7 @@ void frmReportParameter::cmdUpdate_Click()
     txtParameterName->clear();
     txtCaption->clear();
     txtParameterValue->clear();
-    txtParameterValues->clear();
+    txtParameterValues->setText(QString());
     optList->setChecked(true);
     chkRequired->setChecked(false);
     chkVisible->setChecked(true);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/DialogHelpers.h"
+#include "widgets/DialogKit.h"
 
 #include <QDialog>
 #include <functional>
@@ -12,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
@@ -100,7 +100,7 @@ public:
     QLineEdit* txtParameterValue = nullptr;
     QCheckBox* chkRequired = nullptr;
     QCheckBox* chkVisible = nullptr;
-    QPlainTextEdit* txtParameterValues = nullptr;
+    dialogkit::TextBox* txtParameterValues = nullptr;
     QRadioButton* optList = nullptr;
     QRadioButton* optQuery = nullptr;
     QLabel* lblQuery = nullptr;

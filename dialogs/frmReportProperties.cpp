@@ -22,7 +22,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -357,7 +356,7 @@ void frmReportProperties::Init(Vorbook* report)
         txtPreScript->setScript(report->PreScript);
         txtScript->setScript(report->Script);
         txtPagePostScript->setScript(report->PagePostScript);
-        txtCharMap->setPlainText(vb::trimBlanks(report->CharacterMap));
+        txtCharMap->setText(vb::trimBlanks(report->CharacterMap));
         setCheckValue(chkCollate, report->CollateCopies);
         // The spin box shows 1 to 10; a count beyond that shows as the nearest.
         copies = std::clamp<int>(report->NumberOfCopies, 1, 10);
@@ -494,7 +493,7 @@ void frmReportProperties::SetProperties()
     r->PreScript = txtPreScript->script();
     r->Script = txtScript->script();
     r->PagePostScript = txtPagePostScript->script();
-    r->CharacterMap = vb::trimBlanks(txtCharMap->toPlainText());
+    r->CharacterMap = vb::trimBlanks(txtCharMap->text());
     r->NumberOfCopies = qint16(spnCopies->Value());
     r->CollateCopies = r->NumberOfCopies != 1 ? checkValue(chkCollate) : 0;
 }

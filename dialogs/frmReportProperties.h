@@ -2,6 +2,7 @@
 
 #include "dialogs/DialogServices.h"
 #include "report/ConnectionPassword.h"
+#include "widgets/DialogKit.h"
 
 #include <QDialog>
 
@@ -10,7 +11,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class ScriptEditor;
@@ -59,7 +59,7 @@ public:
     ScriptEditor* txtScript = nullptr;
     ScriptEditor* txtPagePostScript = nullptr;
     QWidget* fraCharMap = nullptr;
-    QPlainTextEdit* txtCharMap = nullptr;
+    dialogkit::TextBox* txtCharMap = nullptr;
     QPushButton* cmdHelp = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdUpdate = nullptr;

@@ -5,9 +5,9 @@
 #include "platform/sourcesafe/SourceSafe.h"
 #include "platform/vb/Error.h"
 #include "widgets/DialogKit.h"
+#include "widgets/FileDialogs.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -181,9 +181,9 @@ void frmSS::cmdBrowseIni_Click()
     const dialogkit::WaitCursor busy;
     const QString chosen =
         chooseIniFile ? chooseIniFile(this)
-                      : QFileDialog::getOpenFileName(this, QStringLiteral("Open VSS Database"),
-                                                     QStringLiteral("srcsafe.ini"),
-                                                     QStringLiteral("VSS ini file (srcsafe.ini)"));
+                      : dialogkit::openFileName(this, QStringLiteral("Open VSS Database"),
+                                                QStringLiteral("srcsafe.ini"),
+                                                QStringLiteral("VSS ini file (srcsafe.ini)"));
     if (!chosen.isEmpty())
         txtIniFile->setEditText(chosen);
 }

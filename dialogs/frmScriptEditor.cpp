@@ -10,6 +10,7 @@
 #include "platform/vb/Text.h"
 #include "platform/xml/XmlChars.h"
 #include "widgets/DialogKit.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
 #include "widgets/ScriptEditor.h"
 
@@ -103,7 +104,7 @@ frmScriptEditor::frmScriptEditor(QWidget* parent) : QDialog(parent), m_ask(messa
     m_fileAsk = [this](bool saving, const QString& title, const QString& name) {
         const QString filter = tr("Text File (*.txt)");
         return saving ? QFileDialog::getSaveFileName(this, title, name, filter)
-                      : QFileDialog::getOpenFileName(this, title, name, filter);
+                      : dialogkit::openFileName(this, title, name, filter);
     };
     m_fontAsk = [this](const QFont& initial) -> std::optional<QFont> {
         bool ok = false;

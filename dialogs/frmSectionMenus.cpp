@@ -89,7 +89,11 @@ frmSectionMenus::frmSectionMenus(DialogServices services, QWidget* parent)
     connect(cmdDelete, &QPushButton::clicked, this, [this] { cmdDelete_Click(); });
     connect(cmdUp, &QPushButton::clicked, this, [this] { move(true); });
     connect(cmdDown, &QPushButton::clicked, this, [this] { move(false); });
-    connect(lvwMenus, &QTreeWidget::itemClicked, this, [this] { rowClicked(); });
+    // A row selected by the keys counts as clicked, as one selected by the pointer.
+    connect(lvwMenus, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (selectedRow())
+            rowClicked();
+    });
     connect(lvwMenus, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (selectedRow())
             cmdEdit_Click();

@@ -162,6 +162,7 @@ void frmValueBuilder::Init(Vorbook& report, VorGroup& group, const QString& valu
     }
     lvwGroups->setCurrentItem(lvwGroups->topLevelItem(0));
     groupClicked(lvwGroups->topLevelItem(0));
+    txtValue->setFocus();
 }
 
 void frmValueBuilder::AddVariableItem(const QString& name)
@@ -192,7 +193,8 @@ void frmValueBuilder::AddSectionFields(VorSection* section, const QString& word)
 
 void frmValueBuilder::groupClicked(QTreeWidgetItem* row)
 {
-    txtValue->setFocus();
+    // The focus stays where it is: the arrow keys walk the group list, and a click (below,
+    // in the constructor) moves the focus to the value box.
     lvwFieldsS->clear();
     lvwFieldsQ->clear();
     VorGroup* group = row && m_report ? m_report->Groups(row->text(0)) : nullptr;

@@ -166,17 +166,40 @@ QPainterPath path(Reader& in, bool bounded = false)
     return p;
 }
 
-// Text of characters every DejaVu face has: one it lacks would send Qt to fontconfig for a
-// fallback face, whose match Qt never frees. Ligatures, a combining accent, Turkish
-// letters and tabs are among them.
+// Text of characters every DejaVu face has (ligatures, a combining accent, Turkish letters
+// and tabs among them), and from the highest bytes others: presentation forms whose glyphs
+// are those of ligatures, and characters no face has, letters of scripts without a face
+// (which Qt lays out with no face at all) and characters drawn as .notdef. For such text Qt
+// asks fontconfig for fallback faces and loses some of what fontconfig gives it, which the
+// leak checker is told to let pass (__lsan_default_suppressions).
+const QStringList& rareCharacters()
+{
+    static const QStringList characters = [] {
+        QStringList out;
+        for (const char32_t c :
+             {U'\u0928',     U'\u092E',     U'\u0938', U'\u094D', U'\u0924',     U'\u0947',
+              U'\u0995',     U'\u0A95',     U'\u0A15', U'\u0B15', U'\u0B95',     U'\u0C15',
+              U'\u0C95',     U'\u0D15',     U'\u0D9A', U'\u1780', U'\U0001E900', U'\U0001F9FF',
+              U'\U000F0000', U'\U0010FFFD', U'\uFB01', U'\uFB02'})
+            out << QString::fromUcs4(&c, 1);
+        return out;
+    }();
+    return characters;
+}
+
 QString textOf(const QByteArray& bytes)
 {
     static const QString alphabet = QStringLiteral(
         "AaBbFfIiLlOoTtWwXx\u0131\u0130\u00C7\u00E7\u011E\u011F\u015E\u015F\u00DC\u00FC"
         "0123456789 .,;:-()/'\"\u0301\t");
     QString out;
-    for (const char b : bytes)
-        out += alphabet[quint8(b) % alphabet.size()];
+    for (const char b : bytes) {
+        const int byte = quint8(b);
+        if (byte >= 0xE0)
+            out += rareCharacters()[(byte - 0xE0) % rareCharacters().size()];
+        else
+            out += alphabet[byte % alphabet.size()];
+    }
     return out;
 }
 
@@ -387,6 +410,13 @@ void readProgram(const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+// What fontconfig allocates for Qt's fallback faces, which Qt does not free, is no finding
+// of this target: the writer's own fontconfig lookups free theirs through their owners.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

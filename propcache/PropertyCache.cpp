@@ -7,6 +7,8 @@
 #include "platform/vb/Text.h"
 #include "propcache/Logging.h"
 
+#include <utility>
+
 namespace {
 
 QString keyOf(const QString& name)
@@ -14,7 +16,37 @@ QString keyOf(const QString& name)
     return vb::foldCase(vb::ucase(name));
 }
 
+// The cache itself, as its budget counts it.
+constexpr qint64 CacheBytes = qint64(sizeof(PropertyCache)) + 16 + automation::AllocationOverhead;
+
 } // namespace
+
+qint64 PropertyCache::entryBytes(const QString& key)
+{
+    constexpr qint64 slots = 2 * (qint64(sizeof(ItemPtr)) + qint64(sizeof(QString)) + 48);
+    return slots + automation::textBytes(key.capacity());
+}
+
+void PropertyCache::setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget)
+{
+    if (m_charge.budget() || !budget)
+        return;
+    automation::MemoryCharge charge(budget);
+    qint64 bytes = CacheBytes;
+    for (const QString& key : std::as_const(m_itemKeys))
+        bytes += entryBytes(key);
+    charge.add(bytes);
+    for (const ItemPtr& item : m_items)
+        item->setMemoryBudget(budget);
+    m_charge = std::move(charge);
+}
+
+PropertyCache::ItemPtr PropertyCache::newItem() const
+{
+    auto item = std::make_shared<PropertyItem>();
+    item->setMemoryBudget(m_charge.budget());
+    return item;
+}
 
 PropertyCache::ItemPtr PropertyCache::Add(const QString& spName, const vb::Variant& spValue,
                                           const QString& spType, const QString& spCaption)
@@ -25,7 +57,9 @@ PropertyCache::ItemPtr PropertyCache::Add(const QString& spName, const vb::Varia
     if (it != m_keys.cend()) {
         item = m_items[std::size_t(*it)];
     } else {
-        item = std::make_shared<PropertyItem>();
+        // Charged before it is stored: an item that does not fit is not added.
+        item = newItem();
+        m_charge.add(entryBytes(key));
         item->setName(spName);
     }
     item->setCaption(spCaption);
@@ -63,7 +97,7 @@ PropertyCache::ItemPtr PropertyCache::Item(const vb::Variant& vpIndex) const
 {
     if (ItemPtr found = lookup(vpIndex))
         return found;
-    auto detached = std::make_shared<PropertyItem>();
+    ItemPtr detached = newItem();
     detached->setIndex(-1);
     return detached;
 }
@@ -75,6 +109,8 @@ bool PropertyCache::ItemExists(const vb::Variant& vpIndex) const
 
 void PropertyCache::Clear()
 {
+    if (m_charge.budget())
+        m_charge.remove(m_charge.bytes() - CacheBytes);
     m_items.clear();
     m_itemKeys.clear();
     m_keys.clear();
@@ -87,6 +123,7 @@ void PropertyCache::Remove(const vb::Variant& vpIndex)
         if (t == vb::VarType::Integer || t == vb::VarType::Long) {
             const qint32 pos = vb::toLong(vpIndex);
             if (pos >= 1 && pos <= Count()) {
+                m_charge.remove(entryBytes(m_itemKeys.at(pos - 1)));
                 m_items.erase(m_items.begin() + (pos - 1));
                 m_itemKeys.removeAt(pos - 1);
             }
@@ -94,6 +131,7 @@ void PropertyCache::Remove(const vb::Variant& vpIndex)
             const auto it = m_keys.constFind(keyOf(vb::toString(vpIndex)));
             if (it != m_keys.cend()) {
                 const int pos = *it;
+                m_charge.remove(entryBytes(m_itemKeys.at(pos)));
                 m_items.erase(m_items.begin() + pos);
                 m_itemKeys.removeAt(pos);
             }

@@ -12,6 +12,17 @@ PropertyItem::~PropertyItem()
     vb::releaseValues(value);
 }
 
+void PropertyItem::setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget)
+{
+    if (m_charge.budget() || !budget)
+        return;
+    automation::MemoryCharge charge(std::move(budget));
+    // The item and its shared pointer's count in one block, and its data type's text.
+    charge.add(qint64(sizeof(PropertyItem)) + 16 + automation::AllocationOverhead +
+               automation::textBytes(1));
+    m_charge = std::move(charge);
+}
+
 void PropertyItem::setDataType(const QString& type)
 {
     const QString t = vb::ucase(vb::trimBlanks(type)).left(1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
+#include "platform/automation/MemoryBudget.h"
 #include "platform/vb/Variant.h"
 
 #include <QString>
@@ -8,7 +9,7 @@
 // One named value of a PropertyCache: a name, a value, a caption and a one-letter
 // data type ("T", "N", "D" or "B"). Held by std::shared_ptr: the cache and any
 // caller may hold the same item.
-class PropertyItem : public automation::Dispatch<PropertyItem>
+class PropertyItem : public automation::Dispatch<PropertyItem>, public automation::BudgetedObject
 {
 public:
     static const automation::MemberTable& members();
@@ -37,10 +38,20 @@ public:
     // Set by the cache only.
     void setIndex(int index) { m_index = index; }
 
+    // An item a script created, or that a cache a script created made, charges what it
+    // holds to the script engine's bound; raises 7 when that does not fit. An item
+    // keeps the first budget it is given.
+    void setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget) override;
+    const std::shared_ptr<automation::MemoryBudget>& memoryBudget() const
+    {
+        return m_charge.budget();
+    }
+
 private:
     QString m_caption;
     QString m_name;
     vb::Variant m_value;
     QString m_dataType;
     int m_index = 0;
+    automation::MemoryCharge m_charge;
 };

@@ -49,8 +49,9 @@ struct ReportServices
     // own (CurrentPageNumber, TotalPageCount). Tests number pages with them.
     std::function<qint32(const Vorbook& report)> pageNumber;
     std::function<qint32(const Vorbook& report)> pageCount;
-    // The bytes the texts and arrays of the report's scripts may hold together; past it
-    // a script fails with "Out of memory" (7). 0: a quarter of the machine's memory.
+    // The bytes the report's scripts may hold together (their values, variables, compiled
+    // code and what the objects they create hold); past it a script fails with "Out of
+    // memory" (7). 0: a quarter of the machine's memory.
     qint64 scriptMemoryLimit = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
+#include "report/Logging.h"
 #include "report/VorDataSet.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -116,6 +117,19 @@ void VorGroup::setBody(std::unique_ptr<VorSection> s)
 void VorGroup::setFooter(std::unique_ptr<VorSection> s)
 {
     setSection(m_footer, std::move(s), 2);
+}
+
+void VorGroup::makeSections()
+{
+    if (m_subGroup) {
+        setBody(nullptr);
+        setHeader(std::make_unique<VorSection>());
+        setFooter(std::make_unique<VorSection>());
+    } else {
+        setHeader(nullptr);
+        setFooter(nullptr);
+        setBody(std::make_unique<VorSection>());
+    }
 }
 
 PropertyCache& VorGroup::GroupByValues()
@@ -282,35 +296,50 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 
     const xml::Node body = dNode.selectSingleNode(QStringLiteral("BODY"));
     const xml::Node nested = dNode.selectSingleNode(QStringLiteral("GROUP"));
-    // A group with neither a body nor a nested group is read as an innermost group
-    // with an empty body, so a damaged file cannot make the reader recurse forever.
-    if (body.isNull() && !nested.isNull()) {
+    const xml::Node header = dNode.selectSingleNode(QStringLiteral("HEADER"));
+    const xml::Node footer = dNode.selectSingleNode(QStringLiteral("FOOTER"));
+    // Without a body the group holds a header and a footer around a sub-group. When
+    // the file has no nested group, the header and footer it has are kept and a new
+    // group with an empty body ends the chain below them. A group with none of the
+    // four is an innermost group with an empty body (a damaged file cannot make the
+    // reader recurse forever).
+    if (body.isNull() && !(nested.isNull() && header.isNull() && footer.isNull())) {
         if (!fpRestoreState) {
             auto sub = std::make_unique<VorGroup>();
             sub->setParentReport(m_report);
             m_subGroup = std::move(sub);
-            setBody(nullptr);
-            setHeader(std::make_unique<VorSection>());
-            setFooter(std::make_unique<VorSection>());
+            makeSections();
         }
         if (m_header)
-            m_header->LoadNew(dNode.selectSingleNode(QStringLiteral("HEADER")), fpRestoreState);
+            m_header->LoadNew(header, fpRestoreState);
         if (m_footer)
-            m_footer->LoadNew(dNode.selectSingleNode(QStringLiteral("FOOTER")), fpRestoreState);
-        if (m_subGroup)
+            m_footer->LoadNew(footer, fpRestoreState);
+        if (m_subGroup && !nested.isNull())
             m_subGroup->LoadNew(nested, fpRestoreState);
+        else if (m_subGroup && !fpRestoreState)
+            endChainBelow();
     } else {
         if (!fpRestoreState) {
-            if (m_subGroup) {
-                std::unique_ptr<VorGroup> next = std::move(m_subGroup);
-                while (next)
-                    next = next->Destroy();
-            }
-            setHeader(nullptr);
-            setFooter(nullptr);
-            setBody(std::make_unique<VorSection>());
+            std::unique_ptr<VorGroup> next = std::move(m_subGroup);
+            while (next)
+                next = next->Destroy();
+            makeSections();
         }
         if (m_body)
             m_body->LoadNew(body, fpRestoreState);
     }
+}
+
+void VorGroup::endChainBelow()
+{
+    // Named as a new report names the group of its body, once in the report.
+    const QString base = QStringLiteral("MAIN");
+    QString name = base;
+    for (int n = 1; m_report && m_report->Groups(name); ++n)
+        name = base + QString::number(n);
+    m_subGroup->setName(name);
+    m_subGroup->makeSections();
+    qCDebug(lcModel).noquote() << "group" << m_name
+                               << "holds a header and a footer but no body or nested group:"
+                               << "group" << name << "with an empty body ends the chain";
 }

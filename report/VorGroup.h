@@ -66,6 +66,11 @@ public:
     void setHeader(std::unique_ptr<VorSection> s);
     void setBody(std::unique_ptr<VorSection> s);
     void setFooter(std::unique_ptr<VorSection> s);
+    // Gives the group new, empty sections for its place in the chain: a header and a
+    // footer around its sub-group, or, as the group that ends the chain, a body. Sections
+    // its place has no use for are destroyed. Every group the report makes gets its
+    // sections here, so a chain always ends in a body.
+    void makeSections();
 
     const QString& GroupByFields() const { return m_groupByFields; }
     void setGroupByFields(const QString& text);
@@ -103,6 +108,9 @@ public:
 
 private:
     void setSection(std::unique_ptr<VorSection>& slot, std::unique_ptr<VorSection> s, qint32 type);
+    // The reader's end of a chain whose last group holds a header and a footer but
+    // no nested group: the new sub-group gets a name of its own and a body.
+    void endChainBelow();
 
     QString m_name;
     Vorbook* m_report = nullptr;

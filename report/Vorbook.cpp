@@ -223,6 +223,7 @@ VorGroup* Vorbook::InsertNewGroup(const QString& GrpName, VorGroup* opActiveGrou
         group->SetSubGroup(parent->TakeSubGroup());
         parent->SetSubGroup(std::move(group));
     }
+    result->makeSections();
     setIsDirty(true);
     return result;
 }

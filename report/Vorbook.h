@@ -147,6 +147,9 @@ public:
     void InitNewReport();
     void InitDefaults();
     void ClearReport();
+    // Links a new group directly above opActiveGroup, or above the whole chain without
+    // one, and gives it its sections (VorGroup::makeSections): a header and a footer
+    // around the group below it, or a body when the report had no group.
     VorGroup* InsertNewGroup(const QString& GrpName, VorGroup* opActiveGroup);
     void DeleteGroup(VorGroup* opGrp);
     void RaiseCalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,

@@ -22,6 +22,8 @@ packages=(
   fonts-terminus-otb
   # A FUSE folder for the tests of saving where a file system has no unnamed files.
   bindfs
+  # libacl: a save that cannot keep a file's owner gives the owner an ACL entry instead.
+  libacl1-dev
   clang libclang-rt-14-dev llvm
   # The sanitizer tree's linker (CMakeLists.txt); build/ links with binutils' gold.
   lld

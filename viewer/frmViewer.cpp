@@ -3,6 +3,7 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Units.h"
 #include "widgets/DialogKit.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
 
 #include <QFileDialog>
@@ -74,8 +75,7 @@ void frmViewer::OpenFile(QString path)
     } else {
         QFileDialog dlg(this);
         dlg.setOption(QFileDialog::DontUseNativeDialog);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dialogkit::makeOpenDialog(&dlg);
         dlg.setNameFilters(
             {QStringLiteral("Report Files (*.vor)"), QStringLiteral("XML Files (*.xml)")});
         dlg.setDefaultSuffix(QStringLiteral("vor"));

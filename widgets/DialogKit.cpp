@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,8 +24,10 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QValidator>
 
 namespace dialogkit {
 
@@ -182,6 +184,46 @@ bool fitsOn(QEvent::Type type)
            type == QEvent::WindowTitleChange;
 }
 
+// Ctrl+Tab and Ctrl+Shift+Tab in a box that keeps Tab, taken before the box sees them:
+// the focus moves on as Tab and Shift+Tab move it from any other control. On a tab page
+// the page stays; the next control of the window's tab chain takes the focus.
+class CtrlTabLeaves : public QObject
+{
+    Q_OBJECT
+public:
+    explicit CtrlTabLeaves(QWidget* box) : QObject(box), m_box(box)
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        const bool forward = key->key() == Qt::Key_Tab && modifiers == Qt::ControlModifier;
+        const bool back = (key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Tab) &&
+                          modifiers == (Qt::ControlModifier | Qt::ShiftModifier);
+        if (!forward && !back)
+            return false;
+        // The box takes the key before any shortcut of its window can.
+        event->accept();
+        if (event->type() == QEvent::ShortcutOverride)
+            return true;
+        // Handed to the window as a plain Tab, the key walks the tab chain from the box
+        // the way Qt walks it, focus proxies and hidden pages included.
+        QKeyEvent tab(QEvent::KeyPress, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                      forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QCoreApplication::sendEvent(m_box->window(), &tab);
+        return true;
+    }
+
+private:
+    QWidget* m_box;
+};
+
 // Widens its window to the width its title needs, as it is shown and as the title
 // changes.
 class TitleFit : public QObject
@@ -275,13 +317,102 @@ void enterPresses(QWidget* box, QPushButton* button)
     new BoxEnter(box, button);
 }
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength)
+void ctrlTabLeaves(QWidget* box)
+{
+    new CtrlTabLeaves(box);
+}
+
+namespace {
+
+// The limit of a box of one line. Qt's own maximum length would cut text set by code
+// as well; this bounds only the box's edits. Qt asks it after every change of the text
+// (what was set, typed, pasted, dropped, undone) and takes the text it answers.
+class TypingLimit : public QValidator
+{
+    Q_OBJECT
+public:
+    TypingLimit(QLineEdit* box, int limit) : QValidator(box), m_box(box), m_limit(limit)
+    {
+        m_last = box->text();
+    }
+
+    int limit() const { return m_limit; }
+
+    State validate(QString& input, int& pos) const override
+    {
+        // Text set by code leaves the box unmodified (so does undoing every edit since).
+        if (!m_box->isModified()) {
+            m_last = input;
+            m_longer.clear();
+            if (input.size() > m_limit)
+                m_longer.append(input);
+            return Acceptable;
+        }
+        // Within the limit, or a longer text the box held before (undo, redo).
+        if (input.size() <= m_limit || m_longer.contains(input)) {
+            m_last = input;
+            return Acceptable;
+        }
+        // What the edit removed and inserted: the text between what it kept at either
+        // end. Inserted characters fill the room up to the limit, or up to the length
+        // the removal left when that is longer.
+        const QString& before = m_last;
+        const qsizetype most = qMin(before.size(), input.size());
+        qsizetype head = 0;
+        while (head < most && before.at(head) == input.at(head))
+            ++head;
+        qsizetype tail = 0;
+        while (tail < most - head &&
+               before.at(before.size() - 1 - tail) == input.at(input.size() - 1 - tail))
+            ++tail;
+        const qsizetype kept = head + tail;
+        const qsizetype room = qMax<qsizetype>(m_limit, kept) - kept;
+        if (input.size() - kept > room) {
+            // Nothing of the edit is left: the box undoes it, as Qt does a key past its
+            // own maximum, and keeps its undo history.
+            if (room == 0 && kept == before.size())
+                return Invalid;
+            input = input.left(head + room) + input.right(tail);
+            pos = int(head + room);
+        }
+        if (input.size() > m_limit)
+            m_longer.append(input);
+        m_last = input;
+        return Acceptable;
+    }
+
+private:
+    QLineEdit* m_box;
+    int m_limit;
+    // The text as last answered.
+    mutable QString m_last;
+    // The texts over the limit the box has held since code last set its text.
+    mutable QStringList m_longer;
+};
+
+} // namespace
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, int limit)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0)
-        e->setMaxLength(maxLength);
+    if (limit > 0)
+        setTypingLimit(e, limit);
     return e;
+}
+
+int typingLimit(const QLineEdit* box)
+{
+    const auto* limit = qobject_cast<const TypingLimit*>(box->validator());
+    return limit ? limit->limit() : 0;
+}
+
+void setTypingLimit(QLineEdit* box, int limit)
+{
+    const QValidator* old = box->validator();
+    box->setValidator(limit > 0 ? new TypingLimit(box, limit) : nullptr);
+    if (qobject_cast<const TypingLimit*>(old))
+        delete old;
 }
 
 QLineEdit* numberBox(QWidget* parent, const char* name, int digits)
@@ -418,11 +549,111 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent)
     return l;
 }
 
-QPlainTextEdit* textBox(QWidget* parent, const char* name)
+bool canPaste(const QMimeData* source, bool rich)
 {
-    auto* box = named(new QPlainTextEdit(parent), name);
-    box->setTabChangesFocus(true);
-    return box;
+    return source && (source->hasText() || (rich && source->hasHtml()));
+}
+
+std::unique_ptr<QMimeData> pastedData(const QMimeData* source, bool rich)
+{
+    if (!canPaste(source, rich))
+        return nullptr;
+    auto data = std::make_unique<QMimeData>();
+    if (rich && source->hasHtml())
+        data->setHtml(source->html());
+    if (source->hasText())
+        data->setText(source->text());
+    return data;
+}
+
+QString boxLines(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+QString lineEndOf(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\n')
+            return QStringLiteral("\n");
+        if (text.at(i) == u'\r')
+            return QStringView(text).mid(i, 2) == u"\r\n" ? QStringLiteral("\r\n")
+                                                          : QStringLiteral("\r");
+    }
+    return QStringLiteral("\r\n");
+}
+
+QString withLineEnd(QString lines, const QString& lineEnd)
+{
+    if (lineEnd != u"\n")
+        lines.replace(u'\n', lineEnd);
+    return lines;
+}
+
+TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setTabChangesFocus(true);
+}
+
+QString TextBox::shown() const
+{
+    // The raw characters keep what the plain text would change (a no-break space
+    // becomes a space there); only the line ends are made LF.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+QString TextBox::text() const
+{
+    const QString now = shown();
+    return now == m_shown ? m_given : withLineEnd(now, m_lineEnd);
+}
+
+void TextBox::setText(const QString& text)
+{
+    m_given = text;
+    m_lineEnd = lineEndOf(text);
+    setPlainText(boxLines(text));
+    m_shown = shown();
+}
+
+bool TextBox::canInsertFromMimeData(const QMimeData* source) const
+{
+    return !isReadOnly() && dialogkit::canPaste(source);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source)
+{
+    // Qt's own insertion misreads data without any format (the clipboard before
+    // anything was copied) and ends the program: it is handed only the checked copy.
+    if (const std::unique_ptr<QMimeData> data = pastedData(source))
+        QPlainTextEdit::insertFromMimeData(data.get());
+}
+
+TextBox* textBox(QWidget* parent, const char* name)
+{
+    return named(new TextBox(parent), name);
+}
+
+RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent) {}
+
+bool RichTextEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return !isReadOnly() && dialogkit::canPaste(source, acceptRichText());
+}
+
+void RichTextEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (const std::unique_ptr<QMimeData> data = pastedData(source, acceptRichText()))
+        QTextEdit::insertFromMimeData(data.get());
+}
+
+RichTextEdit* richTextBox(QWidget* parent, const char* name)
+{
+    return named(new RichTextEdit(parent), name);
 }
 
 QListWidget* listBox(QWidget* parent, const char* name)

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QFont>
+#include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+#include <QTextEdit>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 
 class KelFont;
 class QApplication;
@@ -18,8 +21,8 @@ class QLabel;
 class QLayout;
 class QLineEdit;
 class QListWidget;
+class QMimeData;
 class QObject;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
@@ -44,6 +47,11 @@ void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancel
 // Enter in `box` presses `button` (when it is shown and enabled) instead of the dialog's
 // default button: a box whose text is for that button, not for the dialog.
 void enterPresses(QWidget* box, QPushButton* button);
+// A box that keeps Tab for itself (a script box, a rich-text box): Ctrl+Tab and
+// Ctrl+Shift+Tab leave it for the next and the previous control of its window, as Tab
+// and Shift+Tab leave any other control. On a tab page the focus leaves the box, not
+// the page: the next control in the tab chain takes it.
+void ctrlTabLeaves(QWidget* box);
 // The width a window needs for the window manager to show its whole title: the title as
 // it reaches the window manager (Qt adds a dash and the program's name), in a bold face,
 // with the title bar's icon and buttons and the frame's borders beside it.
@@ -61,9 +69,17 @@ QObject* fitEveryTitle(QApplication& app);
 // A line of text asked for in Qt's input dialog, as wide as its title needs; empty when
 // cancelled.
 QString inputText(QWidget* owner, const QString& title, const QString& prompt);
-QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0);
-// A short box for a number of at most `digits` characters (0: any length), no wider
-// than 70 pixels.
+// A box of one line. A `limit` above 0 bounds what the user types, pastes or drops:
+// what would pass it is cut. Text that code puts into the box keeps every character,
+// however long: a stored value longer than the box is shown whole and given back whole
+// while the user leaves it alone. Of such a text the user may delete characters, or
+// replace them (undo, redo), but not add any while it stays over the limit.
+QLineEdit* lineEdit(QWidget* parent, const char* name, int limit = 0);
+// The limit lineEdit gave `box` (0: none), and a new one.
+int typingLimit(const QLineEdit* box);
+void setTypingLimit(QLineEdit* box, int limit);
+// A short box for a number of at most `digits` typed characters (0: any length), no
+// wider than 70 pixels.
 QLineEdit* numberBox(QWidget* parent, const char* name, int digits);
 QCheckBox* checkBox(const QString& text, QWidget* parent, const char* name);
 QLabel* label(const QString& text, QWidget* parent);
@@ -130,9 +146,66 @@ QToolButton* toolButton(const QString& text, QWidget* parent, const char* name);
 QRadioButton* optionButton(const QString& text, QWidget* parent, const char* name);
 // A caption whose access key moves the focus to `buddy`.
 QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent);
-// A box of several lines of plain text. Tab and Shift+Tab move the focus on, as in
-// every box of a dialog; the text holds no tab typed by the keyboard.
-QPlainTextEdit* textBox(QWidget* parent, const char* name);
+// What a paste or a drop may put into a box of text: plain text, and for a box of rich
+// text (`rich`) HTML too. An empty clipboard (nothing copied yet, or its owner gone) or
+// a picture holds neither and pastes nothing.
+bool canPaste(const QMimeData* source, bool rich = false);
+// A copy of what canPaste accepts of `source`, and nothing else of it; null when it
+// accepts nothing. The boxes hand Qt this copy, never the clipboard's own data.
+std::unique_ptr<QMimeData> pastedData(const QMimeData* source, bool rich = false);
+
+// Line ends of a box of several lines. The box holds each line end as one LF; what it
+// gives back takes the line end of the text it was given.
+// `text` with each CR LF, and each CR alone, as one LF.
+QString boxLines(QString text);
+// The line end `text` uses (its first CR LF, LF or CR); CR LF, the report file's, when
+// it has none.
+QString lineEndOf(const QString& text);
+// `lines` (line ends as LF) with each LF written as `lineEnd`.
+QString withLineEnd(QString lines, const QString& lineEnd);
+
+// A box of several lines of plain text (textBox). Tab and Shift+Tab move the focus on,
+// as in every box of a dialog; the text holds no tab typed by the keyboard. Paste and
+// drop insert only what canPaste accepts. text() gives back what setText was given,
+// every character and line end of it, while the user has not changed it; once changed,
+// each line ends as the given text's lines did (lineEndOf). A dialog reads and writes a
+// box's value through these two, not through the plain text.
+class TextBox : public QPlainTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+    QString text() const;
+    void setText(const QString& text);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // The document's characters, each line end one LF.
+    QString shown() const;
+
+    QString m_given;
+    QString m_lineEnd = QStringLiteral("\r\n");
+    // What the box showed of m_given.
+    QString m_shown;
+};
+TextBox* textBox(QWidget* parent, const char* name);
+
+// A box of rich text whose paste and drop insert only what canPaste accepts for rich
+// text (its plain text or HTML).
+class RichTextEdit : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit RichTextEdit(QWidget* parent = nullptr);
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
+RichTextEdit* richTextBox(QWidget* parent, const char* name);
 // A list of entries of one column.
 QListWidget* listBox(QWidget* parent, const char* name);
 // A list of rows of `columns` columns, without a header or tree lines.

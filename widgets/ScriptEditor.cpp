@@ -43,7 +43,7 @@ public:
     // Ctrl+Shift (or into a locked editor, or without text), move otherwise.
     Qt::DropAction dropEffect(const QMimeData* data, Qt::KeyboardModifiers keys) const
     {
-        if (!data || !data->hasText() || isReadOnly())
+        if (!dialogkit::canPaste(data) || isReadOnly())
             return Qt::IgnoreAction;
         const bool ctrl = keys & Qt::ControlModifier;
         const bool shift = keys & Qt::ShiftModifier;
@@ -106,12 +106,12 @@ protected:
 
     bool canInsertFromMimeData(const QMimeData* source) const override
     {
-        return source->hasText() && !isReadOnly();
+        return dialogkit::canPaste(source) && !isReadOnly();
     }
 
     void insertFromMimeData(const QMimeData* source) override
     {
-        if (source->hasText())
+        if (dialogkit::canPaste(source))
             m_editor->insertText(source->text());
     }
 
@@ -139,11 +139,9 @@ using scriptedit::ScriptTextBox;
 namespace {
 
 // Line ends as the text box keeps them: one LF each.
-QString editorText(QString text)
+QString editorText(const QString& text)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
+    return dialogkit::boxLines(text);
 }
 
 // The key's shift state as the key handler counts it: 1 Shift, 2 Ctrl, 4 Alt.
@@ -223,6 +221,8 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QWidget(parent), m_ask(messageBoxA
     font.setPointSizeF(9.75);
     font.setStyleHint(QFont::TypeWriter);
     m_txt->setFont(font);
+    // Tab and Shift+Tab shift lines here; Ctrl+Tab and Ctrl+Shift+Tab leave the editor.
+    dialogkit::ctrlTabLeaves(m_txt);
 
     m_list = new QListWidget(this);
     m_list->setFont(QFont(QStringLiteral("Arial"), 9));
@@ -257,9 +257,7 @@ QPlainTextEdit* ScriptEditor::textBox() const
 
 QString ScriptEditor::script() const
 {
-    QString text = m_txt->toPlainText();
-    text.replace(u'\n', QStringLiteral("\r\n"));
-    return text;
+    return dialogkit::withLineEnd(m_txt->toPlainText(), QStringLiteral("\r\n"));
 }
 
 void ScriptEditor::setScript(const QString& text)
@@ -402,7 +400,7 @@ void ScriptEditor::deleteSelection()
 void ScriptEditor::paste()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
-    if (data && data->hasText())
+    if (dialogkit::canPaste(data))
         insertText(data->text());
 }
 
@@ -528,7 +526,7 @@ QMenu* ScriptEditor::contextMenu()
     enable("mnuUndo", editable && m_txt->document()->isUndoAvailable());
     enable("mnuCut", editable && selected);
     enable("mnuCopy", selected);
-    enable("mnuPaste", editable && data && data->hasText());
+    enable("mnuPaste", editable && dialogkit::canPaste(data));
     enable("mnuDelete", editable && selected);
     enable("mnuIndent", editable);
     enable("mnuReplace", editable);

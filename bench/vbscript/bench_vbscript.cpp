@@ -5,7 +5,9 @@
 //   (b) Eval of a field expression after a reset, once with the same text every
 //       time and once with a text that changes per record;
 //   (c) a loop that makes texts and drops them (what the bound on the memory a run's
-//       values hold costs on each text), VBScript only.
+//       values hold costs on each text), VBScript only; and what the bound costs on
+//       the other things it counts: (d) calls of a procedure with locals, (e) items added
+//       to a PropertyCache the script created, (f) variables ExecuteGlobal makes.
 //
 //   bench_vbscript [iterations] [--vb-only]
 //   bench_vbscript --memory MB [CHARS]
@@ -18,6 +20,7 @@
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/ScriptControl.h"
+#include "propcache/PropertyCache.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -216,9 +219,33 @@ int main(int argc, char** argv)
         sc.AddCode(vbTexts);
     });
 
+    // (d) calls with locals, (e) cache items, (f) ExecuteGlobal: 1,000 rounds a run
+    RegisterVorlanelibClasses();
+    const double vbCallLoop = timeIt(n / 10, [&](int) {
+        sc.Reset();
+        sc.AddCode(
+            QStringLiteral("Function F(a, b)\n Dim t : t = a & b\n F = Len(t)\nEnd Function\n"
+                           "For i = 1 To 1000 : n = F(\"row \", i) : Next"));
+    });
+    const double vbCacheLoop = timeIt(n / 10, [&](int) {
+        sc.Reset();
+        sc.AddCode(QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                                  "For i = 1 To 1000 : c.Add \"k\" & i, i : Next"));
+    });
+    const double vbGlobalLoop = timeIt(n / 100, [&](int) {
+        sc.Reset();
+        sc.AddCode(
+            QStringLiteral("For i = 1 To 1000\n"
+                           " ExecuteGlobal \"Dim g\" & i & \" : g\" & i & \" = \"\"v\"\" & \" & i\n"
+                           "Next"));
+    });
+
     if (vbOnly) {
         out << "section-script frame: " << vbFrame << " us\n";
         out << "text loop: " << vbTextLoop << " ns a round\n";
+        out << "call loop: " << vbCallLoop << " ns a round\n";
+        out << "cache loop: " << vbCacheLoop << " ns a round\n";
+        out << "ExecuteGlobal loop: " << vbGlobalLoop << " ns a round\n";
         return 0;
     }
     QJSEngine js;
@@ -290,6 +317,12 @@ int main(int argc, char** argv)
     line("(b') Eval, text varies per record", vbEvalVar, jsEvalVar);
     out << QStringLiteral("(c) texts made and dropped in a loop: VBScript %1 ns a round\n")
                .arg(vbTextLoop, 0, 'f', 1);
+    out << QStringLiteral("(d) calls of a procedure with locals: VBScript %1 ns a round\n")
+               .arg(vbCallLoop, 0, 'f', 1);
+    out << QStringLiteral("(e) items added to a PropertyCache: VBScript %1 ns a round\n")
+               .arg(vbCacheLoop, 0, 'f', 1);
+    out << QStringLiteral("(f) a variable ExecuteGlobal makes: VBScript %1 ns a round\n")
+               .arg(vbGlobalLoop, 0, 'f', 1);
     return 0;
 }
 

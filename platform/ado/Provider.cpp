@@ -5,9 +5,11 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/Native.h"
 #include "platform/vb/Text.h"
+#include <algorithm>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace ado {
@@ -172,13 +174,117 @@ QString oracleOdbcDriver()
         .trimmed();
 }
 
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Where a quoted or braced connection-string value that starts at `from` ends (one past
+// its closing mark), doubled closing marks being part of the value; -1 when `from`
+// starts no such value.
+qsizetype quotedValueEnd(const QString& text, qsizetype from)
+{
+    const QChar open = text.at(from);
+    QChar close;
+    if (open == QLatin1Char('{'))
+        close = QLatin1Char('}');
+    else if (open == QLatin1Char('"') || open == QLatin1Char('\''))
+        close = open;
+    else
+        return -1;
+    for (qsizetype i = from + 1; i < text.size(); ++i) {
+        if (text.at(i) != close)
+            continue;
+        if (i + 1 < text.size() && text.at(i + 1) == close) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return text.size();
+}
+
+// Whether `secret` stands at `at` of `text` as a whole token: an end that is a letter,
+// digit or underscore has no such character beside it.
+bool standsAlone(const QString& text, qsizetype at, const QString& secret)
+{
+    const qsizetype end = at + secret.size();
+    if (isWordChar(secret.front()) && at > 0 && isWordChar(text.at(at - 1)))
+        return false;
+    return !(isWordChar(secret.back()) && end < text.size() && isWordChar(text.at(end)));
+}
+
+} // namespace
+
 QString scrubSecrets(QString text, const QStringList& secrets)
 {
+    // The longest first, so that a password holding another is masked whole.
+    QStringList known;
     for (const QString& s : secrets) {
-        if (!s.isEmpty())
-            text.replace(s, QStringLiteral("********"));
+        if (!s.isEmpty() && !known.contains(s))
+            known << s;
     }
-    return text;
+    std::sort(known.begin(), known.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+
+    // The ranges to mask, [begin, end), in the order found.
+    QList<std::pair<qsizetype, qsizetype>> masked;
+    const auto isMasked = [&masked](qsizetype at) {
+        return std::any_of(masked.cbegin(), masked.cend(),
+                           [at](const auto& r) { return at >= r.first && at < r.second; });
+    };
+
+    // A connection string quoted in the text: the value of every password key, whatever
+    // it is, up to the end of the value.
+    static const QRegularExpression passwordKey(QStringLiteral("\\b(?:Password|PWD)\\s*=\\s*"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    for (auto it = passwordKey.globalMatch(text); it.hasNext();) {
+        const qsizetype begin = it.next().capturedEnd();
+        if (begin >= text.size())
+            break;
+        qsizetype end = quotedValueEnd(text, begin);
+        if (end < 0) {
+            const auto secret = std::find_if(known.cbegin(), known.cend(), [&](const QString& s) {
+                return QStringView(text).mid(begin).startsWith(s);
+            });
+            if (secret != known.cend()) {
+                end = begin + secret->size();
+            } else {
+                end = begin;
+                while (end < text.size() && text.at(end) != QLatin1Char(';') &&
+                       !text.at(end).isSpace())
+                    ++end;
+            }
+        }
+        if (end > begin)
+            masked.append({begin, end});
+    }
+
+    // A password elsewhere, where it stands as a whole token: never inside a word, which
+    // would make the text unreadable and show where the password's letters are.
+    for (const QString& s : known) {
+        for (qsizetype at = text.indexOf(s); at >= 0; at = text.indexOf(s, at + 1)) {
+            if (!isMasked(at) && !isMasked(at + s.size() - 1) && standsAlone(text, at, s)) {
+                masked.append({at, at + s.size()});
+                at += s.size() - 1;
+            }
+        }
+    }
+
+    std::sort(masked.begin(), masked.end());
+    QString out;
+    qsizetype done = 0;
+    for (const auto& [begin, end] : masked) {
+        if (end <= done)
+            continue;
+        out += QStringView(text).mid(done, std::max(begin, done) - done);
+        out += QStringLiteral("********");
+        done = end;
+    }
+    out += QStringView(text).mid(done);
+    return out;
 }
 
 DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,

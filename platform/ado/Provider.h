@@ -62,7 +62,9 @@ QStringList configuredOdbcDataSources();
 // ("Data/OracleOdbcDriver" of the designer's settings).
 QString oracleOdbcDriver();
 
-// `text` with every secret replaced by "********".
+// `text` with its secrets replaced by "********": the value of every password key of a
+// connection string quoted in it, and each secret where it stands as a whole token (a
+// password "e" is not masked inside "database").
 QString scrubSecrets(QString text, const QStringList& secrets);
 
 } // namespace ado

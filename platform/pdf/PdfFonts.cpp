@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
@@ -457,6 +458,13 @@ QString unreadableText(const EmbeddedFont& font)
     return {};
 }
 
+// Why the text of a font cannot be written, for unreadableText's reason.
+QString textUnwritable(const EmbeddedFont& font, const QString& why)
+{
+    return QStringLiteral("Font \"%1\" (%2): %3, so its text cannot be written to the PDF file.")
+        .arg(font.raw.familyName(), where(font.source), why);
+}
+
 // Why a face whose file could not be used cannot be written.
 QString unreadable(const EmbeddedFont& font)
 {
@@ -495,6 +503,7 @@ double EmbeddedFont::firstUse(quint32 glyph)
     if (glyph >= used.size()) {
         used.resize(size_t(glyph) + 1, -1);
         drawn.resize(used.size());
+        sums.resize(used.size());
         if (captures)
             captured.resize(used.size());
     }
@@ -533,13 +542,33 @@ double EmbeddedFont::firstUse(quint32 glyph)
 void EmbeddedFont::draws(quint32 glyph, QStringView text)
 {
     if (glyph == 0) {
-        missing = missing || anyCharacter(text, [](char32_t c) {
-                      return !QChar::isSpace(c) && !drawnByNoFont(c);
+        missing = missing || anyCharacter(text, [this](char32_t c) {
+                      return !QChar::isSpace(c) && !drawnByNoFont(c) && claims(c);
                   });
         return;
     }
-    if (glyph < drawn.size() && !drawn[glyph])
+    if (glyph < drawn.size() && !drawn[glyph]) {
         drawn[glyph] = text.toString();
+        sums[glyph] = textSum(text);
+    }
+}
+
+bool EmbeddedFont::claims(char32_t c)
+{
+    if (const auto known = claimed.constFind(c); known != claimed.constEnd())
+        return *known;
+    // From the bytes read of the face: Qt's own map leaves out what the face cannot draw.
+    bool has = false;
+    if (!data.isEmpty()) {
+        hb_face_t* face = faceOf(*this);
+        hb_font_t* font = hb_font_create(face);
+        hb_codepoint_t glyph = 0;
+        has = hb_font_get_nominal_glyph(font, c, &glyph) && glyph != 0;
+        hb_font_destroy(font);
+        hb_face_destroy(face);
+    }
+    claimed.insert(c, has);
+    return has;
 }
 
 void EmbeddedFont::drawsText(const QRawFont& face, QStringView text,
@@ -586,6 +615,8 @@ QString faceKey(const QRawFont& raw)
 
 const EmbeddedFont* Fonts::find(const QRawFont& raw) const
 {
+    if (!hasFace(raw))
+        return nullptr;
     for (const auto& [known, font] : m_recent)
         if (known == raw)
             return font;
@@ -626,6 +657,7 @@ EmbeddedFont& Fonts::font(const QRawFont& raw, std::span<const quint32> first)
                 measureTables(*font);
             }
             font->drawn.assign(font->used.size(), std::nullopt);
+            font->sums.assign(font->used.size(), 0);
         }
         m_fonts.push_back(std::move(made));
         m_byName.insert(key, font);
@@ -636,11 +668,29 @@ EmbeddedFont& Fonts::font(const QRawFont& raw, std::span<const quint32> first)
     return *font;
 }
 
+bool Fonts::anyFaceInstalled()
+{
+    // Fontconfig's list, where Qt's own names its generic families whether or not any
+    // face stands behind them.
+    if (!m_anyFace) {
+        std::unique_ptr<FcPattern, decltype(&FcPatternDestroy)> pattern(FcPatternCreate(),
+                                                                        &FcPatternDestroy);
+        std::unique_ptr<FcObjectSet, decltype(&FcObjectSetDestroy)> objects(
+            FcObjectSetBuild(FC_FILE, nullptr), &FcObjectSetDestroy);
+        std::unique_ptr<FcFontSet, decltype(&FcFontSetDestroy)> fonts(
+            pattern && objects ? FcFontList(nullptr, pattern.get(), objects.get()) : nullptr,
+            &FcFontSetDestroy);
+        m_anyFace = fonts && fonts->nfont > 0;
+    }
+    return *m_anyFace;
+}
+
 QByteArray Fonts::resources() const
 {
     QByteArray out;
     for (const auto& f : m_fonts)
-        out += '/' + f->resource + ' ' + QByteArray::number(f->id) + " 0 R ";
+        if (f->embedded)
+            out += '/' + f->resource + ' ' + QByteArray::number(f->id) + " 0 R ";
     return out;
 }
 
@@ -657,6 +707,14 @@ void Fonts::write(EmbeddedFont& font)
     // Its error was the document's when the face was first drawn.
     if (!font.problem.isEmpty())
         return;
+    // A face that drew nothing but .notdef goes nowhere in the file: its characters were
+    // left out, unless it has them and cannot draw them.
+    if (std::none_of(font.used.begin(), font.used.end(), [](double w) { return w >= 0; })) {
+        if (const QString why = unreadableText(font); !why.isEmpty())
+            fail(textUnwritable(font, why));
+        return;
+    }
+    font.embedded = true;
     const int cidFont = m_writer.reserve();
     const int descriptor = m_writer.reserve();
     const int file = m_writer.reserve();
@@ -742,8 +800,7 @@ void Fonts::write(EmbeddedFont& font)
     }
     // A program that draws nothing says so first; then text that would not read.
     if (const QString why = unreadableText(font); !why.isEmpty())
-        fail(QStringLiteral("Font \"%1\" (%2): %3, so its text cannot be written to the PDF file.")
-                 .arg(font.raw.familyName(), where(font.source), why));
+        fail(textUnwritable(font, why));
     const bool cff = kind == Program::Cff;
 
     m_writer.writeObject(font.id, "<< /Type /Font /Subtype /Type0 /BaseFont " + name +

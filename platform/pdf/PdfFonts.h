@@ -20,8 +20,10 @@ namespace pdf {
 
 class Writer;
 
-// Whether no font draws the character: a control character, a noncharacter, a code point
-// not assigned, a surrogate on its own. Such characters are left out of the page.
+// Whether no font draws the character, by what it is: a control character, a
+// noncharacter, a code point not assigned, a surrogate on its own. Such characters are left
+// out of the page. Which other characters no installed face has only the fonts tell: Qt
+// draws them as .notdef, or with no face at all (hasFace).
 inline bool drawnByNoFont(char32_t c)
 {
     if (c >= 0x20 && c < 0x7F)
@@ -52,6 +54,36 @@ template <typename F> bool anyCharacter(QStringView text, F f)
             return true;
     }
     return false;
+}
+
+// A character's share of the sum of a text: texts of the same characters, in whatever
+// order, have the same sum. It tells cheaply whether the glyphs of a line were drawn
+// before for the characters of this line.
+inline quint64 characterSum(char32_t c)
+{
+    quint64 x = quint64(c) + 0x9E3779B97F4A7C15ULL;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+    return x ^ (x >> 31);
+}
+
+inline quint64 textSum(QStringView text)
+{
+    quint64 sum = 0;
+    anyCharacter(text, [&](char32_t c) {
+        sum += characterSum(c);
+        return false;
+    });
+    return sum;
+}
+
+// Whether Qt drew the run with a face. Characters for which no installed face has glyphs
+// (a script no font covers) are laid out, as all text is where no font is installed at
+// all, with a stand-in that draws boxes: it has no family, size, tables or file, and
+// asking it for them crashes. Its glyphs are never written.
+inline bool hasFace(const QRawFont& raw)
+{
+    return raw.isValid() && raw.pixelSize() > 0;
 }
 
 // One font of the document, embedded at the end as a Type0 font over a CID font
@@ -108,18 +140,25 @@ struct EmbeddedFont
     std::vector<double> advances; // of every glyph, from the hmtx table or as Qt measures it
     // The characters each glyph was drawn for, by glyph id, from the clusters of the
     // shaping: all of a cluster's for its first glyph, none for the others; unset for a
-    // glyph whose text is not known yet. The first text a glyph is drawn for stays, and
-    // the text of the PDF reads back from these.
+    // glyph whose text is not known yet. The first text a glyph is drawn for stays: the
+    // font's character map reads the glyph back as it, and where the glyph is drawn for
+    // other characters later the page marks what it shows there.
     std::vector<std::optional<QString>> drawn;
+    std::vector<quint64> sums; // textSum of each glyph's drawn text, by glyph id
     // The characters drawn in shaped text whose clusters are not known, each with the
     // glyph Qt's character map gives it in this face.
     QHash<char32_t, quint32> nominal;
     // Glyphs Qt draws without a width that the face's tables give one: Qt could not read
     // them.
     std::set<quint32> widthless;
-    // Whether a character that needs ink was drawn as .notdef, a character the face has
-    // no glyph for.
+    // Whether a character that needs ink and that the face's own character map has was
+    // drawn as .notdef: the face cannot draw what it claims to have.
     bool missing = false;
+    // Whether the face's own character map has each character asked about.
+    QHash<char32_t, bool> claimed;
+    // Whether the font's objects went into the file: not for a face whose glyphs were all
+    // left out.
+    bool embedded = false;
     // Qt's heights of the face in pixels at raw's size, for a program made from outlines.
     double ascent = 0;
     double descent = 0;
@@ -143,10 +182,20 @@ struct EmbeddedFont
     }
     // Whether the text the glyph shows is known.
     bool told(quint32 glyph) const { return glyph < drawn.size() && drawn[glyph].has_value(); }
+    // Whether the glyph, whose text is known, shows other characters than these. One
+    // character's sum is its own (characterSum is one to one), so most texts are told
+    // apart by their sums alone.
+    bool showsOther(quint32 glyph, QStringView text) const
+    {
+        return sums[glyph] != textSum(text) || (text.size() > 1 && *drawn[glyph] != text);
+    }
     // Records that a used glyph shows the characters (none: it is a later glyph of its
-    // cluster), the first text it is drawn for. .notdef shows nothing: drawn for
-    // characters that need ink, it tells that the face does not have them.
+    // cluster), the first text it is drawn for. .notdef shows nothing and is never
+    // written; drawn for characters that need ink and that the face's character map
+    // has, it tells that the face cannot draw them.
     void draws(quint32 glyph, QStringView text);
+    // Whether the face's own character map has a glyph for the character.
+    bool claims(char32_t c);
     // Records the characters of shaped text for the glyphs of this face that show them,
     // where the text's clusters are not known; glyphs are those the text was drawn with
     // in this face.
@@ -164,10 +213,15 @@ public:
     ~Fonts();
 
     // The embedded font the raw font's glyphs are written with; first is what the face's
-    // first text draws, to tell whether its bytes draw as Qt does.
+    // first text draws, to tell whether its bytes draw as Qt does. The raw font has a
+    // face (hasFace).
     EmbeddedFont& font(const QRawFont& raw, std::span<const quint32> first = {});
-    // The embedded font of the raw font when its text has been drawn; none otherwise.
+    // The embedded font of the raw font when its text has been drawn; none otherwise,
+    // and none for a run Qt laid out without a face.
     const EmbeddedFont* find(const QRawFont& raw) const;
+    // Whether any font is installed at all: where none is, Qt lays out all text without
+    // a face, and the document has no text it can write.
+    bool anyFaceInstalled();
     // The fonts for the resource dictionary: "/F1 5 0 R …".
     QByteArray resources() const;
     // Writes every font with its subset, widths and character map.
@@ -191,6 +245,7 @@ private:
     // The raw fonts asked for lately: comparing them is cheaper than naming them.
     std::vector<std::pair<QRawFont, EmbeddedFont*>> m_recent;
     QString m_error;
+    std::optional<bool> m_anyFace;
 };
 
 } // namespace pdf

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 // The engine's text: runs of shaped glyphs as text objects, and text items QPainter
@@ -88,6 +89,9 @@ void Engine::widenSpaces(QList<QGlyphRun>& runs, qreal extra)
 {
     std::vector<qreal> spaces; // where the space glyphs stand
     for (const QGlyphRun& run : std::as_const(runs)) {
+        // Boxes drawn without a face are no spaces, whatever their glyphs.
+        if (!hasFace(run.rawFont()))
+            continue;
         const QList<quint32> space = run.rawFont().glyphIndexesForString(QStringLiteral(" "));
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
@@ -263,7 +267,20 @@ Engine::LineTexts Engine::glyphTexts(const QTextLine& line, QStringView text,
 
 Engine::Clusters Engine::clustersNeeded(const QList<QGlyphRun>& runs, QStringView text) const
 {
-    const bool strays = anyCharacter(text, drawnByNoFont);
+    // The characters the glyphs were drawn for before, summed, against the line's: where
+    // they differ, some glyph shows other characters here than before (the glyph of a
+    // ligature that stood for its presentation form), or some characters have no glyph
+    // written (.notdef, boxes drawn without a face), and the clusters tell which.
+    bool strays = false;
+    quint64 characters = 0;
+    anyCharacter(text, [&](char32_t c) {
+        if (drawnByNoFont(c))
+            strays = true;
+        else
+            characters += characterSum(c);
+        return false;
+    });
+    quint64 told = 0;
     for (const QGlyphRun& run : runs) {
         const QList<quint32> glyphs = run.glyphIndexes();
         if (glyphs.isEmpty())
@@ -273,14 +290,15 @@ Engine::Clusters Engine::clustersNeeded(const QList<QGlyphRun>& runs, QStringVie
         if (!font)
             return Clusters::All;
         for (const quint32 g : glyphs) {
-            if (font->told(g) || (g == 0 && font->missing))
+            if (g == 0)
                 continue;
-            // .notdef among characters no font draws may be theirs: the character map
-            // tells the others.
-            if (g != 0 || !strays)
+            if (!font->told(g))
                 return Clusters::All;
+            told += font->sums[g];
         }
     }
+    if (told != characters)
+        return Clusters::All;
     return strays ? Clusters::Strays : Clusters::None;
 }
 
@@ -315,22 +333,59 @@ EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
                                std::span<const quint32> glyphs, std::span<const QPointF> positions,
                                const QTransform& transform, const RunText& shows)
 {
-    const double size = raw.pixelSize();
     if (glyphs.empty() || positions.size() < glyphs.size())
         return nullptr;
+    if (!hasFace(raw)) {
+        // Boxes Qt drew for characters no installed face has: left out of the page, their
+        // room kept, as the other glyphs stand where the line put them. Where no font is
+        // installed at all, no text can be written.
+        if (!m_fonts->anyFaceInstalled())
+            m_fonts->fail(QStringLiteral("No installed font can draw text, so the text cannot be "
+                                         "written to the PDF file."));
+        return nullptr;
+    }
+    const double size = raw.pixelSize();
     const bool oneEach = shows.oneEach && shows.text.size() >= qsizetype(glyphs.size());
     const bool clustered = !oneEach && shows.clusters.size() >= glyphs.size();
-    // The glyph at i shows only characters no font draws.
+    // The characters the glyph at i is drawn for, when known.
+    const auto textAt = [&](size_t i) -> std::optional<QStringView> {
+        if (oneEach) {
+            // Half of a character tells nothing.
+            const QStringView c = shows.text.sliced(qsizetype(i), 1);
+            return c.front().isSurrogate() ? std::nullopt : std::optional(c);
+        }
+        if (!clustered || shows.clusters[i].length == 0)
+            return std::nullopt;
+        const GlyphText& t = shows.clusters[i];
+        return t.carries ? shows.text.sliced(t.from, t.length) : QStringView();
+    };
+    // The glyph at i is left out: .notdef (Qt found no face with the characters), or a
+    // glyph that shows only characters no font draws.
     const auto leftOut = [&](size_t i) {
+        if (glyphs[i] == 0)
+            return true;
         if (oneEach) {
             const QChar c = shows.text[qsizetype(i)];
             return !c.isSurrogate() && drawnByNoFont(c.unicode());
         }
+        if (!clustered)
+            return false;
         const GlyphText& t = shows.clusters[i];
         return t.length > 0 && !anyCharacter(shows.text.sliced(t.from, t.length),
                                              [](char32_t c) { return !drawnByNoFont(c); });
     };
-    if ((oneEach || clustered) && anyCharacter(shows.text, drawnByNoFont)) {
+    const bool notdef = std::find(glyphs.begin(), glyphs.end(), 0U) != glyphs.end();
+    if (notdef || ((oneEach || clustered) && anyCharacter(shows.text, drawnByNoFont))) {
+        EmbeddedFont* font = nullptr;
+        if (notdef) {
+            // Whether the face has the characters it drew .notdef for, and so cannot draw
+            // what it claims, is the face's to tell.
+            font = &m_fonts->font(raw, glyphs);
+            for (size_t i = 0; i < glyphs.size(); ++i)
+                if (glyphs[i] == 0 && (oneEach || clustered))
+                    if (const auto text = textAt(i); text && !text->isEmpty())
+                        font->draws(0, *text);
+        }
         std::vector<quint32> keptGlyphs;
         std::vector<QPointF> keptPositions;
         std::vector<GlyphText> keptTexts;
@@ -339,18 +394,19 @@ EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
                 continue;
             keptGlyphs.push_back(glyphs[i]);
             keptPositions.push_back(positions[i]);
-            keptTexts.push_back(oneEach ? GlyphText{qsizetype(i), 1, true} : shows.clusters[i]);
+            if (oneEach)
+                keptTexts.push_back(GlyphText{qsizetype(i), textAt(i) ? 1 : 0, true});
+            else if (clustered)
+                keptTexts.push_back(shows.clusters[i]);
         }
-        if (keptGlyphs.size() < glyphs.size())
-            return keptGlyphs.empty() ? nullptr
-                                      : writeRun(origin, raw, keptGlyphs, keptPositions, transform,
-                                                 {shows.text, keptTexts});
-    }
-    if (!(size > 0)) {
-        // Qt had no font at all to draw with, and drew boxes.
-        m_fonts->fail(QStringLiteral("No installed font can draw text, so the text cannot be "
-                                     "written to the PDF file."));
-        return nullptr;
+        if (keptGlyphs.size() < glyphs.size()) {
+            // A face that drew nothing here still tells, for the characters of a text whose
+            // clusters are not known, whether it has them.
+            if (keptGlyphs.empty())
+                return font;
+            return writeRun(origin, raw, keptGlyphs, keptPositions, transform,
+                            {shows.text, keptTexts});
+        }
     }
     EmbeddedFont& font = m_fonts->font(raw, glyphs);
     m_content += "BT\n";
@@ -409,23 +465,32 @@ EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
             inHex = false;
             penX -= shift * perUnit;
         }
+        const quint32 glyph = glyphs[i];
+        penX += font.use(glyph) * perUnit;
+        // The first characters a glyph is drawn for are what the font's character map
+        // reads it back as; where it is drawn for others, they are marked as what it shows
+        // here.
+        const std::optional<QStringView> text = textAt(i);
+        if (text && font.told(glyph) && font.showsOther(glyph, *text)) {
+            if (inHex)
+                m_content += '>';
+            m_content += "] TJ\n/Span <</ActualText ";
+            QByteArray actual;
+            appendTextString(actual, text->toString());
+            m_content.append(actual.constData(), size_t(actual.size()));
+            m_content += ">> BDC\n[<";
+            appendGlyph(m_content, glyph);
+            m_content += ">] TJ\nEMC\n[";
+            inHex = false;
+            continue;
+        }
         if (!inHex) {
             m_content += '<';
             inHex = true;
         }
-        appendGlyph(m_content, glyphs[i]);
-        penX += font.use(glyphs[i]) * perUnit;
-        if (oneEach) {
-            // Half of a character tells nothing.
-            const QStringView c = shows.text.sliced(qsizetype(i), 1);
-            if (!font.told(glyphs[i]) && !c.front().isSurrogate())
-                font.draws(glyphs[i], c);
-        } else if (clustered) {
-            const GlyphText& t = shows.clusters[i];
-            if (t.length > 0 && !font.told(glyphs[i]))
-                font.draws(glyphs[i],
-                           t.carries ? shows.text.sliced(t.from, t.length) : QStringView());
-        }
+        appendGlyph(m_content, glyph);
+        if (text && !font.told(glyph))
+            font.draws(glyph, *text);
     }
     m_content += inHex ? ">] TJ\nET\n" : "] TJ\nET\n";
     return &font;

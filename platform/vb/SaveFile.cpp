@@ -6,18 +6,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 
+#include <acl/libacl.h>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
+#include <pthread.h>
+#include <pwd.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vb {
 
 namespace {
 
+constexpr int UserInterrupt = 18;
 constexpr int PermissionDenied = 70;
 constexpr int FileAccessError = 75;
 
@@ -36,6 +46,11 @@ int errorNumber(int code)
 QString notRegularFile()
 {
     return QStringLiteral("Not a regular file");
+}
+
+QString stoppedReason()
+{
+    return QStringLiteral("The program was stopped before the file was put in place");
 }
 
 // The name of the new file beside `name`: ".NAME.XXXXXXXX.tmp". Where that would be
@@ -94,12 +109,73 @@ QList<QByteArray> attributeNames(const char* path, int fd = -1)
     return {};
 }
 
+// Whether user `uid` is a member of group `gid`, by the user database; not when the
+// user is not in it.
+bool isMember(uid_t uid, gid_t gid)
+{
+    struct passwd entry = {};
+    struct passwd* found = nullptr;
+    QByteArray buffer(16384, '\0');
+    if (::getpwuid_r(uid, &entry, buffer.data(), size_t(buffer.size()), &found) != 0 || !found)
+        return false;
+    if (found->pw_gid == gid)
+        return true;
+    std::vector<gid_t> groups(64);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int count = int(groups.size());
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(size_t(count));
+            return std::find(groups.begin(), groups.end(), gid) != groups.end();
+        }
+        groups.resize(size_t(std::max(count, int(groups.size()) * 2)));
+    }
+    return false;
+}
+
 // The name under which an open file without a name of its own can be linked into its
 // folder; it exists only where /proc is mounted.
 QByteArray procPath(int fd)
 {
     return "/proc/self/fd/" + QByteArray::number(fd);
 }
+
+// The one step that puts a complete file in place, passed through the gate of the
+// program's saves (when it has one, TemporaryFiles): a program stopped before it
+// leaves the old file as it was, and a stop that comes during it waits for it to end.
+// No signal is taken meanwhile, so that its handler never waits for its own thread.
+class PlacingStep
+{
+public:
+    explicit PlacingStep(TemporaryFiles* files) : m_files(files)
+    {
+        if (!m_files)
+            return;
+        sigset_t all;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &m_mask);
+        m_open = m_files->beginReplace();
+    }
+    ~PlacingStep()
+    {
+        if (!m_files)
+            return;
+        if (m_open)
+            m_files->endReplace(m_placed);
+        ::pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+    }
+    PlacingStep(const PlacingStep&) = delete;
+    PlacingStep& operator=(const PlacingStep&) = delete;
+
+    // False once the program is stopped: the file must not take its place.
+    bool isOpen() const { return m_open; }
+    void placed() { m_placed = true; }
+
+private:
+    TemporaryFiles* m_files;
+    sigset_t m_mask = {};
+    bool m_open = true;
+    bool m_placed = false;
+};
 
 } // namespace
 
@@ -265,6 +341,118 @@ int SaveFile::copyMetadata(const struct stat& old)
 
     if (::fchmod(m_fd, old.st_mode & 07777) != 0)
         return errno;
+    return keepOwnersAccess(old);
+}
+
+void SaveFile::refuseTakingOver(uid_t owner)
+{
+    QString who = QString::number(owner);
+    struct passwd entry = {};
+    struct passwd* found = nullptr;
+    QByteArray buffer(16384, '\0');
+    if (::getpwuid_r(owner, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found)
+        who = QStringLiteral("\"%1\" (%2)").arg(QFile::decodeName(found->pw_name), who);
+    abandon(EPERM, PermissionDenied,
+            QStringLiteral("Permission denied: saving would take the file from its owner, "
+                           "user %1, who could then no longer use it as before, and this file "
+                           "system keeps no ACL that would let them")
+                .arg(who));
+}
+
+int SaveFile::keepOwnersAccess(const struct stat& old)
+{
+    struct stat now = {};
+    if (::fstat(m_fd, &now) != 0)
+        return errno;
+    // What the owner could do with the file, which the others' bits do not give it.
+    const mode_t owner = (old.st_mode >> 6) & 07;
+    if (now.st_uid == old.st_uid || (owner & ~old.st_mode & 07) == 0)
+        return 0;
+    // Nor does it need more where the file has no ACL and the owner is a member of its
+    // group, whose bits give it what it had: a co-editor's save in a shared folder.
+    const bool extended = ::acl_extended_fd(m_fd) == 1;
+    if (!extended && (owner & ~(old.st_mode | (old.st_mode >> 3)) & 07) == 0 &&
+        isMember(old.st_uid, now.st_gid))
+        return 0;
+
+    // The new file is this user's: the old owner keeps its access by an entry of its
+    // own in the file's ACL. The mask, which bounds every entry but the owner's and the
+    // others', grows to let that entry through; the entries it bounded keep what it let
+    // them do before, so no one else gains anything.
+    acl_t acl = ::acl_get_fd(m_fd);
+    if (!acl) {
+        if (notSettable(errno))
+            refuseTakingOver(old.st_uid);
+        return errno;
+    }
+    const auto freeAcl = qScopeGuard([&acl] { ::acl_free(acl); });
+    const acl_perm_t perms[] = {ACL_READ, ACL_WRITE, ACL_EXECUTE};
+    const auto bits = [&perms](acl_entry_t entry) {
+        acl_permset_t set = nullptr;
+        mode_t out = 0;
+        if (::acl_get_permset(entry, &set) == 0) {
+            for (int i = 0; i < 3; ++i)
+                if (::acl_get_perm(set, perms[i]) == 1)
+                    out |= mode_t(04 >> i);
+        }
+        return out;
+    };
+    const auto setBits = [&perms](acl_entry_t entry, mode_t value) {
+        acl_permset_t set = nullptr;
+        if (::acl_get_permset(entry, &set) != 0 || ::acl_clear_perms(set) != 0)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            if ((value & mode_t(04 >> i)) && ::acl_add_perm(set, perms[i]) != 0)
+                return false;
+        return ::acl_set_permset(entry, set) == 0;
+    };
+
+    acl_entry_t entry = nullptr;
+    acl_entry_t ownersEntry = nullptr;
+    acl_entry_t mask = nullptr;
+    for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag = ACL_UNDEFINED_TAG;
+        ::acl_get_tag_type(entry, &tag);
+        if (tag == ACL_MASK) {
+            mask = entry;
+        } else if (tag == ACL_USER) {
+            void* qualifier = ::acl_get_qualifier(entry);
+            if (qualifier && *static_cast<uid_t*>(qualifier) == old.st_uid)
+                ownersEntry = entry;
+            ::acl_free(qualifier);
+        }
+    }
+    const mode_t oldMask = mask ? bits(mask) : 07;
+    if (mask && (owner & ~oldMask) != 0) {
+        for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
+             which = ACL_NEXT_ENTRY) {
+            acl_tag_t tag = ACL_UNDEFINED_TAG;
+            ::acl_get_tag_type(entry, &tag);
+            if ((tag == ACL_USER || tag == ACL_GROUP || tag == ACL_GROUP_OBJ) &&
+                !setBits(entry, bits(entry) & oldMask))
+                return errno;
+        }
+    }
+    if (!ownersEntry) {
+        if (::acl_create_entry(&acl, &ownersEntry) != 0 ||
+            ::acl_set_tag_type(ownersEntry, ACL_USER) != 0 ||
+            ::acl_set_qualifier(ownersEntry, &old.st_uid) != 0)
+            return errno;
+    }
+    if (!setBits(ownersEntry, owner))
+        return errno;
+    if (mask) {
+        if (!setBits(mask, oldMask | owner))
+            return errno;
+    } else if (::acl_calc_mask(&acl) != 0) {
+        return errno;
+    }
+    if (::acl_set_fd(m_fd, acl) != 0) {
+        if (notSettable(errno))
+            refuseTakingOver(old.st_uid);
+        return errno;
+    }
     return 0;
 }
 
@@ -409,13 +597,20 @@ bool SaveFile::commit()
         m_fd = -1;
         if (closed != 0)
             abandon(errno);
+        PlacingStep step(m_temporaries);
+        if (!step.isOpen())
+            abandon(0, UserInterrupt, stoppedReason());
         if (::rename(m_temporary.constData(), m_target.constData()) != 0) {
             const int code = errno;
             discard();
             failInFolder(code, true);
         }
         setTemporary(QByteArray());
+        step.placed();
     } else if (m_temporary.isEmpty()) {
+        PlacingStep step(m_temporaries);
+        if (!step.isOpen())
+            abandon(0, UserInterrupt, stoppedReason());
         // linkat() never replaces: whoever put the file there first wins.
         if (::linkat(AT_FDCWD, procPath(m_fd).constData(), AT_FDCWD, m_target.constData(),
                      AT_SYMLINK_FOLLOW) != 0) {
@@ -434,11 +629,16 @@ bool SaveFile::commit()
                 ::unlink(m_target.constData());
             abandon(code);
         }
+        if (!kept)
+            step.placed();
     } else {
         const int closed = ::close(m_fd);
         m_fd = -1;
         if (closed != 0)
             abandon(errno);
+        PlacingStep step(m_temporaries);
+        if (!step.isOpen())
+            abandon(0, UserInterrupt, stoppedReason());
         // link() never replaces: whoever put the file there first wins.
         const int linked = ::link(m_temporary.constData(), m_target.constData());
         const int code = errno;
@@ -449,6 +649,8 @@ bool SaveFile::commit()
             failInFolder(code);
         }
         kept = linked != 0;
+        if (!kept)
+            step.placed();
     }
     discard();
     if (kept)

@@ -36,13 +36,18 @@ enum class ExistingFile
 // that could write the file anyway (root). A new file gets `mode`, less the process's
 // umask; a replaced file's mode, owner and group, ACL and other extended attributes
 // carry over to the new one, as far as this process may set them (root sets the
-// owner; another user a group of its own). A symbolic link at `path` is followed when
+// owner; another user a group of its own). Where the owner cannot be kept and the
+// others' permissions do not give the old owner what it could do, the new file's ACL
+// gives it that by an entry of its own; a file system without ACLs refuses the save
+// with 70, as the owner would be locked out. A symbolic link at `path` is followed when
 // replacing: the file it names gets the new content and the link stays. The new file
 // has no name until it is complete where the file system allows (see SaveFile), so a
 // process stopped half-way leaves nothing behind; elsewhere it is named
 // ".NAME.XXXXXXXX.tmp", a name that fits the longest name the folder takes (NAME_MAX
 // bytes), whatever the length of the file's own name, and is noted in `temporaries`
-// (when given) for the program to remove when it is stopped.
+// (when given) for the program to remove when it is stopped. With `temporaries`, the
+// file is put in place only while the program is not stopped (TemporaryFiles::stop()):
+// a save that comes too late raises 18 and leaves the old file as it was.
 bool saveFile(const QString& path, const QByteArray& bytes, const QString& source,
               ExistingFile existing = ExistingFile::Replace, mode_t mode = 0666,
               TemporaryFiles* temporaries = nullptr);
@@ -80,7 +85,8 @@ public:
     // files: what such a file system does can be seen on any.
     void setNamedTemporary(bool named) { m_namedTemporary = named; }
     // Where a named new file is noted while it exists, for the program to remove when
-    // it is stopped; none by default. It must outlive the writing.
+    // it is stopped, and whose stop keeps the file from being put in place; none by
+    // default. It must outlive the writing.
     void setTemporaryFiles(TemporaryFiles* files) { m_temporaries = files; }
 
     // Checks, without writing anything, what begin() checks before it makes the new
@@ -96,9 +102,10 @@ public:
     // begin() for users of a QIODevice: false, with errorString(), instead of raising.
     bool open(OpenMode mode) override;
     // Writes what is left, flushes the file to the disk and puts it in place. Raises as
-    // saveFile when any write failed or it cannot be put in place; the new file is
-    // then gone and the target as it was. False only with ExistingFile::Keep, when a
-    // file is there already. The device is closed afterwards, whatever happened.
+    // saveFile when any write failed or it cannot be put in place, and 18 when the
+    // program's TemporaryFiles were stopped first; the new file is then gone and the
+    // target as it was. False only with ExistingFile::Keep, when a file is there
+    // already. The device is closed afterwards, whatever happened.
     bool commit();
     // Gives the new file up: it is removed and the target stays as it was.
     void cancel();
@@ -133,6 +140,12 @@ private:
     // Gives the replaced file's owner, group, attributes and mode to the new file;
     // errno of a failure that stops the save, else 0.
     int copyMetadata(const struct stat& old);
+    // Where the new file cannot keep the old one's owner, gives that owner an entry of
+    // its own in the file's ACL with the access it had, so that a save by a user whom
+    // the ACL lets write another's file does not lock the owner out; refuses the save
+    // (70) where the file system keeps no ACL. Errno of another failure, else 0.
+    int keepOwnersAccess(const struct stat& old);
+    [[noreturn]] void refuseTakingOver(uid_t owner);
     // The new file's name, noted in m_temporaries, or none.
     void setTemporary(const QByteArray& name);
     void discard();

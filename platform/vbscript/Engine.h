@@ -449,6 +449,8 @@ struct Unit : std::enable_shared_from_this<Unit>
     bool optionExplicit = false;
     // The table the symbols above and in the code were interned in.
     std::shared_ptr<SymbolTable> symbols;
+    // What the compiled form holds, as the parser counted it.
+    qint64 bytes = 0;
 
     QString lineText(int line) const;
 };

@@ -32,26 +32,32 @@ void UnitCache::insert(const QString& text, std::shared_ptr<const Unit> unit)
 EngineState::EngineState(std::shared_ptr<SymbolTable> symbols,
                          std::shared_ptr<BuiltinState> builtins, std::shared_ptr<RunLimits> limits)
     : m_symbols(std::move(symbols)), m_builtins(std::move(builtins)), m_limits(std::move(limits))
-{}
+{
+    // The names its scripts intern count against the bound while the table lives.
+    m_symbols->setMemoryBudget(
+        std::shared_ptr<automation::MemoryBudget>(m_limits, &m_limits->memory()));
+}
 
-std::shared_ptr<const Unit>
-UnitCache::get(const QString& text, const std::shared_ptr<SymbolTable>& symbols, Compile compile)
+std::shared_ptr<const Unit> UnitCache::get(const QString& text,
+                                           const std::shared_ptr<SymbolTable>& symbols,
+                                           Compile compile, ScriptMemory& memory)
 {
     if (std::shared_ptr<const Unit> u = find(text))
         return u;
-    std::shared_ptr<const Unit> u = compile(text, symbols);
+    std::shared_ptr<const Unit> u = compile(text, symbols, &memory);
+    memory.trackObject(u, u->bytes);
     insert(text, u);
     return u;
 }
 
 std::shared_ptr<const Unit> EngineState::code(const QString& text)
 {
-    return m_code.get(text, m_symbols, &compileCode);
+    return m_code.get(text, m_symbols, &compileCode, m_limits->memory());
 }
 
 std::shared_ptr<const Unit> EngineState::expression(const QString& text)
 {
-    return m_expressions.get(text, m_symbols, &compileExpression);
+    return m_expressions.get(text, m_symbols, &compileExpression, m_limits->memory());
 }
 
 namespace {

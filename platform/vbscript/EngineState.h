@@ -21,11 +21,14 @@ public:
     static constexpr qsizetype MaxChars = 4 * 1024 * 1024;
 
     using Compile = std::shared_ptr<const Unit> (*)(const QString&,
-                                                    const std::shared_ptr<SymbolTable>&);
+                                                    const std::shared_ptr<SymbolTable>&,
+                                                    ScriptMemory*);
 
-    // The unit compiled from the text, compiled now when the cache has none.
+    // The unit compiled from the text, compiled now when the cache has none; what a
+    // unit compiled now holds counts against `memory`'s bound while it lives.
     std::shared_ptr<const Unit> get(const QString& text,
-                                    const std::shared_ptr<SymbolTable>& symbols, Compile compile);
+                                    const std::shared_ptr<SymbolTable>& symbols, Compile compile,
+                                    ScriptMemory& memory);
     std::shared_ptr<const Unit> find(const QString& text) const;
     void insert(const QString& text, std::shared_ptr<const Unit> unit);
     qsizetype size() const { return m_units.size(); }

@@ -218,11 +218,20 @@ struct ArgPack
         return p;
     }
 
-    void writeBack(std::size_t count)
+    // After a host call: what it left in the arguments goes back to the variables. A
+    // text the host changed counts as stored there.
+    void writeBack(const Module& m, std::size_t count)
     {
-        for (std::size_t i = 0; i < count && i < refs.size(); ++i)
-            if (refs[i])
-                *refs[i] = std::move(values[i]);
+        for (std::size_t i = 0; i < count && i < refs.size(); ++i) {
+            if (!refs[i])
+                continue;
+            const Variant& now = *refs[i];
+            const Variant& back = values[i];
+            if (back.isString() &&
+                !(now.isString() && now.string().constData() == back.string().constData()))
+                memoryOf(m).storeInVariable(back);
+            *refs[i] = std::move(values[i]);
+        }
     }
 };
 
@@ -400,10 +409,14 @@ Variant readVariable(Frame& f, const Variant& var, const ArgList& args, bool has
     return indexValue(f.ctx, var, p.values);
 }
 
+// `isVariable`: a global or a local, whose text the memory bound counts here (a field's
+// is counted where it is stored).
 void writeVariable(Frame& f, Variant& var, const ArgList& args, bool hasParens, Variant&& v,
-                   bool isSet)
+                   bool isSet, bool isVariable = true)
 {
     if (!hasParens || args.empty()) {
+        if (isVariable)
+            memoryOf(f.module).storeInVariable(v);
         storeValue(var, std::move(v), isSet);
         return;
     }
@@ -453,7 +466,7 @@ Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, cons
         p.values.push_back(*value);
     trackHandedOver(f.module, p.values);
     Variant r = tracked(f.module, invokeMember(o, name, callTypeOf(mode), p.values, args.size()));
-    p.writeBack(args.size());
+    p.writeBack(f.module, args.size());
     return r;
 }
 
@@ -496,7 +509,7 @@ bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgL
             memoryOf(m).track(r);
             engine.noteProbe(h.typeSym, folded, true);
             m.hostNames.insert(folded, Binding{BindKind::HostMember, int(k), nullptr});
-            p.writeBack(args.size());
+            p.writeBack(f.module, args.size());
             if (result)
                 *result = std::move(r);
             return true;
@@ -606,11 +619,21 @@ void scriptExecute(Frame& f, const ArgList& args, bool global)
     runUnitCode(f.ctx, *u, global ? nullptr : scopeOf(f));
 }
 
+// An object a script created: one that makes values as the script asks (items,
+// matches) charges them to this engine's bound.
+Variant forScript(const Module& m, Variant object)
+{
+    if (auto* budgeted = dynamic_cast<automation::BudgetedObject*>(object.object().get()))
+        budgeted->setMemoryBudget(
+            std::shared_ptr<automation::MemoryBudget>(m.engine->sharedLimits(), &memoryOf(m)));
+    return object;
+}
+
 Variant scriptCreateObject(Frame& f, const ArgList& args)
 {
     if (f.module.restricted)
         raise(70);
-    return createScriptObject(oneTextArg(f, args, "CreateObject"));
+    return forScript(f.module, createScriptObject(oneTextArg(f, args, "CreateObject")));
 }
 
 } // namespace
@@ -834,7 +857,8 @@ void NameExpr::assign(Frame& f, Variant&& v, bool isSet) const
         return;
     case NameKind::Field:
         memoryOf(f.module).trackStored(v);
-        writeVariable(f, f.me->fields[std::size_t(slot)], args, hasParens, std::move(v), isSet);
+        writeVariable(f, f.me->fields[std::size_t(slot)], args, hasParens, std::move(v), isSet,
+                      false);
         return;
     case NameKind::Member: {
         ArgPack p;
@@ -1048,7 +1072,7 @@ Variant NewExpr::eval(Frame& f) const
     // The built-in class wins over a script's own Class RegExp, as in the language.
     if (sym == SymbolTable::RegExp) {
         registerScriptClasses();
-        return automation::createObject(QStringLiteral("VBScript.RegExp"));
+        return forScript(f.module, automation::createObject(QStringLiteral("VBScript.RegExp")));
     }
     const Binding b = f.module.lookup(sym);
     if (b.kind == BindKind::Class) {
@@ -1388,12 +1412,26 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
     Frame fr(ctx, p.unit);
     fr.proc = &p;
     fr.me = me;
+    // The locals count against the bound while the call runs, with the texts stored in
+    // them (procedures that Execute made can have any number of them).
+    ScriptMemory& memory = memoryOf(*ctx.module);
     fr.store.resize(std::size_t(p.numSlots));
+    memory.enterCall(&fr.store);
+    struct Leave
+    {
+        ScriptMemory& memory;
+        const std::vector<Variant>& locals;
+        ~Leave() { memory.leaveCall(&locals); }
+    } leave{memory, fr.store};
     fr.slots.resize(std::size_t(p.numSlots));
     for (std::size_t i = 0; i < fr.store.size(); ++i)
         fr.slots[i] = &fr.store[i];
     for (const auto& [slot, value] : p.consts)
         fr.store[std::size_t(slot)] = value;
+    auto local = [&](std::size_t i, Variant v) {
+        memory.storeInVariable(v);
+        fr.store[i] = std::move(v);
+    };
     for (std::size_t i = 0; i < nArgs; ++i) {
         const Param& prm = p.params[i];
         Variant* a = i < args.size() ? args[i] : nullptr;
@@ -1401,7 +1439,7 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
             if (!prm.optional)
                 raiseNamed(vb::err::WrongArgumentCount, p.name);
             if (prm.defaultValue)
-                fr.store[i] = prm.defaultValue->eval(fr);
+                local(i, prm.defaultValue->eval(fr));
             else if (a)
                 fr.store[i] = *a;
             continue;
@@ -1409,10 +1447,10 @@ Variant callProcedure(Context& ctx, const Procedure& p, ClassInstance* me, std::
         if (prm.byRef)
             fr.slots[i] = a;
         else
-            fr.store[i] = *a;
+            local(i, *a);
     }
     if (value)
-        fr.store[nParams - 1] = *value;
+        local(nParams - 1, *value);
 
     execBlock(fr, p.body);
     if (p.resultSlot >= 0)
@@ -1434,8 +1472,10 @@ Variant newInstance(Context& ctx, const std::shared_ptr<const Unit>& unit, const
     auto inst = std::make_shared<ClassInstance>(unit, &def, ctx.module);
     try {
         memoryOf(*ctx.module)
-            .trackObject(inst, qint64(sizeof(ClassInstance)) +
-                                   qint64(inst->fields.capacity()) * qint64(sizeof(Variant)));
+            .trackObject(inst,
+                         qint64(sizeof(ClassInstance)) +
+                             qint64(inst->fields.capacity()) * qint64(sizeof(Variant)),
+                         &inst->fields);
     } catch (const vb::Error&) {
         inst->terminated = true; // never initialised: nothing to terminate
         throw;
@@ -1512,33 +1552,41 @@ QString ClassInstance::typeName() const
 
 Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Variant> args)
 {
-    std::shared_ptr<Module> m = module.lock();
-    if (!m) // the engine that made the instance was reset: run in a module of its own
-        m = std::make_shared<Module>(std::make_shared<EngineState>(
-            unit->symbols, std::make_shared<BuiltinState>(limits), limits));
-    RunLimits::Run run(*limits); // a host's call is a run of its own
-    Context ctx(m);
-    int sym = -1;
-    if (!name.isEmpty()) {
-        sym = unit->symbols->find(name.toLower());
-        if (sym < 0)
-            raiseNamed(vb::err::ObjectDoesNotSupport, name);
+    // A host's call: an allocation that fails leaves as the script's "Out of memory".
+    try {
+        std::shared_ptr<Module> m = module.lock();
+        if (!m) // the engine that made the instance was reset: run in a module of its own
+            m = std::make_shared<Module>(std::make_shared<EngineState>(
+                unit->symbols, std::make_shared<BuiltinState>(limits), limits));
+        RunLimits::Run run(*limits); // a host's call is a run of its own
+        Context ctx(m);
+        int sym = -1;
+        if (!name.isEmpty()) {
+            sym = unit->symbols->find(name.toLower());
+            if (sym < 0)
+                raiseNamed(vb::err::ObjectDoesNotSupport, name);
+        }
+        const ClassMember& member = findMember(*this, sym, false, name);
+        const Mode mode = modeOf(type);
+        const bool assigning = mode == Mode::Let || mode == Mode::Set;
+        if (assigning && args.empty())
+            raise(vb::err::WrongArgumentCount);
+        std::vector<Variant*> ptrs;
+        const std::size_t n = args.size() - (assigning ? 1 : 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ptrs.push_back(&args[i]);
+        return memberCall(ctx, *this, member, mode, ptrs, assigning ? &args[n] : nullptr);
+    } catch (const std::bad_alloc&) {
+        raise(vb::err::OutOfMemory);
     }
-    const ClassMember& member = findMember(*this, sym, false, name);
-    const Mode mode = modeOf(type);
-    const bool assigning = mode == Mode::Let || mode == Mode::Set;
-    if (assigning && args.empty())
-        raise(vb::err::WrongArgumentCount);
-    std::vector<Variant*> ptrs;
-    const std::size_t n = args.size() - (assigning ? 1 : 0);
-    for (std::size_t i = 0; i < n; ++i)
-        ptrs.push_back(&args[i]);
-    return memberCall(ctx, *this, member, mode, ptrs, assigning ? &args[n] : nullptr);
 }
 
 // ---------------------------------------------------------------------- Module
 
-Module::Module(std::shared_ptr<EngineState> e) : engine(std::move(e)), id(engine->newModuleId()) {}
+Module::Module(std::shared_ptr<EngineState> e) : engine(std::move(e)), id(engine->newModuleId())
+{
+    engine->limits().memory().addGlobals(&globals);
+}
 
 Module::~Module()
 {
@@ -1547,6 +1595,7 @@ Module::~Module()
     collectCycles(false);
     while (live)
         forget(*live);
+    engine->limits().memory().removeGlobals(&globals);
 }
 
 void Module::adopt(ClassInstance& inst)
@@ -1606,6 +1655,8 @@ Binding Module::lookup(int sym)
 
 int Module::addGlobal(int sym, BindKind kind)
 {
+    // Code that ExecuteGlobal made can declare any number of them.
+    engine->limits().memory().addGlobal();
     const int index = int(globals.size());
     globals.emplace_back();
     names.insert(sym, Binding{kind, index, nullptr});

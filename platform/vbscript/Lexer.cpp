@@ -1,6 +1,7 @@
 #include "platform/vbscript/Lexer.h"
 
 #include "platform/vb/Convert.h"
+#include "platform/vbscript/ScriptMemory.h"
 
 #include <QHash>
 #include <charconv>
@@ -160,10 +161,18 @@ QString keywordText(Kw kw)
     return QString();
 }
 
-std::vector<Token> tokenize(const QString& src)
+std::vector<Token> tokenize(const QString& src, ScriptMemory* memory)
 {
     std::vector<Token> out;
-    out.reserve(std::size_t(src.size() / 3 + 4));
+    // What the tokens hold, checked against the bound before the list grows: a text
+    // that ExecuteGlobal compiles can be tens of millions of characters.
+    qint64 textBytes = 0;
+    auto grow = [&](std::size_t capacity) {
+        if (memory)
+            memory->reserve(qint64(capacity) * qint64(sizeof(Token)) + textBytes);
+        out.reserve(capacity);
+    };
+    grow(std::size_t(src.size() / 3 + 4));
     const qsizetype n = src.size();
     qsizetype i = 0;
     int line = 1;
@@ -174,6 +183,8 @@ std::vector<Token> tokenize(const QString& src)
         return CompileError{number, line, int(at - lineStart)};
     };
     auto push = [&](Tok t, qsizetype at) -> Token& {
+        if (out.size() == out.capacity())
+            grow(2 * out.capacity());
         Token& tok = out.emplace_back();
         tok.type = t;
         tok.line = line;
@@ -250,6 +261,7 @@ std::vector<Token> tokenize(const QString& src)
                 }
                 s += src[i++];
             }
+            textBytes += automation::textBytes(s.capacity());
             push(Tok::String, start).text = std::move(s);
             continue;
         }
@@ -361,6 +373,7 @@ std::vector<Token> tokenize(const QString& src)
             }
             Token& t = push(kw == Kw::None ? Tok::Ident : Tok::Keyword, start);
             t.kw = kw;
+            textBytes += automation::textBytes(name.capacity());
             t.text = std::move(name);
             continue;
         }

@@ -115,8 +115,11 @@ struct CompileError
     int col = 0;
 };
 
-// Splits script text into tokens; throws CompileError.
-std::vector<Token> tokenize(const QString& text);
+class ScriptMemory;
+
+// Splits script text into tokens; throws CompileError. With `memory`, the tokens are
+// checked against its bound as they grow ("Out of memory", 7).
+std::vector<Token> tokenize(const QString& text, ScriptMemory* memory = nullptr);
 
 QString keywordText(Kw kw);
 

@@ -1,5 +1,7 @@
 #include "platform/vbscript/Parser.h"
 
+#include "platform/vbscript/ScriptMemory.h"
+
 #include <functional>
 
 namespace vbs {
@@ -27,8 +29,9 @@ enum Level
 class Parser
 {
 public:
-    Parser(const QString& text, std::shared_ptr<SymbolTable> symbols)
-        : m_toks(tokenize(text)), m_symbols(std::move(symbols))
+    Parser(const QString& text, std::shared_ptr<SymbolTable> symbols, ScriptMemory* memory)
+        : m_toks(tokenize(text, memory)), m_symbols(std::move(symbols)), m_memory(memory),
+          m_tokenBytes(qint64(m_toks.capacity()) * qint64(sizeof(Token)))
     {}
 
     std::shared_ptr<Unit> parseCode(const QString& text)
@@ -37,6 +40,7 @@ public:
         m_unit->code = parseBlock([] { return false; });
         if (cur().type != Tok::End)
             fail(1024);
+        m_unit->bytes = m_bytes;
         return m_unit;
     }
 
@@ -48,12 +52,20 @@ public:
         skipNewlines();
         if (cur().type != Tok::End)
             fail(1025);
+        m_unit->bytes = m_bytes;
         return m_unit;
     }
 
 private:
     std::vector<Token> m_toks;
     std::shared_ptr<SymbolTable> m_symbols;
+    // What the compiled form holds so far; with the tokens, checked against the bound of
+    // what the engine's values may hold as it grows (code that Execute compiles can be
+    // any size).
+    ScriptMemory* m_memory;
+    qint64 m_tokenBytes;
+    qint64 m_bytes = 0;
+    qint64 m_checkedBytes = 0;
     std::size_t m_pos = 0;
     std::shared_ptr<Unit> m_unit;
     Procedure* m_proc = nullptr;
@@ -80,7 +92,34 @@ private:
         auto u = std::make_shared<Unit>();
         u->source = text;
         u->symbols = m_symbols;
+        count(qint64(sizeof(Unit)) + automation::textBytes(text.capacity()));
         return u;
+    }
+
+    // A part of the compiled form of that many bytes, with its block and its place in
+    // the list that holds it.
+    void count(qint64 bytes)
+    {
+        m_bytes += bytes + automation::AllocationOverhead + qint64(sizeof(void*));
+        if (m_memory && m_bytes - m_checkedBytes > CheckEvery) [[unlikely]] {
+            m_checkedBytes = m_bytes;
+            m_memory->reserve(m_tokenBytes + m_bytes);
+        }
+    }
+    void countText(const QString& text)
+    {
+        if (text.capacity() > 0)
+            m_bytes += automation::textBytes(text.capacity());
+    }
+    static constexpr qint64 CheckEvery = 64 * 1024;
+    // A name's entry in a procedure's or class's table; the first one makes the table,
+    // with room for dozens of entries.
+    // A procedure's or class's entry in the names of the module the code is linked into.
+    static constexpr qint64 ModuleEntryBytes = 64;
+    template <typename K> void countEntry(const QHash<K, int>& table)
+    {
+        constexpr qint64 entry = qint64(sizeof(K)) + 16;
+        count(table.isEmpty() ? 200 + 48 * entry : entry);
     }
 
     int symbolOf(const QString& folded) { return m_symbols->intern(folded); }
@@ -159,6 +198,7 @@ private:
     }
     template <typename T> std::unique_ptr<T> node(const Token& at)
     {
+        count(qint64(sizeof(T)));
         auto n = std::make_unique<T>();
         n->line = at.line;
         n->col = at.col;
@@ -169,6 +209,9 @@ private:
         auto n = node<NameExpr>(at);
         n->name = name;
         n->folded = name.toLower();
+        countText(n->name);
+        if (n->folded.constData() != n->name.constData())
+            countText(n->folded);
         n->sym = symbolOf(n->folded);
         if (m_proc)
             m_names.push_back(n.get());
@@ -418,6 +461,7 @@ private:
                 if (args->size() > 1)
                     fail(1044);
                 if (args->size() == 1 && (*args)[0]) {
+                    count(qint64(sizeof(ParenExpr)));
                     auto p = std::make_unique<ParenExpr>();
                     p->line = (*args)[0]->line;
                     p->col = (*args)[0]->col;
@@ -432,6 +476,7 @@ private:
                 // "Foo (a) + 1, b": the parenthesis opened the first argument
                 if (args->size() != 1 || !(*args)[0])
                     fail(1044);
+                count(qint64(sizeof(ParenExpr)));
                 auto p = std::make_unique<ParenExpr>();
                 p->line = (*args)[0]->line;
                 p->col = (*args)[0]->col;
@@ -515,6 +560,7 @@ private:
         if (m_proc) {
             if (m_proc->locals.contains(folded))
                 fail(1041);
+            countEntry(m_proc->locals);
             m_proc->locals.insert(folded, m_proc->numSlots++);
         } else if (!m_cls) {
             m_unit->globals.push_back(symbolOf(folded));
@@ -789,6 +835,7 @@ private:
         if (m_proc)
             fail(1024);
         const Token& t = cur();
+        count(qint64(sizeof(Procedure)) + ModuleEntryBytes);
         auto p = std::make_unique<Procedure>();
         p->line = t.line;
         p->unit = m_unit.get();
@@ -848,6 +895,7 @@ private:
                 const QString f = prm.name.toLower();
                 if (p->locals.contains(f))
                     fail(1041);
+                countEntry(p->locals);
                 p->locals.insert(f, p->numSlots++);
                 p->params.push_back(std::move(prm));
                 if (isTok(Tok::Comma)) {
@@ -922,8 +970,10 @@ private:
             }
             n->kind = NameKind::Dynamic;
             auto imp = p->implicit.constFind(n->folded);
-            if (imp == p->implicit.cend())
+            if (imp == p->implicit.cend()) {
+                countEntry(p->implicit);
                 imp = p->implicit.insert(n->folded, p->numSlots++);
+            }
             n->slot = *imp;
         }
     }
@@ -934,6 +984,8 @@ private:
         auto it = m_cls->memberIndex.constFind(sym);
         if (it != m_cls->memberIndex.cend())
             return m_cls->members[std::size_t(*it)];
+        countEntry(m_cls->memberIndex);
+        count(qint64(sizeof(ClassMember)));
         m_cls->memberIndex.insert(sym, int(m_cls->members.size()));
         ClassMember& m = m_cls->members.emplace_back();
         m.name = name;
@@ -989,6 +1041,7 @@ private:
                 fail(1041);
             m.field = int(m_cls->fields.size());
             m.isPublic = isPublic;
+            count(qint64(sizeof(QString)) + 2 * qint64(sizeof(ExprPtr)));
             m_cls->fields.push_back(name.toLower());
             DimItem item;
             parseDims(item);
@@ -1005,6 +1058,7 @@ private:
         if (m_cls || m_proc)
             fail(1024);
         ++m_pos;
+        count(qint64(sizeof(ClassDef)) + ModuleEntryBytes);
         auto c = std::make_unique<ClassDef>();
         c->name = expectIdent();
         c->folded = c->name.toLower();
@@ -1246,6 +1300,9 @@ private:
 
     ExprPtr literal(const Token& at, Variant v)
     {
+        count(qint64(sizeof(LiteralExpr)));
+        if (v.isString())
+            countText(v.string());
         auto l = std::make_unique<LiteralExpr>(std::move(v));
         l->line = at.line;
         l->col = at.col;
@@ -1333,6 +1390,7 @@ private:
                     m->args = std::move(args);
                     m->hasParens = true;
                 } else {
+                    count(qint64(sizeof(IndexExpr)));
                     auto ix = std::make_unique<IndexExpr>();
                     ix->line = e->line;
                     ix->col = e->col;
@@ -1407,17 +1465,18 @@ QString Unit::lineText(int line) const
     return source.mid(start, end - start);
 }
 
-std::shared_ptr<const Unit> compileCode(const QString& text,
-                                        const std::shared_ptr<SymbolTable>& symbols)
+std::shared_ptr<const Unit>
+compileCode(const QString& text, const std::shared_ptr<SymbolTable>& symbols, ScriptMemory* memory)
 {
-    Parser p(text, symbols);
+    Parser p(text, symbols, memory);
     return p.parseCode(text);
 }
 
 std::shared_ptr<const Unit> compileExpression(const QString& text,
-                                              const std::shared_ptr<SymbolTable>& symbols)
+                                              const std::shared_ptr<SymbolTable>& symbols,
+                                              ScriptMemory* memory)
 {
-    Parser p(text, symbols);
+    Parser p(text, symbols, memory);
     return p.parseExpressionUnit(text);
 }
 

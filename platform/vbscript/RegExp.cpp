@@ -291,12 +291,29 @@ bool RegExp::Test(const QString& source)
     return checkedMatch(compiled(), source).hasMatch();
 }
 
+void RegExp::setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget)
+{
+    if (!m_budget)
+        m_budget = std::move(budget);
+}
+
 std::shared_ptr<MatchCollection> RegExp::Execute(const QString& source)
 {
     const QRegularExpression& re = compiled();
     const int groups = re.captureCount();
     QVector<vb::Variant> found;
+    automation::MemoryCharge charge(m_budget);
+    // A match, its sub-matches and their lists in blocks of their own, and its place
+    // in the collection.
+    constexpr qint64 matchBytes = qint64(sizeof(Match) + sizeof(SubMatches)) + 2 * 16 +
+                                  4 * automation::AllocationOverhead +
+                                  2 * qint64(sizeof(vb::Variant));
     auto add = [&](const QRegularExpressionMatch& m) {
+        qint64 bytes = matchBytes + automation::textBytes(m.capturedLength(0)) +
+                       qint64(groups) * qint64(sizeof(vb::Variant));
+        for (int g = 1; g <= groups; ++g)
+            bytes += automation::textBytes(m.capturedLength(g));
+        charge.add(bytes);
         found.append(vb::Variant::fromObject(std::make_shared<Match>(
             m.captured(0), qint32(m.capturedStart(0)), groupsOf(m, groups))));
     };
@@ -307,7 +324,7 @@ std::shared_ptr<MatchCollection> RegExp::Execute(const QString& source)
         if (m.hasMatch())
             add(m);
     }
-    return std::make_shared<MatchCollection>(std::move(found));
+    return std::make_shared<MatchCollection>(std::move(found), std::move(charge));
 }
 
 QString RegExp::Replace(const QString& source, const QString& replacement)

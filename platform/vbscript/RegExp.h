@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
+#include "platform/automation/MemoryBudget.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -47,7 +48,11 @@ private:
 class MatchCollection : public automation::Dispatch<MatchCollection>
 {
 public:
-    explicit MatchCollection(QVector<vb::Variant> matches) : m_matches(std::move(matches)) {}
+    // `charge`: what the matches took from the budget of the engine whose script
+    // created the regular expression, given back with the collection.
+    explicit MatchCollection(QVector<vb::Variant> matches, automation::MemoryCharge charge = {})
+        : m_matches(std::move(matches)), m_charge(std::move(charge))
+    {}
     static const automation::MemberTable& members();
 
     qint32 Count() const { return qint32(m_matches.size()); }
@@ -56,16 +61,21 @@ public:
 
 private:
     QVector<vb::Variant> m_matches;
+    automation::MemoryCharge m_charge;
 };
 
 // The script language's regular expression object over QRegularExpression. Patterns
 // use the script language's syntax; "\uXXXX" is accepted and "$" without Multiline
 // matches only at the very end. A pattern that does not compile raises 5017 when used;
 // a match that passes the engine's backtracking limit raises 28.
-class RegExp : public automation::Dispatch<RegExp>
+class RegExp : public automation::Dispatch<RegExp>, public automation::BudgetedObject
 {
 public:
     static const automation::MemberTable& members();
+
+    // One a script created charges its matches (Execute can find millions) to the
+    // engine's bound: past it, Execute raises "Out of memory" (7).
+    void setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget) override;
 
     QString pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);
@@ -89,6 +99,7 @@ private:
     bool m_multiline = false;
     bool m_dirty = true;
     QRegularExpression m_regex;
+    std::shared_ptr<automation::MemoryBudget> m_budget;
 };
 
 // Makes "VBScript.RegExp" creatable by name (New RegExp and CreateObject).

@@ -2,6 +2,7 @@
 
 #include "platform/vb/Text.h"
 #include "platform/vbscript/Engine.h"
+#include "platform/vbscript/Logging.h"
 #include "platform/vbscript/Parser.h"
 
 #include <new>
@@ -68,12 +69,16 @@ void ScriptControl::Reset()
         m_module->teardown();
         m_limits->memory().sweep();
     }
-    if (m_engine->symbols().size() > kMaxSymbols) {
-        m_engine = std::make_shared<EngineState>(std::make_shared<SymbolTable>(),
-                                                 m_engine->sharedBuiltins(), m_limits);
-        m_recent.clear();
+    try {
+        if (m_engine->symbols().size() > kMaxSymbols) {
+            m_engine = std::make_shared<EngineState>(std::make_shared<SymbolTable>(),
+                                                     m_engine->sharedBuiltins(), m_limits);
+            m_recent.clear();
+        }
+        m_module = std::make_shared<Module>(m_engine);
+    } catch (const std::bad_alloc&) {
+        failed(vb::Error::runtime(vb::err::OutOfMemory));
     }
-    m_module = std::make_shared<Module>(m_engine);
     m_module->restricted = m_restricted;
     // A Class_Terminate the teardown ran was stopped: the run it belongs to fails here.
     try {
@@ -133,6 +138,29 @@ void ScriptControl::requireUnrestricted() const
         throw vb::Error::runtime(70);
 }
 
+void ScriptControl::failed(const vb::Error& e)
+{
+    m_error.Clear();
+    m_error.m_number = e.number();
+    m_error.m_source = e.source().isEmpty() ? runtimeErrorSource() : e.source();
+    m_error.m_description = e.description();
+    throw vb::Error(m_error.m_number, m_error.m_source, m_error.m_description);
+}
+
+template <typename F>
+std::shared_ptr<const Unit> ScriptControl::compiled(const QString& text, F&& compile)
+{
+    try {
+        return compile();
+    } catch (const CompileError& e) {
+        compileFailed(e.number, e.line, e.col, text);
+    } catch (const vb::Error& e) {
+        failed(e); // the code does not fit the bound on what the engine holds
+    } catch (const std::bad_alloc&) {
+        failed(vb::Error::runtime(vb::err::OutOfMemory));
+    }
+}
+
 void ScriptControl::compileFailed(int number, int line, int column, const QString& text)
 {
     m_error.m_number = number;
@@ -185,13 +213,18 @@ template <typename F> vb::Variant ScriptControl::guarded(F&& body)
     m_error.m_description = failure.description().isEmpty()
                                 ? vb::Error::standardDescription(failure.number())
                                 : failure.description();
-    if (!name.isEmpty())
-        m_error.m_description += QStringLiteral(": '") + name + QLatin1Char('\'');
     if (ctx.positioned) {
         m_error.m_line = ctx.errLine;
         m_error.m_column = ctx.errCol;
-        if (ctx.errUnit)
+    }
+    // The texts below are made now; out of memory, the error goes without them.
+    try {
+        if (!name.isEmpty())
+            m_error.m_description += QStringLiteral(": '") + name + QLatin1Char('\'');
+        if (ctx.positioned && ctx.errUnit)
             m_error.m_text = ctx.errUnit->lineText(ctx.errLine);
+    } catch (const std::bad_alloc&) {
+        qCWarning(lcVbscript) << "error" << m_error.m_number << "reported without its line text";
     }
     throw vb::Error(m_error.m_number, m_error.m_source, m_error.m_description);
 }
@@ -200,12 +233,7 @@ void ScriptControl::AddCode(const QString& code)
 {
     m_error.Clear();
     requireUnrestricted();
-    std::shared_ptr<const Unit> unit;
-    try {
-        unit = m_engine->code(code);
-    } catch (const CompileError& e) {
-        compileFailed(e.number, e.line, e.col, code);
-    }
+    const std::shared_ptr<const Unit> unit = compiled(code, [&] { return m_engine->code(code); });
     guarded([&](Context& ctx) {
         ctx.module->link(unit);
         runUnitCode(ctx, *unit, nullptr);
@@ -216,11 +244,7 @@ void ScriptControl::AddCode(const QString& code)
 void ScriptControl::CheckCode(const QString& code)
 {
     m_error.Clear();
-    try {
-        (void)m_engine->code(code);
-    } catch (const CompileError& e) {
-        compileFailed(e.number, e.line, e.col, code);
-    }
+    (void)compiled(code, [&] { return m_engine->code(code); });
 }
 
 void ScriptControl::ExecuteStatement(const QString& statement)
@@ -234,19 +258,23 @@ void ScriptControl::AddObject(const QString& name, const vb::Variant& object, bo
     requireUnrestricted();
     if (!object.isObject() || object.object().isNothing())
         throw vb::Error::runtime(vb::err::ObjectRequired);
-    const int sym = symbolFor(name, true);
-    for (const HostItem& h : m_module->hosts)
-        if (h.sym == sym)
-            throw vb::Error::runtime(vb::err::KeyAlreadyAssociated);
-    HostItem item;
-    item.name = name;
-    item.sym = sym;
-    item.value = object;
-    item.membersVisible = membersVisible;
-    if (vb::Object* o = object.object().get())
-        item.typeSym = symbolFor(QLatin1Char('\x1f') + o->typeName(), true);
-    m_module->hosts.push_back(std::move(item));
-    ++m_module->gen;
+    try {
+        const int sym = symbolFor(name, true);
+        for (const HostItem& h : m_module->hosts)
+            if (h.sym == sym)
+                throw vb::Error::runtime(vb::err::KeyAlreadyAssociated);
+        HostItem item;
+        item.name = name;
+        item.sym = sym;
+        item.value = object;
+        item.membersVisible = membersVisible;
+        if (vb::Object* o = object.object().get())
+            item.typeSym = symbolFor(QLatin1Char('\x1f') + o->typeName(), true);
+        m_module->hosts.push_back(std::move(item));
+        ++m_module->gen;
+    } catch (const std::bad_alloc&) {
+        failed(vb::Error::runtime(vb::err::OutOfMemory));
+    }
 }
 
 vb::Variant ScriptControl::Run(const QString& procedureName, std::span<vb::Variant> args)
@@ -267,12 +295,8 @@ vb::Variant ScriptControl::Run(const QString& procedureName, std::span<vb::Varia
 vb::Variant ScriptControl::Eval(const QString& expression)
 {
     m_error.Clear();
-    std::shared_ptr<const Unit> unit;
-    try {
-        unit = m_engine->expression(expression);
-    } catch (const CompileError& e) {
-        compileFailed(e.number, e.line, e.col, expression);
-    }
+    const std::shared_ptr<const Unit> unit =
+        compiled(expression, [&] { return m_engine->expression(expression); });
     return guarded([&](Context& ctx) {
         Frame fr(ctx, unit.get());
         try {

@@ -9,6 +9,7 @@
 namespace vbs {
 
 struct Module;
+struct Unit;
 class EngineState;
 class RunLimits;
 
@@ -93,9 +94,10 @@ public:
     // Loop rounds and procedure calls one Run, Eval or AddCode may take before it
     // stops with error 18; 0 (the default) is no limit.
     void SetStepLimit(quint64 steps);
-    // The bytes the texts and arrays this control's scripts make may hold together;
-    // past it a script fails with "Out of memory" (7). 0 or less: a quarter of the
-    // machine's physical memory (the default).
+    // The bytes this control's scripts may hold together (their values, variables,
+    // compiled code and what the objects they create hold); past it a script fails with
+    // "Out of memory" (7). 0 or less: a quarter of the machine's physical memory (the
+    // default).
     void SetMemoryLimit(qint64 bytes);
     qint64 MemoryLimit() const;
 
@@ -104,7 +106,12 @@ public:
 
 private:
     template <typename F> vb::Variant guarded(F&& body);
+    // Compiles with compile(); a syntax error, or code that does not fit the memory
+    // bound, is raised and kept in Error().
+    template <typename F> std::shared_ptr<const Unit> compiled(const QString& text, F&& compile);
     [[noreturn]] void compileFailed(int number, int line, int column, const QString& text);
+    // Keeps an error that has no position in Error() and raises it.
+    [[noreturn]] void failed(const vb::Error& e);
     void requireUnrestricted() const;
     // Symbol of a name as written (lower-cased first), remembered for the names a
     // host passes again and again (object names, type names, procedure names).

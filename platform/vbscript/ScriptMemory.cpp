@@ -13,18 +13,38 @@ namespace {
 // Sweeps are due no sooner than this many entries or bytes after the last one.
 constexpr std::size_t MinSweepEntries = 4096;
 constexpr qint64 MinSweepBytes = 64LL * 1024 * 1024;
-// What the allocator keeps beside a text's characters or an array's elements.
-constexpr qint64 Overhead = 32;
+constexpr qint64 Overhead = automation::AllocationOverhead;
 
 qint64 textBytes(const QString& text)
 {
-    return qint64(text.capacity()) * qint64(sizeof(char16_t)) + Overhead;
+    return automation::textBytes(text.capacity());
 }
 
 qint64 arrayBytes(const vb::Array& array)
 {
     return qint64(sizeof(vb::Array)) + qint64(array.data.capacity()) * qint64(sizeof(vb::Variant)) +
            qint64(array.bounds.capacity()) * qint64(sizeof(vb::Array::Bound)) + 2 * Overhead;
+}
+
+[[noreturn]] void outOfMemory()
+{
+    throw vb::Error::runtime(vb::err::OutOfMemory);
+}
+
+// The texts variables hold, each once however many variables share it.
+template <typename Values> qint64 variableTexts(const Values& values, QSet<const void*>& seen)
+{
+    qint64 bytes = 0;
+    for (const vb::Variant& v : values) {
+        if (!v.isString() || v.string().capacity() == 0)
+            continue;
+        const void* key = v.string().constData();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        bytes += textBytes(v.string());
+    }
+    return bytes;
 }
 
 } // namespace
@@ -40,11 +60,19 @@ qint64 ScriptMemory::defaultLimit()
 
 ScriptMemory::ScriptMemory()
     : m_limit(defaultLimit()), m_sweepBytes(MinSweepBytes), m_sweepEntries(MinSweepEntries)
-{}
+{
+    updateTrigger();
+}
 
 void ScriptMemory::setLimit(qint64 bytes)
 {
     m_limit = bytes > 0 ? bytes : defaultLimit();
+    updateTrigger();
+}
+
+void ScriptMemory::updateTrigger()
+{
+    m_trigger = std::min(m_sweepBytes, m_limit);
 }
 
 void ScriptMemory::trackText(const QString& text)
@@ -70,50 +98,109 @@ void ScriptMemory::addText(const QString& text)
     m_bytes += textBytes(text);
 }
 
-void ScriptMemory::trackObject(const std::shared_ptr<const void>& object, qint64 bytes)
+void ScriptMemory::trackObject(const std::shared_ptr<const void>& object, qint64 bytes,
+                               const std::vector<vb::Variant>* values)
 {
-    addObject(object, bytes + 2 * Overhead);
+    addObject(object, bytes + 2 * Overhead, values);
     settle();
 }
 
-void ScriptMemory::addObject(const std::shared_ptr<const void>& object, qint64 bytes)
+void ScriptMemory::addObject(const std::shared_ptr<const void>& object, qint64 bytes,
+                             const std::vector<vb::Variant>* values)
 {
-    m_objects.push_back({object, object.get(), bytes});
+    m_objects.push_back({object, object.get(), bytes, values});
     m_bytes += bytes;
+}
+
+void ScriptMemory::addGlobals(const std::deque<vb::Variant>* globals)
+{
+    m_globals.push_back(globals);
+    m_variableBytes += qint64(globals->size()) * GlobalBytes;
+}
+
+void ScriptMemory::removeGlobals(const std::deque<vb::Variant>* globals) noexcept
+{
+    const auto it = std::find(m_globals.begin(), m_globals.end(), globals);
+    if (it == m_globals.end())
+        return;
+    m_globals.erase(it);
+    // Their texts stay counted until the next sweep.
+    m_variableBytes = std::max<qint64>(0, m_variableBytes - qint64(globals->size()) * GlobalBytes);
+}
+
+void ScriptMemory::admitSlow(qint64 bytes)
+{
+    sweep();
+    if (total() + bytes > m_limit)
+        outOfMemory();
+}
+
+void ScriptMemory::addGlobal()
+{
+    admit(GlobalBytes);
+    m_variableBytes += GlobalBytes;
+}
+
+void ScriptMemory::enterCall(const std::vector<vb::Variant>* locals)
+{
+    const qint64 bytes = qint64(locals->size()) * LocalBytes;
+    admit(bytes);
+    m_calls.push_back(locals);
+    m_variableBytes += bytes;
+}
+
+void ScriptMemory::leaveCall(const std::vector<vb::Variant>* locals) noexcept
+{
+    if (!m_calls.empty() && m_calls.back() == locals) {
+        m_calls.pop_back();
+    } else {
+        const auto it = std::find(m_calls.rbegin(), m_calls.rend(), locals);
+        if (it == m_calls.rend())
+            return;
+        m_calls.erase(std::next(it).base());
+    }
+    // The texts of its locals stay counted until the next sweep.
+    m_variableBytes = std::max<qint64>(0, m_variableBytes - qint64(locals->size()) * LocalBytes);
+}
+
+void ScriptMemory::take(qint64 bytes)
+{
+    admit(bytes);
+    m_charged += bytes;
+}
+
+void ScriptMemory::giveBack(qint64 bytes) noexcept
+{
+    m_charged = std::max<qint64>(0, m_charged - bytes);
 }
 
 void ScriptMemory::settle()
 {
-    if (m_bytes <= std::min(m_sweepBytes, m_limit) &&
-        m_texts.size() + m_objects.size() <= m_sweepEntries) [[likely]]
+    if (total() <= m_trigger && m_texts.size() + m_objects.size() <= m_sweepEntries) [[likely]]
         return;
     sweep();
     // The value just made is among what is held: it dies with the statement that fails.
-    if (m_bytes > m_limit)
-        throw vb::Error::runtime(vb::err::OutOfMemory);
+    if (total() > m_limit)
+        outOfMemory();
 }
 
 void ScriptMemory::refuse(qint64 bytes)
 {
     sweep();
-    if (m_bytes + bytes > m_limit)
-        throw vb::Error::runtime(vb::err::OutOfMemory);
+    if (total() + bytes > m_limit)
+        outOfMemory();
 }
 
 qint64 ScriptMemory::held()
 {
     sweep();
-    return m_bytes;
+    return total();
 }
 
 void ScriptMemory::sweep()
 {
-    // A text or array counts once however many entries name it; an entry that holds
-    // the last reference to its text is dropped, which frees the text.
-    if (m_texts.empty() && m_objects.empty()) {
-        m_bytes = 0;
-        return;
-    }
+    // A text or array counts once however many entries and variables name it; an entry
+    // that holds the last reference to its text is dropped, which frees the text.
     QSet<const void*> seen; // of the live ones only: most entries of a loop are dead
     qint64 bytes = 0;
     std::size_t kept = 0;
@@ -132,11 +219,21 @@ void ScriptMemory::sweep()
             continue;
         seen.insert(entry.key);
         bytes += entry.bytes;
+        if (entry.values) // alive: the instance's own fields
+            bytes += variableTexts(*entry.values, seen);
         std::swap(m_objects[kept++], entry);
     }
     m_objects.resize(kept);
     m_bytes = bytes;
-    m_sweepBytes = bytes + std::max(bytes / 4, MinSweepBytes);
+    qint64 variables = 0;
+    for (const std::deque<vb::Variant>* globals : m_globals)
+        variables += qint64(globals->size()) * GlobalBytes + variableTexts(*globals, seen);
+    for (const std::vector<vb::Variant>* locals : m_calls)
+        variables += qint64(locals->size()) * LocalBytes + variableTexts(*locals, seen);
+    m_variableBytes = variables;
+    const qint64 held = total();
+    m_sweepBytes = held + std::max(held / 4, MinSweepBytes);
+    updateTrigger();
     m_sweepEntries = std::max(2 * (m_texts.size() + m_objects.size()), MinSweepEntries);
 }
 

@@ -16,10 +16,19 @@ int SymbolTable::intern(const QString& folded)
     const auto it = m_ids.constFind(folded);
     if (it != m_ids.cend())
         return *it;
+    // The name's entry, its place in the index and its text, which outlives the code.
+    m_charge.add(qint64(sizeof(SymbolInfo)) + 2 * automation::AllocationOverhead +
+                 automation::textBytes(folded.capacity()));
     const int id = int(m_infos.size());
     m_infos.emplace_back().name = folded;
     m_ids.insert(folded, id);
     return id;
+}
+
+void SymbolTable::setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget)
+{
+    if (!m_charge.budget())
+        m_charge = automation::MemoryCharge(std::move(budget));
 }
 
 int SymbolTable::find(const QString& folded) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/MemoryBudget.h"
 #include "platform/vb/Variant.h"
 
 #include <QHash>
@@ -42,14 +43,21 @@ public:
     SymbolTable(const SymbolTable&) = delete;
     SymbolTable& operator=(const SymbolTable&) = delete;
 
+    // Raises "Out of memory" (7) when a new name does not fit the budget.
     int intern(const QString& folded);
     int find(const QString& folded) const; // -1 for a name never seen
     SymbolInfo& info(int sym);
     std::size_t size() const { return m_infos.size(); }
 
+    // The budget the names interned from now on are charged to (the engine's bound:
+    // code that Execute compiles can name any number of new variables); a table that
+    // has one keeps it.
+    void setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget);
+
 private:
     QHash<QString, int> m_ids;
     std::deque<SymbolInfo> m_infos;
+    automation::MemoryCharge m_charge;
 };
 
 } // namespace vbs

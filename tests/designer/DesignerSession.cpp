@@ -266,28 +266,43 @@ QRect DesignerSession::canvas(const QString& band)
     return largest;
 }
 
-QRect DesignerSession::boxBeside(const QString& label)
+std::optional<Accessible> DesignerSession::boxObjectBeside(const QString& label)
 {
     // The label itself, not the box it names (which takes its name).
     const std::optional<Accessible> app = m_tree.application(pid());
     if (!app)
-        return QRect();
+        return std::nullopt;
     const QList<Accessible> chain = m_tree.find(*app, [&](const Accessible& a) {
         return m_tree.name(a) == label && m_tree.roleName(a) == u"label";
     });
     if (chain.size() < 2)
-        return QRect();
+        return std::nullopt;
     const QRect at = m_tree.extents(chain.last());
-    QRect box;
+    std::optional<Accessible> box;
+    QRect boxRect;
     for (const Accessible& part : m_tree.children(chain[chain.size() - 2])) {
         const QRect r = m_tree.extents(part);
         if (r.left() < at.right() || r.center().y() < at.top() || r.center().y() > at.bottom() ||
             m_tree.roleName(part) != u"text")
             continue;
-        if (!box.isValid() || r.left() < box.left())
-            box = r;
+        if (!box || r.left() < boxRect.left()) {
+            box = part;
+            boxRect = r;
+        }
     }
     return box;
+}
+
+QRect DesignerSession::boxBeside(const QString& label)
+{
+    const std::optional<Accessible> box = boxObjectBeside(label);
+    return box ? m_tree.extents(*box) : QRect();
+}
+
+QString DesignerSession::textBeside(const QString& label)
+{
+    const std::optional<Accessible> box = boxObjectBeside(label);
+    return box ? m_tree.text(*box) : QString();
 }
 
 bool DesignerSession::clickWidget(const QString& name, const std::optional<Accessible>& within)

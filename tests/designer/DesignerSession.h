@@ -114,6 +114,8 @@ public:
     // The text box a label names, as a user finds it: on the label's line, the nearest
     // one to its right; empty when there is none.
     QRect boxBeside(const QString& label);
+    // The text in that box; empty when there is none.
+    QString textBeside(const QString& label);
     // Clicks an enabled widget by its name, in `within` when given; false, with a
     // warning, when none is there in time.
     bool clickWidget(const QString& name, const std::optional<Accessible>& within = {});
@@ -133,6 +135,8 @@ public:
     void failureShot();
 
 private:
+    std::optional<Accessible> boxObjectBeside(const QString& label);
+
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_designer;
     XServer m_x;

@@ -157,6 +157,104 @@ class TestCanvasRedraw : public QObject
         return found.join(QStringLiteral("; "));
     }
 
+    // A mouse event on a band's own surface (its height grip along the lower edge) at
+    // `y` pixels from its top, as the window system sends it.
+    static void sendBand(VorGroupSection* band, QEvent::Type type, Qt::MouseButton button,
+                         Qt::MouseButtons held, int y)
+    {
+        const QPointF at(100, y);
+        QMouseEvent e(type, at, band->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(band, &e);
+    }
+
+    // The rows of modalWindowEndsTheGesture for the body's height grip, pressed and
+    // dragged 40 pixels down: F3 (Section Properties), the right button and another
+    // window end the drag first, as its release at the last point would. The band keeps
+    // the height it shows, the section takes it and the report is changed; the drag
+    // is over, so the pointer moving on changes no height and names the objects it
+    // passes. The grip's press takes the selection away, so F4 and Enter open nothing
+    // and the drag goes on until its release.
+    void gripDragEndsFirst(Report& r, const QString& opener, std::function<void()>& look,
+                           QStringList& seen)
+    {
+        VorGroupSection* b = r.body;
+        SectionCanvas* c = b->Canvas();
+        Vorbook* report = r.d->Vorlane();
+        look = [&] {
+            seen << QStringLiteral("grip held %1, band %2 mm, section %3 mm, changed %4, "
+                                   "modes %5 %6, stale: %7")
+                        .arg(b->fResizing ? u"yes" : u"no")
+                        .arg(b->SectionHeight())
+                        .arg(b->VorSect()->Height)
+                        .arg(report->IsDirty() ? u"yes" : u"no")
+                        .arg(report->Status)
+                        .arg(c->Status())
+                        .arg(stale(r));
+        };
+        (void)saved(r);
+        QVERIFY(!report->IsDirty());
+        const qint32 before = b->VorSect()->Height;
+        const int grip = b->height() - 1;
+        sendBand(b, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, grip);
+        sendBand(b, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, grip);
+        QVERIFY(b->fResizing);
+        sendBand(b, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, grip + 20);
+        sendBand(b, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, grip + 40);
+        // 40 pixels are 600 twips, some 10.6 mm, from a press a pixel above the band's
+        // lower edge.
+        const qint32 dragged = b->SectionHeight();
+        QCOMPARE(dragged, before + 10);
+        QCOMPARE(b->VorSect()->Height, before); // the section follows when the drag ends
+
+        if (opener == u"F3") {
+            QTest::keyClick(b, Qt::Key_F3);
+        } else if (opener == u"F4") {
+            QTest::keyClick(b, Qt::Key_F4);
+        } else if (opener == u"Enter") {
+            QTest::keyClick(b, Qt::Key_Return);
+        } else if (opener == u"right button") {
+            // The band holds the pointer while its button is down: the press is its own.
+            sendBand(b, QEvent::MouseButtonPress, Qt::RightButton, Qt::LeftButton | Qt::RightButton,
+                     grip + 40);
+            QVERIFY(!QApplication::activePopupWidget());
+            look();
+        } else if (opener == u"another window") {
+            QWidget other;
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            look();
+            other.close();
+            r.f->focus(b);
+        }
+        const bool opens = opener != u"F4" && opener != u"Enter";
+        const QString ended = QStringLiteral("grip held no, band %1 mm, section %1 mm, changed "
+                                             "yes, modes 0 0, stale: ")
+                                  .arg(dragged);
+        QCOMPARE(seen, opens ? QStringList{ended} : QStringList{});
+        if (!opens) {
+            // Nothing took the release: it ends the drag where it stands.
+            QVERIFY(b->fResizing);
+            sendBand(b, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, grip + 40);
+        }
+
+        // The release went elsewhere; the pointer moves on over the band's lower edge
+        // with no button held, and then over the rectangle and to an empty place.
+        sendBand(b, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, grip + 80);
+        sendBand(b, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, grip + 60);
+        QVERIFY(!b->fResizing);
+        QCOMPARE(b->SectionHeight(), dragged);
+        QCOMPARE(b->VorSect()->Height, dragged);
+        QVERIFY(report->IsDirty());
+        c->mouseMove(0, 0, 30, 8);
+        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(20,4) - x2,y2:(60,14)")),
+                 qPrintable(r.d->panelText(2)));
+        c->mouseMove(0, 0, 150, 10);
+        QCOMPARE(stale(r), QString());
+        QVERIFY(saved(r).contains(QStringLiteral("<Height>%1</Height>").arg(dragged).toLatin1()));
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -226,17 +324,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("gesture");
         QTest::addColumn<QString>("opener");
-        for (const char* gesture : {"move", "resize", "rubber"})
+        for (const char* gesture : {"move", "resize", "rubber", "grip"})
             for (const char* opener :
                  {"F3", "F4", "Enter", "right button", "another window", "double click"}) {
                 // Object Properties needs a selection, which a rubber band's press clears.
+                // (The grip's press clears it too: its rows show that nothing opens.)
                 const bool needsSelection =
                     qstrcmp(opener, "F4") == 0 || qstrcmp(opener, "Enter") == 0;
                 if (qstrcmp(gesture, "rubber") == 0 && needsSelection)
                     continue;
                 // A double click follows a drag back to the press point, which for the
-                // handle (outside the corner) is a resize of its own.
-                if (qstrcmp(gesture, "resize") == 0 && qstrcmp(opener, "double click") == 0)
+                // handle (outside the corner) is a resize of its own; the grip has none.
+                if ((qstrcmp(gesture, "resize") == 0 || qstrcmp(gesture, "grip") == 0) &&
+                    qstrcmp(opener, "double click") == 0)
                     continue;
                 QTest::addRow("%s, %s", gesture, opener)
                     << QString::fromLatin1(gesture) << QString::fromLatin1(opener);
@@ -265,6 +365,8 @@ private Q_SLOTS:
                         .arg(stale(r));
         };
         click(r, r.body, 30, 8);
+        if (gesture == u"grip")
+            return gripDragEndsFirst(r, opener, look, seen);
         const QByteArray before = saved(r);
         const QRect unmoved = boxOf(*rect);
         QPointF start;
@@ -404,6 +506,74 @@ private Q_SLOTS:
                  QRect(QPoint(25, 6), QPoint(65, 16)));
         QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(25,6) - x2,y2:(65,16)")),
                  qPrintable(r.d->panelText(2)));
+    }
+
+    // After every change of the undo stack the status bar names the selected object
+    // where it stands now: a move by keys, a property dialog, Delete, and the Undo and
+    // Redo of each. Panel 1 counts the selection.
+    void undoStackChangesShowTheSelection_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("place"); // the rectangle's corners; empty: none shown
+        QTest::addColumn<int>("selected");
+        const QString at20 = QStringLiteral("x1,y1:(20,4) - x2,y2:(60,14)");
+        const QString at21 = QStringLiteral("x1,y1:(21,4) - x2,y2:(61,14)");
+        const QString at25 = QStringLiteral("x1,y1:(25,6) - x2,y2:(65,16)");
+        QTest::newRow("Ctrl+Right") << QStringList{"ctrl+right"} << at21 << 1;
+        QTest::newRow("Ctrl+Right, Undo") << QStringList{"ctrl+right", "undo"} << at20 << 1;
+        QTest::newRow("Ctrl+Right, Undo, Redo")
+            << QStringList{"ctrl+right", "undo", "redo"} << at21 << 1;
+        QTest::newRow("Ctrl+Right, Ctrl+Z, Ctrl+Y (keys)")
+            << QStringList{"ctrl+right", "ctrl+z", "ctrl+y"} << at21 << 1;
+        QTest::newRow("property dialog") << QStringList{"F4"} << at25 << 1;
+        QTest::newRow("property dialog, Undo") << QStringList{"F4", "undo"} << at20 << 1;
+        QTest::newRow("property dialog, Undo, Redo")
+            << QStringList{"F4", "undo", "redo"} << at25 << 1;
+        QTest::newRow("Delete, Undo") << QStringList{"delete", "undo"} << at20 << 1;
+        QTest::newRow("Delete, Undo, Redo")
+            << QStringList{"delete", "undo", "redo"} << QString() << 0;
+    }
+
+    void undoStackChangesShowTheSelection()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, place);
+        QFETCH(int, selected);
+        Report r = makeReport([](DesignerServices& s) {
+            // The dialog moves the selected object to (25, 6).
+            s.dialogs.objectProperties = [](QWidget*, Vorbook&, VorGroupSection& band) {
+                VorObjects* objs = band.Canvas()->VorObjs();
+                const IVorObjectPtr obj = objs->SelectedObject();
+                const std::vector<IVorObjectPtr> before{undo::Snapshot(obj)};
+                obj->VorObj().Move(25, 6, obj->Width(), obj->Height());
+                objs->RecordChanged({obj}, before);
+                band.Canvas()->DrawAll();
+            };
+        });
+        click(r, r.body, 30, 8);
+        for (const QString& step : steps) {
+            if (step == u"ctrl+right")
+                QTest::keyClick(r.body, Qt::Key_Right, Qt::ControlModifier);
+            else if (step == u"ctrl+z")
+                QTest::keyClick(r.body, Qt::Key_Z, Qt::ControlModifier);
+            else if (step == u"ctrl+y")
+                QTest::keyClick(r.body, Qt::Key_Y, Qt::ControlModifier);
+            else if (step == u"F4")
+                QTest::keyClick(r.body, Qt::Key_F4);
+            else if (step == u"delete")
+                QTest::keyClick(r.body, Qt::Key_Delete);
+            else if (step == u"undo")
+                r.d->action(QStringLiteral("mnuUndo"))->trigger();
+            else if (step == u"redo")
+                r.d->action(QStringLiteral("mnuRedo"))->trigger();
+        }
+        QCOMPARE(r.d->panelText(1), QStringLiteral("%1 Objects Selected").arg(selected));
+        if (place.isEmpty())
+            QCOMPARE(r.d->panelText(2), QString());
+        else
+            QVERIFY2(r.d->panelText(2).endsWith(place),
+                     qPrintable(QStringLiteral("panel 2: \"%1\"").arg(r.d->panelText(2))));
+        QCOMPARE(stale(r), QString());
     }
 
     // The handles of a band that the user left stay exactly those of its selection: none

@@ -6,6 +6,7 @@
 #include "designer/DesignerActions.h"
 #include "designer/frmObjectsList.h"
 #include "dialogs/frmSS.h"
+#include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "objects/VorShape.h"
 #include "platform/sourcesafe/SourceSafe.h"
@@ -25,11 +26,19 @@
 #include <QSet>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
 const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // Tells whether a file in a folder was opened since the last look, as the system saw
 // it. (The system folds repeated opens of one file into one event: no count.)
@@ -261,8 +270,8 @@ class TestDesignerCommands : public QObject
 
     // The report without groups in the fixture's window, then brought to `state`: as
     // opened, "clicked" (the place of a band clicked), "inserted" (group X inserted, its
-    // header active), "deleted" (X deleted again with its header active) or "again" (X
-    // deleted and Y inserted, its header active).
+    // body active), "refused" (Delete Group refused on X, the group of the body) or
+    // "twice" (then Y inserted above X, its header active).
     static void noGroupState(DesignerFixture& f, frmDesigner* d, const QString& file,
                              const QString& state)
     {
@@ -281,24 +290,46 @@ class TestDesignerCommands : public QObject
             return;
         f.inputAnswer = QStringLiteral("X");
         d->action(QStringLiteral("mnuInsertGroup"))->trigger();
-        QCOMPARE(d->band(0)->Caption(), QStringLiteral("X Header"));
+        // The report's one group ends the chain: it has a body, as a new report's has.
+        QCOMPARE(d->band(0)->Caption(), QStringLiteral("X Body"));
+        QVERIFY(!d->band(1));
         f.focus(d->band(0));
         QCOMPARE(d->ActiveSection(), d->band(0));
         if (state == QLatin1String("inserted"))
             return;
-        f.answers << QStringLiteral("Yes");
+        f.messages.clear();
         d->action(QStringLiteral("mnuDeleteGroup"))->trigger();
-        QVERIFY(!d->Vorlane()->FirstGroup());
-        if (state == QLatin1String("deleted"))
+        QCOMPARE(f.messages, QStringList{QStringLiteral("NoGroup (nogroup.vor*)|Body group "
+                                                        "cannot be deleted !")});
+        QCOMPARE(d->Vorlane()->FirstGroup()->Name(), QStringLiteral("X"));
+        f.focus(d->band(0));
+        QCOMPARE(d->ActiveSection(), d->band(0));
+        if (state == QLatin1String("refused"))
             return;
         f.inputAnswer = QStringLiteral("Y");
         d->action(QStringLiteral("mnuInsertGroup"))->trigger();
         QVERIFY(d->band(2));
-        f.focus(d->band(2));
-        QCOMPARE(d->ActiveSection(), d->band(2));
+        QCOMPARE(d->band(1)->Caption(), QStringLiteral("Y Header"));
+        f.focus(d->band(1));
+        QCOMPARE(d->ActiveSection(), d->band(1));
     }
 
-    // The pointer over every band's canvas, a click and a double click on it.
+    // The captions of the bands shown, top to bottom.
+    static QStringList bandCaptions(const frmDesigner* d)
+    {
+        QList<const VorGroupSection*> shown;
+        for (const VorGroupSection* b : d->bands())
+            if (b && !b->isHidden())
+                shown << b;
+        std::sort(
+            shown.begin(), shown.end(),
+            [](const VorGroupSection* a, const VorGroupSection* b) { return a->y() < b->y(); });
+        QStringList captions;
+        for (const VorGroupSection* b : shown)
+            captions << b->Caption();
+        return captions;
+    }
+
     static void pointOverEveryBand(frmDesigner* d)
     {
         for (VorGroupSection* b : d->bands()) {
@@ -846,6 +877,46 @@ private Q_SLOTS:
         QCOMPARE(listed, 2);
     }
 
+    // A minimised report window chosen from the Windows menu is restored, becomes the
+    // active one and has the keys in its band, whether it was the active window (the
+    // icon last minimised) or not.
+    void windowsMenuRestoresAMinimisedWindow_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("the active one") << 0;
+        QTest::newRow("the other one") << 1;
+    }
+
+    void windowsMenuRestoresAMinimisedWindow()
+    {
+        QFETCH(int, chosen);
+        auto f = fixture();
+        f->main->NewReport();
+        const QList<QMdiSubWindow*> subs = f->main->workspace()->subWindowList();
+        QCOMPARE(subs.size(), 2);
+        // The second first, as the user meets them; the first stays the active icon.
+        subs[1]->showMinimized();
+        subs[0]->showMinimized();
+        QCOMPARE(f->main->workspace()->activeSubWindow(), subs[0]);
+        auto* target = qobject_cast<frmDesigner*>(subs[chosen]->widget());
+        QMenu* windows = nullptr;
+        for (QMenu* m : target->menus())
+            if (m->title() == QStringLiteral("&Windows"))
+                windows = m;
+        QVERIFY(windows);
+        Q_EMIT windows->aboutToShow();
+        QAction* item = nullptr;
+        for (QAction* a : windows->actions())
+            if (a->property("window").isValid() && a->property("window").toInt() == chosen)
+                item = a;
+        QVERIFY(item);
+        item->trigger();
+        QVERIFY(!subs[chosen]->isMinimized());
+        QCOMPARE(f->active(), target);
+        QVERIFY(QTest::qWaitForWindowActive(f->main.get()));
+        QCOMPARE(QApplication::focusWidget(), target->band(0));
+    }
+
     void previewWithoutAConnectionSaysSo()
     {
         auto f = fixture();
@@ -954,30 +1025,24 @@ private Q_SLOTS:
         QCOMPARE(bandFaults(d), QString());
     }
 
-    // Deleting the only group of such a report, inserted there with its header in band
-    // 0: both bands leave the screen with their sections, and the pointer over the place
-    // of the header finds nothing.
-    void deletingTheOnlyGroupTakesItsBands()
+    // The group inserted into such a report is the group of its body, which Delete
+    // Group refuses as it refuses any: the band stays with its section, and the pointer
+    // over it finds what is there.
+    void theOnlyGroupKeepsItsBody()
     {
         const QString file = noGroupReport();
         auto f = fixture();
         frmDesigner* d = f->active();
-        noGroupState(*f, d, file, QStringLiteral("deleted"));
+        noGroupState(*f, d, file, QStringLiteral("refused"));
         if (QTest::currentTestFailed())
             return;
         QCOMPARE(bandFaults(d), QString());
         QVERIFY(!d->band(1));
-        QVERIFY(!d->ActiveSection());
-        QVERIFY(d->band(0)->isHidden());
-        QCOMPARE(d->band(0)->Caption(), QString());
+        QCOMPARE(d->ActiveSection(), d->band(0));
+        QVERIFY(!d->band(0)->isHidden());
+        QCOMPARE(d->band(0)->VorSect(), d->Vorlane()->FirstGroup()->Body());
         pointOverEveryBand(d);
-        QTest::mouseMove(d->band(0)->Canvas(), QPoint(20, 10));
-        QCOMPARE(m_calls, QStringList());
-        // Nothing left to delete.
-        f->messages.clear();
-        d->action(QStringLiteral("mnuDeleteGroup"))->trigger();
-        QCOMPARE(f->messages, QStringList{QStringLiteral("NoGroup (nogroup.vor*)|There is no "
-                                                         "group to delete !")});
+        QCOMPARE(bandFaults(d), QString());
     }
 
     // Preview of a report without groups says why nothing prints, its connection fine.
@@ -1008,7 +1073,7 @@ private Q_SLOTS:
     void everyCommandOnAReportWithoutGroups_data()
     {
         QTest::addColumn<QString>("state");
-        for (const char* state : {"opened", "clicked", "inserted", "deleted", "again"})
+        for (const char* state : {"opened", "clicked", "inserted", "refused", "twice"})
             QTest::newRow(state) << QString::fromLatin1(state);
     }
     void everyCommandOnAReportWithoutGroups()
@@ -1016,7 +1081,7 @@ private Q_SLOTS:
         QFETCH(QString, state);
         auto f = fixture();
         frmDesigner* d = f->active();
-        const bool withBand = state == QLatin1String("inserted") || state == QLatin1String("again");
+        const bool withBand = state != QLatin1String("opened") && state != QLatin1String("clicked");
         m_rejectModals = true;
         for (int c = 0; c <= int(DesignerCommand::VerticalDecrease); ++c) {
             const auto command = DesignerCommand(c);
@@ -1193,14 +1258,14 @@ private Q_SLOTS:
         QVERIFY(f->main->button(QStringLiteral("hacombo"))->isEnabled());
     }
 
-    // The Object List of a report whose only group went and another came: the sections
-    // on screen, not those of band 0, which left with the first group.
-    void objectListAfterTheFirstGroupWent()
+    // The Object List of a report without groups after two groups were inserted: the
+    // sections on screen in chain order, the active band's selected.
+    void objectListAfterTwoInsertedGroups()
     {
         const QString file = noGroupReport();
         auto f = fixture();
         frmDesigner* d = f->active();
-        noGroupState(*f, d, file, QStringLiteral("again"));
+        noGroupState(*f, d, file, QStringLiteral("twice"));
         if (QTest::currentTestFailed())
             return;
         frmObjectsList dlg;
@@ -1208,8 +1273,129 @@ private Q_SLOTS:
         QStringList sections;
         for (int i = 0; i < dlg.lvwSections->topLevelItemCount(); ++i)
             sections << dlg.lvwSections->topLevelItem(i)->text(0);
-        QCOMPARE(sections, (QStringList{"Y Header", "Y Footer"}));
+        QCOMPARE(sections, (QStringList{"Y Header", "X Body", "Y Footer"}));
         QCOMPARE(dlg.lvwSections->currentItem()->text(0), QStringLiteral("Y Header"));
+    }
+
+    // The chains Insert Group and Delete Group make, from a new report or from a report
+    // without groups, a field put in every band: saved, opened again and saved again,
+    // the window shows the same bands with their fields, and the two files are the same.
+    void chainsSurviveSaveAndOpen_data()
+    {
+        QTest::addColumn<bool>("fromNew");
+        // "N>A": insert N with a band of group A active ("N>": no band active);
+        // "-N": delete N with its header active.
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QStringList>("bands");
+        QTest::newRow("new report") << true << QStringList{} << QStringList{"MAIN Body"};
+        QTest::newRow("insert on a report without groups")
+            << false << QStringList{"X>"} << QStringList{"X Body"};
+        QTest::newRow("insert twice on a report without groups")
+            << false << QStringList{"X>", "Y>X"} << QStringList{"Y Header", "X Body", "Y Footer"};
+        QTest::newRow("insert above the innermost of a report without groups")
+            << false << QStringList{"X>", "Y>X", "Z>X"}
+            << QStringList{"Y Header", "Z Header", "X Body", "Z Footer", "Y Footer"};
+        QTest::newRow("insert above the innermost")
+            << true << QStringList{"X>MAIN"} << QStringList{"X Header", "MAIN Body", "X Footer"};
+        QTest::newRow("insert outermost")
+            << true << QStringList{"A>MAIN", "B>A"}
+            << QStringList{"B Header", "A Header", "MAIN Body", "A Footer", "B Footer"};
+        QTest::newRow("insert between")
+            << true << QStringList{"A>MAIN", "B>MAIN"}
+            << QStringList{"A Header", "B Header", "MAIN Body", "B Footer", "A Footer"};
+        QTest::newRow("delete, then insert") << true << QStringList{"A>MAIN", "-A", "B>"}
+                                             << QStringList{"B Header", "MAIN Body", "B Footer"};
+        QTest::newRow("delete the outermost") << true << QStringList{"A>MAIN", "B>MAIN", "-A"}
+                                              << QStringList{"B Header", "MAIN Body", "B Footer"};
+        QTest::newRow("delete the middle") << true << QStringList{"A>MAIN", "B>MAIN", "-B"}
+                                           << QStringList{"A Header", "MAIN Body", "A Footer"};
+        QTest::newRow("delete, then insert, on a report without groups")
+            << false << QStringList{"X>", "Y>X", "-Y", "Z>"}
+            << QStringList{"Z Header", "X Body", "Z Footer"};
+    }
+    void chainsSurviveSaveAndOpen()
+    {
+        QFETCH(bool, fromNew);
+        QFETCH(QStringList, edits);
+        QFETCH(QStringList, bands);
+        auto f = fixture();
+        frmDesigner* d = f->active();
+        if (!fromNew) {
+            noGroupState(*f, d, noGroupReport(), QStringLiteral("opened"));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // The band of a group: its header, or its body.
+        auto bandOf = [&](const QString& group) -> VorGroupSection* {
+            VorGroupSection* found = nullptr;
+            for (VorGroupSection* b : d->bands())
+                if (b && b->VorSect() && b->VorSect()->ParentGroup->Name() == group &&
+                    (!found || b->VorSect()->SectionType == 0))
+                    found = b;
+            return found;
+        };
+        for (const QString& edit : edits) {
+            if (edit.startsWith(u'-')) {
+                VorGroupSection* header = bandOf(edit.mid(1));
+                QVERIFY2(header, qPrintable(edit));
+                f->focus(header);
+                f->answers << QStringLiteral("Yes");
+                d->DeleteGroup();
+                QVERIFY2(!d->Vorlane()->Groups(edit.mid(1)), qPrintable(edit));
+                continue;
+            }
+            const qsizetype at = edit.indexOf(u'>');
+            if (at + 1 < edit.size()) {
+                VorGroupSection* above = bandOf(edit.mid(at + 1));
+                QVERIFY2(above, qPrintable(edit));
+                f->focus(above);
+            }
+            QCOMPARE(d->ActiveSection() != nullptr, at + 1 < edit.size());
+            f->inputAnswer = edit.left(at);
+            d->InsertGroup();
+        }
+        QCOMPARE(bandCaptions(d), bands);
+        QCOMPARE(bandFaults(d), QString());
+        // A field in every band, named after it.
+        QStringList fields;
+        for (VorGroupSection* b : d->bands())
+            if (b && b->VorSect()) {
+                b->Canvas()
+                    ->VorObjs()
+                    ->AddNewField(5, 2, 40, 8, false)
+                    ->setName(b->Caption().remove(u' '));
+                fields << b->Caption();
+            }
+        fields.sort();
+        auto fieldsShown = [&] {
+            QStringList shown;
+            for (VorGroupSection* b : d->bands())
+                if (b && b->VorSect() && !b->isHidden()) {
+                    VorObjects* objs = b->Canvas()->VorObjs();
+                    if (objs->Count() == 1 && objs->Item(1)->Name() == b->Caption().remove(u' '))
+                        shown << b->Caption();
+                }
+            shown.sort();
+            return shown;
+        };
+        QCOMPARE(fieldsShown(), fields);
+
+        const QString first = m_dir.filePath(QStringLiteral("chain.vor"));
+        const QString second = m_dir.filePath(QStringLiteral("chain-again.vor"));
+        QFile::remove(first);
+        QFile::remove(second);
+        d->SaveReport(first);
+        QVERIFY(!d->Vorlane()->IsDirty());
+        QString name = first;
+        QString xml;
+        QVERIFY(d->OpenReport(name, xml, false));
+        QCOMPARE(bandCaptions(d), bands);
+        QCOMPARE(bandFaults(d), QString());
+        QCOMPARE(fieldsShown(), fields);
+        d->SaveReport(second);
+        const QByteArray saved = readFile(first);
+        QVERIFY(!saved.isEmpty());
+        QCOMPARE(readFile(second), saved);
     }
 
     // The menu against a real store: configuring adds the file checked out; check in,

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
@@ -19,7 +20,9 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
+#include <utility>
 
 using namespace xinput;
 
@@ -165,6 +168,41 @@ class TestDesignerDesktop : public QObject
             return true;
         });
         return found;
+    }
+
+    // The point of a canvas at (x, y) millimetres (the virtual screen's 96 dots an inch).
+    static QPoint atMm(const QRect& canvas, double x, double y)
+    {
+        constexpr double perMm = 96 / 25.4;
+        return canvas.topLeft() + QPoint(int(std::lround(x * perMm)), int(std::lround(y * perMm)));
+    }
+
+    // The report window whose title starts with `title`: the whole window with its title
+    // bar, and where its title bar ends (the top of the designer window inside it).
+    // Empty while it is not shown.
+    std::pair<QRect, int> reportWindow(const QString& title)
+    {
+        A11yTree& tree = m_session.tree();
+        const QList<Accessible> chain =
+            m_session.findNamed([&](const QString& n) { return n.startsWith(title); });
+        if (chain.isEmpty())
+            return {};
+        const QRect whole = tree.extents(chain.last());
+        const QList<Accessible> inside = tree.children(chain.last());
+        const QRect designer = inside.isEmpty() ? QRect() : tree.extents(inside.first());
+        return {whole, designer.isValid() ? designer.top() : whole.bottom()};
+    }
+
+    // The minimise button of a report window's title bar, as the workspace draws it in
+    // Qt's own style: inside a frame of 4 pixels, three square buttons at the right end
+    // of the bar, 3 pixels from its top and bottom and 2 apart: minimise, maximise and
+    // close.
+    static QPoint minimiseButton(const QRect& window, int titleBottom)
+    {
+        const int bar = titleBottom - window.top() - 4;
+        const int side = bar - 6;
+        const int left = window.right() - 4 - 3 - 3 * (side + 2);
+        return QPoint(left + side / 2, window.top() + 4 + 3 + side / 2);
     }
 
     // File > Exit, with the keys, and the program ends of itself.
@@ -926,6 +964,130 @@ private Q_SLOTS:
         }
     }
 
+    // Two reports open, each with its field Region selected, both minimised with the
+    // buttons of their title bars and lined up (Windows > Arrange Icons). One of them
+    // chosen from the Windows menu, by its number or with the pointer, is shown again,
+    // restored, and has the keys: Ctrl+Right moves its Region 1 mm and Ctrl+S saves it,
+    // with no click in between; the other report stays as it was.
+    void windowsMenuRestoresAMinimisedReport_data()
+    {
+        QTest::addColumn<bool>("byMouse");
+        QTest::addColumn<int>("chosen"); // 1 or 2, the report's number in the menu
+        QTest::newRow("by keys, the first report") << false << 1;
+        QTest::newRow("by mouse, the second report") << true << 2;
+    }
+
+    void windowsMenuRestoresAMinimisedReport()
+    {
+        QFETCH(bool, byMouse);
+        QFETCH(int, chosen);
+        // Two reports told apart by their names and their groups' names.
+        const QByteArray fixture = fileBytes(Fixture);
+        QVERIFY(!fixture.isEmpty());
+        const QStringList names{QStringLiteral("First"), QStringLiteral("Second")};
+        const QStringList files{QStringLiteral("first.vor"), QStringLiteral("second.vor")};
+        const QStringList bands{QStringLiteral("ONE Body"), QStringLiteral("TWO Body")};
+        QList<QByteArray> originals;
+        for (int i = 0; i < 2; ++i) {
+            QByteArray bytes = fixture;
+            const QByteArray report = "<Name>" + names[i].toLatin1() + "</Name>";
+            const QByteArray group = "<Name>" + bands[i].section(u' ', 0, 0).toLatin1() + "</Name>";
+            bytes.replace("<Name>Sales</Name>", report).replace("<Name>MAIN</Name>", group);
+            writeFile(files[i], bytes);
+            originals << bytes;
+        }
+        // Region (20,6)-(60,12) of a report's band, clicked: it is that report's selection.
+        auto selectRegion = [&](const QString& band) {
+            QRect canvas;
+            QVERIFY2(m_session.waitUntil([&] {
+                canvas = m_session.canvas(band);
+                return canvas.height() > 120;
+            }),
+                     qPrintable(QStringLiteral("the band \"%1\" is not shown").arg(band)));
+            m_session.x().click(atMm(canvas, 30, 9));
+            QVERIFY2(
+                m_session.waitUntil([&] {
+                    return !m_session
+                                .nameMatching([](const QString& n) {
+                                    return n.startsWith(u"Field (Region) = L,T:(20,6)");
+                                })
+                                .isEmpty();
+                }),
+                qPrintable(
+                    QStringLiteral("the status bar does not name Region of \"%1\"").arg(band)));
+        };
+
+        QString error;
+        QVERIFY2(m_session.open(path(files[0]), m_session.folder(), bands[0], &error),
+                 qPrintable(error));
+        selectRegion(bands[0]);
+        if (QTest::currentTestFailed())
+            return;
+        // File > Open, the second report's name typed, Enter.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
+        m_session.x().key(QStringLiteral("o"));
+        const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
+        QVERIFY2(open, "File > Open opened no Open dialog");
+        m_session.keysTo(*open, QStringLiteral("ctrl+a"));
+        m_session.x().type(path(files[1]));
+        m_session.x().key(QStringLiteral("Return"));
+        selectRegion(bands[1]);
+        if (QTest::currentTestFailed())
+            return;
+
+        // Each window minimised with its title bar's button, the front one first.
+        for (int i = 1; i >= 0; --i) {
+            std::pair<QRect, int> w;
+            QVERIFY2(m_session.waitUntil([&] {
+                w = reportWindow(names[i] + u" (");
+                return w.first.isValid() && m_session.canvas(bands[i]).isValid();
+            }),
+                     qPrintable(QStringLiteral("no window of the report %1").arg(names[i])));
+            m_session.x().click(minimiseButton(w.first, w.second));
+            QVERIFY2(m_session.waitUntil([&] { return !m_session.canvas(bands[i]).isValid(); }),
+                     qPrintable(QStringLiteral("the title bar's minimise button left the report "
+                                               "%1 shown")
+                                    .arg(names[i])));
+        }
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+w"));
+        m_session.x().key(QStringLiteral("a"));
+        m_session.moment(QStringLiteral("minimised"));
+
+        // The report chosen from the Windows menu.
+        const int k = chosen - 1;
+        const QString item = QStringLiteral("%1 %2 (%3)").arg(chosen).arg(names[k], files[k]);
+        if (byMouse) {
+            QVERIFY(m_session.clickWidget(QStringLiteral("Windows")));
+            QRect at;
+            QVERIFY2(m_session.waitUntil([&] {
+                return (at = m_session.place(m_session.findNamed(item))).isValid();
+            }),
+                     qPrintable(QStringLiteral("the Windows menu has no item \"%1\"").arg(item)));
+            m_session.moment(QStringLiteral("menu"));
+            m_session.x().click(at.center());
+        } else {
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+w"));
+            m_session.x().key(QString::number(chosen));
+        }
+        QVERIFY2(m_session.waitUntil([&] { return m_session.canvas(bands[k]).height() > 120; }),
+                 qPrintable(QStringLiteral("Windows > %1 left the report minimised").arg(item)));
+        m_session.moment(QStringLiteral("chosen"));
+
+        // The keys go to that report, with no click: its Region 1 mm to the right, saved.
+        m_session.x().key(QStringLiteral("ctrl+Right"));
+        m_session.x().key(QStringLiteral("ctrl+s"));
+        QByteArray saved;
+        const bool written = m_session.waitUntil(
+            [&] { return (saved = fileBytes(path(files[k]))) != originals[k]; });
+        m_session.moment(QStringLiteral("saved"));
+        QVERIFY2(written, qPrintable(QStringLiteral("Ctrl+Right and Ctrl+S did not reach the "
+                                                    "report chosen from the Windows menu "
+                                                    "(windows: \"%1\")")
+                                         .arg(m_session.windowTitles())));
+        QVERIFY2(saved.contains("<X1>21</X1>"), "Ctrl+Right did not move the report's Region");
+        QCOMPARE(fileBytes(path(files[1 - k])), originals[1 - k]);
+    }
+
     // Two reports open, a header band of the front one clicked, Report > Delete Group,
     // Yes: the group goes from that report, which stays the one the next command acts
     // on (Ctrl+S saves it, not the other).
@@ -993,6 +1155,73 @@ private Q_SLOTS:
                                             .arg(m_session.windowTitles())));
         QVERIFY(!saved.contains("<Name>Category</Name>"));
         QCOMPARE(fileBytes(path(QStringLiteral("behind.vor"))), behindBefore);
+    }
+
+    // File > Open lists the reports and opens one; it changes none. A report chosen in
+    // its list by its first letter, then F2 with a new name typed and Enter, or Delete
+    // and Yes: every file is still there under its name, as it was.
+    void openDialogChangesNoFile_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("F2 renames") << "F2"
+                                    << "renamed.vor";
+        QTest::newRow("Delete deletes") << "Delete"
+                                        << "y";
+    }
+
+    void openDialogChangesNoFile()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, then);
+        startDesigner(QStringLiteral("sales.vor"));
+        const QByteArray kept("<REPORT><Name>Keep</Name></REPORT>");
+        writeFile(QStringLiteral("keep.vor"), kept);
+        const QStringList before = QDir(m_session.folder()).entryList(QDir::Files);
+
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
+        m_session.x().key(QStringLiteral("o"));
+        const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
+        QVERIFY2(open, "File > Open opened no Open dialog");
+        // The folder of the reports, typed into the name box; then Shift+Tab to the list
+        // of files, Home and Down to keep.vor (after the two folders).
+        m_session.keysTo(*open, QStringLiteral("ctrl+a"));
+        m_session.x().type(m_session.folder() + QLatin1Char('/'));
+        m_session.x().key(QStringLiteral("Return"));
+        QTest::qWait(500);
+        m_session.x().key(QStringLiteral("shift+Tab"));
+        m_session.x().key(QStringLiteral("Home"));
+        m_session.x().key(QStringLiteral("Down"));
+        m_session.x().key(QStringLiteral("Down"));
+        m_session.moment(QStringLiteral("chosen"));
+        m_session.x().key(key);
+        // A question, if the key asks one, is answered; a name is typed and entered.
+        if (then.size() == 1) {
+            m_session.waitUntil(
+                [&] {
+                    return m_session
+                        .window([&](const TopWindow& w) {
+                            return w.id != open->id && w.id != m_session.mainWindow().id;
+                        })
+                        .has_value();
+                },
+                2000);
+            m_session.moment(QStringLiteral("asked"));
+            m_session.x().key(then);
+        } else {
+            m_session.x().type(then);
+            m_session.x().key(QStringLiteral("Return"));
+        }
+        m_session.moment(QStringLiteral("after"));
+        // Whatever is left open goes with Escape.
+        for (int i = 0; i < 3 && m_session.titledAs(QStringLiteral("Open")); ++i) {
+            m_session.x().key(QStringLiteral("Escape"));
+            m_session.waitUntil([&] { return !m_session.titledAs(QStringLiteral("Open")); }, 1000);
+        }
+        const QStringList after = QDir(m_session.folder()).entryList(QDir::Files);
+        QVERIFY2(after == before, qPrintable(QStringLiteral("files before: %1; after: %2")
+                                                 .arg(before.join(u", "), after.join(u", "))));
+        QCOMPARE(fileBytes(path(QStringLiteral("keep.vor"))), kept);
     }
 };
 

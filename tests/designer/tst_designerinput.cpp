@@ -362,6 +362,100 @@ private Q_SLOTS:
                                   "rectangle is left on it or follows the pointer");
     }
 
+    // The band's height grip pressed and dragged 40 pixels down (the band shows 50 mm
+    // instead of 40), and while the button is held F3 opens Section Properties: the
+    // drag ends there, as its release would. The dialog shows 50; once it is cancelled
+    // and the button is up, the band is no longer being dragged (the pointer over a
+    // field names it in the status bar), the report is changed, and closing asks
+    // whether to save it, Yes writing the 50 mm. Without a window manager and with one.
+    void modalWindowEndsAGripDrag_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("F3, Section Properties") << false;
+        QTest::newRow("F3, Section Properties, window manager") << true;
+    }
+    void modalWindowEndsAGripDrag()
+    {
+        QFETCH(bool, windowManager);
+        if (windowManager) {
+            m_session.stop();
+            QString error;
+            QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+        }
+        XServer& x = m_session.x();
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        const QString file = path(QStringLiteral("sales.vor"));
+        QVERIFY(fileBytes(file).contains("<Height>40</Height>"));
+
+        // The grip: the band's lower edge, the two pixels under its canvas.
+        const QPoint grip(band.center().x(), band.bottom() + 1);
+        x.moveTo(grip - QPoint(0, 4));
+        x.moveTo(grip);
+        x.press(1);
+        for (int i = 1; i <= 4; ++i)
+            x.moveTo(grip + QPoint(0, 10 * i));
+        // 40 pixels are 10.6 mm: the canvas grows to 50 mm, 189 pixels.
+        QRect grown;
+        QVERIFY2(m_session.waitUntil([&] {
+            grown = m_session.canvas(BodyCaption);
+            return grown.height() >= 185;
+        }),
+                 qPrintable(QStringLiteral("the band did not follow the grip: its canvas is %1 "
+                                           "pixels high")
+                                .arg(grown.height())));
+        m_session.moment(QStringLiteral("dragging"));
+
+        x.key(QStringLiteral("F3"));
+        const std::optional<TopWindow> dialog = opened(QStringLiteral("MAIN Body Properties"));
+        QVERIFY2(dialog, "F3 opened no MAIN Body Properties");
+        QString shown;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (shown = m_session.textBeside(QStringLiteral("Section Height"))) == u"50";
+        }),
+                 qPrintable(
+                     QStringLiteral("Section Properties shows the height %1, not 50").arg(shown)));
+        m_session.moment(QStringLiteral("dialog"));
+        x.release(1);
+        QVERIFY2(escape(*dialog), "Escape did not close MAIN Body Properties");
+
+        // The drag is over: the pointer, no button held, over Region names it.
+        x.moveTo(at(band, 100, 38));
+        x.moveTo(at(band, 30, 9));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session
+                        .nameMatching([](const QString& n) {
+                            return n.startsWith(u"Field (Region) = L,T:(20,6)");
+                        })
+                        .isEmpty();
+        }),
+                 "the pointer over Region does not name it in the status bar: the band is "
+                 "still being dragged");
+        QCOMPARE(m_session.canvas(BodyCaption).height(), grown.height());
+        m_session.moment(QStringLiteral("hover"));
+        const QString caption = windowCaption();
+        QVERIFY2(
+            caption.endsWith(u"*)"),
+            qPrintable(QStringLiteral("the report is not marked changed: \"%1\"").arg(caption)));
+
+        const TopWindow main = m_session.mainWindow();
+        x.requestClose(main);
+        std::optional<TopWindow> question;
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window(
+                [&](const TopWindow& w) { return w.id != main.id && !w.title.isEmpty(); });
+            return question || !m_session.running();
+        }),
+                 "closing the window neither asked nor closed");
+        QVERIFY2(question, "the designer closed without asking to save the new height");
+        m_session.moment(QStringLiteral("question"));
+        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY2(m_session.waitUntil([&] { return !m_session.running(); }),
+                 "the designer did not close after Yes");
+        QVERIFY2(fileBytes(file).contains("<Height>50</Height>"),
+                 "Yes did not save the body's height of 50 mm");
+    }
+
     // Two fields aligned with the toolbar's Align Left: closing the window asks whether
     // to save, and Yes writes the aligned fields.
     void alignThenCloseAsksToSave()
@@ -455,6 +549,87 @@ private Q_SLOTS:
                      "Escape did not close the Save As dialog");
         }
         QCOMPARE(fileBytes(path(QStringLiteral("sales.vor"))), kept);
+    }
+
+    // A report file without groups (windows-1254, as another program may write one):
+    // Report > Insert Group... "X" and Enter by keys give the report its one group, and
+    // a field drawn in its band with the field tool is saved by Ctrl+S. The designer
+    // closed and started again on the file shows the same band with the field in it, at
+    // its place, and the group ends in a body as a new report's does.
+    void insertGroupIntoAReportWithoutGroups()
+    {
+        XServer& x = m_session.x();
+        const QString file = path(QStringLiteral("nogroup.vor"));
+        const QString window = QStringLiteral("NoGroup (nogroup.vor)");
+        writeFile(QStringLiteral("nogroup.vor"),
+                  "<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n"
+                  "<REPORT><Name>NoGroup</Name></REPORT>\r\n");
+        QString error;
+        QVERIFY2(m_session.open(file, m_session.folder(), window, &error), qPrintable(error));
+        m_session.moment(QStringLiteral("opened"));
+
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
+        x.key(QStringLiteral("i"));
+        const std::optional<TopWindow> input = opened(QStringLiteral("Insert Group"));
+        QVERIFY2(input, "Report > Insert Group... opened no Insert Group box");
+        m_session.moment(QStringLiteral("input"));
+        x.focus(*input);
+        x.type(QStringLiteral("X"));
+        x.key(QStringLiteral("Return"));
+        // The group's first band: its body, or the header of a group without one.
+        const QStringList groupBands{QStringLiteral("X Header"), QStringLiteral("X Body"),
+                                     QStringLiteral("X Footer")};
+        auto shownBands = [&] {
+            QStringList shown;
+            for (const QString& b : groupBands)
+                if (m_session.canvas(b).isValid())
+                    shown << b;
+            return shown;
+        };
+        QStringList bands;
+        QVERIFY2(m_session.waitUntil([&] { return !(bands = shownBands()).isEmpty(); }),
+                 "Insert Group \"X\" showed no band of group X");
+        const QString band =
+            bands.contains(QStringLiteral("X Body")) ? QStringLiteral("X Body") : bands.first();
+        m_session.moment(QStringLiteral("inserted"));
+
+        // The band made the active one, as a user clicks it, then the field tool.
+        QRect canvas = m_session.canvas(band);
+        x.click(at(canvas, 100, 15));
+        QVERIFY(m_session.clickWidget(QStringLiteral("New Field")));
+        x.drag(at(canvas, 20, 5), at(canvas, 60, 12));
+        const QByteArray saved = m_session.save(file, fileBytes(file));
+        QVERIFY2(!saved.isEmpty(), "Ctrl+S wrote nothing after the field was drawn");
+        m_session.moment(QStringLiteral("saved"));
+        const QMap<QString, Place> objects = objectsIn(saved);
+        QVERIFY2(objects.size() == 1, saved.constData());
+        const QString field = objects.firstKey();
+        const Place place = objects.first();
+
+        // Closed (nothing to ask: it is saved) and started again on the file.
+        x.requestClose(m_session.mainWindow());
+        QVERIFY2(m_session.waitForExit(), "the designer did not close after its report was saved");
+        QVERIFY2(m_session.open(file, m_session.folder(), window, &error), qPrintable(error));
+        QVERIFY2(m_session.waitUntil([&] { return shownBands() == bands; }),
+                 qPrintable(QStringLiteral("opened again, the report shows the bands \"%1\", not "
+                                           "\"%2\" as saved")
+                                .arg(shownBands().join(QStringLiteral("\", \"")),
+                                     bands.join(QStringLiteral("\", \"")))));
+        m_session.moment(QStringLiteral("reopened"));
+        // The field is where it was drawn: a click inside it shows it in the status bar.
+        canvas = m_session.canvas(band);
+        x.click(at(canvas, place.X1 + 2, place.Y1 + 2));
+        const QString info =
+            QStringLiteral("Field (%1) = L,T:(%2,%3)").arg(field).arg(place.X1).arg(place.Y1);
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.nameMatching([&](const QString& n) { return n.startsWith(info); })
+                        .isEmpty();
+        }),
+                 qPrintable(QStringLiteral("opened again, a click in the %1 band at %2 found no "
+                                           "field %3 there")
+                                .arg(band, describe(place), field)));
+        m_session.moment(QStringLiteral("field-found"));
+        QCOMPARE(bands, QStringList{QStringLiteral("X Body")});
     }
 
 private:

@@ -13,6 +13,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace xinput;
 
 namespace {
@@ -22,6 +24,13 @@ const QString DialogFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/two-fi
 // A report whose group, field and parameter fill every box of several lines, as the
 // designer saves it.
 const QString TabFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/tab-through.vor");
+// A report whose names, captions and numbers are longer than the boxes that show them
+// and whose values of several lines end each line with CR LF, as the designer saves it
+// (named in tests/dialogs/tst_storedtext.cpp).
+const QString LongFixture = QStringLiteral(VOR_TEST_DATA_DIR "/designer/long-values.vor");
+// Its band, and the texts of its boxes of several lines (line ends as "\n").
+const QString LongBand = QStringLiteral("TwentyCharGroupName1 Body");
+const QString LongGroup = QStringLiteral("VorGroup (TwentyCharGroupName1) Properties");
 // Presses of Tab that may pass before the focus reaches a control.
 constexpr int MostTabs = 60;
 
@@ -167,7 +176,12 @@ class TestDialogInput : public QObject
                 return w && !(chain = m_session.findNamedIn(*w, name)).isEmpty();
             }))
             return false;
-        const Accessible target = chain.last();
+        return tabToObject(chain.last(), tab);
+    }
+
+    // Presses `tab` until `target` has the focus; false when it never does.
+    bool tabToObject(const Accessible& target, const QString& tab)
+    {
         A11yTree& tree = m_session.tree();
         for (int i = 0; i < MostTabs; ++i) {
             // Asked twice, a moment apart, each answer awaited however busy the program
@@ -187,6 +201,64 @@ class TestDialogInput : public QObject
             m_session.x().key(tab);
         }
         return false;
+    }
+
+    // Copies the example `report` with its database into the test's folder and starts
+    // the designer on it there, showing the band `band`.
+    void openExample(const QString& report, const QString& band)
+    {
+        for (const QString& file : {report, QStringLiteral("example.sqlite")}) {
+            QVERIFY(QFile::copy(QDir(Examples).filePath(file), path(file)));
+            QFile::setPermissions(path(file), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QString error;
+        QVERIFY2(m_session.open(path(report), m_session.folder(), band, &error), qPrintable(error));
+    }
+
+    // Opens a dialog of the band `band` (or of the report) by its key in the designer's
+    // window and waits for the dialog titled `title`, which then has the keys.
+    std::optional<Accessible> openDialog(const QString& band, const QString& key,
+                                         const QString& title)
+    {
+        if (!band.isEmpty() && !m_session.clickWidget(band))
+            return std::nullopt;
+        m_session.keysTo(m_session.mainWindow(), key);
+        std::optional<Accessible> dialog = waitForWindow(title);
+        std::optional<TopWindow> top;
+        if (dialog &&
+            m_session.waitUntil([&] { return (top = m_session.titled(title)).has_value(); }))
+            m_session.x().focus(*top);
+        return dialog;
+    }
+
+    // The shown text box in `window` that `better` prefers to every other one; none
+    // when there is no text box.
+    std::optional<Accessible> textBox(const Accessible& window,
+                                      const std::function<bool(QRect, QRect)>& better)
+    {
+        A11yTree& tree = m_session.tree();
+        std::optional<Accessible> best;
+        QRect bestPlace;
+        // Every object is looked at; the walk itself finds nothing.
+        tree.find(window, [&](const Accessible& a) {
+            if (tree.roleName(a) != u"text")
+                return false;
+            const QRect place = tree.extents(a);
+            if (place.isValid() && (!best || better(place, bestPlace))) {
+                best = a;
+                bestPlace = place;
+            }
+            return false;
+        });
+        return best;
+    }
+
+    // The largest text box shown in `window`: the script box of a script tab.
+    std::optional<Accessible> largestTextBox(const Accessible& window)
+    {
+        return textBox(window, [](QRect a, QRect b) {
+            return a.width() * a.height() > b.width() * b.height();
+        });
     }
 
     // Opens the properties of the field at `at` with a double click and waits for them.
@@ -253,6 +325,51 @@ class TestDialogInput : public QObject
         if (!waitClosed(QStringLiteral("Field Properties")))
             return "Enter in the name box did not close Field Properties";
         return m_session.save(path(file), before);
+    }
+
+    // The text box shown in the window titled `window` whose text is `text` (line ends
+    // as "\n"): where it is on the screen, empty while there is none.
+    QRect boxHolding(const QString& window, const QString& text)
+    {
+        const std::optional<Accessible> w = m_session.windowObject(window);
+        if (!w)
+            return QRect();
+        A11yTree& tree = m_session.tree();
+        return m_session.place(tree.find(*w, [&](const Accessible& a) {
+            return tree.roleName(a) == u"text" && lines(tree.text(a)) == text;
+        }));
+    }
+
+    // Opens the dialog of a row of emptyClipboardPastesNothing; the title of its window.
+    QString openDialogWithBox(const QString& dialog)
+    {
+        if (dialog == u"group" || dialog == u"group script") {
+            if (!m_session.clickWidget(LongBand))
+                return QString();
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+            if (!waitForWindow(LongGroup))
+                return QString();
+            if (dialog == u"group script")
+                m_session.x().key(QStringLiteral("alt+w"));
+            return LongGroup;
+        }
+        if (dialog == u"parameter") {
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
+            if (!waitForWindow(QStringLiteral("Report Parameters List")) ||
+                !m_session.clickWidget(QStringLiteral("RegionOfTheSalesTerritoryAskedNo2")))
+                return QString();
+            m_session.x().key(QStringLiteral("Return"));
+            const QString title = QStringLiteral("Report Parameter Definition");
+            return waitForWindow(title) ? title : QString();
+        }
+        // The field spans 20 to 100 mm, 6 to 12 mm; the rich text 20 to 100, 20 to 40 mm.
+        QRect canvas;
+        if (!m_session.waitUntil([&] { return (canvas = m_session.canvas(LongBand)).isValid(); }))
+            return QString();
+        const QPoint at =
+            canvas.topLeft() + (dialog == u"field" ? QPoint(int(60 * 3.78), int(9 * 3.78))
+                                                   : QPoint(int(60 * 3.78), int(30 * 3.78)));
+        return openFieldProperties(at) ? QStringLiteral("Field Properties") : QString();
     }
 
 private Q_SLOTS:
@@ -501,6 +618,204 @@ private Q_SLOTS:
         QVERIFY2(saved == original, saved.constData());
     }
 
+    // Group Properties: the query list walked by its keys (Up, Down, Home, End and a
+    // typed letter) with SQL typed into the box beside it between the walks. The box
+    // shows each query the keys reach, and the saved report holds each text in the
+    // query it was typed for.
+    void queryListKeysOpenTheCurrentQuery()
+    {
+        openExample(QStringLiteral("products.vor"), QStringLiteral("Category Header"));
+        const QByteArray before = fileBytes(path(QStringLiteral("products.vor")));
+        const QString title = QStringLiteral("VorGroup (Category) Properties");
+        const std::optional<Accessible> group =
+            openDialog(QStringLiteral("Category Header"), QStringLiteral("F2"), title);
+        QVERIFY2(group, "F2 opened no properties of the Category group");
+        A11yTree& tree = m_session.tree();
+        std::optional<Accessible> list, box;
+        QVERIFY2(m_session.waitUntil([&] {
+            const QList<Accessible> found =
+                tree.find(*group, [&](const Accessible& a) { return tree.roleName(a) == u"list"; });
+            if (found.isEmpty())
+                return false;
+            list = found.last();
+            const QRect rows = tree.extents(*list);
+            // The query box stands right of the list, level with its top.
+            box = textBox(*group, [&](QRect a, QRect b) {
+                return a.left() > rows.right() && qAbs(a.top() - rows.top()) < 10 &&
+                       !(b.left() > rows.right() && qAbs(b.top() - rows.top()) < 10);
+            });
+            return box && tree.extents(*box).left() > rows.right();
+        }),
+                 "no query list with a box beside it in the group's properties");
+
+        // Add Query: a row "NewQuery" whose name is being edited; Enter keeps the name
+        // and leaves the list with the keys.
+        m_session.x().key(QStringLiteral("alt+a"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !findIn(*group, QStringLiteral("NewQuery"), QStringLiteral("list item"))
+                        .isEmpty();
+        }),
+                 "Alt+A added no query \"NewQuery\"");
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] { return tree.focused(*list); }),
+                 "Enter after Add Query left the focus away from the query list");
+
+        const QString mainSql =
+            QStringLiteral("SELECT name,category,unit_price FROM products ORDER BY category,name");
+        const QString typedMain = QStringLiteral("SELECT name FROM products ORDER BY name");
+        const QString typedNew = QStringLiteral("SELECT 1 AS n");
+        // A key on the list, then the box shows `sql`.
+        const auto walk = [&](const QString& key, const QString& sql) {
+            m_session.x().key(key);
+            QString shown;
+            const bool showing =
+                m_session.waitUntil([&] { return (shown = lines(tree.text(*box))) == sql; });
+            m_session.moment(QStringLiteral("walked-") + key);
+            return showing ? QString()
+                           : QStringLiteral(
+                                 "after %1 on the query list the box shows \"%2\", not \"%3\"")
+                                 .arg(key, shown, sql);
+        };
+        // Into the box by Tab, `sql` typed over its text, back to the list by Shift+Tab.
+        const auto typeSql = [&](const QString& sql) {
+            if (!tabToObject(*box, QStringLiteral("Tab")))
+                return QStringLiteral("Tab never reached the query box");
+            m_session.x().key(QStringLiteral("ctrl+a"));
+            m_session.x().type(sql);
+            if (!tabToObject(*list, QStringLiteral("shift+Tab")))
+                return QStringLiteral("Shift+Tab never reached the query list");
+            return QString();
+        };
+        QString failed;
+        QVERIFY2((failed = walk(QStringLiteral("Up"), mainSql)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = walk(QStringLiteral("Down"), QString())).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = typeSql(typedNew)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = walk(QStringLiteral("Home"), mainSql)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = typeSql(typedMain)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = walk(QStringLiteral("End"), typedNew)).isEmpty(), qPrintable(failed));
+        QVERIFY2((failed = walk(QStringLiteral("m"), typedMain)).isEmpty(), qPrintable(failed));
+        // A letter soon after another one would search on for both ("mn"): a pause.
+        QTest::qWait(1500);
+        QVERIFY2((failed = walk(QStringLiteral("n"), typedNew)).isEmpty(), qPrintable(failed));
+
+        m_session.x().key(QStringLiteral("alt+u"));
+        QVERIFY2(waitClosed(title), "Alt+U did not close the group's properties");
+        const QByteArray saved = m_session.save(path(QStringLiteral("products.vor")), before);
+        QVERIFY2(!saved.isEmpty(), "Ctrl+S saved nothing");
+        const qsizetype from = saved.indexOf("<Name>Category</Name>");
+        const qsizetype to = saved.indexOf("<HEADER>", from);
+        QVERIFY2(from >= 0 && to > from, saved.constData());
+        const QString queries = QString::fromLatin1(saved.mid(from, to - from));
+        const QRegularExpression expected(
+            QStringLiteral("<Data>\\s*<Name>main</Name>\\s*<Query>%1</Query>\\s*</Data>\\s*"
+                           "<Data>\\s*<Name>NewQuery</Name>\\s*<Query>%2</Query>\\s*</Data>")
+                .arg(QRegularExpression::escape(typedMain), QRegularExpression::escape(typedNew)));
+        QVERIFY2(expected.match(queries).hasMatch(), qPrintable(queries));
+    }
+
+    // The script boxes of Group, Section and Report Properties keep Tab (it indents)
+    // and are left by Ctrl+Tab for the next control and by Ctrl+Shift+Tab for the one
+    // before; from there each dialog is confirmed by its keys alone, and the saved
+    // report holds what was typed.
+    void scriptBoxesLeftByCtrlTab_data()
+    {
+        QTest::addColumn<QString>("band"); // clicked first; none for the report
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("tab");    // the key of the script's tab
+        QTest::addColumn<QString>("next");   // the control after the script box
+        QTest::addColumn<QString>("letter"); // what is typed
+        QTest::newRow("group") << "Category Header"
+                               << "F2"
+                               << "VorGroup (Category) Properties"
+                               << "alt+i"
+                               << "Help..."
+                               << "g";
+        QTest::newRow("section") << "Category Header"
+                                 << "F3"
+                                 << "Category Header Properties"
+                                 << "alt+i"
+                                 << "Menus"
+                                 << "s";
+        QTest::newRow("report") << ""
+                                << "F6"
+                                << "Report Properties"
+                                << "alt+r"
+                                << "Help..."
+                                << "r";
+    }
+
+    void scriptBoxesLeftByCtrlTab()
+    {
+        QFETCH(QString, band);
+        QFETCH(QString, key);
+        QFETCH(QString, title);
+        QFETCH(QString, tab);
+        QFETCH(QString, next);
+        QFETCH(QString, letter);
+        openExample(QStringLiteral("products.vor"), QStringLiteral("Category Header"));
+        const QByteArray before = fileBytes(path(QStringLiteral("products.vor")));
+        const std::optional<Accessible> dialog = openDialog(band, key, title);
+        QVERIFY2(dialog, qPrintable(key + QStringLiteral(" opened no ") + title));
+        A11yTree& tree = m_session.tree();
+
+        // The script's tab by its key, then Tab into its box; there Tab indents.
+        m_session.x().key(tab);
+        std::optional<Accessible> box;
+        QVERIFY2(m_session.waitUntil([&] {
+            box = largestTextBox(*dialog);
+            return box && tree.extents(*box).height() > 100;
+        }),
+                 qPrintable(tab + QStringLiteral(" showed no script box")));
+        QVERIFY2(tabToObject(*box, QStringLiteral("Tab")), "Tab never reached the script box");
+        m_session.x().type(letter + QStringLiteral(" = 1"));
+        m_session.x().key(QStringLiteral("Return"));
+        m_session.x().key(QStringLiteral("Tab"));
+        m_session.x().type(letter + QStringLiteral(" = 2"));
+        const QString typed =
+            letter + QStringLiteral(" = 1\n    ") + letter + QStringLiteral(" = 2");
+        QString shown;
+        QVERIFY2(m_session.waitUntil([&] { return (shown = lines(tree.text(*box))) == typed; }),
+                 qPrintable(QStringLiteral("the script box holds \"%1\"").arg(shown)));
+        QVERIFY2(tree.focused(*box), "Tab left the script box");
+        m_session.moment(QStringLiteral("typed"));
+
+        // Ctrl+Tab: the next control; Ctrl+Shift+Tab from the box: the one before it,
+        // from which Tab comes back into the box.
+        QList<Accessible> following;
+        QVERIFY2(m_session.waitUntil(
+                     [&] { return !(following = m_session.findNamedIn(*dialog, next)).isEmpty(); }),
+                 qPrintable(QStringLiteral("no \"%1\" in %2").arg(next, title)));
+        m_session.x().key(QStringLiteral("ctrl+Tab"));
+        QVERIFY2(m_session.waitUntil([&] { return tree.focused(following.last()); }),
+                 qPrintable(
+                     QStringLiteral("Ctrl+Tab in the script box did not reach \"%1\"").arg(next)));
+        m_session.moment(QStringLiteral("ctrl-tab"));
+        QVERIFY2(tabToObject(*box, QStringLiteral("shift+Tab")),
+                 "Shift+Tab never came back to the script box");
+        m_session.x().key(QStringLiteral("ctrl+shift+Tab"));
+        QVERIFY2(m_session.waitUntil([&] { return !tree.focused(*box); }),
+                 "Ctrl+Shift+Tab did not leave the script box");
+        m_session.moment(QStringLiteral("ctrl-shift-tab"));
+        m_session.x().key(QStringLiteral("Tab"));
+        QVERIFY2(m_session.waitUntil([&] { return tree.focused(*box); }),
+                 "Tab after Ctrl+Shift+Tab did not come back to the script box");
+        QVERIFY2(m_session.waitUntil([&] { return lines(tree.text(*box)) == typed; }),
+                 "leaving the script box changed its text");
+
+        // Out again, on to Update, and Enter confirms the dialog.
+        m_session.x().key(QStringLiteral("ctrl+Tab"));
+        QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"), title),
+                 "Tab from the script box's next control never reached Update");
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(title), "Enter on Update did not close the dialog");
+        const QByteArray saved = m_session.save(path(QStringLiteral("products.vor")), before);
+        QVERIFY2(!saved.isEmpty(), "Ctrl+S saved nothing");
+        const QRegularExpression script(
+            QStringLiteral("<PreScript>%1 = 1\r?\n    %1 = 2</PreScript>").arg(letter));
+        QVERIFY2(script.match(QString::fromLatin1(saved)).hasMatch(), saved.constData());
+    }
+
     // The object dialogs open with the focus in their first box: a name typed at once
     // and Enter rename the object.
     void objectDialogOpensInName()
@@ -519,6 +834,175 @@ private Q_SLOTS:
         QVERIFY2(saved.startsWith("<?xml"), "Ctrl+S saved nothing");
         QCOMPARE(objectValue(saved, QStringLiteral("Renamed"), QStringLiteral("X1")),
                  QStringLiteral("75"));
+    }
+
+    // Paste with nothing on the clipboard (an X server whose clipboard has no owner, as
+    // in a fresh session) into each kind of box of several lines: the kit's boxes (the
+    // group's query and group-by fields, the field's value, the parameter's values), the
+    // rich-text box and the script editor, by Ctrl+V, Shift+Insert or the box's context
+    // menu. Nothing is pasted, the program goes on, and the box takes the next key.
+    void emptyClipboardPastesNothing_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keys");
+        const QString groupBy = QStringLiteral("category,\ncustomer");
+        QTest::newRow("group-by fields, Ctrl+V") << "group" << groupBy << "ctrl+v";
+        QTest::newRow("group-by fields, context menu") << "group" << groupBy << "menu";
+        QTest::newRow("group query, Shift+Insert")
+            << "group"
+            << "SELECT customer, amount, category\nFROM orders\nORDER BY customer"
+            << "shift+Insert";
+        QTest::newRow("group script, Ctrl+V") << "group script"
+                                              << "' the group's own script"
+                                              << "ctrl+v";
+        QTest::newRow("parameter values, Ctrl+V") << "parameter"
+                                                  << "North\nSouth\nEast"
+                                                  << "ctrl+v";
+        QTest::newRow("field value, Shift+Insert") << "field"
+                                                   << "[customer]\n[amount]"
+                                                   << "shift+Insert";
+        QTest::newRow("rich text, Ctrl+V") << "rich text"
+                                           << "Long rich text"
+                                           << "ctrl+v";
+        QTest::newRow("rich text, context menu") << "rich text"
+                                                 << "Long rich text"
+                                                 << "menu";
+    }
+
+    void emptyClipboardPastesNothing()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, text);
+        QFETCH(QString, keys);
+        QVERIFY(QFile::copy(LongFixture, path(QStringLiteral("longs.vor"))));
+        QFile::setPermissions(path(QStringLiteral("longs.vor")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        QString error;
+        QVERIFY2(
+            m_session.open(path(QStringLiteral("longs.vor")), m_session.folder(), LongBand, &error),
+            qPrintable(error));
+        const QString window = openDialogWithBox(dialog);
+        QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no dialog of the ") + dialog));
+        QRect box;
+        QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, text)).isValid(); }),
+                 qPrintable(QStringLiteral("no box holding \"%1\" in %2").arg(text, window)));
+        m_session.x().click(box.center());
+        m_session.x().key(QStringLiteral("ctrl+End"));
+        if (keys == u"menu") {
+            // The box's own context menu, and its Paste by the item's letter: the menu
+            // offers no Paste of nothing, so it stays open for Escape (a Paste it offered
+            // would close it, and Escape then the dialog).
+            m_session.x().click(box.center(), 3);
+            const qint64 pid = m_session.pid();
+            const auto menuShown = [&] {
+                const QList<TopWindow> windows = m_session.x().windows(pid);
+                return std::any_of(windows.begin(), windows.end(),
+                                   [](const TopWindow& w) { return w.popup; });
+            };
+            QVERIFY2(m_session.waitUntil(menuShown), "the right button opened no context menu");
+            m_session.moment(QStringLiteral("menu"));
+            m_session.x().key(QStringLiteral("p"));
+            m_session.x().key(QStringLiteral("Escape"));
+            QVERIFY2(m_session.waitUntil([&] { return !menuShown(); }),
+                     "Escape did not close the context menu");
+        } else {
+            m_session.x().key(keys);
+        }
+        // The next key reaches the box of a running program, after nothing pasted.
+        m_session.x().type(QStringLiteral("z"));
+        const bool typed =
+            m_session.waitUntil([&] { return boxHolding(window, text + u'z').isValid(); });
+        m_session.moment(QStringLiteral("pasted"));
+        QVERIFY2(m_session.running(), "the designer ended at the paste");
+        QVERIFY2(typed, qPrintable(QStringLiteral("the box does not hold \"%1z\"").arg(text)));
+        m_session.x().key(QStringLiteral("Escape"));
+        QVERIFY2(waitClosed(window), qPrintable(QStringLiteral("Escape left ") + window + " open"));
+        QVERIFY2(m_session.running(), "the designer ended");
+    }
+
+    // Each dialog that writes names, captions and numbers on every confirmation, opened on
+    // values longer than its boxes and of lines ended by CR LF and confirmed with nothing
+    // typed: the group's (F2, Enter), the section's and its menu entry's (F3, Menus,
+    // Enter, Enter), the parameter's and the report's. The report saved afterwards is the
+    // file it was opened from, byte for byte.
+    void untypedValuesSavedWhole()
+    {
+        QVERIFY(QFile::copy(LongFixture, path(QStringLiteral("longs.vor"))));
+        QFile::setPermissions(path(QStringLiteral("longs.vor")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = fileBytes(path(QStringLiteral("longs.vor")));
+        QString error;
+        QVERIFY2(
+            m_session.open(path(QStringLiteral("longs.vor")), m_session.folder(), LongBand, &error),
+            qPrintable(error));
+
+        // The group: F2 on its band, Enter.
+        QVERIFY(m_session.clickWidget(LongBand));
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        QVERIFY2(waitForWindow(LongGroup), "F2 opened no properties of the group");
+        m_session.moment(QStringLiteral("group"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(LongGroup), "Enter did not close the group's properties");
+        QVERIFY2(m_session.waitUntil([&] { return !m_session.findNamed(LongBand).isEmpty(); }),
+                 qPrintable(QStringLiteral("the group's Update renamed its band \"%1\"; windows: ")
+                                .arg(LongBand) +
+                            m_session.windowTitles()));
+
+        // The section (F3), its menu list and the entry's definition, each confirmed.
+        const QString section = LongBand + QStringLiteral(" Properties");
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3"));
+        const std::optional<Accessible> sectionWindow = waitForWindow(section);
+        QVERIFY2(sectionWindow, "F3 opened no properties of the body");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Menus"), sectionWindow));
+        const std::optional<Accessible> menuList =
+            waitForWindow(QStringLiteral("Section Menu List"));
+        QVERIFY2(menuList, "Menus opened no list");
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitForWindow(QStringLiteral("Section Menu Definition")),
+                 "Enter in the menu list opened no definition");
+        m_session.moment(QStringLiteral("menu-entry"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(QStringLiteral("Section Menu Definition")),
+                 "Enter did not close the menu entry's definition");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Close"), menuList));
+        QVERIFY2(waitClosed(QStringLiteral("Section Menu List")),
+                 "Close did not close the menu list");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), sectionWindow));
+        QVERIFY2(waitClosed(section), "Update did not close the section's properties");
+
+        // The parameter: Ctrl+P, Enter on it, Update.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
+        const std::optional<Accessible> parameters =
+            waitForWindow(QStringLiteral("Report Parameters List"));
+        QVERIFY2(parameters, "Ctrl+P opened no Report Parameters List");
+        QVERIFY(m_session.clickWidget(QStringLiteral("RegionOfTheSalesTerritoryAskedNo2")));
+        m_session.x().key(QStringLiteral("Return"));
+        const std::optional<Accessible> definition =
+            waitForWindow(QStringLiteral("Report Parameter Definition"));
+        QVERIFY2(definition, "Enter on the parameter opened no Report Parameter Definition");
+        m_session.moment(QStringLiteral("parameter"));
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), definition));
+        QVERIFY2(waitClosed(QStringLiteral("Report Parameter Definition")),
+                 "Update did not close the parameter definition");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Close"), parameters));
+        QVERIFY2(waitClosed(QStringLiteral("Report Parameters List")),
+                 "Close did not close the parameter list");
+
+        // The report: F6, Update.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F6"));
+        const std::optional<Accessible> report = waitForWindow(QStringLiteral("Report Properties"));
+        QVERIFY2(report, qPrintable(QStringLiteral("F6 opened no report properties; windows: ") +
+                                    m_session.windowTitles()));
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), report));
+        QVERIFY2(waitClosed(QStringLiteral("Report Properties")),
+                 "Update did not close the report's properties");
+
+        const QString caption = saveUnchanged(QStringLiteral("Longs"));
+        QVERIFY2(caption == u"Longs (longs.vor)",
+                 qPrintable(QStringLiteral("Ctrl+S left the caption \"%1\"").arg(caption)));
+        const QByteArray saved = fileBytes(path(QStringLiteral("longs.vor")));
+        QVERIFY2(saved == original, saved.constData());
     }
 };
 

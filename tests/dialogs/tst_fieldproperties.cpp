@@ -448,8 +448,8 @@ void TestFieldProperties::refusedValues()
     RecordedServices rec;
     frmFieldProperties dlg(nullptr, rec.services());
     dlg.load(f.report, f.objs());
-    dlg.txtLeft->setMaxLength(32767);
-    dlg.txtTop->setMaxLength(32767);
+    dialogkit::setTypingLimit(dlg.txtLeft, 0);
+    dialogkit::setTypingLimit(dlg.txtTop, 0);
     dlg.chkWordBreak->click();
     type(dlg.findChild<QLineEdit*>(box), text);
     dlg.cmdUpdate->click();

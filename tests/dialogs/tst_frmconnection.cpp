@@ -435,6 +435,11 @@ void TestFrmConnection::testSaysTheDriversReasonOnce_data()
     QTest::newRow("MS Access") << "Provider=Microsoft.Jet.OLEDB.4.0;Password=hush;"
                                   "Persist Security Info=True;Data Source=%F"
                                << "Microsoft.Jet.OLEDB: \"%F\" is not an Access database file.";
+    // A password of one letter is not masked inside the words and the path.
+    QTest::newRow("MS Access, password e") << "Provider=Microsoft.Jet.OLEDB.4.0;Password=e;"
+                                              "Persist Security Info=True;Data Source=%F"
+                                           << "Microsoft.Jet.OLEDB: \"%F\" is not an Access "
+                                              "database file.";
     QTest::newRow("SQL Server")
         << "Provider=SQLOLEDB.1;Password=hush;User ID=sa;Initial Catalog=Acc;"
            "Data Source=(local),%P;Persist Security Info=True"

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void renameRefused();
     void updateChecks_data();
     void updateChecks();
+    void keysOpenTheCurrentQuery_data();
+    void keysOpenTheCurrentQuery();
     void typedSqlIsStoredTrimmed();
     void loadedSqlIsWrittenBackExactly();
     void cancelLeavesTheGroup();
@@ -97,7 +99,7 @@ void TestFrmGroupProperties::initFillsTheControls()
     QCOMPARE(dlg.txtQueryString->toPlainText(), QStringLiteral("SELECT 1"));
     QVERIFY(dlg.optDataSrcType[1]->isChecked());
     QVERIFY(!dlg.optDataSrcType[3]->isVisibleTo(&dlg));
-    QCOMPARE(dlg.txtName->maxLength(), 15);
+    QCOMPARE(dialogkit::typingLimit(dlg.txtName), 15);
     // A group without queries opens with the editor and the row buttons disabled.
     Fixture empty;
     frmGroupProperties none(empty.rec.services());
@@ -261,6 +263,74 @@ void TestFrmGroupProperties::updateChecks()
         QCOMPARE(dlg.editedRow(), openRow);
     if (!groupBy.isEmpty())
         QCOMPARE(dlg.txtGroupByFields->toPlainText(), QString());
+}
+
+// The query box holds the row the list's keys make current, and what is typed there
+// goes to that row: the keys walk the list, SQL is typed, then the keys walk on
+// before Update writes the queries.
+void TestFrmGroupProperties::keysOpenTheCurrentQuery_data()
+{
+    // Keys pressed on the list: a key's name, or one letter typed to find a row.
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<int>("row"); // the row the box then holds, 1-based
+    QTest::addColumn<QStringList>("queries");
+    QTest::newRow("Down") << QStringList{"Down"} << 2
+                          << QStringList{"Main=SELECT 1", "Lines=typed", "Notes=SELECT 3"};
+    QTest::newRow("Up after End") << QStringList{"End", "Up"} << 2
+                                  << QStringList{"Main=SELECT 1", "Lines=typed", "Notes=SELECT 3"};
+    QTest::newRow("End") << QStringList{"End"} << 3
+                         << QStringList{"Main=SELECT 1", "Lines=SELECT 2", "Notes=typed"};
+    QTest::newRow("Home after Down")
+        << QStringList{"Down", "Home"} << 1
+        << QStringList{"Main=typed", "Lines=SELECT 2", "Notes=SELECT 3"};
+    QTest::newRow("a letter") << QStringList{"n"} << 3
+                              << QStringList{"Main=SELECT 1", "Lines=SELECT 2", "Notes=typed"};
+}
+
+void TestFrmGroupProperties::keysOpenTheCurrentQuery()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(int, row);
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")},
+               {QStringLiteral("Lines"), QStringLiteral("SELECT 2")},
+               {QStringLiteral("Notes"), QStringLiteral("SELECT 3")}});
+    frmGroupProperties dlg(f.rec.services());
+    dlg.Init(&f.report, f.group);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const auto press = [&](const QString& key) {
+        if (key.size() == 1)
+            QTest::keyClicks(dlg.lvwQueries, key);
+        else
+            QTest::keyClick(dlg.lvwQueries, key == u"Down"  ? Qt::Key_Down
+                                            : key == u"Up"  ? Qt::Key_Up
+                                            : key == u"End" ? Qt::Key_End
+                                                            : Qt::Key_Home);
+    };
+    dlg.lvwQueries->setFocus();
+    for (const QString& key : std::as_const(keys))
+        press(key);
+    QCOMPARE(dlg.lvwQueries->currentRow() + 1, row);
+    QCOMPARE(dlg.editedRow(), row);
+    QCOMPARE(dlg.txtQueryString->toPlainText(), QStringLiteral("SELECT %1").arg(row));
+    QVERIFY(dlg.cmdDelQuery->isEnabled());
+
+    // Typed into the box, then the keys move on: the text stays with its own row, and
+    // the box shows each row the keys reach.
+    dlg.txtQueryString->setFocus();
+    dlg.txtQueryString->selectAll();
+    QTest::keyClicks(dlg.txtQueryString, QStringLiteral("typed"));
+    dlg.lvwQueries->setFocus();
+    for (const QString& key : {QStringLiteral("Home"), QStringLiteral("End"), QStringLiteral("Up"),
+                               QStringLiteral("Down")}) {
+        press(key);
+        const int at = dlg.lvwQueries->currentRow() + 1;
+        QCOMPARE(dlg.editedRow(), at);
+        QCOMPARE(dlg.txtQueryString->toPlainText(),
+                 at == row ? QStringLiteral("typed") : QStringLiteral("SELECT %1").arg(at));
+    }
+    dlg.cmdUpdate->click();
+    QTEST(groupQueries(f.group), "queries");
 }
 
 void TestFrmGroupProperties::typedSqlIsStoredTrimmed()

@@ -102,6 +102,7 @@ private Q_SLOTS:
     void titleShowsWhole();
 
     void listAddEditMoveDelete();
+    void listRowChosenByKeys();
     void definitionChecksAndQuery();
     void addinButtons();
 
@@ -559,6 +560,32 @@ void TestFrmParameters::listAddEditMoveDelete()
     QVERIFY(!p.Item(vb::Variant(QStringLiteral("Who"))));
     QCOMPARE(list.lvwParams->topLevelItemCount(), 10);
     QVERIFY(!list.cmdDelete->isEnabled());
+}
+
+// A row the keys select counts as clicked: Delete, disabled after a deletion, comes
+// back when Down selects the next row, and deletes that row.
+void TestFrmParameters::listRowChosenByKeys()
+{
+    auto r = report();
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    frmReportParameters list(nullptr, services);
+    list.Init(*r);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.lvwParams->setFocus();
+    QTest::keyClick(list.lvwParams, Qt::Key_Down);
+    QVERIFY(list.cmdDelete->isEnabled());
+    list.cmdDelete->click();
+    QVERIFY(!list.cmdDelete->isEnabled());
+    QTest::keyClick(list.lvwParams, Qt::Key_Down);
+    const QTreeWidgetItem* chosen = list.lvwParams->currentItem();
+    QVERIFY(chosen && chosen->isSelected());
+    const QString name = chosen->text(0);
+    QVERIFY(list.cmdDelete->isEnabled());
+    list.cmdDelete->click();
+    QVERIFY(!r->Parameters().Item(vb::Variant(name)));
+    QCOMPARE(list.lvwParams->topLevelItemCount(), 7);
 }
 
 void TestFrmParameters::definitionChecksAndQuery()

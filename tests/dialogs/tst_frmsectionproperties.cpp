@@ -12,10 +12,13 @@
 #include "report/Vorbook.h"
 #include "widgets/ScriptEditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
@@ -81,7 +84,10 @@ private Q_SLOTS:
     void heights();
     void updateWritesFlagsAndScripts();
     void repeatIsWritten();
+    void scriptBoxLeftForTheButtons_data();
+    void scriptBoxLeftForTheButtons();
     void menuListWithoutEntries();
+    void menuRowChosenByKeys();
     void menuEntryChecks_data();
     void menuEntryChecks();
     void menuEntriesAddedInARow();
@@ -366,6 +372,43 @@ void TestFrmSectionProperties::repeatIsWritten()
     QCOMPARE(body->RepeatWidth(), 62);
 }
 
+void TestFrmSectionProperties::scriptBoxLeftForTheButtons_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::newRow("Pre Script") << 0;
+    QTest::newRow("Show Script") << 1;
+}
+
+// A script box keeps Tab; Ctrl+Tab leaves it for the buttons, where Tab reaches Update
+// and Enter confirms; Ctrl+Shift+Tab leaves it for the tabs.
+void TestFrmSectionProperties::scriptBoxLeftForTheButtons()
+{
+    QFETCH(int, tab);
+    Fixture f;
+    VorSection* header = f.section(0);
+    frmSectionProperties dlg(f.rec.services());
+    dlg.Init(&f.report, header, f.band(header));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.tabFrames->setCurrentIndex(tab);
+    ScriptEditor* script = tab == 0 ? dlg.txtPreScript : dlg.txtScript;
+    script->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(script->textBox(), Qt::Key_Tab);
+    QTest::keyClicks(script->textBox(), QStringLiteral("x = 1"));
+    QCOMPARE(QApplication::focusWidget(), script->textBox());
+    QTest::keyClick(script->textBox(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), dlg.tabFrames->tabBar());
+    QCOMPARE(dlg.tabFrames->currentIndex(), tab);
+    script->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(script->textBox(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), dlg.cmdMenus);
+    QTest::keyClick(dlg.cmdMenus, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dlg.cmdUpdate);
+    QTest::keyClick(dlg.cmdUpdate, Qt::Key_Return);
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(tab == 0 ? header->PreScript : header->Script, QStringLiteral("x = 1"));
+}
+
 void TestFrmSectionProperties::menuListWithoutEntries()
 {
     Fixture f;
@@ -547,6 +590,35 @@ void TestFrmSectionProperties::menuDeleteOnlyOnYes()
     QCOMPARE(f.report.IsDirty(), left == 1);
     if (left == 1)
         QCOMPARE(body->Menus().Item(vb::Variant::fromLong(1))->Name, QStringLiteral("b"));
+}
+
+// A row the keys select counts as clicked: after a deletion has disabled Edit and
+// Delete, Down enables them, and Enter edits that row.
+void TestFrmSectionProperties::menuRowChosenByKeys()
+{
+    Fixture f;
+    VorSection* body = f.section(1);
+    for (const char* n : {"a", "b", "c"})
+        body->Menus().Add(QStringLiteral("Popup"), QString::fromLatin1(n), QStringLiteral("X"),
+                          QStringLiteral("1"), 0);
+    frmSectionMenus dlg(f.rec.services());
+    QStringList edited;
+    dlg.openEntry = [&edited](VorSection*, std::shared_ptr<VorSectionMenu> entry) {
+        edited << (entry ? entry->Name : QStringLiteral("(new)"));
+    };
+    dlg.Init(body);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.cmdDelete->click();
+    QVERIFY(!dlg.cmdEdit->isEnabled());
+    QVERIFY(!dlg.cmdDelete->isEnabled());
+    dlg.lvwMenus->setFocus();
+    QTest::keyClick(dlg.lvwMenus, Qt::Key_Down);
+    QVERIFY(dlg.cmdEdit->isEnabled());
+    QVERIFY(dlg.cmdDelete->isEnabled());
+    QTest::keyClick(dlg.lvwMenus, Qt::Key_End);
+    QTest::keyClick(dlg.lvwMenus, Qt::Key_Return);
+    QCOMPARE(edited, QStringList{QStringLiteral("c")});
 }
 
 void TestFrmSectionProperties::menuMoves()

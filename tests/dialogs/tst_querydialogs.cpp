@@ -165,6 +165,7 @@ private Q_SLOTS:
     void fieldSizes();
 
     void valueBuilderLists();
+    void valueBuilderGroupsWalkedByKeys();
     void valueBuilderInserts_data();
     void valueBuilderInserts();
     void valueBuilderInsertsBeforeTheSelectionWhenClicked_data();
@@ -900,6 +901,39 @@ void TestQueryDialogs::valueBuilderLists()
     QVERIFY(!vb.lvwGroups->currentItem());
     QCOMPARE(vb.lvwFieldsQ->topLevelItemCount(), 0);
     QCOMPARE(vb.lvwFieldsS->topLevelItemCount(), 0);
+}
+
+// The arrow keys walk the group list, the lists beside it following the current group;
+// a click moves the focus to the value box.
+void TestQueryDialogs::valueBuilderGroupsWalkedByKeys()
+{
+    auto report = shopReport();
+    QVERIFY(report);
+    frmValueBuilder vb;
+    vb.Init(*report, *report->Groups(QStringLiteral("MAIN")), QStringLiteral("x"));
+    QVERIFY(vb.lvwGroups->topLevelItemCount() >= 2);
+    vb.show();
+    QVERIFY(QTest::qWaitForWindowActive(&vb));
+    QCOMPARE(QApplication::focusWidget(), vb.txtValue);
+    const auto columns = [&vb] {
+        QStringList names;
+        for (int i = 0; i < vb.lvwFieldsQ->topLevelItemCount(); ++i)
+            names << vb.lvwFieldsQ->topLevelItem(i)->text(0);
+        return names;
+    };
+    const QStringList firstColumns = columns();
+    vb.lvwGroups->setFocus();
+    QTest::keyClick(vb.lvwGroups, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), vb.lvwGroups);
+    QCOMPARE(vb.lvwGroups->currentItem(), vb.lvwGroups->topLevelItem(1));
+    QVERIFY(columns() != firstColumns);
+    QTest::keyClick(vb.lvwGroups, Qt::Key_Up);
+    QCOMPARE(QApplication::focusWidget(), vb.lvwGroups);
+    QCOMPARE(columns(), firstColumns);
+    const QRect second = vb.lvwGroups->visualItemRect(vb.lvwGroups->topLevelItem(1));
+    QTest::mouseClick(vb.lvwGroups->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(QApplication::focusWidget(), vb.txtValue);
+    QCOMPARE(vb.lvwGroups->currentItem(), vb.lvwGroups->topLevelItem(1));
 }
 
 void TestQueryDialogs::valueBuilderInserts_data()

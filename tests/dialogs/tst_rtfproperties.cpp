@@ -3,8 +3,10 @@
 #include "dialogs/frmRTFProperties.h"
 #include "objects/VorRTF.h"
 #include "tests/dialogs/DialogFixture.h"
+#include "widgets/DialogKit.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void openFile_data();
     void openFile();
     void keys();
+    void ctrlTabLeavesTheText();
     void marksShowOnCaptions_data();
     void marksShowOnCaptions();
     void layoutFits();
@@ -92,8 +95,8 @@ void TestRTFProperties::initialValues()
     // Loading the text does not mark the box.
     QVERIFY(!dlg.isMarked(dlg.RTF));
     QVERIFY(!dlg.cmdUpdate->isEnabled());
-    QCOMPARE(dlg.txtLeft->maxLength(), 4);
-    QCOMPARE(dlg.txtName->maxLength(), 15);
+    QCOMPARE(dialogkit::typingLimit(dlg.txtLeft), 4);
+    QCOMPARE(dialogkit::typingLimit(dlg.txtName), 15);
 }
 
 void TestRTFProperties::toolbar()
@@ -382,6 +385,33 @@ void TestRTFProperties::keys()
     QTest::keyClick(dlg.txtLeft, Qt::Key_Escape);
     QVERIFY(!dlg.isVisible());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
+}
+
+// The text box keeps Tab (a tab in the text); Ctrl+Tab leaves it for the check boxes
+// below, Ctrl+Shift+Tab for the control before it, from which Tab comes back.
+void TestRTFProperties::ctrlTabLeavesTheText()
+{
+    EditorFixture f;
+    auto a = rtf(f, 0, 0, 10, 10);
+    select({a});
+    RecordedServices rec;
+    frmRTFProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.RTF->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dlg.RTF, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dlg.RTF);
+    QCOMPARE(dlg.RTF->toPlainText(), QStringLiteral("\t"));
+    QTest::keyClick(dlg.RTF, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), dlg.chkCanShrink);
+    dlg.RTF->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dlg.RTF, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* before = QApplication::focusWidget();
+    QVERIFY(before && before != dlg.RTF && dlg.isAncestorOf(before));
+    QTest::keyClick(before, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), dlg.RTF);
+    QCOMPARE(dlg.RTF->toPlainText(), QStringLiteral("\t"));
 }
 
 void TestRTFProperties::marksShowOnCaptions_data()

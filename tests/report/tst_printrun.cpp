@@ -865,9 +865,8 @@ private Q_SLOTS:
         const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
         OneBody f;
         f.report.setDestination(&f.report); // field values are computed only during a run
+        // With its header and footer around MAIN.
         VorGroup* outer = f.report.InsertNewGroup(QStringLiteral("Outer"), nullptr);
-        outer->setHeader(std::make_unique<VorSection>());
-        outer->setFooter(std::make_unique<VorSection>());
         auto amount = f.body().VorObjs().AddNewField(0, 0, 10, 5, false);
         amount->setName(QStringLiteral("Amount"));
         amount->setValue(amountText);

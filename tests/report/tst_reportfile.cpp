@@ -35,6 +35,40 @@ private:
         return text;
     }
 
+    // The group chain, outermost first: each group's name with its sections (H header,
+    // B body, F footer; a height other than 25 mm after the letter), e.g.
+    // "X(H F) MAIN(B)".
+    static QString chainOf(const Vorbook& r)
+    {
+        QStringList groups;
+        for (const VorGroup* g = r.FirstGroup(); g; g = g->SubGroup()) {
+            QStringList sections;
+            for (const auto& [letter, s] :
+                 {std::pair{u'H', g->Header()}, {u'B', g->Body()}, {u'F', g->Footer()}})
+                if (s)
+                    sections << QString(letter) +
+                                    (s->Height == 25 ? QString() : QString::number(s->Height));
+            groups << g->Name() + u'(' + sections.join(u' ') + u')';
+        }
+        return groups.join(u' ');
+    }
+
+    // Each section's objects by name, in chain order: "X Header: F; MAIN Body: G, H".
+    static QString objectsOf(const Vorbook& r)
+    {
+        QStringList out;
+        for (const VorGroup* g = r.FirstGroup(); g; g = g->SubGroup())
+            for (VorSection* s : {g->Header(), g->Body(), g->Footer()}) {
+                if (!s || s->VorObjs().Count() == 0)
+                    continue;
+                QStringList names;
+                for (int i = 1; i <= s->VorObjs().Count(); ++i)
+                    names << s->VorObjs().Objects(i)->Name();
+                out << s->Name() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
+            }
+        return out.join(QStringLiteral("; "));
+    }
+
 private Q_SLOTS:
     void initTestCase() { setUpEnvironment(m_dir); }
 
@@ -700,20 +734,132 @@ private Q_SLOTS:
                  readBytes(dataPath(QStringLiteral("legacy.expected.vor"))));
     }
 
+    // A group read with neither a body nor a nested group. One with a header or a
+    // footer keeps them, and a group named as a new report names its body group ends
+    // the chain below it (a name of its own when that one is taken); one with none of
+    // them, or with a body, is the innermost group with its body. Saved and read
+    // again, the report is the same.
+    void groupWithoutBodyOrSubGroup_data()
+    {
+        QTest::addColumn<QString>("groups");
+        QTest::addColumn<QString>("chain");
+        QTest::addColumn<QString>("objects");
+        const QString field = QStringLiteral("<OBJECTS><OBJECT><Name>F</Name><X1>5</X1>"
+                                             "</OBJECT></OBJECTS>");
+        QTest::newRow("name only") << "<GROUP><Name>A</Name></GROUP>"
+                                   << "A(B)"
+                                   << "";
+        QTest::newRow("header") << "<GROUP><Name>A</Name><HEADER><Height>9</Height></HEADER>"
+                                   "</GROUP>"
+                                << "A(H9 F) MAIN(B)"
+                                << "";
+        QTest::newRow("footer with a field")
+            << "<GROUP><Name>A</Name><FOOTER>" + field + "</FOOTER></GROUP>"
+            << "A(H F) MAIN(B)"
+            << "A Footer: F";
+        QTest::newRow("header and footer, as Insert Group on a report without groups wrote")
+            << "<GROUP><Name>X</Name><HEADER>" + field + "</HEADER><FOOTER></FOOTER></GROUP>"
+            << "X(H F) MAIN(B)"
+            << "X Header: F";
+        QTest::newRow("the last of two, MAIN taken")
+            << "<GROUP><Name>main</Name><HEADER></HEADER><FOOTER></FOOTER><GROUP><Name>MAIN1"
+               "</Name><HEADER>" +
+                   field + "</HEADER></GROUP></GROUP>"
+            << "main(H F) MAIN1(H F) MAIN2(B)"
+            << "MAIN1 Header: F";
+        QTest::newRow("a body wins") << "<GROUP><Name>A</Name><HEADER><Height>9</Height>"
+                                        "</HEADER><BODY><Height>7</Height></BODY></GROUP>"
+                                     << "A(B7)"
+                                     << "";
+    }
     void groupWithoutBodyOrSubGroup()
     {
+        QFETCH(QString, groups);
+        QFETCH(QString, chain);
+        QFETCH(QString, objects);
         Vorbook r;
-        QVERIFY(r.LoadNew(wrapReport(
-            QStringLiteral("<GROUP><Name>A</Name><HEADER><Height>9</Height></HEADER></GROUP>"))));
-        VorGroup* g = r.FirstGroup();
-        QVERIFY(g);
-        QVERIFY(!g->SubGroup());
-        QVERIFY(g->Body());
-        QVERIFY(!g->Header() && !g->Footer());
-        QCOMPARE(g->Body()->VorObjs().Count(), 0);
+        QString why;
+        QVERIFY2(r.LoadNew(wrapReport(groups), nullptr, false, &why), qPrintable(why));
+        QCOMPARE(chainOf(r), chain);
+        QCOMPARE(objectsOf(r), objects);
+        const QString saved = r.SaveNew();
         Vorbook back;
-        QVERIFY(back.LoadNew(r.SaveNew()));
-        QCOMPARE(back.SaveNew(), r.SaveNew());
+        QVERIFY(back.LoadNew(saved));
+        QCOMPARE(chainOf(back), chain);
+        QCOMPARE(objectsOf(back), objects);
+        QCOMPARE(back.SaveNew(), saved);
+        // Read back into its own objects, as after a print run: the same.
+        QVERIFY(back.LoadNew(saved, nullptr, true));
+        QCOMPARE(back.SaveNew(), saved);
+    }
+
+    // The chains the designer makes with Insert Group and Delete Group, from a new
+    // report (its group MAIN) or from a report without groups: every group ends in a
+    // body or holds a header and a footer around the next, each section keeps the
+    // field put in it, and save, open, save gives the same file.
+    void chainEndsInABody_data()
+    {
+        QTest::addColumn<bool>("fromNew");
+        // "N>A": insert N above group A ("N>" above the whole chain); "-N": delete N.
+        QTest::addColumn<QStringList>("edits");
+        QTest::addColumn<QString>("chain");
+        QTest::newRow("new report") << true << QStringList{} << "MAIN(B)";
+        QTest::newRow("insert on a report without groups") << false << QStringList{"X>"} << "X(B)";
+        QTest::newRow("insert twice on a report without groups")
+            << false << QStringList{"X>", "Y>X"} << "Y(H F) X(B)";
+        QTest::newRow("insert above the innermost of a report without groups")
+            << false << QStringList{"X>", "Y>X", "Z>X"} << "Y(H F) Z(H F) X(B)";
+        QTest::newRow("insert above the innermost")
+            << true << QStringList{"X>MAIN"} << "X(H F) MAIN(B)";
+        QTest::newRow("insert outermost, twice")
+            << true << QStringList{"A>", "B>"} << "B(H F) A(H F) MAIN(B)";
+        QTest::newRow("insert between")
+            << true << QStringList{"A>", "B>MAIN"} << "A(H F) B(H F) MAIN(B)";
+        QTest::newRow("delete, then insert")
+            << true << QStringList{"A>", "-A", "B>"} << "B(H F) MAIN(B)";
+        QTest::newRow("delete the outermost")
+            << true << QStringList{"A>", "B>MAIN", "-A"} << "B(H F) MAIN(B)";
+        QTest::newRow("delete the middle")
+            << true << QStringList{"A>", "B>MAIN", "-B"} << "A(H F) MAIN(B)";
+    }
+    void chainEndsInABody()
+    {
+        QFETCH(bool, fromNew);
+        QFETCH(QStringList, edits);
+        QFETCH(QString, chain);
+        Vorbook r;
+        if (fromNew)
+            r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        else
+            QVERIFY(r.LoadNew(wrapReport(QStringLiteral("<Name>NoGroup</Name>"))));
+        for (const QString& edit : edits) {
+            if (edit.startsWith(u'-')) {
+                r.DeleteGroup(r.Groups(edit.mid(1)));
+                continue;
+            }
+            const qsizetype at = edit.indexOf(u'>');
+            VorGroup* above = at + 1 < edit.size() ? r.Groups(edit.mid(at + 1)) : nullptr;
+            VorGroup* g = r.InsertNewGroup(edit.left(at), above);
+            QVERIFY(g);
+            QCOMPARE(g->Name(), edit.left(at));
+        }
+        QCOMPARE(chainOf(r), chain);
+        // A field in every section, named after it.
+        QStringList placed;
+        for (VorGroup* g = r.FirstGroup(); g; g = g->SubGroup())
+            for (VorSection* s : {g->Header(), g->Body(), g->Footer()})
+                if (s) {
+                    s->VorObjs().AddNewField(5, 2, 40, 8, false)->setName(s->Name().remove(u' '));
+                    placed << s->Name() + QStringLiteral(": ") + s->Name().remove(u' ');
+                }
+        QCOMPARE(objectsOf(r), placed.join(QStringLiteral("; ")));
+
+        const QByteArray saved = encodeReportFile(r.SaveNew());
+        Vorbook back;
+        QVERIFY(LoadReportBytes(back, saved));
+        QCOMPARE(chainOf(back), chain);
+        QCOMPARE(objectsOf(back), objectsOf(r));
+        QCOMPARE(encodeReportFile(back.SaveNew()), saved);
     }
 
     // Groups nest as deep as the file can hold; a file nested deeper (a stack's worth of

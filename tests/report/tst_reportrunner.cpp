@@ -27,9 +27,12 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QThread>
+#include <sys/resource.h>
 
 #include <csignal>
 #include <optional>
+
+#include <sys/resource.h>
 
 using namespace printfixtures;
 
@@ -313,17 +316,20 @@ private Q_SLOTS:
 
     // A report quick to lay out and slow to print: each of its pages shows a large
     // picture of noise, which is read and drawn as the page is printed.
-    QString slowToPrint()
+    QString slowToPrint() { return noisyReport(QStringLiteral("slow-to-print"), 150, 2000); }
+
+    // A report of `pages` pages, each showing a picture of noise `side` pixels square.
+    QString noisyReport(const QString& name, int pages, int side)
     {
-        const QString path = m_dir.filePath(QStringLiteral("slow-to-print.vor"));
+        const QString path = m_dir.filePath(name + QStringLiteral(".vor"));
         if (QFile::exists(path))
             return path;
-        QImage noise(2000, 2000, QImage::Format_RGB32);
+        QImage noise(side, side, QImage::Format_RGB32);
         for (int y = 0; y < noise.height(); ++y) {
             auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
             QRandomGenerator::global()->fillRange(line, noise.width());
         }
-        const QString picture = m_dir.filePath(QStringLiteral("noise.png"));
+        const QString picture = m_dir.filePath(name + QStringLiteral(".png"));
         if (!noise.save(picture, "PNG", 100))
             return {};
         OneBody f;
@@ -333,7 +339,8 @@ private Q_SLOTS:
         f.group->GroupDataSet().AddData(
             QStringLiteral("n"),
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                           "WHERE i < 150) SELECT i FROM n"));
+                           "WHERE i < %1) SELECT i FROM n")
+                .arg(pages));
         f.body().Height = 250; // a page each
         auto field = f.body().VorObjs().AddNewField(10, 10, 150, 150, false);
         field->setName(QStringLiteral("Noise"));
@@ -341,6 +348,16 @@ private Q_SLOTS:
         field->setValue(picture);
         SaveReportFile(f.report, path);
         return path;
+    }
+
+    static int signalNamed(const QString& name)
+    {
+        for (int signal = 1; signal < SIGRTMIN; ++signal) {
+            if (const char* abbreviation = sigabbrev_np(signal);
+                abbreviation && name == QLatin1String("SIG") + QLatin1String(abbreviation))
+                return signal;
+        }
+        return 0;
     }
 
     // A PDF run that does not complete leaves the PDF that was there exactly as it was
@@ -362,6 +379,10 @@ private Q_SLOTS:
             if (!fuse)
                 QTest::addRow("killed, %s", where) << "SIGKILL" << fuse;
         }
+        // Every other signal whose default action ends the process removes the new file
+        // too: a few of them, where it has a name.
+        for (const char* signal : {"SIGHUP", "SIGQUIT", "SIGUSR1", "SIGALRM", "SIGPIPE", "SIGXCPU"})
+            QTest::addRow("%s, FUSE folder", signal) << signal << true;
     }
     void stoppedPdfRunKeepsTheOldPdf()
     {
@@ -406,6 +427,11 @@ private Q_SLOTS:
                      qPrintable(err));
         } else {
             QProcess p;
+            // A signal that dumps core (SIGQUIT, SIGXCPU) leaves none.
+            p.setChildProcessModifier([] {
+                const struct rlimit noCore = {0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+            });
             p.start(vorrun(), {report, QStringLiteral("--pdf"), out});
             QVERIFY(p.waitForStarted());
             // Once the run holds a file open in the output's folder, it writes the PDF.
@@ -434,8 +460,8 @@ private Q_SLOTS:
                                                           .size() == 1,
                          qPrintable(meanwhile.join(u' ')));
             }
-            const int signal =
-                stop == u"SIGTERM" ? SIGTERM : (stop == u"SIGINT" ? SIGINT : SIGKILL);
+            const int signal = signalNamed(stop);
+            QVERIFY(signal > 0);
             ::kill(pid_t(p.processId()), signal);
             ::kill(pid_t(p.processId()), SIGCONT);
             QVERIFY2(p.waitForFinished(60000), "vorrun did not end within 60 s of the signal");
@@ -443,6 +469,68 @@ private Q_SLOTS:
         }
         QCOMPARE(testsupport::readBytes(out), old);
         QCOMPARE(QDir(folder).entryList(all), QStringList{"report.pdf"});
+    }
+
+    // A run whose time is up while it prints either fails with error 18 and leaves the
+    // PDF that was there as it was, or has put its complete PDF in place first and
+    // succeeds: never the new PDF with a failure. The run is held (SIGSTOP) as it prints
+    // until its time is up, then let go: it finishes printing well within the moment
+    // the bound leaves a run still going, so the time and the new file race to the end.
+    void timeoutWhilePrintingDecidesOnce()
+    {
+        const QString report = noisyReport(QStringLiteral("quick-to-print"), 12, 700);
+        QVERIFY(!report.isEmpty());
+        QTemporaryDir folder;
+        const QString out = folder.filePath(QStringLiteral("report.pdf"));
+        const QByteArray old = "%PDF-1.4 the good old document";
+        const QDir::Filters all =
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        constexpr int seconds = 1;
+        bool held = false;
+        for (int attempt = 0; attempt < 5 && !held; ++attempt) {
+            {
+                QFile f(out);
+                QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(old);
+            }
+            QProcess p;
+            p.start(vorrun(), {report, QStringLiteral("--pdf"), out, QStringLiteral("--timeout"),
+                               QString::number(seconds)});
+            QVERIFY(p.waitForStarted());
+            const QString fds = QStringLiteral("/proc/%1/fd").arg(p.processId());
+            auto writing = [&] {
+                const QFileInfoList list = QDir(fds).entryInfoList(QDir::Files | QDir::System);
+                return std::any_of(list.begin(), list.end(), [&](const QFileInfo& fd) {
+                    return fd.symLinkTarget().startsWith(folder.path() + QLatin1Char('/'));
+                });
+            };
+            QDeadlineTimer bound(std::chrono::minutes(5));
+            while (p.state() == QProcess::Running && !writing() && !bound.hasExpired())
+                QThread::msleep(1);
+            ::kill(pid_t(p.processId()), SIGSTOP);
+            held = p.state() == QProcess::Running && writing();
+            // Its time runs out while it is held: the bound started before it printed.
+            if (held)
+                QThread::msleep(seconds * 1000 + 500);
+            ::kill(pid_t(p.processId()), SIGCONT);
+            QVERIFY2(p.waitForFinished(120000), "vorrun did not end within 2 minutes");
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            const QByteArray now = testsupport::readBytes(out);
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            if (p.exitCode() == 0) {
+                QVERIFY2(now != old && now.startsWith("%PDF-"), qPrintable(err));
+                QCOMPARE(vortest::pdfPageCount(out), 12);
+            } else {
+                QCOMPARE(p.exitCode(), 1);
+                QVERIFY2(err.endsWith(QStringLiteral("vorrun: stopped after 1 s (--timeout)\n"
+                                                     "ERROR 18 vorrun: the run did not finish in "
+                                                     "time\n")),
+                         qPrintable(err));
+                QVERIFY2(now == old, "the run failed and the PDF is not the old one");
+            }
+            QCOMPARE(QDir(folder.path()).entryList(all), QStringList{"report.pdf"});
+        }
+        QVERIFY2(held, "in 5 runs, none was still printing when the test could hold it");
     }
 
     // A PDF file that cannot be written fails the run before the report runs (here a
@@ -558,6 +646,66 @@ private Q_SLOTS:
         QVERIFY2(
             err.contains(QStringLiteral("ERROR 5 vorrun: --timeout takes a number of seconds")),
             qPrintable(err));
+    }
+
+    // A report script that passes the bound on what the report's scripts hold together
+    // (its services' scriptMemoryLimit, here vorrun's --memory-limit) ends the run with
+    // "Out of memory" at its line. The process runs in an address space of its own size,
+    // so memory the bound did not count would fail an allocation, which must not abort it.
+    void scriptPastTheMemoryBound_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("globals ExecuteGlobal makes")
+            << QStringLiteral("Dim parts(9999)\r\nFor k = 0 To 100000\r\n For j = 0 To 9999\r\n"
+                              "  parts(j) = \"Dim v\" & k & \"_\" & j & \" : v\" & k & \"_\" & j & "
+                              "\" = String(1000, \"\"x\"\") & \" & k\r\n Next\r\n"
+                              " ExecuteGlobal Join(parts, \":\")\r\nNext")
+            << QStringList{QStringLiteral("1"), QStringLiteral("6")};
+        QTest::newRow("PropertyCache items")
+            << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\r\n"
+                              "For i = 1 To 100000000\r\n c.Add \"k\" & i, i\r\nNext")
+            << QStringList{QStringLiteral("3")};
+    }
+    void scriptPastTheMemoryBound()
+    {
+        QFETCH(QString, script);
+        QFETCH(QStringList, lines);
+        OneBody f;
+        f.report.PreScript = script;
+        f.body().VorObjs().AddNewField(10, 10, 60, 15, false)->setValue(QStringLiteral("Hello"));
+        const QString path = m_dir.filePath(QStringLiteral("memory-bound.vor"));
+        SaveReportFile(f.report, path);
+        QProcess p;
+        // The sanitizer reserves terabytes of address space for itself.
+#if defined(__SANITIZE_ADDRESS__)
+        constexpr bool underSanitizer = true;
+#elif defined(__has_feature)
+        constexpr bool underSanitizer = __has_feature(address_sanitizer);
+#else
+        constexpr bool underSanitizer = false;
+#endif
+        if (!underSanitizer)
+            p.setChildProcessModifier([] {
+                constexpr rlim_t bytes = rlim_t(2048) * 1024 * 1024;
+                const rlimit limit{bytes, bytes};
+                setrlimit(RLIMIT_AS, &limit);
+            });
+        p.start(vorrun(), {path, QStringLiteral("--memory-limit"), QStringLiteral("256")});
+        QVERIFY2(p.waitForFinished(600000), "vorrun did not finish within 10 minutes");
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QCOMPARE(p.exitCode(), 1);
+        // The line text of code ExecuteGlobal ran can be long: the message is shown cut.
+        const QString shown = err.left(600);
+        static const QRegularExpression error(
+            QStringLiteral(
+                "ERROR 7 Vorlane\\.PrintToPages->Report\\(R\\)\\.RunScript\\(PreScript\\): "
+                "\\r?\\nLine: (\\d+)\\r?\\n.*\\nOut of memory\\n$"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = error.match(err);
+        QVERIFY2(m.hasMatch(), qPrintable(shown));
+        QVERIFY2(lines.contains(m.captured(1)), qPrintable(shown));
     }
 
     // A timeout that lands while a Class_Terminate runs fails the run with error 18,

@@ -22,7 +22,9 @@ namespace testsupport {
 class FuseFolder
 {
 public:
-    FuseFolder()
+    // `options` go to bindfs ("--xattr-none": a file system without extended
+    // attributes, and so without ACLs).
+    explicit FuseFolder(const QStringList& options = {})
     {
         const QString bindfs = QStandardPaths::findExecutable(QStringLiteral("bindfs"));
         if (bindfs.isEmpty()) {
@@ -30,7 +32,7 @@ public:
             return;
         }
         QProcess mount;
-        mount.start(bindfs, {m_backing.path(), m_dir.path()});
+        mount.start(bindfs, options + QStringList{m_backing.path(), m_dir.path()});
         // bindfs goes to the background once the folder is mounted.
         if (!mount.waitForFinished(20000)) {
             mount.kill();

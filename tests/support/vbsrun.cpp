@@ -4,6 +4,9 @@
 //                               prints a line
 //   vbsrun --eval "expression"  prints the value and its TypeName
 //   --locale en_US|tr_TR        before either: the engine's locale (default en_US)
+//   --memory-limit MIB          before either: the bound on what the run's script values
+//                               hold together, in MiB (default: a quarter of the
+//                               machine's memory)
 //
 // Errors print as "ERROR <number> <description> (line <n>, column <c>)" and the exit
 // status is 1.
@@ -77,18 +80,32 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments();
     vb::setLocale(vb::Locale::english());
-    if (args.size() >= 3 && args[1] == QLatin1String("--locale")) {
-        if (args[2] == QLatin1String("tr_TR"))
-            vb::setLocale(vb::Locale::turkish());
-        else if (args[2] != QLatin1String("en_US")) {
-            QTextStream(stderr) << "unknown locale " << args[2] << '\n';
-            return 2;
+    qint64 memoryLimit = 0;
+    for (;;) {
+        if (args.size() >= 3 && args[1] == QLatin1String("--locale")) {
+            if (args[2] == QLatin1String("tr_TR"))
+                vb::setLocale(vb::Locale::turkish());
+            else if (args[2] != QLatin1String("en_US")) {
+                QTextStream(stderr) << "unknown locale " << args[2] << '\n';
+                return 2;
+            }
+        } else if (args.size() >= 3 && args[1] == QLatin1String("--memory-limit")) {
+            bool ok = false;
+            const qint64 mebibytes = args[2].toLongLong(&ok);
+            if (!ok || mebibytes <= 0 || mebibytes > (qint64(1) << 40)) {
+                QTextStream(stderr) << "bad memory limit " << args[2] << '\n';
+                return 2;
+            }
+            memoryLimit = mebibytes * 1024 * 1024;
+        } else {
+            break;
         }
         args.remove(1, 2);
     }
     // Scripts create the same classes here as in the program.
     RegisterVorlanelibClasses();
     vbs::ScriptControl sc;
+    sc.SetMemoryLimit(memoryLimit);
     if (args.size() == 3 && args[1] == QLatin1String("--eval")) {
         try {
             const vb::Variant v = sc.Eval(args[2]);
@@ -103,7 +120,8 @@ int main(int argc, char** argv)
     }
     if (args.size() != 2) {
         QTextStream(stderr)
-            << "usage: vbsrun [--locale en_US|tr_TR] FILE.vbs|- | --eval EXPRESSION\n";
+            << "usage: vbsrun [--locale en_US|tr_TR] [--memory-limit MIB] FILE.vbs|- | --eval "
+               "EXPRESSION\n";
         return 2;
     }
     QFile file;

@@ -2,9 +2,11 @@
 // to a PDF file, or writes the report text back.
 #include "common/ErrorReport.h"
 #include "platform/vb/TemporaryFiles.h"
+#include "platform/vbscript/RunLimits.h"
 #include "platform/vbscript/ScriptControl.h"
 #include "report/ReportFile.h"
 #include "report/ReportRuntime.h"
+#include "report/ReportServices.h"
 #include "tests/support/ReportRunner.h"
 
 #include <QGuiApplication>
@@ -16,11 +18,13 @@
 
 namespace {
 
-// Bounds the whole run from a thread of its own. Once the time is up the report's
-// scripts are interrupted: a script that never ends then fails the run with error 18.
-// When the run is still going a moment later (a query, layout or printing that takes
-// the time, which nothing interrupts), the process is stopped with error 18, and the
-// named new file of a PDF or report being written is removed first.
+// Bounds the whole run from a thread of its own. A run that has put its PDF or report
+// file in place by the time it is up has done its work and ends with success. Else the
+// run fails with error 18 and leaves the file that was there as it was: its file is no
+// longer put in place (TemporaryFiles::stop()) and its scripts are interrupted, so a
+// script that never ends fails it. When the run is still going a moment later (a query,
+// layout or printing that takes the time, which nothing interrupts), the process is
+// stopped with error 18, and the named new file being written is removed first.
 class Watchdog
 {
 public:
@@ -31,6 +35,9 @@ public:
         : m_thread([this, &engine, &temporaries, seconds] {
               std::unique_lock lock(m_mutex);
               if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_over; }))
+                  return;
+              // Whichever comes first, the time or the file put in place, decides.
+              if (!temporaries.stop())
                   return;
               m_fired = true;
               engine.Interrupt();
@@ -89,9 +96,12 @@ int main(int argc, char** argv)
     QString file, connection, pdf, save;
     bool haveConnection = false;
     int timeout = 0;
+    qint64 memoryLimit = 0;
     // The named new files of what is being written, removed when the run is stopped by
     // a signal or by --timeout; before the runner, which writes them.
     vb::TemporaryFiles temporaries;
+    // Its one file in place, the run has done its work: a stop after that is let go.
+    temporaries.setDoneOnceReplaced(true);
     const vb::RemoveOnSignals removeOnSignals(temporaries);
     // Before the watchdog: its thread may still interrupt the report's scripts until
     // it is joined.
@@ -128,6 +138,13 @@ int main(int argc, char** argv)
                 if (!ok || timeout <= 0)
                     throw vb::Error(5, QStringLiteral("vorrun"),
                                     QStringLiteral("--timeout takes a number of seconds"));
+            } else if (a == QLatin1String("--memory-limit")) {
+                bool ok = false;
+                const qint64 mebibytes = next().toLongLong(&ok);
+                if (!ok || mebibytes <= 0 || mebibytes > (qint64(1) << 40))
+                    throw vb::Error(5, QStringLiteral("vorrun"),
+                                    QStringLiteral("--memory-limit takes a number of MiB"));
+                memoryLimit = mebibytes * 1024 * 1024;
             } else if (file.isEmpty()) {
                 file = a;
             } else {
@@ -136,8 +153,14 @@ int main(int argc, char** argv)
         }
         if (file.isEmpty()) {
             err << "usage: vorrun REPORT [--connection TEXT] [--param name=value]... "
-                   "[--timeout SECONDS] [--pdf FILE | --save FILE]\n";
+                   "[--timeout SECONDS] [--memory-limit MIB] [--pdf FILE | --save FILE]\n";
             return 2;
+        }
+        if (memoryLimit > 0) {
+            // What the report's scripts may hold together, as a program sets it.
+            auto services = std::make_shared<ReportServices>(*engineReportServices());
+            services->scriptMemoryLimit = memoryLimit;
+            runner.report().setServices(services);
         }
         if (timeout > 0)
             watchdog = std::make_unique<Watchdog>(runner.report().runtime().scriptControl(),
@@ -187,8 +210,16 @@ int main(int argc, char** argv)
         if (watchdog)
             watchdog->finish();
         out.flush();
-        if (watchdog && watchdog->fired())
+        if (watchdog && watchdog->fired()) {
             err << "vorrun: stopped after " << timeout << " s (--timeout)\n";
+            // What a stopped script raised says where it stopped; anything else that
+            // failed once the time was up (the file no longer put in place) failed
+            // because of it.
+            if (e.number() != vbs::RunLimits::StoppedError) {
+                err << "ERROR 18 vorrun: the run did not finish in time\n";
+                return 1;
+            }
+        }
         err << "ERROR " << e.number() << ' ' << e.source() << ": "
             << withLineBreaks(e.description()) << '\n';
         return 1;

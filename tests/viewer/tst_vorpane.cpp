@@ -13,6 +13,7 @@
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "tests/support/PdfFile.h"
 #include "tests/support/TestPrinters.h"
 #include "viewer/Viewer.h"
 #include "viewer/VorpaneServices.h"
@@ -423,6 +424,85 @@ private Q_SLOTS:
         QVERIFY(w.Viewer1->report());
         w.Viewer1->preview()->button(QStringLiteral("print"))->trigger();
         QCOMPARE(m_messages, QStringList{w.Viewer1->preview()->windowTitle() + "|Disk full"});
+    }
+
+    // Print to PDF from the viewer, the engine's own run and "PDF file" printer, of fields
+    // holding characters no installed face has (a script without fonts, characters of no
+    // face at all), alone and beside Latin text, in the families reports name: the viewer
+    // stays, the PDF is written with the letters, and no .notdef is drawn.
+    void printToPdfOfCharactersNoInstalledFaceHas_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("letters"); // what reads back from each field
+        const struct
+        {
+            const char* name;
+            const char32_t* text;
+        } unfonted[] = {{"Devanagari", U"\u0928\u092E\u0938\u094D\u0924\u0947"},
+                        {"Bengali", U"\u0995"},
+                        {"Gujarati", U"\u0A95"},
+                        {"Gurmukhi", U"\u0A15"},
+                        {"Oriya", U"\u0B15"},
+                        {"Tamil", U"\u0B95"},
+                        {"Telugu", U"\u0C15"},
+                        {"Kannada", U"\u0C95"},
+                        {"Malayalam", U"\u0D15"},
+                        {"Sinhala", U"\u0D9A"},
+                        {"Khmer", U"\u1780"},
+                        {"Adlam", U"\U0001E900"},
+                        {"emoji", U"\U0001F9FF"},
+                        {"private use", U"\U000F0000\U0010FFFD"}};
+        for (const auto& u : unfonted) {
+            const QString text = QString::fromUcs4(u.text);
+            QTest::addRow("%s alone", u.name) << text << QString();
+            QTest::addRow("%s beside Latin", u.name)
+                << QStringLiteral("Customer: Rajesh %1 Kumar").arg(text)
+                << QStringLiteral("Customer: Rajesh Kumar");
+        }
+    }
+
+    void printToPdfOfCharactersNoInstalledFaceHas()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, letters);
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<REPORT>\r\n<Name>Names"
+                         "</Name>\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>40</Height>"
+                         "\r\n<OBJECTS>\r\n";
+        int y = 5;
+        for (const char* family : {"Arial", "Courier New", "DejaVu Sans"}) {
+            xml += "<OBJECT><ObjectType>0</ObjectType><Name>F" + QByteArray::number(y) +
+                   "</Name><Value>" + text.toHtmlEscaped().toUtf8() + "</Value><X1>10</X1><Y1>" +
+                   QByteArray::number(y) + "</Y1><X2>190</X2><Y2>" + QByteArray::number(y + 7) +
+                   "</Y2><FontName>" + family + "</FontName><FontSize>14</FontSize></OBJECT>\r\n";
+            y += 10;
+        }
+        xml += "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
+        const QString report = m_dir.filePath(QStringLiteral("names.vor"));
+        {
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        const QString pdf = m_dir.filePath(QStringLiteral("names.pdf"));
+        QFile::remove(pdf);
+        m_pdfAnswer = pdf;
+
+        ViewerServices services;
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(report);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview);
+        preview->button(QStringLiteral("print"))->trigger();
+        QCOMPARE(m_messages, QStringList{preview->windowTitle() +
+                                         QStringLiteral("|The report was written to ") + pdf});
+        const QString expected =
+            letters.isEmpty() ? QString() : QStringList(3, letters).join(QLatin1Char(' '));
+        // In the order drawn: the gaps they leave would make columns of the lines.
+        QCOMPARE(vortest::pdfText(pdf, {QStringLiteral("-raw")}).simplified(), expected);
+        QVERIFY(!vortest::pdfGlyphs(pdf).contains(0U));
+        QVERIFY(!vortest::pdfPageImage(pdf, 1, 72).isNull());
     }
 
     void moveInTwips()

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +24,7 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -109,6 +111,7 @@ private Q_SLOTS:
     void newColourAppliesToTheNextPass();
     void autoIndentCopiesBlanks();
     void tabShiftsLines();
+    void ctrlTabLeavesTheEditor();
     void indentCommandIsNoUserEdit();
     void keysCopyCutAndUndo();
     void contextMenuStates();
@@ -248,6 +251,37 @@ void TestScriptEditor::tabShiftsLines()
     placeCaret(editor, 0);
     QTest::keyClick(editor.textBox(), Qt::Key_Tab);
     QCOMPARE(editor.script(), "    aa\r\nbb\r\ncc\r\ndd"); // four blanks, never a tab
+}
+
+// In a window, Tab stays in the editor and Ctrl+Tab and Ctrl+Shift+Tab leave it for the
+// next and the previous control, the member list closed and nothing typed.
+void TestScriptEditor::ctrlTabLeavesTheEditor()
+{
+    QDialog window;
+    auto* before = new QLineEdit(&window);
+    auto* editor = new ScriptEditor(&window);
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    layout->addWidget(editor);
+    layout->addWidget(after);
+    window.resize(500, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    editor->initObjectModel(false, false);
+    editor->setScript("");
+    editor->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(editor->textBox(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), editor->textBox());
+    type(*editor, "VorT.");
+    QVERIFY(editor->memberList()->isVisible());
+    QTest::keyClick(editor->textBox(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QVERIFY(!editor->memberList()->isVisible());
+    editor->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(editor->textBox(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), before);
+    QCOMPARE(editor->script(), "    VorT.");
 }
 
 void TestScriptEditor::indentCommandIsNoUserEdit()

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void malformedStringIsRefused();
     void loginArgumentsWinOverTheString();
     void extendedPropertiesPasswordIsASecret();
+    void scrubbing_data();
     void scrubbing();
     void configuredDataSourcesComeFromOdbcIni();
     void commandTimeoutStopsALongStatement();
@@ -343,6 +344,9 @@ void TestProvider::failedOpenSaysWhyOnce_data()
     QTest::newRow("Access file that is no database")
         << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw-123;Data Source=@MDB@"
         << "Microsoft.Jet.OLEDB: \"@MDB@\" is not an Access database file.";
+    QTest::newRow("Access file that is no database, a password of one letter")
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Password=e;Data Source=@MDB@"
+        << "Microsoft.Jet.OLEDB: \"@MDB@\" is not an Access database file.";
     QTest::newRow("Access file the driver cannot open")
         << "Provider=Microsoft.Jet.OLEDB.4.0;Password=pw-123;Data Source=@JET99@"
         << "Microsoft.Jet.OLEDB: the database file \"@JET99@\" could not be opened.";
@@ -400,12 +404,47 @@ void TestProvider::extendedPropertiesPasswordIsASecret()
     QVERIFY(s.secrets.contains(QStringLiteral("q")));
 }
 
+void TestProvider::scrubbing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("secrets");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("key and token")
+        << "login failed for PWD=hunter2 (hunter2)" << QStringList{"hunter2"}
+        << "login failed for PWD=******** (********)";
+    QTest::newRow("no secret") << "nothing" << QStringList{QString()} << "nothing";
+    // A short password is not looked for inside words: the text stays readable and does
+    // not show where the password's letters are.
+    QTest::newRow("one letter inside words")
+        << "Microsoft.Jet.OLEDB: \"/tmp/example.sqlite\" is not an Access database file."
+        << QStringList{"e"}
+        << "Microsoft.Jet.OLEDB: \"/tmp/example.sqlite\" is not an Access database file.";
+    QTest::newRow("one letter as a token")
+        << "password e refused" << QStringList{"e"} << "password ******** refused";
+    QTest::newRow("part of a word")
+        << "the user secretary" << QStringList{"secret"} << "the user secretary";
+    QTest::newRow("punctuation at its ends") << "refused: -pw!- and x-pw!-y" << QStringList{"-pw!-"}
+                                             << "refused: ******** and x********y";
+    // The connection string's own text: every password value goes, known or not.
+    QTest::newRow("quoted string")
+        << "cannot open \"Provider=MSDASQL;DSN=x;PWD=e;UID=sa\"" << QStringList{"e"}
+        << "cannot open \"Provider=MSDASQL;DSN=x;PWD=********;UID=sa\"";
+    QTest::newRow("braced value") << "DSN=x;Password={a;b}}c};UID=sa" << QStringList{"a;b}c"}
+                                  << "DSN=x;Password=********;UID=sa";
+    QTest::newRow("unknown value")
+        << "Jet OLEDB:Database Password = other;Mode=Read" << QStringList{"e"}
+        << "Jet OLEDB:Database Password = ********;Mode=Read";
+    QTest::newRow("value with blanks")
+        << "PWD=my secret; (my secret)" << QStringList{"my secret"} << "PWD=********; (********)";
+    QTest::newRow("longest first") << "ab abc" << QStringList{"ab", "abc"} << "******** ********";
+}
+
 void TestProvider::scrubbing()
 {
-    QCOMPARE(scrubSecrets(QStringLiteral("login failed for PWD=hunter2 (hunter2)"),
-                          {QStringLiteral("hunter2")}),
-             QStringLiteral("login failed for PWD=******** (********)"));
-    QCOMPARE(scrubSecrets(QStringLiteral("nothing"), {QString()}), QStringLiteral("nothing"));
+    QFETCH(QString, text);
+    QFETCH(QStringList, secrets);
+    QFETCH(QString, shown);
+    QCOMPARE(scrubSecrets(text, secrets), shown);
 }
 
 void TestProvider::commandTimeoutStopsALongStatement()

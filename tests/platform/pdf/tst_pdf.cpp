@@ -110,6 +110,43 @@ double differingShare(const QImage& a, const QImage& b)
 
 using Scene = std::function<void(QPainter&)>;
 
+// A letter of each script the tests' fonts have no face for, and characters of no face at
+// all: the text of fields that Qt lays out without a face, or draws as .notdef.
+struct Unfonted
+{
+    const char* name;
+    QString text;
+};
+
+QList<Unfonted> unfontedCharacters()
+{
+    return {{"Devanagari", QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947")},
+            {"Bengali", QStringLiteral("\u0995")},
+            {"Gujarati", QStringLiteral("\u0A95")},
+            {"Gurmukhi", QStringLiteral("\u0A15")},
+            {"Oriya", QStringLiteral("\u0B15")},
+            {"Tamil", QStringLiteral("\u0B95")},
+            {"Telugu", QStringLiteral("\u0C15")},
+            {"Kannada", QStringLiteral("\u0C95")},
+            {"Malayalam", QStringLiteral("\u0D15")},
+            {"Sinhala", QStringLiteral("\u0D9A")},
+            {"Khmer", QStringLiteral("\u1780")},
+            {"Adlam", QString::fromUcs4(U"\U0001E900")},
+            {"emoji", QString::fromUcs4(U"\U0001F9FF")},
+            {"private use", QString::fromUcs4(U"\U000F0000\U0010FFFD")}};
+}
+
+// The columns of an image that hold ink.
+QList<bool> inkedColumns(const QImage& image)
+{
+    QList<bool> inked(image.width(), false);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                inked[x] = true;
+    return inked;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Scene)
@@ -124,6 +161,10 @@ private Q_SLOTS:
     void textReadsBack();
     void charactersNoFontDrawsAreLeftOut_data();
     void charactersNoFontDrawsAreLeftOut();
+    void charactersNoInstalledFaceHas_data();
+    void charactersNoInstalledFaceHas();
+    void glyphReadsBackAsEachLineDrewIt_data();
+    void glyphReadsBackAsEachLineDrewIt();
     void pagesHaveTheirLayouts_data();
     void pagesHaveTheirLayouts();
     void pageLooksLikeTheRaster_data();
@@ -255,6 +296,153 @@ void TestPdf::charactersNoFontDrawsAreLeftOut()
     QString letters = text;
     letters.remove(QRegularExpression(QStringLiteral("[\\s\u0378\uFFFE\uFFFF\u0085]")));
     QCOMPARE(squeezed(vortest::pdfText(path)).remove(QLatin1Char(' ')), letters);
+}
+
+// Characters no installed face has, alone and among letters: Qt lays out a script without
+// fonts without a face (boxes on the screen) and draws others as .notdef. Their glyphs are
+// left out of the page, the document is written without an error, the letters read back,
+// and each glyph that remains stands where the screen draws it, their room kept.
+void TestPdf::charactersNoInstalledFaceHas_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("letters"); // what reads back
+    QTest::addColumn<bool>("shaped");     // through the engine's glyph runs, else QPainter
+    for (const Unfonted& u : unfontedCharacters())
+        for (const bool shaped : {true, false}) {
+            const char* how = shaped ? "glyph runs" : "painter";
+            QTest::addRow("%s alone, %s", u.name, how) << u.text << QString() << shaped;
+            QTest::addRow("%s among letters, %s", u.name, how)
+                << QStringLiteral("Rajesh %1 Kumar").arg(u.text) << QStringLiteral("Rajesh Kumar")
+                << shaped;
+        }
+}
+
+void TestPdf::charactersNoInstalledFaceHas()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, letters);
+    QFETCH(bool, shaped);
+    const QString path = m_dir.filePath(QStringLiteral("unfonted.pdf"));
+    const QFont font = testFont(QStringLiteral("DejaVu Sans"), 60);
+    const QPointF origin(60, 300);
+    QSize size;
+    QString error;
+    bool ended = false;
+    {
+        Document doc(path, smallSheet());
+        size = QSize(doc.device.width(), doc.device.height());
+        QPainter p(&doc.device);
+        if (shaped) {
+            ShapedLine line(text, font, &doc.device);
+            const QTextLine shapedAs = line.layout.lineAt(0);
+            auto* engine = static_cast<pdf::Engine*>(p.paintEngine());
+            engine->drawGlyphRuns(origin, shapedAs.glyphRuns(), text, Qt::black, QTransform(),
+                                  nullptr, &shapedAs);
+        } else {
+            p.setFont(font);
+            p.drawText(
+                origin + QPointF(0, ShapedLine(text, font, &doc.device).layout.lineAt(0).ascent()),
+                text);
+        }
+        ended = p.end();
+        error = static_cast<pdf::Engine*>(doc.device.paintEngine())->errorString();
+    }
+    QCOMPARE(error, QString());
+    QVERIFY(ended);
+    QCOMPARE(squeezed(vortest::pdfText(path)), letters);
+    QVERIFY(!vortest::pdfGlyphs(path).contains(0U));
+    QCOMPARE(embeddedFonts(path), letters.isEmpty() ? 0 : 1);
+
+    // The screen's image of the glyphs that remain: the line's runs drawn with a face,
+    // without .notdef.
+    QImage screen(size, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    {
+        QPainter p(&screen);
+        ShapedLine line(text, font, &screen);
+        bool boxes = false;
+        for (QGlyphRun run : line.layout.lineAt(0).glyphRuns()) {
+            // Qt's boxes for characters without a face come as a font without a size.
+            if (!(run.rawFont().pixelSize() > 0)) {
+                boxes = true;
+                continue;
+            }
+            QList<quint32> glyphs;
+            QList<QPointF> positions;
+            for (qsizetype i = 0; i < run.glyphIndexes().size(); ++i)
+                if (run.glyphIndexes()[i] != 0) {
+                    glyphs << run.glyphIndexes()[i];
+                    positions << run.positions()[i];
+                } else {
+                    boxes = true;
+                }
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+            p.drawGlyphRun(origin, run);
+        }
+        // The screen drew boxes in their place.
+        QVERIFY(boxes);
+    }
+    const QImage page = vortest::pdfPageImage(path, 1, kDpi);
+    QCOMPARE(page.size(), size);
+    QVERIFY2(differingShare(page, screen) < 0.01,
+             qPrintable(QString::number(differingShare(page, screen))));
+    // Column by column: a glyph moved by a fraction of a box's width shows here.
+    const QList<bool> onPage = inkedColumns(page);
+    const QList<bool> onScreen = inkedColumns(screen);
+    QCOMPARE(onPage.contains(true), !letters.isEmpty());
+    qsizetype differing = 0;
+    for (qsizetype x = 0; x < onPage.size(); ++x)
+        differing += onPage[x] != onScreen[x];
+    QVERIFY2(differing <= 24, qPrintable(QString::number(differing)));
+}
+
+// A glyph drawn in one line for a character and in another for a different sequence (the
+// "fi" ligature's glyph is also the one of U+FB01) reads back in each line as what it was
+// drawn for there, whichever came first.
+void TestPdf::glyphReadsBackAsEachLineDrewIt_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("shaped");
+    for (const bool shaped : {true, false}) {
+        const char* how = shaped ? "glyph runs" : "painter";
+        QTest::addRow("presentation form first, %s", how)
+            << QStringList{QStringLiteral("\uFB01le \uFB02ow"), QStringLiteral("file profile flow")}
+            << shaped;
+        QTest::addRow("ligature first, %s", how)
+            << QStringList{QStringLiteral("file profile flow"), QStringLiteral("\uFB01le \uFB02ow")}
+            << shaped;
+        QTest::addRow("both in one line, %s", how)
+            << QStringList{QStringLiteral("\uFB01le profile \uFB02ow flow")} << shaped;
+    }
+}
+
+void TestPdf::glyphReadsBackAsEachLineDrewIt()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, shaped);
+    const QString path = m_dir.filePath(QStringLiteral("meanings.pdf"));
+    {
+        Document doc(path);
+        QPainter p(&doc.device);
+        const QFont font = testFont(QStringLiteral("DejaVu Sans"));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QPointF at(300, 300 + 200 * i);
+            if (shaped) {
+                ShapedLine line(lines[i], font, &doc.device);
+                const QTextLine shapedAs = line.layout.lineAt(0);
+                static_cast<pdf::Engine*>(p.paintEngine())
+                    ->drawGlyphRuns(at, shapedAs.glyphRuns(), lines[i], Qt::black, QTransform(),
+                                    nullptr, &shapedAs);
+            } else {
+                p.setFont(font);
+                p.drawText(at, lines[i]);
+            }
+        }
+    }
+    QCOMPARE(squeezed(vortest::pdfText(path)), lines.join(QLatin1Char(' ')));
+    // The face joins them: one glyph for "fi" and U+FB01 alike.
+    QVERIFY(vortest::pdfGlyphs(path).size() < lines.join(QString()).size());
 }
 
 void TestPdf::pagesHaveTheirLayouts_data()

@@ -196,18 +196,50 @@ QByteArray strayReport(const QByteArray& value, const QString& script)
     return out;
 }
 
+// The text for an element of a report file in windows-1254: escaped, and what is not
+// Latin-1 as character references.
+QByteArray xmlText(const QString& text)
+{
+    QByteArray out;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x100)
+            out += QString(QChar(c)).toHtmlEscaped().toLatin1();
+        else
+            out += "&#x" + QByteArray::number(uint(c), 16) + ';';
+    }
+    return out;
+}
+
 // A report of one field in the family, holding the text.
 QByteArray oneFieldReport(const QString& family, const QString& text)
 {
     return "<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n<REPORT>\r\n<Name>One"
            "</Name>\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>20</Height>\r\n"
            "<OBJECTS>\r\n<OBJECT><ObjectType>0</ObjectType><Name>Text</Name><Value>" +
-           text.toHtmlEscaped().toLatin1() +
+           xmlText(text) +
            "</Value><X1>10</X1><Y1>5</Y1><X2>190</X2><Y2>12"
            "</Y2><FontName>" +
            family.toLatin1() +
            "</FontName><FontSize>14</FontSize>"
            "</OBJECT>\r\n</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
+}
+
+// A report of one page: three fields holding the text, in "Arial", "Courier New" and
+// "DejaVu Sans".
+QByteArray threeFieldReport(const QString& text)
+{
+    QByteArray out = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<REPORT>\r\n<Name>Three"
+                     "</Name>\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>40</Height>"
+                     "\r\n<OBJECTS>\r\n";
+    int y = 5;
+    for (const char* family : {"Arial", "Courier New", "DejaVu Sans"}) {
+        out += "<OBJECT><ObjectType>0</ObjectType><Name>F" + QByteArray::number(y) +
+               "</Name><Value>" + text.toHtmlEscaped().toUtf8() + "</Value><X1>10</X1><Y1>" +
+               QByteArray::number(y) + "</Y1><X2>190</X2><Y2>" + QByteArray::number(y + 7) +
+               "</Y2><FontName>" + family + "</FontName><FontSize>14</FontSize></OBJECT>\r\n";
+        y += 10;
+    }
+    return out + "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
 }
 
 bool writeFile(const QString& path, const QByteArray& data)
@@ -568,33 +600,138 @@ private Q_SLOTS:
         QCOMPARE(mono, spaced.trimmed().size() > 0);
     }
 
+    // Characters no installed face has, a letter of each script the fonts offered lack and
+    // characters of no face at all, alone and beside Latin text, in the families reports
+    // name: under each kind of font file as the only face, and under the tests' own fonts,
+    // the PDF is written, the letters read back, the page renders without a complaint, no
+    // .notdef is drawn, and a face is embedded only where it draws letters.
+    void charactersNoInstalledFaceHas_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("letters"); // what reads back from each field
+        const struct
+        {
+            const char* name;
+            const char32_t* text;
+        } unfonted[] = {{"Devanagari", U"\u0928\u092E\u0938\u094D\u0924\u0947"},
+                        {"Bengali", U"\u0995"},
+                        {"Gujarati", U"\u0A95"},
+                        {"Gurmukhi", U"\u0A15"},
+                        {"Oriya", U"\u0B15"},
+                        {"Tamil", U"\u0B95"},
+                        {"Telugu", U"\u0C15"},
+                        {"Kannada", U"\u0C95"},
+                        {"Malayalam", U"\u0D15"},
+                        {"Sinhala", U"\u0D9A"},
+                        {"Khmer", U"\u1780"},
+                        {"Adlam", U"\U0001E900"},
+                        {"emoji", U"\U0001F9FF"},
+                        {"private use", U"\U000F0000\U0010FFFD"}};
+        for (const auto& u : unfonted) {
+            const QString text = QString::fromUcs4(u.text);
+            QTest::addRow("%s alone", u.name) << text << QString();
+            QTest::addRow("%s beside Latin", u.name)
+                << QStringLiteral("Customer: Rajesh %1 Kumar").arg(text)
+                << QStringLiteral("Customer: Rajesh Kumar");
+        }
+    }
+
+    void charactersNoInstalledFaceHas()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, letters);
+        const QString dir = m_dir.filePath(
+            QStringLiteral("unfonted-") +
+            QString::fromLatin1(QTest::currentDataTag())
+                .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+        QVERIFY(QDir().mkpath(dir));
+        const QString report = QDir(dir).filePath(QStringLiteral("unfonted.vor"));
+        QVERIFY(writeFile(report, threeFieldReport(text)));
+        const QString expected =
+            letters.isEmpty() ? QString() : QStringList(3, letters).join(QLatin1Char(' '));
+        const struct
+        {
+            const char* kind;
+            QString file; // empty: the tests' own fonts
+            int face;
+            const char* family;
+        } kinds[] = {{"tests' fonts", QString(), -1, ""},
+                     {"TrueType", kLiberation, -1, "Liberation Sans"},
+                     {"collection", kZenHei, 1, "WenQuanYi Zen Hei Mono"},
+                     {"CFF", kNimbusOpenType, -1, "Nimbus Sans"},
+                     {"Type 1", kNimbusPfb, -1, "Nimbus Sans"}};
+        for (const auto& k : kinds) {
+            const QString kind = QString::fromLatin1(k.kind);
+            const QString kindDir = QDir(dir).filePath(QString(kind).replace(u' ', u'-'));
+            QVERIFY(QDir().mkpath(kindDir));
+            QString conf;
+            if (!k.file.isEmpty()) {
+                QVERIFY2(QFile::exists(k.file),
+                         qPrintable(k.file + " is missing: run scripts/install-deps.sh"));
+                conf = writeFontConfig(kindDir, k.file, k.face, QString::fromLatin1(k.family));
+            }
+            const QString pdf = QDir(kindDir).filePath(QStringLiteral("unfonted.pdf"));
+            const Run r = run(vorrun(), {report, QStringLiteral("--pdf"), pdf}, conf);
+            QVERIFY2(r.exitCode == 0, qPrintable(kind + ": " + r.err));
+            QVERIFY2(!r.err.contains(QLatin1String("GDIPrinter")), qPrintable(kind + ": " + r.err));
+            QVERIFY2(pageText(pdf) == expected, qPrintable(kind + ": " + pageText(pdf)));
+            QVERIFY2(!vortest::pdfGlyphs(pdf).contains(0U), qPrintable(kind));
+            const QList<vortest::PdfFont> fonts = vortest::pdfFonts(pdf);
+            QVERIFY2(fonts.isEmpty() == letters.isEmpty(), qPrintable(kind));
+            for (const vortest::PdfFont& f : fonts)
+                QVERIFY2(f.embedded && f.subset && f.unicode, qPrintable(kind + ": " + f.name));
+            const QString base = QDir(kindDir).filePath(QStringLiteral("page"));
+            const Run render =
+                run(QStringLiteral("pdftoppm"),
+                    {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-singlefile"),
+                     QStringLiteral("-png"), pdf, base});
+            QVERIFY2(render.exitCode == 0 && render.err.isEmpty(),
+                     qPrintable(kind + ": " + render.err));
+            const QImage page(base + QStringLiteral(".png"));
+            QVERIFY2(!page.isNull(), qPrintable(kind));
+            bool inked = false;
+            for (int y = 0; y < page.height() && !inked; ++y)
+                for (int x = 0; x < page.width() && !inked; ++x)
+                    inked = qGray(page.pixel(x, y)) < 128;
+            QVERIFY2(inked == !letters.isEmpty(), qPrintable(kind));
+        }
+    }
+
     // Text shaped with ligatures reads back as the characters drawn, whatever the face's
     // own character map holds: "office" is found in the PDF's text. The families reports
     // name and the face's file as the tests offer it, then copies of it whose character
-    // map cannot be read, each the only face of its run.
+    // map cannot be read, each the only face of its run. A ligature's glyph that also
+    // stands for a presentation form reads back in each place as what it was drawn for.
     void ligaturesReadBackAsTheirCharacters_data()
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("how"); // how the face's file is damaged; empty: as it is
+        QTest::addColumn<QString>("text");
+        const QString ligatures = QStringLiteral("office profile affluent flow");
+        const QString forms = QStringLiteral("\uFB01le profile office \uFB02ow flow");
+        QTest::newRow("presentation forms before the ligatures") << "Arial"
+                                                                 << "" << forms;
+        QTest::newRow("presentation forms, cmap past the end") << "Arial"
+                                                               << "cmap past the end" << forms;
         QTest::newRow("Tahoma") << "Tahoma"
-                                << "";
+                                << "" << ligatures;
         QTest::newRow("Verdana") << "Verdana"
-                                 << "";
+                                 << "" << ligatures;
         QTest::newRow("DejaVu Sans") << "DejaVu Sans"
-                                     << "";
+                                     << "" << ligatures;
         QTest::newRow("cmap past the end") << "Tahoma"
-                                           << "cmap past the end";
+                                           << "cmap past the end" << ligatures;
         QTest::newRow("cmap subtables past the end") << "Tahoma"
-                                                     << "cmap subtables past the end";
+                                                     << "cmap subtables past the end" << ligatures;
         QTest::newRow("no cmap") << "Tahoma"
-                                 << "no cmap";
+                                 << "no cmap" << ligatures;
     }
 
     void ligaturesReadBackAsTheirCharacters()
     {
         QFETCH(QString, family);
         QFETCH(QString, how);
-        const QString text = QStringLiteral("office profile affluent flow");
+        QFETCH(QString, text);
         // The face does join them: fewer glyphs than characters.
         {
             QFont font(family);

@@ -3,6 +3,7 @@
 #include "platform/vb/SaveFile.h"
 #include "platform/vb/TemporaryFiles.h"
 #include "tests/support/FileNodes.h"
+#include "tests/support/FuseFolder.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QDir>
@@ -18,8 +19,12 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -108,6 +113,68 @@ QString savedAs(uid_t uid, const std::vector<gid_t>& groups, const std::function
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return QStringLiteral("<the child failed>");
     return QString::fromUtf8(result);
+}
+
+// What user `uid` (group `gid`, no other groups) may do with the file at `path`, asked
+// by opening it in a child process that is that user: "r" and "w" for what it may open
+// the file for, "-" for what it may not, the content it read after ':'. Needs root.
+QString accessAs(uid_t uid, gid_t gid, const QString& path)
+{
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return QStringLiteral("<no pipe>");
+    const QByteArray file = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QByteArray result;
+        if (::setgroups(1, &gid) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0) {
+            result = "<cannot become the user>";
+        } else {
+            QByteArray content;
+            const int r = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+            if (r >= 0) {
+                char buffer[256];
+                for (ssize_t n; (n = ::read(r, buffer, sizeof buffer)) > 0;)
+                    content.append(buffer, n);
+                ::close(r);
+            }
+            const int w = ::open(file.constData(), O_WRONLY | O_CLOEXEC);
+            if (w >= 0)
+                ::close(w);
+            result = QByteArray(r >= 0 ? "r" : "-") + (w >= 0 ? "w" : "-") + ':' + content;
+        }
+        if (::write(pipe[1], result.constData(), size_t(result.size())) != result.size())
+            ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<the child failed>");
+    return QString::fromUtf8(result);
+}
+
+// How a child process that ran `body` ended: "signal N" or "exit N".
+QString endOfChild(const std::function<void()>& body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child)
+        return QStringLiteral("<no child>");
+    return WIFSIGNALED(status) ? QStringLiteral("signal %1").arg(WTERMSIG(status))
+                               : QStringLiteral("exit %1").arg(WEXITSTATUS(status));
 }
 
 // A POSIX ACL as the kernel keeps it in system.posix_acl_access or _default: the owner,
@@ -628,6 +695,120 @@ private Q_SLOTS:
         QCOMPARE(modeOf(plain), mode_t(0640));
     }
 
+    // A user whom the file's ACL lets write another user's file (mode 0600, owned by
+    // 1001) saves it as a new file, which cannot keep that owner: the old owner keeps the
+    // access it had by an ACL entry of its own, and the writer keeps its own. No one else
+    // gains any: the mask that bounds the ACL's entries lets through no more than
+    // before. Named from the start or not, the new file is the same. The save is made
+    // by an unprivileged user whoever runs the test (root keeps the owner).
+    void ownerNotKeptKeepsItsAccess_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<int>("mask");
+        QTest::newRow("unnamed") << false << 6;
+        QTest::newRow("named") << true << 6;
+        // The writer may write through the others' bits while the mask holds the ACL's
+        // named entries to reading: the owner's entry needs a wider mask, which then
+        // must not widen what the named entry for user 1002 lets it do.
+        QTest::newRow("narrow mask") << false << 4;
+    }
+    void ownerNotKeptKeepsItsAccess()
+    {
+        QFETCH(bool, named);
+        QFETCH(int, mask);
+        if (::geteuid() != 0)
+            QSKIP("a file of another owner, and a user to save it, need root to be made");
+        QTemporaryDir top;
+        QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+        const QString folder = top.filePath(QStringLiteral("shared"));
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString path = QDir(folder).filePath(QStringLiteral("r.vor"));
+        const QByteArray file = QFile::encodeName(path);
+        writeBytes(path, "old");
+        QCOMPARE(::chown(file.constData(), 1001, 1001), 0);
+        QCOMPARE(::chmod(file.constData(), mask == 6 ? 0600 : 0602), 0);
+        // user::rw- user:1000:rw- (or user:1002:rw-) group::--- mask other::--- (or -w-)
+        const QByteArray acl = aclBytes(6, mask == 6 ? 1000 : 1002, 6, 0, mask, mask == 6 ? 0 : 2);
+        if (!setAttribute(path, "system.posix_acl_access", acl))
+            QSKIP("the test folder's file system keeps no POSIX ACLs");
+        QCOMPARE(accessAs(1001, 1001, path), QStringLiteral("rw:old"));
+        QCOMPARE(accessAs(1002, 1002, path),
+                 mask == 6 ? QStringLiteral("--:") : QStringLiteral("r-:old"));
+
+        auto save = [&] {
+            vb::SaveFile f(QStringLiteral("Report.Save"));
+            f.setNamedTemporary(named);
+            f.setFileName(path);
+            f.begin();
+            f.write("new");
+            f.commit();
+        };
+        QCOMPARE(savedAs(1000, {1000}, save), QString());
+        QCOMPARE(readBytes(path), QByteArray("new"));
+        QCOMPARE(accessAs(1001, 1001, path), QStringLiteral("rw:new"));
+        QCOMPARE(accessAs(1000, 1000, path), QStringLiteral("rw:new"));
+        if (mask == 6) {
+            QCOMPARE(accessAs(1002, 1002, path), QStringLiteral("--:"));
+        } else {
+            // User 1002's entry reads, as the mask let it; others still only write.
+            QCOMPARE(accessAs(1002, 1002, path), QStringLiteral("r-:new"));
+            QCOMPARE(accessAs(1003, 1003, path), QStringLiteral("-w:"));
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"r.vor"});
+    }
+
+    // Where the file system keeps no ACL, a save that cannot keep the owner and would
+    // lock it out (a co-editor whose group may write a file of mode 0660; the owner is
+    // no member of it) is refused, saying why, and the file is left as it was. On the
+    // same file system a co-editor's save that leaves the owner what it had (the others
+    // may write too) goes through.
+    void ownerNotKeptWithoutAclsRefused_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("0660") << 0660 << true;
+        QTest::newRow("0666") << 0666 << false;
+    }
+    void ownerNotKeptWithoutAclsRefused()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(bool, refused);
+        if (::geteuid() != 0)
+            QSKIP("a file of another owner, and a user to save it, need root to be made");
+        testsupport::FuseFolder fuse({QStringLiteral("--xattr-none")});
+        if (!fuse.isUsable())
+            QSKIP(qPrintable(fuse.why()));
+        QCOMPARE(::chmod(QFile::encodeName(fuse.path()).constData(), 0777), 0);
+        const QString path = fuse.filePath(QStringLiteral("r.vor"));
+        const QByteArray file = QFile::encodeName(path);
+        writeBytes(path, "old");
+        QCOMPARE(::chown(file.constData(), 1001, 50), 0);
+        QCOMPARE(::chmod(file.constData(), mode_t(fileMode)), 0);
+        QVERIFY(!setAttribute(path, "system.posix_acl_access", aclBytes(6, 1000, 6, 6, 6, 0)));
+
+        const QString result = savedAs(
+            1000, {1000, 50}, [&] { vb::saveFile(path, "new", QStringLiteral("Report.Save")); });
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        if (refused) {
+            QCOMPARE(result, QStringLiteral("70 Cannot write \"%1\": Permission denied: saving "
+                                            "would take the file from its owner, user 1001, who "
+                                            "could then no longer use it as before, and this "
+                                            "file system keeps no ACL that would let them. The "
+                                            "file on disk was left as it was.")
+                                 .arg(path));
+            QCOMPARE(readBytes(path), QByteArray("old"));
+            QCOMPARE(ownerOf(path).uid, 1001u);
+            QCOMPARE(accessAs(1001, 1001, path), QStringLiteral("rw:old"));
+        } else {
+            QCOMPARE(result, QString());
+            QCOMPARE(readBytes(path), QByteArray("new"));
+            QCOMPARE(accessAs(1001, 1001, path), QStringLiteral("rw:new"));
+        }
+        QCOMPARE(QDir(fuse.path()).entryList(all), QStringList{"r.vor"});
+    }
+
     // A folder that takes no new file is named as what refused it. "The file on disk was
     // left as it was." is said of a file that was there, not of a new one.
     void folderRefusesTheNewFile_data()
@@ -770,26 +951,39 @@ private Q_SLOTS:
 
     // A program that removes its noted files on signals, stopped by one while it
     // writes a file named from the start, leaves the old file and nothing beside it, and
-    // ends by that signal.
+    // ends by that signal: every signal whose default action ends the process, sent to
+    // it, and a crash (a fault of its own, SIGSEGV).
     void signalRemovesTheNamedTemporary_data()
     {
         QTest::addColumn<int>("signal");
-        QTest::newRow("SIGTERM") << SIGTERM;
-        QTest::newRow("SIGINT") << SIGINT;
-        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::addColumn<bool>("fault");
+        for (const int signal :
+             {SIGHUP,  SIGINT,    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+              SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU,
+              SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS})
+            QTest::addRow("%s", sigabbrev_np(signal)) << signal << false;
+        QTest::newRow("RTMIN") << SIGRTMIN << false;
+        QTest::newRow("RTMIN+1") << SIGRTMIN + 1 << false;
+        QTest::newRow("RTMAX") << SIGRTMAX << false;
+        QTest::newRow("a crash") << SIGSEGV << true;
     }
     void signalRemovesTheNamedTemporary()
     {
         QFETCH(int, signal);
+        QFETCH(bool, fault);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("out.pdf"));
         writeBytes(path, "old");
-        const pid_t child = ::fork();
-        if (child == 0) {
-            // What the test was started with (an ignored SIGINT) is not what is tested.
+        const QString end = endOfChild([&] {
+            // What the test was started with (an ignored SIGINT, the test library's
+            // handlers) is not what is tested; nor is a core file wanted.
             ::signal(signal, SIG_DFL);
+            const struct rlimit noCore = {0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
             vb::TemporaryFiles files;
             const vb::RemoveOnSignals remove(files);
+            if (!remove.handles(signal))
+                ::_exit(5);
             vb::SaveFile file(QStringLiteral("GDIPrinter"));
             file.setNamedTemporary(true);
             file.setTemporaryFiles(&files);
@@ -798,19 +992,143 @@ private Q_SLOTS:
             file.write(QByteArray(1 << 20, 'n'));
             if (QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size() != 2)
                 ::_exit(3);
-            ::raise(signal);
+            if (fault) {
+                // A page that may not be written: the store faults.
+                void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                if (page == MAP_FAILED)
+                    ::_exit(6);
+                *static_cast<volatile char*>(page) = 1;
+            } else {
+                ::raise(signal);
+            }
             ::_exit(4);
-        }
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
-        QVERIFY2(
-            WIFSIGNALED(status),
-            qPrintable(
-                QStringLiteral("exit code %1").arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1)));
-        QCOMPARE(WTERMSIG(status), signal);
+        });
+        QCOMPARE(end, QStringLiteral("signal %1").arg(signal));
         QCOMPARE(readBytes(path), QByteArray("old"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList{"out.pdf"});
+    }
+
+    // A program whose work is done once its file is in place (vorrun) lets a signal that
+    // comes after that go, and ends with success and the new file; one stopped before
+    // ends by the signal with the old file. Any other program ends by the signal
+    // whenever it comes.
+    void signalAfterTheFileIsInPlace_data()
+    {
+        QTest::addColumn<bool>("doneOnceReplaced");
+        QTest::addColumn<bool>("before");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("done once in place, after")
+            << true << false << QStringLiteral("exit 0") << QByteArray("new");
+        QTest::newRow("done once in place, before")
+            << true << true << QStringLiteral("signal %1").arg(SIGTERM) << QByteArray("old");
+        QTest::newRow("another program, after")
+            << false << false << QStringLiteral("signal %1").arg(SIGTERM) << QByteArray("new");
+    }
+    void signalAfterTheFileIsInPlace()
+    {
+        QFETCH(bool, doneOnceReplaced);
+        QFETCH(bool, before);
+        QFETCH(QString, end);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.pdf"));
+        writeBytes(path, "old");
+        QCOMPARE(endOfChild([&] {
+                     ::signal(SIGTERM, SIG_DFL);
+                     vb::TemporaryFiles files;
+                     files.setDoneOnceReplaced(doneOnceReplaced);
+                     const vb::RemoveOnSignals remove(files);
+                     vb::SaveFile file(QStringLiteral("GDIPrinter"));
+                     file.setNamedTemporary(true);
+                     file.setTemporaryFiles(&files);
+                     file.setFileName(path);
+                     file.begin();
+                     file.write("new");
+                     if (before)
+                         ::raise(SIGTERM);
+                     file.commit();
+                     ::raise(SIGTERM);
+                     ::raise(SIGTERM);
+                 }),
+                 end);
+        QCOMPARE(readBytes(path), content);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"out.pdf"});
+    }
+
+    // A program's stop and its save's last step, putting the file in place: whichever
+    // comes first decides, and the other knows. A save whose program was stopped before
+    // leaves the old file and nothing beside it, and raises 18; a stop after the file is
+    // in place says so. Raced from two threads, each outcome is one or the other: never
+    // the new file with a stop that came first.
+    void stopOrFileInPlace_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::newRow("unnamed") << false;
+        QTest::newRow("named") << true;
+    }
+    void stopOrFileInPlace()
+    {
+        QFETCH(bool, named);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.vor"));
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        writeBytes(path, "old");
+        auto begun = [&](vb::TemporaryFiles& files) {
+            auto file = std::make_unique<vb::SaveFile>(QStringLiteral("Report.Save"));
+            file->setNamedTemporary(named);
+            file->setTemporaryFiles(&files);
+            file->setFileName(path);
+            file->begin();
+            file->write("new");
+            return file;
+        };
+        {
+            vb::TemporaryFiles files;
+            const auto file = begun(files);
+            QVERIFY(files.stop());
+            const vb::Error e = errorOf([&] { file->commit(); });
+            QCOMPARE(e.number(), 18);
+            QCOMPARE(e.description(),
+                     QStringLiteral("Cannot write \"%1\": The program was stopped before the "
+                                    "file was put in place. The file on disk was left as it was.")
+                         .arg(path));
+            QCOMPARE(readBytes(path), QByteArray("old"));
+            QCOMPARE(QDir(dir.path()).entryList(all), QStringList{"r.vor"});
+            QVERIFY(!files.replaced());
+        }
+        {
+            vb::TemporaryFiles files;
+            QVERIFY(begun(files)->commit());
+            QVERIFY(files.replaced());
+            QVERIFY(!files.stop());
+            QCOMPARE(readBytes(path), QByteArray("new"));
+        }
+        int stoppedFirst = 0;
+        for (int round = 0; round < 200; ++round) {
+            writeBytes(path, "old");
+            vb::TemporaryFiles files;
+            const auto file = begun(files);
+            bool committed = false;
+            // The stop comes a little later each round, over the time a commit takes.
+            const auto delay = std::chrono::microseconds(round * 50);
+            std::thread saver([&] {
+                try {
+                    committed = file->commit();
+                } catch (const vb::Error&) {
+                }
+            });
+            std::this_thread::sleep_for(delay);
+            const bool first = files.stop();
+            saver.join();
+            QCOMPARE(committed, !first);
+            QCOMPARE(readBytes(path), first ? QByteArray("old") : QByteArray("new"));
+            QCOMPARE(QDir(dir.path()).entryList(all), QStringList{"r.vor"});
+            stoppedFirst += first ? 1 : 0;
+        }
+        qDebug() << "the stop came first in" << stoppedFirst << "of 200 rounds";
     }
 };
 

@@ -442,6 +442,17 @@ void TestLimits::memoryIsBounded_data()
         << QStringLiteral("Set r = New RegExp : r.Pattern = \"x\"\nReDim a(100)\n"
                           "For i = 0 To 100\n a(i) = r.Replace(Space(250000), \"y\")\nNext")
         << 4;
+    QTest::newRow("texts stored in fields through ByRef")
+        << QStringLiteral("Class C\n Public a, b\n Sub Init(i) : Fill a, i : Fill b, i : End Sub\n"
+                          "End Class\nSub Fill(t, i) : t = String(1000, \"x\") & i : End Sub\n"
+                          "ReDim keep(10000)\nFor i = 0 To 10000\n"
+                          " Set keep(i) = New C : keep(i).Init i\nNext")
+        << 5;
+    QTest::newRow("short texts in globals ExecuteGlobal makes")
+        << QStringLiteral("For k = 0 To 3000\n"
+                          " ExecuteGlobal \"g\" & k & \" = String(1000, \"\"x\"\") & \" & k\n"
+                          "Next")
+        << 1;
     QTest::newRow("one array too large, refused before it is made")
         << QStringLiteral("x = 1\nReDim a(250000)") << 2;
 }
@@ -491,6 +502,30 @@ void TestLimits::memoryIsGivenBack_data()
         << QStringLiteral("For i = 1 To 100\n"
                           " Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
                           " c.Add \"k\", Space(250000)\nNext");
+    QTest::newRow("short texts stored in a global over and over")
+        << QStringLiteral("For i = 1 To 100000 : s = String(1000, \"x\") & i : Next");
+    QTest::newRow("short texts in the locals of calls")
+        << QStringLiteral("Function F(i)\n Dim t : t = String(1000, \"x\") & i : F = Len(t)\n"
+                          "End Function\nFor i = 1 To 100000 : n = F(i) : Next");
+    QTest::newRow("texts passed by value")
+        << QStringLiteral("Function F(ByVal t) : F = Len(t) : End Function\n"
+                          "For i = 1 To 100000 : n = F(String(1000, \"x\") & i) : Next");
+    QTest::newRow("items removed from a cache")
+        << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                          "For i = 1 To 100000\n c.Add \"k\" & i, String(100, \"x\")\n"
+                          " c.Remove \"k\" & i\nNext");
+    QTest::newRow("caches cleared")
+        << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                          "For j = 1 To 100\n For i = 1 To 1000 : c.Add \"k\" & i, i : Next\n"
+                          " c.Clear\nNext");
+    QTest::newRow("items made for a miss")
+        << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                          "For i = 1 To 100000 : Set x = c.Item(\"none\" & i) : Next");
+    QTest::newRow("matches let go")
+        << QStringLiteral("Set r = New RegExp : r.Pattern = \".\" : r.Global = True\n"
+                          "For i = 1 To 100 : Set m = r.Execute(Space(3000)) : Next");
+    QTest::newRow("expressions Eval compiled")
+        << QStringLiteral("For i = 1 To 20000 : n = Eval(\"1 + \" & i) : Next");
 }
 
 void TestLimits::memoryIsGivenBack()

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QtGlobal>
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace automation {
+
+// The bytes a script engine lets its scripts' values hold together. An object that a
+// script creates and that makes further values as the script asks (items of a
+// collection, matches) takes what they cost from the budget of the engine that created
+// it, before it makes them, and gives it back when it lets them go.
+class MemoryBudget
+{
+public:
+    virtual ~MemoryBudget() = default;
+    // Raises "Out of memory" (7), taking nothing, when `bytes` more would pass the bound.
+    virtual void take(qint64 bytes) = 0;
+    virtual void giveBack(qint64 bytes) noexcept = 0;
+};
+
+// What one holder took from a budget, given back when the holder is destroyed. Without
+// a budget it takes nothing (an object the host made for itself).
+class MemoryCharge
+{
+public:
+    MemoryCharge() = default;
+    explicit MemoryCharge(std::shared_ptr<MemoryBudget> budget) : m_budget(std::move(budget)) {}
+    MemoryCharge(const MemoryCharge&) = delete;
+    MemoryCharge& operator=(const MemoryCharge&) = delete;
+    MemoryCharge(MemoryCharge&& other) noexcept
+        : m_budget(std::move(other.m_budget)), m_bytes(std::exchange(other.m_bytes, 0))
+    {}
+    MemoryCharge& operator=(MemoryCharge&& other) noexcept
+    {
+        if (this != &other) {
+            clear();
+            m_budget = std::move(other.m_budget);
+            m_bytes = std::exchange(other.m_bytes, 0);
+        }
+        return *this;
+    }
+    ~MemoryCharge() { clear(); }
+
+    const std::shared_ptr<MemoryBudget>& budget() const { return m_budget; }
+    qint64 bytes() const { return m_bytes; }
+
+    // Raises 7 when they do not fit.
+    void add(qint64 bytes)
+    {
+        if (!m_budget || bytes <= 0)
+            return;
+        m_budget->take(bytes);
+        m_bytes += bytes;
+    }
+    void remove(qint64 bytes) noexcept
+    {
+        if (!m_budget)
+            return;
+        bytes = std::min(bytes, m_bytes);
+        m_budget->giveBack(bytes);
+        m_bytes -= bytes;
+    }
+    void clear() noexcept
+    {
+        if (m_budget && m_bytes)
+            m_budget->giveBack(m_bytes);
+        m_bytes = 0;
+    }
+
+private:
+    std::shared_ptr<MemoryBudget> m_budget;
+    qint64 m_bytes = 0;
+};
+
+// An object that makes values as scripts ask: the engine that creates it for a script
+// hands it its budget, and it charges what it holds from then on. Created any other
+// way, it charges nothing.
+class BudgetedObject
+{
+public:
+    virtual void setMemoryBudget(std::shared_ptr<MemoryBudget> budget) = 0;
+
+protected:
+    ~BudgetedObject() = default;
+};
+
+// What the allocator keeps beside each block, and a text's block, as the budgets count
+// them.
+constexpr qint64 AllocationOverhead = 32;
+inline qint64 textBytes(qsizetype characters)
+{
+    return qint64(characters) * 2 + AllocationOverhead;
+}
+
+} // namespace automation
