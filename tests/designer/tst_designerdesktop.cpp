@@ -498,6 +498,27 @@ class TestDesignerDesktop : public QObject
         m_walk.stuck << w.title + QStringLiteral(": did not close");
     }
 
+    // Whether a menu of the program is on the screen: a window of its own that the
+    // window manager does not frame.
+    bool popupShown()
+    {
+        const QList<TopWindow> all = m_session.x().windows(m_session.pid());
+        return std::any_of(all.begin(), all.end(), [](const TopWindow& o) { return o.popup; });
+    }
+
+    // Whether `tab` of `window` is the current one, its page shown: Qt marks the current
+    // tab of a tab bar as focused.
+    bool tabCurrent(const Accessible& window, const Control& tab)
+    {
+        A11yTree& tree = m_session.tree();
+        return !tree.find(window,
+                          [&](const Accessible& a) {
+                              return tree.roleName(a) == u"page tab" && tree.name(a) == tab.name &&
+                                     tree.focused(a);
+                          })
+                    .isEmpty();
+    }
+
     // The items of the menu that clicking `opener` pops up: each enabled one that may
     // open a window is chosen in turn, the menu popped up anew each time. A submenu
     // (the recent reports, the kinds of object to select) opens no window.
@@ -526,7 +547,11 @@ class TestDesignerDesktop : public QObject
                 items << tree.name(item);
         }
         m_session.x().key(QStringLiteral("Escape"));
-        QTest::qWait(200);
+        if (!m_session.waitUntil([&] { return !popupShown(); }, 5000)) {
+            m_walk.stuck << QStringLiteral("%1: Escape left the menu of \"%2\" open")
+                                .arg(w.title, opener.name);
+            return;
+        }
         for (const QString& name : std::as_const(items)) {
             const Control item{QStringLiteral("menu item"), name, {}};
             if (!worthUsing(w, item) || !isOpen(w))
@@ -575,14 +600,7 @@ class TestDesignerDesktop : public QObject
         for (int item = 1; item <= ScriptMenuItems && isOpen(w); ++item) {
             handleNew(depth, bareTitle(w));
             m_session.x().click(box.place.center(), 3);
-            // The menu is a window of its own that the window manager does not frame.
-            const bool shown = m_session.waitUntil(
-                [&] {
-                    const QList<TopWindow> all = m_session.x().windows(m_session.pid());
-                    return std::any_of(all.begin(), all.end(),
-                                       [](const TopWindow& o) { return o.popup; });
-                },
-                5000);
+            const bool shown = m_session.waitUntil([&] { return popupShown(); }, 5000);
             if (!shown)
                 continue;
             for (int down = 0; down < item; ++down)
@@ -613,7 +631,11 @@ class TestDesignerDesktop : public QObject
                 return;
             if (!tabs.isEmpty()) {
                 m_session.x().click(tabs[page].place.center());
-                QTest::qWait(300);
+                if (!m_session.waitUntil([&] { return tabCurrent(*window, tabs[page]); }, 5000)) {
+                    m_walk.stuck << QStringLiteral("%1: a click on the tab \"%2\" did not show it")
+                                        .arg(w.title, tabs[page].name);
+                    return;
+                }
             }
             const QList<Control> controls =
                 controlsOf(*window, {QStringLiteral("push button"), QStringLiteral("text"),
