@@ -930,9 +930,18 @@ private Q_SLOTS:
                      [&] { return (box = m_session.boxBeside(QStringLiteral("From"))).isValid(); }),
                  "the prompt shows no box for From");
         m_session.x().click(box.center());
-        m_session.x().key(QStringLiteral("End"));
+        // The keys once openbox has given the prompt the focus, which it may still be
+        // handing over as the click arrives.
+        m_session.keysTo(*prompt, QStringLiteral("End"));
         m_session.x().key(QStringLiteral("shift+Home"));
         m_session.x().type(QStringLiteral("Kitchen"));
+        QString typed;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (typed = m_session.textBeside(QStringLiteral("From"))) == u"Kitchen";
+        }),
+                 qPrintable(QStringLiteral("the box for From shows \"%1\" after Kitchen was "
+                                           "typed over its text")
+                                .arg(typed)));
         m_session.moment(QStringLiteral("typed"));
         QRect frame;
         QRect inner;
