@@ -433,7 +433,7 @@ void TestFrmParameters::promptServesTheRun()
     r->setServices(services);
     int shown = 0;
     QTimer answer;
-    connect(&answer, &QTimer::timeout, [&] {
+    connect(&answer, &QTimer::timeout, this, [&] {
         auto* d = qobject_cast<frmParameters*>(QApplication::activeModalWidget());
         if (!d || !d->isVisible())
             return;

@@ -91,7 +91,7 @@ private:
     QString m_dialogAnswer; // file chosen in the Open dialog; empty cancels
     QString m_pdfAnswer;    // file chosen to print to; empty cancels
     QStringList m_prompts;  // "caption=value" of each parameter prompt shown
-    QString m_promptAnswer; // typed into the prompt before OK; empty closes it
+    QString m_promptAnswer; // typed into the prompt before OK; empty presses Cancel
 
     // The engine's wiring, with the run of empty pages.
     ViewerServices services()
@@ -114,7 +114,7 @@ private Q_SLOTS:
             } else if (auto* prompt = qobject_cast<frmParameters*>(modal)) {
                 m_prompts << prompt->Label1[1]->text() + u'=' + prompt->Text1[1]->text();
                 if (m_promptAnswer.isEmpty()) {
-                    prompt->close();
+                    prompt->cmdCancel->click();
                 } else {
                     prompt->Text1[1]->setText(m_promptAnswer);
                     prompt->cmdOK->click();
@@ -350,7 +350,7 @@ private Q_SLOTS:
     }
 
     // The reports Vorpane opens ask for their parameters at every run: when the viewer
-    // opens one, and again when its preview changes printer, where closing the prompt
+    // opens one, and again when its preview changes printer, where cancelling the prompt
     // closes the preview.
     void rootAsksForParameters()
     {
