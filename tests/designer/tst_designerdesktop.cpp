@@ -784,9 +784,23 @@ private Q_SLOTS:
         QVERIFY2(m_session.open(path(QStringLiteral("front.vor")), m_session.folder(), BodyCaption,
                                 &error),
                  qPrintable(error));
-        // The body's objects selected: the commands on objects are enabled.
+        // The body's objects selected: the commands on objects are enabled. Openbox holds
+        // a click while it focuses the window the click is on, and keys go on meanwhile:
+        // Ctrl+A goes again until the status bar counts the objects it selected.
         QVERIFY(m_session.clickWidget(BodyCaption));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+a"));
+        const auto selected = [&] {
+            return !m_session
+                        .nameMatching([](const QString& n) {
+                            return n.endsWith(u" Objects Selected") && !n.startsWith(u"0 ");
+                        })
+                        .isEmpty();
+        };
+        bool all = false;
+        for (int attempt = 0; attempt < 3 && !all; ++attempt) {
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+a"));
+            all = m_session.waitUntil(selected, 5000);
+        }
+        QVERIFY2(all, "Ctrl+A in the body selected nothing: the status bar counts no objects");
         const TopWindow main = m_session.mainWindow();
         m_walk = {};
         m_walk.clock.start();
@@ -925,13 +939,11 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("no parameter prompt (the windows: \"%1\")")
                                 .arg(m_session.windowTitles())));
         // Another first category typed over the stored one.
-        QRect box;
         QVERIFY2(m_session.waitUntil(
-                     [&] { return (box = m_session.boxBeside(QStringLiteral("From"))).isValid(); }),
+                     [&] { return m_session.boxBeside(QStringLiteral("From")).isValid(); }),
                  "the prompt shows no box for From");
-        m_session.x().click(box.center());
-        // The keys once openbox has given the prompt the focus, which it may still be
-        // handing over as the click arrives.
+        // The box for From has the focus as the prompt opens. No click first: openbox
+        // holds a click while it focuses the window, and the keys could overtake it.
         m_session.keysTo(*prompt, QStringLiteral("End"));
         m_session.x().key(QStringLiteral("shift+Home"));
         m_session.x().type(QStringLiteral("Kitchen"));
