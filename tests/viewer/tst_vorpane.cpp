@@ -110,7 +110,7 @@ private Q_SLOTS:
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* box = qobject_cast<frmMesajBox*>(modal)) {
                 m_messages << box->windowTitle() + QLatin1Char('|') + box->messageLabel()->text();
-                box->buttons().first()->click();
+                box->buttons().constFirst()->click();
             } else if (auto* prompt = qobject_cast<frmParameters*>(modal)) {
                 m_prompts << prompt->Label1[1]->text() + u'=' + prompt->Text1[1]->text();
                 if (m_promptAnswer.isEmpty()) {
@@ -333,7 +333,7 @@ private Q_SLOTS:
         wired.messagePresenter(QStringLiteral("Disk full"), 48, QStringLiteral("Report.Save"));
         QCOMPARE(m_messages, QStringList{QStringLiteral("Report.Save|Disk full")});
         bool dialogShown = false;
-        QTimer::singleShot(0, [&dialogShown] {
+        QTimer::singleShot(0, this, [&dialogShown] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (auto* d = qobject_cast<FontChooserDialog*>(top); d && d->isVisible()) {
                     dialogShown = true;
