@@ -25,7 +25,8 @@ function(vor_require_targets helper)
   endforeach()
 endfunction()
 
-function(vor_target_defaults target)
+# The warnings, definitions and sanitizer flags of every target.
+function(vor_compile_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(VOR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -36,6 +37,48 @@ function(vor_target_defaults target)
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+endfunction()
+
+# The defaults above, then what sets the program's code and its tests apart: with
+# VOR_CLAZY_PLUGIN the program's targets (those defined outside tests/) compile with clazy
+# loaded into clang, which reports its findings as it builds them; with VOR_TEST_PCH the
+# tests read precompiled headers. Tests are not the program clazy checks, and clazy needs
+# to read the headers it checks, never a precompiled form of them.
+function(vor_target_defaults target)
+  vor_compile_defaults(${target})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^tests(/|$)")
+    if(VOR_TEST_PCH)
+      vor_use_test_pch(${target})
+    endif()
+  elseif(VOR_CLAZY_PLUGIN)
+    target_compile_options(${target} PRIVATE "SHELL:${VOR_CLAZY_PLUGIN}")
+  endif()
+endfunction()
+
+# Qt's core, GUI and SQL modules and the standard headers, precompiled once
+# (vor_test_pch, with the flags every target shares) and read by every test. Only headers
+# whose text no target's own definitions change: QtTest's look at QT_GUI_LIB,
+# QT_WIDGETS_LIB and QT_NETWORK_LIB, which differ from test to test, so each test reads
+# them itself. clang loads a precompiled header lazily, and the tests of the sanitizer
+# tree compile in about half the time; GCC reads all of one at once, which costs it as
+# much as parsing the headers did (so build/ has none).
+function(vor_use_test_pch target)
+  if(NOT TARGET vor_test_pch)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/vor_test_pch.cpp CONTENT "")
+    add_library(vor_test_pch OBJECT ${PROJECT_BINARY_DIR}/vor_test_pch.cpp)
+    target_link_libraries(vor_test_pch PRIVATE Qt6::Core)
+    target_include_directories(vor_test_pch SYSTEM PRIVATE
+      $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+      $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
+    vor_compile_defaults(vor_test_pch)
+    target_precompile_headers(vor_test_pch PRIVATE
+      <QtCore/QtCore> <QtGui/QtGui> <QtSql/QtSql>
+      <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+      <functional> <limits> <map> <memory> <optional> <set> <string> <string_view>
+      <unordered_map> <utility> <variant> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vor_test_pch)
 endfunction()
 
 # vor_add_library(name [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
