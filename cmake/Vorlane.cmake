@@ -159,13 +159,18 @@ function(vor_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # Sanitized code runs several times slower, and on a busy machine slower still: the
+  # bound is there to end a hang, not to time the test.
+  if(VOR_SANITIZE)
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
+  endif()
   # Each test gets its own settings and cache folders, so tests running side by side
   # never share a settings file and nothing touches the user's own. Fonts come from the
   # project's own fontconfig file: the same faces, so the same text metrics, everywhere.
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   file(MAKE_DIRECTORY ${home}/config ${home}/cache)
   set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
+    ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${A_TIMEOUT}000;QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
 endfunction()
 
 # vor_add_bench(name SOURCES ... LIBS ...)
