@@ -74,6 +74,10 @@ cleanup() {
 # shellcheck source=scripts/services.sh
 source scripts/services.sh
 trap cleanup EXIT
+# A stopped run (CI cancelling it, Ctrl+C) ends through the EXIT trap too: bash killed by
+# a signal it does not trap runs none, and the analysers' session would go on.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 if [ $quick = 0 ]; then
   timed install-deps.sh bash scripts/install-deps.sh
