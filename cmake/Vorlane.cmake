@@ -25,7 +25,8 @@ function(vor_require_targets helper)
   endforeach()
 endfunction()
 
-function(vor_target_defaults target)
+# The warnings, definitions and sanitizer flags of every target.
+function(vor_compile_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(VOR_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
@@ -36,6 +37,58 @@ function(vor_target_defaults target)
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+endfunction()
+
+# The defaults above, then what sets the program's code and its tests apart: with
+# VOR_CLAZY_PLUGIN the program's targets (those defined outside tests/) compile with clazy
+# loaded into clang, which reports its findings as it builds them; with VOR_TEST_PCH the
+# tests read precompiled headers. Tests are not the program clazy checks, and clazy needs
+# to read the headers it checks, never a precompiled form of them.
+function(vor_target_defaults target)
+  vor_compile_defaults(${target})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(folder MATCHES "^tests(/|$)")
+    if(VOR_TEST_PCH)
+      vor_use_test_pch(${target})
+    endif()
+  elseif(VOR_CLAZY_PLUGIN)
+    target_compile_options(${target} PRIVATE "SHELL:${VOR_CLAZY_PLUGIN}")
+  endif()
+endfunction()
+
+# Headers every test reads, precompiled once (vor_test_pch, with the flags every target
+# shares) and read by every test: most of a test's compile is the parse of Qt's headers
+# that <QtTest> pulls in. Only headers whose text no test's own definitions change:
+# QtTest's look at QT_GUI_LIB, QT_WIDGETS_LIB, QT_NETWORK_LIB and QT_TESTCASE_BUILDDIR,
+# which differ from test to test, so each test reads them itself. clang loads a
+# precompiled header lazily, so its one also holds the GUI and SQL modules (the tests of
+# the sanitizer tree compile in about half the time); GCC maps all of one in at once,
+# so its one holds only what every test parses anyway, QtCore's headers (the tests of
+# build/ compile in a fifth to a quarter less time), and a header it finds unusable is
+# a warning (CMake adds -Winvalid-pch), not a silent return to the slow parse.
+function(vor_use_test_pch target)
+  if(NOT TARGET vor_test_pch)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/vor_test_pch.cpp CONTENT "")
+    add_library(vor_test_pch OBJECT ${PROJECT_BINARY_DIR}/vor_test_pch.cpp)
+    target_link_libraries(vor_test_pch PRIVATE Qt6::Core)
+    vor_compile_defaults(vor_test_pch)
+    set(qt <QtCore/QtCore>)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      target_include_directories(vor_test_pch SYSTEM PRIVATE
+        $<TARGET_PROPERTY:Qt6::Gui,INTERFACE_INCLUDE_DIRECTORIES>
+        $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
+      list(APPEND qt <QtGui/QtGui> <QtSql/QtSql>)
+    endif()
+    target_precompile_headers(vor_test_pch PRIVATE ${qt}
+      <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+      <functional> <limits> <map> <memory> <optional> <set> <string> <string_view>
+      <unordered_map> <utility> <variant> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vor_test_pch)
+  # What AUTOMOC gathers there is empty where the test includes its own moc file: such a
+  # compile would only load the header.
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 # vor_add_library(name [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])

@@ -9,12 +9,22 @@
 #   scripts/check-clazy.sh FOLDER|FILE …       those folders (with their subfolders) or files
 #   scripts/check-clazy.sh -p BUILD_DIR …      the compile commands of BUILD_DIR
 #   scripts/check-clazy.sh --self-test         the checks still find the faults of
-#                                              tests/data/clazy
+#                                              tests/data/clazy, run either way
+#   scripts/check-clazy.sh --plugin-flags      the options that make clang run the same
+#                                              checks as a compiler plugin
+#   scripts/check-clazy.sh --except-plugin DIR …  leaves out the sources that the build
+#                                              tree DIR compiles with those options
 #
 # VOR_JOBS sets the parallel runs (default: every core this process may use);
 # CLAZY names the program (default: clazy-standalone). Sources the tree does not compile
 # are left out. Exit status 1 on a finding. A finding that is sound is kept out where it
 # stands, saying why: `// clazy:exclude=CHECK reason`.
+#
+# The sanitizer tree (scripts/sanitizer-tree.sh) is built with clang and the plugin
+# options: it checks the program's engine sources while it compiles them, each finding an
+# error of its build (-Werror), so scripts/test.sh runs this script only over the
+# sources that tree does not build (--except-plugin build-asan): the widgets, the
+# windowed programs and the benchmarks.
 #
 # A file found clean is remembered under VOR_CLAZY_CACHE (default ~/.cache/vorlane-clazy;
 # empty: remember nothing) by a hash of clazy's version, the checks, the file's compile
@@ -54,6 +64,21 @@ checks+=,writing-to-temporary,detaching-temporary,wrong-qevent-cast,connect-non-
 checks+=,lambda-in-connect,connect-3arg-lambda,child-event-qobject-cast,post-event
 checks+=,mutable-container-key,overridden-signal
 
+# The options that load clazy into clang (the plugin beside clazy-standalone, the same
+# library) and run the checks above; clang then reports each finding as a warning of its
+# own, an error under -Werror.
+plugin_flags() {
+  local plugin program
+  program=$(command -v "${CLAZY:-clazy-standalone}" || true)
+  plugin=ClazyPlugin.so
+  if [ -n "$program" ]; then
+    for f in "$(dirname "$(readlink -f "$program")")"/../lib/*/ClazyPlugin.so; do
+      [ -f "$f" ] && plugin=$(readlink -f "$f") && break
+    done
+  fi
+  echo "-Xclang -load -Xclang $plugin -Xclang -add-plugin -Xclang clazy -Xclang -plugin-arg-clazy -Xclang $checks"
+}
+
 # One file, and the key to remember it by when it is clean (empty: none). Prints the
 # findings and a FAILED line when there are some.
 if [ "${1:-}" = "--one" ]; then
@@ -78,11 +103,14 @@ fi
 build=build
 targets=()
 self_test=0
+plugin_tree=
 while [ $# -gt 0 ]; do
   case "$1" in
     -p) build="${2:?-p needs a build folder}"; shift ;;
     --self-test) self_test=1 ;;
-    -h|--help) sed -n '2,22s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    --plugin-flags) plugin_flags; exit 0 ;;
+    --except-plugin) plugin_tree="${2:?--except-plugin needs a build folder}"; shift ;;
+    -h|--help) sed -n '2,32s/^# \{0,1\}//p' "$0"; exit 0 ;;
     -*) echo "check-clazy: unknown option $1" >&2; exit 2 ;;
     *) targets+=("${1%/}") ;;
   esac
@@ -100,26 +128,22 @@ command -v "$CLAZY_PROGRAM" >/dev/null || {
 }
 
 # The fixture: one file with a known fault per check, compiled by a command made here
-# (Qt's flags from pkg-config). Each check must report the lines whose comment names it,
-# and nothing else may be reported.
+# (Qt's flags from pkg-config), once by clazy-standalone and once by clang with the plugin
+# options under -Werror, as the sanitizer tree compiles. Each check must report the lines
+# whose comment names it, and nothing else may be reported; the compiler must fail.
 if [ $self_test = 1 ]; then
   fixture=tests/data/clazy/faults.cpp
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
   cp "$fixture" "$dir/faults.cpp"
-  printf '[{"directory": "%s", "file": "%s", "command": "c++ -std=c++20 -fPIC -DQT_USE_QSTRINGBUILDER %s -c %s"}]\n' \
-    "$dir" "$dir/faults.cpp" "$(pkg-config --cflags Qt6Widgets)" "$dir/faults.cpp" \
-    >"$dir/compile_commands.json"
-  out=$("$CLAZY_PROGRAM" -p "$dir" --checks="$CLAZY_CHECKS" --extra-arg=-Wno-everything \
-          "$dir/faults.cpp" 2>&1) || true
-  # "LINE CHECK" pairs: what the fixture's comments expect, what clazy reported.
+  flags="-std=c++20 -fPIC -DQT_USE_QSTRINGBUILDER $(pkg-config --cflags Qt6Widgets)"
+  printf '[{"directory": "%s", "file": "%s", "command": "c++ %s -c %s"}]\n' \
+    "$dir" "$dir/faults.cpp" "$flags" "$dir/faults.cpp" >"$dir/compile_commands.json"
+  # "LINE CHECK" pairs: what the fixture's comments expect.
   expected=$(grep -n -E '^ *[^ /].*// expect: [a-z]' "$fixture" |
              sed -E 's/^([0-9]+):.*expect: (.*)$/\1 \2/' |
              while read -r line names; do for n in $names; do echo "$line $n"; done; done |
              sort -u)
-  found=$(printf '%s\n' "$out" |
-          sed -n -E 's/^.*faults\.cpp:([0-9]+):[0-9]+: (warning|error): .*\[-Wclazy-([a-z0-9-]+)\]$/\1 \3/p' |
-          sort -u)
   status=0
   for check in ${checks//,/ }; do
     if ! printf '%s\n' "$expected" | grep -q " $check\$"; then
@@ -127,15 +151,36 @@ if [ $self_test = 1 ]; then
       status=1
     fi
   done
-  missed=$(comm -23 <(printf '%s\n' "$expected") <(printf '%s\n' "$found"))
-  unexpected=$(comm -13 <(printf '%s\n' "$expected") <(printf '%s\n' "$found"))
-  if [ -n "$missed" ] || [ -n "$unexpected" ] || ! printf '%s\n' "$out" | grep -q 'generated\.$'; then
-    printf '%s\n' "$out" >&2
-    [ -z "$missed" ] || printf 'check-clazy: not reported at %s:%s\n' $missed >&2
-    [ -z "$unexpected" ] || printf 'check-clazy: reported, not expected, at %s:%s\n' $unexpected >&2
-    status=1
-  fi
-  [ $status = 0 ] && echo "check-clazy: every check finds its fault in $fixture"
+  # Compares what one run (its name, its output and, for the compiler, whether it
+  # failed) reported with the expected pairs.
+  compare() {
+    local name=$1 out=$2 failed=$3 found missed unexpected
+    found=$(printf '%s\n' "$out" |
+            sed -n -E 's/^.*faults\.cpp:([0-9]+):[0-9]+: (warning|error): .*\[-Wclazy-([a-z0-9-]+)\]$/\1 \3/p' |
+            sort -u)
+    missed=$(comm -23 <(printf '%s\n' "$expected") <(printf '%s\n' "$found"))
+    unexpected=$(comm -13 <(printf '%s\n' "$expected") <(printf '%s\n' "$found"))
+    if [ -n "$missed" ] || [ -n "$unexpected" ] || [ "$failed" = no ] ||
+       ! printf '%s\n' "$out" | grep -q 'generated\.$'; then
+      printf '%s\n' "$out" >&2
+      [ -z "$missed" ] || printf "check-clazy ($name): not reported at %s:%s\n" $missed >&2
+      [ -z "$unexpected" ] ||
+        printf "check-clazy ($name): reported, not expected, at %s:%s\n" $unexpected >&2
+      [ "$failed" != no ] || echo "check-clazy ($name): the findings did not fail the build" >&2
+      status=1
+    fi
+  }
+  out=$("$CLAZY_PROGRAM" -p "$dir" --checks="$CLAZY_CHECKS" --extra-arg=-Wno-everything \
+          "$dir/faults.cpp" 2>&1) || true
+  compare clazy-standalone "$out" -
+  rc=0
+  # shellcheck disable=SC2046,SC2086 # the options are words
+  out=$(cd "$dir" && ${CLANGXX:-clang++} -fsyntax-only $flags -Wall -Wextra -Werror \
+          $(plugin_flags) faults.cpp 2>&1) || rc=$?
+  failed=no
+  [ $rc = 0 ] || failed=yes
+  compare plugin "$out" $failed
+  [ $status = 0 ] && echo "check-clazy: every check finds its fault in $fixture, either way"
   exit $status
 fi
 
@@ -154,6 +199,34 @@ done < <(lint_sources "$CLAZY_DATABASE" "${targets[@]}")
 if [ ${#files[@]} = 0 ]; then
   echo "check-clazy: nothing of ${targets[*]} is compiled in $build" >&2
   exit 2
+fi
+# Less the sources that the tree named compiles with the plugin options: its build
+# reports their findings.
+if [ -n "$plugin_tree" ]; then
+  if [ ! -f "$plugin_tree/compile_commands.json" ]; then
+    echo "check-clazy: no $plugin_tree/compile_commands.json: configure $plugin_tree first" >&2
+    exit 2
+  fi
+  covered=$(awk -v flags=" $(plugin_flags) " -v root="$PWD/" '
+    /^  "command": / { command = $0 }
+    /^  "file": / {
+      file = $0
+      sub(/^  "file": "/, "", file)
+      sub(/",?$/, "", file)
+      if (index(file, root) == 1)
+        file = substr(file, length(root) + 1)
+      if (index(command, flags))
+        print file
+    }' "$plugin_tree/compile_commands.json" | sort -u)
+  left=()
+  for f in "${files[@]}"; do
+    printf '%s\n' "$covered" | grep -q -x -F "$f" || left+=("$f")
+  done
+  echo "check-clazy: $((${#files[@]} - ${#left[@]})) of ${#files[@]} files left to the build of $plugin_tree"
+  files=("${left[@]}")
+  if [ ${#files[@]} = 0 ]; then
+    exit 0
+  fi
 fi
 
 log=$(mktemp)

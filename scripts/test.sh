@@ -6,9 +6,10 @@
 # PostgreSQL server for the database tests. Both builds treat warnings as errors
 # (VOR_WERROR), and every C++ file must be formatted as .clang-format says
 # (scripts/check-format.sh), the folders kept clean must pass clang-tidy
-# (scripts/check-tidy.sh) and the program's sources clazy (scripts/check-clazy.sh).
-# The two analysers run beside the sanitizer build, the tests and the fuzzing, and
-# their report comes at the end.
+# (scripts/check-tidy.sh) and the program's sources clazy (scripts/check-clazy.sh):
+# the sanitizer build runs clazy's checks over the engine as it compiles it (a finding
+# fails that build), check-clazy.sh over the rest. The two analysers run beside the
+# sanitizer build, the tests and the fuzzing, and their report comes at the end.
 #
 #   scripts/test.sh                      everything, as CI runs it
 #   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing and no sanitizer
@@ -24,10 +25,22 @@ jobs=${VOR_JOBS:-$(nproc)}
 # Builds and analysers run with glibc's allocator keeping the memory it frees for reuse
 # instead of handing it back at once: moc, which AUTOMOC runs for every target, frees
 # the memory of each header it reads, and the page faults of taking it again made up
-# two thirds of its time (3.0 s a run against 1.1 s); clang and its tools gain a few per
-# cent. The tests run with the allocator as users have it.
+# two thirds of its time (3.0 s a run against 1.1 s). Its heap is also asked for huge
+# pages (where the kernel gives them on request, as Debian's does): clang, clang-tidy and
+# clazy walk syntax trees of hundreds of megabytes, and with 2 MB pages instead of 4 kB
+# ones they take a quarter to a third less time. The tests run with the allocator as
+# users have it.
 tuned() {
-  GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=67108864 "$@"
+  GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=268435456:glibc.malloc.top_pad=67108864:glibc.malloc.hugetlb=1 "$@"
+}
+
+# Runs a step and says how long it took (CI's time is watched step by step).
+timed() {
+  local name=$1 start=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  echo "test.sh: $name took $((SECONDS - start)) s" >&2
+  return $rc
 }
 
 quick=0
@@ -49,6 +62,7 @@ if [ $quick = 1 ]; then
 fi
 
 status=0
+asan_failed=0
 lint=
 lint_log=build/lint.log
 # Ends what this script started in the background (the analysers' process group), on
@@ -60,37 +74,58 @@ cleanup() {
 # shellcheck source=scripts/services.sh
 source scripts/services.sh
 trap cleanup EXIT
+# A stopped run (CI cancelling it, Ctrl+C) ends through the EXIT trap too: bash killed by
+# a signal it does not trap runs none, and the analysers' session would go on.
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 if [ $quick = 0 ]; then
-  bash scripts/install-deps.sh
+  timed install-deps.sh bash scripts/install-deps.sh
   # The same configuration as scripts/run.sh (scripts/configure.sh), warnings as errors.
-  bash scripts/configure.sh -DVOR_WERROR=ON
-  tuned cmake --build build -j "$jobs"
-  bash scripts/check-format.sh --all || status=1
+  timed "configure build/" bash scripts/configure.sh -DVOR_WERROR=ON
+  timed "build/" tuned cmake --build build -j "$jobs"
+  timed check-format.sh bash scripts/check-format.sh --all || status=1
+  # The sanitizer tree compiles the engine with clazy's checks; check-clazy.sh takes the
+  # rest of the program, which it reads from that tree's configuration.
+  timed "configure build-asan/" bash scripts/sanitizer-tree.sh
   # The analysers read build/'s compile commands and generated headers. They run in a
   # session of their own, which a kernel that schedules sessions as groups gives its
   # share of the cores beside the sanitizer build (nice orders only within a group;
   # elsewhere it keeps them behind): the fuzzing runs for a set time, so what they take
   # from it costs the run nothing.
   VOR_JOBS=$jobs tuned setsid nice -n 19 bash -c 'status=0
+    start=$SECONDS
     bash scripts/check-tidy.sh || status=1
-    bash scripts/check-clazy.sh || status=1
+    echo "test.sh: check-tidy.sh took $((SECONDS - start)) s"
+    start=$SECONDS
+    bash scripts/check-clazy.sh --except-plugin build-asan || status=1
+    echo "test.sh: check-clazy.sh took $((SECONDS - start)) s"
     exit $status' >"$lint_log" 2>&1 &
   lint=$!
-  bash scripts/sanitizer-tree.sh
-  tuned cmake --build build-asan -j "$jobs"
+  # A finding of clazy's fails the compile of its file: the build goes on with the
+  # others (-k 0), so every finding shows, and then the tests of build/ run all the same.
+  if ! timed "build-asan/" tuned cmake --build build-asan -j "$jobs" -- -k 0; then
+    asan_failed=1
+    status=1
+  fi
 fi
 
 start_test_services
 
 export QT_QPA_PLATFORM=offscreen
-dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" "$@" || status=1
-if [ $quick = 0 ]; then
-  dbus-run-session -- ctest --test-dir build-asan --output-on-failure -j "$jobs" -L engine || status=1
+timed "tests of build/" dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" "$@" ||
+  status=1
+if [ $quick = 0 ] && [ $asan_failed = 1 ]; then
+  echo "test.sh: the sanitizer build failed (above): its tests and the fuzzing did not run" >&2
+elif [ $quick = 0 ]; then
+  timed "tests of build-asan/" dbus-run-session -- ctest --test-dir build-asan --output-on-failure \
+    -j "$jobs" -L engine || status=1
   # The fuzz targets: each on its corpus, then a short run (VOR_FUZZ_SECONDS each).
-  bash scripts/fuzz.sh "${VOR_FUZZ_SECONDS:-30}" || status=1
+  timed fuzz.sh bash scripts/fuzz.sh "${VOR_FUZZ_SECONDS:-30}" || status=1
+fi
+if [ $quick = 0 ]; then
   lint_status=0
-  wait "$lint" || lint_status=1
+  timed "waiting for the analysers" wait "$lint" || lint_status=1
   lint=
   cat "$lint_log"
   [ $lint_status = 0 ] || status=1
