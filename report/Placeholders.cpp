@@ -13,7 +13,6 @@
 #include "report/Vorbook.h"
 
 #include <QDateTime>
-#include <utility>
 
 namespace {
 
@@ -40,7 +39,12 @@ vb::Error placeholderError(const char* source, const QString& description)
 template <typename ValueOf>
 QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where, ValueOf&& valueOf)
 {
+    QString output;
     QString rest = text;
+    auto append = [&](const QString& part) {
+        output += part;
+        where.feed(part);
+    };
     for (;;) {
         const qsizetype o = rest.indexOf(open);
         if (o < 0)
@@ -48,17 +52,17 @@ QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where
         const qsizetype c = rest.indexOf(close, o + 1);
         if (c < 0)
             break;
-        where.write(QStringView(rest).left(o));
+        append(rest.left(o));
         const QString name = rest.mid(o + 1, c - o - 1);
         rest = rest.mid(c + 1);
         const QChar next = rest.isEmpty() ? QChar() : rest.at(0);
         if (!name.isEmpty())
-            where.put(valueOf(name, where.insideLiteral(next)), next);
+            append(where.fit(valueOf(name, where.insideLiteral(next)), next));
         if (rest.size() < 3)
             break;
     }
-    where.write(rest);
-    return where.take();
+    append(rest);
+    return output;
 }
 
 // Walks the chain from the first group: the expanding group and the groups around it
@@ -165,51 +169,12 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
 
 } // namespace
 
-void LiteralTracker::write(QStringView text)
-{
-    if (m_language == TextLanguage::Sql) {
-        m_sql.write(text);
-        return;
-    }
-    m_text += text;
-    feed(text);
-}
-
-void LiteralTracker::put(const QString& value, QChar next)
-{
-    if (m_language == TextLanguage::Sql) {
-        m_sql.put(value, next);
-        return;
-    }
-    QString v = value;
-    if (m_language == TextLanguage::VBScript) {
-        switch (m_where) {
-        case Where::Code:
-            break;
-        case Where::Literal:
-            v.replace(u'"', QStringLiteral("\"\""));
-            break;
-        case Where::LineComment:
-            v.replace(u'\n', u' ');
-            v.replace(u'\r', u' ');
-            break;
-        case Where::DateLiteral:
-            v.remove(u'#');
-            break;
-        }
-    }
-    write(v);
-}
-
-QString LiteralTracker::take()
-{
-    if (m_language == TextLanguage::Sql)
-        return m_sql.finish();
-    return std::exchange(m_text, QString());
-}
-
 void LiteralTracker::feed(QStringView text)
 {
+    if (m_language == TextLanguage::Sql) {
+        m_sql.feed(text);
+        return;
+    }
     if (m_language != TextLanguage::VBScript)
         return;
     for (QChar c : text) {
@@ -243,13 +208,37 @@ bool LiteralTracker::insideLiteral(QChar next) const
 {
     switch (m_language) {
     case TextLanguage::Sql:
-        return m_sql.lexer().quotedString(next);
+        return m_sql.quotedString(next);
     case TextLanguage::VBScript:
         return m_where == Where::Literal;
     case TextLanguage::Plain:
         break;
     }
     return false;
+}
+
+QString LiteralTracker::fit(const QString& value, QChar next) const
+{
+    if (m_language == TextLanguage::Sql)
+        return m_sql.fit(value, next);
+    if (m_language == TextLanguage::Plain)
+        return value;
+    QString v = value;
+    switch (m_where) {
+    case Where::Code:
+        break;
+    case Where::Literal:
+        v.replace(u'"', QStringLiteral("\"\""));
+        break;
+    case Where::LineComment:
+        v.replace(u'\n', u' ');
+        v.replace(u'\r', u' ');
+        break;
+    case Where::DateLiteral:
+        v.remove(u'#');
+        break;
+    }
+    return v;
 }
 
 QString SqlParameterValue(const QString& dbType, const QString& dataType, const QString& value,
@@ -277,6 +266,7 @@ QString SqlParameterValue(const QString& dbType, const QString& dataType, const 
 QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
                              const QString& dbType, ado::SqlSyntax syntax)
 {
+    QString out;
     LiteralTracker where(TextLanguage::Sql, syntax);
     qsizetype from = 0;
     for (;;) {
@@ -284,16 +274,20 @@ QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
         const qsizetype q = p < 0 ? -1 : sql.indexOf(u'@', p + 1);
         if (q < 0)
             break;
-        where.write(QStringView(sql).mid(from, p - from));
+        const QStringView before = QStringView(sql).mid(from, p - from);
+        out += before;
+        where.feed(before);
+        QString replacement;
         const QChar next = q + 1 < sql.size() ? sql.at(q + 1) : QChar();
         if (const auto found = lookup(sql.mid(p + 1, q - p - 1)))
-            where.put(
+            replacement = where.fit(
                 SqlParameterValue(dbType, found->dataType, found->value, where.insideLiteral(next)),
                 next);
+        out += replacement;
+        where.feed(replacement);
         from = q + 1;
     }
-    where.write(QStringView(sql).mid(from));
-    return where.take();
+    return out + sql.mid(from);
 }
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
