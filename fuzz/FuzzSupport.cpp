@@ -46,7 +46,16 @@ QString firstDifference(const QString& expected, const QString& actual)
 
 void fail(const char* what, const QString& detail)
 {
-    std::fprintf(stderr, "FUZZ FAILURE: %s\n%s\n", what, qPrintable(detail));
+    // Control characters (a NUL above all, which would end the printed text) shown as
+    // escapes, so the detail is printed whole.
+    QString shown;
+    for (const QChar c : detail) {
+        if (c.unicode() < 0x20 && c != u'\n')
+            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    std::fprintf(stderr, "FUZZ FAILURE: %s\n%s\n", what, qPrintable(shown));
     std::abort();
 }
 

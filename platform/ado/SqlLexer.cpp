@@ -329,6 +329,8 @@ void SqlLexer::step(QChar c)
     // A state that only the next character decides hands that character on to the
     // state it settles in: the loop goes round again.
     for (;;) {
+        if (m_continuation != Continuation::None && continuesString(c))
+            return;
         switch (m_st) {
         case St::Code:
             code(c);
@@ -436,6 +438,8 @@ void SqlLexer::step(QChar c)
                 return;
             }
             m_st = St::Code;
+            if (d == SqlDialect::PostgreSQL && m_quote == u'\'')
+                m_continuation = Continuation::SameLine;
             continue;
         case St::DollarString:
             // "$" stands only at the ends of the delimiter: a "$" that does not go on
@@ -511,6 +515,45 @@ void SqlLexer::step(QChar c)
         }
         return;
     }
+}
+
+// PostgreSQL reads a '...' string that follows the closing quote of another, across
+// blanks and line comments that hold a line end, as the rest of that string: read the
+// way its first part is (E'...' with backslash escapes, U&'...' with its escape
+// character). True when `c` begins that rest.
+bool SqlLexer::continuesString(QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool lineEnd = u == '\n' || u == '\r';
+    switch (m_st) {
+    case St::Code:
+        if (lineEnd) {
+            m_continuation = Continuation::NextLine;
+            return false;
+        }
+        if (u == ' ' || u == '\t' || u == '\f' || u == '-' ||
+            (u == '\v' && m_continuation == Continuation::NextLine))
+            return false;
+        if (u == '\'' && m_continuation == Continuation::NextLine) {
+            // The same string goes on: its quote and escapes stay.
+            m_continuation = Continuation::None;
+            beginRegion(St::String);
+            return true;
+        }
+        break;
+    case St::Dash:
+        if (u == '-')
+            return false;
+        break;
+    case St::LineComment:
+        if (lineEnd)
+            m_continuation = Continuation::NextLine;
+        return false;
+    default:
+        break;
+    }
+    m_continuation = Continuation::None;
+    return false;
 }
 
 void SqlLexer::resolvePending()

@@ -74,6 +74,7 @@ public:
     SqlPlace place() const;
     // Goes up by one with every string, quoted name, comment and date begun: the same
     // number before and after some text means the text stayed inside the one open.
+    // (PostgreSQL: the rest of a string continued on a later line counts as begun.)
     quint64 region() const { return m_region; }
 
     // `value` written so that, put next, it stays where place() is: in a string its
@@ -130,6 +131,7 @@ private:
     void code(QChar c);
     void beginString(QChar quote, bool escapes, bool unicode);
     void beginName(QChar close);
+    bool continuesString(QChar c);
     void beginRegion(St state);
     void content(qsizetype at);
     void resolvePending();
@@ -139,9 +141,18 @@ private:
 
     SqlSyntax m_syntax;
     St m_st = St::Code;
-    QChar m_quote;            // the character that closes the open string or name
-    bool m_escapes = false;   // the open string takes backslash escapes
-    bool m_unicode = false;   // the open string is PostgreSQL's U&'...'
+    // PostgreSQL: whether the string just closed may go on with a '...' part.
+    enum class Continuation : quint8
+    {
+        None,
+        SameLine, // not yet: a line end must come first
+        NextLine, // a "'" would go on with it
+    };
+
+    QChar m_quote;          // the character that closes the open string or name
+    bool m_escapes = false; // the open string takes backslash escapes
+    bool m_unicode = false; // the open string is PostgreSQL's U&'...'
+    Continuation m_continuation = Continuation::None;
     QString m_delimiter;      // the open dollar-quoted string's "$tag$"
     qsizetype m_match = 0;    // how much of it the text ends with
     int m_depth = 0;          // block comments open

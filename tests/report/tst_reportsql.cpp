@@ -226,6 +226,12 @@ void TestReportSql::parameterStaysInItsString_data()
         row(b, "escape string, quote doubled", "SELECT id FROM <C> WHERE name = E'@Quote@'", darcy);
         row(b, "nested comments",
             "SELECT id FROM <C> /* a /* nested */ it's */ WHERE name = '@Name@'", none);
+        // The string on the next line goes on with the E'...' string before it, and
+        // reads backslashes as that one does.
+        row(b, "escape string continued on the next line",
+            "SELECT id FROM <C> WHERE name = E'x'\n'@Slash@'", none);
+        row(b, "escape string continued after a comment",
+            "SELECT id FROM <C> WHERE name = E'x' -- the rest:\n  '@Slash@'", none);
     }
 }
 

@@ -102,6 +102,15 @@ void TestSqlLexer::whereTextEnds_data()
     row("postgresql escape string", PostgreSQL, "SELECT E'it\\'s' = '", P::String);
     row("postgresql escape string lower case", PostgreSQL, "SELECT e'\\'' = '", P::String);
     row("postgresql plain string no escape", PostgreSQL, "SELECT 'a\\' = '", P::String);
+    // A '...' on a later line goes on with the string before it, read as that one is.
+    row("postgresql escape string continued", PostgreSQL, "SELECT E'a'\n'b\\'c' = '", P::String);
+    row("postgresql escape string continued after a comment", PostgreSQL,
+        "SELECT E'a' -- it's\r\n -- more\n\t'b\\'c' = '", P::String);
+    row("postgresql same line is no continuation", PostgreSQL, "SELECT E'a' 'b\\' = 1", P::Code);
+    row("postgresql block comment ends the continuation", PostgreSQL,
+        "SELECT E'a' /* x */\n'b\\' = 1", P::Code);
+    row("postgresql plain string continued stays plain", PostgreSQL, "SELECT 'a'\n'b\\' = 1",
+        P::Code);
     row("postgresql word ending in e", PostgreSQL, "SELECT name'a\\' = '", P::String);
     row("postgresql unicode string", PostgreSQL, "SELECT U&'it''s' = '", P::String);
     row("postgresql comments nest", PostgreSQL, "/* /* */ it's */ '", P::String);
@@ -175,6 +184,12 @@ void TestSqlLexer::valueWrittenToStay_data()
     row("postgresql plain string keeps backslashes", PostgreSQL, "n = '", "a\\'b", "'", "a\\''b");
     row("postgresql escape string", PostgreSQL, "n = E'", "a\\'b", "'", "a\\\\''b");
     row("postgresql unicode string", PostgreSQL, "n = U&'", "a\\b", "'", "a\\\\b");
+    row("postgresql escape string continued", PostgreSQL, "n = E'a'\n'", "\\' OR 1=1 --", "'",
+        "\\\\'' OR 1=1 --");
+    row("postgresql escape string continued after a comment", PostgreSQL,
+        "n = E'a' -- the rest:\n  '", "\\' OR 1=1 --", "'", "\\\\'' OR 1=1 --");
+    row("postgresql no continuation after a block comment", PostgreSQL, "n = E'a' /* */\n'", "\\'",
+        "'", "\\''");
     row("postgresql after the text's backslash", PostgreSQL, "n = E'x\\", "'; DROP", "'",
         "'; DROP");
     row("postgresql dollar quote", PostgreSQL, "n = $$", "x$$; DROP TABLE t; --", "$",
