@@ -7,6 +7,7 @@
 
 #include "tests/platform/pdf/FontFiles.h"
 #include "tests/support/PdfFile.h"
+#include "tests/support/UnfontedText.h"
 
 #include <QDir>
 #include <QFont>
@@ -605,36 +606,7 @@ private Q_SLOTS:
     // name: under each kind of font file as the only face, and under the tests' own fonts,
     // the PDF is written, the letters read back, the page renders without a complaint, no
     // .notdef is drawn, and a face is embedded only where it draws letters.
-    void charactersNoInstalledFaceHas_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("letters"); // what reads back from each field
-        const struct
-        {
-            const char* name;
-            const char32_t* text;
-        } unfonted[] = {{"Devanagari", U"\u0928\u092E\u0938\u094D\u0924\u0947"},
-                        {"Bengali", U"\u0995"},
-                        {"Gujarati", U"\u0A95"},
-                        {"Gurmukhi", U"\u0A15"},
-                        {"Oriya", U"\u0B15"},
-                        {"Tamil", U"\u0B95"},
-                        {"Telugu", U"\u0C15"},
-                        {"Kannada", U"\u0C95"},
-                        {"Malayalam", U"\u0D15"},
-                        {"Sinhala", U"\u0D9A"},
-                        {"Khmer", U"\u1780"},
-                        {"Adlam", U"\U0001E900"},
-                        {"emoji", U"\U0001F9FF"},
-                        {"private use", U"\U000F0000\U0010FFFD"}};
-        for (const auto& u : unfonted) {
-            const QString text = QString::fromUcs4(u.text);
-            QTest::addRow("%s alone", u.name) << text << QString();
-            QTest::addRow("%s beside Latin", u.name)
-                << QStringLiteral("Customer: Rajesh %1 Kumar").arg(text)
-                << QStringLiteral("Customer: Rajesh Kumar");
-        }
-    }
+    void charactersNoInstalledFaceHas_data() { vortest::addUnfontedTextRows(); }
 
     void charactersNoInstalledFaceHas()
     {
