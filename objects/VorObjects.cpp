@@ -511,7 +511,7 @@ bool VorObjects::RepositionObject(bool BringToFront)
     if (at == m_objects.end())
         return false;
     Vorbook* report = requireReport();
-    const IVorObjectPtr obj = *at;
+    IVorObjectPtr obj = std::move(*at);
     obj->setSelected(0);
     m_objects.erase(at);
     if (BringToFront)

@@ -9,7 +9,8 @@
 #   scripts/check-tidy.sh -p BUILD_DIR …      the compile commands of BUILD_DIR
 #
 # VOR_JOBS sets the parallel runs (default: every core this process may use);
-# CLANG_TIDY names the program (default: clang-tidy). Sources the tree does not
+# CLANG_TIDY names the program (default: clang-tidy-22 where installed, else clang-tidy;
+# both find the same in this tree). Sources the tree does not
 # compile (in the build's configuration) are left out. Exit status 1 on a finding.
 #
 # A file found clean is remembered under VOR_TIDY_CACHE (default ~/.cache/vorlane-tidy;
@@ -27,7 +28,10 @@ clean_folders=(platform common propcache output scripting report objects editing
 if [ "${1:-}" = "--one" ]; then
   file=$2
   key=$3
-  if out=$("$TIDY_PROGRAM" -p "$TIDY_BUILD" --quiet "$file" 2>&1); then
+  # Deprecated calls are the compilers' to report (-Wall, as errors); newer clang-tidy
+  # also reports those that the standard library's own templates make.
+  if out=$("$TIDY_PROGRAM" -p "$TIDY_BUILD" --quiet --extra-arg=-Wno-deprecated-declarations \
+      "$file" 2>&1); then
     if [ -n "$key" ]; then
       mkdir -p "$VOR_TIDY_CACHE" && touch "$VOR_TIDY_CACHE/$key"
     fi
@@ -50,7 +54,9 @@ while [ $# -gt 0 ]; do
   shift
 done
 [ ${#targets[@]} -gt 0 ] || targets=("${clean_folders[@]}")
-export TIDY_PROGRAM=${CLANG_TIDY:-clang-tidy}
+default_tidy=clang-tidy
+command -v clang-tidy-22 >/dev/null && default_tidy=clang-tidy-22
+export TIDY_PROGRAM=${CLANG_TIDY:-$default_tidy}
 export TIDY_BUILD=$build
 export TIDY_DATABASE="$build/compile_commands.json"
 export VOR_TIDY_CACHE=${VOR_TIDY_CACHE-${XDG_CACHE_HOME:-$HOME/.cache}/vorlane-tidy}

@@ -30,7 +30,13 @@ packages=(
   # scripts/check-format.sh, scripts/check-tidy.sh and scripts/check-clazy.sh.
   clang-format clang-tidy clazy
 )
+# clang-tidy 22 skips the declarations of system headers (Qt's, the standard library's)
+# that clang-tidy 14 walks with every check: it checks this tree in a third less time.
+# scripts/check-tidy.sh takes it where it is installed, clang-tidy 14 otherwise (Debian
+# 12 has it from its security archive, which a machine may lack).
+optional=(clang-tidy-22)
 
+updated=0
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -38,5 +44,14 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
+  updated=1
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
+for p in "${optional[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    export DEBIAN_FRONTEND=noninteractive
+    [ $updated = 1 ] || { apt-get update -qq && updated=1; } || true
+    apt-get install -y -qq --no-install-recommends "$p" ||
+      echo "install-deps.sh: $p could not be installed; the older version is used" >&2
+  fi
+done

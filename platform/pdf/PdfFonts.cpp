@@ -579,7 +579,8 @@ void EmbeddedFont::drawsText(const QRawFont& face, QStringView text,
         const bool pair =
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         const QStringView shows = text.sliced(i, pair ? 2 : 1);
-        const char32_t c = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        const char32_t c =
+            pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
         if (pair)
             ++i;
         auto it = nominal.constFind(c);

@@ -27,7 +27,7 @@ std::optional<QPageSize> SystemPrinterCatalogue::defaultPaper(const gdi::Printer
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer.deviceName);
     if (info.isNull())
         return std::nullopt;
-    const QPageSize size = info.defaultPageSize();
+    QPageSize size = info.defaultPageSize();
     if (!size.isValid())
         return std::nullopt;
     return size;

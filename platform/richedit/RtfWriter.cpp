@@ -244,6 +244,7 @@ QString Writer::write(int first, int last)
     m_colors.push_back(QColor()); // automatic
     // Resolve every run's format first, so the tables are complete before the body.
     std::vector<RunFormat> formats;
+    formats.reserve(m_items.size());
     for (const Item& item : m_items)
         formats.push_back(item.kind == Item::Run ? runFormat(item.charFormat) : RunFormat{});
     if (m_fonts.empty())

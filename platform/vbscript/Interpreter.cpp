@@ -1149,6 +1149,7 @@ Flow DimStmt::exec(Frame& f) const
         if (var->isArray() && var->array() && var->array()->fixedSize)
             continue;
         std::vector<Variant> dims;
+        dims.reserve(item.dims.size());
         for (const ExprPtr& d : item.dims)
             dims.push_back(d->eval(f));
         *var = makeArray(f.module, dims, true);
@@ -1573,6 +1574,7 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
             raise(vb::err::WrongArgumentCount);
         std::vector<Variant*> ptrs;
         const std::size_t n = args.size() - (assigning ? 1 : 0);
+        ptrs.reserve(n);
         for (std::size_t i = 0; i < n; ++i)
             ptrs.push_back(&args[i]);
         return memberCall(ctx, *this, member, mode, ptrs, assigning ? &args[n] : nullptr);

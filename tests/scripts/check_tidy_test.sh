@@ -11,20 +11,22 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cp "$src/.clang-tidy" "$tmp/"
 cat > "$tmp/Finding.cpp" <<'CPP'
 #include <string>
+#include <utility>
 
-std::string greeting()
+std::string twice(std::string text)
 {
-    const std::string text = "hello";
-    return text;
+    std::string moved = std::move(text);
+    return moved + text;
 }
 CPP
 cat > "$tmp/Clean.cpp" <<'CPP'
 #include <string>
+#include <utility>
 
-std::string greeting()
+std::string twice(std::string text)
 {
-    std::string text = "hello";
-    return text;
+    std::string moved = std::move(text);
+    return moved + moved;
 }
 CPP
 entry() { printf '{"directory": "%s", "command": "c++ -std=c++20 -c %s -o %s.o", "file": "%s/%s"}' \
@@ -37,7 +39,7 @@ out=$(bash "$src/scripts/check-tidy.sh" -p "$tmp" "$tmp/Finding.cpp" "$tmp/Clean
 printf '%s\n' "$out"
 [ $rc = 1 ] || fail "a finding passed (status $rc)"
 [[ "$out" == *"FAILED $tmp/Finding.cpp"* ]] || fail "the file with the finding is not named"
-[[ "$out" == *"performance-no-automatic-move"* ]] || fail "the finding is not shown"
+[[ "$out" == *"bugprone-use-after-move"* ]] || fail "the finding is not shown"
 [[ "$out" != *"FAILED $tmp/Clean.cpp"* ]] || fail "the clean file is named"
 
 rc=0
