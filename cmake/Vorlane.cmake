@@ -32,6 +32,7 @@ function(vor_compile_defaults target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+  set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${VOR_MOC})
   if(VOR_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
@@ -128,16 +129,19 @@ function(vor_add_executable name)
   vor_target_defaults(${name})
 endfunction()
 
-# vor_add_test(name SOURCES ... LIBS ... [GUI] [TIMEOUT seconds])
+# vor_add_test(name SOURCES ... LIBS ... [GUI] [UNSANITIZED_TOO] [TIMEOUT seconds])
 # A Qt Test executable registered with CTest. LIBS names what the test itself uses:
 # the library under test (its public dependencies come with it) and, above the
-# model, vor_testsupport. Engine tests carry the label "engine" and also run in the
+# model, vor_testsupport. Engine tests carry the label "engine" and run in the
 # sanitizer build; they may not link Qt's widget or print modules, so their
-# QTEST_MAIN runs without a QApplication. Tests of widgets say GUI: label "gui",
-# built only with VOR_BUILD_GUI. Every test runs on the offscreen platform with
-# settings in a private folder.
+# QTEST_MAIN runs without a QApplication. A tree configured with VOR_ENGINE_TESTS off
+# (build/ under scripts/test.sh, which runs them in the sanitizer tree) defines them
+# but neither builds nor registers them, except those that say UNSANITIZED_TOO: they
+# check what a sanitizer's own memory hides (address-space limits, peak memory).
+# Tests of widgets say GUI: label "gui", built only with VOR_BUILD_GUI. Every test runs
+# on the offscreen platform with settings in a private folder.
 function(vor_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "GUI" "TIMEOUT" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 A "GUI;UNSANITIZED_TOO" "TIMEOUT" "SOURCES;LIBS")
   vor_reject_unparsed(vor_add_test)
   if(A_GUI AND NOT VOR_BUILD_GUI)
     return()
@@ -149,12 +153,19 @@ function(vor_add_test name)
   target_compile_definitions(${name} PRIVATE VOR_TEST_DATA_DIR="${VOR_TEST_DATA_DIR}"
                                              VOR_BUILD_DIR="${PROJECT_BINARY_DIR}")
   vor_target_defaults(${name})
+  if(NOT A_GUI)
+    set_property(GLOBAL APPEND PROPERTY VOR_ENGINE_TESTS ${name})
+    if(NOT VOR_ENGINE_TESTS AND NOT VOR_SANITIZE AND NOT A_UNSANITIZED_TOO)
+      # Still a target, as the folder's other lines may name it.
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   if(A_GUI)
     set(label gui)
   else()
     set(label engine)
-    set_property(GLOBAL APPEND PROPERTY VOR_ENGINE_TESTS ${name})
   endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
@@ -169,7 +180,9 @@ function(vor_add_test name)
   # project's own fontconfig file: the same faces, so the same text metrics, everywhere.
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
   file(MAKE_DIRECTORY ${home}/config ${home}/cache)
-  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT}
+  # COST: with no times of an earlier run to go by (a fresh tree), ctest starts the tests
+  # with the longest bounds first, so the longest runs are not left to the end alone.
+  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} COST ${A_TIMEOUT}
     ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${A_TIMEOUT}000;QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
 endfunction()
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the normal build with all
-# tests, then a sanitizer build (clang; ASan + UBSan + LeakSanitizer) of the engine
-# alone (no widgets) with the engine tests and the fuzz targets (scripts/fuzz.sh). Tests
+# Installs what is needed, builds, and runs every test: the normal build (build/) with
+# the tests of the windowed programs, then a sanitizer build (clang; ASan + UBSan +
+# LeakSanitizer) of the engine alone (no widgets) with the engine tests and the fuzz
+# targets (scripts/fuzz.sh). The engine tests are compiled and run once, in the
+# sanitizer tree (build/ is configured with VOR_ENGINE_TESTS off), but for the few that
+# check what a sanitizer's own memory would hide, which run in both. Tests
 # run on the offscreen platform inside a private D-Bus session, with a private
 # PostgreSQL server for the database tests. Both builds treat warnings as errors
 # (VOR_WERROR), and every C++ file must be formatted as .clang-format says
@@ -12,15 +15,20 @@
 # sanitizer build, the tests and the fuzzing, and their report comes at the end.
 #
 #   scripts/test.sh                      everything, as CI runs it
-#   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing and no sanitizer
-#                                        tree; rebuilds what changed in build/ and
-#                                        reruns its tests (or those the ctest
-#                                        arguments pick, e.g. -R tst_vorpages)
+#   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing; rebuilds what
+#                                        changed in build/ and reruns its tests (or
+#                                        those the ctest arguments pick, e.g.
+#                                        -R tst_vorpages); where build/ leaves the
+#                                        engine tests to the sanitizer tree, that
+#                                        tree's too
 #
 # VOR_JOBS sets the parallel jobs (default: every core this process may use).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${VOR_JOBS:-$(nproc)}
+# Tests wait much of their time (on windows, servers, child processes): two more than the
+# cores keep the cores busy.
+test_jobs=$((jobs + 2))
 
 # Builds and analysers run with glibc's allocator keeping the memory it frees for reuse
 # instead of handing it back at once: moc, which AUTOMOC runs for every target, frees
@@ -44,6 +52,7 @@ timed() {
 }
 
 quick=0
+quick_asan=0
 if [ "${1:-}" = "--quick" ]; then
   quick=1
   shift
@@ -59,6 +68,10 @@ if [ $quick = 1 ]; then
   fi
   # Ninja configures again by itself when a CMakeLists.txt changed.
   tuned cmake --build build -j "$jobs"
+  if grep -q '^VOR_ENGINE_TESTS:BOOL=OFF$' build/CMakeCache.txt && [ -f build-asan/build.ninja ]; then
+    quick_asan=1
+    tuned cmake --build build-asan -j "$jobs"
+  fi
 fi
 
 status=0
@@ -82,7 +95,7 @@ trap 'exit 130' INT
 if [ $quick = 0 ]; then
   timed install-deps.sh bash scripts/install-deps.sh
   # The same configuration as scripts/run.sh (scripts/configure.sh), warnings as errors.
-  timed "configure build/" bash scripts/configure.sh -DVOR_WERROR=ON
+  timed "configure build/" bash scripts/configure.sh -DVOR_WERROR=ON -DVOR_ENGINE_TESTS=OFF
   timed "build/" tuned cmake --build build -j "$jobs"
   timed check-format.sh bash scripts/check-format.sh --all || status=1
   # The sanitizer tree compiles the engine with clazy's checks; check-clazy.sh takes the
@@ -113,13 +126,17 @@ fi
 start_test_services
 
 export QT_QPA_PLATFORM=offscreen
-timed "tests of build/" dbus-run-session -- ctest --test-dir build --output-on-failure -j "$jobs" "$@" ||
+timed "tests of build/" dbus-run-session -- ctest --test-dir build --output-on-failure -j "$test_jobs" "$@" ||
   status=1
+if [ $quick_asan = 1 ]; then
+  timed "tests of build-asan/" dbus-run-session -- ctest --test-dir build-asan --output-on-failure \
+    -j "$test_jobs" "$@" || status=1
+fi
 if [ $quick = 0 ] && [ $asan_failed = 1 ]; then
   echo "test.sh: the sanitizer build failed (above): its tests and the fuzzing did not run" >&2
 elif [ $quick = 0 ]; then
   timed "tests of build-asan/" dbus-run-session -- ctest --test-dir build-asan --output-on-failure \
-    -j "$jobs" -L engine || status=1
+    -j "$test_jobs" -L engine || status=1
   # The fuzz targets: each on its corpus, then a short run (VOR_FUZZ_SECONDS each).
   timed fuzz.sh bash scripts/fuzz.sh "${VOR_FUZZ_SECONDS:-30}" || status=1
 fi
