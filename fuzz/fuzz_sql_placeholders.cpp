@@ -1,7 +1,8 @@
 // The SQL placeholder lexer, in every dialect: a value put where the text before it
 // leaves a string, a quoted name or a comment open stays inside that one string, name
 // or comment, whatever the text and the value; and the parameter substitution of
-// report SQL puts a value exactly as the lexer says.
+// report SQL, which also reads the text after a value, leaves the text read as it is
+// with blanks in the value's place.
 //
 // Input: one byte for the dialect (its low bits) and the backslash setting (0x80),
 // then the SQL text as UTF-8; after the first NUL character, the value (without one, a
@@ -10,6 +11,8 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/ado/SqlLexer.h"
 #include "report/Placeholders.h"
+
+#include <tuple>
 
 namespace {
 
@@ -41,6 +44,16 @@ void checkValueStays(const ado::SqlLexer& before, QStringView text, const QStrin
     fuzz::require(after.place() == place && after.region() == before.region(),
                   "a value left the string, name or comment it was put in",
                   describe(before.syntax(), text, value, written));
+}
+
+// How a text reads: where it ends, how many strings, names and comments it began,
+// whether a second statement begins.
+std::tuple<ado::SqlPlace, quint64, bool> reading(const ado::SqlSyntax& syntax, QStringView text)
+{
+    ado::SqlLexer lexer(syntax);
+    lexer.feed(text);
+    lexer.finish();
+    return {lexer.place(), lexer.region(), lexer.secondStatementAt() >= 0};
 }
 
 } // namespace
@@ -78,23 +91,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "a second statement must begin after the first one's end", text);
 
     // The substitution of report SQL: the first "@P@", with no "@" before it, gets the
-    // value (a text parameter), written as the lexer says.
+    // value (a text parameter). Inside a string, a name or a comment the text reads as
+    // it does with blanks in the value's place; where the text so far tells how to
+    // write the value, it is written as the lexer says.
     const qsizetype at = text.indexOf(u'@');
     if (at >= 0 && QStringView(text).mid(at, 3) == u"@P@") {
-        const ParameterLookup lookup = [&](const QString& name) -> std::optional<ParameterText> {
-            if (name == u"P")
-                return ParameterText{QStringLiteral("T"), value};
-            return std::nullopt;
+        const auto substituted = [&](const QString& v) {
+            const ParameterLookup lookup =
+                [&](const QString& name) -> std::optional<ParameterText> {
+                if (name == u"P")
+                    return ParameterText{QStringLiteral("T"), v};
+                return std::nullopt;
+            };
+            return SubstituteParameters(text, lookup, QStringLiteral("SQL"), syntax);
         };
-        const QString out = SubstituteParameters(text, lookup, QStringLiteral("SQL"), syntax);
+        const QString out = substituted(value);
         ado::SqlLexer before(syntax);
         before.feed(QStringView(text).left(at));
         const QChar next = at + 3 < text.size() ? text.at(at + 3) : QChar();
-        const QString written = before.fit(value, next);
-        fuzz::require(out.left(at) == QStringView(text).left(at) &&
-                          QStringView(out).mid(at, written.size()) == written,
-                      "the substitution must write the value as the lexer says",
-                      describe(syntax, text, value, out));
+        if (before.place() != ado::SqlPlace::Code)
+            fuzz::require(reading(syntax, out) ==
+                              reading(syntax, substituted(QString(value.size(), u' '))),
+                          "a value left the string, name or comment it was put in",
+                          describe(syntax, text, value, out));
+        if (before.dollarDelimiter().isEmpty() && !before.unicodeEscapes()) {
+            const QString written = before.fit(value, next);
+            fuzz::require(out.left(at) == QStringView(text).left(at) &&
+                              QStringView(out).mid(at, written.size()) == written,
+                          "the substitution must write the value as the lexer says",
+                          describe(syntax, text, value, out));
+        }
         checkValueStays(before, QStringView(text).left(at), value, next);
     }
     return 0;

@@ -4,6 +4,9 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Provider.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace ado {
 
 namespace {
@@ -210,12 +213,15 @@ void SqlLexer::beginString(QChar quote, bool escapes, bool unicode)
     m_quote = quote;
     m_escapes = escapes;
     m_unicode = unicode;
+    m_quoteAt = m_pos;
     beginRegion(St::String);
 }
 
-void SqlLexer::beginName(QChar close)
+void SqlLexer::beginName(QChar close, bool unicode)
 {
     m_quote = close;
+    m_unicode = unicode;
+    m_quoteAt = m_pos;
     beginRegion(St::Name);
 }
 
@@ -225,12 +231,14 @@ void SqlLexer::code(QChar c)
     switch (c.unicode()) {
     case '\'':
         content(m_pos);
-        if (d == SqlDialect::PostgreSQL && wordIs("e"))
+        if (d == SqlDialect::PostgreSQL && wordIs("e")) {
             beginString(c, true, false);
-        else if (d == SqlDialect::Oracle && (wordIs("q") || wordIs("nq")))
+        } else if (d == SqlDialect::Oracle && (wordIs("q") || wordIs("nq"))) {
+            m_quoteAt = m_pos;
             beginRegion(St::QStart);
-        else
+        } else {
             beginString(c, m_syntax.backslashEscapes, false);
+        }
         return;
     case '"':
         content(m_pos);
@@ -387,6 +395,7 @@ void SqlLexer::step(QChar c)
             if (c == u'$') {
                 m_delimiter += c;
                 m_match = 0;
+                m_quoteAt = m_pendingAt;
                 content(m_pendingAt);
                 beginRegion(St::DollarString);
                 return;
@@ -408,7 +417,7 @@ void SqlLexer::step(QChar c)
             }
             if (c == u'"') {
                 content(m_pendingAt);
-                beginName(c);
+                beginName(c, true);
                 return;
             }
             m_st = St::Code;
@@ -535,7 +544,7 @@ bool SqlLexer::continuesString(QChar c)
             (u == '\v' && m_continuation == Continuation::NextLine))
             return false;
         if (u == '\'' && m_continuation == Continuation::NextLine) {
-            // The same string goes on: its quote and escapes stay.
+            // The same string goes on: its quote, escapes and start stay.
             m_continuation = Continuation::None;
             beginRegion(St::String);
             return true;
@@ -587,6 +596,32 @@ void SqlLexer::resolvePending()
 void SqlLexer::finish()
 {
     resolvePending();
+}
+
+qsizetype SqlLexer::openedAt() const
+{
+    switch (m_st) {
+    case St::String:
+    case St::StringEscape:
+    case St::DollarString:
+    case St::QStart:
+    case St::QString:
+    case St::QClose:
+    case St::Name:
+        return m_quoteAt;
+    default:
+        return -1;
+    }
+}
+
+QStringView SqlLexer::dollarDelimiter() const
+{
+    return m_st == St::DollarString ? QStringView(m_delimiter) : QStringView();
+}
+
+bool SqlLexer::unicodeEscapes() const
+{
+    return m_unicode && (m_st == St::String || m_st == St::Name);
 }
 
 SqlPlace SqlLexer::place() const
@@ -680,7 +715,9 @@ QString SqlLexer::fit(QStringView value, QChar next) const
     case St::QClose:
         return droppingClosers(value);
     case St::Name:
-        return doubled(value, m_quote);
+        // U&"..." reads a backslash as an escape (unless a UESCAPE clause after it
+        // names another character: SqlWriter reads that far).
+        return escapedString(value, m_quote, m_unicode);
     case St::LineComment: {
         QString v = value.toString();
         for (QChar& c : v) {
@@ -723,6 +760,273 @@ QString SqlLexer::fit(QStringView value, QChar next) const
             return doubled(value, next);
     }
     return value.toString();
+}
+
+namespace {
+
+bool isPostgresBlank(QChar c)
+{
+    switch (c.unicode()) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\f':
+    case '\v':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// PostgreSQL: where the text goes on after the blanks and comments from `at` on.
+qsizetype pastBlanks(QStringView text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    while (at < n) {
+        if (isPostgresBlank(text[at])) {
+            ++at;
+        } else if (text.mid(at, 2) == u"--") {
+            while (at < n && text[at] != u'\n' && text[at] != u'\r')
+                ++at;
+        } else if (text.mid(at, 2) == u"/*") {
+            at += 2;
+            for (int depth = 1; at < n && depth > 0;) {
+                if (text.mid(at, 2) == u"/*") {
+                    ++depth;
+                    at += 2;
+                } else if (text.mid(at, 2) == u"*/") {
+                    --depth;
+                    at += 2;
+                } else {
+                    ++at;
+                }
+            }
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+// The content of the string literal at `at` ('...', E'...' or $tag$...$tag$), when it
+// is read here; nothing otherwise.
+std::optional<QString> stringAt(QStringView text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    bool escapes = false;
+    if (at + 1 < n && (text[at] == u'E' || text[at] == u'e') && text[at + 1] == u'\'') {
+        escapes = true;
+        ++at;
+    }
+    if (at < n && text[at] == u'\'') {
+        QString content;
+        for (qsizetype i = at + 1; i < n; ++i) {
+            if (text[i] != u'\'') {
+                content += text[i];
+            } else if (i + 1 < n && text[i + 1] == u'\'') {
+                content += text[i];
+                ++i;
+            } else {
+                // An escape in an E'...' string is not read here.
+                if (escapes && content.contains(u'\\'))
+                    return std::nullopt;
+                return content;
+            }
+        }
+        return std::nullopt;
+    }
+    if (at < n && text[at] == u'$') {
+        qsizetype tagEnd = at + 1;
+        while (tagEnd < n && isTagChar(text[tagEnd], tagEnd == at + 1))
+            ++tagEnd;
+        if (tagEnd >= n || text[tagEnd] != u'$')
+            return std::nullopt;
+        const QStringView delimiter = text.mid(at, tagEnd + 1 - at);
+        const qsizetype close = text.indexOf(delimiter, tagEnd + 1);
+        if (close < 0)
+            return std::nullopt;
+        return text.mid(tagEnd + 1, close - tagEnd - 1).toString();
+    }
+    return std::nullopt;
+}
+
+// The escape character of the U&'...' string or U&"..." name that ends at `end`: the
+// one the UESCAPE clause after it names, else the backslash (also when the clause does
+// not name one character the way it is read here; the database then refuses it, or
+// reads it as written).
+QChar unicodeEscapeAfter(QStringView text, qsizetype end)
+{
+    const QChar backslash = u'\\';
+    if (end < 0)
+        return backslash;
+    const qsizetype word = pastBlanks(text, end);
+    qsizetype wordEnd = word;
+    while (wordEnd < text.size() && isTagChar(text[wordEnd], false))
+        ++wordEnd;
+    // "$" goes on with a word too.
+    if (wordEnd < text.size() && text[wordEnd] == u'$')
+        return backslash;
+    // A keyword: ASCII letters in either case.
+    const QLatin1StringView keyword("uescape");
+    if (wordEnd - word != keyword.size())
+        return backslash;
+    for (qsizetype i = 0; i < keyword.size(); ++i) {
+        const char16_t u = text[word + i].unicode();
+        if ((u | 0x20) != char16_t(keyword[i].unicode()))
+            return backslash;
+    }
+    const std::optional<QString> escape = stringAt(text, pastBlanks(text, wordEnd));
+    if (!escape || escape->size() != 1)
+        return backslash;
+    return escape->at(0);
+}
+
+// A dollar quote's delimiter that `content` does not end early: no "$" and the tag are
+// in it. The tag given, else "v", then with a number after it.
+QString freshDelimiter(const QString& content, QStringView delimiter)
+{
+    const QString tag = delimiter.size() > 2 ? delimiter.mid(1, delimiter.size() - 2).toString()
+                                             : QStringLiteral("v");
+    for (int n = 0;; ++n) {
+        const QString start = u'$' + tag + (n > 0 ? QString::number(n) : QString());
+        if (!content.contains(start))
+            return start + u'$';
+    }
+}
+
+// `value` in a U&'...' string or U&"..." name closed by `quote`: the quote and the
+// escape character doubled.
+QString unicodeEscaped(QStringView value, QChar quote, QChar escape)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    for (QChar v : value) {
+        out += v;
+        if (v == quote || v == escape)
+            out += v;
+    }
+    return out;
+}
+
+} // namespace
+
+SqlWriter::SqlWriter(SqlSyntax syntax) : m_lexer(syntax) {}
+
+void SqlWriter::feed(QStringView text)
+{
+    for (const QChar& c : text) {
+        const qsizetype was = m_lexer.openedAt();
+        m_lexer.feed(QStringView(&c, 1));
+        m_text += c;
+        if (m_quoted.empty())
+            continue;
+        Quoted& q = m_quoted.back();
+        const qsizetype now = m_lexer.openedAt();
+        if (was == q.at && now != q.at)
+            q.end = m_text.size(); // closed, for now: a doubled quote or a later part goes on
+        else if (was != q.at && now == q.at)
+            q.end = -1;
+    }
+}
+
+std::size_t SqlWriter::quotedHere(QStringView delimiter)
+{
+    const qsizetype at = m_lexer.openedAt();
+    if (m_quoted.empty() || m_quoted.back().at != at)
+        m_quoted.push_back({at, -1, delimiter.toString()});
+    return m_quoted.size() - 1;
+}
+
+void SqlWriter::write(QStringView text)
+{
+    feed(text);
+}
+
+void SqlWriter::put(QStringView value, QChar next)
+{
+    const QStringView delimiter = m_lexer.dollarDelimiter();
+    // Nothing put in a dollar quote or U& leaves the text as it is, also where it
+    // goes on with a delimiter begun before.
+    if (value.isEmpty() && (!delimiter.isEmpty() || m_lexer.unicodeEscapes()))
+        return;
+    if (!delimiter.isEmpty()) {
+        // The value's characters are no part of a delimiter: blanks stand for them
+        // while the text is read, and finish() sees that the database reads it so.
+        const std::size_t quoted = quotedHere(delimiter);
+        m_waiting.push_back({m_text.size(), value.size(), value.toString(), quoted});
+        feed(QString(value.size(), u' '));
+        return;
+    }
+    if (m_lexer.unicodeEscapes()) {
+        const std::size_t quoted = quotedHere({});
+        m_waiting.push_back({m_text.size(), 0, value.toString(), quoted});
+        return;
+    }
+    feed(m_lexer.fit(value, next));
+}
+
+QString SqlWriter::finish()
+{
+    struct Edit
+    {
+        qsizetype at;
+        qsizetype size;
+        QString text;
+    };
+    std::vector<Edit> edits;
+    // The text from `from` to `to`, the values waiting there written as they are.
+    const auto withValues = [&](qsizetype from, qsizetype to, std::size_t quoted) {
+        QString out;
+        qsizetype at = from;
+        for (const Waiting& w : m_waiting) {
+            if (w.quoted != quoted)
+                continue;
+            out += QStringView(m_text).mid(at, w.at - at);
+            out += w.value;
+            at = w.at + w.size;
+        }
+        out += QStringView(m_text).mid(at, to - at);
+        return out;
+    };
+    std::vector<QChar> escapes(m_quoted.size());
+    for (std::size_t i = 0; i < m_quoted.size(); ++i) {
+        const Quoted& q = m_quoted[i];
+        if (q.delimiter.isEmpty()) {
+            escapes[i] = unicodeEscapeAfter(m_text, q.end);
+            continue;
+        }
+        const qsizetype size = q.delimiter.size();
+        const qsizetype to = q.end < 0 ? m_text.size() : q.end - size;
+        const QString content = withValues(q.at + size, to, i);
+        if (QString(content + q.delimiter).indexOf(q.delimiter) == content.size())
+            continue; // the database ends it where the lexer did
+        const QString delimiter = freshDelimiter(content, q.delimiter);
+        edits.push_back({q.at, size, delimiter});
+        if (q.end >= 0)
+            edits.push_back({to, size, delimiter});
+    }
+    for (const Waiting& w : m_waiting) {
+        const Quoted& q = m_quoted[w.quoted];
+        edits.push_back({w.at, w.size,
+                         q.delimiter.isEmpty()
+                             ? unicodeEscaped(w.value, m_text.at(q.at), escapes[w.quoted])
+                             : w.value});
+    }
+    // At one place what is only inserted goes first.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.at != b.at ? a.at < b.at : (a.size == 0 && b.size > 0);
+    });
+    QString out;
+    qsizetype at = 0;
+    for (const Edit& e : edits) {
+        out += QStringView(m_text).mid(at, e.at - at);
+        out += e.text;
+        at = e.at + e.size;
+    }
+    out += QStringView(m_text).mid(at);
+    *this = SqlWriter(m_lexer.syntax());
+    return out;
 }
 
 qsizetype secondStatementAt(QStringView sql, SqlSyntax syntax)
