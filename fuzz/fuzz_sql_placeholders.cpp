@@ -91,9 +91,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "a second statement must begin after the first one's end", text);
 
     // The substitution of report SQL: the first "@P@", with no "@" before it, gets the
-    // value (a text parameter). Inside a string, a name or a comment the text reads as
-    // it does with blanks in the value's place; where the text so far tells how to
-    // write the value, it is written as the lexer says.
+    // value (a text parameter). Inside a string, a name or a comment the text with that
+    // one placeholder reads as it does with blanks in the value's place; where the text
+    // so far tells how to write the value, it is written as the lexer says.
     const qsizetype at = text.indexOf(u'@');
     if (at >= 0 && QStringView(text).mid(at, 3) == u"@P@") {
         const auto substituted = [&](const QString& v) {
@@ -109,7 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ado::SqlLexer before(syntax);
         before.feed(QStringView(text).left(at));
         const QChar next = at + 3 < text.size() ? text.at(at + 3) : QChar();
-        if (before.place() != ado::SqlPlace::Code)
+        // Only where this is the one placeholder: a value put in code is a fragment of
+        // the SQL and changes how the text after it reads, so a later "@P@" in code
+        // tells nothing of this one.
+        if (before.place() != ado::SqlPlace::Code && text.indexOf(u'@', at + 3) < 0)
             fuzz::require(reading(syntax, out) ==
                               reading(syntax, substituted(QString(value.size(), u' '))),
                           "a value left the string, name or comment it was put in",
