@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace ado {
 
@@ -669,22 +670,64 @@ QString escapedString(QStringView value, QChar quote, bool backslash)
 
 } // namespace
 
-QString SqlLexer::droppingClosers(QStringView value) const
+QString SqlLexer::droppingClosers(QStringView value, QChar next) const
 {
     // Neither a dollar-quoted nor a q'...' string has an escape: a character that would
-    // end it is left out, the rest goes in as it is.
+    // end it is left out, the rest goes in as it is; so is an end that begins the
+    // string's closing delimiter where `next` goes on with it.
     SqlLexer at = *this;
     QString out;
     out.reserve(value.size());
     for (QChar c : value) {
-        SqlLexer next = at;
-        next.step(c);
-        if (next.place() != SqlPlace::String || next.m_region != m_region)
+        SqlLexer then = at;
+        then.step(c);
+        if (then.place() != SqlPlace::String || then.m_region != m_region)
             continue;
-        at = next;
+        at = then;
         out += c;
     }
+    if (closingGoesOn(out, next))
+        out.truncate(closingFree(out));
     return out;
+}
+
+qsizetype SqlLexer::closingLength() const
+{
+    switch (m_st) {
+    case St::QClose:
+        return 1;
+    case St::DollarString:
+        return m_match;
+    default:
+        return 0;
+    }
+}
+
+qsizetype SqlLexer::closingFree(QStringView written) const
+{
+    SqlLexer at = *this;
+    qsizetype free = 0;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        at.step(written[i]);
+        if (at.closingLength() == 0)
+            free = i + 1;
+    }
+    return free;
+}
+
+bool SqlLexer::closingGoesOn(QStringView written, QChar next) const
+{
+    if (next.isNull() || written.isEmpty())
+        return false;
+    SqlLexer at = *this;
+    for (QChar c : written)
+        at.step(c);
+    const qsizetype begun = at.closingLength();
+    if (begun == 0)
+        return false;
+    at.step(next);
+    return at.place() != SqlPlace::String || at.m_region != m_region ||
+           at.closingLength() == begun + 1;
 }
 
 bool SqlLexer::quotedString(QChar next) const
@@ -713,7 +756,7 @@ QString SqlLexer::fit(QStringView value, QChar next) const
     case St::QStart:
     case St::QString:
     case St::QClose:
-        return droppingClosers(value);
+        return droppingClosers(value, next);
     case St::Name:
         // U&"..." reads a backslash as an escape (unless a UESCAPE clause after it
         // names another character: SqlWriter reads that far).
@@ -938,8 +981,21 @@ std::size_t SqlWriter::quotedHere(QStringView delimiter)
     return m_quoted.size() - 1;
 }
 
+bool SqlWriter::writtenByValue(qsizetype at, qsizetype size) const
+{
+    return std::any_of(m_fragments.begin(), m_fragments.end(),
+                       [&](const auto& f) { return f.first < at + size && at < f.second; });
+}
+
 void SqlWriter::write(QStringView text)
 {
+    if (!m_held.isEmpty() && !text.isEmpty()) {
+        // The text after a value's held end: the end is written unless the text goes
+        // on with the closing delimiter it begins.
+        if (!m_lexer.closingGoesOn(m_held, text.front()))
+            feed(m_held);
+        m_held.clear();
+    }
     feed(text);
 }
 
@@ -947,10 +1003,10 @@ void SqlWriter::put(QStringView value, QChar next)
 {
     const QStringView delimiter = m_lexer.dollarDelimiter();
     // Nothing put in a dollar quote or U& leaves the text as it is, also where it
-    // goes on with a delimiter begun before.
-    if (value.isEmpty() && (!delimiter.isEmpty() || m_lexer.unicodeEscapes()))
+    // goes on with a delimiter begun before (or with a value's end held back).
+    if (value.isEmpty() && (!delimiter.isEmpty() || m_lexer.unicodeEscapes() || !m_held.isEmpty()))
         return;
-    if (!delimiter.isEmpty()) {
+    if (!delimiter.isEmpty() && !writtenByValue(m_lexer.openedAt(), delimiter.size())) {
         // The value's characters are no part of a delimiter: blanks stand for them
         // while the text is read, and finish() sees that the database reads it so.
         const std::size_t quoted = quotedHere(delimiter);
@@ -963,7 +1019,15 @@ void SqlWriter::put(QStringView value, QChar next)
         m_waiting.push_back({m_text.size(), 0, value.toString(), quoted});
         return;
     }
-    feed(m_lexer.fit(value, next));
+    const bool code = m_lexer.place() == SqlPlace::Code;
+    const qsizetype from = m_text.size();
+    // A value's end held back goes on with this value, in the same string.
+    const QString written = m_lexer.fit(QString(m_held + value), next);
+    const qsizetype free = code ? written.size() : m_lexer.closingFree(written);
+    feed(QStringView(written).first(free));
+    m_held = written.mid(free);
+    if (code && m_text.size() > from)
+        m_fragments.emplace_back(from, m_text.size());
 }
 
 QString SqlWriter::finish()
@@ -974,6 +1038,7 @@ QString SqlWriter::finish()
         qsizetype size;
         QString text;
     };
+    feed(std::exchange(m_held, QString()));
     std::vector<Edit> edits;
     // The text from `from` to `to`, the values waiting there written as they are.
     const auto withValues = [&](qsizetype from, qsizetype to, std::size_t quoted) {

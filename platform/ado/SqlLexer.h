@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
+#include <utility>
 #include <vector>
 
 // SQL text read the way the database of a connection reads it: where its strings,
@@ -91,7 +92,8 @@ public:
     // `value` written so that, put next, it stays where place() is: in a string its
     // quote (and where the string takes backslash escapes, the backslash) doubled, a
     // "$" that would end a dollar-quoted string or a "'" that would end an Oracle
-    // q'[...]' string left out; in a quoted name its closing character (and in
+    // q'[...]' string left out (and so is the value's end where `next` would end the
+    // string with it: "]" before "'" in q'[...]'); in a quoted name its closing character (and in
     // U&"...", the backslash) doubled; in a line comment no line end, in a block
     // comment "*" and "/" spaced out; in an Access date no "#". In code it stays as it
     // is, a fragment of the SQL - unless `next`, the character the text goes on with
@@ -104,6 +106,14 @@ public:
     // Whether a value put next (followed by `next`) is escaped as the content of a
     // string: place() is String, or the value is written between two quotes.
     bool quotedString(QChar next = QChar()) const;
+    // Inside a dollar-quoted or q'...' string, which have no escape: `written` put next
+    // ends with characters that begin the string's closing delimiter (a "$" and the
+    // start of the tag, q'[...]''s "]"), and `next` after it would go on with that one
+    // (end the string there, or go on with the delimiter begun).
+    bool closingGoesOn(QStringView written, QChar next) const;
+    // How much of `written`, put next, comes before those characters: all of it when it
+    // ends with none.
+    qsizetype closingFree(QStringView written) const;
 
     // The text fed so far ended (what only a next character would decide is decided).
     void finish();
@@ -151,7 +161,8 @@ private:
     void resolvePending();
     bool wordIs(const char* word) const;
     bool identChar(QChar c) const;
-    QString droppingClosers(QStringView value) const;
+    QString droppingClosers(QStringView value, QChar next) const;
+    qsizetype closingLength() const;
 
     SqlSyntax m_syntax;
     St m_st = St::Code;
@@ -194,7 +205,12 @@ private:
 // - A dollar-quoted string has no escape: a value goes in as it is, and where the
 //   string's content would then hold its delimiter (the value holds it, or it and
 //   the text around it make one up) the string is given a tag that nothing in its
-//   content holds, at both ends; the database reads the same string.
+//   content holds, at both ends; the database reads the same string. A delimiter
+//   that a value put in code helped make is the SQL's own fragment and is never
+//   changed: a value in that string is written at once, as SqlLexer::fit says.
+// Where a string has no escape (dollar quotes, Oracle's q'[...]'), the end of a value
+// that begins the string's closing delimiter is held back until the text after it
+// shows whether it would end the string there: then it is left out.
 class SqlWriter
 {
 public:
@@ -228,11 +244,15 @@ private:
 
     void feed(QStringView text);
     std::size_t quotedHere(QStringView delimiter);
+    bool writtenByValue(qsizetype at, qsizetype size) const;
 
     SqlLexer m_lexer;
     QString m_text; // as the lexer read it: a value waiting in a dollar quote as blanks
     std::vector<Quoted> m_quoted;
     std::vector<Waiting> m_waiting;
+    // Where values put in code were written: [from, to) of the text.
+    std::vector<std::pair<qsizetype, qsizetype>> m_fragments;
+    QString m_held; // the end of a value held back (not yet in m_text)
 };
 
 // Where the second statement of `sql` begins; -1 when it holds one statement or none.

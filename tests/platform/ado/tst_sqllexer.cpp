@@ -51,6 +51,7 @@ const QStringList HostileValues = {
     QStringLiteral("a\rDROP TABLE t; --"),
     QStringLiteral("# 1=1"),
     QStringLiteral("\\\\' OR 1=1 --"),
+    QStringLiteral("' OR 1=1 --]"),
 };
 
 } // namespace
@@ -216,6 +217,12 @@ void TestSqlLexer::valueWrittenToStay_data()
     row("oracle q-quote", Oracle, "n = q'[", "]' OR 1=1 --", "]", "] OR 1=1 --");
     row("oracle q-quote after the text's bracket", Oracle, "n = q'[a]", "' OR 1=1 --", "",
         " OR 1=1 --");
+    row("oracle q-quote, the value's end and the next quote would end it", Oracle, "n = q'[",
+        "a] OR 1=1 --]]", "'", "a] OR 1=1 --");
+    row("oracle q-quote, the value's end kept where the next ends nothing", Oracle, "n = q'[", "a]",
+        "]", "a]");
+    row("postgresql dollar quote, the value's end and the next would end it", PostgreSQL, "n = $t$",
+        "x$t", "$", "x");
     row("oracle plain string", Oracle, "n = '", "it's", "'", "it''s");
     row("sql server bracket name", SqlServer, "SELECT [", "a]b", "]", "a]]b");
     row("access date", Access, "d = #", "1/2/2024# OR 1=1 OR #", "#", "1/2/2024 OR 1=1 OR ");
@@ -373,6 +380,24 @@ void TestSqlLexer::valueWrittenExactly_data()
     row("sqlite dollars are code", SQLite, {"n = $$", "x$$", "$$"}, "n = $$x$$$$");
     row("mysql string", MySQL, {"n = '", "a'\\", "'"}, "n = 'a''\\\\'");
     row("oracle q-quote", Oracle, {"n = q'[", "]' x", "]'"}, "n = q'[] x]'");
+    // A value in code is a fragment of the SQL, also where it makes up a dollar quote's
+    // delimiter: that one is not given a new tag, and a value in that string is
+    // written as the text before it says (a dollar that would end it left out).
+    row("dollar quote a value in code helped make", PostgreSQL,
+        {"SELECT a $", "x$ OR 1=1 --$", "$z ... $q$", "x$ OR 1=1 --$", "$q$"},
+        "SELECT a $x$ OR 1=1 --$$z ... $q$x OR 1=1 --$$q$");
+    row("dollar quote a value in code made, the text after ends it", PostgreSQL,
+        {"n = ", "$x$", " a", "b$", "x$ b"}, "n = $x$ abx$ b");
+    // A string without escapes loses the end of a value that would end it with the text
+    // after it, also where that text comes after another value.
+    row("oracle q-quote, the text after would end it", Oracle, {"n = q'[", "a]]", "'x]'"},
+        "n = q'[a'x]'");
+    row("oracle q-quote, an empty value between", Oracle, {"n = q'[", "a]", "", "", "'x]'"},
+        "n = q'[a'x]'");
+    row("oracle q-quote, a value after", Oracle, {"n = q'[", "a]", "", "]b", "]'"},
+        "n = q'[a]]b]'");
+    row("oracle q-quote, a value that goes on with the end", Oracle,
+        {"n = q'[", "a]", "", "'b", "]'"}, "n = q'[a]b]'");
 }
 
 void TestSqlLexer::valueWrittenExactly()
