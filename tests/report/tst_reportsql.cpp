@@ -278,11 +278,24 @@ void TestReportSql::valueReachesTheQuery_data()
             "$ and $");
         row(b, "dollar-quoted string, a dollar that ends nothing", "SELECT $$@Value@$$", "cost $5",
             "cost $5");
+        row(b, "dollar-quoted string, value is a dollar", "SELECT $$@Value@$$", "$", "$");
+        row(b, "dollar-quoted string, value starts with the delimiter", "SELECT $$@Value@$$",
+            "$$ OR 1=1 --", "$$ OR 1=1 --");
+        row(b, "dollar-quoted string, value holds the tag it would be given", "SELECT $$@Value@$$",
+            "$v$ $$ $v1$", "$v$ $$ $v1$");
+        row(b, "tagged dollar quote, value ends with the tag's start", "SELECT $t$@Value@$t$",
+            "x$t", "x$t");
+        row(b, "tagged dollar quote, value starts with the tag's end", "SELECT $t$x$@Value@$t$",
+            "t$ OR 1=1 --", "x$t$ OR 1=1 --");
+        row(b, "dollar-quoted string, quotes and backslashes", "SELECT $$@Value@$$",
+            "it's \\' \"q\" \\", "it's \\' \"q\" \\");
         row(b, "unicode name", "SELECT U&\"@Value@\" FROM (SELECT 'found' AS \"a\\b\"\"c\") t",
             "a\\b\"c", "found");
         row(b, "unicode name with UESCAPE",
             "SELECT U&\"@Value@\" UESCAPE '!' FROM (SELECT 'found' AS \"a\\b!c\") t", "a\\b!c",
             "found");
+        row(b, "unicode name, backslashes and !",
+            "SELECT U&\"@Value@\" FROM (SELECT 'found' AS \"\\a\\\\b!\") t", "\\a\\\\b!", "found");
     }
     // U&'...' strings are refused by a server that reads backslashes in plain strings.
     row("postgresql", "unicode string", "SELECT U&'@Value@'", "C:\\dir!0041", "C:\\dir!0041");
@@ -295,6 +308,14 @@ void TestReportSql::valueReachesTheQuery_data()
     row("postgresql", "continued unicode string", "SELECT U&'a'\n'@Value@'", "\\0041", "a\\0041");
     row("postgresql", "continued escape string", "SELECT E'a'\n'@Value@'", "\\' OR 1=1 --",
         "a\\' OR 1=1 --");
+    row("postgresql", "unicode string, quotes, backslashes and !", "SELECT U&'@Value@'",
+        "it's \\\\ \\' !", "it's \\\\ \\' !");
+    row("postgresql", "unicode string with UESCAPE, quotes, backslashes and !",
+        "SELECT U&'@Value@' UESCAPE '!'", "it's \\ !! !0041 '", "it's \\ !! !0041 '");
+    row("postgresql", "unicode strings, each with its escape",
+        "SELECT U&'@Value@' UESCAPE '!' || U&'@Value@'", "\\!", "\\!\\!");
+    row("postgresql", "unicode string, value spells U& and UESCAPE", "SELECT U&'@Value@'",
+        "U&'\\' UESCAPE '!'", "U&'\\' UESCAPE '!'");
 }
 
 void TestReportSql::valueReachesTheQuery()
