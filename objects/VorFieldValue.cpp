@@ -199,17 +199,12 @@ void VorField::expandValue(Vorbook& report)
     m_valueState = 1; // as the expansion leaves it when a token fails
 
     std::vector<ValuePart> parts;
-    QString literal;
     LiteralTracker tokens(valueLanguage()), columns(valueLanguage()), fields(valueLanguage());
     auto flush = [&] {
+        const QString literal = tokens.take();
         if (!literal.isEmpty())
             parts.push_back(
                 {expandColumnsAndFields(report, group, literal, columns, fields), false});
-        literal.clear();
-    };
-    auto write = [&](const QString& text) {
-        literal += text;
-        tokens.feed(text);
     };
 
     QString rest = m_value;
@@ -220,7 +215,7 @@ void VorField::expandValue(Vorbook& report)
         const qsizetype close = rest.indexOf(QLatin1Char('@'), open + 1);
         if (close < 0)
             break;
-        write(rest.left(open));
+        tokens.write(QStringView(rest).left(open));
         const QString name = rest.mid(open + 1, close - open - 1);
         rest = rest.mid(close + 1);
         if (!name.isEmpty()) {
@@ -233,13 +228,13 @@ void VorField::expandValue(Vorbook& report)
                 flush();
                 parts.push_back({v.mid(1, v.size() - 2), true});
             } else {
-                write(tokens.fit(v));
+                tokens.put(v);
             }
         }
         if (rest.size() < 3)
             break;
     }
-    literal += rest;
+    tokens.write(rest);
     flush();
 
     m_parts = std::move(parts);
@@ -333,15 +328,14 @@ QString VorField::finishValue(Vorbook& report)
     if (partsMatch()) {
         LiteralTracker where(valueLanguage());
         for (const ValuePart& p : m_parts) {
-            QString piece = p.text;
             if (p.deferred) {
                 quint8 tokenState = 1;
-                piece = where.fit(
-                    evalSpecialValue(report, group, p.text, tokenState, false, true, true));
+                where.put(evalSpecialValue(report, group, p.text, tokenState, false, true, true));
+            } else {
+                where.write(p.text);
             }
-            text += piece;
-            where.feed(piece);
         }
+        text = where.take();
     } else {
         // Something else (an add-in) replaced the value: expand it as it stands.
         quint8 state = 1;

@@ -13,6 +13,7 @@
 #include "report/Vorbook.h"
 
 #include <QDateTime>
+#include <utility>
 
 namespace {
 
@@ -39,12 +40,7 @@ vb::Error placeholderError(const char* source, const QString& description)
 template <typename ValueOf>
 QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where, ValueOf&& valueOf)
 {
-    QString output;
     QString rest = text;
-    auto append = [&](const QString& part) {
-        output += part;
-        where.feed(part);
-    };
     for (;;) {
         const qsizetype o = rest.indexOf(open);
         if (o < 0)
@@ -52,17 +48,17 @@ QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where
         const qsizetype c = rest.indexOf(close, o + 1);
         if (c < 0)
             break;
-        append(rest.left(o));
+        where.write(QStringView(rest).left(o));
         const QString name = rest.mid(o + 1, c - o - 1);
         rest = rest.mid(c + 1);
         const QChar next = rest.isEmpty() ? QChar() : rest.at(0);
         if (!name.isEmpty())
-            append(where.fit(valueOf(name, where.insideLiteral(next)), next));
+            where.put(valueOf(name, where.insideLiteral(next)), next);
         if (rest.size() < 3)
             break;
     }
-    append(rest);
-    return output;
+    where.write(rest);
+    return where.take();
 }
 
 // Walks the chain from the first group: the expanding group and the groups around it
@@ -169,12 +165,51 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
 
 } // namespace
 
-void LiteralTracker::feed(QStringView text)
+void LiteralTracker::write(QStringView text)
 {
     if (m_language == TextLanguage::Sql) {
-        m_sql.feed(text);
+        m_sql.write(text);
         return;
     }
+    m_text += text;
+    feed(text);
+}
+
+void LiteralTracker::put(const QString& value, QChar next)
+{
+    if (m_language == TextLanguage::Sql) {
+        m_sql.put(value, next);
+        return;
+    }
+    QString v = value;
+    if (m_language == TextLanguage::VBScript) {
+        switch (m_where) {
+        case Where::Code:
+            break;
+        case Where::Literal:
+            v.replace(u'"', QStringLiteral("\"\""));
+            break;
+        case Where::LineComment:
+            v.replace(u'\n', u' ');
+            v.replace(u'\r', u' ');
+            break;
+        case Where::DateLiteral:
+            v.remove(u'#');
+            break;
+        }
+    }
+    write(v);
+}
+
+QString LiteralTracker::take()
+{
+    if (m_language == TextLanguage::Sql)
+        return m_sql.finish();
+    return std::exchange(m_text, QString());
+}
+
+void LiteralTracker::feed(QStringView text)
+{
     if (m_language != TextLanguage::VBScript)
         return;
     for (QChar c : text) {
@@ -208,37 +243,13 @@ bool LiteralTracker::insideLiteral(QChar next) const
 {
     switch (m_language) {
     case TextLanguage::Sql:
-        return m_sql.quotedString(next);
+        return m_sql.lexer().quotedString(next);
     case TextLanguage::VBScript:
         return m_where == Where::Literal;
     case TextLanguage::Plain:
         break;
     }
     return false;
-}
-
-QString LiteralTracker::fit(const QString& value, QChar next) const
-{
-    if (m_language == TextLanguage::Sql)
-        return m_sql.fit(value, next);
-    if (m_language == TextLanguage::Plain)
-        return value;
-    QString v = value;
-    switch (m_where) {
-    case Where::Code:
-        break;
-    case Where::Literal:
-        v.replace(u'"', QStringLiteral("\"\""));
-        break;
-    case Where::LineComment:
-        v.replace(u'\n', u' ');
-        v.replace(u'\r', u' ');
-        break;
-    case Where::DateLiteral:
-        v.remove(u'#');
-        break;
-    }
-    return v;
 }
 
 QString SqlParameterValue(const QString& dbType, const QString& dataType, const QString& value,
@@ -266,7 +277,6 @@ QString SqlParameterValue(const QString& dbType, const QString& dataType, const 
 QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
                              const QString& dbType, ado::SqlSyntax syntax)
 {
-    QString out;
     LiteralTracker where(TextLanguage::Sql, syntax);
     qsizetype from = 0;
     for (;;) {
@@ -274,20 +284,16 @@ QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
         const qsizetype q = p < 0 ? -1 : sql.indexOf(u'@', p + 1);
         if (q < 0)
             break;
-        const QStringView before = QStringView(sql).mid(from, p - from);
-        out += before;
-        where.feed(before);
-        QString replacement;
+        where.write(QStringView(sql).mid(from, p - from));
         const QChar next = q + 1 < sql.size() ? sql.at(q + 1) : QChar();
         if (const auto found = lookup(sql.mid(p + 1, q - p - 1)))
-            replacement = where.fit(
+            where.put(
                 SqlParameterValue(dbType, found->dataType, found->value, where.insideLiteral(next)),
                 next);
-        out += replacement;
-        where.feed(replacement);
         from = q + 1;
     }
-    return out + sql.mid(from);
+    where.write(QStringView(sql).mid(from));
+    return where.take();
 }
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,

@@ -37,14 +37,15 @@ enum class TextLanguage
     VBScript
 };
 
-// Follows a text as it is written out, read the way its language is lexed, to tell
-// where the next character lands, and fits a value to that place so it stays there.
-// SQL is read as the connection's database reads it (ado::SqlLexer: its strings,
-// quoted names and comments); a value between two quotes of the SQL text is escaped
-// as a string's content whatever the text before it looks like. VBScript: inside a
-// "..." literal " is doubled, inside a #date# literal # is left out, inside a '
-// comment line ends become blanks. Outside those a value goes in as it stands: a
-// fragment of the text.
+// Writes a text out, read the way its language is lexed, so that each value put into
+// it is fitted to where it lands and stays there. SQL is read as the connection's
+// database reads it and written by ado::SqlWriter (its strings, quoted names and
+// comments; a value reaches the query exactly as it is, where the text after it tells
+// how, as in PostgreSQL's dollar quotes and U&'...' strings); a value between two
+// quotes of the SQL text is escaped as a string's content whatever the text before it
+// looks like. VBScript: inside a "..." literal " is doubled, inside a #date# literal #
+// is left out, inside a ' comment line ends become blanks. Outside those a value goes
+// in as it stands: a fragment of the text.
 class LiteralTracker
 {
 public:
@@ -52,11 +53,16 @@ public:
         : m_language(language), m_sql(syntax)
     {}
     TextLanguage language() const { return m_language; }
-    void feed(QStringView text);
-    // Whether a value put next is written as the content of a string literal; `next`
-    // is the character the text goes on with after it.
+    // Text written as it stands.
+    void write(QStringView text);
+    // A value written so that it stays where it lands; `next` is the character the
+    // text goes on with after it.
+    void put(const QString& value, QChar next = QChar());
+    // Whether a value put next is written as the content of a string literal.
     bool insideLiteral(QChar next = QChar()) const;
-    QString fit(const QString& value, QChar next = QChar()) const;
+    // What was written since the last take(). An SQL text is taken whole: taking it
+    // settles the values that waited for the text after them, and a new text begins.
+    QString take();
 
 private:
     enum class Where
@@ -66,9 +72,12 @@ private:
         LineComment,
         DateLiteral
     };
+    void feed(QStringView text);
+
     TextLanguage m_language;
     Where m_where = Where::Code; // VBScript
-    ado::SqlLexer m_sql;
+    QString m_text;              // VBScript and plain text
+    ado::SqlWriter m_sql;
 };
 
 // A parameter's value as it goes into SQL: a date as the database's date literal

@@ -4,6 +4,10 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Provider.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+
 namespace ado {
 
 namespace {
@@ -210,12 +214,15 @@ void SqlLexer::beginString(QChar quote, bool escapes, bool unicode)
     m_quote = quote;
     m_escapes = escapes;
     m_unicode = unicode;
+    m_quoteAt = m_pos;
     beginRegion(St::String);
 }
 
-void SqlLexer::beginName(QChar close)
+void SqlLexer::beginName(QChar close, bool unicode)
 {
     m_quote = close;
+    m_unicode = unicode;
+    m_quoteAt = m_pos;
     beginRegion(St::Name);
 }
 
@@ -225,12 +232,14 @@ void SqlLexer::code(QChar c)
     switch (c.unicode()) {
     case '\'':
         content(m_pos);
-        if (d == SqlDialect::PostgreSQL && wordIs("e"))
+        if (d == SqlDialect::PostgreSQL && wordIs("e")) {
             beginString(c, true, false);
-        else if (d == SqlDialect::Oracle && (wordIs("q") || wordIs("nq")))
+        } else if (d == SqlDialect::Oracle && (wordIs("q") || wordIs("nq"))) {
+            m_quoteAt = m_pos;
             beginRegion(St::QStart);
-        else
+        } else {
             beginString(c, m_syntax.backslashEscapes, false);
+        }
         return;
     case '"':
         content(m_pos);
@@ -387,6 +396,7 @@ void SqlLexer::step(QChar c)
             if (c == u'$') {
                 m_delimiter += c;
                 m_match = 0;
+                m_quoteAt = m_pendingAt;
                 content(m_pendingAt);
                 beginRegion(St::DollarString);
                 return;
@@ -408,7 +418,7 @@ void SqlLexer::step(QChar c)
             }
             if (c == u'"') {
                 content(m_pendingAt);
-                beginName(c);
+                beginName(c, true);
                 return;
             }
             m_st = St::Code;
@@ -535,7 +545,7 @@ bool SqlLexer::continuesString(QChar c)
             (u == '\v' && m_continuation == Continuation::NextLine))
             return false;
         if (u == '\'' && m_continuation == Continuation::NextLine) {
-            // The same string goes on: its quote and escapes stay.
+            // The same string goes on: its quote, escapes and start stay.
             m_continuation = Continuation::None;
             beginRegion(St::String);
             return true;
@@ -589,6 +599,32 @@ void SqlLexer::finish()
     resolvePending();
 }
 
+qsizetype SqlLexer::openedAt() const
+{
+    switch (m_st) {
+    case St::String:
+    case St::StringEscape:
+    case St::DollarString:
+    case St::QStart:
+    case St::QString:
+    case St::QClose:
+    case St::Name:
+        return m_quoteAt;
+    default:
+        return -1;
+    }
+}
+
+QStringView SqlLexer::dollarDelimiter() const
+{
+    return m_st == St::DollarString ? QStringView(m_delimiter) : QStringView();
+}
+
+bool SqlLexer::unicodeEscapes() const
+{
+    return m_unicode && (m_st == St::String || m_st == St::Name);
+}
+
 SqlPlace SqlLexer::place() const
 {
     switch (m_st) {
@@ -634,22 +670,64 @@ QString escapedString(QStringView value, QChar quote, bool backslash)
 
 } // namespace
 
-QString SqlLexer::droppingClosers(QStringView value) const
+QString SqlLexer::droppingClosers(QStringView value, QChar next) const
 {
     // Neither a dollar-quoted nor a q'...' string has an escape: a character that would
-    // end it is left out, the rest goes in as it is.
+    // end it is left out, the rest goes in as it is; so is an end that begins the
+    // string's closing delimiter where `next` goes on with it.
     SqlLexer at = *this;
     QString out;
     out.reserve(value.size());
     for (QChar c : value) {
-        SqlLexer next = at;
-        next.step(c);
-        if (next.place() != SqlPlace::String || next.m_region != m_region)
+        SqlLexer then = at;
+        then.step(c);
+        if (then.place() != SqlPlace::String || then.m_region != m_region)
             continue;
-        at = next;
+        at = then;
         out += c;
     }
+    if (closingGoesOn(out, next))
+        out.truncate(closingFree(out));
     return out;
+}
+
+qsizetype SqlLexer::closingLength() const
+{
+    switch (m_st) {
+    case St::QClose:
+        return 1;
+    case St::DollarString:
+        return m_match;
+    default:
+        return 0;
+    }
+}
+
+qsizetype SqlLexer::closingFree(QStringView written) const
+{
+    SqlLexer at = *this;
+    qsizetype free = 0;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        at.step(written[i]);
+        if (at.closingLength() == 0)
+            free = i + 1;
+    }
+    return free;
+}
+
+bool SqlLexer::closingGoesOn(QStringView written, QChar next) const
+{
+    if (next.isNull() || written.isEmpty())
+        return false;
+    SqlLexer at = *this;
+    for (QChar c : written)
+        at.step(c);
+    const qsizetype begun = at.closingLength();
+    if (begun == 0)
+        return false;
+    at.step(next);
+    return at.place() != SqlPlace::String || at.m_region != m_region ||
+           at.closingLength() == begun + 1;
 }
 
 bool SqlLexer::quotedString(QChar next) const
@@ -678,9 +756,11 @@ QString SqlLexer::fit(QStringView value, QChar next) const
     case St::QStart:
     case St::QString:
     case St::QClose:
-        return droppingClosers(value);
+        return droppingClosers(value, next);
     case St::Name:
-        return doubled(value, m_quote);
+        // U&"..." reads a backslash as an escape (unless a UESCAPE clause after it
+        // names another character: SqlWriter reads that far).
+        return escapedString(value, m_quote, m_unicode);
     case St::LineComment: {
         QString v = value.toString();
         for (QChar& c : v) {
@@ -723,6 +803,295 @@ QString SqlLexer::fit(QStringView value, QChar next) const
             return doubled(value, next);
     }
     return value.toString();
+}
+
+namespace {
+
+bool isPostgresBlank(QChar c)
+{
+    switch (c.unicode()) {
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '\f':
+    case '\v':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// PostgreSQL: where the text goes on after the blanks and comments from `at` on.
+qsizetype pastBlanks(QStringView text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    while (at < n) {
+        if (isPostgresBlank(text[at])) {
+            ++at;
+        } else if (text.mid(at, 2) == u"--") {
+            while (at < n && text[at] != u'\n' && text[at] != u'\r')
+                ++at;
+        } else if (text.mid(at, 2) == u"/*") {
+            at += 2;
+            for (int depth = 1; at < n && depth > 0;) {
+                if (text.mid(at, 2) == u"/*") {
+                    ++depth;
+                    at += 2;
+                } else if (text.mid(at, 2) == u"*/") {
+                    --depth;
+                    at += 2;
+                } else {
+                    ++at;
+                }
+            }
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+// The content of the string literal at `at` ('...', E'...' or $tag$...$tag$), when it
+// is read here; nothing otherwise.
+std::optional<QString> stringAt(QStringView text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    bool escapes = false;
+    if (at + 1 < n && (text[at] == u'E' || text[at] == u'e') && text[at + 1] == u'\'') {
+        escapes = true;
+        ++at;
+    }
+    if (at < n && text[at] == u'\'') {
+        QString content;
+        for (qsizetype i = at + 1; i < n; ++i) {
+            if (text[i] != u'\'') {
+                content += text[i];
+            } else if (i + 1 < n && text[i + 1] == u'\'') {
+                content += text[i];
+                ++i;
+            } else {
+                // An escape in an E'...' string is not read here.
+                if (escapes && content.contains(u'\\'))
+                    return std::nullopt;
+                return content;
+            }
+        }
+        return std::nullopt;
+    }
+    if (at < n && text[at] == u'$') {
+        qsizetype tagEnd = at + 1;
+        while (tagEnd < n && isTagChar(text[tagEnd], tagEnd == at + 1))
+            ++tagEnd;
+        if (tagEnd >= n || text[tagEnd] != u'$')
+            return std::nullopt;
+        const QStringView delimiter = text.mid(at, tagEnd + 1 - at);
+        const qsizetype close = text.indexOf(delimiter, tagEnd + 1);
+        if (close < 0)
+            return std::nullopt;
+        return text.mid(tagEnd + 1, close - tagEnd - 1).toString();
+    }
+    return std::nullopt;
+}
+
+// The escape character of the U&'...' string or U&"..." name that ends at `end`: the
+// one the UESCAPE clause after it names, else the backslash (also when the clause does
+// not name one character the way it is read here; the database then refuses it, or
+// reads it as written).
+QChar unicodeEscapeAfter(QStringView text, qsizetype end)
+{
+    const QChar backslash = u'\\';
+    if (end < 0)
+        return backslash;
+    const qsizetype word = pastBlanks(text, end);
+    qsizetype wordEnd = word;
+    while (wordEnd < text.size() && isTagChar(text[wordEnd], false))
+        ++wordEnd;
+    // "$" goes on with a word too.
+    if (wordEnd < text.size() && text[wordEnd] == u'$')
+        return backslash;
+    // A keyword: ASCII letters in either case.
+    const QLatin1StringView keyword("uescape");
+    if (wordEnd - word != keyword.size())
+        return backslash;
+    for (qsizetype i = 0; i < keyword.size(); ++i) {
+        const char16_t u = text[word + i].unicode();
+        if ((u | 0x20) != char16_t(keyword[i].unicode()))
+            return backslash;
+    }
+    const std::optional<QString> escape = stringAt(text, pastBlanks(text, wordEnd));
+    if (!escape || escape->size() != 1)
+        return backslash;
+    return escape->at(0);
+}
+
+// A dollar quote's delimiter that `content` does not end early: no "$" and the tag are
+// in it. The tag given, else "v", then with a number after it.
+QString freshDelimiter(const QString& content, QStringView delimiter)
+{
+    const QString tag = delimiter.size() > 2 ? delimiter.mid(1, delimiter.size() - 2).toString()
+                                             : QStringLiteral("v");
+    for (int n = 0;; ++n) {
+        const QString start = u'$' + tag + (n > 0 ? QString::number(n) : QString());
+        if (!content.contains(start))
+            return start + u'$';
+    }
+}
+
+// `value` in a U&'...' string or U&"..." name closed by `quote`: the quote and the
+// escape character doubled.
+QString unicodeEscaped(QStringView value, QChar quote, QChar escape)
+{
+    QString out;
+    out.reserve(value.size() + 2);
+    for (QChar v : value) {
+        out += v;
+        if (v == quote || v == escape)
+            out += v;
+    }
+    return out;
+}
+
+} // namespace
+
+SqlWriter::SqlWriter(SqlSyntax syntax) : m_lexer(syntax) {}
+
+void SqlWriter::feed(QStringView text)
+{
+    for (const QChar& c : text) {
+        const qsizetype was = m_lexer.openedAt();
+        m_lexer.feed(QStringView(&c, 1));
+        m_text += c;
+        if (m_quoted.empty())
+            continue;
+        Quoted& q = m_quoted.back();
+        const qsizetype now = m_lexer.openedAt();
+        if (was == q.at && now != q.at)
+            q.end = m_text.size(); // closed, for now: a doubled quote or a later part goes on
+        else if (was != q.at && now == q.at)
+            q.end = -1;
+    }
+}
+
+std::size_t SqlWriter::quotedHere(QStringView delimiter)
+{
+    const qsizetype at = m_lexer.openedAt();
+    if (m_quoted.empty() || m_quoted.back().at != at)
+        m_quoted.push_back({at, -1, delimiter.toString()});
+    return m_quoted.size() - 1;
+}
+
+bool SqlWriter::writtenByValue(qsizetype at, qsizetype size) const
+{
+    return std::any_of(m_fragments.begin(), m_fragments.end(),
+                       [&](const auto& f) { return f.first < at + size && at < f.second; });
+}
+
+void SqlWriter::write(QStringView text)
+{
+    if (!m_held.isEmpty() && !text.isEmpty()) {
+        // The text after a value's held end: the end is written unless the text goes
+        // on with the closing delimiter it begins.
+        if (!m_lexer.closingGoesOn(m_held, text.front()))
+            feed(m_held);
+        m_held.clear();
+    }
+    feed(text);
+}
+
+void SqlWriter::put(QStringView value, QChar next)
+{
+    const QStringView delimiter = m_lexer.dollarDelimiter();
+    // Nothing put in a dollar quote or U& leaves the text as it is, also where it
+    // goes on with a delimiter begun before (or with a value's end held back).
+    if (value.isEmpty() && (!delimiter.isEmpty() || m_lexer.unicodeEscapes() || !m_held.isEmpty()))
+        return;
+    if (!delimiter.isEmpty() && !writtenByValue(m_lexer.openedAt(), delimiter.size())) {
+        // The value's characters are no part of a delimiter: blanks stand for them
+        // while the text is read, and finish() sees that the database reads it so.
+        const std::size_t quoted = quotedHere(delimiter);
+        m_waiting.push_back({m_text.size(), value.size(), value.toString(), quoted});
+        feed(QString(value.size(), u' '));
+        return;
+    }
+    if (m_lexer.unicodeEscapes()) {
+        const std::size_t quoted = quotedHere({});
+        m_waiting.push_back({m_text.size(), 0, value.toString(), quoted});
+        return;
+    }
+    const bool code = m_lexer.place() == SqlPlace::Code;
+    const qsizetype from = m_text.size();
+    // A value's end held back goes on with this value, in the same string.
+    const QString written = m_lexer.fit(QString(m_held + value), next);
+    const qsizetype free = code ? written.size() : m_lexer.closingFree(written);
+    feed(QStringView(written).first(free));
+    m_held = written.mid(free);
+    if (code && m_text.size() > from)
+        m_fragments.emplace_back(from, m_text.size());
+}
+
+QString SqlWriter::finish()
+{
+    struct Edit
+    {
+        qsizetype at;
+        qsizetype size;
+        QString text;
+    };
+    feed(std::exchange(m_held, QString()));
+    std::vector<Edit> edits;
+    // The text from `from` to `to`, the values waiting there written as they are.
+    const auto withValues = [&](qsizetype from, qsizetype to, std::size_t quoted) {
+        QString out;
+        qsizetype at = from;
+        for (const Waiting& w : m_waiting) {
+            if (w.quoted != quoted)
+                continue;
+            out += QStringView(m_text).mid(at, w.at - at);
+            out += w.value;
+            at = w.at + w.size;
+        }
+        out += QStringView(m_text).mid(at, to - at);
+        return out;
+    };
+    std::vector<QChar> escapes(m_quoted.size());
+    for (std::size_t i = 0; i < m_quoted.size(); ++i) {
+        const Quoted& q = m_quoted[i];
+        if (q.delimiter.isEmpty()) {
+            escapes[i] = unicodeEscapeAfter(m_text, q.end);
+            continue;
+        }
+        const qsizetype size = q.delimiter.size();
+        const qsizetype to = q.end < 0 ? m_text.size() : q.end - size;
+        const QString content = withValues(q.at + size, to, i);
+        if (QString(content + q.delimiter).indexOf(q.delimiter) == content.size())
+            continue; // the database ends it where the lexer did
+        const QString delimiter = freshDelimiter(content, q.delimiter);
+        edits.push_back({q.at, size, delimiter});
+        if (q.end >= 0)
+            edits.push_back({to, size, delimiter});
+    }
+    for (const Waiting& w : m_waiting) {
+        const Quoted& q = m_quoted[w.quoted];
+        edits.push_back({w.at, w.size,
+                         q.delimiter.isEmpty()
+                             ? unicodeEscaped(w.value, m_text.at(q.at), escapes[w.quoted])
+                             : w.value});
+    }
+    // At one place what is only inserted goes first.
+    std::stable_sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+        return a.at != b.at ? a.at < b.at : (a.size == 0 && b.size > 0);
+    });
+    QString out;
+    qsizetype at = 0;
+    for (const Edit& e : edits) {
+        out += QStringView(m_text).mid(at, e.at - at);
+        out += e.text;
+        at = e.at + e.size;
+    }
+    out += QStringView(m_text).mid(at);
+    *this = SqlWriter(m_lexer.syntax());
+    return out;
 }
 
 qsizetype secondStatementAt(QStringView sql, SqlSyntax syntax)

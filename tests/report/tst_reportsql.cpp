@@ -1,8 +1,9 @@
 // Group queries on each database of the test run - a SQLite file, the private
 // PostgreSQL server, and that server reading backslashes in plain strings as escapes -
 // run the way a report run opens them (VorDataSet.OpenSet): a parameter placed inside
-// a string stays in it whatever quoting the query uses around it, a query runs as it
-// is written, and a second statement is refused with a message that says so.
+// a string stays in it whatever quoting the query uses around it and reaches the
+// query exactly as it is, a query runs as it is written, and a second statement is
+// refused with a message that says so.
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Recordset.h"
@@ -77,6 +78,8 @@ private Q_SLOTS:
 
     void parameterStaysInItsString_data();
     void parameterStaysInItsString();
+    void valueReachesTheQuery_data();
+    void valueReachesTheQuery();
     void queryRunsAsWritten_data();
     void queryRunsAsWritten();
     void secondStatementRefused_data() { backends(); }
@@ -164,6 +167,8 @@ std::unique_ptr<Vorbook> TestReportSql::report(const QString& backend)
     text("Evil", withTables(QStringLiteral("x' UNION SELECT k, v FROM <S> --"), backend));
     text("Slash", QStringLiteral("\\' OR 1=1 --"));
     text("Dollar", QStringLiteral("x$$ OR 1=1 --"));
+    text("DollarEnd", QStringLiteral("x$"));
+    text("Tagged", QStringLiteral("$Q$ OR 1=1 OR name = $Q$"));
     text("Comment", QStringLiteral("*/ OR 1=1 /*"));
     text("Filter", withTables(QStringLiteral("1; DROP TABLE <T2>"), backend));
     r->InsertNewGroup(QStringLiteral("G"), nullptr);
@@ -226,6 +231,10 @@ void TestReportSql::parameterStaysInItsString_data()
         row(b, "escape string, quote doubled", "SELECT id FROM <C> WHERE name = E'@Quote@'", darcy);
         row(b, "nested comments",
             "SELECT id FROM <C> /* a /* nested */ it's */ WHERE name = '@Name@'", none);
+        row(b, "dollar-quoted string, value ends in a dollar",
+            "SELECT id FROM <C> WHERE name = $$@DollarEnd@$$", none);
+        row(b, "dollar-quoted string, value holds the tag",
+            "SELECT id FROM <C> WHERE name = $Q$@Tagged@$Q$", none);
         // The string on the next line goes on with the E'...' string before it, and
         // reads backslashes as that one does.
         row(b, "escape string continued on the next line",
@@ -233,6 +242,99 @@ void TestReportSql::parameterStaysInItsString_data()
         row(b, "escape string continued after a comment",
             "SELECT id FROM <C> WHERE name = E'x' -- the rest:\n  '@Slash@'", none);
     }
+}
+
+// A text parameter placed inside a string or a quoted name reaches the query exactly
+// as it is, whatever that quoting reads as an escape or as its end: the query selects
+// it back.
+void TestReportSql::valueReachesTheQuery_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QString>("value");    // of the parameter "Value"
+    QTest::addColumn<QString>("expected"); // what the query returns
+    const auto row = [](const char* backend, const char* name, const char* query, const char* value,
+                        const char* expected) {
+        QTest::addRow("%s: %s", backend, name)
+            << QString::fromLatin1(backend) << QString::fromUtf8(query) << QString::fromUtf8(value)
+            << QString::fromUtf8(expected);
+    };
+    for (const char* b : {"sqlite", "postgresql", "postgresql-backslash"}) {
+        row(b, "plain string", "SELECT '@Value@'", "it's C:\\dir\\ $$", "it's C:\\dir\\ $$");
+        // A quoted name reads no escapes, but U&"..." reads the backslash as one.
+        row(b, "quoted name", "SELECT \"@Value@\" FROM (SELECT 'found' AS \"a\\b\"\"c\") t",
+            "a\\b\"c", "found");
+    }
+    for (const char* b : {"postgresql", "postgresql-backslash"}) {
+        row(b, "dollar-quoted string, value ends in a dollar", "SELECT $$@Value@$$", "abc$",
+            "abc$");
+        row(b, "dollar-quoted string, value holds the delimiter", "SELECT $$@Value@$$",
+            "x$$ OR 1=1 --", "x$$ OR 1=1 --");
+        row(b, "dollar-quoted string, value starts with a dollar", "SELECT $$a$@Value@$ b$$", "$",
+            "a$$$ b");
+        row(b, "tagged dollar quote, value holds the tag", "SELECT $t$@Value@$t$", "$t$ $t",
+            "$t$ $t");
+        row(b, "dollar-quoted string, two values", "SELECT $$@Value@ and @Value@$$", "$",
+            "$ and $");
+        row(b, "dollar-quoted string, a dollar that ends nothing", "SELECT $$@Value@$$", "cost $5",
+            "cost $5");
+        row(b, "dollar-quoted string, value is a dollar", "SELECT $$@Value@$$", "$", "$");
+        row(b, "dollar-quoted string, value starts with the delimiter", "SELECT $$@Value@$$",
+            "$$ OR 1=1 --", "$$ OR 1=1 --");
+        row(b, "dollar-quoted string, value holds the tag it would be given", "SELECT $$@Value@$$",
+            "$v$ $$ $v1$", "$v$ $$ $v1$");
+        row(b, "tagged dollar quote, value ends with the tag's start", "SELECT $t$@Value@$t$",
+            "x$t", "x$t");
+        row(b, "tagged dollar quote, value starts with the tag's end", "SELECT $t$x$@Value@$t$",
+            "t$ OR 1=1 --", "x$t$ OR 1=1 --");
+        row(b, "dollar-quoted string, quotes and backslashes", "SELECT $$@Value@$$",
+            "it's \\' \"q\" \\", "it's \\' \"q\" \\");
+        row(b, "unicode name", "SELECT U&\"@Value@\" FROM (SELECT 'found' AS \"a\\b\"\"c\") t",
+            "a\\b\"c", "found");
+        row(b, "unicode name with UESCAPE",
+            "SELECT U&\"@Value@\" UESCAPE '!' FROM (SELECT 'found' AS \"a\\b!c\") t", "a\\b!c",
+            "found");
+        row(b, "unicode name, backslashes and !",
+            "SELECT U&\"@Value@\" FROM (SELECT 'found' AS \"\\a\\\\b!\") t", "\\a\\\\b!", "found");
+    }
+    // U&'...' strings are refused by a server that reads backslashes in plain strings.
+    row("postgresql", "unicode string", "SELECT U&'@Value@'", "C:\\dir!0041", "C:\\dir!0041");
+    row("postgresql", "unicode string with UESCAPE", "SELECT U&'@Value@' UESCAPE '!'",
+        "C:\\dir!0041", "C:\\dir!0041");
+    row("postgresql", "UESCAPE after comments",
+        "SELECT U&'@Value@' /* the escape: */ uescape -- below\n '!'", "a\\b!c", "a\\b!c");
+    row("postgresql", "continued unicode string with UESCAPE",
+        "SELECT U&'a'\n'@Value@' UESCAPE '!'", "\\!0041", "a\\!0041");
+    row("postgresql", "continued unicode string", "SELECT U&'a'\n'@Value@'", "\\0041", "a\\0041");
+    row("postgresql", "continued escape string", "SELECT E'a'\n'@Value@'", "\\' OR 1=1 --",
+        "a\\' OR 1=1 --");
+    row("postgresql", "unicode string, quotes, backslashes and !", "SELECT U&'@Value@'",
+        "it's \\\\ \\' !", "it's \\\\ \\' !");
+    row("postgresql", "unicode string with UESCAPE, quotes, backslashes and !",
+        "SELECT U&'@Value@' UESCAPE '!'", "it's \\ !! !0041 '", "it's \\ !! !0041 '");
+    row("postgresql", "unicode strings, each with its escape",
+        "SELECT U&'@Value@' UESCAPE '!' || U&'@Value@'", "\\!", "\\!\\!");
+    row("postgresql", "unicode string, value spells U& and UESCAPE", "SELECT U&'@Value@'",
+        "U&'\\' UESCAPE '!'", "U&'\\' UESCAPE '!'");
+}
+
+void TestReportSql::valueReachesTheQuery()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, query);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    std::unique_ptr<Vorbook> r = report(backend);
+    if (!r)
+        QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+    r->Parameters().Add(QStringLiteral("Value"), value, QStringLiteral("T"), {}, {}, false, true);
+    QStringList seen;
+    try {
+        seen = ids(*r, query);
+    } catch (const vb::Error& e) {
+        QFAIL(qPrintable(e.description()));
+    }
+    QCOMPARE(seen, QStringList{expected});
 }
 
 void TestReportSql::parameterStaysInItsString()

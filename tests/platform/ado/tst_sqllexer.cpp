@@ -1,6 +1,6 @@
 // SQL text read as each database reads it: where a value lands, how it is written so
-// that it stays there, where a second statement begins, and which database a
-// connection's name or string leads to.
+// that it stays there and reaches the database exactly, where a second statement
+// begins, and which database a connection's name or string leads to.
 #include "platform/ado/SqlLexer.h"
 
 #include <QTest>
@@ -51,6 +51,7 @@ const QStringList HostileValues = {
     QStringLiteral("a\rDROP TABLE t; --"),
     QStringLiteral("# 1=1"),
     QStringLiteral("\\\\' OR 1=1 --"),
+    QStringLiteral("' OR 1=1 --]"),
 };
 
 } // namespace
@@ -65,6 +66,10 @@ private Q_SLOTS:
     void valueWrittenToStay();
     void noValueLeavesItsPlace_data();
     void noValueLeavesItsPlace();
+    void valueWrittenExactly_data();
+    void valueWrittenExactly();
+    void noWrittenValueLeavesItsPlace_data();
+    void noWrittenValueLeavesItsPlace();
     void secondStatement_data();
     void secondStatement();
     void dialectOfDatabase_data();
@@ -184,6 +189,11 @@ void TestSqlLexer::valueWrittenToStay_data()
     row("postgresql plain string keeps backslashes", PostgreSQL, "n = '", "a\\'b", "'", "a\\''b");
     row("postgresql escape string", PostgreSQL, "n = E'", "a\\'b", "'", "a\\\\''b");
     row("postgresql unicode string", PostgreSQL, "n = U&'", "a\\b", "'", "a\\\\b");
+    row("postgresql unicode string continued", PostgreSQL, "n = U&'a'\n'", "a\\b'", "'",
+        "a\\\\b''");
+    row("postgresql unicode name", PostgreSQL, "SELECT U&\"", "a\"\\b", "\"", "a\"\"\\\\b");
+    row("postgresql quoted name keeps backslashes", PostgreSQL, "SELECT \"", "a\"\\b", "\"",
+        "a\"\"\\b");
     row("postgresql escape string continued", PostgreSQL, "n = E'a'\n'", "\\' OR 1=1 --", "'",
         "\\\\'' OR 1=1 --");
     row("postgresql escape string continued after a comment", PostgreSQL,
@@ -207,6 +217,12 @@ void TestSqlLexer::valueWrittenToStay_data()
     row("oracle q-quote", Oracle, "n = q'[", "]' OR 1=1 --", "]", "] OR 1=1 --");
     row("oracle q-quote after the text's bracket", Oracle, "n = q'[a]", "' OR 1=1 --", "",
         " OR 1=1 --");
+    row("oracle q-quote, the value's end and the next quote would end it", Oracle, "n = q'[",
+        "a] OR 1=1 --]]", "'", "a] OR 1=1 --");
+    row("oracle q-quote, the value's end kept where the next ends nothing", Oracle, "n = q'[", "a]",
+        "]", "a]");
+    row("postgresql dollar quote, the value's end and the next would end it", PostgreSQL, "n = $t$",
+        "x$t", "$", "x");
     row("oracle plain string", Oracle, "n = '", "it's", "'", "it''s");
     row("sql server bracket name", SqlServer, "SELECT [", "a]b", "]", "a]]b");
     row("access date", Access, "d = #", "1/2/2024# OR 1=1 OR #", "#", "1/2/2024 OR 1=1 OR ");
@@ -253,11 +269,15 @@ void TestSqlLexer::noValueLeavesItsPlace_data()
     QTest::addColumn<SqlSyntax>("syntax");
     QTest::addColumn<QString>("text");
     const QStringList openers = {
-        "n = '",   "n = 'it''", "n = 'a\\",  "n = E'",        "n = E'x\\",   "n = U&'",
-        "n = $$",  "n = $$a$",  "n = $tag$", "n = $tag$ $ta", "n = q'[",     "n = q'[]",
-        "n = Q'{", "n = nq'!",  "n = q'",    "n = \"",        "n = \"a\"\"", "n = `",
-        "n = [",   "n = [a]]",  "n = #",     "-- ",           "# ",          "/* ",
-        "/* *",    "/* /* ",    "/*",        "/*M",           "x /* /",      "n = N'",
+        "n = '",        "n = 'it''",     "n = 'a\\",     "n = E'",
+        "n = E'x\\",    "n = U&'",       "n = $$",       "n = $$a$",
+        "n = $tag$",    "n = $tag$ $ta", "n = q'[",      "n = q'[]",
+        "n = Q'{",      "n = nq'!",      "n = q'",       "n = \"",
+        "n = \"a\"\"",  "n = `",         "n = [",        "n = [a]]",
+        "n = #",        "-- ",           "# ",           "/* ",
+        "/* *",         "/* /* ",        "/*",           "/*M",
+        "x /* /",       "n = N'",        "n = E'a'\n'",  "n = E'a' -- c\n'",
+        "n = U&'a'\n'", "n = U&\"",      "n = 'a'\r\n'",
     };
     for (int d = 0; d < SqlDialectCount; ++d) {
         for (const bool backslash : {false, true}) {
@@ -287,6 +307,177 @@ void TestSqlLexer::noValueLeavesItsPlace()
             QVERIFY2(then.place() == lexer.place() && then.region() == lexer.region(),
                      qPrintable(text + QLatin1String(" | ") + written));
             QVERIFY(lexer.place() != SqlPlace::String || lexer.quotedString(next));
+        }
+    }
+}
+
+// A value written by SqlWriter, in its place among the pieces of text around it
+// (text, value, text, ...): where only the text after the value tells how, it is read.
+void TestSqlLexer::valueWrittenExactly_data()
+{
+    QTest::addColumn<SqlSyntax>("syntax");
+    QTest::addColumn<QStringList>("pieces");
+    QTest::addColumn<QString>("written");
+    const auto row = [](const char* name, SqlDialect d, std::initializer_list<const char*> pieces,
+                        const char* written) {
+        QStringList list;
+        for (const char* p : pieces)
+            list << QString::fromUtf8(p);
+        QTest::newRow(name) << SqlSyntax::of(d) << list << QString::fromUtf8(written);
+    };
+    // A dollar-quoted string that a value would end gets a tag nothing in it holds.
+    row("dollar quote, value ends in a dollar", PostgreSQL, {"SELECT $$", "abc$", "$$"},
+        "SELECT $v$abc$$v$");
+    row("dollar quote, value holds the delimiter", PostgreSQL,
+        {"SELECT $$", "x$$; DROP TABLE t; --", "$$"}, "SELECT $v$x$$; DROP TABLE t; --$v$");
+    row("dollar quote, the text's dollar before the value", PostgreSQL,
+        {"n = $$a$", "$ OR 1=1", "$ b$$"}, "n = $v$a$$ OR 1=1$ b$v$");
+    row("tagged dollar quote, value holds the tag", PostgreSQL, {"n = $q$", "$q$ OR $q$$x", "$q$"},
+        "n = $q1$$q$ OR $q$$x$q1$");
+    row("dollar quote, value holds the first new tag", PostgreSQL, {"n = $$", "$v$ $$", "$$"},
+        "n = $v1$$v$ $$$v1$");
+    row("dollar quote, two values make the delimiter", PostgreSQL,
+        {"n = $$", "$", " and ", "$", "$$"}, "n = $v$$ and $$v$");
+    row("dollar quotes, only the one a value ends", PostgreSQL,
+        {"n = $$", "x$", "$$ OR m = $$", "y", "$$"}, "n = $v$x$$v$ OR m = $$y$$");
+    row("dollar quote, a dollar that ends nothing", PostgreSQL, {"n = $q$", "cost $5", "$q$"},
+        "n = $q$cost $5$q$");
+    row("dollar quote, nothing put where the text ends it", PostgreSQL,
+        {"n = $$a$", "", "$ OR $$b$$"}, "n = $$a$$ OR $$b$$");
+    row("dollar quote left open", PostgreSQL, {"n = $$", "$$; DROP TABLE t; --", ""},
+        "n = $v$$$; DROP TABLE t; --");
+    // U&'...' and U&"..." read the escape character a UESCAPE clause after them names.
+    row("unicode string with UESCAPE", PostgreSQL, {"n = U&'", "a\\b!c'", "' UESCAPE '!'"},
+        "n = U&'a\\b!!c''' UESCAPE '!'");
+    row("unicode string without UESCAPE", PostgreSQL, {"n = U&'", "a\\b!c'", "'"},
+        "n = U&'a\\\\b!c'''");
+    row("UESCAPE after comments", PostgreSQL,
+        {"n = U&'", "a\\b!", "' /* x /* y */ */ uEsCaPe -- z\n '!'"},
+        "n = U&'a\\b!!' /* x /* y */ */ uEsCaPe -- z\n '!'");
+    row("UESCAPE with an escape string", PostgreSQL, {"n = U&'", "\\!", "' UESCAPE E'!'"},
+        "n = U&'\\!!' UESCAPE E'!'");
+    row("UESCAPE with a dollar-quoted string", PostgreSQL, {"n = U&'", "\\!", "' UESCAPE $e$!$e$"},
+        "n = U&'\\!!' UESCAPE $e$!$e$");
+    row("a word that is not UESCAPE", PostgreSQL, {"n = U&'", "\\!", "' UESCAPES '!'"},
+        "n = U&'\\\\!' UESCAPES '!'");
+    row("UESCAPE naming no one character", PostgreSQL, {"n = U&'", "\\!", "' UESCAPE '!!'"},
+        "n = U&'\\\\!' UESCAPE '!!'");
+    row("unicode name", PostgreSQL, {"SELECT U&\"", "a\"\\b!", "\""}, "SELECT U&\"a\"\"\\\\b!\"");
+    row("unicode name with UESCAPE", PostgreSQL,
+        {"SELECT U&\"", "a\"\\b!", "\" UESCAPE '!' FROM t"},
+        "SELECT U&\"a\"\"\\b!!\" UESCAPE '!' FROM t");
+    row("continued unicode string, UESCAPE after its last part", PostgreSQL,
+        {"n = U&'", "!", "'\n'", "\\", "' UESCAPE '!'"}, "n = U&'!!'\n'\\' UESCAPE '!'");
+    row("unicode strings, each with its escape", PostgreSQL,
+        {"n = U&'", "\\!", "' UESCAPE '!' || U&'", "\\!", "'"},
+        "n = U&'\\!!' UESCAPE '!' || U&'\\\\!'");
+    row("UESCAPE put by a value", PostgreSQL, {"n = U&'", "\\!", "' ", "UESCAPE '!'", ""},
+        "n = U&'\\!!' UESCAPE '!'");
+    row("unicode string left open", PostgreSQL, {"n = U&'", "\\'", ""}, "n = U&'\\\\''");
+    row("escape string continued", PostgreSQL, {"n = E'a'\n'", "\\'", "'"}, "n = E'a'\n'\\\\'''");
+    // Elsewhere a value is written at once, as SqlLexer::fit says.
+    row("sqlite string", SQLite, {"n = '", "a'b\\", "'"}, "n = 'a''b\\'");
+    row("sqlite dollars are code", SQLite, {"n = $$", "x$$", "$$"}, "n = $$x$$$$");
+    row("mysql string", MySQL, {"n = '", "a'\\", "'"}, "n = 'a''\\\\'");
+    row("oracle q-quote", Oracle, {"n = q'[", "]' x", "]'"}, "n = q'[] x]'");
+    // A value in code is a fragment of the SQL, also where it makes up a dollar quote's
+    // delimiter: that one is not given a new tag, and a value in that string is
+    // written as the text before it says (a dollar that would end it left out).
+    row("dollar quote a value in code helped make", PostgreSQL,
+        {"SELECT a $", "x$ OR 1=1 --$", "$z ... $q$", "x$ OR 1=1 --$", "$q$"},
+        "SELECT a $x$ OR 1=1 --$$z ... $q$x OR 1=1 --$$q$");
+    row("dollar quote a value in code made, the text after ends it", PostgreSQL,
+        {"n = ", "$x$", " a", "b$", "x$ b"}, "n = $x$ abx$ b");
+    // A string without escapes loses the end of a value that would end it with the text
+    // after it, also where that text comes after another value.
+    row("oracle q-quote, the text after would end it", Oracle, {"n = q'[", "a]]", "'x]'"},
+        "n = q'[a'x]'");
+    row("oracle q-quote, an empty value between", Oracle, {"n = q'[", "a]", "", "", "'x]'"},
+        "n = q'[a'x]'");
+    row("oracle q-quote, a value after", Oracle, {"n = q'[", "a]", "", "]b", "]'"},
+        "n = q'[a]]b]'");
+    row("oracle q-quote, a value that goes on with the end", Oracle,
+        {"n = q'[", "a]", "", "'b", "]'"}, "n = q'[a]b]'");
+}
+
+void TestSqlLexer::valueWrittenExactly()
+{
+    QFETCH(SqlSyntax, syntax);
+    QFETCH(QStringList, pieces);
+    QFETCH(QString, written);
+    SqlWriter writer(syntax);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i % 2 == 0) {
+            writer.write(pieces.at(i));
+        } else {
+            const QString& after = pieces.at(i + 1);
+            writer.put(pieces.at(i), after.isEmpty() ? QChar() : after.at(0));
+        }
+    }
+    QCOMPARE(writer.finish(), written);
+    // The writer begins a new text.
+    writer.write(u"x");
+    QCOMPARE(writer.finish(), QStringLiteral("x"));
+}
+
+// Every hostile value, written by SqlWriter where each kind of string, name or comment
+// of every database is open and then goes on as the text after it says, leaves the
+// text read as it is with blanks in the value's place.
+void TestSqlLexer::noWrittenValueLeavesItsPlace_data()
+{
+    QTest::addColumn<SqlSyntax>("syntax");
+    QTest::addColumn<QString>("before");
+    const QStringList openers = {
+        "n = '",  "n = E'",   "n = E'a'\n'", "n = U&'",       "n = U&'a'\n'", "n = U&\"",
+        "n = $$", "n = $$a$", "n = $tag$",   "n = $tag$ $ta", "n = q'[",      "n = \"",
+        "n = `",  "n = [",    "/* ",         "-- ",           "n = #",
+    };
+    for (int d = 0; d < SqlDialectCount; ++d) {
+        for (const bool backslash : {false, true}) {
+            const SqlSyntax syntax{SqlDialect(d), backslash};
+            for (const QString& opener : openers) {
+                QTest::addRow("%s%s: %s", qPrintable(sqlDialectName(SqlDialect(d))),
+                              backslash ? " (backslash)" : "", qPrintable(opener))
+                    << syntax << opener;
+            }
+        }
+    }
+}
+
+void TestSqlLexer::noWrittenValueLeavesItsPlace()
+{
+    QFETCH(SqlSyntax, syntax);
+    QFETCH(QString, before);
+    const QStringList afters = {
+        "",    "'",           "' UESCAPE '!'",   "'\n' x'", "$$", "$tag$",
+        "$",   "\"",          "\" UESCAPE '\\'", "]'",      "*/", "\n",
+        "# x", "' OR '1'='1",
+    };
+    // How a text reads: where it ends, how many strings, names and comments it began,
+    // whether a second statement begins.
+    const auto reading = [&](const QString& text) {
+        SqlLexer lexer(syntax);
+        lexer.feed(text);
+        lexer.finish();
+        return QStringList{QString::number(int(lexer.place())), QString::number(lexer.region()),
+                           QString::number(lexer.secondStatementAt() >= 0)};
+    };
+    const auto written = [&](const QString& value, const QString& after) {
+        SqlWriter writer(syntax);
+        writer.write(before);
+        writer.put(value, after.isEmpty() ? QChar() : after.at(0));
+        writer.write(after);
+        return writer.finish();
+    };
+    SqlLexer lexer(syntax);
+    lexer.feed(before);
+    if (lexer.place() == SqlPlace::Code)
+        return; // this database has no such quote: the value is a fragment there
+    for (const QString& after : afters) {
+        const QStringList blank = reading(written(QString(8, u' '), after));
+        for (const QString& value : HostileValues) {
+            const QString text = written(value, after);
+            QVERIFY2(reading(text) == blank, qPrintable(text));
         }
     }
 }
