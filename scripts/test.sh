@@ -12,7 +12,8 @@
 # (scripts/check-tidy.sh) and the program's sources clazy (scripts/check-clazy.sh):
 # the sanitizer build runs clazy's checks over the engine as it compiles it (a finding
 # fails that build), check-clazy.sh over the rest. The two analysers run beside the
-# sanitizer build, the tests and the fuzzing, and their report comes at the end.
+# sanitizer build, the tests and the fuzzing, and their report comes at the end; the
+# tests of build/ run beside the sanitizer build.
 #
 #   scripts/test.sh                      everything, as CI runs it
 #   scripts/test.sh --quick [CTEST ARG…] day-to-day: no installing; rebuilds what
@@ -78,10 +79,13 @@ status=0
 asan_failed=0
 lint=
 lint_log=build/lint.log
-# Ends what this script started in the background (the analysers' process group), on
-# any exit.
+gui_tests=
+gui_log=build/tests.log
+# Ends what this script started in the background (the analysers' and the tests' process
+# groups), on any exit.
 cleanup() {
   [ -z "$lint" ] || kill -- "-$lint" 2>/dev/null || true
+  [ -z "$gui_tests" ] || kill -- "-$gui_tests" 2>/dev/null || true
   stop_test_services
 }
 # shellcheck source=scripts/services.sh
@@ -115,19 +119,34 @@ if [ $quick = 0 ]; then
     echo "test.sh: check-clazy.sh took $((SECONDS - start)) s"
     exit $status' >"$lint_log" 2>&1 &
   lint=$!
+fi
+
+start_test_services
+export QT_QPA_PLATFORM=offscreen
+
+if [ $quick = 0 ]; then
+  # The tests of build/ (the windowed programs', which spend most of their time waiting
+  # on windows and input) run beside the sanitizer build, in a session of their own like
+  # the analysers', so the compiler does not take their share of the cores; their
+  # report comes after the build's.
+  setsid bash -c 'start=$SECONDS status=0
+    dbus-run-session -- ctest --test-dir build --output-on-failure -j "$1" || status=1
+    echo "test.sh: tests of build/ took $((SECONDS - start)) s"
+    exit $status' tests "$test_jobs" >"$gui_log" 2>&1 &
+  gui_tests=$!
   # A finding of clazy's fails the compile of its file: the build goes on with the
-  # others (-k 0), so every finding shows, and then the tests of build/ run all the same.
+  # others (-k 0), so every finding shows.
   if ! timed "build-asan/" tuned cmake --build build-asan -j "$jobs" -- -k 0; then
     asan_failed=1
     status=1
   fi
+  timed "waiting for the tests of build/" wait "$gui_tests" || status=1
+  gui_tests=
+  cat "$gui_log"
+else
+  timed "tests of build/" dbus-run-session -- ctest --test-dir build --output-on-failure -j "$test_jobs" "$@" ||
+    status=1
 fi
-
-start_test_services
-
-export QT_QPA_PLATFORM=offscreen
-timed "tests of build/" dbus-run-session -- ctest --test-dir build --output-on-failure -j "$test_jobs" "$@" ||
-  status=1
 if [ $quick_asan = 1 ]; then
   timed "tests of build-asan/" dbus-run-session -- ctest --test-dir build-asan --output-on-failure \
     -j "$test_jobs" "$@" || status=1
