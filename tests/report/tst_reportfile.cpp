@@ -15,6 +15,7 @@
 #include "report/VorSectionMenus.h"
 #include "tests/support/SmallDisk.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
@@ -1005,7 +1006,11 @@ private Q_SLOTS:
         QFETCH(QString, secret);
         PasswordMemo memo;
         const QString stored = protectConnectionString(connection, memo);
-        QVERIFY(!stored.contains(secret));
+        // The sealed value is random base64 and may spell a short secret by chance: the
+        // secret must be nowhere else.
+        QString outside = stored;
+        outside.remove(QRegularExpression(QStringLiteral("vorp1:[A-Za-z0-9_-]*")));
+        QVERIFY2(!outside.contains(secret), qPrintable(stored));
         QVERIFY(stored.contains(QStringLiteral("vorp1:")));
         PasswordMemo fresh;
         QCOMPARE(unprotectConnectionString(stored, fresh), connection);
