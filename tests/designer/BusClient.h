@@ -25,7 +25,9 @@ public Q_SLOTS:
 };
 
 // Calls a member of the service at `server` (its unique bus name). The service answers
-// on this thread, so the call waits with the event loop running, for 25 s at most.
+// on this thread, so the call waits with the event loop running, for 2 minutes at most:
+// a call of 64 MiB goes through the bus daemon twice, which on a loaded machine took
+// longer than D-Bus's usual 25 s.
 inline QDBusMessage busCall(QDBusConnection& client, const QString& server, const QString& path,
                             const char* interface, const char* method,
                             const QVariantList& args = {})
@@ -33,7 +35,7 @@ inline QDBusMessage busCall(QDBusConnection& client, const QString& server, cons
     QDBusMessage m = QDBusMessage::createMethodCall(server, path, QString::fromLatin1(interface),
                                                     QString::fromLatin1(method));
     m.setArguments(args);
-    return boundedCall(client, m, 25000);
+    return boundedCall(client, m, 120000);
 }
 
 // Creates a Designer for the client; its object path, empty when refused.

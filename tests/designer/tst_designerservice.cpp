@@ -57,10 +57,12 @@ class TestDesignerService : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QDBusConnection> m_server;
-    std::unique_ptr<DesignerService> m_service;
+    // The windows log into m_log until the service destroys them: it is declared after
+    // them, so it goes first.
     QStringList m_log;
     QList<Window*> m_windows;
+    std::unique_ptr<QDBusConnection> m_server;
+    std::unique_ptr<DesignerService> m_service;
 
     QDBusMessage call(QDBusConnection& client, const QString& path, const char* interface,
                       const char* method, const QVariantList& args = {})
@@ -96,6 +98,15 @@ private Q_SLOTS:
         m_log.clear();
         m_windows.clear();
     }
+    // A test that failed half-way leaves its clients on the bus: they leave here, which
+    // releases their Designers, so the next test starts with none.
+    void cleanup()
+    {
+        for (char name = 'a'; name <= 'l'; ++name)
+            QDBusConnection::disconnectFromBus(QString(QLatin1Char(name)));
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+    }
+    void cleanupTestCase() { m_service.reset(); }
 
     // Edit by XML with an owner: the save goes to the owner, not to a file; closing
     // tells the owner once and IsClosed turns true.
