@@ -42,14 +42,15 @@ endfunction()
 
 # The defaults above, then what sets the program's code and its tests apart: with
 # VOR_CLAZY_PLUGIN the program's targets (those defined outside tests/) compile with clazy
-# loaded into clang, which reports its findings as it builds them; with VOR_TEST_PCH the
-# tests read precompiled headers. Tests are not the program clazy checks, and clazy needs
-# to read the headers it checks, never a precompiled form of them.
+# loaded into clang, which reports its findings as it builds them; with VOR_PCH the
+# tests read precompiled headers, and so do the libraries where clazy does not check
+# them. Tests are not the program clazy checks, and clazy needs to read the headers it
+# checks, never a precompiled form of them.
 function(vor_target_defaults target)
   vor_compile_defaults(${target})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(folder MATCHES "^tests(/|$)")
-    if(VOR_TEST_PCH)
+    if(VOR_PCH)
       vor_use_test_pch(${target})
     endif()
   elseif(VOR_CLAZY_PLUGIN)
@@ -92,6 +93,24 @@ function(vor_use_test_pch target)
                               PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# The libraries' precompiled QtCore and standard headers (vor_lib_pch): as the tests'
+# under GCC, but compiled as position-independent code like the libraries, which a
+# precompiled header must match. A library's compile takes about a third less time.
+function(vor_use_lib_pch target)
+  if(NOT TARGET vor_lib_pch)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/vor_lib_pch.cpp CONTENT "")
+    add_library(vor_lib_pch OBJECT ${PROJECT_BINARY_DIR}/vor_lib_pch.cpp)
+    set_target_properties(vor_lib_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_link_libraries(vor_lib_pch PRIVATE Qt6::Core)
+    vor_compile_defaults(vor_lib_pch)
+    target_precompile_headers(vor_lib_pch PRIVATE <QtCore/QtCore>
+      <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+      <functional> <limits> <map> <memory> <optional> <set> <string> <string_view>
+      <unordered_map> <utility> <variant> <vector>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM vor_lib_pch)
+endfunction()
+
 # vor_add_library(name [SHARED] SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # PUBLIC_LIBS are the libraries this one's headers expose (users get them too);
 # PRIVATE_LIBS are used by its sources only. The include root is the project root,
@@ -113,6 +132,9 @@ function(vor_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_LIBS} PRIVATE ${A_PRIVATE_LIBS})
   vor_target_defaults(${name})
+  if(VOR_PCH AND NOT VOR_CLAZY_PLUGIN)
+    vor_use_lib_pch(${name})
+  endif()
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES VOR_FOLDER "${folder}")
   set_property(GLOBAL APPEND PROPERTY VOR_LIBRARIES ${name})

@@ -87,7 +87,7 @@ if [ "${1:-}" = "--one" ]; then
   # The compiler's own warnings are the build's business (and clang's differ from the
   # build's gcc): only clazy's are asked for.
   rc=0
-  out=$("$CLAZY_PROGRAM" -p "$CLAZY_BUILD" --checks="$CLAZY_CHECKS" \
+  out=$("$CLAZY_PROGRAM" -p "$CLAZY_COMMANDS" --checks="$CLAZY_CHECKS" \
           --extra-arg=-Wno-everything --extra-arg=-Wno-error "$file" 2>&1) || rc=$?
   if [ $rc = 0 ] && ! printf '%s\n' "$out" | grep -q -E '(warning|error): '; then
     if [ -n "$key" ]; then
@@ -192,6 +192,8 @@ fi
 
 # shellcheck source=scripts/lint-cache.sh
 source scripts/lint-cache.sh
+CLAZY_COMMANDS=$(lint_database "$build")
+export CLAZY_COMMANDS
 files=()
 while IFS= read -r f; do
   files+=("$f")

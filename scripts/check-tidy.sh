@@ -30,7 +30,7 @@ if [ "${1:-}" = "--one" ]; then
   key=$3
   # Deprecated calls are the compilers' to report (-Wall, as errors); newer clang-tidy
   # also reports those that the standard library's own templates make.
-  if out=$("$TIDY_PROGRAM" -p "$TIDY_BUILD" --quiet --extra-arg=-Wno-deprecated-declarations \
+  if out=$("$TIDY_PROGRAM" -p "$TIDY_COMMANDS" --quiet --extra-arg=-Wno-deprecated-declarations \
       "$file" 2>&1); then
     if [ -n "$key" ]; then
       mkdir -p "$VOR_TIDY_CACHE" && touch "$VOR_TIDY_CACHE/$key"
@@ -72,6 +72,8 @@ command -v "$TIDY_PROGRAM" >/dev/null || {
 
 # shellcheck source=scripts/lint-cache.sh
 source scripts/lint-cache.sh
+TIDY_COMMANDS=$(lint_database "$build")
+export TIDY_COMMANDS
 files=()
 while IFS= read -r f; do
   files+=("$f")

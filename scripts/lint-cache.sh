@@ -39,6 +39,29 @@ lint_pending() {
   done < <(lint_keys "$build" "$identity" "$@")
 }
 #
+# lint_database BUILD
+#   prints the folder whose compile_commands.json the analysers read for BUILD: BUILD
+#   itself, or, where BUILD's sources read precompiled headers, BUILD/lint-commands with
+#   a copy of its commands that reads the headers as they stand. clang cannot load GCC's
+#   precompiled headers, and with one of clang's an analyser would not see the headers
+#   as the source includes them.
+lint_database() {
+  local build=$1 copy
+  if ! grep -q 'cmake_pch\.hxx' "$build/compile_commands.json"; then
+    printf '%s\n' "$build"
+    return
+  fi
+  mkdir -p "$build/lint-commands"
+  copy=$(mktemp "$build/lint-commands/.compile_commands.XXXXXX")
+  sed -E -e 's# -Winvalid-pch##g' \
+         -e 's# -include [^ ]*/cmake_pch\.hxx##g' \
+         -e 's# -Xclang -include-pch -Xclang [^ ]*/cmake_pch\.hxx\.pch##g' \
+         -e 's# -Xclang -include -Xclang [^ ]*/cmake_pch\.hxx##g' \
+      "$build/compile_commands.json" >"$copy"
+  mv "$copy" "$build/lint-commands/compile_commands.json"
+  printf '%s\n' "$build/lint-commands"
+}
+#
 # lint_keys BUILD IDENTITY FILE...
 #   prints "KEY FILE" for every FILE (a path relative to the tree, as BUILD's compile
 #   commands name it). KEY is a hash of the file IDENTITY (the analyser's version and
