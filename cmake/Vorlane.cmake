@@ -50,11 +50,25 @@ function(vor_target_defaults target)
   vor_compile_defaults(${target})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   if(folder MATCHES "^tests(/|$)")
+    vor_test_code_flags(${target})
     if(VOR_PCH)
       vor_use_test_pch(${target})
     endif()
   elseif(VOR_CLAZY_PLUGIN)
     target_compile_options(${target} PRIVATE "SHELL:${VOR_CLAZY_PLUGIN}")
+  endif()
+endfunction()
+
+# In the sanitizer tree the tests' own code compiles without optimisation and without
+# the fuzzer's coverage: the sanitizers check it as fully at -O0, the coverage serves
+# only the fuzz targets (the libraries keep it), and the two made up a third of a test's
+# compile. The code under test is the libraries', compiled as before.
+function(vor_test_code_flags target)
+  if(VOR_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  if(VOR_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
 endfunction()
 
@@ -74,6 +88,7 @@ function(vor_use_test_pch target)
     add_library(vor_test_pch OBJECT ${PROJECT_BINARY_DIR}/vor_test_pch.cpp)
     target_link_libraries(vor_test_pch PRIVATE Qt6::Core)
     vor_compile_defaults(vor_test_pch)
+    vor_test_code_flags(vor_test_pch)
     set(qt <QtCore/QtCore>)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
       target_include_directories(vor_test_pch SYSTEM PRIVATE
