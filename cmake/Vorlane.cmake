@@ -176,9 +176,12 @@ endfunction()
 # but neither builds nor registers them, except those that say UNSANITIZED_TOO: they
 # check what a sanitizer's own memory hides (address-space limits, peak memory).
 # Tests of widgets say GUI: label "gui", built only with VOR_BUILD_GUI. Every test runs
-# on the offscreen platform with settings in a private folder.
+# on the offscreen platform with settings in a private folder. APART names test
+# functions that run as tests of their own (NAME.FUNCTION), beside the rest of NAME:
+# for a function that alone takes as long as all the others, which would otherwise
+# keep a core busy by itself at the end of a run.
 function(vor_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "GUI;UNSANITIZED_TOO" "TIMEOUT" "SOURCES;LIBS")
+  cmake_parse_arguments(PARSE_ARGV 1 A "GUI;UNSANITIZED_TOO" "TIMEOUT" "SOURCES;LIBS;APART")
   vor_reject_unparsed(vor_add_test)
   if(A_GUI AND NOT VOR_BUILD_GUI)
     return()
@@ -198,7 +201,19 @@ function(vor_add_test name)
       return()
     endif()
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(A_APART)
+    # The rest: the functions the executable lists, less those apart (cmake/TestRest.cmake),
+    # so a function added later runs without being named here.
+    add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} -DTEST=$<TARGET_FILE:${name}>
+                                  "-DAPART=${A_APART}" -P ${PROJECT_SOURCE_DIR}/cmake/TestRest.cmake)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set(tests ${name})
+  foreach(function IN LISTS A_APART)
+    add_test(NAME ${name}.${function} COMMAND ${name} ${function})
+    list(APPEND tests ${name}.${function})
+  endforeach()
   if(A_GUI)
     set(label gui)
   else()
@@ -215,12 +230,16 @@ function(vor_add_test name)
   # Each test gets its own settings and cache folders, so tests running side by side
   # never share a settings file and nothing touches the user's own. Fonts come from the
   # project's own fontconfig file: the same faces, so the same text metrics, everywhere.
-  set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}.home)
-  file(MAKE_DIRECTORY ${home}/config ${home}/cache)
+  # The folders sit near the top of the tree: fontconfig loses a buffer (a leak the
+  # sanitizers report) where the settings folder's path is longer than 92 characters.
   # COST: with no times of an earlier run to go by (a fresh tree), ctest starts the tests
   # with the longest bounds first, so the longest runs are not left to the end alone.
-  set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} COST ${A_TIMEOUT}
-    ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${A_TIMEOUT}000;QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
+  foreach(test IN LISTS tests)
+    set(home ${PROJECT_BINARY_DIR}/homes/${test})
+    file(MAKE_DIRECTORY ${home}/config ${home}/cache)
+    set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} COST ${A_TIMEOUT}
+      ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${A_TIMEOUT}000;QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
+  endforeach()
 endfunction()
 
 # vor_add_bench(name SOURCES ... LIBS ...)
