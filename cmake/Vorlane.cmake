@@ -59,14 +59,11 @@ function(vor_target_defaults target)
   endif()
 endfunction()
 
-# In the sanitizer tree the tests' own code compiles without optimisation and without
-# the fuzzer's coverage: the sanitizers check it as fully at -O0, the coverage serves
-# only the fuzz targets (the libraries keep it), and the two made up a third of a test's
-# compile. The code under test is the libraries', compiled as before.
+# In the sanitizer tree the tests' own code compiles without the fuzzer's coverage,
+# which serves only the fuzz targets (the libraries keep it). (At -O0 they compiled in a
+# third less time, but the test support's report runner and the tests' own loops ran so
+# much slower that the tests took longer than the compile saved.)
 function(vor_test_code_flags target)
-  if(VOR_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
-  endif()
   if(VOR_FUZZ)
     target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
