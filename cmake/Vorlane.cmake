@@ -4,6 +4,11 @@
 
 set(VOR_TEST_DATA_DIR "${PROJECT_SOURCE_DIR}/tests/data")
 set(VOR_TEST_FONT_CONF "${PROJECT_SOURCE_DIR}/tests/fonts/fonts.conf")
+# The standard headers the precompiled headers hold (the tests' and the libraries').
+set(VOR_PCH_STD_HEADERS
+  <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <functional> <limits> <map> <memory> <optional> <set> <string> <string_view>
+  <unordered_map> <utility> <variant> <vector>)
 
 macro(vor_reject_unparsed helper)
   if(A_UNPARSED_ARGUMENTS)
@@ -93,10 +98,7 @@ function(vor_use_test_pch target)
         $<TARGET_PROPERTY:Qt6::Sql,INTERFACE_INCLUDE_DIRECTORIES>)
       list(APPEND qt <QtGui/QtGui> <QtSql/QtSql>)
     endif()
-    target_precompile_headers(vor_test_pch PRIVATE ${qt}
-      <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
-      <functional> <limits> <map> <memory> <optional> <set> <string> <string_view>
-      <unordered_map> <utility> <variant> <vector>)
+    target_precompile_headers(vor_test_pch PRIVATE ${qt} ${VOR_PCH_STD_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM vor_test_pch)
   # What AUTOMOC gathers there is empty where the test includes its own moc file: such a
@@ -115,10 +117,7 @@ function(vor_use_lib_pch target)
     set_target_properties(vor_lib_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
     target_link_libraries(vor_lib_pch PRIVATE Qt6::Core)
     vor_compile_defaults(vor_lib_pch)
-    target_precompile_headers(vor_lib_pch PRIVATE <QtCore/QtCore>
-      <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
-      <functional> <limits> <map> <memory> <optional> <set> <string> <string_view>
-      <unordered_map> <utility> <variant> <vector>)
+    target_precompile_headers(vor_lib_pch PRIVATE <QtCore/QtCore> ${VOR_PCH_STD_HEADERS})
   endif()
   target_precompile_headers(${target} REUSE_FROM vor_lib_pch)
 endfunction()
