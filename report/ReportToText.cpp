@@ -236,6 +236,8 @@ QStringList ReportTextLines(VorPages* pages)
              it != grid.cells.end() && it->first.first == row; ++it) {
             if (it->first.second > grid.maxCol)
                 break;
+            if (it->first.second < 1)
+                continue; // left of the page's first column
             line += QString(it->first.second - col, QLatin1Char(' '));
             grid.append(line, it->second);
             col = it->first.second + 1;
