@@ -295,10 +295,12 @@ void glyphRuns(Reader& in, QPainter& painter)
     const QPointF origin = in.point();
     const QColor colour = in.colour(false);
     auto* engine = static_cast<pdf::Engine*>(painter.paintEngine());
-    // The line's clusters tell what its glyphs show, however they were moved and swapped.
+    // The line's clusters tell what its glyphs show, however they were moved and swapped;
+    // its font draws what a face has of a run laid out without one.
     const QTextLine line = layout ? layout->lineAt(0) : QTextLine();
+    const QFont lineFont = layout ? layout->font() : QFont();
     engine->drawGlyphRuns(origin, runs, text, colour, transform, clipped ? &clip : nullptr,
-                          line.isValid() ? &line : nullptr);
+                          line.isValid() ? &line : nullptr, layout ? &lineFont : nullptr);
 }
 
 void draw(Reader& in, pdf::Device& device, QPainter& painter)

@@ -10,7 +10,10 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -57,17 +60,60 @@ QString fieldText(VorField& field)
     return field.FormattedValue();
 }
 
+// The characters of a line as a reader takes them, each one column of the grid: a base
+// with its marks, a pair of surrogates, an emoji with its modifiers. The text between
+// ends[i - 1] (0 for the first) and ends[i] is the i-th.
+std::vector<qsizetype> characterEnds(const QString& line)
+{
+    std::vector<qsizetype> ends;
+    ends.reserve(size_t(line.size()));
+    // Below the first combining mark every code unit stands alone (the lines hold no
+    // CR LF), which is most text.
+    if (std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x300; })) {
+        for (qsizetype i = 1; i <= line.size(); ++i)
+            ends.push_back(i);
+        return ends;
+    }
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+    for (qsizetype at = graphemes.toNextBoundary(); at > 0; at = graphemes.toNextBoundary())
+        ends.push_back(at);
+    return ends;
+}
+
 struct Grid
 {
-    std::map<std::pair<qint64, qint64>, QChar> cells;
+    // A cell's character: one code unit, or, where it takes more, the index of its text
+    // in wide.
+    struct Cell
+    {
+        QChar unit;
+        qint32 wide = -1;
+    };
+    std::map<std::pair<qint64, qint64>, Cell> cells;
+    std::vector<QString> wide;
     qint64 maxRow = 0;
     qint64 maxCol = 0;
 
-    void put(qint64 row, qint64 col, QChar c)
+    void put(qint64 row, qint64 col, QStringView character)
     {
-        cells.emplace(std::make_pair(row, col), c); // the first writer keeps the cell
+        const auto [at, placed] = cells.emplace(std::make_pair(row, col), Cell{});
+        if (!placed)
+            return; // the first writer keeps the cell
+        if (character.size() == 1) {
+            at->second.unit = character.front();
+        } else {
+            at->second.wide = qint32(wide.size());
+            wide.push_back(character.toString());
+        }
         maxRow = qMax(maxRow, row);
         maxCol = qMax(maxCol, col);
+    }
+    void append(QString& line, const Cell& cell) const
+    {
+        if (cell.wide >= 0)
+            line += wide[size_t(cell.wide)];
+        else
+            line += cell.unit;
     }
 };
 
@@ -80,15 +126,27 @@ void placeField(Grid& grid, VorField& field, qint32 pageNumber)
     const qint64 width = rounded((o.X2 - o.X1) / CharWidth);
     if (width < 1)
         return;
+    // Columns and wrapping count characters as a reader takes them, never half of one.
+    std::vector<std::vector<qsizetype>> ends;
     if (field.MultiLine == 1) {
         QStringList wrapped;
-        for (const QString& line : lines) {
-            if (line.size() <= width) {
+        for (const QString& line : std::as_const(lines)) {
+            std::vector<qsizetype> lineEnds = characterEnds(line);
+            if (qint64(lineEnds.size()) <= width) {
                 wrapped << line;
+                ends.push_back(std::move(lineEnds));
                 continue;
             }
-            for (qsizetype at = 0; at < line.size(); at += width)
-                wrapped << line.mid(at, width);
+            for (size_t first = 0; first < lineEnds.size(); first += size_t(width)) {
+                const size_t last = std::min(lineEnds.size(), first + size_t(width));
+                const qsizetype from = first == 0 ? 0 : lineEnds[first - 1];
+                wrapped << line.mid(from, lineEnds[last - 1] - from);
+                std::vector<qsizetype> piece;
+                piece.reserve(last - first);
+                for (size_t i = first; i < last; ++i)
+                    piece.push_back(lineEnds[i] - from);
+                ends.push_back(std::move(piece));
+            }
         }
         lines = wrapped;
         boxLines = lines.size();
@@ -98,11 +156,16 @@ void placeField(Grid& grid, VorField& field, qint32 pageNumber)
     const qint64 left = rounded(o.X1 / CharWidth);
     for (qint64 j = 1; j <= n; ++j) {
         const QString& s = lines.at(j - 1);
+        if (size_t(j) > ends.size())
+            ends.push_back(characterEnds(s));
+        const std::vector<qsizetype>& e = ends[size_t(j - 1)];
         const qint64 row = top + j + vOff;
-        const qint64 len = qMin<qint64>(s.size(), width);
+        const qint64 len = qMin<qint64>(qint64(e.size()), width);
         const qint64 hOff = field.HorzAlign == 1 ? rounded((width - len) / 2.0) : 0;
-        for (qint64 k = 1; k <= len; ++k)
-            grid.put(row, left + hOff + k, s.at(k - 1));
+        for (qint64 k = 1; k <= len; ++k) {
+            const qsizetype from = k == 1 ? 0 : e[size_t(k - 2)];
+            grid.put(row, left + hOff + k, QStringView(s).sliced(from, e[size_t(k - 1)] - from));
+        }
     }
 }
 
@@ -166,12 +229,20 @@ QStringList ReportTextLines(VorPages* pages)
     }
     QStringList lines;
     for (qint64 row = 1; row <= grid.maxRow; ++row) {
-        QString line(grid.maxCol, QLatin1Char(' '));
+        QString line;
+        line.reserve(grid.maxCol);
+        qint64 col = 1; // the next column to write
         for (auto it = grid.cells.lower_bound({row, 1});
              it != grid.cells.end() && it->first.first == row; ++it) {
-            if (it->first.second >= 1 && it->first.second <= grid.maxCol)
-                line[it->first.second - 1] = it->second;
+            if (it->first.second > grid.maxCol)
+                break;
+            if (it->first.second < 1)
+                continue; // left of the page's first column
+            line += QString(it->first.second - col, QLatin1Char(' '));
+            grid.append(line, it->second);
+            col = it->first.second + 1;
         }
+        line += QString(grid.maxCol - col + 1, QLatin1Char(' '));
         lines << line;
     }
     return lines;

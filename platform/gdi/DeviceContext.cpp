@@ -1218,10 +1218,13 @@ void DeviceContext::drawRun(int x, int y, const QString& text, int width, const 
                                   {m_plainGlyphs.positions.data(), count}, text, color(fg), turn,
                                   clip ? &clipRect : nullptr);
         } else if (pdfEngine) {
-            // The line's clusters tell what each glyph shows.
+            // The line's clusters tell what each glyph shows, and its font draws what it
+            // has of a run laid out without a face.
             const QTextLine line = shaped().layout ? shaped().layout->lineAt(0) : QTextLine();
+            const QFont lineFont = shaped().layout ? shaped().layout->font() : QFont();
             pdfEngine->drawGlyphRuns(origin, shaped().glyphRuns(), text, color(fg), turn,
-                                     clip ? &clipRect : nullptr, line.isValid() ? &line : nullptr);
+                                     clip ? &clipRect : nullptr, line.isValid() ? &line : nullptr,
+                                     shaped().layout ? &lineFont : nullptr);
         } else {
             p.setPen(color(fg));
             if (shaped().layout)

@@ -2,7 +2,9 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QList>
 #include <QPaintEngine>
 #include <QPainterPath>
@@ -61,11 +63,14 @@ public:
     // text is what the runs were shaped from: the PDF's text reads back as it, each glyph
     // as the characters it was shaped for when line, the line of text the runs are, is
     // given (else as the face's character map says). The glyphs of characters no font
-    // draws are left out then. The state is explicit because QPainter hands its own to
-    // the engine only at its next drawing call.
+    // draws are left out then. Where Qt laid out a run without a face (a script no
+    // installed face has), the characters of it that a face has (digits, punctuation,
+    // spaces and signs beside the script's letters) are drawn with font, the font the
+    // line was laid out with, when it is given. The state is explicit because QPainter
+    // hands its own to the engine only at its next drawing call.
     void drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
                        const QColor& colour, const QTransform& transform, const QRectF* clip,
-                       const QTextLine* line = nullptr);
+                       const QTextLine* line = nullptr, const QFont* font = nullptr);
     // One run of glyphs of one font, given as glyph indexes and their positions; each
     // glyph shows the character of text at its own index, and is left out when no font
     // draws that character.
@@ -164,9 +169,28 @@ private:
     static LineTexts glyphTexts(const QTextLine& line, QStringView text,
                                 const QList<QGlyphRun>& runs, Clusters needed);
     void writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
-                   const QTransform& transform, const QTextLine* line);
+                   const QTransform& transform, const QTextLine* line, const QFont* font);
+    // Writes the runs; font, when given, is what they were laid out with (see
+    // drawGlyphRuns).
     void writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
-                     const QTransform& transform, const LineTexts& shows);
+                     const QTransform& transform, const LineTexts& shows, const QFont* font);
+    // Of a run Qt laid out without a face, whose glyphs show what clusters says, the
+    // characters a face has, each stretch of them laid out alone with font and set at the
+    // start of the room the run keeps for it.
+    void writeFacedCharacters(const QPointF& origin, const QGlyphRun& run, QStringView text,
+                              const QTransform& transform, std::span<const GlyphText> clusters,
+                              const QFont& font);
+    // A stretch of such characters laid out alone on one line, from its left.
+    struct Stretch
+    {
+        QString text;
+        QList<QGlyphRun> runs;
+        LineTexts shows;
+        qreal advance = 0;
+        qreal ascent = 0;
+    };
+    std::shared_ptr<const Stretch> layOutStretch(QStringView text, const QFont& font,
+                                                 bool rightToLeft);
     // What the glyphs of a run show: each the character of text at its own index
     // (oneEach), or as clusters says; not known when neither.
     struct RunText
@@ -216,6 +240,12 @@ private:
     Written m_outside; // the state outside the clip's q … Q
     Clip m_writtenClip;
     QString m_error;
+    // The stretches laid out lately (layOutStretch), by direction and text, all in
+    // m_stretchFont, whose face Qt draws at m_stretchSize pixels.
+    static constexpr qsizetype kStretchesKept = 1024;
+    QFont m_stretchFont;
+    qreal m_stretchSize = -1;
+    QHash<QString, std::shared_ptr<const Stretch>> m_stretches;
 };
 
 } // namespace pdf

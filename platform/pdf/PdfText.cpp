@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
@@ -82,7 +83,7 @@ void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
         widenSpaces(runs, extra);
     applyClip(m_clipEnabled ? m_clip : Clip());
     setFill(m_pen.color());
-    writeShaped(p - QPointF(0, line.ascent()), runs, text, m_matrix, shows);
+    writeShaped(p - QPointF(0, line.ascent()), runs, text, m_matrix, shows, &font);
 }
 
 void Engine::widenSpaces(QList<QGlyphRun>& runs, qreal extra)
@@ -130,10 +131,10 @@ bool Engine::textState(const QColor& colour, const QRectF* clip)
 
 void Engine::drawGlyphRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
                            const QColor& colour, const QTransform& transform, const QRectF* clip,
-                           const QTextLine* line)
+                           const QTextLine* line, const QFont* font)
 {
     if (textState(colour, clip))
-        writeRuns(origin, runs, text, transform, line);
+        writeRuns(origin, runs, text, transform, line, font);
 }
 
 void Engine::drawGlyphs(const QPointF& origin, const QRawFont& font,
@@ -158,13 +159,17 @@ Engine::LineTexts Engine::glyphTexts(const QTextLine& line, QStringView text,
         line.textLength() != text.size())
         return {};
     // Qt finds a character's glyphs in time that grows with the line: a long line has only
-    // those of its characters no font draws looked up, as many as a line of a quarter of a
+    // those of its characters no font draws looked up, and where some run has no face
+    // those a face may have that Qt laid out in it, as many as a line of a quarter of a
     // million characters would take, and at least 32.
     constexpr qsizetype kWholeLine = 512;
     const qsizetype strayCharacters = std::max<qsizetype>(32, (qsizetype(1) << 18) / text.size());
     LineTexts texts;
     const bool every = needed == Clusters::All && text.size() <= kWholeLine;
     texts.known = every;
+    const bool faceless = !every && std::any_of(runs.begin(), runs.end(), [](const QGlyphRun& r) {
+        return !hasFace(r.rawFont());
+    });
     std::vector<std::vector<GlyphText>>& out = texts.runs;
     out.resize(size_t(runs.size()));
     // Where each glyph stands in the runs, to find it again among the glyphs Qt gives a
@@ -221,8 +226,9 @@ Engine::LineTexts Engine::glyphTexts(const QTextLine& line, QStringView text,
             text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         length = pair ? 2 : 1;
         if (!every) {
-            if (!drawnByNoFont(pair ? QChar::surrogateToUcs4(text[i], text[i + 1])
-                                    : char32_t(text[i].unicode())))
+            const char32_t c =
+                pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i].unicode());
+            if (!drawnByNoFont(c) && !(faceless && QChar::script(c) <= QChar::Script_Common))
                 continue;
             if (++strays > strayCharacters)
                 break;
@@ -303,17 +309,17 @@ Engine::Clusters Engine::clustersNeeded(const QList<QGlyphRun>& runs, QStringVie
 }
 
 void Engine::writeRuns(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
-                       const QTransform& transform, const QTextLine* line)
+                       const QTransform& transform, const QTextLine* line, const QFont* font)
 {
     LineTexts shows;
     if (const Clusters needed = line ? clustersNeeded(runs, text) : Clusters::None;
         needed != Clusters::None)
         shows = glyphTexts(*line, text, runs, needed);
-    writeShaped(origin, runs, text, transform, shows);
+    writeShaped(origin, runs, text, transform, shows, font);
 }
 
 void Engine::writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QStringView text,
-                         const QTransform& transform, const LineTexts& shows)
+                         const QTransform& transform, const LineTexts& shows, const QFont* font)
 {
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const QGlyphRun& run = runs[r];
@@ -322,11 +328,157 @@ void Engine::writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QS
         RunText runText;
         if (size_t(r) < shows.runs.size())
             runText = {text, shows.runs[size_t(r)]};
-        EmbeddedFont* font = writeRun(origin, run.rawFont(), glyphs, positions, transform, runText);
+        EmbeddedFont* written =
+            writeRun(origin, run.rawFont(), glyphs, positions, transform, runText);
         // Glyphs whose clusters are not known show what the face's character map says.
-        if (font && !shows.known)
-            font->drawsText(run.rawFont(), text, glyphs);
+        if (written && !shows.known)
+            written->drawsText(run.rawFont(), text, glyphs);
+        // Qt lays the characters common to all scripts (digits, punctuation, spaces,
+        // signs) out in the run of the letters beside them: where those have no face,
+        // the run has none, and what a face has is drawn on its own.
+        if (font && !runText.clusters.empty() && !hasFace(run.rawFont()) &&
+            m_fonts->anyFaceInstalled())
+            writeFacedCharacters(origin, run, text, transform, runText.clusters, *font);
     }
+}
+
+void Engine::writeFacedCharacters(const QPointF& origin, const QGlyphRun& run, QStringView text,
+                                  const QTransform& transform, std::span<const GlyphText> clusters,
+                                  const QFont& font)
+{
+    const QList<quint32> glyphs = run.glyphIndexes();
+    const QList<QPointF> positions = run.positions();
+    // Qt's boxes have widths, though no face.
+    const QList<QPointF> advances = run.rawFont().advancesForGlyphIndexes(glyphs);
+    const auto count = std::min({size_t(glyphs.size()), size_t(positions.size()),
+                                 size_t(advances.size()), clusters.size()});
+    // The room the run keeps for each of its clusters: from the left of its leftmost
+    // glyph to the right of its rightmost, on the baseline of its first.
+    struct Room
+    {
+        qsizetype from = 0;
+        qsizetype length = 0;
+        qreal left = 0;
+        qreal right = 0;
+        qreal baseline = 0;
+    };
+    std::vector<Room> glyphRooms; // of each glyph whose cluster is known
+    for (size_t i = 0; i < count; ++i) {
+        const GlyphText& t = clusters[i];
+        if (t.length == 0 || t.from < 0 || t.from + t.length > text.size())
+            continue;
+        const qreal left = positions[qsizetype(i)].x();
+        const qreal right = left + advances[qsizetype(i)].x();
+        glyphRooms.push_back({t.from, t.length, std::min(left, right), std::max(left, right),
+                              positions[qsizetype(i)].y()});
+    }
+    // In the text's order, the glyphs of a cluster together; the first carries its
+    // baseline.
+    std::stable_sort(glyphRooms.begin(), glyphRooms.end(),
+                     [](const Room& a, const Room& b) { return a.from < b.from; });
+    std::vector<Room> rooms;
+    for (const Room& g : glyphRooms) {
+        if (!rooms.empty() && rooms.back().from == g.from) {
+            rooms.back().left = std::min(rooms.back().left, g.left);
+            rooms.back().right = std::max(rooms.back().right, g.right);
+        } else {
+            rooms.push_back(g);
+        }
+    }
+    const bool rightToLeft = run.isRightToLeft();
+    // A stretch of characters a face may have, [from, to), and the room of the clusters
+    // it touches.
+    qsizetype from = -1;
+    qsizetype to = -1;
+    Room room;
+    const auto flush = [&] {
+        if (from < 0)
+            return;
+        const std::shared_ptr<const Stretch> laid =
+            layOutStretch(text.sliced(from, to - from), font, rightToLeft);
+        from = -1;
+        // At the start of its room: beside the letters it follows, or before those that
+        // follow it.
+        const qreal x = rightToLeft ? room.right - laid->advance : room.left;
+        writeShaped(origin + QPointF(x, room.baseline - laid->ascent), laid->runs, laid->text,
+                    transform, laid->shows, nullptr);
+    };
+    for (size_t k = 0; k < rooms.size(); ++k) {
+        const Room& r = rooms[k];
+        // A cluster apart from the one before it in the text starts a stretch of its own.
+        if (from >= 0 && r.from != to)
+            flush();
+        // The characters as a reader takes them, a base with its marks: a letter's marks
+        // go with it, those of a digit or sign with that.
+        const QStringView cluster = text.sliced(r.from, r.length);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, cluster.data(),
+                                      qsizetype(cluster.size()));
+        for (qsizetype at = 0; at < cluster.size();) {
+            qsizetype end = graphemes.toNextBoundary();
+            if (end <= at)
+                end = cluster.size();
+            char32_t c = cluster[at].unicode();
+            if (cluster[at].isHighSurrogate() && at + 1 < cluster.size() &&
+                cluster[at + 1].isLowSurrogate())
+                c = QChar::surrogateToUcs4(cluster[at], cluster[at + 1]);
+            // The characters of no script of their own (and those of none known), which
+            // Qt lays out with whichever face has them; a letter of the run's script
+            // has none.
+            const bool common = QChar::script(c) <= QChar::Script_Common && !drawnByNoFont(c);
+            if (!common) {
+                flush();
+            } else if (from < 0) {
+                from = r.from + at;
+                room = r;
+            } else {
+                room.left = std::min(room.left, r.left);
+                room.right = std::max(room.right, r.right);
+            }
+            to = r.from + end;
+            at = end;
+        }
+    }
+    flush();
+}
+
+std::shared_ptr<const Engine::Stretch> Engine::layOutStretch(QStringView text, const QFont& font,
+                                                             bool rightToLeft)
+{
+    // The same few stretches come again and again (a space, a comma and a space, a
+    // currency sign), in the font of the last text drawn. Fonts compare equal whatever
+    // resolution they were resolved for: the size of their face tells them apart.
+    const qreal size = QRawFont::fromFont(font).pixelSize();
+    if (!(font == m_stretchFont) || size != m_stretchSize || m_stretches.size() >= kStretchesKept) {
+        m_stretches.clear();
+        m_stretchFont = font;
+        m_stretchSize = size;
+    }
+    QString key;
+    key.reserve(text.size() + 1);
+    key += rightToLeft ? u'R' : u'L';
+    key += text;
+    if (const auto it = m_stretches.constFind(key); it != m_stretches.constEnd())
+        return *it;
+    // Laid out as Qt lays these characters out on their own: with the font's face that
+    // has them, or its .notdef (left out) where none has them; in the run's direction.
+    auto laid = std::make_shared<Stretch>();
+    laid->text = text.toString();
+    QTextLayout layout(laid->text, font);
+    QTextOption option(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.setFlags(rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    constexpr int unbounded = std::numeric_limits<int>::max() / 256;
+    line.setLineWidth(unbounded);
+    layout.endLayout();
+    laid->runs = line.glyphRuns();
+    laid->shows = glyphTexts(line, laid->text, laid->runs, Clusters::All);
+    laid->advance = line.horizontalAdvance();
+    laid->ascent = line.ascent();
+    m_stretches.insert(key, laid);
+    return laid;
 }
 
 EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,

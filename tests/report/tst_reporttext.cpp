@@ -109,6 +109,31 @@ private Q_SLOTS:
         QTest::newRow("equal line lengths")
             << QStringList{"1 0 0 4 0 0 0 0 1|A", "1 0 3 21 3 0 0 0 1|BCDEFGHIJK"}
             << QStringList{QStringLiteral("A         "), QStringLiteral("BCDEFGHIJK")};
+        // A column holds a character as a reader takes it: a pair of surrogates, a base
+        // with its marks, a flag, an emoji with its modifier. None is cut at a field's
+        // edge, where a line wraps or where a field is centred, and marks take no column
+        // of their own, so the columns after them stay where they are.
+        QTest::newRow("surrogate pair at the edge")
+            << QStringList{QStringLiteral("1 0 0 11 0 0 0 0 1|abcd\U0001F600xyz")}
+            << QStringList{QStringLiteral("abcd\U0001F600")};
+        QTest::newRow("combining mark at the edge")
+            << QStringList{QStringLiteral("1 0 0 11 0 0 0 0 1|abcde\u0301xyz")}
+            << QStringList{QStringLiteral("abcde\u0301")};
+        QTest::newRow("marks take no column")
+            << QStringList{QStringLiteral("1 0 0 11 0 0 0 0 1|e\u0301e\u0323\u0302"),
+                           QStringLiteral("1 11 0 22 0 0 0 0 1|XY")}
+            << QStringList{QStringLiteral("e\u0301e\u0323\u0302   XY")};
+        QTest::newRow("flag and modified emoji at the edge")
+            << QStringList{QStringLiteral("1 0 0 4 0 0 0 0 1|\U0001F1F9\U0001F1F7"
+                                          "\U0001F44D\U0001F3FDx")}
+            << QStringList{QStringLiteral("\U0001F1F9\U0001F1F7\U0001F44D\U0001F3FD")};
+        QTest::newRow("wrap between whole characters")
+            << QStringList{QStringLiteral("1 0 0 4 0 1 0 0 1|a\U0001F600b\u0301cd")}
+            << QStringList{QStringLiteral("a\U0001F600"), QStringLiteral("b\u0301c"),
+                           QStringLiteral("d ")};
+        QTest::newRow("centred by whole characters")
+            << QStringList{QStringLiteral("1 0 0 10 0 0 1 0 1|\U0001F600e\u0301")}
+            << QStringList{QStringLiteral("  \U0001F600e\u0301")};
         Q_UNUSED(blank100);
     }
 
@@ -147,6 +172,19 @@ private Q_SLOTS:
         QVERIFY(!path.isEmpty());
         QCOMPARE(QFileInfo(path).size(), 0);
         QCOMPARE(modeOf(path), QStringLiteral("600"));
+    }
+
+    // The file holds a character cut at a field's edge whole, never half of a pair.
+    void writesWholeCharacters()
+    {
+        VorPages store;
+        fill(store, {QStringLiteral("1 0 0 11 0 0 0 0 1|abcd\U0001F600xyz")});
+        QString path;
+        ReportToText(&store, path);
+        QVERIFY(!path.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QStringLiteral("abcd\U0001F600\r\n").toUtf8());
     }
 
     void doesNotFollowLinks()

@@ -477,6 +477,46 @@ private Q_SLOTS:
         QVERIFY(!vortest::pdfPageImage(pdf, 1, 72).isNull());
     }
 
+    // Print to PDF from the viewer of digits, punctuation, a currency sign and spaces
+    // before and after a text no installed face has, in a field, a number's format, a
+    // rich-text object and a page header with the page number: the PDF reads back as
+    // vorrun's copies show the text, less exactly the characters no face has.
+    void printToPdfOfCommonCharactersBesideUnfontedText_data()
+    {
+        vortest::addCommonCharacterRows();
+    }
+
+    void printToPdfOfCommonCharactersBesideUnfontedText()
+    {
+        QFETCH(QString, unfonted);
+        const QString report = m_dir.filePath(QStringLiteral("common.vor"));
+        {
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(vortest::commonCharactersReport(unfonted));
+        }
+        const QStringList copies = vortest::vorrunTexts(report);
+        QCOMPARE(copies.size(), 8);
+        const QString pdf = m_dir.filePath(QStringLiteral("common.pdf"));
+        QFile::remove(pdf);
+        m_pdfAnswer = pdf;
+
+        ViewerServices services;
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(report);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview);
+        preview->button(QStringLiteral("print"))->trigger();
+        QCOMPARE(m_messages, QStringList{preview->windowTitle() +
+                                         QStringLiteral("|The report was written to ") + pdf});
+        const QString differs = vortest::compareReadBack(
+            vortest::pdfText(pdf, {QStringLiteral("-raw")}), copies, unfonted);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QVERIFY(!vortest::pdfGlyphs(pdf).contains(0U));
+    }
+
     void moveInTwips()
     {
         Viewer v;

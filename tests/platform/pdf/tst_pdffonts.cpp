@@ -669,6 +669,33 @@ private Q_SLOTS:
         }
     }
 
+    // Digits, punctuation, a currency sign and spaces before and after a text no installed
+    // face has, which Qt lays out in the run of its letters, in a field, a number's
+    // format, a rich-text object and a page header with the page number, under the tests'
+    // fonts: the PDF reads back as the run's copies show the text, less exactly the
+    // characters no face has, and no .notdef is drawn.
+    void commonCharactersBesideUnfontedText_data() { vortest::addCommonCharacterRows(); }
+
+    void commonCharactersBesideUnfontedText()
+    {
+        QFETCH(QString, unfonted);
+        const QString dir =
+            m_dir.filePath(QStringLiteral("common-") +
+                           QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
+        QVERIFY(QDir().mkpath(dir));
+        const QString report = QDir(dir).filePath(QStringLiteral("common.vor"));
+        QVERIFY(writeFile(report, vortest::commonCharactersReport(unfonted)));
+        const QStringList copies = vortest::vorrunTexts(report);
+        QCOMPARE(copies.size(), 8);
+        const QString pdf = QDir(dir).filePath(QStringLiteral("common.pdf"));
+        const Run r = run(vorrun(), {report, QStringLiteral("--pdf"), pdf});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QString differs = vortest::compareReadBack(
+            vortest::pdfText(pdf, {QStringLiteral("-raw")}), copies, unfonted);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+        QVERIFY(!vortest::pdfGlyphs(pdf).contains(0U));
+    }
+
     // Text shaped with ligatures reads back as the characters drawn, whatever the face's
     // own character map holds: "office" is found in the PDF's text. The families reports
     // name and the face's file as the tests offer it, then copies of it whose character
