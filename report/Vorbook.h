@@ -151,6 +151,10 @@ public:
     // one, and gives it its sections (VorGroup::makeSections): a header and a footer
     // around the group below it, or a body when the report had no group.
     VorGroup* InsertNewGroup(const QString& GrpName, VorGroup* opActiveGroup);
+    // Takes a group of this report's chain out and destroys it (one of another report is
+    // left alone). The group that ends the chain with its body goes only as the report's
+    // one group: below another it raises "Body group cannot be deleted !" and nothing
+    // changes.
     void DeleteGroup(VorGroup* opGrp);
     void RaiseCalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,
                                   QString& value,
