@@ -143,6 +143,13 @@ public:
     VorList* HistoryOfCurrentPage() const { return m_history.get(); }
     qint32 NextRunTimeSectionID() { return ++m_runTimeSectionCounter; }
     void resetRunTimeSectionID() { m_runTimeSectionCounter = 0; }
+    // Where every run starts, whatever the run before did or where it failed: no page
+    // store, devices, page history or page cursor, new script variables, counters at
+    // 0; every group without sums, cross-tab matrix, record set, instance or footer
+    // reservation, its queries closed with their record caches emptied; every section
+    // and object without the values, continuation and printed parts of a run. The one
+    // place that resets what a run leaves behind.
+    void resetRunState();
 
     void InitNewReport();
     void InitDefaults();

@@ -97,9 +97,7 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
     QString saved;
     std::optional<vb::Error> failure;
     try {
-        resetRunTimeSectionID();
-        ClearPages();
-        m_variables = std::make_unique<PropertyCache>();
+        resetRunState();
         if (fpSaveState)
             saved = SaveNew();
         // A syntax error anywhere stops the run before the user is asked for anything.
@@ -115,7 +113,6 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
             m_pages->setItemFactory(ReportObjectPageItems());
             setOutput(m_pages.get(), nullptr);
             m_history = std::make_unique<VorList>();
-            m_pageCounter = 0;
             SetupDevices(opRunPrinter, opRunScreen);
             const double start = vb::roundHalfEven(secondsSinceMidnight());
             StartNewPage();
@@ -150,6 +147,19 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
     if (!result && m_pages && !failure)
         ClearPages();
     return result;
+}
+
+void Vorbook::resetRunState()
+{
+    ClearPages(); // the page store, the groups' sums, the devices, history and variables
+    m_runTimeSectionCounter = 0;
+    m_pageCounter = 0;
+    m_reportTime = 0;
+    PageStart = 0;
+    PageEnd = 0;
+    m_variables = std::make_unique<PropertyCache>();
+    for (VorGroup* g = FirstGroup(); g; g = g->SubGroup())
+        g->resetRunState();
 }
 
 void Vorbook::PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPrinter,
