@@ -98,8 +98,6 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
     std::optional<vb::Error> failure;
     try {
         resetRunState();
-        if (fpSaveState)
-            saved = SaveNew();
         // A syntax error anywhere stops the run before the user is asked for anything.
         CheckScriptSyntax(*this);
         bool goOn = false;
@@ -109,6 +107,10 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
             goOn = false;
         }
         if (goOn) {
+            // Kept after the parameters are asked for: what the prompt wrote back stays
+            // as the next run's defaults; only what the run itself changes is undone.
+            if (fpSaveState)
+                saved = SaveNew();
             m_pages = std::make_shared<VorPages>();
             m_pages->setItemFactory(ReportObjectPageItems());
             setOutput(m_pages.get(), nullptr);
