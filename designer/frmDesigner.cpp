@@ -508,6 +508,11 @@ void frmDesigner::Revert()
 
 void frmDesigner::closeEvent(QCloseEvent* event)
 {
+    // Every way of closing the report comes here (Ctrl+W and the close box of its own
+    // window, File › Close, Close All, Exit, the main window's close box and the
+    // automation's release): a held button's gesture ends first, as its release at the
+    // last point would, so what it changed is asked about.
+    EndGesture();
     if (!ConfirmSaveChanges()) {
         event->ignore();
         return;
