@@ -365,12 +365,12 @@ private Q_SLOTS:
         }
     }
 
-    // vorrun refuses a file whose chain it cannot hold, as the designer does: it says
-    // why, naming the element, and fails; --save writes nothing (no smaller file in its
-    // place).
+    // vorrun refuses a file it cannot read as it is, as the designer does: it says why,
+    // naming the element or the encoding (a name cut short, however long), and fails;
+    // --save writes nothing (no smaller or garbled file in its place).
     void vorrunRefusesWhatItCannotRead_data()
     {
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("file");   // a fixture, or "encoding:NAME" for a file made here
         QTest::addColumn<QString>("reason"); // what the message says
         QTest::newRow("a body beside a header and a footer")
             << "broken-chain-body-header.vor"
@@ -384,12 +384,28 @@ private Q_SLOTS:
             << "broken-chain-two-groups.vor"
             << "GROUP cannot be kept: the report holds one top-level group, \"MAIN\", already "
                "(line 21, column 1)";
+        QTest::newRow("an unknown encoding")
+            << "encoding:x-nonsense"
+            << "Unknown encoding \"x-nonsense\" in the XML declaration (line 1, column 31)";
+        QTest::newRow("an encoding named by 100,000 characters")
+            << "encoding:" + QString(100000, u'x')
+            << "Unknown encoding \"" + QString(40, u'x') +
+                   "\u2026\" in the XML declaration (line 1, column 31)";
     }
     void vorrunRefusesWhatItCannotRead()
     {
         QFETCH(QString, file);
         QFETCH(QString, reason);
-        const QString report = dataPath(file);
+        QString report = dataPath(file);
+        if (file.startsWith(QStringLiteral("encoding:"))) {
+            // "çý" in UTF-8, which windows-1254 would read as "Ã§Ã½".
+            report = m_dir.filePath(QStringLiteral("encoding-vorrun.vor"));
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("<?xml version=\"1.0\" encoding=\"" + file.mid(9).toLatin1() +
+                    "\" ?>\r\n<REPORT>\r\n<Name>\xC3\xA7\xC3\xBD</Name>\r\n<GROUP>\r\n<Name>"
+                    "MAIN</Name>\r\n<BODY>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n");
+        }
         const QString out = m_dir.filePath(QStringLiteral("refused-saved.vor"));
         QFile::remove(out);
         for (const QStringList& more :
@@ -561,6 +577,54 @@ private Q_SLOTS:
                           "</Name>\r\n</REPORT>\r\n")
             << cp1254 << ""
             << QString::fromUtf8("\t😀\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBE");
+        // An encoding the program does not know is not guessed at: read in another
+        // code page the text would come out wrong for good. The message names it, cut
+        // to 40 characters, with where it stands.
+        const QByteArray turkishUtf8("<REPORT>\r\n<Name>\xC3\xA7\xC3\xBD</Name>\r\n</REPORT>\r\n");
+        QTest::newRow("an unknown encoding")
+            << turkishUtf8 << QByteArray("x-nonsense")
+            << "Unknown encoding \"x-nonsense\" in the XML declaration (line 1, column 31)"
+            << "";
+        QTest::newRow("a name of 100,000 characters")
+            << turkishUtf8 << QByteArray(100000, 'x')
+            << "Unknown encoding \"" + QString(40, u'x') +
+                   "\u2026\" in the XML declaration (line 1, column 31)"
+            << "";
+        QTest::newRow("an empty name")
+            << turkishUtf8 << QByteArray()
+            << "Unknown encoding \"\" in the XML declaration (line 1, column 31)"
+            << "";
+        QTest::newRow("a name with a blank and a control character")
+            << turkishUtf8 << QByteArray("x nonsense\t")
+            << "Unknown encoding \"x nonsense?\" in the XML declaration (line 1, column 31)"
+            << "";
+        // Encodings it knows read as they say; bytes one cannot read are refused where
+        // they stand, as in a file declared UTF-8.
+        QTest::newRow("UTF-8 spelt utf8")
+            << turkishUtf8 << QByteArray("utf8") << "" << QString::fromUtf8("çý");
+        QTest::newRow("windows-1254 spelt CP1254")
+            << QByteArray("<REPORT>\r\n<Name>\xE7\xFD</Name>\r\n</REPORT>\r\n")
+            << QByteArray("CP1254") << "" << QString::fromUtf8("çı");
+        QTest::newRow("ISO-8859-9")
+            << QByteArray("<REPORT>\r\n<Name>\xDE\xFD\xD0</Name>\r\n</REPORT>\r\n")
+            << QByteArray("ISO-8859-9") << "" << QString::fromUtf8("ŞıĞ");
+        QTest::newRow("Shift_JIS")
+            << QByteArray("<REPORT>\r\n<Name>\x93\xfa\x96\x7b</Name>\r\n</REPORT>\r\n")
+            << QByteArray("Shift_JIS") << "" << QString::fromUtf8("日本");
+        QTest::newRow("a byte Shift_JIS cannot read")
+            << QByteArray("<REPORT>\r\n<Name>ab\x81\x20</Name>\r\n</REPORT>\r\n")
+            << QByteArray("Shift_JIS")
+            << "Text that is not Shift_JIS in a file declared Shift_JIS (line 3, column 9)"
+            << "";
+        QTest::newRow("a byte US-ASCII cannot read")
+            << QByteArray("<REPORT>\r\n<Name>Caf\xE7</Name>\r\n</REPORT>\r\n")
+            << QByteArray("US-ASCII")
+            << "Text that is not US-ASCII in a file declared US-ASCII (line 3, column 10)"
+            << "";
+        QTest::newRow("a sequence EUC-JP cuts short at the end")
+            << QByteArray("<REPORT>\r\n<Name>x</Name>\r\n</REPORT>\xA4") << QByteArray("EUC-JP")
+            << "Text that is not EUC-JP in a file declared EUC-JP (line 4, column 10)"
+            << "";
         QTest::newRow("no reference in a comment")
             << QByteArray("<REPORT>\r\n<!-- &#1; -->\r\n<Name>n</Name>\r\n</REPORT>\r\n") << utf8
             << ""
