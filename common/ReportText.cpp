@@ -7,8 +7,15 @@
 
 namespace {
 
-// The encoding named in the XML declaration, lower-cased; empty when none.
-QByteArray declaredEncoding(const QByteArray& bytes)
+// The encoding the XML declaration names, as written, and where its name starts.
+struct Declared
+{
+    bool named = false; // the declaration has an encoding, empty or not
+    QByteArray name;
+    qsizetype at = 0;
+};
+
+Declared declaredName(const QByteArray& bytes)
 {
     if (!bytes.startsWith("<?xml"))
         return {};
@@ -16,14 +23,91 @@ QByteArray declaredEncoding(const QByteArray& bytes)
     if (end < 0)
         return {};
     static const QRegularExpression re(
-        QStringLiteral("encoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+        QStringLiteral("\\sencoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
     const QRegularExpressionMatch m = re.match(QString::fromLatin1(bytes.left(end)));
-    return m.hasMatch() ? m.captured(1).toLatin1().toLower() : QByteArray();
+    if (!m.hasMatch())
+        return {};
+    const int group = m.capturedStart(1) >= 0 ? 1 : 2;
+    return {true, m.captured(group).toLatin1(), m.capturedStart(group)};
+}
+
+// The encoding named in the XML declaration, lower-cased; empty when none.
+QByteArray declaredEncoding(const QByteArray& bytes)
+{
+    return declaredName(bytes).name.toLower();
 }
 
 bool isUtf8Name(const QByteArray& encoding)
 {
     return encoding == "utf-8" || encoding == "utf8";
+}
+
+bool is1254Name(const QByteArray& encoding)
+{
+    return encoding.isEmpty() || encoding == "windows-1254" || encoding == "cp1254" ||
+           encoding == "x-cp1254";
+}
+
+// No encoding has a name this long: one that has is not looked for.
+constexpr qsizetype LongestEncodingName = 64;
+
+// The name as a message shows it: printable ASCII, at most 40 characters.
+QString shownName(const QByteArray& name)
+{
+    constexpr qsizetype shown = 40;
+    QString out;
+    for (const char c : name.first(qMin(name.size(), shown)))
+        out += c >= 0x20 && c < 0x7F ? QChar::fromLatin1(c) : QChar(u'?');
+    if (name.size() > shown)
+        out += QChar(0x2026); // …
+    return out;
+}
+
+// " (line L, column C)" of a byte offset, as the parser counts: lines and columns in
+// bytes from 1.
+QString bytePosition(QByteArrayView bytes, qsizetype offset)
+{
+    const QByteArrayView before = bytes.first(offset);
+    const qsizetype line = before.count('\n') + 1;
+    const qsizetype column = offset - (before.lastIndexOf('\n') + 1) + 1;
+    return QStringLiteral(" (line %1, column %2)").arg(line).arg(column);
+}
+
+// Where the first sequence stands that the named encoding cannot read (one cut short
+// at the end of the text included), or -1. The line is found a line at a time; within
+// it the bytes are read one at a time, and the sequence starts after the last byte
+// that gave a character before the decoder stopped making sense of them.
+qsizetype firstUndecodable(const QByteArray& name, QByteArrayView bytes)
+{
+    {
+        // (A decoder decodes only when its result is taken.)
+        QStringDecoder whole(name.constData(), QStringConverter::Flag::Stateless);
+        [[maybe_unused]] const QString text = whole.decode(bytes);
+        if (!whole.hasError())
+            return -1;
+    }
+    QStringDecoder lines(name.constData());
+    qsizetype start = 0;
+    qsizetype end = 0;
+    while (end < bytes.size()) {
+        start = end;
+        const qsizetype newline = bytes.indexOf('\n', start);
+        end = newline < 0 ? bytes.size() : newline + 1;
+        [[maybe_unused]] const QString line = lines.decode(bytes.sliced(start, end - start));
+        if (lines.hasError())
+            break;
+    }
+    QStringDecoder each(name.constData());
+    [[maybe_unused]] const QString before = each.decode(bytes.first(start));
+    qsizetype boundary = start;
+    for (qsizetype i = start; i < end; ++i) {
+        const QString out = each.decode(bytes.sliced(i, 1));
+        if (each.hasError())
+            return boundary;
+        if (!out.isEmpty())
+            boundary = i + 1;
+    }
+    return boundary;
 }
 
 // Where the first byte that does not belong to well-formed UTF-8 stands, or -1. As
@@ -161,19 +245,37 @@ std::optional<QString> decodeReportFile(const QByteArray& bytes, QString* error)
         return decodeWide(*wide, text);
     }
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    if (bom || isUtf8Name(declaredEncoding(bytes))) {
+    const Declared declared = bom ? Declared{} : declaredName(bytes);
+    const QByteArray encoding = declared.name.toLower();
+    if (declared.named &&
+        (encoding.isEmpty() || (!is1254Name(encoding) && !isUtf8Name(encoding)))) {
+        // Read in another code page, the text would come out wrong and the next save
+        // would keep it so: an encoding we cannot read, or text that is not in it, is
+        // refused.
+        const bool known = !encoding.isEmpty() && encoding.size() <= LongestEncodingName &&
+                           QStringDecoder(encoding.constData()).isValid();
+        if (!known) {
+            if (error)
+                *error = QStringLiteral("Unknown encoding \"%1\" in the XML declaration")
+                             .arg(shownName(declared.name)) +
+                         bytePosition(bytes, declared.at);
+            return std::nullopt;
+        }
+        if (const qsizetype bad = firstUndecodable(encoding, bytes); bad >= 0) {
+            if (error)
+                *error = QStringLiteral("Text that is not %1 in a file declared %1")
+                             .arg(shownName(declared.name)) +
+                         bytePosition(bytes, bad);
+            return std::nullopt;
+        }
+    }
+    if (bom || isUtf8Name(encoding)) {
         const QByteArrayView text = QByteArrayView(bytes).sliced(bom ? 3 : 0);
         const qsizetype bad = firstInvalidUtf8(text);
         if (bad >= 0) {
-            // Counted as the parser counts: lines from 1, columns in bytes from 1.
-            const QByteArrayView before = text.first(bad);
-            const qsizetype line = before.count('\n') + 1;
-            const qsizetype column = bad - (before.lastIndexOf('\n') + 1) + 1;
             if (error)
-                *error = QStringLiteral("Text that is not UTF-8 in a file declared UTF-8 "
-                                        "(line %1, column %2)")
-                             .arg(line)
-                             .arg(column);
+                *error = QStringLiteral("Text that is not UTF-8 in a file declared UTF-8") +
+                         bytePosition(text, bad);
             return std::nullopt;
         }
     }
@@ -187,7 +289,7 @@ QString decodeReportFile(const QByteArray& bytes)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     const QByteArray enc = declaredEncoding(bytes);
-    if (enc.isEmpty() || enc == "windows-1254" || enc == "cp1254" || enc == "x-cp1254")
+    if (is1254Name(enc) || enc.size() > LongestEncodingName)
         return vb::decode1254(bytes);
     if (isUtf8Name(enc))
         return QString::fromUtf8(bytes);

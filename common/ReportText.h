@@ -11,10 +11,13 @@
 QString decodeReportFile(const QByteArray& bytes);
 
 // The same for a file being opened: a file in UTF-8 (declared, or with a byte-order
-// mark) that holds bytes which are not UTF-8, or one marked UTF-16 or UTF-32 that holds
-// code units which are no character, is refused rather than read with replacement
+// mark) that holds bytes which are not UTF-8, one marked UTF-16 or UTF-32 that holds
+// code units which are no character, or one declared in another encoding that holds
+// bytes which that encoding cannot read, is refused rather than read with replacement
 // characters, which the next save would keep for good. Nothing then, and `error` names
-// the first such byte by line and column.
+// the first such byte by line and column. So is a file whose declaration names an
+// encoding the program does not know (or none, encoding=""), rather than read in
+// another: `error` names the encoding (its first 40 characters) and where it stands.
 std::optional<QString> decodeReportFile(const QByteArray& bytes, QString* error);
 
 // The bytes of a report file: windows-1254, with every character the code page cannot

@@ -17,6 +17,7 @@
 #include "preview/frmPreview.h"
 #include "report/Addins.h"
 #include "report/ReportFile.h"
+#include "report/ReportParameters.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 #include "report/VorSection.h"
@@ -507,6 +508,11 @@ void frmDesigner::Revert()
 
 void frmDesigner::closeEvent(QCloseEvent* event)
 {
+    // Every way of closing the report comes here (Ctrl+W and the close box of its own
+    // window, File › Close, Close All, Exit, the main window's close box and the
+    // automation's release): a held button's gesture ends first, as its release at the
+    // last point would, so what it changed is asked about.
+    EndGesture();
     if (!ConfirmSaveChanges()) {
         event->ignore();
         return;
@@ -1268,11 +1274,16 @@ void frmDesigner::Preview()
     if (!m_report)
         return;
     // Looking at the report changes nothing the user made: connecting on demand may note
-    // the database's type, the run reloads what its scripts changed.
+    // the database's type, the run reloads what its scripts changed. The values typed
+    // into the parameter prompt are the user's: they stay, and the report is changed.
     const bool wasDirty = m_report->IsDirty();
-    const auto keepDirty = qScopeGuard([this, wasDirty] {
-        if (m_report && m_report->IsDirty() != wasDirty)
-            m_report->setIsDirty(wasDirty);
+    const QString parameters = m_report->Parameters().SaveNew();
+    const auto keepDirty = qScopeGuard([this, wasDirty, parameters] {
+        if (!m_report)
+            return;
+        const bool dirty = wasDirty || m_report->Parameters().SaveNew() != parameters;
+        if (m_report->IsDirty() != dirty)
+            m_report->setIsDirty(dirty);
     });
     try {
         // Nothing prints without a group; no need to connect to tell.

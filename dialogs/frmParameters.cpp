@@ -45,7 +45,7 @@ bool typedNumber(const QString& text, double* d)
 // numbers: written with "." in files, with the locale's separator by a query's text.
 QString listNumberText(const QString& text)
 {
-    const QString t = trimmed(text);
+    QString t = trimmed(text);
     if (t.isEmpty())
         return t;
     double d = 0;
@@ -398,10 +398,17 @@ void frmParameters::cmdOK_Click()
         ask(messages.join(QStringLiteral("\r\n")), MsgStyle::Exclamation);
         return;
     }
+    // Written back into the definitions, where the run reads them and which the report
+    // keeps as the next defaults: a value that changes is a change of the report.
+    bool changed = false;
     for (int n = 1; n < m_current.size(); ++n) {
         m_current[n].value = accepted[n];
+        const QString before = m_current[n].def->Value();
         m_current[n].def->setValue(accepted[n]);
+        changed = changed || m_current[n].def->Value() != before;
     }
+    if (changed && m_report)
+        m_report->setIsDirty(true);
     fCancelled = false;
     accept();
 }

@@ -89,6 +89,16 @@ void VorField::Reset()
     IsPrintingComplete = false;
 }
 
+void VorField::resetRunState()
+{
+    Reset();
+    HeightOfPrintedPart = 0;
+    m_savedValueState = 99;
+    m_savedParts.clear();
+    m_savedValue.clear();
+    m_savedCalcValue.clear();
+}
+
 // Keep styleMatches in step with what this copies.
 void VorField::DupplicateTo(IVorObject& target, bool fpCopyName)
 {

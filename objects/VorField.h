@@ -65,6 +65,9 @@ public:
     void setCalculatedValue(const QString& v) { m_calcValue = v; }
     // Forgets the computed value.
     void Reset();
+    // Forgets what a run left: the computed value, what was printed of it and a trial
+    // calculation's kept state.
+    void resetRunState();
 
     // The height the field needs now, in millimetres: a growing field's text measured
     // on the report's run device; otherwise, and outside a run, the designed height.

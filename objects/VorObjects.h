@@ -128,6 +128,8 @@ public:
     // Printing
     void CalculateValues();
     void ResetFields();
+    // Every object back to how a run finds it (see Vorbook::resetRunState).
+    void resetRunState();
     void CalcCrossValues(const QString& ForValue);
     void PrintTo(qint32& ipPageHeightUsed, bool& fDone);
     void ResumePrint(qint32& ipPageHeightUsed, bool& fDone);

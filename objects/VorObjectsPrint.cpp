@@ -28,6 +28,16 @@ void VorObjects::ResetFields()
     }
 }
 
+void VorObjects::resetRunState()
+{
+    for (const auto& o : m_objects) {
+        if (o->kind() == IVorObject::Kind::Field)
+            static_cast<VorField&>(*o).resetRunState();
+        else if (o->kind() == IVorObject::Kind::RTF)
+            static_cast<VorRTF&>(*o).resetRunState();
+    }
+}
+
 void VorObjects::CalcCrossValues(const QString& ForValue)
 {
     for (const auto& o : m_objects)

@@ -41,6 +41,14 @@ public:
         m_restOf.clear();
         IsPrintingComplete = false;
     }
+    // Forgets what a run left: the computed text, the rest of a cut one and what was
+    // printed of it.
+    void resetRunState()
+    {
+        Reset();
+        m_restAt = 0;
+        HeightOfPrintedPart = 0;
+    }
 
     // The height the object needs now: in an auto-size section the text measured on the
     // report's run device (text height in millimetres including the frame), outside a

@@ -241,6 +241,23 @@ void VorData::PopRecord()
     m_cache.pop_back();
 }
 
+void VorData::resetRunState()
+{
+    try {
+        CloseRS();
+    } catch (const vb::Error& e) {
+        // The run starts without it either way.
+        qCDebug(lcModel) << "closing the record set failed:" << e.what();
+    }
+    m_inUse = -1;
+    for (CachedRecord& copy : m_cache) {
+        if (copy.rs && copy.rs->state() == ado::adStateOpen)
+            copy.rs->close();
+    }
+    m_cache.clear();
+    m_columns.clear();
+}
+
 // ---- VorDataSet ------------------------------------------------------------
 
 VorDataSet::~VorDataSet()
@@ -489,4 +506,12 @@ void VorDataSet::PopRecords()
 {
     for (const VorDataPtr& d : m_items)
         d->PopRecord();
+}
+
+void VorDataSet::resetRunState()
+{
+    for (const VorDataPtr& d : m_items)
+        d->resetRunState();
+    m_position = 0;
+    m_references.clear();
 }

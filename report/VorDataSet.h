@@ -55,6 +55,8 @@ public:
     void setUseCache(bool use);
     void PushRecord();
     void PopRecord();
+    // Back to how a run finds it: closed, no cached copies, none in use.
+    void resetRunState();
     // Copies on the cache stack.
     int cacheDepth() const { return int(m_cache.size()); }
     // Script binding
@@ -129,6 +131,9 @@ public:
     void setUseCache(bool use);
     void PushRecords();
     void PopRecords();
+    // Back to how a run finds it: every query closed with its record cache emptied, at
+    // no position. A run that failed may have left them open, cached or in use.
+    void resetRunState();
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;

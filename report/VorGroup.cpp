@@ -3,6 +3,7 @@
 #include "common/XmlText.h"
 #include "objects/VorField.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Error.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
 #include "report/Logging.h"
@@ -231,6 +232,58 @@ QString VorGroup::SaveNew()
     return s;
 }
 
+namespace {
+
+[[noreturn]] void refuseElement(const xml::Node& element, const QString& why)
+{
+    throw vb::Error(vb::err::InvalidProcedureCall, QString(),
+                    element.nodeName() + QStringLiteral(" cannot be kept: ") + why +
+                        element.position());
+}
+
+// A group holds a body, or a header and a footer around one nested group; one of each
+// at most. A section or group the chain has no place for would be dropped here and
+// missing from the next save, so the file is refused naming it.
+void checkGroupChildren(const xml::Node& group, const QString& name)
+{
+    const QString quoted = u'"' + name + u'"';
+    const bool hasBody = !group.selectSingleNode(QStringLiteral("BODY")).isNull();
+    bool seenBody = false, seenHeader = false, seenFooter = false, seenGroup = false;
+    for (const xml::Node& child : group.childNodes()) {
+        if (!child.isElement())
+            continue;
+        const QString tag = child.nodeName();
+        bool* seen = nullptr;
+        if (tag == u"BODY")
+            seen = &seenBody;
+        else if (tag == u"HEADER")
+            seen = &seenHeader;
+        else if (tag == u"FOOTER")
+            seen = &seenFooter;
+        else if (tag == u"GROUP")
+            seen = &seenGroup;
+        else
+            continue;
+        if (hasBody && tag == u"GROUP")
+            refuseElement(child, QStringLiteral("group %1 has a BODY, and a group with a body "
+                                                "holds no group inside it")
+                                     .arg(quoted));
+        if (hasBody && tag != u"BODY")
+            refuseElement(child, QStringLiteral("group %1 has a BODY, and a group with a body "
+                                                "has no header or footer")
+                                     .arg(quoted));
+        if (*seen)
+            refuseElement(
+                child,
+                tag == u"GROUP"
+                    ? QStringLiteral("group %1 holds one group inside it already").arg(quoted)
+                    : QStringLiteral("group %1 has one already").arg(quoted));
+        *seen = true;
+    }
+}
+
+} // namespace
+
 void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 {
     auto text = [&](const char* tag, const QString& def, bool crlf = false) {
@@ -246,6 +299,8 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     m_name = text("Name", QString());
     if (fpRestoreState)
         InitDefaults();
+    else
+        checkGroupChildren(dNode, m_name);
     if (has("DataSourceType"))
         DataSourceType = number("DataSourceType");
     else if (number("UseQueryString") != 0)

@@ -102,6 +102,9 @@ public:
     void ChildIsPrintingAlignedFooter(qint32& ipFooterStart);
     VorSection* FindNextSection(VorSection* hdr);
     void InitAddins();
+    // Back to how a run finds the group, its data and its sections (see
+    // Vorbook::resetRunState).
+    void resetRunState();
     // Data
     // The data set the group reads while it prints: its own or its parent's.
     void setRsGroup(VorDataSet* set) { m_rsGroup = set; }

@@ -68,9 +68,32 @@ bool sameValue(const vb::Variant& a, const vb::Variant& b)
 
 // ---- Record loop -------------------------------------------------------------------
 
+void VorGroup::resetRunState()
+{
+    FieldSums.reset();
+    CrossTabValues.reset();
+    CrossTabRowHeaders.reset();
+    CrossTabColHeaders.reset();
+    CrossTabCurrentRow = 0;
+    m_rsGroup = nullptr;
+    m_groupCounter = 0;
+    m_endOfData = false;
+    m_footerReserve = 0;
+    if (m_groupByValues) {
+        for (int i = 1; i <= m_groupByValues->Count(); ++i)
+            m_groupByValues->Item(vb::Variant::fromLong(i))->setValue(QString());
+    }
+    m_dataSet->resetRunState();
+    for (VorSection* s : {m_header.get(), m_body.get(), m_footer.get()}) {
+        if (s)
+            s->resetRunState();
+    }
+}
+
 void VorGroup::PrintTo()
 {
-    // A reservation a former run left behind is not this run's.
+    // A reservation an earlier instance of this run still holds goes back to the page
+    // (a run starts with none: Vorbook::resetRunState).
     if (m_footerReserve != 0 && m_report)
         m_report->PageEnd += m_footerReserve;
     m_footerReserve = 0;

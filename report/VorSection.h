@@ -114,6 +114,8 @@ public:
     void AccumulateFieldSums();
     // A new instance starts: its values may be summed again.
     void ForgetAccumulatedSums() { m_sumsAccumulated = false; }
+    // Back to how a run finds the section and its objects (see Vorbook::resetRunState).
+    void resetRunState();
 
 private:
     std::shared_ptr<const int> m_lifetime = std::make_shared<const int>(0);

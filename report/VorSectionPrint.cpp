@@ -34,6 +34,16 @@ void VorSection::PrintTo(qint32& ipPageHeightUsed, bool& fDone)
     }
 }
 
+void VorSection::resetRunState()
+{
+    rsSection = nullptr;
+    m_currentHorzRepeat = 0;
+    m_runTimeSectionID = 0;
+    m_sumsAccumulated = false;
+    if (m_objs)
+        m_objs->resetRunState();
+}
+
 void VorSection::ResumePrint(qint32& ipPageHeightUsed, bool& fDone)
 {
     qint32 used = 0;

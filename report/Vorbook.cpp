@@ -239,6 +239,11 @@ void Vorbook::DeleteGroup(VorGroup* opGrp)
     // A group that is not in this report's chain is left alone.
     if (!g || !opGrp)
         return;
+    // The chain ends in the group that holds the body: without it the group above
+    // would hold a header and a footer around nothing.
+    if (parent && g->Body())
+        throw vb::Error(vb::err::AutomationBase, QStringLiteral("Vorbook.DeleteGroup"),
+                        QStringLiteral("Body group cannot be deleted !"));
     std::unique_ptr<VorGroup> owned;
     if (!parent) {
         owned = std::move(m_firstGroup);
@@ -603,7 +608,17 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
     if (const xml::Node n = root.selectSingleNode(QStringLiteral("RTFDEFAULTS")); !n.isNull())
         rtfDefaults().LoadNew(n, reload);
 
-    if (const xml::Node g = root.selectSingleNode(QStringLiteral("GROUP")); !g.isNull()) {
+    const QList<xml::Node> groups = root.selectNodes(QStringLiteral("GROUP"));
+    // The report holds one chain: a second top-level group would be dropped here and
+    // missing from the next save.
+    if (!reload && groups.size() > 1)
+        throw vb::Error(
+            vb::err::InvalidProcedureCall, QString(),
+            QStringLiteral("GROUP cannot be kept: the report holds one top-level group, "
+                           "\"%1\", already%2")
+                .arg(vb::toText(XmlNodeText(groups.at(0), QStringLiteral("Name"), QString())),
+                     groups.at(1).position()));
+    if (const xml::Node g = groups.value(0); !g.isNull()) {
         if (!reload)
             InsertNewGroup(QStringLiteral("NewGroup"), nullptr);
         if (m_firstGroup)

@@ -143,6 +143,13 @@ public:
     VorList* HistoryOfCurrentPage() const { return m_history.get(); }
     qint32 NextRunTimeSectionID() { return ++m_runTimeSectionCounter; }
     void resetRunTimeSectionID() { m_runTimeSectionCounter = 0; }
+    // Where every run starts, whatever the run before did or where it failed: no page
+    // store, devices, page history or page cursor, new script variables, counters at
+    // 0; every group without sums, cross-tab matrix, record set, instance or footer
+    // reservation, its queries closed with their record caches emptied; every section
+    // and object without the values, continuation and printed parts of a run. The one
+    // place that resets what a run leaves behind.
+    void resetRunState();
 
     void InitNewReport();
     void InitDefaults();
@@ -151,6 +158,10 @@ public:
     // one, and gives it its sections (VorGroup::makeSections): a header and a footer
     // around the group below it, or a body when the report had no group.
     VorGroup* InsertNewGroup(const QString& GrpName, VorGroup* opActiveGroup);
+    // Takes a group of this report's chain out and destroys it (one of another report is
+    // left alone). The group that ends the chain with its body goes only as the report's
+    // one group: below another it raises "Body group cannot be deleted !" and nothing
+    // changes.
     void DeleteGroup(VorGroup* opGrp);
     void RaiseCalculateFieldValue(const QString& spFieldName, const QString& spEventParameter,
                                   QString& value,

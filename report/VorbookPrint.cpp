@@ -97,11 +97,7 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
     QString saved;
     std::optional<vb::Error> failure;
     try {
-        resetRunTimeSectionID();
-        ClearPages();
-        m_variables = std::make_unique<PropertyCache>();
-        if (fpSaveState)
-            saved = SaveNew();
+        resetRunState();
         // A syntax error anywhere stops the run before the user is asked for anything.
         CheckScriptSyntax(*this);
         bool goOn = false;
@@ -111,11 +107,14 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
             goOn = false;
         }
         if (goOn) {
+            // Kept after the parameters are asked for: what the prompt wrote back stays
+            // as the next run's defaults; only what the run itself changes is undone.
+            if (fpSaveState)
+                saved = SaveNew();
             m_pages = std::make_shared<VorPages>();
             m_pages->setItemFactory(ReportObjectPageItems());
             setOutput(m_pages.get(), nullptr);
             m_history = std::make_unique<VorList>();
-            m_pageCounter = 0;
             SetupDevices(opRunPrinter, opRunScreen);
             const double start = vb::roundHalfEven(secondsSinceMidnight());
             StartNewPage();
@@ -150,6 +149,19 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
     if (!result && m_pages && !failure)
         ClearPages();
     return result;
+}
+
+void Vorbook::resetRunState()
+{
+    ClearPages(); // the page store, the groups' sums, the devices, history and variables
+    m_runTimeSectionCounter = 0;
+    m_pageCounter = 0;
+    m_reportTime = 0;
+    PageStart = 0;
+    PageEnd = 0;
+    m_variables = std::make_unique<PropertyCache>();
+    for (VorGroup* g = FirstGroup(); g; g = g->SubGroup())
+        g->resetRunState();
 }
 
 void Vorbook::PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPrinter,

@@ -12,6 +12,7 @@
 #include "tests/designer/DesignerFixture.h"
 
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -574,6 +575,86 @@ private Q_SLOTS:
             QVERIFY2(r.d->panelText(2).endsWith(place),
                      qPrintable(QStringLiteral("panel 2: \"%1\"").arg(r.d->panelText(2))));
         QCOMPARE(stale(r), QString());
+    }
+
+    // Every way of closing a report while a button is held (the body's height grip
+    // dragged 40 pixels down, or its rectangle dragged 11 mm across) ends the gesture
+    // first, as its release at the last point would: the report is changed, so closing
+    // asks whether to save it; Cancel keeps the window with the height or the place it
+    // shows, the drag over.
+    void closingEndsTheGestureFirst_data()
+    {
+        QTest::addColumn<QString>("gesture");
+        QTest::addColumn<QString>("way");
+        for (const char* gesture : {"grip", "move"})
+            for (const char* way : {"Ctrl+W", "File › Close", "Close All", "Exit",
+                                    "the window's close box", "the main window's close box"})
+                QTest::addRow("%s, %s", gesture, way)
+                    << QString::fromLatin1(gesture) << QString::fromUtf8(way);
+    }
+    void closingEndsTheGestureFirst()
+    {
+        QFETCH(QString, gesture);
+        QFETCH(QString, way);
+        Report r = makeReport();
+        VorGroupSection* b = r.body;
+        SectionCanvas* c = b->Canvas();
+        Vorbook* report = r.d->Vorlane();
+        const IVorObjectPtr rect = c->VorObjs()->Item(1);
+        (void)saved(r);
+        const qint32 before = b->VorSect()->Height;
+        const QRect unmoved = boxOf(*rect);
+        if (gesture == u"grip") {
+            r.f->focus(b);
+            const int grip = b->height() - 1;
+            sendBand(b, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, grip);
+            sendBand(b, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, grip);
+            sendBand(b, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, grip + 20);
+            sendBand(b, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, grip + 40);
+            QVERIFY(b->fResizing);
+            QCOMPARE(b->SectionHeight(), before + 10);
+            // The height is the band's alone until the drag ends.
+            QVERIFY(!report->IsDirty());
+        } else {
+            click(r, b, 30, 8);
+            startGesture(r, gesture);
+            QCOMPARE(c->Status(), 7);
+        }
+
+        r.f->answers = {QStringLiteral("Cancel")};
+        auto* sub = qobject_cast<QMdiSubWindow*>(r.d->parentWidget());
+        QVERIFY(sub);
+        if (way == u"Ctrl+W")
+            QTest::keyClick(b, Qt::Key_W, Qt::ControlModifier);
+        else if (way == u"File › Close")
+            r.d->action(QStringLiteral("mnuClose"))->trigger();
+        else if (way == u"Close All")
+            r.d->action(QStringLiteral("mnuCloseAll"))->trigger();
+        else if (way == u"Exit")
+            r.d->action(QStringLiteral("mnuExit"))->trigger();
+        else if (way == u"the window's close box")
+            sub->close();
+        else
+            r.f->main->close();
+        QCOMPARE(r.f->messages.size(), 1);
+        QVERIFY2(r.f->messages.constFirst().endsWith(QStringLiteral("was changed, want to save?")),
+                 qPrintable(r.f->messages.constFirst()));
+        QVERIFY(r.f->main->isVisible());
+        QCOMPARE(r.f->main->activeDesigner(), r.d);
+        QVERIFY(report->IsDirty());
+        QVERIFY(!b->fResizing);
+        QCOMPARE(report->Status, 0);
+        QCOMPARE(c->Status(), 0);
+        if (gesture == u"grip") {
+            QCOMPARE(b->VorSect()->Height, before + 10);
+            QVERIFY(saved(r).contains(
+                QStringLiteral("<Height>%1</Height>").arg(before + 10).toLatin1()));
+        } else {
+            QCOMPARE(boxOf(*rect), unmoved.translated(11, 1));
+            QCOMPARE(report->stackUndo->Count(), 1);
+            QVERIFY(saved(r).contains(
+                QStringLiteral("<X1>%1</X1>").arg(unmoved.left() + 11).toLatin1()));
+        }
     }
 
     // The handles of a band that the user left stay exactly those of its selection: none

@@ -2,6 +2,7 @@
 // reports as bands and canvases, groups, drawing and editing objects with the mouse and
 // the keyboard, undo and redo, saving, reverting, the recent list and the placement.
 #include "common/ErrorReport.h"
+#include "common/ReportText.h"
 #include "designer/StartUp.h"
 #include "designer/ToolbarIcons.h"
 #include "objects/VorField.h"
@@ -925,6 +926,61 @@ private Q_SLOTS:
                  QStringLiteral("Vorbook.LoadNew|This file is not a valid report definition !"
                                 "\n\nStart-end tags mismatch (line 1, column 22)"));
         QCOMPARE(d->caption(), caption);
+    }
+
+    // A file whose group chain the program cannot hold is not opened: shown smaller
+    // and unchanged, its next save would drop what the program left out. The message
+    // names the element that has no place and its line; the window keeps the report it
+    // had, unchanged, and the main window opens no new one. Handed over as text, the
+    // same.
+    void chainsTheProgramCannotHoldAreNotOpened_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("a body beside a header and a footer")
+            << "broken-chain-body-header.vor"
+            << "HEADER cannot be kept: group \"MAIN\" has a BODY, and a group with a body has "
+               "no header or footer (line 20, column 1)";
+        QTest::newRow("a middle group with a body and a nested group")
+            << "broken-chain-body-group.vor"
+            << "GROUP cannot be kept: group \"Category\" has a BODY, and a group with a body "
+               "holds no group inside it (line 50, column 1)";
+        QTest::newRow("a second top-level group")
+            << "broken-chain-two-groups.vor"
+            << "GROUP cannot be kept: the report holds one top-level group, \"MAIN\", already "
+               "(line 21, column 1)";
+    }
+    void chainsTheProgramCannotHoldAreNotOpened()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, why);
+        const QString path = QStringLiteral(VOR_TEST_DATA_DIR "/report/") + file;
+        const QString message =
+            QStringLiteral("Vorbook.LoadNew|This file is not a valid report definition !\n\n") +
+            why;
+        DesignerFixture f;
+        QVERIFY(!f.main->OpenReport(path));
+        QCOMPARE(f.messages, QStringList{message});
+        QVERIFY(f.main->children().isEmpty());
+        f.messages.clear();
+
+        QVERIFY(f.main->OpenReport(copyExample()));
+        frmDesigner* d = f.active();
+        const QString caption = d->caption();
+        const QString before = d->Vorlane()->SaveNew();
+        QString name = path, xml;
+        QVERIFY(!d->OpenReport(name, xml, false));
+        QCOMPARE(f.messages.takeFirst(), message);
+        QString none;
+        QFile bytes(path);
+        QVERIFY(bytes.open(QIODevice::ReadOnly));
+        xml = decodeReportFile(bytes.readAll());
+        QVERIFY(!d->OpenReport(none, xml, false));
+        QCOMPARE(f.messages.takeFirst(), message);
+        QCOMPARE(d->caption(), caption);
+        QVERIFY(!d->Vorlane()->IsDirty());
+        QCOMPARE(d->Vorlane()->SaveNew(), before);
+        QCOMPARE(f.main->children().size(), 1);
     }
 
     // A rich text of 40,000 lines opens, draws and stays drawn while the window lives.

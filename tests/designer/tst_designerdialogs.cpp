@@ -250,6 +250,66 @@ private Q_SLOTS:
         r->setIsDirty(false);
     }
 
+    // What OK takes from the prompt is written back into the parameter's Value, where
+    // the run reads it and the report keeps it: the next Preview's prompt starts with
+    // it, the report is changed, and Save writes it. Cancel takes nothing.
+    void promptedValueIsKept()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("kept.vor"));
+        QFile::remove(path);
+        QVERIFY(QFile::copy(examples + QStringLiteral("invoices.vor"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(m_dir.filePath(QStringLiteral("example.sqlite")));
+        QVERIFY(QFile::copy(examples + QStringLiteral("example.sqlite"),
+                            m_dir.filePath(QStringLiteral("example.sqlite"))));
+        ProgramFixture f;
+        QVERIFY(f.main->OpenReport(path));
+        frmDesigner* d = f.active();
+        Vorbook* r = d->Vorlane();
+        r->Parameters().Add(QStringLiteral("Limit"), QStringLiteral("10"), QStringLiteral("N"),
+                            QStringLiteral("Limit"), {}, false, true);
+        d->SaveReport(QString());
+        QVERIFY(!r->IsDirty());
+
+        QStringList prompts;
+        auto preview = [&](const QString& answer) {
+            whenShown<frmParameters>(f.main.get(), [&, answer](frmParameters* dlg) {
+                prompts << dlg->Text1[1]->text();
+                if (answer.isEmpty()) {
+                    dlg->cmdCancel->click();
+                    return;
+                }
+                dlg->Text1[1]->setText(answer);
+                dlg->cmdOK->click();
+                whenShown<frmPreview>(f.main.get(), [](frmPreview* shown) { shown->close(); });
+            });
+            d->action(QStringLiteral("mnuPreview"))->trigger();
+        };
+        preview(QStringLiteral("20"));
+        QCOMPARE(prompts, QStringList{"10"});
+        QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Limit")))->Value(),
+                 QStringLiteral("20"));
+        QVERIFY(r->IsDirty());
+        QVERIFY(d->windowTitle().endsWith(QStringLiteral("*)")));
+
+        preview(QString());
+        QCOMPARE(prompts, (QStringList{"10", "20"}));
+        QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Limit")))->Value(),
+                 QStringLiteral("20"));
+
+        d->action(QStringLiteral("mnuSave"))->trigger();
+        QVERIFY(!r->IsDirty());
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll().contains(
+            "<Name>Limit</Name>\r\n<Caption>Limit</Caption>\r\n<Value>20</Value>"));
+
+        // The same value typed again changes nothing.
+        preview(QStringLiteral("20"));
+        QCOMPARE(prompts, (QStringList{"10", "20", "20"}));
+        QVERIFY(!r->IsDirty());
+    }
+
     // Two open reports run their scripts on controls of their own: previewing one runs
     // its script, which sets the same global the other report's control holds, and
     // leaves the other's as it was.

@@ -456,6 +456,73 @@ private Q_SLOTS:
                  "Yes did not save the body's height of 50 mm");
     }
 
+    // The band's height grip pressed and dragged 40 pixels down (the band shows 50 mm
+    // instead of 40), and while the button is held the report is closed: with Ctrl+W (its
+    // own window), Alt+F4 or the window manager's close request (the main window). The
+    // drag ends first, as its release would, so the report is changed and closing asks
+    // whether to save it; Yes writes the 50 mm shown.
+    void closingWhileAGripIsHeldAsks_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Ctrl+W") << false << "ctrl+w";
+        QTest::newRow("Ctrl+W, window manager") << true << "ctrl+w";
+        QTest::newRow("Alt+F4, window manager") << true << "alt+F4";
+        QTest::newRow("the main window's close request") << false << "close request";
+    }
+    void closingWhileAGripIsHeldAsks()
+    {
+        QFETCH(bool, windowManager);
+        QFETCH(QString, way);
+        if (windowManager) {
+            m_session.stop();
+            QString error;
+            QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+        }
+        XServer& x = m_session.x();
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        const QString file = path(QStringLiteral("sales.vor"));
+        QVERIFY(fileBytes(file).contains("<Height>40</Height>"));
+        const TopWindow main = m_session.mainWindow();
+
+        const QPoint grip(band.center().x(), band.bottom() + 1);
+        x.moveTo(grip - QPoint(0, 4));
+        x.moveTo(grip);
+        x.press(1);
+        for (int i = 1; i <= 4; ++i)
+            x.moveTo(grip + QPoint(0, 10 * i));
+        QRect grown;
+        QVERIFY2(m_session.waitUntil([&] {
+            grown = m_session.canvas(BodyCaption);
+            return grown.height() >= 185;
+        }),
+                 qPrintable(QStringLiteral("the band did not follow the grip: its canvas is %1 "
+                                           "pixels high")
+                                .arg(grown.height())));
+        m_session.moment(QStringLiteral("dragging"));
+
+        if (way == u"close request")
+            x.requestClose(main);
+        else
+            x.key(way);
+        std::optional<TopWindow> question;
+        QVERIFY2(m_session.waitUntil([&] {
+            question = m_session.window(
+                [&](const TopWindow& w) { return w.id != main.id && !w.title.isEmpty(); });
+            return question || !m_session.running() || !m_session.canvas(BodyCaption).isValid();
+        }),
+                 qPrintable(way + QStringLiteral(" neither asked nor closed the report")));
+        QVERIFY2(question, qPrintable(way + QStringLiteral(" closed the report without asking to "
+                                                           "save the new height")));
+        m_session.moment(QStringLiteral("question"));
+        x.release(1);
+        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY2(
+            m_session.waitUntil([&] { return fileBytes(file).contains("<Height>50</Height>"); }),
+            "Yes did not save the body's height of 50 mm");
+    }
+
     // Two fields aligned with the toolbar's Align Left: closing the window asks whether
     // to save, and Yes writes the aligned fields.
     void alignThenCloseAsksToSave()

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -380,6 +381,117 @@ private Q_SLOTS:
     }
 
     void cleanup() { m_session.finish(); }
+
+    // A run that failed leaves nothing behind for the next: the products report, whose
+    // category query names a table the database does not have, is previewed with F5 and
+    // fails, saying so; the table is made; F5 again shows the preview, whose Send to
+    // Printer (F5) writes a PDF whose first page has its page footer "Page 1 of 4" at
+    // its foot, as every other page has its own.
+    void runAfterAFailedRunPrintsPageOneWhole()
+    {
+        const QString report = exampleElsewhere(
+            QStringLiteral("products.vor"),
+            QStringLiteral("SELECT name,category,unit_price FROM products_new ORDER BY "
+                           "category,name"),
+            {});
+        QVERIFY(!report.isEmpty());
+        {
+            // Printed on the PDF printer whatever printers the machine has.
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray text = f.readAll();
+            const qsizetype name = text.indexOf("</Name>");
+            QVERIFY(name > 0);
+            text.insert(name + 7, "<PreferredPrinter>PDF file</PreferredPrinter>");
+            QVERIFY(f.resize(0));
+            QCOMPARE(f.write(text), text.size());
+        }
+        QString error;
+        QVERIFY2(m_session.open(report, path(QStringLiteral("work")), QStringLiteral("MAIN Body"),
+                                &error),
+                 qPrintable(error));
+        const TopWindow main = m_session.mainWindow();
+
+        m_session.keysTo(main, QStringLiteral("F5"));
+        std::optional<TopWindow> box;
+        QVERIFY2(m_session.waitUntil([&] {
+            box = m_session.window(
+                [&](const TopWindow& w) { return w.id != main.id && !w.title.isEmpty(); });
+            return box && !m_session
+                               .nameMatching([](const QString& n) {
+                                   return n.contains(QStringLiteral("no such table"));
+                               })
+                               .isEmpty();
+        }),
+                 qPrintable(QStringLiteral("F5 did not say the table is missing (the windows: "
+                                           "\"%1\")")
+                                .arg(m_session.windowTitles())));
+        m_session.moment(QStringLiteral("failed"));
+        m_session.keysTo(*box, QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == box->id; });
+        }),
+                 "Enter did not close the error box");
+
+        QVERIFY(addTables(path(QStringLiteral("reports/example.sqlite")),
+                          {QStringLiteral("CREATE VIEW products_new AS SELECT * FROM products")}));
+        m_session.keysTo(main, QStringLiteral("F5"));
+        std::optional<TopWindow> preview;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (preview = m_session.window([](const TopWindow& w) {
+                       return w.title.contains(QStringLiteral(" -  Page 1/"));
+                   }))
+                .has_value();
+        }),
+                 qPrintable(QStringLiteral("F5 showed no preview after the table was made (the "
+                                           "windows: \"%1\")")
+                                .arg(m_session.windowTitles())));
+        QVERIFY2(preview->title.contains(QStringLiteral(" -  Page 1/4 ")),
+                 qPrintable(preview->title));
+        m_session.moment(QStringLiteral("preview"));
+
+        m_session.keysTo(*preview, QStringLiteral("F5"));
+        const std::optional<TopWindow> print = [&] {
+            std::optional<TopWindow> w;
+            m_session.waitUntil(
+                [&] { return (w = m_session.titledAs(QStringLiteral("Print"))).has_value(); });
+            return w;
+        }();
+        QVERIFY2(print, "F5 in the preview opened no Print dialog");
+        m_session.keysTo(*print, QStringLiteral("Return"));
+        const std::optional<TopWindow> file = [&] {
+            std::optional<TopWindow> w;
+            m_session.waitUntil([&] {
+                return (w = m_session.titledAs(QStringLiteral("Print to PDF File"))).has_value();
+            });
+            return w;
+        }();
+        QVERIFY2(file, "Print asked for no PDF file");
+        // The dialog starts at the report's folder, under the report's name.
+        const QString pdf = path(QStringLiteral("reports/products.pdf"));
+        m_session.keysTo(*file, QStringLiteral("Return"));
+        std::optional<TopWindow> written;
+        QVERIFY2(m_session.waitUntil([&] {
+            written = m_session.window([&](const TopWindow& w) {
+                return w.id != main.id && w.id != preview->id && w.id != file->id &&
+                       !w.title.isEmpty();
+            });
+            return written.has_value() && QFile::exists(pdf);
+        }),
+                 qPrintable(QStringLiteral("no PDF was written (the windows: \"%1\")")
+                                .arg(m_session.windowTitles())));
+        m_session.keysTo(*written, QStringLiteral("Return"));
+
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                    QStringLiteral("1"), pdf, QStringLiteral("-")});
+        QVERIFY2(text.waitForFinished(60000), "pdftotext did not finish");
+        const QString first = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(
+            first.contains(QStringLiteral("Page 1 of 4")),
+            qPrintable(QStringLiteral("page 1 of the PDF has no page footer: \"%1\"").arg(first)));
+    }
 
     // The query builder of a group's query: a table clicked with the pointer is
     // composed at once as every column of it, and OK takes it into the group's query.

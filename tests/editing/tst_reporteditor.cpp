@@ -241,7 +241,9 @@ private Q_SLOTS:
         std::weak_ptr<IVorObject> gone = b;
         b.reset();
         h.reset();
-        f.report.DeleteGroup(outer->SubGroup());
+        // Taken out of the chain by hand: the fixture's group holds a header beside its
+        // body, which Delete Group would not take from below another group.
+        outer->TakeSubGroup().reset();
         f.header = f.body = nullptr;
         f.report.setIsDirty(false);
         f.editor.undo();

@@ -487,7 +487,9 @@ private Q_SLOTS:
         VorObjects& other = inner->Body()->VorObjs();
         std::weak_ptr<IVorObject> movedAway = kept;
         kept.reset();
-        f.report.DeleteGroup(f.report.FirstGroup()->SubGroup()); // the fixture's group
+        // The fixture's group, taken out of the chain by hand: Delete Group does not
+        // take a group with a body from below another.
+        f.report.FirstGroup()->TakeSubGroup().reset();
         f.editor.undo();
         QCOMPARE(other.Count(), 0);
         QVERIFY(a.expired());

@@ -298,10 +298,14 @@ private Q_SLOTS:
     {
         OneBody f;
         Screen s;
-        f.group->CrossTabColHeaders = std::make_shared<PropertyCache>();
-        for (const char* v : {"X", "Y", "Z"})
-            f.group->CrossTabColHeaders->Add(QStringLiteral("K-") + v,
-                                             vb::Variant(QString::fromLatin1(v)));
+        // Set as the run starts (a run starts without the headers of any run before).
+        f.rec->onHost = [&f] {
+            f.group->CrossTabColHeaders = std::make_shared<PropertyCache>();
+            for (const char* v : {"X", "Y", "Z"})
+                f.group->CrossTabColHeaders->Add(QStringLiteral("K-") + v,
+                                                 vb::Variant(QString::fromLatin1(v)));
+        };
+        f.report.PreScript = QStringLiteral("Rec.Host");
         auto fld = f.body().VorObjs().AddNewField(20, 0, 35, 5, false);
         fld->setName(QStringLiteral("Col"));
         fld->CrossTabRole = 1;

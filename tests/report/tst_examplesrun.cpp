@@ -6,10 +6,16 @@
 #include "tests/support/PdfFile.h"
 #include "tests/support/ReportRunner.h"
 
+#include "objects/VorField.h"
+#include "report/ReportParameters.h"
+#include "report/VorGroup.h"
+#include "report/VorSection.h"
+
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -174,6 +180,118 @@ private Q_SLOTS:
         QTEST(headings.first(), "firstOrder");
         for (const QString& h : headings)
             QVERIFY2(!h.contains(QLatin1Char(':')), qPrintable(h));
+    }
+
+    // Every run starts from the same state, whatever the run before it did: the products
+    // report with a parameter, whose first run in the process fails (at the start of a
+    // group's data, or in the middle of the run), then runs again mended. The second
+    // run lays out exactly the pages a fresh report of its own lays out (page 1 with its
+    // page footer "Page 1 of N" at the foot), and so does a third.
+    void runAfterAFailedRunIsWhole_data()
+    {
+        QTest::addColumn<QString>("categoryQuery"); // empty: the query that works
+        QTest::addColumn<QString>("script");        // a section's script, "Name:text"
+        QTest::addColumn<QString>("error");         // what the failed run says
+        const QString query = QStringLiteral("SELECT name,category,unit_price FROM products "
+                                             "WHERE unit_price <= @maxPrice@ ORDER BY "
+                                             "category,name");
+        QString syntax = query, table = query, parameter = query;
+        QTest::newRow("a syntax error in a group's SQL")
+            << syntax.replace(QStringLiteral("SELECT"), QStringLiteral("SELEC")) << QString()
+            << "syntax error";
+        QTest::newRow("a missing table")
+            << table.replace(QStringLiteral("FROM products"), QStringLiteral("FROM productz"))
+            << QString() << "no such table";
+        QTest::newRow("an undefined parameter")
+            << parameter.replace(QStringLiteral("@maxPrice@"), QStringLiteral("@maxPrise@"))
+            << QString() << "Parameter 'maxPrise' not defined";
+        // Failures further in: inside the second category's lines, with the page's header
+        // and footer reserved and the category's record cache in use; and in the
+        // category's footer, with the lines' record cache in use.
+        QTest::newRow("a script error among the lines")
+            << QString()
+            << "MAIN:If VorG.GroupCounter = 2 And VorT.CurrentPageNumber = 2 Then Err.Raise "
+               "1001, \"Lines\", \"stopped\""
+            << "stopped";
+        QTest::newRow("a script error in a category's footer")
+            << QString()
+            << "Category.Footer:If VorG.GroupCounter = 2 Then Err.Raise 1002, \"Total\", "
+               "\"stopped\""
+            << "stopped";
+    }
+    void runAfterAFailedRunIsWhole()
+    {
+        QFETCH(QString, categoryQuery);
+        QFETCH(QString, script);
+        QFETCH(QString, error);
+        const QString query = QStringLiteral("SELECT name,category,unit_price FROM products "
+                                             "WHERE unit_price <= @maxPrice@ ORDER BY "
+                                             "category,name");
+        auto prepare = [&](vortest::ReportRunner& runner) {
+            runner.load(examplePath(QStringLiteral("products.vor")));
+            Vorbook& r = runner.report();
+            r.setConnectionString(QStringLiteral("Provider=SQLite;Data Source=") +
+                                  examplePath(QStringLiteral("example.sqlite")));
+            r.Parameters().Add(QStringLiteral("maxPrice"), QStringLiteral("1000"),
+                               QStringLiteral("N"), QStringLiteral("Highest price"), QString(),
+                               false, true);
+            r.Groups(QStringLiteral("Category"))->setQueryString(vb::Variant::fromLong(1), query);
+            // The date it was printed would differ from the fresh run's at midnight.
+            r.FirstGroup()
+                ->Header()
+                ->Fields(vb::Variant(QStringLiteral("Printed")))
+                ->setValue(QStringLiteral("Printed today"));
+        };
+        auto layout = [](vortest::ReportRunner& runner) {
+            QByteArrayList out;
+            for (const vortest::PageCopy& c : runner.copies())
+                out << vortest::copyJson(c);
+            return out;
+        };
+        vortest::ReportRunner fresh;
+        prepare(fresh);
+        QVERIFY(fresh.run(true));
+        const QByteArrayList expected = layout(fresh);
+        const int pages = fresh.pageCount();
+        QVERIFY(pages > 2);
+        const QByteArray footer = QStringLiteral("Page 1 of %1").arg(pages).toUtf8();
+        QVERIFY(std::any_of(expected.cbegin(), expected.cend(), [&](const QByteArray& c) {
+            return c.contains(footer) && c.contains("\"page\":1,");
+        }));
+
+        vortest::ReportRunner runner;
+        prepare(runner);
+        Vorbook& r = runner.report();
+        VorSection* broken = nullptr;
+        if (!categoryQuery.isEmpty()) {
+            r.Groups(QStringLiteral("Category"))
+                ->setQueryString(vb::Variant::fromLong(1), categoryQuery);
+        } else {
+            const qsizetype colon = script.indexOf(u':');
+            const QString where = script.left(colon);
+            VorGroup* g = r.Groups(where.section(u'.', 0, 0));
+            broken = where.endsWith(QStringLiteral(".Footer")) ? g->Footer() : g->Body();
+            broken->PreScript = script.mid(colon + 1);
+        }
+        try {
+            runner.run(true);
+            QFAIL("the broken run did not fail");
+        } catch (const vb::Error& e) {
+            QVERIFY2(e.description().contains(error), qPrintable(e.description()));
+        }
+        QVERIFY(!r.Pages());
+        // Mended, as the user mends it: the query as it was, the script gone.
+        r.Groups(QStringLiteral("Category"))->setQueryString(vb::Variant::fromLong(1), query);
+        if (broken)
+            broken->PreScript.clear();
+        for (int again = 1; again <= 2; ++again) {
+            QVERIFY(runner.run(true));
+            QCOMPARE(runner.pageCount(), pages);
+            const QByteArrayList got = layout(runner);
+            for (qsizetype i = 0; i < qMin(got.size(), expected.size()); ++i)
+                QCOMPARE(got.at(i), expected.at(i));
+            QCOMPARE(got.size(), expected.size());
+        }
     }
 
     // The labels write English country names as they are stored: Turkish capitals would

@@ -47,9 +47,15 @@ class TestPrompt : public ParameterPrompt
 public:
     bool answer = true;
     int shown = 0;
-    bool Prompt(Vorbook&) override
+    QString seen;  // the first parameter's value as the prompt opened
+    QString typed; // written into the first parameter on OK, when not empty
+    bool Prompt(Vorbook& report) override
     {
         ++shown;
+        const auto first = report.Parameters().FirstParam();
+        seen = first ? first->Value() : QString();
+        if (answer && first && !typed.isEmpty())
+            first->setValue(typed);
         return answer;
     }
 };
@@ -580,6 +586,40 @@ private Q_SLOTS:
         QVERIFY(!f.report.PrintToPages(nullptr, &s.screen));
         QCOMPARE(prompt->shown, 1);
         QVERIFY(!f.report.Pages());
+    }
+
+    // What the prompt writes back stays with the report after a run that undoes what
+    // its scripts changed: the next prompt starts with it. A value a script sets during
+    // the run goes, as every other change of the run's scripts does.
+    void promptedValuesOutliveAKeptRun()
+    {
+        OneBody f;
+        Screen s;
+        auto prompt = std::make_shared<TestPrompt>();
+        auto services = std::make_shared<ReportServices>();
+        services->parameterPrompt = prompt;
+        f.report.setServices(services);
+        f.report.Parameters().Add(QStringLiteral("Limit"), QStringLiteral("10"),
+                                  QStringLiteral("N"), {}, {}, false, true);
+        f.report.Parameters().Add(QStringLiteral("Hidden"), QStringLiteral("a"), {}, {}, {}, false,
+                                  false);
+        f.report.PreScript = QStringLiteral("VorT.Parameters.Item(\"Hidden\").Value = \"b\"");
+        prompt->typed = QStringLiteral("20");
+        QVERIFY(f.report.PrintToPages(nullptr, &s.screen, true));
+        QCOMPARE(prompt->seen, QStringLiteral("10"));
+        QCOMPARE(f.report.Parameters().Item(vb::Variant(QStringLiteral("Limit")))->Value(),
+                 QStringLiteral("20"));
+        QCOMPARE(f.report.Parameters().Item(vb::Variant(QStringLiteral("Hidden")))->Value(),
+                 QStringLiteral("a"));
+        prompt->typed.clear();
+        QVERIFY(f.report.PrintToPages(nullptr, &s.screen, true));
+        QCOMPARE(prompt->seen, QStringLiteral("20"));
+        // A cancelled prompt takes nothing.
+        prompt->typed = QStringLiteral("30");
+        prompt->answer = false;
+        QVERIFY(!f.report.PrintToPages(nullptr, &s.screen, true));
+        QCOMPARE(f.report.Parameters().Item(vb::Variant(QStringLiteral("Limit")))->Value(),
+                 QStringLiteral("20"));
     }
 
     void characterMap_data()

@@ -15,6 +15,7 @@
 #include "report/VorSectionMenus.h"
 #include "tests/support/SmallDisk.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringEncoder>
@@ -323,6 +324,19 @@ private Q_SLOTS:
                                        << "Invalid character NUL (line 16, column 19)";
         QTest::newRow("missing file") << "no-such-file.vor"
                                       << "No such file or directory";
+        // Chains the program cannot hold, which it would save smaller.
+        QTest::newRow("a body beside a header and a footer")
+            << "broken-chain-body-header.vor"
+            << "HEADER cannot be kept: group \"MAIN\" has a BODY, and a group with a body has "
+               "no header or footer (line 20, column 1)";
+        QTest::newRow("a middle group with a body and a nested group")
+            << "broken-chain-body-group.vor"
+            << "GROUP cannot be kept: group \"Category\" has a BODY, and a group with a body "
+               "holds no group inside it (line 50, column 1)";
+        QTest::newRow("a second top-level group")
+            << "broken-chain-two-groups.vor"
+            << "GROUP cannot be kept: the report holds one top-level group, \"MAIN\", already "
+               "(line 21, column 1)";
         // An object type the program does not know is read as a field.
         QTest::newRow("unknown ObjectType") << "broken-objecttype.vor"
                                             << "";
@@ -348,6 +362,65 @@ private Q_SLOTS:
         } else {
             QCOMPARE(r.SaveNew(), before);
             QCOMPARE(r.FileName(), dataPath(QStringLiteral("full.vor")));
+        }
+    }
+
+    // vorrun refuses a file it cannot read as it is, as the designer does: it says why,
+    // naming the element or the encoding (a name cut short, however long), and fails;
+    // --save writes nothing (no smaller or garbled file in its place).
+    void vorrunRefusesWhatItCannotRead_data()
+    {
+        QTest::addColumn<QString>("file");   // a fixture, or "encoding:NAME" for a file made here
+        QTest::addColumn<QString>("reason"); // what the message says
+        QTest::newRow("a body beside a header and a footer")
+            << "broken-chain-body-header.vor"
+            << "HEADER cannot be kept: group \"MAIN\" has a BODY, and a group with a body has "
+               "no header or footer (line 20, column 1)";
+        QTest::newRow("a middle group with a body and a nested group")
+            << "broken-chain-body-group.vor"
+            << "GROUP cannot be kept: group \"Category\" has a BODY, and a group with a body "
+               "holds no group inside it (line 50, column 1)";
+        QTest::newRow("a second top-level group")
+            << "broken-chain-two-groups.vor"
+            << "GROUP cannot be kept: the report holds one top-level group, \"MAIN\", already "
+               "(line 21, column 1)";
+        QTest::newRow("an unknown encoding")
+            << "encoding:x-nonsense"
+            << "Unknown encoding \"x-nonsense\" in the XML declaration (line 1, column 31)";
+        QTest::newRow("an encoding named by 100,000 characters")
+            << "encoding:" + QString(100000, u'x')
+            << "Unknown encoding \"" + QString(40, u'x') +
+                   "\u2026\" in the XML declaration (line 1, column 31)";
+    }
+    void vorrunRefusesWhatItCannotRead()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, reason);
+        QString report = dataPath(file);
+        if (file.startsWith(QStringLiteral("encoding:"))) {
+            // "çý" in UTF-8, which windows-1254 would read as "Ã§Ã½".
+            report = m_dir.filePath(QStringLiteral("encoding-vorrun.vor"));
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("<?xml version=\"1.0\" encoding=\"" + file.mid(9).toLatin1() +
+                    "\" ?>\r\n<REPORT>\r\n<Name>\xC3\xA7\xC3\xBD</Name>\r\n<GROUP>\r\n<Name>"
+                    "MAIN</Name>\r\n<BODY>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n");
+        }
+        const QString out = m_dir.filePath(QStringLiteral("refused-saved.vor"));
+        QFile::remove(out);
+        for (const QStringList& more :
+             {QStringList{QStringLiteral("--save"), out}, QStringList{}}) {
+            QProcess p;
+            p.start(QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun"),
+                    QStringList{report} + more);
+            QVERIFY2(p.waitForFinished(60000), "vorrun did not end within 60 s");
+            const QString err = QString::fromUtf8(p.readAllStandardError());
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 1);
+            QVERIFY2(err.trimmed().endsWith(reason), qPrintable(err));
+            QVERIFY2(err.size() < 400, qPrintable(err.left(400)));
+            QVERIFY(p.readAllStandardOutput().isEmpty());
+            QVERIFY(!QFile::exists(out));
         }
     }
 
@@ -504,6 +577,54 @@ private Q_SLOTS:
                           "</Name>\r\n</REPORT>\r\n")
             << cp1254 << ""
             << QString::fromUtf8("\t😀\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBE");
+        // An encoding the program does not know is not guessed at: read in another
+        // code page the text would come out wrong for good. The message names it, cut
+        // to 40 characters, with where it stands.
+        const QByteArray turkishUtf8("<REPORT>\r\n<Name>\xC3\xA7\xC3\xBD</Name>\r\n</REPORT>\r\n");
+        QTest::newRow("an unknown encoding")
+            << turkishUtf8 << QByteArray("x-nonsense")
+            << "Unknown encoding \"x-nonsense\" in the XML declaration (line 1, column 31)"
+            << "";
+        QTest::newRow("a name of 100,000 characters")
+            << turkishUtf8 << QByteArray(100000, 'x')
+            << "Unknown encoding \"" + QString(40, u'x') +
+                   "\u2026\" in the XML declaration (line 1, column 31)"
+            << "";
+        QTest::newRow("an empty name")
+            << turkishUtf8 << QByteArray()
+            << "Unknown encoding \"\" in the XML declaration (line 1, column 31)"
+            << "";
+        QTest::newRow("a name with a blank and a control character")
+            << turkishUtf8 << QByteArray("x nonsense\t")
+            << "Unknown encoding \"x nonsense?\" in the XML declaration (line 1, column 31)"
+            << "";
+        // Encodings it knows read as they say; bytes one cannot read are refused where
+        // they stand, as in a file declared UTF-8.
+        QTest::newRow("UTF-8 spelt utf8")
+            << turkishUtf8 << QByteArray("utf8") << "" << QString::fromUtf8("çý");
+        QTest::newRow("windows-1254 spelt CP1254")
+            << QByteArray("<REPORT>\r\n<Name>\xE7\xFD</Name>\r\n</REPORT>\r\n")
+            << QByteArray("CP1254") << "" << QString::fromUtf8("çı");
+        QTest::newRow("ISO-8859-9")
+            << QByteArray("<REPORT>\r\n<Name>\xDE\xFD\xD0</Name>\r\n</REPORT>\r\n")
+            << QByteArray("ISO-8859-9") << "" << QString::fromUtf8("ŞıĞ");
+        QTest::newRow("Shift_JIS")
+            << QByteArray("<REPORT>\r\n<Name>\x93\xfa\x96\x7b</Name>\r\n</REPORT>\r\n")
+            << QByteArray("Shift_JIS") << "" << QString::fromUtf8("日本");
+        QTest::newRow("a byte Shift_JIS cannot read")
+            << QByteArray("<REPORT>\r\n<Name>ab\x81\x20</Name>\r\n</REPORT>\r\n")
+            << QByteArray("Shift_JIS")
+            << "Text that is not Shift_JIS in a file declared Shift_JIS (line 3, column 9)"
+            << "";
+        QTest::newRow("a byte US-ASCII cannot read")
+            << QByteArray("<REPORT>\r\n<Name>Caf\xE7</Name>\r\n</REPORT>\r\n")
+            << QByteArray("US-ASCII")
+            << "Text that is not US-ASCII in a file declared US-ASCII (line 3, column 10)"
+            << "";
+        QTest::newRow("a sequence EUC-JP cuts short at the end")
+            << QByteArray("<REPORT>\r\n<Name>x</Name>\r\n</REPORT>\xA4") << QByteArray("EUC-JP")
+            << "Text that is not EUC-JP in a file declared EUC-JP (line 4, column 10)"
+            << "";
         QTest::newRow("no reference in a comment")
             << QByteArray("<REPORT>\r\n<!-- &#1; -->\r\n<Name>n</Name>\r\n</REPORT>\r\n") << utf8
             << ""
@@ -768,10 +889,10 @@ private Q_SLOTS:
                    field + "</HEADER></GROUP></GROUP>"
             << "main(H F) MAIN1(H F) MAIN2(B)"
             << "MAIN1 Header: F";
-        QTest::newRow("a body wins") << "<GROUP><Name>A</Name><HEADER><Height>9</Height>"
-                                        "</HEADER><BODY><Height>7</Height></BODY></GROUP>"
-                                     << "A(B7)"
-                                     << "";
+        QTest::newRow("a body alone") << "<GROUP><Name>A</Name><BODY><Height>7</Height></BODY>"
+                                         "</GROUP>"
+                                      << "A(B7)"
+                                      << "";
     }
     void groupWithoutBodyOrSubGroup()
     {
@@ -792,6 +913,89 @@ private Q_SLOTS:
         // Read back into its own objects, as after a print run: the same.
         QVERIFY(back.LoadNew(saved, nullptr, true));
         QCOMPARE(back.SaveNew(), saved);
+    }
+
+    // What the chain cannot hold is never dropped: a group holds a body, or a header
+    // and a footer around one nested group, and the report one top-level group. A file
+    // holding more is refused, naming the first element that has no place and its
+    // line, and the report loaded before stays as it was; so does one read from a file
+    // and one the designer was handed as text.
+    void chainsTheModelCannotHoldRefused_data()
+    {
+        QTest::addColumn<QString>("groups"); // the REPORT's children, one element a line
+        QTest::addColumn<QString>("message");
+        const QString field = QStringLiteral("<OBJECTS>\r\n<OBJECT>\r\n<Name>F</Name>\r\n"
+                                             "</OBJECT>\r\n</OBJECTS>\r\n");
+        const QString body = "<BODY>\r\n" + field + "</BODY>\r\n";
+        const QString header = "<HEADER>\r\n" + field + "</HEADER>\r\n";
+        const QString footer = "<FOOTER>\r\n" + field + "</FOOTER>\r\n";
+        auto group = [](const QString& name, const QString& inside) -> QString {
+            return "<GROUP>\r\n<Name>" + name + "</Name>\r\n" + inside + "</GROUP>\r\n";
+        };
+        // Line 1 is the declaration, line 2 REPORT, line 3 the first group's.
+        QTest::newRow("a body beside a header and a footer")
+            << group("A", body + header + footer)
+            << "HEADER cannot be kept: group \"A\" has a BODY, and a group with a body has "
+               "no header or footer (line 13, column 1)";
+        QTest::newRow("a header before the body")
+            << group("A", header + body)
+            << "HEADER cannot be kept: group \"A\" has a BODY, and a group with a body has "
+               "no header or footer (line 6, column 1)";
+        QTest::newRow("a footer beside the innermost body")
+            << group("Top", header + footer + group("A", body + footer))
+            << "FOOTER cannot be kept: group \"A\" has a BODY, and a group with a body has "
+               "no header or footer (line 29, column 1)";
+        QTest::newRow("a middle group with a body and a nested group")
+            << group("Top", header + footer + group("Mid", body + group("MAIN", body)))
+            << "GROUP cannot be kept: group \"Mid\" has a BODY, and a group with a body "
+               "holds no group inside it (line 29, column 1)";
+        QTest::newRow("a middle group with a body, a header, a footer and a nested group")
+            << group("Mid", body + header + footer + group("MAIN", body))
+            << "HEADER cannot be kept: group \"Mid\" has a BODY, and a group with a body has "
+               "no header or footer (line 13, column 1)";
+        QTest::newRow("a second top-level group")
+            << group("A", body) + group("B", body)
+            << "GROUP cannot be kept: the report holds one top-level group, \"A\", already "
+               "(line 14, column 1)";
+        QTest::newRow("a second top-level group after a chain")
+            << group("A", header + footer + group("MAIN", body)) + group("B", body)
+            << "GROUP cannot be kept: the report holds one top-level group, \"A\", already "
+               "(line 31, column 1)";
+        QTest::newRow("two bodies")
+            << group("A", body + body)
+            << "BODY cannot be kept: group \"A\" has one already (line 13, column 1)";
+        QTest::newRow("two headers")
+            << group("A", header + header + footer + group("MAIN", body))
+            << "HEADER cannot be kept: group \"A\" has one already (line 13, column 1)";
+        QTest::newRow("two footers")
+            << group("A", header + footer + footer)
+            << "FOOTER cannot be kept: group \"A\" has one already (line 20, column 1)";
+        QTest::newRow("two nested groups")
+            << group("A", header + footer + group("B", body) + group("C", body))
+            << "GROUP cannot be kept: group \"A\" holds one group inside it already "
+               "(line 30, column 1)";
+    }
+    void chainsTheModelCannotHoldRefused()
+    {
+        QFETCH(QString, groups);
+        QFETCH(QString, message);
+        const QString text = wrapReport(QStringLiteral("<Name>Shapes</Name>\r\n") + groups);
+        Vorbook r;
+        r.Name = QStringLiteral("kept");
+        QString why;
+        QVERIFY(!r.LoadNew(text, nullptr, false, &why));
+        QCOMPARE(why, message);
+        QCOMPARE(r.Name, QStringLiteral("kept"));
+        QVERIFY(!r.FirstGroup());
+
+        const QString path = m_dir.filePath(QStringLiteral("shape.vor"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(encodeReportFile(text));
+        f.close();
+        QVERIFY(!LoadReportFile(r, path, &why));
+        QCOMPARE(why, message);
+        QCOMPARE(r.Name, QStringLiteral("kept"));
     }
 
     // The chains the designer makes with Insert Group and Delete Group, from a new
@@ -1325,6 +1529,26 @@ private Q_SLOTS:
         r.DeleteGroup(top);
         QCOMPARE(r.FirstGroup(), main);
         QVERIFY(r.IsDirty());
+
+        // The group that ends the chain with its body goes only as the report's one
+        // group: below another, its parent would be left around nothing.
+        VorGroup* outer = r.InsertNewGroup(QStringLiteral("Outer"), nullptr);
+        const QString before = r.SaveNew();
+        r.setIsDirty(false);
+        try {
+            r.DeleteGroup(main);
+            QFAIL("the body's group was deleted below another");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.source(), QStringLiteral("Vorbook.DeleteGroup"));
+            QCOMPARE(e.description(), QStringLiteral("Body group cannot be deleted !"));
+        }
+        QCOMPARE(outer->SubGroup(), main);
+        QVERIFY(main->Body());
+        QVERIFY(!r.IsDirty());
+        QCOMPARE(r.SaveNew(), before);
+        r.DeleteGroup(outer);
+        r.DeleteGroup(main);
+        QVERIFY(!r.FirstGroup());
     }
 
     void dirtyAndUndoEvents()

@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -352,7 +353,8 @@ private Q_SLOTS:
 
     // The reports Vorpane opens ask for their parameters at every run: when the viewer
     // opens one, and again when its preview changes printer, where cancelling the prompt
-    // closes the preview.
+    // closes the preview. What OK took is written back into the parameter: the next
+    // prompt starts with it, and the report is changed (a save would keep it).
     void rootAsksForParameters()
     {
         ViewerServices services = vorpaneServices();
@@ -372,11 +374,19 @@ private Q_SLOTS:
         QVERIFY(preview && !preview->isUnloaded());
         QVERIFY(ReportTextLines(report->Pages()).join(u'\n').contains(QStringLiteral("Hello Ada")));
 
-        // The viewer keeps the report's state across a run, so the prompt starts from
-        // the stored value again.
+        // The run undoes what its scripts change, not what the prompt took: the value
+        // typed is the parameter's now, and the next prompt starts with it.
+        QCOMPARE(report->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value(),
+                 QStringLiteral("Ada"));
+        QVERIFY(report->IsDirty());
+        const QString saved = m_dir.filePath(QStringLiteral("asks-saved.vor"));
+        SaveReportFile(*report, saved);
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("<Value>Ada</Value>"));
         m_promptAnswer.clear();
         preview->cbPrinters->setCurrentIndex(1);
-        QCOMPARE(m_prompts, (QStringList{"Greet whom=World", "Greet whom=World"}));
+        QCOMPARE(m_prompts, (QStringList{"Greet whom=World", "Greet whom=Ada"}));
         QVERIFY(!preview || preview->isUnloaded());
         QVERIFY(m_messages.isEmpty());
     }
