@@ -336,7 +336,7 @@ void TestFrmSectionProperties::updateWritesFlagsAndScripts()
     QVERIFY(dlg.chkAutoSize->isChecked());
     QCOMPARE(dlg.txtAutoSizeGap->text(), QStringLiteral("3"));
     dlg.chkAlign->click();
-    // Line breaks come back as CR LF, as the script editor keeps them.
+    // The scripts come back as the editor holds them, line ends and blanks included.
     dlg.txtPreScript->setScript(QStringLiteral("\n  a = 1  \n"));
     dlg.txtScript->setScript(QStringLiteral("  b = 2  "));
     dlg.txtAutoSizeGap->setText(QStringLiteral("4.5"));
@@ -344,8 +344,8 @@ void TestFrmSectionProperties::updateWritesFlagsAndScripts()
     QVERIFY(f.report.IsDirty());
     QCOMPARE(footer->IsAligned(), 1);
     QCOMPARE(footer->KeepTogether(), 0);
-    QCOMPARE(footer->PreScript, QStringLiteral("\r\n  a = 1  \r\n"));
-    QCOMPARE(footer->Script, QStringLiteral("b = 2"));
+    QCOMPARE(footer->PreScript, QStringLiteral("\n  a = 1  \n"));
+    QCOMPARE(footer->Script, QStringLiteral("  b = 2  "));
     QCOMPARE(footer->AutoSizeGap, qint16(4));
     // Auto size off stores a gap of 0 whatever the box holds.
     frmSectionProperties off(f.rec.services());
@@ -406,7 +406,8 @@ void TestFrmSectionProperties::scriptBoxLeftForTheButtons()
     QCOMPARE(QApplication::focusWidget(), dlg.cmdUpdate);
     QTest::keyClick(dlg.cmdUpdate, Qt::Key_Return);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(tab == 0 ? header->PreScript : header->Script, QStringLiteral("x = 1"));
+    // The Tab the box kept indented the line; the script keeps what was typed.
+    QCOMPARE(tab == 0 ? header->PreScript : header->Script, QStringLiteral("    x = 1"));
 }
 
 void TestFrmSectionProperties::menuListWithoutEntries()
