@@ -92,6 +92,7 @@ private Q_SLOTS:
     void menuEntryChecks();
     void menuEntriesAddedInARow();
     void menuEntryEditMode();
+    void menuKeepsItsField();
     void menuDeleteOnlyOnYes_data();
     void menuDeleteOnlyOnYes();
     void menuMoves();
@@ -543,7 +544,11 @@ void TestFrmSectionProperties::menuEntryEditMode()
     dlg.Init(body, entry);
     QCOMPARE(dlg.cmdUpdate->text(), QStringLiteral("&Update"));
     QVERIFY(!dlg.txtMenuType->isEnabled() && !dlg.txtName->isEnabled());
-    // The first field whose name starts with the stored one.
+    // The field of the stored name, though another one's name starts with it.
+    QCOMPARE(dlg.cbValue->currentText(), QStringLiteral("Am"));
+    // Without a field of that name, the first field whose name starts with it.
+    entry->Value = QStringLiteral("Amo");
+    dlg.Init(body, entry);
     QCOMPARE(dlg.cbValue->currentText(), QStringLiteral("Amount"));
     // A stored field that matches none opens empty.
     entry->Value = QStringLiteral("Gone");
@@ -558,6 +563,28 @@ void TestFrmSectionProperties::menuEntryEditMode()
     QCOMPARE(entry->MenuCaption, QStringLiteral("Open it"));
     QCOMPARE(entry->Value, QStringLiteral("Am"));
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
+}
+
+// A footer's fields CustomerLabel, CustomerTotal and Cust, and a menu whose value is the
+// field Cust: the definition shows Cust, and its Update keeps it.
+void TestFrmSectionProperties::menuKeepsItsField()
+{
+    Fixture f;
+    VorSection* footer = f.section(2);
+    for (const char* n : {"CustomerLabel", "CustomerTotal", "Cust"}) {
+        auto field = footer->VorObjs().AddNewField(0, 0, 20, 5, false);
+        field->setName(QString::fromLatin1(n));
+    }
+    auto entry = footer->Menus().Add(QStringLiteral("Popup"), QStringLiteral("card"),
+                                     QStringLiteral("Card"), QStringLiteral("Cust"), 1);
+    frmSectionMenu dlg(f.rec.services());
+    dlg.Init(footer, entry);
+    QCOMPARE(dlg.cbValue->currentText(), QStringLiteral("Cust"));
+    dlg.cmdUpdate->click();
+    QCOMPARE(f.rec.messages, QStringList());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(entry->Value, QStringLiteral("Cust"));
+    QCOMPARE(entry->ValueFromField, 1);
 }
 
 void TestFrmSectionProperties::menuDeleteOnlyOnYes_data()
