@@ -37,18 +37,35 @@ double leadingNumber(const QString& text)
     return negative ? -v : v;
 }
 
-class SizeBox : public QLineEdit
+// A size box: a box of the dialog kit whose text becomes the size it stands for as the
+// focus leaves it.
+class SizeNormaliser : public QObject
 {
 public:
-    using QLineEdit::QLineEdit;
+    explicit SizeNormaliser(QLineEdit* box) : QObject(box), m_box(box)
+    {
+        box->installEventFilter(this);
+    }
 
 protected:
-    void focusOutEvent(QFocusEvent* event) override
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
-        setText(QString::number(frmOptions::normaliseSize(text())));
-        QLineEdit::focusOutEvent(event);
+        if (event->type() == QEvent::FocusOut)
+            m_box->setText(QString::number(frmOptions::normaliseSize(m_box->text())));
+        return false;
     }
+
+private:
+    QLineEdit* m_box;
 };
+
+QLineEdit* sizeBox(QWidget* parent, const QString& name)
+{
+    QLineEdit* box = dialogkit::lineEdit(parent, name.toLatin1().constData());
+    box->setMaximumWidth(60);
+    new SizeNormaliser(box);
+    return box;
+}
 } // namespace
 
 const QStringList& frmOptions::formatSuggestions()
@@ -85,12 +102,8 @@ frmOptions::frmOptions(DataTypeDefaults& defaults, QWidget* owner)
         // The last row stands a little apart from the others.
         const int row = i + 1 + (i == DataTypeDefaults::Rows - 1 ? 1 : 0);
         grid->addWidget(dialogkit::label(names[size_t(i)], this), row, 0);
-        auto* h = new SizeBox(this);
-        auto* w = new SizeBox(this);
-        h->setObjectName(QStringLiteral("txtHeight%1").arg(i));
-        w->setObjectName(QStringLiteral("txtWidth%1").arg(i));
-        h->setMaximumWidth(60);
-        w->setMaximumWidth(60);
+        QLineEdit* h = sizeBox(this, QStringLiteral("txtHeight%1").arg(i));
+        QLineEdit* w = sizeBox(this, QStringLiteral("txtWidth%1").arg(i));
         txtHeight << h;
         txtWidth << w;
         grid->addWidget(h, row, 1);

@@ -26,30 +26,6 @@
 
 namespace {
 
-// A combo box that says when its list is about to drop down, so an empty list can
-// be filled on demand.
-class DropCombo : public QComboBox
-{
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-    void showPopup() override
-    {
-        if (beforePopup)
-            beforePopup();
-        QComboBox::showPopup();
-    }
-};
-
-QComboBox* editableCombo(QWidget* parent, const char* name)
-{
-    auto* c = new DropCombo(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
 QLineEdit* passwordBox(QWidget* parent, const char* name)
 {
     QLineEdit* e = dialogkit::lineEdit(parent, name);
@@ -141,7 +117,8 @@ frmConnection::frmConnection(DialogServices services, QWidget* parent)
 QWidget* frmConnection::makeSqlServerTab()
 {
     QWidget* page = dialogkit::panel(nullptr, "pnlParams1");
-    cbServer = editableCombo(page, "cbServer");
+    dialogkit::EditableList* servers = dialogkit::editableList(page, "cbServer");
+    cbServer = servers;
     cmdRefresh = dialogkit::button(QStringLiteral("&Refresh"), page, "cmdRefresh");
     QGroupBox* security = dialogkit::frame(QStringLiteral("Security"), page);
     opWindows = dialogkit::optionButton(QStringLiteral("Windows"), security, "opSecurity0");
@@ -150,7 +127,7 @@ QWidget* frmConnection::makeSqlServerTab()
     txtPassword = passwordBox(security, "txtPassword");
     chkBlankPass = dialogkit::checkBox(QStringLiteral("Blank Password"), security, "chkBlankPass");
     chkSavePass = dialogkit::checkBox(QStringLiteral("Save Password"), security, "chkSavePass");
-    cbDatabase = editableCombo(page, "cbDatabase");
+    cbDatabase = dialogkit::editableList(page, "cbDatabase");
 
     auto* options = new QHBoxLayout;
     options->addWidget(opWindows);
@@ -179,10 +156,11 @@ QWidget* frmConnection::makeSqlServerTab()
         if (cbServer->currentText() != sLastServer)
             serverChanged();
     });
-    static_cast<DropCombo*>(cbServer)->beforePopup = [this] {
+    // An empty list of servers is filled as it drops down.
+    servers->setBeforePopup([this] {
         if (cbServer->count() == 0)
             RefreshServers();
-    };
+    });
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { RefreshServers(); });
     connect(cbDatabase, &QComboBox::editTextChanged, this, [this] { UpdateButtons(); });
     connect(txtUserName, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
@@ -215,7 +193,7 @@ QWidget* frmConnection::makeAccessTab()
 QWidget* frmConnection::makeOracleTab()
 {
     QWidget* page = dialogkit::panel(nullptr, "pnlParams3");
-    cbServer3 = editableCombo(page, "cbServer3");
+    cbServer3 = dialogkit::editableList(page, "cbServer3");
     txtUsername3 = dialogkit::lineEdit(page, "txtUsername3");
     txtPassword3 = passwordBox(page, "txtPassword3");
     chkSavePass3 = dialogkit::checkBox(QStringLiteral("Save Password"), page, "chkSavePass3");

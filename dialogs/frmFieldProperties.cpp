@@ -137,15 +137,13 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
                            QStringLiteral("2-lower case"), QStringLiteral("3-Sentence case"),
                            QStringLiteral("4-Title Case"), QStringLiteral("5-Name SURNAME")},
                           ListHeight::AllEntries);
-    txtTextFormat = dropDownList(
+    txtTextFormat = editableList(
         text, "txtTextFormat",
         {QStringLiteral("#,###"), QStringLiteral("#,##0"), QStringLiteral("#,##0.0#"),
          QStringLiteral("#,##0.#0"), QStringLiteral("dd/mm/yy"), QStringLiteral("dd/mm/yyyy"),
          QStringLiteral("dd/mm/yyyy hh:mm"), QStringLiteral("DATETEXT"),
          QStringLiteral("NUMBERTEXT"), QStringLiteral("NUMBERTEXTORDER"), QStringLiteral("NOCR")},
         ListHeight::AllEntries);
-    txtTextFormat->setEditable(true);
-    txtTextFormat->setInsertPolicy(QComboBox::NoInsert);
     lblTextColor = colorLabel(text, "lblTextColor");
     lblFontName = new ClickLabel(text);
     lblFontName->setObjectName(QStringLiteral("lblFontName"));

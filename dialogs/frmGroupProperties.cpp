@@ -390,8 +390,9 @@ void frmGroupProperties::cmdUpdate_Click()
     }
     m_group->setName(txtName->text());
     m_group->setGroupByFields(txtGroupByFields->text());
-    m_group->PreScript = vb::trimBlanks(txtPreScript->script());
-    m_group->Script = vb::trimBlanks(txtScript->script());
+    // The scripts as their boxes give them back: blanks at either end are the user's.
+    m_group->PreScript = txtPreScript->script();
+    m_group->Script = txtScript->script();
     if (cbCrossTabType->currentIndex() >= 0)
         m_group->CrossTabType = cbCrossTabType->currentIndex();
     m_group->CrossTabRowsField = txtCTRowsField->text();

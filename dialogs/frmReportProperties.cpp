@@ -191,9 +191,7 @@ QWidget* frmReportProperties::makePropertiesPage()
     cbTargetDevice = dropDownList(page, "cbTargetDevice",
                                   {QStringLiteral("Printer & Screen"),
                                    QStringLiteral("Printer Only"), QStringLiteral("Screen Only")});
-    txtPreferredPrinter = dropDownList(page, "txtPreferredPrinter", {});
-    txtPreferredPrinter->setEditable(true);
-    txtPreferredPrinter->setInsertPolicy(QComboBox::NoInsert);
+    txtPreferredPrinter = editableList(page, "txtPreferredPrinter");
     spnCopies = new VorSpin(page);
     spnCopies->setObjectName(QStringLiteral("spnCopies"));
     spnCopies->setMax(10);

@@ -52,12 +52,10 @@ frmSS::frmSS(MessagePresenter messages, SourceStoreFactory store, QWidget* paren
     : QDialog(parent), m_messages(std::move(messages)), m_store(std::move(store))
 {
     setWindowTitle(QStringLiteral("Source Safe Settings"));
-    txtIniFile = dialogkit::dropDownList(this, "txtIniFile", {});
-    txtIniFile->setEditable(true);
+    txtIniFile = dialogkit::editableList(this, "txtIniFile");
     txtIniFile->setMinimumWidth(320);
     cmdBrowseIni = browseButton(this, "cmdBrowseIni");
-    txtProject = dialogkit::dropDownList(this, "txtProject", {});
-    txtProject->setEditable(true);
+    txtProject = dialogkit::editableList(this, "txtProject");
     cmdBrowsePrj = browseButton(this, "cmdBrowsePrj");
     txtUserName = dialogkit::lineEdit(this, "txtUserName");
     txtPassword = dialogkit::lineEdit(this, "txtPassword");

@@ -39,14 +39,6 @@ void deleteSharedWindow()
     sharedWindow = nullptr;
 }
 
-// Trailing blanks go; line breaks and tabs stay.
-QString withoutTrailingSpaces(QString text)
-{
-    while (text.endsWith(u' '))
-        text.chop(1);
-    return text;
-}
-
 } // namespace
 
 frmScriptEditor::frmScriptEditor(QWidget* parent) : QDialog(parent), m_ask(messageBoxAsk())
@@ -316,8 +308,10 @@ bool frmScriptEditor::editScript(frmScriptEditor& window, const QString& caption
             show(window);
         else
             window.exec();
+        // What the window's box gives back: the text it was given and what the user
+        // edited of it, blanks at the end included.
         if (window.iSaveStatus != 0)
-            script = withoutTrailingSpaces(window.txtCode()->script());
+            script = window.txtCode()->script();
     } while (window.iSaveStatus >= 2);
     window.txtCode()->setScript(QString());
     return script != before;

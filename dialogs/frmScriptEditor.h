@@ -71,7 +71,7 @@ public:
 
     // The property dialogs' way of editing a script here: shows the window (through
     // `show`, by default modally) until the user closes it, taking the text of every
-    // Save and of a Close that keeps the changes, trailing blanks removed. Answers true
+    // Save and of a Close that keeps the changes, as the window gives it back. Answers true
     // when `script` was changed. The window keeps no text afterwards.
     static bool editScript(frmScriptEditor& window, const QString& caption, QString& script,
                            const std::function<void(frmScriptEditor&)>& show = {});

@@ -232,9 +232,7 @@ frmSectionMenu::frmSectionMenu(DialogServices services, QWidget* parent)
     txtMenuType = lineEdit(this, "txtMenuType", 30);
     txtName = lineEdit(this, "txtName", 30);
     txtMenuCaption = lineEdit(this, "txtMenuCaption", 50);
-    cbValue = dropDownList(this, "cbValue", {});
-    cbValue->setEditable(true);
-    cbValue->setInsertPolicy(QComboBox::NoInsert);
+    cbValue = editableList(this, "cbValue");
     chkValueFromField = checkBox(QStringLiteral("Value From Field"), this, "chkValueFromField");
     cmdUpdate = button(QStringLiteral("&Add"), this, "cmdUpdate");
     cmdClose = button(QStringLiteral("&Close"), this, "cmdClose");

@@ -241,8 +241,9 @@ void frmSectionProperties::cmdUpdate_Click()
     m_section->setForceNewPage(checkValue(chkForceNewPage));
     m_section->setRepeatEveryPage(checkValue(chkRepeatEveryPage));
     m_section->setKeepTogether(checkValue(chkKeepTogether));
-    m_section->PreScript = vb::trimBlanks(txtPreScript->script());
-    m_section->Script = vb::trimBlanks(txtScript->script());
+    // The scripts as their boxes give them back: blanks at either end are the user's.
+    m_section->PreScript = txtPreScript->script();
+    m_section->Script = txtScript->script();
     if (qint32(height) != bandHeight()) {
         if (m_band.setHeight)
             m_band.setHeight(qint32(height));

@@ -267,12 +267,16 @@ void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)
             m_report = nullptr;
             const QString wanted = vb::foldCase(opVorlane->PreferredPrinter);
             if (!wanted.isEmpty()) {
-                for (int i = 0; i < cbPrinters->count(); ++i) {
-                    if (vb::foldCase(cbPrinters->itemText(i)).contains(wanted)) {
-                        cbPrinters->setCurrentIndex(i);
-                        break;
-                    }
-                }
+                // The printer of that very name first, else the first whose name holds it.
+                int chosen = -1;
+                for (int i = 0; i < cbPrinters->count() && chosen < 0; ++i)
+                    if (vb::foldCase(cbPrinters->itemText(i)) == wanted)
+                        chosen = i;
+                for (int i = 0; i < cbPrinters->count() && chosen < 0; ++i)
+                    if (vb::foldCase(cbPrinters->itemText(i)).contains(wanted))
+                        chosen = i;
+                if (chosen >= 0)
+                    cbPrinters->setCurrentIndex(chosen);
             }
             m_report = opVorlane;
         }

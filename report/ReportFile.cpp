@@ -50,18 +50,137 @@ void visitScripts(const Vorbook& report,
     }
 }
 
-// Why a text holding a NUL cannot be saved: in a script, the script's name and the place
-// in it; elsewhere the place in the file's text.
-QString nulRefusal(const Vorbook& report, const QString& text, qsizetype nul)
+// An element of the report's text: its tag and where its content starts.
+struct Element
 {
+    QString tag;
+    qsizetype content = 0;
+};
+
+// The tags of the report's text from `from` on, as `visit(tag, closing, end)` with `end`
+// just after the tag, until `visit` answers false. The text is the writer's own: tags
+// without attributes, and no "<" in a value.
+template <typename Visit> void walkTags(const QString& text, qsizetype from, Visit visit)
+{
+    for (qsizetype at = text.indexOf(u'<', from); at >= 0; at = text.indexOf(u'<', at + 1)) {
+        const qsizetype end = text.indexOf(u'>', at);
+        if (end < 0)
+            return;
+        const bool closing = text.at(at + 1) == u'/';
+        if (text.at(at + 1) == u'?')
+            continue;
+        if (!visit(text.mid(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1)), closing,
+                   end + 1))
+            return;
+    }
+}
+
+// The value a writer's escaped text stands for.
+QString unescaped(QString text)
+{
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+// The Name the element whose content starts at `content` holds among its own children;
+// empty when it has none.
+QString elementName(const QString& text, qsizetype content)
+{
+    QString name;
+    int depth = 0;
+    walkTags(text, content, [&](const QString& tag, bool closing, qsizetype end) {
+        if (closing) {
+            if (depth == 0)
+                return false;
+            --depth;
+            return true;
+        }
+        if (depth == 0 && tag == u"Name") {
+            // As a message can show it: a character no text can hold is a "?" there.
+            name = unescaped(text.mid(end, text.indexOf(u'<', end) - end));
+            for (qsizetype at = xml::firstNonXmlChar(name); at >= 0;
+                 at = xml::firstNonXmlChar(name))
+                name[at] = u'?';
+            return false;
+        }
+        ++depth;
+        return true;
+    });
+    return name;
+}
+
+// Why the report's text cannot be saved for the character at `offset`: the property
+// that holds it, the object, parameter, menu, query, group or report it belongs to, and
+// the place in the property's value ("Invalid character NUL in Value of Total in MAIN
+// Body (line 1, column 4)"); a script is named as the script window names it.
+QString characterRefusal(const Vorbook& report, const QString& text, qsizetype offset)
+{
+    const QChar bad = text.at(offset);
     QString why;
     visitScripts(report, [&](const QString& name, const QString& script) {
-        const qsizetype at = script.indexOf(QChar(u'\0'));
+        const qsizetype at = script.indexOf(bad);
         if (at >= 0)
             why = xml::invalidCharText(script, at, name);
         return at >= 0;
     });
-    return why.isEmpty() ? xml::invalidCharText(text, nul) : why;
+    if (!why.isEmpty())
+        return why;
+    // The elements open at the character, the outermost first.
+    QList<Element> open;
+    walkTags(text, 0, [&](const QString& tag, bool closing, qsizetype end) {
+        if (end > offset)
+            return false;
+        if (!closing)
+            open.append({tag, end});
+        else if (!open.isEmpty())
+            open.removeLast();
+        return true;
+    });
+    if (open.isEmpty())
+        return xml::invalidCharText(text, offset);
+    const Element property = open.takeLast();
+    // The innermost element with a name holds the property; a section is named by its
+    // group and its kind, as its band is.
+    QString holder;
+    QString kind;
+    QString group;
+    QString section;
+    for (qsizetype i = open.size() - 1; i >= 0; --i) {
+        const QString& tag = open.at(i).tag;
+        if (tag == u"BODY" || tag == u"HEADER" || tag == u"FOOTER")
+            section = tag.left(1) + tag.mid(1).toLower();
+        if (tag == u"GROUP")
+            group = elementName(text, open.at(i).content);
+        if (holder.isEmpty() && tag != u"REPORT") {
+            holder = elementName(text, open.at(i).content);
+            kind = tag;
+        }
+    }
+    QString where = property.tag + QStringLiteral(" of ");
+    if (kind == u"OBJECT")
+        where += holder;
+    else if (kind == u"PARAM")
+        where += QStringLiteral("parameter ") + holder;
+    else if (kind == u"Menu")
+        where += QStringLiteral("menu ") + holder;
+    else if (kind == u"Data")
+        where += QStringLiteral("query ") + holder;
+    else if (kind == u"GROUP" && section.isEmpty())
+        where += QStringLiteral("group ") + holder;
+    else if (kind == u"GROUP")
+        where += group + u' ' + section;
+    else if (holder.isEmpty() && open.size() > 1)
+        where += QStringLiteral("the report's ") + open.constLast().tag;
+    else
+        where += QStringLiteral("the report");
+    if (!section.isEmpty() && kind != u"GROUP")
+        where += QStringLiteral(" in ") + group + u' ' + section;
+    else if (!group.isEmpty() && kind == u"Data")
+        where += QStringLiteral(" in group ") + group;
+    const QString value = unescaped(text.mid(property.content, offset - property.content)) + bad;
+    return xml::invalidCharText(value, value.size() - 1, where);
 }
 
 } // namespace
@@ -72,7 +191,7 @@ void SaveReportFile(Vorbook& report, const QString& path, vb::TemporaryFiles* te
     // than a report file may be.
     const QString text = report.buildText();
     if (const qsizetype nul = text.indexOf(QChar(u'\0')); nul >= 0)
-        refuseSave(path, nulRefusal(report, text, nul));
+        refuseSave(path, characterRefusal(report, text, nul));
     const QByteArray bytes = encodeReportFile(text);
     if (bytes.size() > MaxReportFileBytes)
         refuseSave(path, vb::ReadFailure{vb::ReadFailure::TooLarge, 0, MaxReportFileBytes}.text());

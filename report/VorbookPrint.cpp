@@ -24,6 +24,8 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
+
 namespace {
 
 double secondsSinceMidnight()
@@ -274,12 +276,17 @@ std::optional<gdi::PrinterInfo> Vorbook::FindPreferredPrinter()
     std::optional<gdi::PrinterInfo> result = m_catalogue->defaultPrinter();
     PreferredPrinter = vb::trimBlanks(PreferredPrinter);
     if (!PreferredPrinter.isEmpty()) {
-        for (const gdi::PrinterInfo& p : printers) {
-            if (p.deviceName.contains(PreferredPrinter, Qt::CaseInsensitive)) {
-                result = p;
-                break;
-            }
-        }
+        // The printer of that very name first, else the first whose name holds it.
+        const auto named = std::find_if(printers.begin(), printers.end(), [&](const auto& p) {
+            return p.deviceName.compare(PreferredPrinter, Qt::CaseInsensitive) == 0;
+        });
+        const auto holding = std::find_if(printers.begin(), printers.end(), [&](const auto& p) {
+            return p.deviceName.contains(PreferredPrinter, Qt::CaseInsensitive);
+        });
+        if (named != printers.end())
+            result = *named;
+        else if (holding != printers.end())
+            result = *holding;
     }
     return result;
 }

@@ -4,16 +4,27 @@
 
 #include <QComboBox>
 
+#include <functional>
+
 void ComboFindPrefix(QComboBox* combo, const QString& text)
 {
     if (!combo || combo->count() == 0)
         return;
-    for (int i = 0; i < combo->count(); ++i) {
-        if (vb::equalsText(combo->itemText(i).left(text.size()), text)) {
-            combo->setCurrentIndex(i);
-            return;
+    // A stored name selects its own entry: one spelled exactly so, else one equal to
+    // it ignoring case, and only else the first that begins with it.
+    const auto select = [combo](const std::function<bool(const QString&)>& fits) {
+        for (int i = 0; i < combo->count(); ++i) {
+            if (fits(combo->itemText(i))) {
+                combo->setCurrentIndex(i);
+                return true;
+            }
         }
-    }
+        return false;
+    };
+    if (select([&](const QString& entry) { return entry == text; }) ||
+        select([&](const QString& entry) { return vb::equalsText(entry, text); }))
+        return;
+    select([&](const QString& entry) { return vb::equalsText(entry.left(text.size()), text); });
 }
 
 void ComboSelectByItemData(QComboBox* combo, qint32 value)

@@ -1,33 +1,51 @@
 #include "widgets/DialogKit.h"
 
+#include "platform/xml/XmlChars.h"
 #include "report/KelFont.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSet>
 #include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QValidator>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace dialogkit {
 
@@ -292,6 +310,9 @@ QString inputText(QWidget* owner, const QString& title, const QString& prompt)
     QInputDialog dialog(owner);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (auto* box = dialog.findChild<QLineEdit*>())
+        boxRules(box);
     fitTitle(&dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
@@ -324,38 +345,63 @@ void ctrlTabLeaves(QWidget* box)
 
 namespace {
 
-// The limit of a box of one line. Qt's own maximum length would cut text set by code
-// as well; this bounds only the box's edits. Qt asks it after every change of the text
-// (what was set, typed, pasted, dropped, undone) and takes the text it answers.
-class TypingLimit : public QValidator
+// Qt's longest text for a box, which Qt would cut even text set by code to; the kit's
+// boxes take any length.
+constexpr int AnyLength = std::numeric_limits<int>::max();
+
+// Why the last edit a box's rules refused was refused.
+enum class Refusal
+{
+    None,
+    Limit,
+    Characters
+};
+
+} // namespace
+
+QAction* pasteAction(const QMenu* menu)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (QAction* a : actions)
+        if (a->objectName() == u"edit-paste" || a->text().startsWith(QLineEdit::tr("&Paste")))
+            return a;
+    return nullptr;
+}
+
+namespace {
+
+// The rules of a box of one line, as its validator: Qt asks it after every change of the
+// text (what was set, typed, pasted, dropped, undone) and undoes an edit it answers
+// Invalid for, keeping the selection and the undo history. Text set by code leaves the
+// box unmodified and is taken as it is. Of an edit it sees what was inserted: an edit
+// that brings characters a report cannot hold is refused, and so is one that inserts
+// anything while leaving the text over the limit. A text the box held before is taken
+// again as it is (undo and redo).
+class BoxRules : public QValidator
 {
     Q_OBJECT
 public:
-    TypingLimit(QLineEdit* box, int limit) : QValidator(box), m_box(box), m_limit(limit)
+    BoxRules(QLineEdit* box, int limit) : QValidator(box), m_box(box), m_limit(limit)
     {
+        box->setMaxLength(AnyLength);
         m_last = box->text();
+        m_held.insert(qHash(m_last));
+        connect(box, &QLineEdit::inputRejected, this, &BoxRules::tell);
+        box->installEventFilter(this);
     }
 
     int limit() const { return m_limit; }
+    void setLimit(int limit) { m_limit = limit; }
 
-    State validate(QString& input, int& pos) const override
+    State validate(QString& input, int& /*pos*/) const override
     {
-        // Text set by code leaves the box unmodified (so does undoing every edit since).
-        if (!m_box->isModified()) {
+        const size_t key = qHash(input);
+        if (!m_box->isModified() || m_held.contains(key)) {
             m_last = input;
-            m_longer.clear();
-            if (input.size() > m_limit)
-                m_longer.append(input);
+            m_held.insert(key);
             return Acceptable;
         }
-        // Within the limit, or a longer text the box held before (undo, redo).
-        if (input.size() <= m_limit || m_longer.contains(input)) {
-            m_last = input;
-            return Acceptable;
-        }
-        // What the edit removed and inserted: the text between what it kept at either
-        // end. Inserted characters fill the room up to the limit, or up to the length
-        // the removal left when that is longer.
+        // What the edit inserted: the text between what it kept at either end.
         const QString& before = m_last;
         const qsizetype most = qMin(before.size(), input.size());
         qsizetype head = 0;
@@ -365,54 +411,202 @@ public:
         while (tail < most - head &&
                before.at(before.size() - 1 - tail) == input.at(input.size() - 1 - tail))
             ++tail;
-        const qsizetype kept = head + tail;
-        const qsizetype room = qMax<qsizetype>(m_limit, kept) - kept;
-        if (input.size() - kept > room) {
-            // Nothing of the edit is left: the box undoes it, as Qt does a key past its
-            // own maximum, and keeps its undo history.
-            if (room == 0 && kept == before.size())
-                return Invalid;
-            input = input.left(head + room) + input.right(tail);
-            pos = int(head + room);
+        const QStringView inserted = QStringView(input).sliced(head, input.size() - head - tail);
+        if (xml::firstNonXmlChar(inserted) >= 0) {
+            m_refusal = Refusal::Characters;
+            return Invalid;
         }
-        if (input.size() > m_limit)
-            m_longer.append(input);
+        if (m_limit > 0 && input.size() > m_limit && !inserted.isEmpty()) {
+            m_refusal = Refusal::Limit;
+            return Invalid;
+        }
         m_last = input;
+        m_held.insert(key);
         return Acceptable;
     }
 
+protected:
+    // A paste of text holding characters a report cannot hold inserts the rest of it;
+    // any other paste is Qt's own.
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->matches(QKeySequence::Paste) || !needsCleanPaste(QClipboard::Clipboard))
+                return false;
+            key->accept();
+            if (event->type() == QEvent::KeyPress)
+                cleanPaste(QClipboard::Clipboard);
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::MiddleButton ||
+                !QGuiApplication::clipboard()->supportsSelection() ||
+                !needsCleanPaste(QClipboard::Selection))
+                return false;
+            m_box->setCursorPosition(m_box->cursorPositionAt(mouse->position().toPoint()));
+            cleanPaste(QClipboard::Selection);
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            if (!needsCleanPaste(QClipboard::Clipboard))
+                return false;
+            // The box's own menu, its Paste inserting what can be kept.
+            QMenu* menu = m_box->createStandardContextMenu();
+            if (QAction* paste = pasteAction(menu)) {
+                disconnect(paste, &QAction::triggered, nullptr, nullptr);
+                connect(paste, &QAction::triggered, this,
+                        [this] { cleanPaste(QClipboard::Clipboard); });
+            }
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const QMimeData* data = drop->mimeData();
+            if (m_redropping || !data || !data->hasText() || storable(data->text()))
+                return false;
+            // Dropped again as the text that can be kept.
+            QMimeData kept;
+            kept.setText(pastedText(m_box, data->text()));
+            QDropEvent again(drop->position(), drop->possibleActions(), &kept, drop->buttons(),
+                             drop->modifiers());
+            again.setDropAction(drop->dropAction());
+            m_redropping = true;
+            QCoreApplication::sendEvent(m_box, &again);
+            m_redropping = false;
+            drop->setDropAction(again.dropAction());
+            drop->setAccepted(again.isAccepted());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
 private:
+    static bool storable(const QString& text) { return xml::firstNonXmlChar(text) < 0; }
+
+    bool needsCleanPaste(QClipboard::Mode mode) const
+    {
+        return !m_box->isReadOnly() && !storable(QGuiApplication::clipboard()->text(mode));
+    }
+
+    // Inserts what of the clipboard's text a report can hold, as Qt's paste inserts it
+    // all: over the selection, as one edit of the undo history.
+    void cleanPaste(QClipboard::Mode mode)
+    {
+        const QString text = pastedText(m_box, QGuiApplication::clipboard()->text(mode));
+        if (!text.isEmpty() || m_box->hasSelectedText())
+            m_box->insert(text);
+    }
+
+    void tell()
+    {
+        const Refusal why = std::exchange(m_refusal, Refusal::None);
+        if (why == Refusal::Limit)
+            tellUser(m_box, limitText(m_limit));
+        else if (why == Refusal::Characters)
+            tellUser(m_box,
+                     QCoreApplication::translate(
+                         "dialogkit", "Not taken: a report cannot hold control characters."));
+    }
+
     QLineEdit* m_box;
     int m_limit;
-    // The text as last answered.
+    bool m_redropping = false;
+    // The text as last taken.
     mutable QString m_last;
-    // The texts over the limit the box has held since code last set its text.
-    mutable QStringList m_longer;
+    // The texts the box has held, by their hash.
+    mutable QSet<size_t> m_held;
+    mutable Refusal m_refusal = Refusal::None;
 };
+
+const BoxRules* rulesOf(const QLineEdit* box)
+{
+    return qobject_cast<const BoxRules*>(box->validator());
+}
 
 } // namespace
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, int limit)
 {
     auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (limit > 0)
-        setTypingLimit(e, limit);
+    if (name)
+        e->setObjectName(QString::fromLatin1(name));
+    boxRules(e, limit);
     return e;
+}
+
+void boxRules(QLineEdit* box, int limit)
+{
+    if (!rulesOf(box))
+        box->setValidator(new BoxRules(box, qMax(0, limit)));
+}
+
+bool followsBoxRules(const QWidget* box)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(box))
+        return rulesOf(line) && line->maxLength() == AnyLength;
+    if (const auto* list = qobject_cast<const QComboBox*>(box))
+        return !list->isEditable() || (list->lineEdit() && followsBoxRules(list->lineEdit()));
+    return qobject_cast<const TextBox*>(box) || qobject_cast<const RichTextEdit*>(box);
 }
 
 int typingLimit(const QLineEdit* box)
 {
-    const auto* limit = qobject_cast<const TypingLimit*>(box->validator());
-    return limit ? limit->limit() : 0;
+    const BoxRules* rules = rulesOf(box);
+    return rules ? rules->limit() : 0;
 }
 
 void setTypingLimit(QLineEdit* box, int limit)
 {
-    const QValidator* old = box->validator();
-    box->setValidator(limit > 0 ? new TypingLimit(box, limit) : nullptr);
-    if (qobject_cast<const TypingLimit*>(old))
-        delete old;
+    boxRules(box, limit);
+    const_cast<BoxRules*>(rulesOf(box))->setLimit(qMax(0, limit));
+}
+
+QString storableText(QStringView text, qsizetype* leftOut)
+{
+    return xml::xmlCharsOnly(text, leftOut);
+}
+
+namespace {
+
+void tellLeftOut(QWidget* box, qsizetype leftOut)
+{
+    if (leftOut == 1)
+        tellUser(box, QCoreApplication::translate("dialogkit",
+                                                  "Left out 1 character a report cannot hold."));
+    else if (leftOut > 1)
+        tellUser(box, QCoreApplication::translate("dialogkit",
+                                                  "Left out %1 characters a report cannot hold.")
+                          .arg(leftOut));
+}
+
+} // namespace
+
+QString pastedText(QWidget* box, const QString& text)
+{
+    qsizetype leftOut = 0;
+    QString kept = storableText(text, &leftOut);
+    tellLeftOut(box, leftOut);
+    return kept;
+}
+
+void tellUser(QWidget* box, const QString& why)
+{
+    QApplication::beep();
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), why, box);
+}
+
+QString limitText(int limit)
+{
+    return QCoreApplication::translate("dialogkit", "This box takes at most %1 characters.")
+        .arg(limit);
 }
 
 QLineEdit* numberBox(QWidget* parent, const char* name, int digits)
@@ -592,32 +786,105 @@ QString withLineEnd(QString lines, const QString& lineEnd)
     return lines;
 }
 
+namespace {
+
+// The line ends of `text` in order, each as `text` writes it: what the document makes
+// one block separator of (CR LF, CR, LF, U+2029 and the frame marks U+FDD0, U+FDD1).
+QStringList lineEndsOf(const QString& text)
+{
+    QStringList ends;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            ends.append(QStringLiteral("\r\n"));
+            ++i;
+        } else if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator ||
+                   c == QChar(0xFDD0) || c == QChar(0xFDD1)) {
+            ends.append(QString(c));
+        }
+    }
+    return ends;
+}
+
+} // namespace
+
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
-}
-
-QString TextBox::shown() const
-{
-    // The raw characters keep what the plain text would change (a no-break space
-    // becomes a space there); only the line ends are made LF.
-    QString text = document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    return text;
+    connect(document(), &QTextDocument::contentsChange, this, &TextBox::documentChanged);
 }
 
 QString TextBox::text() const
 {
-    const QString now = shown();
-    return now == m_shown ? m_given : withLineEnd(now, m_lineEnd);
+    const QString raw = document()->toRawText();
+    if (raw == m_shown)
+        return m_given;
+    // The raw characters keep what the plain text would change (a no-break space
+    // becomes a space there); each block separator is the line end it stands for.
+    QString out;
+    out.reserve(raw.size() + m_ends.size());
+    qsizetype line = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        if (raw.at(i) != QChar::ParagraphSeparator)
+            continue;
+        out += QStringView(raw).sliced(from, i - from);
+        const QString end = m_ends.value(line++);
+        out += end.isNull() ? m_lineEnd : end;
+        from = i + 1;
+    }
+    out += QStringView(raw).sliced(from);
+    return out;
 }
 
 void TextBox::setText(const QString& text)
 {
     m_given = text;
     m_lineEnd = lineEndOf(text);
+    m_ends = lineEndsOf(text);
+    m_setting = true;
     setPlainText(boxLines(text));
-    m_shown = shown();
+    m_setting = false;
+    m_shown = document()->toRawText();
+    // Every separator the document holds was one of the given line ends.
+    m_ends.resize(document()->blockCount() - 1);
+}
+
+void TextBox::documentChanged(int position, int /*removed*/, int added)
+{
+    if (m_setting)
+        return;
+    // The line ends before `position` are as they were; of those in the changed range,
+    // the range now holds `now` where it held `before`. A change that keeps their number
+    // (an edit inside lines, a replacement of every match, a word respelled) keeps each
+    // of them; otherwise the range's line ends are the user's.
+    const QTextDocument* doc = document();
+    const int last = doc->characterCount() - 1;
+    const qsizetype first =
+        qMin<qsizetype>(doc->findBlock(qBound(0, position, last)).blockNumber(), m_ends.size());
+    const qsizetype now =
+        qMax<qsizetype>(0, doc->findBlock(qBound(0, position + added, last)).blockNumber() - first);
+    const qsizetype total = doc->blockCount() - 1;
+    const qsizetype before =
+        qMin(qMax<qsizetype>(0, now - (total - m_ends.size())), m_ends.size() - first);
+    if (before != now || total != m_ends.size()) {
+        m_ends.remove(first, before);
+        m_ends.insert(first, now, QString());
+        m_ends.resize(total);
+    }
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 bool TextBox::canInsertFromMimeData(const QMimeData* source) const
@@ -629,13 +896,102 @@ void TextBox::insertFromMimeData(const QMimeData* source)
 {
     // Qt's own insertion misreads data without any format (the clipboard before
     // anything was copied) and ends the program: it is handed only the checked copy.
-    if (const std::unique_ptr<QMimeData> data = pastedData(source))
+    if (const std::unique_ptr<QMimeData> data = pastedData(source)) {
+        data->setText(pastedText(this, data->text()));
         QPlainTextEdit::insertFromMimeData(data.get());
+    }
 }
 
 TextBox* textBox(QWidget* parent, const char* name)
 {
     return named(new TextBox(parent), name);
+}
+
+namespace {
+
+// A document that reads nothing a text names: no picture, style sheet or background.
+class NoResources : public QTextDocument
+{
+protected:
+    QVariant loadResource(int /*type*/, const QUrl& /*name*/) override { return QVariant(); }
+};
+
+bool isObject(const QTextCharFormat& format)
+{
+    return format.objectType() != QTextFormat::NoObject || format.isImageFormat();
+}
+
+} // namespace
+
+QTextDocumentFragment htmlFragment(const QString& html, qsizetype* leftOut)
+{
+    NoResources doc;
+    doc.setHtml(html);
+    qsizetype dropped = 0;
+    // Objects (pictures and the like) and characters a report cannot hold go, from the
+    // end back, so that the positions before stay as they are.
+    for (QTextBlock block = doc.lastBlock(); block.isValid(); block = block.previous()) {
+        QList<std::pair<int, int>> spans; // position, length of what goes
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment piece = it.fragment();
+            const QString text = piece.text();
+            if (isObject(piece.charFormat())) {
+                spans.append({piece.position(), piece.length()});
+                continue;
+            }
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const qsizetype bad = xml::firstNonXmlChar(QStringView(text).sliced(i));
+                if (bad < 0)
+                    break;
+                i += bad;
+                spans.append({piece.position() + int(i), 1});
+            }
+            for (qsizetype i = 0; i < text.size(); ++i)
+                if (text.at(i) == QChar::ObjectReplacementCharacter &&
+                    !std::any_of(spans.begin(), spans.end(),
+                                 [&](const auto& s) { return s.first == piece.position() + i; }))
+                    spans.append({piece.position() + int(i), 1});
+        }
+        std::sort(spans.begin(), spans.end());
+        for (auto it = spans.crbegin(); it != spans.crend(); ++it) {
+            QTextCursor cut(&doc);
+            cut.setPosition(it->first);
+            cut.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+            cut.removeSelectedText();
+            dropped += it->second;
+        }
+        // A background picture is named, not held: it goes too.
+        QTextBlockFormat format = block.blockFormat();
+        if (format.hasProperty(QTextFormat::BackgroundImageUrl)) {
+            format.clearProperty(QTextFormat::BackgroundImageUrl);
+            QTextCursor(block).setBlockFormat(format);
+        }
+    }
+    std::function<void(QTextFrame*)> plainFrames = [&](QTextFrame* frame) {
+        QTextFrameFormat format = frame->frameFormat();
+        if (format.hasProperty(QTextFormat::BackgroundImageUrl)) {
+            format.clearProperty(QTextFormat::BackgroundImageUrl);
+            frame->setFrameFormat(format);
+        }
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            for (int r = 0; r < table->rows(); ++r)
+                for (int c = 0; c < table->columns(); ++c) {
+                    QTextTableCell cell = table->cellAt(r, c);
+                    QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+                    if (cellFormat.hasProperty(QTextFormat::BackgroundImageUrl)) {
+                        cellFormat.clearProperty(QTextFormat::BackgroundImageUrl);
+                        cell.setFormat(cellFormat);
+                    }
+                }
+        }
+        const QList<QTextFrame*> children = frame->childFrames();
+        for (QTextFrame* child : children)
+            plainFrames(child);
+    };
+    plainFrames(doc.rootFrame());
+    if (leftOut)
+        *leftOut = dropped;
+    return QTextDocumentFragment(&doc);
 }
 
 RichTextEdit::RichTextEdit(QWidget* parent) : QTextEdit(parent) {}
@@ -647,8 +1003,24 @@ bool RichTextEdit::canInsertFromMimeData(const QMimeData* source) const
 
 void RichTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (const std::unique_ptr<QMimeData> data = pastedData(source, acceptRichText()))
-        QTextEdit::insertFromMimeData(data.get());
+    if (isReadOnly() || !dialogkit::canPaste(source, acceptRichText()))
+        return;
+    QTextDocumentFragment fragment;
+    if (acceptRichText() && source->hasHtml()) {
+        qsizetype leftOut = 0;
+        fragment = htmlFragment(source->html(), &leftOut);
+        tellLeftOut(this, leftOut);
+    } else {
+        fragment = QTextDocumentFragment::fromPlainText(pastedText(this, source->text()));
+    }
+    textCursor().insertFragment(fragment);
+    ensureCursorVisible();
+}
+
+QVariant RichTextEdit::loadResource(int /*type*/, const QUrl& /*name*/)
+{
+    // Not null, so that the document does not go on to read the file itself.
+    return QVariant(QImage());
 }
 
 RichTextEdit* richTextBox(QWidget* parent, const char* name)
@@ -711,11 +1083,27 @@ void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& cap
     qobject_cast<QLabel*>(grid->itemAtPosition(row, column)->widget())->setBuddy(field);
 }
 
-QComboBox* editableList(QWidget* parent, const char* name, const QStringList& entries)
+EditableList::EditableList(QWidget* parent) : QComboBox(parent)
 {
-    QComboBox* c = dropDownList(parent, name, entries);
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setLineEdit(dialogkit::lineEdit(nullptr, nullptr));
+}
+
+void EditableList::showPopup()
+{
+    if (m_beforePopup)
+        m_beforePopup();
+    QComboBox::showPopup();
+}
+
+EditableList* editableList(QWidget* parent, const char* name, const QStringList& entries,
+                           ListHeight height)
+{
+    auto* c = named(new EditableList(parent), name);
+    c->addItems(entries);
+    if (height == ListHeight::AllEntries)
+        c->setMaxVisibleItems(int(entries.size()));
     return c;
 }
 

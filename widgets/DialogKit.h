@@ -1,26 +1,30 @@
 #pragma once
 
+#include <QComboBox>
 #include <QFont>
 #include <QPlainTextEdit>
 #include <QString>
 #include <QStringList>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 
 class KelFont;
+class QAction;
 class QApplication;
 class QCheckBox;
-class QComboBox;
 class QDialog;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
+class QKeyEvent;
 class QLabel;
 class QLayout;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QMimeData;
 class QObject;
 class QPushButton;
@@ -69,15 +73,41 @@ QObject* fitEveryTitle(QApplication& app);
 // A line of text asked for in Qt's input dialog, as wide as its title needs; empty when
 // cancelled.
 QString inputText(QWidget* owner, const QString& title, const QString& prompt);
-// A box of one line. A `limit` above 0 bounds what the user types, pastes or drops:
-// what would pass it is cut. Text that code puts into the box keeps every character,
-// however long: a stored value longer than the box is shown whole and given back whole
-// while the user leaves it alone. Of such a text the user may delete characters, or
-// replace them (undo, redo), but not add any while it stays over the limit.
+// Every box of text follows the same rules, whichever dialog holds it:
+// - Text that code puts into a box keeps every character, however long: a stored value
+//   longer than the box's limit (or than Qt's own 32,767) is shown whole and given back
+//   whole while the user leaves it alone.
+// - A paste or a drop brings only what a report file can hold (storableText): the
+//   characters Read from File refuses are left out, and the user is told so.
+// - A box's limit bounds what the user types, pastes, drops or undoes. An edit that
+//   would leave the text longer than the limit is refused whole, unless it only deletes
+//   (the selection and the undo history stay), and the user hears a beep and reads the
+//   limit in a tool tip.
+//
+// A box of one line following those rules. A `limit` above 0 bounds the user's edits.
 QLineEdit* lineEdit(QWidget* parent, const char* name, int limit = 0);
-// The limit lineEdit gave `box` (0: none), and a new one.
+// Gives a one-line box Qt makes itself (an input dialog's, a font list's) the rules of
+// the kit's own boxes; once per box.
+void boxRules(QLineEdit* box, int limit = 0);
+// Whether `box` (a one-line box, an editable list, a box of several lines, of rich text
+// or of script) follows the kit's rules.
+bool followsBoxRules(const QWidget* box);
+// The limit a box of the kit was given (0: none), and a new one.
 int typingLimit(const QLineEdit* box);
 void setTypingLimit(QLineEdit* box, int limit);
+// What of `text` a report file can hold: `text` without the characters Read from File
+// refuses (xml::firstNonXmlChar). `leftOut` counts those left out.
+QString storableText(QStringView text, qsizetype* leftOut = nullptr);
+// What a paste or drop into `box` inserts of `text`: its storable text. When characters
+// were left out the user is told (tellUser).
+QString pastedText(QWidget* box, const QString& text);
+// Tells the user why `box` did not take what they typed or pasted: a beep, and `why` in
+// a tool tip under the box.
+void tellUser(QWidget* box, const QString& why);
+// The Paste item of a box's standard context menu; null when it has none.
+QAction* pasteAction(const QMenu* menu);
+// The tool tip of a box the limit refused an edit of.
+QString limitText(int limit);
 // A short box for a number of at most `digits` typed characters (0: any length), no
 // wider than 70 pixels.
 QLineEdit* numberBox(QWidget* parent, const char* name, int digits);
@@ -166,10 +196,13 @@ QString withLineEnd(QString lines, const QString& lineEnd);
 
 // A box of several lines of plain text (textBox). Tab and Shift+Tab move the focus on,
 // as in every box of a dialog; the text holds no tab typed by the keyboard. Paste and
-// drop insert only what canPaste accepts. text() gives back what setText was given,
-// every character and line end of it, while the user has not changed it; once changed,
-// each line ends as the given text's lines did (lineEndOf). A dialog reads and writes a
-// box's value through these two, not through the plain text.
+// drop insert only what canPaste accepts, and of it only its storable text. text()
+// gives back what setText was given, every character and line end of it, while the user
+// has not changed it; an edit changes only what it edited: every line end the user left
+// alone stays as it was given (CR LF, LF, a lone CR, U+2029), and a line the user
+// begins ends as the given text's first line did (lineEndOf). A dialog reads and writes
+// a box's value through these two, not through the plain text. The script editor's box
+// is one of these.
 class TextBox : public QPlainTextEdit
 {
     Q_OBJECT
@@ -181,20 +214,30 @@ public:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    // Shift+Enter begins a new line as Enter does (the document would hold a line
+    // separator of its own).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The document's characters, each line end one LF.
-    QString shown() const;
+    // Follows each change of the document: the line ends it removes and adds.
+    void documentChanged(int position, int removed, int added);
 
     QString m_given;
     QString m_lineEnd = QStringLiteral("\r\n");
-    // What the box showed of m_given.
+    // The document's raw characters as setText left them.
     QString m_shown;
+    // For each line end of the document, in order: what it stood for in m_given, or a
+    // null text for a line end the user made.
+    QStringList m_ends;
+    bool m_setting = false;
 };
 TextBox* textBox(QWidget* parent, const char* name);
 
 // A box of rich text whose paste and drop insert only what canPaste accepts for rich
-// text (its plain text or HTML).
+// text (its plain text or HTML): of HTML, its text and formatting, never a picture or
+// another object, and of the text only its storable characters. Nothing the box holds
+// is read from disk or elsewhere: a picture, style sheet or background a paste names
+// is never loaded.
 class RichTextEdit : public QTextEdit
 {
     Q_OBJECT
@@ -204,7 +247,12 @@ public:
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    QVariant loadResource(int type, const QUrl& name) override;
 };
+// The text and formatting of `html` as a document fragment: no picture or other object,
+// no background picture, only storable characters, and nothing `html` names loaded.
+// `leftOut` counts the characters and objects left out.
+QTextDocumentFragment htmlFragment(const QString& html, qsizetype* leftOut = nullptr);
 RichTextEdit* richTextBox(QWidget* parent, const char* name);
 // A list of entries of one column.
 QListWidget* listBox(QWidget* parent, const char* name);
@@ -232,7 +280,21 @@ QTreeWidget* headedList(QWidget* parent, const char* name, const QStringList& he
 void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& caption,
                       QWidget* field, int span = 1);
 // An editable drop-down list: the text typed is the value and `entries` are
-// suggestions; Enter leaves the list as it is.
-QComboBox* editableList(QWidget* parent, const char* name, const QStringList& entries = {});
+// suggestions; Enter leaves the list as it is. Its box is one of the kit's (lineEdit):
+// a value set by code (setEditText, an entry chosen) is kept whole, however long.
+class EditableList : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit EditableList(QWidget* parent = nullptr);
+    // Runs before the list drops down: a list filled only when it is opened.
+    void setBeforePopup(std::function<void()> fill) { m_beforePopup = std::move(fill); }
+    void showPopup() override;
+
+private:
+    std::function<void()> m_beforePopup;
+};
+EditableList* editableList(QWidget* parent, const char* name, const QStringList& entries = {},
+                           ListHeight height = ListHeight::Default);
 
 } // namespace dialogkit

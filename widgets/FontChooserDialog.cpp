@@ -34,6 +34,8 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
 {
     setWindowTitle(tr("Font"));
     m_family->setObjectName(QStringLiteral("cboFont"));
+    // The face's name is typed into a box of the kit's, as every name is.
+    dialogkit::boxRules(m_family->lineEdit());
     m_size->setObjectName(QStringLiteral("spnSize"));
     m_size->setDecimals(1);
     m_size->setRange(1, 1638);

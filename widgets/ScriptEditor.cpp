@@ -28,13 +28,15 @@
 
 namespace scriptedit {
 
-// The text box of the editor: it hands its keys, mouse, focus, drag and drop to the
-// editor first.
-class ScriptTextBox : public QPlainTextEdit
+// The text box of the editor, a box of the dialog kit (which gives back the text it was
+// given, and what the user edited of it): it keeps Tab, and hands its keys, mouse,
+// focus, drag and drop to the editor first.
+class ScriptTextBox : public dialogkit::TextBox
 {
 public:
-    ScriptTextBox(ScriptEditor* editor) : QPlainTextEdit(editor), m_editor(editor)
+    ScriptTextBox(ScriptEditor* editor) : dialogkit::TextBox(editor), m_editor(editor)
     {
+        setTabChangesFocus(false);
         setLineWrapMode(QPlainTextEdit::NoWrap);
         setAcceptDrops(true);
     }
@@ -60,7 +62,7 @@ protected:
             return;
         }
         m_editor->keyPress(event->key(), event->text());
-        QPlainTextEdit::keyPressEvent(event);
+        dialogkit::TextBox::keyPressEvent(event);
         m_editor->placeMemberList(); // the list belongs under the text just typed
     }
 
@@ -99,7 +101,7 @@ protected:
             return;
         }
         setTextCursor(cursorForPosition(event->position().toPoint()));
-        m_editor->insertText(event->mimeData()->text());
+        m_editor->insertText(dialogkit::pastedText(this, event->mimeData()->text()));
         event->setDropAction(effect);
         event->accept();
     }
@@ -112,7 +114,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override
     {
         if (dialogkit::canPaste(source))
-            m_editor->insertText(source->text());
+            m_editor->insertText(dialogkit::pastedText(this, source->text()));
     }
 
 private:
@@ -142,6 +144,16 @@ namespace {
 QString editorText(const QString& text)
 {
     return dialogkit::boxLines(text);
+}
+
+// The box's characters as they are, each line end one LF: unlike the plain text, a
+// no-break space stays one, so a command that rewrites lines keeps what it does not
+// rewrite.
+QString rawLines(const QPlainTextEdit* box)
+{
+    QString text = box->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
 }
 
 // The key's shift state as the key handler counts it: 1 Shift, 2 Ctrl, 4 Alt.
@@ -257,13 +269,13 @@ QPlainTextEdit* ScriptEditor::textBox() const
 
 QString ScriptEditor::script() const
 {
-    return dialogkit::withLineEnd(m_txt->toPlainText(), QStringLiteral("\r\n"));
+    return m_txt->text();
 }
 
 void ScriptEditor::setScript(const QString& text)
 {
     m_indentFromLine = -1;
-    m_txt->setPlainText(editorText(text)); // an ordinary change: hosts hear of it once
+    m_txt->setText(text); // an ordinary change: hosts hear of it once
     colorizeRange(0, 0);
     m_txt->document()->clearUndoRedoStacks();
     m_coloringReady = true;
@@ -401,7 +413,7 @@ void ScriptEditor::paste()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     if (dialogkit::canPaste(data))
-        insertText(data->text());
+        insertText(dialogkit::pastedText(m_txt, data->text()));
 }
 
 void ScriptEditor::undo()
@@ -458,7 +470,7 @@ void ScriptEditor::indent()
     {
         ColoringFrame frame(m_txt, m_internalEdit, false);
         m_coloringReady = false;
-        const QString text = editorText(scripting::indentCode(m_txt->toPlainText()));
+        const QString text = editorText(scripting::indentCode(rawLines(m_txt)));
         QTextCursor all(m_txt->document());
         all.select(QTextCursor::Document);
         all.insertText(text);
@@ -825,7 +837,7 @@ void ScriptEditor::blockIndent(int shift)
         return;
     const QTextCursor c = m_txt->textCursor();
     const std::optional<scripting::BlockEdit> edit = scripting::blockIndent(
-        m_txt->toPlainText(), c.selectionStart(), c.selectionEnd() - c.selectionStart(), shift);
+        rawLines(m_txt), c.selectionStart(), c.selectionEnd() - c.selectionStart(), shift);
     if (!edit)
         return;
     const int scroll = m_txt->verticalScrollBar()->value();

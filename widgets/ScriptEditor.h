@@ -33,7 +33,9 @@ public:
     explicit ScriptEditor(QWidget* parent = nullptr);
     ~ScriptEditor() override;
 
-    // The whole text, with CR LF line ends. Setting it colours it (keywords and variables
+    // The whole text: what was set, every character and line end of it, and what the
+    // user edited of it (a line the user begins ends as the text's first line did, CR
+    // LF when it had none). Setting it colours it (keywords and variables
     // take their canonical spelling), empties the undo history, raises changed() once
     // and leaves the editor not dirty.
     QString script() const;

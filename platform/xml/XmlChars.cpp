@@ -19,6 +19,29 @@ qsizetype firstNonXmlChar(QStringView text)
     return -1;
 }
 
+QString xmlCharsOnly(QStringView text, qsizetype* leftOut)
+{
+    QString kept;
+    qsizetype from = 0;
+    qsizetype dropped = 0;
+    while (from <= text.size()) {
+        const qsizetype bad = firstNonXmlChar(text.sliced(from));
+        if (bad < 0)
+            break;
+        if (dropped == 0)
+            kept.reserve(text.size() - 1);
+        kept += text.sliced(from, bad);
+        from += bad + 1;
+        ++dropped;
+    }
+    if (leftOut)
+        *leftOut = dropped;
+    if (dropped == 0)
+        return text.toString();
+    kept += text.sliced(from);
+    return kept;
+}
+
 QString invalidCharText(QStringView text, qsizetype offset, const QString& where)
 {
     const char16_t c = text.at(offset).unicode();

@@ -106,8 +106,7 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
     return true;
 }
 
-bool DesignerSession::launch(const QString& program, const QStringList& arguments,
-                             const QString& workingFolder, QString* error)
+QProcessEnvironment DesignerSession::programEnvironment() const
 {
     const QDir here(folder());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -124,6 +123,14 @@ bool DesignerSession::launch(const QString& program, const QStringList& argument
     // The accessibility tree goes to the session's private bus.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_tree.address());
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    return env;
+}
+
+bool DesignerSession::launch(const QString& program, const QStringList& arguments,
+                             const QString& workingFolder, QString* error)
+{
+    const QDir here(folder());
+    const QProcessEnvironment env = programEnvironment();
     const QString runtime = here.filePath(QStringLiteral("runtime"));
     if (!QDir().mkpath(runtime) ||
         !QDir().mkpath(here.filePath(QStringLiteral("config/Vorlane")))) {
@@ -155,8 +162,46 @@ bool DesignerSession::launch(const QString& program, const QStringList& argument
     return true;
 }
 
+bool DesignerSession::offerClipboard(const QList<std::pair<QString, QByteArray>>& formats,
+                                     QString* error)
+{
+    if (m_clipboard)
+        endProcess(*m_clipboard);
+    QStringList arguments;
+    for (qsizetype i = 0; i < formats.size(); ++i) {
+        const QString file = filePath(QStringLiteral("clipboard-%1").arg(i));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(formats.at(i).second) < 0) {
+            *error = QStringLiteral("cannot write ") + file;
+            return false;
+        }
+        arguments << formats.at(i).first << file;
+    }
+    m_clipboard = std::make_unique<QProcess>();
+    endWithTest(*m_clipboard);
+    m_clipboard->setProcessEnvironment(programEnvironment());
+    m_clipboard->setProcessChannelMode(QProcess::SeparateChannels);
+    m_clipboard->setReadChannel(QProcess::StandardOutput);
+    m_clipboard->start(QStringLiteral(VOR_CLIPBOARD_OWNER), arguments);
+    if (!m_clipboard->waitForStarted(Patience)) {
+        *error = m_clipboard->errorString();
+        return false;
+    }
+    const QByteArray ready = firstLine(*m_clipboard, Patience);
+    if (ready.trimmed() != "ready") {
+        *error = QStringLiteral("the clipboard's owner did not start: ") +
+                 QString::fromLocal8Bit(m_clipboard->readAllStandardError());
+        return false;
+    }
+    return true;
+}
+
 void DesignerSession::stop()
 {
+    if (m_clipboard) {
+        endProcess(*m_clipboard);
+        m_clipboard.reset();
+    }
     if (m_designer) {
         m_designer->kill();
         m_designer->waitForFinished(Patience);

@@ -12,6 +12,7 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace xinput {
 
@@ -72,6 +74,11 @@ public:
     bool waitUntil(const std::function<bool()>& condition, int timeout = Patience);
     // Waits for the program to end of itself; false when it still runs at `timeout`.
     bool waitForExit(int timeout = Patience);
+
+    // Puts `formats` (MIME type and bytes each) on the X server's clipboard, held by a
+    // program of the test's own (the one that held it before ends), as a program the
+    // user copied from holds it; false, with `error` set, when it does not come up.
+    bool offerClipboard(const QList<std::pair<QString, QByteArray>>& formats, QString* error);
 
     // Ends the program, the bus and the X server, and removes the folder.
     void stop();
@@ -136,9 +143,12 @@ public:
 
 private:
     std::optional<Accessible> boxObjectBeside(const QString& label);
+    // The environment of a program on the session's X server and bus.
+    QProcessEnvironment programEnvironment() const;
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_designer;
+    std::unique_ptr<QProcess> m_clipboard;
     XServer m_x;
     A11yTree m_tree;
     QDeadlineTimer m_budget;

@@ -7,14 +7,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using namespace xinput;
 
@@ -1031,6 +1037,198 @@ private Q_SLOTS:
         m_session.x().key(QStringLiteral("Escape"));
         QVERIFY2(waitClosed(window), qPrintable(QStringLiteral("Escape left ") + window + " open"));
         QVERIFY2(m_session.running(), "the designer ended");
+    }
+
+    // Text with control characters and NUL, as a terminal or another program may put it
+    // on the clipboard, pasted for real (Ctrl+V) into a field's value (a box of several
+    // lines) and a parameter's caption (a box of one line): the box takes the rest of
+    // the text, and the report saved afterwards is one a report file can hold, with
+    // the pasted letters where they went.
+    void pasteKeepsWhatAReportCanHold_data()
+    {
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("shown");  // what the box holds before
+        QTest::addColumn<QString>("select"); // the keys before the paste
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("field value") << "field"
+                                     << "[customer]\n[amount]"
+                                     << "ctrl+End"
+                                     << "[customer]\n[amount]abcde";
+        QTest::newRow("parameter caption")
+            << "parameter"
+            << "Region of the sales territory whose orders this report lists, one region per run"
+            << "ctrl+a"
+            << "abcde";
+    }
+
+    void pasteKeepsWhatAReportCanHold()
+    {
+        QFETCH(QString, dialog);
+        QFETCH(QString, shown);
+        QFETCH(QString, select);
+        QFETCH(QString, expected);
+        QVERIFY(QFile::copy(LongFixture, path(QStringLiteral("longs.vor"))));
+        QFile::setPermissions(path(QStringLiteral("longs.vor")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = fileBytes(path(QStringLiteral("longs.vor")));
+        QString error;
+        QVERIFY2(
+            m_session.open(path(QStringLiteral("longs.vor")), m_session.folder(), LongBand, &error),
+            qPrintable(error));
+        const QByteArray controls = QByteArray("a\x01"
+                                               "b\x1b"
+                                               "c\x07"
+                                               "d") +
+                                    '\0' + "e";
+        QVERIFY2(m_session.offerClipboard({{QStringLiteral("text/plain"), controls}}, &error),
+                 qPrintable(error));
+        const QString window = openDialogWithBox(dialog);
+        QVERIFY2(!window.isEmpty(), qPrintable(QStringLiteral("no dialog of the ") + dialog));
+        QRect box;
+        QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, shown)).isValid(); }),
+                 qPrintable(QStringLiteral("no box holding \"%1\" in %2").arg(shown, window)));
+        m_session.x().click(box.center());
+        m_session.x().key(select);
+        m_session.x().key(QStringLiteral("ctrl+v"));
+        const bool pasted =
+            m_session.waitUntil([&] { return boxHolding(window, expected).isValid(); });
+        m_session.moment(QStringLiteral("pasted"));
+        QVERIFY2(pasted, qPrintable(QStringLiteral("the box does not hold \"%1\"").arg(expected)));
+        const std::optional<Accessible> w = m_session.windowObject(window);
+        QVERIFY(w);
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), w));
+        QVERIFY2(waitClosed(window), qPrintable(QStringLiteral("Update left ") + window + " open"));
+        if (dialog == u"parameter") {
+            QVERIFY(m_session.clickWidget(QStringLiteral("Close")));
+            QVERIFY2(waitClosed(QStringLiteral("Report Parameters List")),
+                     "Close did not close the parameter list");
+        }
+        const QByteArray saved = m_session.save(path(QStringLiteral("longs.vor")), original);
+        QVERIFY2(saved.startsWith("<?xml"), "Ctrl+S saved nothing");
+        for (qsizetype i = 0; i < saved.size(); ++i) {
+            const auto c = uchar(saved.at(i));
+            QVERIFY2(
+                c >= 0x20 || c == '\t' || c == '\r' || c == '\n',
+                qPrintable(QStringLiteral("the file holds the character %1 at %2").arg(c).arg(i)));
+        }
+        QString savedExpected = expected;
+        savedExpected.replace(u'\n', QStringLiteral("\r\n"));
+        QVERIFY2(saved.contains(savedExpected.toLatin1()), saved.constData());
+    }
+
+    // HTML with a picture, pasted for real into the rich-text box: its text and bold come
+    // in, no picture; the picture's file is never opened; the rich text saved holds no
+    // object.
+    void richPasteBringsNoPicture()
+    {
+        QVERIFY(QFile::copy(LongFixture, path(QStringLiteral("longs.vor"))));
+        QFile::setPermissions(path(QStringLiteral("longs.vor")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = fileBytes(path(QStringLiteral("longs.vor")));
+        QString error;
+        QVERIFY2(
+            m_session.open(path(QStringLiteral("longs.vor")), m_session.folder(), LongBand, &error),
+            qPrintable(error));
+        const QString picture = path(QStringLiteral("picture.png"));
+        QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(picture));
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+        QVERIFY(inotify_add_watch(watch, QFile::encodeName(picture).constData(),
+                                  IN_OPEN | IN_ACCESS) >= 0);
+        const QByteArray html = QStringLiteral("<p>then <b>Bold</b><img src='%1' width='8' "
+                                               "height='8'> end</p>")
+                                    .arg(QUrl::fromLocalFile(picture).toString())
+                                    .toUtf8();
+        QVERIFY2(m_session.offerClipboard({{QStringLiteral("text/html"), html},
+                                           {QStringLiteral("text/plain"), "then Bold end"}},
+                                          &error),
+                 qPrintable(error));
+        const QString window = openDialogWithBox(QStringLiteral("rich text"));
+        QVERIFY2(!window.isEmpty(), "no dialog of the rich text");
+        const QString shown = QStringLiteral("Long rich text");
+        QRect box;
+        QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, shown)).isValid(); }),
+                 qPrintable(QStringLiteral("no box holding \"%1\"").arg(shown)));
+        m_session.x().click(box.center());
+        m_session.x().key(QStringLiteral("ctrl+End"));
+        m_session.x().key(QStringLiteral("ctrl+v"));
+        const QString expected = shown + QStringLiteral("then Bold end");
+        const bool pasted =
+            m_session.waitUntil([&] { return boxHolding(window, expected).isValid(); });
+        m_session.moment(QStringLiteral("pasted"));
+        QVERIFY2(pasted, "the box does not hold the pasted text without its picture");
+        const std::optional<Accessible> w = m_session.windowObject(window);
+        QVERIFY(w);
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), w));
+        QVERIFY2(waitClosed(window), "Update left the rich text's properties open");
+        const QByteArray saved = m_session.save(path(QStringLiteral("longs.vor")), original);
+        QVERIFY2(saved.startsWith("<?xml"), "Ctrl+S saved nothing");
+        const QString rtf =
+            objectValue(saved, QStringLiteral("LongRichTextName123"), QStringLiteral("Value"));
+        QVERIFY2(rtf.contains(QStringLiteral("Bold")), qPrintable(rtf));
+        QVERIFY2(rtf.contains(QStringLiteral("\\b")), qPrintable(rtf));
+        QVERIFY2(!rtf.contains(QStringLiteral("\\u-4")), qPrintable(rtf));
+        char events[1024];
+        QCOMPARE(::read(watch, events, sizeof events), ssize_t(-1));
+    }
+
+    // A parameter's caption of 80 characters in a box of 50, for real: the last three
+    // selected, Ctrl+V of "North" is refused whole (the box and the selection stay, and a
+    // tool tip says the limit), a typed letter too; Backspace deletes the selection and
+    // Ctrl+Z brings it back; the report saved after Update is the file it was read from.
+    void limitRefusesAPasteWhole()
+    {
+        QVERIFY(QFile::copy(LongFixture, path(QStringLiteral("longs.vor"))));
+        QFile::setPermissions(path(QStringLiteral("longs.vor")),
+                              QFile::ReadOwner | QFile::WriteOwner);
+        const QByteArray original = fileBytes(path(QStringLiteral("longs.vor")));
+        QString error;
+        QVERIFY2(
+            m_session.open(path(QStringLiteral("longs.vor")), m_session.folder(), LongBand, &error),
+            qPrintable(error));
+        QVERIFY2(m_session.offerClipboard({{QStringLiteral("text/plain"), "North"}}, &error),
+                 qPrintable(error));
+        const QString window = openDialogWithBox(QStringLiteral("parameter"));
+        QVERIFY2(!window.isEmpty(), "no parameter definition");
+        const QString caption = QStringLiteral(
+            "Region of the sales territory whose orders this report lists, one region per run");
+        QRect box;
+        QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, caption)).isValid(); }),
+                 "no box holding the caption");
+        m_session.x().click(box.center());
+        m_session.x().key(QStringLiteral("End"));
+        for (int i = 0; i < 3; ++i)
+            m_session.x().key(QStringLiteral("shift+Left"));
+        const qint64 pid = m_session.pid();
+        const auto toolTip = [&] {
+            const QList<TopWindow> windows = m_session.x().windows(pid);
+            return std::any_of(windows.begin(), windows.end(),
+                               [](const TopWindow& t) { return t.popup; });
+        };
+        m_session.x().key(QStringLiteral("ctrl+v"));
+        const bool told = m_session.waitUntil(toolTip);
+        m_session.moment(QStringLiteral("refused"));
+        QVERIFY2(told, "the refused paste showed no tool tip");
+        m_session.x().type(QStringLiteral("x"));
+        // The selection stayed: Backspace deletes the three characters, Ctrl+Z brings them.
+        m_session.x().key(QStringLiteral("BackSpace"));
+        QVERIFY2(
+            m_session.waitUntil([&] { return boxHolding(window, caption.left(77)).isValid(); }),
+            "Backspace did not delete the selection the paste left");
+        m_session.x().key(QStringLiteral("ctrl+z"));
+        QVERIFY2(m_session.waitUntil([&] { return boxHolding(window, caption).isValid(); }),
+                 "Ctrl+Z did not bring the caption back");
+        const std::optional<Accessible> w = m_session.windowObject(window);
+        QVERIFY(w);
+        QVERIFY(m_session.clickWidget(QStringLiteral("Update"), w));
+        QVERIFY2(waitClosed(window), "Update left the parameter definition open");
+        QVERIFY(m_session.clickWidget(QStringLiteral("Close")));
+        QVERIFY2(waitClosed(QStringLiteral("Report Parameters List")),
+                 "Close did not close the parameter list");
+        QVERIFY2(saveUnchanged(QStringLiteral("Longs")) == u"Longs (longs.vor)",
+                 "Ctrl+S did not save");
+        QCOMPARE(fileBytes(path(QStringLiteral("longs.vor"))), original);
     }
 
     // Each dialog that writes names, captions and numbers on every confirmation, opened on

@@ -388,7 +388,7 @@ void TestFrmGroupProperties::updateWritesEverything()
     again.txtName->setText(QStringLiteral("  Orders "));
     again.optDataSrcType[0]->setChecked(true);
     again.txtGroupByFields->setPlainText(QStringLiteral(" id, name "));
-    // Line breaks come back as CR LF, as the script editor keeps them.
+    // The scripts come back as the editor holds them, line ends and blanks included.
     again.txtPreScript->setScript(QStringLiteral("\n  x = 1  \n"));
     again.txtScript->setScript(QStringLiteral("  y = 2  "));
     again.cmdUpdate->click();
@@ -397,8 +397,8 @@ void TestFrmGroupProperties::updateWritesEverything()
     // Option 0 keeps the queries.
     QCOMPARE(groupQueries(f.group), QStringList{QStringLiteral("Main=SELECT 1")});
     QCOMPARE(f.group->GroupByFields(), QStringLiteral("id,name"));
-    QCOMPARE(f.group->PreScript, QStringLiteral("\r\n  x = 1  \r\n"));
-    QCOMPARE(f.group->Script, QStringLiteral("y = 2"));
+    QCOMPARE(f.group->PreScript, QStringLiteral("\n  x = 1  \n"));
+    QCOMPARE(f.group->Script, QStringLiteral("  y = 2  "));
 }
 
 void TestFrmGroupProperties::hiddenSettingsAreCarried()

@@ -100,6 +100,7 @@ private Q_SLOTS:
     void promptServesTheRun_data();
     void promptServesTheRun();
     void titleShowsWhole();
+    void longValueReachesTheRun();
 
     void listAddEditMoveDelete();
     void listRowChosenByKeys();
@@ -456,6 +457,40 @@ void TestFrmParameters::promptServesTheRun()
     QApplication::restoreOverrideCursor();
     QCOMPARE(shown, 1);
     QTEST(r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value(), "stored");
+}
+
+// A stored value of 40,000 characters (more than Qt's own 32,767 for a box) is shown
+// whole and handed to the run whole when OK is pressed with nothing typed.
+void TestFrmParameters::longValueReachesTheRun()
+{
+    auto r = report();
+    r->Parameters().Item(vb::Variant(QStringLiteral("Country")))->setValue(QStringLiteral("UK"));
+    QString value;
+    for (int i = 0; value.size() < 40000; ++i)
+        value += QStringLiteral("name%1,").arg(i);
+    value.truncate(40000);
+    r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->setValue(value);
+    auto services = std::make_shared<ReportServices>(*testsupport::reportServices());
+    services->parameterPrompt = dialogParameterPrompt();
+    r->setServices(services);
+    int shown = 0;
+    qsizetype boxHeld = 0;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* d = qobject_cast<frmParameters*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        ++shown;
+        boxHeld = d->Text1[1]->text().size();
+        d->cmdOK->click();
+    });
+    answer.start(5);
+    QVERIFY(r->PrepareParameters(nullptr));
+    QCOMPARE(shown, 1);
+    QCOMPARE(boxHeld, value.size());
+    const QString ran = r->Parameters().Item(vb::Variant(QStringLiteral("Who")))->Value();
+    QCOMPARE(ran.size(), value.size());
+    QCOMPARE(ran, value);
 }
 
 // The prompt's layout fixes its size: with one short input it is still as wide as the

@@ -534,9 +534,9 @@ void TestFrmReportProperties::scriptWindow_data()
     QTest::addColumn<int>("shows");
     QTest::addColumn<QString>("script");
     QTest::newRow("closed without saving") << QList<int>{0} << 1 << "x";
-    QTest::newRow("closed with Yes: copied back once") << QList<int>{1} << 1 << "x+";
-    QTest::newRow("saved, then closed with Yes") << QList<int>{2, 1} << 2 << "x++";
-    QTest::newRow("saved, then closed with No") << QList<int>{2, 0} << 2 << "x+";
+    QTest::newRow("closed with Yes: copied back once") << QList<int>{1} << 1 << "x+  ";
+    QTest::newRow("saved, then closed with Yes") << QList<int>{2, 1} << 2 << "x++  ";
+    QTest::newRow("saved, then closed with No") << QList<int>{2, 0} << 2 << "x+  ";
 }
 
 void TestFrmReportProperties::scriptWindow()
@@ -546,8 +546,8 @@ void TestFrmReportProperties::scriptWindow()
     QFETCH(QString, script);
     RecordedServices rec;
     DialogServices services = rec.services();
-    // The program's script window, each showing adding "+" and blanks (which are
-    // dropped) and ending as the row says.
+    // The program's script window, each showing adding "+" and blanks (which the
+    // script keeps) and ending as the row says.
     frmScriptEditor window;
     QStringList log;
     services.editScript = [&](QWidget*, const QString& caption, QString& text) {

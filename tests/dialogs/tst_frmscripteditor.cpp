@@ -114,8 +114,8 @@ void TestFrmScriptEditor::editLoop_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("result");
-    QTest::newRow("Yes takes the last text") << int(MsgResult::Yes) << "first   \r\nsecond";
-    QTest::newRow("No keeps the saved text") << int(MsgResult::No) << "first";
+    QTest::newRow("Yes takes the last text") << int(MsgResult::Yes) << "first   \r\nsecond  ";
+    QTest::newRow("No keeps the saved text") << int(MsgResult::No) << "first   ";
 }
 
 void TestFrmScriptEditor::editLoop()
@@ -142,7 +142,7 @@ void TestFrmScriptEditor::editLoop()
             }
         });
     QCOMPARE(shows, 2);
-    QCOMPARE(script, result); // blanks at the end of the text go
+    QCOMPARE(script, result); // blanks at the end of the text stay: the user typed them
     QVERIFY(changed);
     QCOMPARE(m_questions, QStringList{"Want to save changes ?|35|Code Editor"});
     QCOMPARE(w.txtCode()->script(), ""); // the window keeps no text

@@ -92,6 +92,7 @@ private Q_SLOTS:
     void menuEntryChecks();
     void menuEntriesAddedInARow();
     void menuEntryEditMode();
+    void menuKeepsItsField();
     void menuDeleteOnlyOnYes_data();
     void menuDeleteOnlyOnYes();
     void menuMoves();
@@ -336,7 +337,7 @@ void TestFrmSectionProperties::updateWritesFlagsAndScripts()
     QVERIFY(dlg.chkAutoSize->isChecked());
     QCOMPARE(dlg.txtAutoSizeGap->text(), QStringLiteral("3"));
     dlg.chkAlign->click();
-    // Line breaks come back as CR LF, as the script editor keeps them.
+    // The scripts come back as the editor holds them, line ends and blanks included.
     dlg.txtPreScript->setScript(QStringLiteral("\n  a = 1  \n"));
     dlg.txtScript->setScript(QStringLiteral("  b = 2  "));
     dlg.txtAutoSizeGap->setText(QStringLiteral("4.5"));
@@ -344,8 +345,8 @@ void TestFrmSectionProperties::updateWritesFlagsAndScripts()
     QVERIFY(f.report.IsDirty());
     QCOMPARE(footer->IsAligned(), 1);
     QCOMPARE(footer->KeepTogether(), 0);
-    QCOMPARE(footer->PreScript, QStringLiteral("\r\n  a = 1  \r\n"));
-    QCOMPARE(footer->Script, QStringLiteral("b = 2"));
+    QCOMPARE(footer->PreScript, QStringLiteral("\n  a = 1  \n"));
+    QCOMPARE(footer->Script, QStringLiteral("  b = 2  "));
     QCOMPARE(footer->AutoSizeGap, qint16(4));
     // Auto size off stores a gap of 0 whatever the box holds.
     frmSectionProperties off(f.rec.services());
@@ -406,7 +407,8 @@ void TestFrmSectionProperties::scriptBoxLeftForTheButtons()
     QCOMPARE(QApplication::focusWidget(), dlg.cmdUpdate);
     QTest::keyClick(dlg.cmdUpdate, Qt::Key_Return);
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    QCOMPARE(tab == 0 ? header->PreScript : header->Script, QStringLiteral("x = 1"));
+    // The Tab the box kept indented the line; the script keeps what was typed.
+    QCOMPARE(tab == 0 ? header->PreScript : header->Script, QStringLiteral("    x = 1"));
 }
 
 void TestFrmSectionProperties::menuListWithoutEntries()
@@ -542,7 +544,11 @@ void TestFrmSectionProperties::menuEntryEditMode()
     dlg.Init(body, entry);
     QCOMPARE(dlg.cmdUpdate->text(), QStringLiteral("&Update"));
     QVERIFY(!dlg.txtMenuType->isEnabled() && !dlg.txtName->isEnabled());
-    // The first field whose name starts with the stored one.
+    // The field of the stored name, though another one's name starts with it.
+    QCOMPARE(dlg.cbValue->currentText(), QStringLiteral("Am"));
+    // Without a field of that name, the first field whose name starts with it.
+    entry->Value = QStringLiteral("Amo");
+    dlg.Init(body, entry);
     QCOMPARE(dlg.cbValue->currentText(), QStringLiteral("Amount"));
     // A stored field that matches none opens empty.
     entry->Value = QStringLiteral("Gone");
@@ -557,6 +563,28 @@ void TestFrmSectionProperties::menuEntryEditMode()
     QCOMPARE(entry->MenuCaption, QStringLiteral("Open it"));
     QCOMPARE(entry->Value, QStringLiteral("Am"));
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
+}
+
+// A footer's fields CustomerLabel, CustomerTotal and Cust, and a menu whose value is the
+// field Cust: the definition shows Cust, and its Update keeps it.
+void TestFrmSectionProperties::menuKeepsItsField()
+{
+    Fixture f;
+    VorSection* footer = f.section(2);
+    for (const char* n : {"CustomerLabel", "CustomerTotal", "Cust"}) {
+        auto field = footer->VorObjs().AddNewField(0, 0, 20, 5, false);
+        field->setName(QString::fromLatin1(n));
+    }
+    auto entry = footer->Menus().Add(QStringLiteral("Popup"), QStringLiteral("card"),
+                                     QStringLiteral("Card"), QStringLiteral("Cust"), 1);
+    frmSectionMenu dlg(f.rec.services());
+    dlg.Init(footer, entry);
+    QCOMPARE(dlg.cbValue->currentText(), QStringLiteral("Cust"));
+    dlg.cmdUpdate->click();
+    QCOMPARE(f.rec.messages, QStringList());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(entry->Value, QStringLiteral("Cust"));
+    QCOMPARE(entry->ValueFromField, 1);
 }
 
 void TestFrmSectionProperties::menuDeleteOnlyOnYes_data()

@@ -1,7 +1,8 @@
 // What the dialogs keep of text nobody typed: a report whose names, captions and numbers
 // are longer than the boxes that show them, and whose values of several lines end them
 // with CR LF as a report file does, goes through each dialog confirmed with nothing
-// typed and is saved as it was read. What the user types is still bounded by the box.
+// typed and is saved as it was read; so is a value of 40,000 characters in each kind of
+// box. What the user types is still bounded by the box.
 #include "common/ReportText.h"
 #include "dialogs/frmFieldProperties.h"
 #include "dialogs/frmGroupProperties.h"
@@ -28,6 +29,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -47,10 +49,16 @@ struct LongReport
     VorSection* body = nullptr;
     QString saved; // the report as read, written again
 
-    bool load()
+    // `edit` changes the fixture's text before it is read.
+    bool load(const std::function<void(QString&)>& edit = {})
     {
         QFile file(Fixture);
-        if (!file.open(QIODevice::ReadOnly) || !report.LoadNew(decodeReportFile(file.readAll())))
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        QString text = decodeReportFile(file.readAll());
+        if (edit)
+            edit(text);
+        if (!report.LoadNew(text))
             return false;
         group = report.FirstGroup();
         body = group ? group->Body() : nullptr;
@@ -99,6 +107,8 @@ private Q_SLOTS:
     void untypedTextSavedAsRead();
     void typedTextIsBounded_data();
     void typedTextIsBounded();
+    void longValuesSavedWhole_data();
+    void longValuesSavedWhole();
 };
 
 void TestStoredText::untypedTextSavedAsRead_data()
@@ -168,6 +178,8 @@ void TestStoredText::untypedTextSavedAsRead()
         boxes << d.txtConnectionTimeout->text() << d.txtCommandTimeout->text();
         d.cmdUpdate->click();
         accepted = d.result() == QDialog::Accepted;
+        // What the report's command does with a confirmed dialog.
+        d.SetProperties();
     }
     QCOMPARE(rec.messages, QStringList());
     QVERIFY2(accepted, "the dialog was not confirmed");
@@ -227,6 +239,92 @@ void TestStoredText::typedTextIsBounded()
     }
     QCOMPARE(rec.messages, QStringList());
     QCOMPARE(stored, typed.left(limit));
+}
+
+void TestStoredText::longValuesSavedWhole_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("element"); // of the fixture, given 40,000 characters
+    QTest::newRow("report, connection string") << "report"
+                                               << "ConnectionString";
+    QTest::newRow("section menu, value") << "section menu"
+                                         << "Value";
+    QTest::newRow("parameter, value") << "parameter"
+                                      << "Value";
+    QTest::newRow("parameter, caption") << "parameter"
+                                        << "Caption";
+    QTest::newRow("field, value") << "field"
+                                  << "Value";
+    QTest::newRow("group, group-by fields") << "group"
+                                            << "GroupByFields";
+}
+
+// A value of 40,000 characters, more than any box's limit and than Qt's own 32,767, goes
+// through the dialog that shows it, confirmed with nothing typed, and is saved whole.
+void TestStoredText::longValuesSavedWhole()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, element);
+    QString value;
+    for (int i = 0; value.size() < 40000; ++i)
+        value += QStringLiteral("part%1;").arg(i);
+    value.truncate(40000);
+    LongReport f;
+    QVERIFY(f.load([&](QString& text) {
+        // The element of the part of the fixture the dialog shows.
+        const qsizetype from = dialog == u"parameter"      ? text.indexOf(QStringLiteral("<PARAM>"))
+                               : dialog == u"section menu" ? text.indexOf(QStringLiteral("<Menu>"))
+                               : dialog == u"field" ? text.indexOf(QStringLiteral("<FieldType>"))
+                                                    : 0;
+        const QString open = u'<' + element + u'>';
+        const qsizetype start = text.indexOf(open, from) + open.size();
+        text.replace(start, text.indexOf(u'<', start) - start, value);
+        // The menu's value is its own text, not a field's.
+        if (dialog == u"section menu")
+            text.replace(QStringLiteral("<ValueFromField>1<"),
+                         QStringLiteral("<ValueFromField>0<"));
+    }));
+    QVERIFY(f.saved.contains(value));
+    RecordedServices rec;
+    bool accepted = false;
+    if (dialog == u"report") {
+        frmReportProperties d(rec.services());
+        d.Init(&f.report);
+        QCOMPARE(d.txtConnection->text().size(), value.size());
+        d.cmdUpdate->click();
+        accepted = d.result() == QDialog::Accepted;
+        // What the report's command does with a confirmed dialog.
+        QVERIFY(d.Changed());
+        d.SetProperties();
+    } else if (dialog == u"section menu") {
+        frmSectionMenu d(rec.services());
+        d.Init(f.body, f.body->Menus().Item(vb::Variant::fromLong(1)));
+        QCOMPARE(d.cbValue->currentText().size(), value.size());
+        d.cmdUpdate->click();
+        accepted = d.result() == QDialog::Accepted;
+    } else if (dialog == u"parameter") {
+        frmReportParameter d(nullptr, {});
+        d.Init(f.report, f.report.Parameters().FirstParam());
+        d.cmdUpdate->click();
+        accepted = d.result() == QDialog::Accepted;
+    } else if (dialog == u"field") {
+        f.select(QStringLiteral("CustomerTotalAmount"));
+        frmFieldProperties d(nullptr, rec.services());
+        d.load(f.report, f.body->VorObjs());
+        enableUpdate(d);
+        d.cmdUpdate->click();
+        accepted = d.result() == QDialog::Accepted;
+    } else {
+        frmGroupProperties d(rec.services());
+        d.Init(&f.report, f.group);
+        d.cmdUpdate->click();
+        accepted = d.result() == QDialog::Accepted;
+    }
+    QCOMPARE(rec.messages, QStringList());
+    QVERIFY2(accepted, "the dialog was not confirmed");
+    const QString saved = f.report.buildText();
+    QVERIFY2(saved.contains(value), "the value was not saved whole");
+    QCOMPARE(saved, f.saved);
 }
 
 QTEST_MAIN(TestStoredText)

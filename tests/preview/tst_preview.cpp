@@ -28,6 +28,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -803,6 +804,18 @@ private Q_SLOTS:
         QCOMPARE(m_messages, QStringList{"Sales -  Page 3/3   (0 seconds)|482-Printer error"});
         QCOMPARE(keyPage(*w), 3);
         QCOMPARE(m_run.store->CurrentPage()->PageNumber, 3);
+    }
+
+    // A printer of the preferred name itself is chosen before one whose name holds it.
+    void preferredPrinterOfThatName()
+    {
+        const QList<gdi::PrinterInfo> before = m_printers->list;
+        const auto restore = qScopeGuard([&] { m_printers->list = before; });
+        m_printers->list.insert(2, vortest::pdfPrinterNamed(QStringLiteral("Beta")));
+        m_report->PreferredPrinter = QStringLiteral("beta");
+        auto w = open();
+        QCOMPARE(w->cbPrinters->currentText(), QStringLiteral("Beta"));
+        QCOMPARE(m_run.lastPrinter, QStringLiteral("Beta"));
     }
 
     void printerChangePaginatesAgain()

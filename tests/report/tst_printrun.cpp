@@ -703,6 +703,11 @@ private Q_SLOTS:
         QCOMPARE(report.FindPreferredPrinter()->deviceName, QStringLiteral("Office Laser"));
         report.PreferredPrinter.clear();
         QCOMPARE(report.FindPreferredPrinter()->deviceName, QStringLiteral("Office Laser"));
+        // A printer of that very name is the one, before any whose name holds it.
+        printers->list.append({QStringLiteral("label"), QStringLiteral("z"), false});
+        report.PreferredPrinter = QStringLiteral("LABEL");
+        QCOMPARE(report.FindPreferredPrinter()->deviceName, QStringLiteral("label"));
+        printers->list.removeLast();
 
         printers->list.clear();
         printers->defaultName.clear();

@@ -1367,7 +1367,8 @@ private Q_SLOTS:
         QCOMPARE(
             refusal(),
             QStringLiteral(
-                "75 Report.Save: Cannot write \"%1\": Invalid character NUL (line 3, column 9). "
+                "75 Report.Save: Cannot write \"%1\": Invalid character NUL in Name of the report "
+                "(line 1, column 3). "
                 "The file on disk was left as it was.")
                 .arg(path));
         QCOMPARE(readBytes(path), old);
@@ -1475,6 +1476,75 @@ private Q_SLOTS:
         QFile old(path);
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), before);
+    }
+
+    // A NUL character anywhere else is named by the property that holds it and the
+    // object, parameter, menu, query, section, group or report that has it, with its
+    // line and column in that value.
+    void saveNamesThePropertyHoldingNul_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("field value") << "field value"
+                                     << "Value of Total in MAIN Body (line 2, column 3)";
+        QTest::newRow("parameter caption") << "parameter caption"
+                                           << "Caption of parameter Region (line 1, column 5)";
+        QTest::newRow("character map") << "character map"
+                                       << "CharacterMap of the report (line 1, column 4)";
+        QTest::newRow("menu value") << "menu value"
+                                    << "Value of menu go in MAIN Body (line 1, column 2)";
+        QTest::newRow("query") << "query"
+                               << "Query of query main in group MAIN (line 2, column 5)";
+        QTest::newRow("group-by fields") << "group by"
+                                         << "GroupByFields of group MAIN (line 1, column 3)";
+        QTest::newRow("field name") << "field name"
+                                    << "Name of To?tal in MAIN Body (line 1, column 3)";
+    }
+
+    void saveNamesThePropertyHoldingNul()
+    {
+        QFETCH(QString, place);
+        QFETCH(QString, why);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("r.vor"));
+        const QChar nul(u'\0');
+        Vorbook r;
+        r.Name = QStringLiteral("R");
+        VorGroup* main = r.InsertNewGroup(QStringLiteral("MAIN"), nullptr);
+        main->setBody(std::make_unique<VorSection>());
+        main->GroupDataSet().AddData(QStringLiteral("main"),
+                                     place == u"query" ? QStringLiteral("SELECT a\r\nFROM") + nul
+                                                       : QStringLiteral("SELECT a\r\nFROM t"));
+        auto field = main->Body()->VorObjs().AddNewField(0, 0, 20, 5, false);
+        field->setName(QStringLiteral("Total"));
+        field->setValue(QStringLiteral("[a]\r\n[b] & <c>"));
+        auto menu = main->Body()->Menus().Add(QStringLiteral("Popup"), QStringLiteral("go"),
+                                              QStringLiteral("Go"), QStringLiteral("x"), 0);
+        auto param = r.Parameters().Add(QStringLiteral("Region"), QStringLiteral("North"),
+                                        QStringLiteral("T"), QStringLiteral("Region"), QString(),
+                                        false, true);
+        if (place == u"field value")
+            field->setValue(QStringLiteral("[a]\r\n[b") + nul + QStringLiteral("]"));
+        else if (place == u"parameter caption")
+            param->Caption = QStringLiteral("Regi") + nul + QStringLiteral("on");
+        else if (place == u"character map")
+            r.CharacterMap = QStringLiteral("a=b") + nul;
+        else if (place == u"menu value")
+            menu->Value = QStringLiteral("x") + nul;
+        else if (place == u"group by")
+            main->setGroupByFields(QStringLiteral("a, ") + nul);
+        else
+            field->setName(QStringLiteral("To") + nul + QStringLiteral("tal"));
+        try {
+            SaveReportFile(r, path);
+            QFAIL("saved");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), 75);
+            QCOMPARE(
+                e.description(),
+                QStringLiteral("Cannot write \"%1\": Invalid character NUL in %2.").arg(path, why));
+        }
+        QVERIFY(!QFileInfo::exists(path));
     }
 
     void fileIsWindows1254WithReferences()

@@ -18,11 +18,15 @@ void TestComboHelpers::findPrefix_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("expected");
-    QTest::newRow("lower case finds any case") << "ban" << 1;
-    QTest::newRow("longer prefix") << "BAND" << 2;
+    QTest::newRow("upper case finds any case") << "BANAN" << 1;
+    QTest::newRow("longer prefix") << "BANDA" << 2;
     QTest::newRow("inside only keeps selection") << "an" << 3;
     QTest::newRow("longer than entry") << "applesauce" << 3;
     QTest::newRow("turkish case") << QString::fromUtf8("ıĞ") << 4;
+    // A name that is an entry selects that entry, before any that begins with it.
+    QTest::newRow("exact name after longer ones") << "Band" << 5;
+    QTest::newRow("exact name ignoring case") << "BAN" << 6;
+    QTest::newRow("exact name first") << "banana" << 1;
 }
 
 void TestComboHelpers::findPrefix()
@@ -30,7 +34,8 @@ void TestComboHelpers::findPrefix()
     QFETCH(QString, text);
     QFETCH(int, expected);
     QComboBox combo;
-    combo.addItems({"Apple", "banana", "Bandana", "xban", QString::fromUtf8("Iğdır")});
+    combo.addItems(
+        {"Apple", "banana", "Bandana", "xban", QString::fromUtf8("Iğdır"), "Band", "ban"});
     combo.setCurrentIndex(3);
     ComboFindPrefix(&combo, text);
     QCOMPARE(combo.currentIndex(), expected);

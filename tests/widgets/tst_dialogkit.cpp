@@ -2,10 +2,13 @@
 // font becomes the screen font it stands for, and the "Definition" frame holds its boxes
 // under the names the dialog tests find them by; Enter presses the focused button, else
 // the dialog's default one, and Escape its Cancel; a caption's access key moves the focus
-// to its buddy. A box of several lines gives back the line ends it was given and pastes
-// only text; a box's limit bounds what is typed, never what was set.
+// to its buddy. A box of several lines gives back the line ends it was given, and an
+// edit changes only what it edits; every box pastes only text a report can hold, rich
+// text without pictures and without reading what it names; a box's limit refuses an
+// edit whole, saying so, and never cuts what was set, however long.
 #include "report/KelFont.h"
 #include "widgets/DialogKit.h"
+#include "widgets/ScriptEditor.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -13,6 +16,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QDropEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -22,13 +27,21 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QToolTip>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <stdexcept>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 class TestDialogKit : public QObject
 {
@@ -56,7 +69,39 @@ private Q_SLOTS:
     void pasteTakesOnlyText();
     void typingLimit_data();
     void typingLimit();
+    void limitRefusesAnEditWhole();
+    void pasteLeavesOutWhatAReportCannotHold_data();
+    void pasteLeavesOutWhatAReportCannotHold();
+    void richPasteTakesTextAndFormatOnly();
+    void longValuesKeptWhole_data();
+    void longValuesKeptWhole();
 };
+
+namespace {
+
+// Text with characters a report file cannot hold (a control character, escape, bell
+// and NUL among the letters), and what a paste keeps of it.
+const QString Controls = QStringLiteral("a") + QChar(0x01) + QStringLiteral("b") + QChar(0x1B) +
+                         QStringLiteral("c") + QChar(0x07) + QStringLiteral("d") + QChar(0) +
+                         QStringLiteral("e");
+const QString ControlsKept = QStringLiteral("abcde");
+
+// The tool tip shown now; empty when none is.
+QString toolTipShown()
+{
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+// The context menu a box has popped up.
+QMenu* poppedMenu()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+} // namespace
 
 void TestDialogKit::waitCursorRestoresOnce()
 {
@@ -419,7 +464,7 @@ void TestDialogKit::textBoxGivesBackItsLineEnds_data()
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("expected");
-    const QString nbsp(QChar(QChar::Nbsp));
+    const QString nbsp = QString(QChar(QChar::Nbsp));
     const QString mixed = QStringLiteral("a\r\nb\nc\rd");
     // Untouched, or typed and taken back: what was given, character for character.
     for (const char* edit : {"", "typed and undone"}) {
@@ -440,11 +485,30 @@ void TestDialogKit::textBoxGivesBackItsLineEnds_data()
                                     << QStringLiteral("SELECT a\nFROM t\nx");
     QTest::newRow("one line, line added")
         << QStringLiteral("North") << "line added" << QStringLiteral("North\r\nx");
+    // Every line end the user left alone stays as it was given.
     QTest::newRow("mixed, line added")
-        << mixed << "line added" << QStringLiteral("a\r\nb\r\nc\r\nd\r\nx");
+        << mixed << "line added" << QStringLiteral("a\r\nb\nc\rd\r\nx");
     QTest::newRow("no-break space, line added")
         << QStringLiteral("a") + nbsp + QStringLiteral("b") << "line added"
         << QStringLiteral("a") + nbsp + QStringLiteral("b\r\nx");
+    // What a script box holds: no-break spaces, the line and paragraph separators, a lone
+    // CR, lines ended by LF alone, blanks at either end. An edit changes what it edits.
+    const QString odd = QStringLiteral("  x = \"1") + nbsp + QStringLiteral("000\"\r\ny = 1") +
+                        QChar(QChar::LineSeparator) + QStringLiteral("z = 2") +
+                        QChar(QChar::ParagraphSeparator) + QStringLiteral("w = 3\rv = 4\nu = 5  ");
+    QTest::newRow("script characters") << odd << "" << odd;
+    QTest::newRow("script characters, typed and undone") << odd << "typed and undone" << odd;
+    QTest::newRow("script characters, typed in the middle")
+        << odd << "typed in the middle" << QString(odd).insert(odd.indexOf(u'y') + 1, u'Q');
+    QTest::newRow("script characters, line added")
+        << odd << "line added" << odd + QStringLiteral("\r\nx");
+    QTest::newRow("script characters, lines joined")
+        << odd << "lines joined" << QString(odd).remove(odd.indexOf(QStringLiteral("\rv")), 1);
+    QTest::newRow("script characters, all replaced")
+        << odd << "all replaced" << QString(odd).replace(u'=', QStringLiteral(":="));
+    // Shift+Enter begins a line as Enter does.
+    QTest::newRow("LF, Shift+Enter")
+        << QStringLiteral("a\nb") << "shift line added" << QStringLiteral("a\nb\nx");
 }
 
 void TestDialogKit::textBoxGivesBackItsLineEnds()
@@ -456,12 +520,36 @@ void TestDialogKit::textBoxGivesBackItsLineEnds()
     dialogkit::TextBox* box = dialogkit::textBox(&dialog, "lines");
     box->setText(given);
     box->moveCursor(QTextCursor::End);
+    // Where the first "y" is in the box (a CR LF before it is one character there).
+    const auto at = [&](QChar c) { return int(dialogkit::boxLines(given).indexOf(c)); };
     if (edit == u"typed and undone") {
         QTest::keyClicks(box, QStringLiteral("x"));
         QTest::keyClick(box, Qt::Key_Backspace);
-    } else if (edit == u"line added") {
-        QTest::keyClick(box, Qt::Key_Return);
+    } else if (edit == u"line added" || edit == u"shift line added") {
+        QTest::keyClick(box, Qt::Key_Return,
+                        edit == u"line added" ? Qt::NoModifier : Qt::ShiftModifier);
         QTest::keyClicks(box, QStringLiteral("x"));
+    } else if (edit == u"typed in the middle") {
+        QTextCursor c = box->textCursor();
+        c.setPosition(at(u'y') + 1);
+        box->setTextCursor(c);
+        QTest::keyClicks(box, QStringLiteral("Q"));
+    } else if (edit == u"lines joined") {
+        QTextCursor c = box->textCursor();
+        c.setPosition(at(u'v'));
+        box->setTextCursor(c);
+        QTest::keyClick(box, Qt::Key_Backspace);
+    } else if (edit == u"all replaced") {
+        // As Replace All replaces: one edit of the undo history.
+        QTextCursor c(box->document());
+        c.beginEditBlock();
+        for (int from = 0; (from = int(box->document()->toRawText().indexOf(u'=', from))) >= 0;
+             from += 2) {
+            c.setPosition(from);
+            c.setPosition(from + 1, QTextCursor::KeepAnchor);
+            c.insertText(QStringLiteral(":="));
+        }
+        c.endEditBlock();
     }
     QCOMPARE(box->text(), expected);
     // Set again from what it gave, the box gives the same.
@@ -564,18 +652,25 @@ void TestDialogKit::typingLimit_data()
         << name
         << QStringList{QStringLiteral("End"), QStringLiteral("Backspace"), QStringLiteral("Undo")}
         << name;
-    // Typing over a selection of a longer text deletes the selection only.
+    // Typing over a selection of a longer text is refused whole: the selection stays.
     QTest::newRow("set longer, three selected, one typed")
         << name
         << QStringList{QStringLiteral("Home"), QStringLiteral("Shift+Right"),
                        QStringLiteral("Shift+Right"), QStringLiteral("Shift+Right"),
                        QStringLiteral("x")}
+        << name;
+    QTest::newRow("set longer, three selected, deleted")
+        << name
+        << QStringList{QStringLiteral("Home"), QStringLiteral("Shift+Right"),
+                       QStringLiteral("Shift+Right"), QStringLiteral("Shift+Right"),
+                       QStringLiteral("Backspace")}
         << name.mid(3);
     QTest::newRow("set longer, all replaced by typing")
         << name << QStringList{QStringLiteral("All"), QStringLiteral("abcdefghijklmnopqrst")}
         << QStringLiteral("abcdefghijklmno");
+    // A paste that would pass the limit is refused whole, never cut.
     QTest::newRow("set longer, all replaced by a paste")
-        << name << QStringList{QStringLiteral("All"), QStringLiteral("paste")} << pasted.left(15);
+        << name << QStringList{QStringLiteral("All"), QStringLiteral("paste")} << name;
     QTest::newRow("set shorter, typed past the limit")
         << QStringLiteral("Name")
         << QStringList{QStringLiteral("End"), QStringLiteral("abcdefghijklmn")}
@@ -583,7 +678,7 @@ void TestDialogKit::typingLimit_data()
     QTest::newRow("set shorter, pasted in the middle")
         << QStringLiteral("Name")
         << QStringList{QStringLiteral("Home"), QStringLiteral("Right"), QStringLiteral("paste")}
-        << QStringLiteral("N") + pasted.left(11) + QStringLiteral("ame");
+        << QStringLiteral("Name");
     QTest::newRow("empty, typed past the limit")
         << QString() << QStringList{QStringLiteral("abcdefghijklmnopq")}
         << QStringLiteral("abcdefghijklmno");
@@ -626,6 +721,258 @@ void TestDialogKit::typingLimit()
     // Set by code, a longer text is whole again.
     box->setText(stored + stored);
     QCOMPARE(box->text(), stored + stored);
+}
+
+// A box holding more than its limit (a 300-character caption in a box of 50): a paste
+// over a selection is refused whole, the selection and the undo history stay, and the
+// user is told the limit; a deletion is taken and can be undone.
+void TestDialogKit::limitRefusesAnEditWhole()
+{
+    QDialog dialog;
+    QLineEdit* box = dialogkit::lineEdit(&dialog, "txtCaption", 50);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(box);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QString caption;
+    for (int i = 0; caption.size() < 300; ++i)
+        caption += QStringLiteral("Caption %1 ").arg(i);
+    caption.truncate(300);
+    box->setText(caption);
+    box->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("North"));
+    QToolTip::hideText();
+    QTest::keyClick(box, Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(box, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), caption);
+    QCOMPARE(box->selectedText(), caption.right(3));
+    QCOMPARE(toolTipShown(), dialogkit::limitText(50));
+    QVERIFY(toolTipShown().contains(QStringLiteral("50")));
+    // A letter is refused too, and said so.
+    QToolTip::hideText();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClicks(box, QStringLiteral("x"));
+    QCOMPARE(box->text(), caption);
+    QCOMPARE(toolTipShown(), dialogkit::limitText(50));
+    // Deleting is taken, and undone.
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QCOMPARE(box->text(), caption.left(299));
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(box->text(), caption);
+}
+
+void TestDialogKit::pasteLeavesOutWhatAReportCannotHold_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("way");
+    for (const char* box : {"one line", "editable list", "several lines", "rich text", "script"})
+        for (const char* way : {"Ctrl+V", "Shift+Insert", "menu", "drop"})
+            if (qstrcmp(box, "script") != 0 || qstrcmp(way, "menu") != 0)
+                QTest::addRow("%s, %s", box, way) << box << way;
+    QTest::newRow("rich text, HTML") << "rich text"
+                                     << "HTML";
+}
+
+// A paste or a drop of text holding control characters and NUL brings the rest of the
+// text, into every kind of box, and the user reads that characters were left out.
+void TestDialogKit::pasteLeavesOutWhatAReportCannotHold()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, way);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    QWidget* target = nullptr; // what the keys and the drop go to
+    std::function<QString()> text;
+    if (box == u"one line" || box == u"editable list") {
+        QLineEdit* line = nullptr;
+        if (box == u"one line") {
+            line = dialogkit::lineEdit(&dialog, "box");
+            layout->addWidget(line);
+        } else {
+            QComboBox* list = dialogkit::editableList(&dialog, "list", {QStringLiteral("x")});
+            list->setEditText(QString());
+            layout->addWidget(list);
+            line = list->lineEdit();
+        }
+        target = line;
+        text = [line] { return line->text(); };
+    } else if (box == u"several lines") {
+        dialogkit::TextBox* lines = dialogkit::textBox(&dialog, "lines");
+        layout->addWidget(lines);
+        target = lines;
+        text = [lines] { return lines->text(); };
+    } else if (box == u"rich text") {
+        dialogkit::RichTextEdit* rich = dialogkit::richTextBox(&dialog, "rich");
+        layout->addWidget(rich);
+        target = rich;
+        text = [rich] { return rich->toPlainText(); };
+    } else {
+        auto* script = new ScriptEditor(&dialog);
+        script->setScript(QString());
+        layout->addWidget(script);
+        target = script->textBox();
+        text = [script] { return script->script(); };
+    }
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    target->setFocus();
+    auto* data = new QMimeData;
+    data->setText(Controls);
+    if (way == u"HTML")
+        data->setHtml(QStringLiteral("<p>a") + QChar(0x01) + QStringLiteral("b<b>c") + QChar(0x1B) +
+                      QStringLiteral("d</b>e</p>"));
+    QApplication::clipboard()->setMimeData(data);
+    QToolTip::hideText();
+    if (way == u"Ctrl+V" || way == u"HTML") {
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == u"Shift+Insert") {
+        QTest::keyClick(target, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (way == u"menu") {
+        QWidget* at = qobject_cast<QAbstractScrollArea*>(target)
+                          ? qobject_cast<QAbstractScrollArea*>(target)->viewport()
+                          : target;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                at->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(at, &event);
+        QMenu* menu = poppedMenu();
+        QVERIFY(menu);
+        QAction* paste = dialogkit::pasteAction(menu);
+        QVERIFY(paste);
+        QVERIFY(paste->isEnabled());
+        // As a click on the item: the menu closes, then the item runs.
+        menu->close();
+        paste->trigger();
+    } else {
+        QMimeData dropped;
+        dropped.setText(Controls);
+        QWidget* at = qobject_cast<QAbstractScrollArea*>(target)
+                          ? qobject_cast<QAbstractScrollArea*>(target)->viewport()
+                          : target;
+        const QPointF point(5, 5);
+        QDragEnterEvent enter(point.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(at, &enter);
+        QDragMoveEvent move(point.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(at, &move);
+        QDropEvent drop(point, Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(at, &drop);
+    }
+    const QString expected = way == u"HTML" ? QStringLiteral("abcde") : ControlsKept;
+    QCOMPARE(text(), expected);
+    QVERIFY2(toolTipShown().startsWith(QStringLiteral("Left out")), qPrintable(toolTipShown()));
+}
+
+// HTML with pictures, a style sheet and a background pasted into the rich-text box: its
+// text and formatting come in, no picture or other object, and none of the files it
+// names is opened, not even as the box draws what it holds.
+void TestDialogKit::richPasteTakesTextAndFormatOnly()
+{
+    QTemporaryDir dir;
+    for (const char* name : {"picture.png", "style.css", "back.png"}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (qstrcmp(name, "style.css") == 0)
+            f.write("b { color: red }");
+        else
+            QImage(4, 4, QImage::Format_RGB32).save(&f, "PNG");
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(),
+                              IN_OPEN | IN_ACCESS) >= 0);
+    const QString url = QUrl::fromLocalFile(dir.path()).toString();
+    auto* data = new QMimeData;
+    data->setHtml(QStringLiteral("<html><head><link rel='stylesheet' href='%1/style.css'></head>"
+                                 "<body background='%1/back.png'><p>one <b>bold</b>"
+                                 "<img src='%1/picture.png' width='20' height='20'> two</p>"
+                                 "<table background='%1/back.png'><tr><td>cell"
+                                 "<img src='%1/picture.png'></td></tr></table></body></html>")
+                      .arg(url));
+    data->setText(QStringLiteral("one bold two cell"));
+    QApplication::clipboard()->setMimeData(data);
+
+    QDialog dialog;
+    dialogkit::RichTextEdit* box = dialogkit::richTextBox(&dialog, "RTF");
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(box);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    (void)dialog.grab(); // drawn, as the box shows it
+    QCoreApplication::processEvents();
+
+    const QString raw = box->document()->toRawText();
+    QVERIFY2(!raw.contains(QChar::ObjectReplacementCharacter), "a picture came in");
+    QVERIFY(raw.contains(QStringLiteral("one bold")));
+    QVERIFY(raw.contains(QStringLiteral("cell")));
+    bool bold = false;
+    for (QTextBlock b = box->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            bold = bold || (it.fragment().text() == u"bold" &&
+                            it.fragment().charFormat().fontWeight() == QFont::Bold);
+    QVERIFY2(bold, "the formatting was lost");
+    char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);
+    QStringList opened;
+    for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+        if (e->len > 0)
+            opened << QString::fromLocal8Bit(e->name);
+        at += ssize_t(sizeof(inotify_event) + e->len);
+    }
+    QCOMPARE(opened, QStringList());
+}
+
+void TestDialogKit::longValuesKeptWhole_data()
+{
+    QTest::addColumn<QString>("box");
+    for (const char* box : {"one line", "limited", "editable list, set", "editable list, chosen",
+                            "several lines", "script"})
+        QTest::newRow(box) << box;
+}
+
+// A value of 40,000 characters put into a box by code (longer than Qt's own 32,767, far
+// longer than a limit) is given back whole.
+void TestDialogKit::longValuesKeptWhole()
+{
+    QFETCH(QString, box);
+    QString value;
+    for (int i = 0; value.size() < 40000; ++i)
+        value += QStringLiteral("Item%1;").arg(i);
+    value.truncate(40000);
+    QDialog dialog;
+    QString back;
+    if (box == u"one line" || box == u"limited") {
+        QLineEdit* line = dialogkit::lineEdit(&dialog, "box", box == u"limited" ? 50 : 0);
+        line->setText(value);
+        back = line->text();
+        QVERIFY(dialogkit::followsBoxRules(line));
+    } else if (box.startsWith(u"editable list")) {
+        QComboBox* list = dialogkit::editableList(&dialog, "list");
+        if (box.endsWith(u"set")) {
+            list->setEditText(value);
+        } else {
+            list->addItem(value);
+            list->setCurrentIndex(0);
+        }
+        back = list->currentText();
+        QVERIFY(dialogkit::followsBoxRules(list));
+    } else if (box == u"several lines") {
+        dialogkit::TextBox* lines = dialogkit::textBox(&dialog, "lines");
+        lines->setText(value);
+        back = lines->text();
+    } else {
+        ScriptEditor script(&dialog);
+        script.setScript(value);
+        back = script.script();
+    }
+    QCOMPARE(back.size(), value.size());
+    QCOMPARE(back, value);
 }
 
 QTEST_MAIN(TestDialogKit)
