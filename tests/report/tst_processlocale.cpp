@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -192,6 +193,48 @@ private Q_SLOTS:
                                .arg(QString::fromUtf8(
                                    QJsonDocument(expected.at(i)).toJson(QJsonDocument::Compact)))));
         }
+    }
+
+    // A report saved without an edit is the same file under every locale: the numbers
+    // it holds keep ".". Every example report, and one with a fractional font size and
+    // a parameter of each type.
+    void savedAsUnderC_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("locale");
+        QStringList reports;
+        for (const QString& r :
+             QDir(examplesDir()).entryList({QStringLiteral("*.vor")}, QDir::Files, QDir::Name))
+            reports << examplesDir() + u'/' + r;
+        reports << QStringLiteral(VOR_TEST_DATA_DIR "/report/full.vor")
+                << QStringLiteral(VOR_TEST_DATA_DIR "/report/locale-numbers.vor");
+        for (const QString& r : reports)
+            for (const char* l : {"tr_TR.UTF-8", "de_DE.UTF-8"})
+                QTest::newRow(qPrintable(QFileInfo(r).fileName() + u' ' + QLatin1String(l)))
+                    << r << l;
+    }
+    void savedAsUnderC()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, locale);
+        const QString name = QFileInfo(file).completeBaseName();
+        const QString c = m_dir.filePath(name + QStringLiteral("-C.vor"));
+        const QString there = m_dir.filePath(name + u'-' + locale + QStringLiteral(".vor"));
+        const Run a = run(desktop(QStringLiteral("C.UTF-8")), {file, QStringLiteral("--save"), c});
+        QVERIFY2(a.exitCode == 0, qPrintable(a.err));
+        const Run b = run(desktop(locale), {file, QStringLiteral("--save"), there});
+        QVERIFY2(b.exitCode == 0, qPrintable(b.err));
+        QFile underC(c), underThere(there);
+        QVERIFY(underC.open(QIODevice::ReadOnly) && underThere.open(QIODevice::ReadOnly));
+        const QList<QByteArray> expected = underC.readAll().split('\n');
+        const QList<QByteArray> got = underThere.readAll().split('\n');
+        for (qsizetype i = 0; i < qMin(got.size(), expected.size()); ++i)
+            QVERIFY2(got.at(i) == expected.at(i),
+                     qPrintable(QStringLiteral("line %1: %2 under %3, %4 under C")
+                                    .arg(i + 1)
+                                    .arg(QString::fromLatin1(got.at(i).trimmed()), locale,
+                                         QString::fromLatin1(expected.at(i).trimmed()))));
+        QCOMPARE(got.size(), expected.size());
     }
 
     // A number parameter stored as 1250.5: the query doubles 1250.5, the field shows it
