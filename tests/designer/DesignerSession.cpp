@@ -106,6 +106,11 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
     return true;
 }
 
+void DesignerSession::setEnvironment(const QString& name, const QString& value)
+{
+    m_environment.append({name, value});
+}
+
 bool DesignerSession::launch(const QString& program, const QStringList& arguments,
                              const QString& workingFolder, QString* error)
 {
@@ -124,6 +129,12 @@ bool DesignerSession::launch(const QString& program, const QStringList& argument
     // The accessibility tree goes to the session's private bus.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_tree.address());
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    for (const auto& [name, value] : m_environment) {
+        if (value.isEmpty())
+            env.remove(name);
+        else
+            env.insert(name, value);
+    }
     const QString runtime = here.filePath(QStringLiteral("runtime"));
     if (!QDir().mkpath(runtime) ||
         !QDir().mkpath(here.filePath(QStringLiteral("config/Vorlane")))) {
@@ -165,6 +176,7 @@ void DesignerSession::stop()
     m_tree.stop();
     m_x.stop();
     m_folder.reset();
+    m_environment.clear();
 }
 
 void DesignerSession::finish()
