@@ -257,6 +257,10 @@ function(vor_add_test name)
     set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} COST ${A_TIMEOUT}
       ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${A_TIMEOUT}000;QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
   endforeach()
+  if(A_LOCALES)
+    # The run the others are compared with: the C conventions, whatever the machine's.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=")
+  endif()
   while(locale_tests)
     list(POP_FRONT locale_tests test locale)
     set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -122,6 +123,8 @@ class TestProcessLocale : public QObject
 private:
     QTemporaryDir m_dir;
     QString m_db;
+    // What each example printed under C, run once for all the locales it is compared in.
+    QHash<QString, Run> m_underC;
 
 private Q_SLOTS:
     void initTestCase()
@@ -163,7 +166,9 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, locale);
         QFETCH(bool, numericOnly);
-        const Run c = run(desktop(QStringLiteral("C.UTF-8")), {file}, examplesDir());
+        if (!m_underC.contains(file))
+            m_underC.insert(file, run(desktop(QStringLiteral("C.UTF-8")), {file}, examplesDir()));
+        const Run c = m_underC.value(file);
         QVERIFY2(c.exitCode == 0, qPrintable(c.err));
         QProcessEnvironment env = desktop(numericOnly ? QStringLiteral("C.UTF-8") : locale);
         if (numericOnly) {
@@ -220,8 +225,11 @@ private Q_SLOTS:
         const QString name = QFileInfo(file).completeBaseName();
         const QString c = m_dir.filePath(name + QStringLiteral("-C.vor"));
         const QString there = m_dir.filePath(name + u'-' + locale + QStringLiteral(".vor"));
-        const Run a = run(desktop(QStringLiteral("C.UTF-8")), {file, QStringLiteral("--save"), c});
-        QVERIFY2(a.exitCode == 0, qPrintable(a.err));
+        if (!QFile::exists(c)) {
+            const Run a =
+                run(desktop(QStringLiteral("C.UTF-8")), {file, QStringLiteral("--save"), c});
+            QVERIFY2(a.exitCode == 0, qPrintable(a.err));
+        }
         const Run b = run(desktop(locale), {file, QStringLiteral("--save"), there});
         QVERIFY2(b.exitCode == 0, qPrintable(b.err));
         QFile underC(c), underThere(there);
