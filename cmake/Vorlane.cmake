@@ -162,7 +162,13 @@ function(vor_add_executable name)
   vor_target_defaults(${name})
 endfunction()
 
-# vor_add_test(name SOURCES ... LIBS ... [GUI] [UNSANITIZED_TOO] [TIMEOUT seconds])
+# The locales of the desktops the program meets besides C: a decimal comma, "." between
+# the thousands (Turkish and German). The tests that show the program's numbers and dates
+# independent of the process's locale run under each (vor_add_test's LOCALES).
+set(VOR_DESKTOP_LOCALES tr_TR.UTF-8 de_DE.UTF-8)
+
+# vor_add_test(name SOURCES ... LIBS ... [GUI] [UNSANITIZED_TOO] [TIMEOUT seconds]
+#              [APART function ...] [LOCALES locale ...])
 # A Qt Test executable registered with CTest. LIBS names what the test itself uses:
 # the library under test (its public dependencies come with it) and, above the
 # model, vor_testsupport. Engine tests carry the label "engine" and run in the
@@ -175,14 +181,22 @@ endfunction()
 # on the offscreen platform with settings in a private folder. APART names test
 # functions that run as tests of their own (NAME.FUNCTION), beside the rest of NAME:
 # for a function that alone takes as long as all the others, which would otherwise
-# keep a core busy by itself at the end of a run.
+# keep a core busy by itself at the end of a run. LOCALES names process locales
+# (tr_TR.UTF-8, ...) the whole test runs under once more, as NAME@tr_TR: LC_ALL and LANG
+# set as a user's desktop sets them, so the same table shows that no conversion follows
+# the C library's or Qt's locale. The run fails at once when that locale is not
+# installed (scripts/install-deps.sh generates the ones the tests name).
 function(vor_add_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 A "GUI;UNSANITIZED_TOO" "TIMEOUT" "SOURCES;LIBS;APART")
+  cmake_parse_arguments(PARSE_ARGV 1 A "GUI;UNSANITIZED_TOO" "TIMEOUT" "SOURCES;LIBS;APART;LOCALES")
   vor_reject_unparsed(vor_add_test)
   if(A_GUI AND NOT VOR_BUILD_GUI)
     return()
   endif()
   vor_require_targets("vor_add_test(${name})" ${A_LIBS})
+  if(A_LOCALES)
+    # Checks, as the application starts, that the locale asked for is the process's.
+    list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/ProcessLocaleCheck.cpp)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LIBS} Qt6::Test)
@@ -210,6 +224,13 @@ function(vor_add_test name)
     add_test(NAME ${name}.${function} COMMAND ${name} ${function})
     list(APPEND tests ${name}.${function})
   endforeach()
+  set(locale_tests)
+  foreach(locale IN LISTS A_LOCALES)
+    string(REGEX REPLACE "\\..*" "" short ${locale})
+    add_test(NAME ${name}@${short} COMMAND ${name})
+    list(APPEND tests ${name}@${short})
+    list(APPEND locale_tests ${name}@${short} ${locale})
+  endforeach()
   if(A_GUI)
     set(label gui)
   else()
@@ -236,6 +257,15 @@ function(vor_add_test name)
     set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT ${A_TIMEOUT} COST ${A_TIMEOUT}
       ENVIRONMENT "QTEST_FUNCTION_TIMEOUT=${A_TIMEOUT}000;QT_QPA_PLATFORM=offscreen;VORLANE_TEST=1;ASAN_OPTIONS=detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;FONTCONFIG_FILE=${VOR_TEST_FONT_CONF}")
   endforeach()
+  if(A_LOCALES)
+    # The run the others are compared with: the C conventions, whatever the machine's.
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=")
+  endif()
+  while(locale_tests)
+    list(POP_FRONT locale_tests test locale)
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT
+                 "LC_ALL=${locale};LANG=${locale};LANGUAGE=;VOR_TEST_LOCALE=${locale}")
+  endwhile()
 endfunction()
 
 # vor_add_bench(name SOURCES ... LIBS ...)

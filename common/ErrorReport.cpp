@@ -1,8 +1,8 @@
 #include "common/ErrorReport.h"
 
+#include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
 
-#include <QLocale>
 #include <QtDebug>
 
 namespace {
@@ -76,12 +76,13 @@ void initLocaleSeparators()
 
 QString GetLocaleString(int lcType)
 {
-    const QLocale locale; // the default locale: the user's unless set otherwise
+    // The conventions the VB runtime follows, which it took from the user's locale.
+    const vb::Locale& locale = vb::locale();
     switch (lcType) {
     case 14:
-        return locale.decimalPoint();
+        return locale.decimalSeparator;
     case 15:
-        return locale.groupSeparator();
+        return locale.thousandSeparator;
     default:
         return QString();
     }

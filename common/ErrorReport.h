@@ -32,6 +32,6 @@ void setThousandSep(const QString& sep);
 void setDecimalSep(const QString& sep);
 void initLocaleSeparators();
 
-// One item of the user's locale: 14 the decimal separator, 15 the thousands
-// separator. Other items give the empty text.
+// One item of the user's locale, as the VB runtime has it (vb::locale()): 14 the
+// decimal separator, 15 the thousands separator. Other items give the empty text.
 QString GetLocaleString(int lcType);

@@ -6,6 +6,8 @@
 #include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
 
+#include <cmath>
+
 namespace {
 
 QString dateValueText(vb::Date d)
@@ -82,6 +84,14 @@ void XmlNodeOutOfRange(const xml::Node& node, const QString& path, const vb::Err
     throw vb::Error(vb::err::Overflow, QString(),
                     QStringLiteral("%1 is out of range: %2%3")
                         .arg(found.nodeName(), vb::trimBlanks(found.text()), found.position()));
+}
+
+qint32 XmlStoredLong(const vb::Variant& value)
+{
+    double d = 0;
+    if (value.isString() && vb::parseInvariantNumber(value.string(), &d) && std::isfinite(d))
+        return vb::toLong(vb::Variant::fromDouble(d));
+    return vb::toLong(value);
 }
 
 bool XmlNodeExists(const xml::Node& node, const QString& path)

@@ -41,6 +41,11 @@ auto XmlNodeNumber(const xml::Node& node, const QString& path, const vb::Variant
     }
 }
 
+// A whole number of the file as CLng takes it, but written with "." whatever the locale,
+// as the file's numbers are: "12.7" is 13 in every locale. A text that is no such number
+// is taken as CLng takes it (13 when it is no number at all).
+qint32 XmlStoredLong(const vb::Variant& value);
+
 // True when `path` selects a node below `node`; never raises.
 bool XmlNodeExists(const xml::Node& node, const QString& path);
 

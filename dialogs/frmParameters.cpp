@@ -4,6 +4,7 @@
 
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
 #include "report/Placeholders.h"
 #include "report/ReportParameters.h"
@@ -160,7 +161,9 @@ void frmParameters::Init(Vorbook& report)
             Check1[n] = box;
             in = box;
         } else if (c.dataType == u"D") {
-            auto* date = new QDateTimeEdit(this);
+            auto* date = new QDateTimeEdit(this); // process-locale: given the runtime's below
+            // Its calendar's month and day names and first weekday are the runtime's.
+            date->setLocale(vb::locale().names);
             date->setDisplayFormat(QStringLiteral("dd/MM/yyyy hh:mm"));
             date->setCalendarPopup(true);
             date->setDateTime(dateOrToday(c.value));

@@ -146,9 +146,13 @@ void frmScriptEditor::Init(const QString& caption, const QString& code, bool edi
 
     QFont font = m_editor->scriptFont();
     font.setFamily(settings::GetSetting(App, Section, "FontName", font.family()));
+    // Kept with "."; a setting written in the user's notation ("10,5") is read in it.
     const QString size = settings::GetSetting(App, Section, "FontSize", QString());
-    if (!size.isEmpty() && vb::localeVal(size) > 0)
-        font.setPointSizeF(vb::localeVal(size));
+    double points = 0;
+    if (!vb::parseInvariantNumber(size, &points))
+        points = vb::localeVal(size);
+    if (points > 0)
+        font.setPointSizeF(points);
     const QString bold = settings::GetSetting(App, Section, "FontBold", QString());
     if (!bold.isEmpty())
         font.setBold(vb::equalsText(bold, "True"));
@@ -256,7 +260,7 @@ void frmScriptEditor::chooseFont()
     font.setUnderline(chosen->underline());
     m_editor->setScriptFont(font);
     settings::SaveSetting(App, Section, "FontName", font.family());
-    settings::SaveSetting(App, Section, "FontSize", vb::doubleText(font.pointSizeF()));
+    settings::SaveSetting(App, Section, "FontSize", vb::invariantNumberText(font.pointSizeF()));
     settings::SaveSetting(App, Section, "FontBold", font.bold() ? "True" : "False");
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -55,7 +56,8 @@ void fail(const char* what, const QString& detail)
         else
             shown += c;
     }
-    std::fprintf(stderr, "FUZZ FAILURE: %s\n%s\n", what, qPrintable(shown));
+    std::fputs(qPrintable(QString::asprintf("FUZZ FAILURE: %s\n%s\n", what, qPrintable(shown))),
+               stderr);
     std::abort();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
@@ -32,16 +33,17 @@ int main(int argc, char** argv)
         for (const QString& file : files) {
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "cannot read %s\n", qPrintable(file));
+                std::fputs(qPrintable(QString::asprintf("cannot read %s\n", qPrintable(file))),
+                           stderr);
                 return 1;
             }
             const QByteArray bytes = f.readAll();
-            std::fprintf(stderr, "%s\n", qPrintable(file));
+            std::fputs(qPrintable(QString::asprintf("%s\n", qPrintable(file))), stderr);
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.constData()),
                                    size_t(bytes.size()));
             ++count;
         }
     }
-    std::printf("%d inputs ran\n", count);
+    std::fputs(qPrintable(QString::asprintf("%d inputs ran\n", count)), stdout);
     return count > 0 ? 0 : 1;
 }

@@ -208,7 +208,8 @@ QString VorField::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
     if (all || m_font.Name != def->m_font.Name)
         put("FontName", m_font.Name);
     if (all || m_font.Size != def->m_font.Size)
-        put("FontSize", vb::Variant::fromSingle(m_font.Size));
+        // A number the file holds is written with ".", whatever the locale.
+        put("FontSize", vb::invariantText(vb::Variant::fromSingle(m_font.Size)));
     if (all || m_font.Bold != def->m_font.Bold)
         put("FontBold", m_font.Bold);
     if (all || m_font.Italic != def->m_font.Italic)
@@ -267,16 +268,18 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     CaseFormat = clamp(leading(dNode, "CaseFormat", CaseFormat), 0, 5, 0);
     TextFormat = text("TextFormat", TextFormat);
     TextColor = XmlNodeNumber(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor),
-                              &vb::toLong);
+                              &XmlStoredLong);
     m_font.Name = PlainFontFamily(text("FontName", m_font.Name));
-    // Written in the locale by the element writer, so read back with its separators.
-    // A size beyond a Single is an overflow, as assigning it is: cut to infinity it
-    // would save as text that reads back as another size.
-    m_font.Size =
-        XmlNodeNumber(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size),
-                      [](const vb::Variant& v) {
-                          return vb::toSingle(vb::Variant::fromDouble(vb::localeNumber(v)));
-                      });
+    // Written with "."; a file written in the notation of its author's locale ("10,5")
+    // is read in it. A size beyond a Single is an overflow, as assigning it is: cut to
+    // infinity it would save as text that reads back as another size.
+    m_font.Size = XmlNodeNumber(dNode, QStringLiteral("FontSize"),
+                                vb::Variant::fromSingle(m_font.Size), [](const vb::Variant& v) {
+                                    double d = 0;
+                                    if (!v.isString() || !vb::parseInvariantNumber(v.string(), &d))
+                                        d = vb::localeNumber(v);
+                                    return vb::toSingle(vb::Variant::fromDouble(d));
+                                });
     m_font.Bold = boolean("FontBold", m_font.Bold);
     m_font.Italic = boolean("FontItalic", m_font.Italic);
     m_font.Underline = boolean("FontUnderline", m_font.Underline);
@@ -292,7 +295,7 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     CrossTabRole = clamp(leading(dNode, "CrossTabRole", CrossTabRole), 0, 3, 0);
     CrossTabValues = text("CrossTabValues", CrossTabValues, true);
     ExcelCol = XmlNodeNumber(dNode, QStringLiteral("ExcelCol"), vb::Variant::fromLong(ExcelCol),
-                             &vb::toLong);
+                             &XmlStoredLong);
     RaisePostEvent = flag(leading(dNode, "RaisePostEvent", RaisePostEvent));
     RaisePostEventParameter = text("RaisePostEventParameter", RaisePostEventParameter);
 }

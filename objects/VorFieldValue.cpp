@@ -34,10 +34,10 @@ QString expandFieldText(Vorbook& report, VorGroup* group, const QString& text, b
 }
 
 QString evalSpecialValue(Vorbook& report, VorGroup* group, const QString& token, quint8& state,
-                         bool sql, bool final, bool repeat)
+                         bool sql, bool final, bool repeat, bool numbersAsWritten)
 {
     if (group)
-        return EvalSpecialValue(report, *group, token, state, sql, final, repeat);
+        return EvalSpecialValue(report, *group, token, state, sql, final, repeat, numbersAsWritten);
     return QLatin1Char('@') + token + QLatin1Char('@');
 }
 
@@ -220,8 +220,8 @@ void VorField::expandValue(Vorbook& report)
         rest = rest.mid(close + 1);
         if (!name.isEmpty()) {
             quint8 tokenState = 1;
-            const QString v =
-                evalSpecialValue(report, group, name, tokenState, false, final, repeat);
+            const QString v = evalSpecialValue(report, group, name, tokenState, false, final,
+                                               repeat, tokens.numbersAsWritten());
             if (tokenState == 2)
                 state = 2;
             if (tokenState == 2 && isWrittenBack(v)) {
@@ -330,7 +330,8 @@ QString VorField::finishValue(Vorbook& report)
         for (const ValuePart& p : m_parts) {
             if (p.deferred) {
                 quint8 tokenState = 1;
-                where.put(evalSpecialValue(report, group, p.text, tokenState, false, true, true));
+                where.put(evalSpecialValue(report, group, p.text, tokenState, false, true, true,
+                                           where.numbersAsWritten()));
             } else {
                 where.write(p.text);
             }
@@ -401,15 +402,20 @@ void VorField::DeferToCopy(VorField& copy)
                           : m_calcValue);
         return;
     }
-    // A repeated pass: sums and sub-group counts become text, page tokens wait.
+    // A repeated pass: sums and sub-group counts become text, page tokens wait. The
+    // tracker follows the text, so that a number lands as the place it lands needs.
     std::vector<ValuePart> parts;
+    LiteralTracker where(valueLanguage());
     for (const ValuePart& p : m_parts) {
         if (!p.deferred) {
             parts.push_back(p);
+            where.write(p.text);
             continue;
         }
         quint8 tokenState = 1;
-        const QString v = evalSpecialValue(*report, group, p.text, tokenState, false, false, true);
+        const QString v = evalSpecialValue(*report, group, p.text, tokenState, false, false, true,
+                                           where.numbersAsWritten());
+        where.write(v);
         if (tokenState == 2 && isWrittenBack(v))
             parts.push_back({v.mid(1, v.size() - 2), true});
         else

@@ -92,7 +92,9 @@ QString PlainFontFamily(const QString& family)
 
 qint16 GetUserCharset()
 {
-    switch (QLocale().language()) {
+    // The character set of the user's language: no number's or date's text.
+    const QLocale user = QLocale(); // process-locale: the language and script only
+    switch (user.language()) {
     case QLocale::Turkish:
     case QLocale::Azerbaijani:
         return 162;
@@ -133,7 +135,7 @@ qint16 GetUserCharset()
     case QLocale::Korean:
         return 129;
     case QLocale::Chinese:
-        return QLocale().script() == QLocale::TraditionalHanScript ? 136 : 134;
+        return user.script() == QLocale::TraditionalHanScript ? 136 : 134;
     default:
         return 0;
     }

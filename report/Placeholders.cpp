@@ -34,9 +34,10 @@ vb::Error placeholderError(const char* source, const QString& description)
     return vb::Error(vb::err::AutomationBase, QString::fromLatin1(source), description);
 }
 
-// The scanner shared by the three forms. `valueOf(name, insideQuotes)` gives the
-// replacement; insideQuotes tells that the placeholder stands inside a quoted literal
-// of the text before it, where the value is fitted to stay.
+// The scanner shared by the three forms. `valueOf(name, insideQuotes, asWritten)` gives
+// the replacement; insideQuotes tells that the placeholder stands inside a quoted
+// literal of the text before it, where the value is fitted to stay, and asWritten that
+// a number there is read back as one (LiteralTracker::numbersAsWritten).
 template <typename ValueOf>
 QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where, ValueOf&& valueOf)
 {
@@ -53,7 +54,7 @@ QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where
         rest = rest.mid(c + 1);
         const QChar next = rest.isEmpty() ? QChar() : rest.at(0);
         if (!name.isEmpty())
-            where.put(valueOf(name, where.insideLiteral(next)), next);
+            where.put(valueOf(name, where.insideLiteral(next), where.numbersAsWritten()), next);
         if (rest.size() < 3)
             break;
     }
@@ -102,7 +103,8 @@ vb::Variant todayDate()
 }
 
 QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quint8& state,
-                    bool sqlContext, bool fFinal, bool fRepeat, bool insideQuotes)
+                    bool sqlContext, bool fFinal, bool fRepeat, bool insideQuotes,
+                    bool numbersAsWritten)
 {
     if (token.startsWith(QStringLiteral("SUMOF("), Qt::CaseInsensitive)) {
         QString name = token.mid(6);
@@ -117,7 +119,7 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
         const auto item = group.FieldSums->Item(vb::Variant(name));
         if (!item || item->Index() == -1)
             return {};
-        return vb::toText(item->Value());
+        return numbersAsWritten ? vb::invariantText(item->Value()) : vb::toText(item->Value());
     }
     if (vb::equalsText(token, QStringLiteral("pagenumber"))) {
         state = 2;
@@ -158,8 +160,13 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
                                                        QStringLiteral("' not defined in Group:'") +
                                                        group.Name() + QStringLiteral("'"));
     QString value = param->Value();
-    if (!sqlContext)
+    if (!sqlContext) {
+        // A number an expression reads as code goes in with ".", as in SQL.
+        double d = 0;
+        if (numbersAsWritten && param->DataType() == u"N" && vb::parseNumber(value, &d))
+            return vb::invariantNumberText(d);
         return value;
+    }
     return SqlParameterValue(report.DBType(), param->DataType(), value, insideQuotes);
 }
 
@@ -239,6 +246,19 @@ void LiteralTracker::feed(QStringView text)
     }
 }
 
+bool LiteralTracker::numbersAsWritten() const
+{
+    switch (m_language) {
+    case TextLanguage::Sql:
+        return true;
+    case TextLanguage::VBScript:
+        return m_where == Where::Code;
+    case TextLanguage::Plain:
+        break;
+    }
+    return false;
+}
+
 bool LiteralTracker::insideLiteral(QChar next) const
 {
     switch (m_language) {
@@ -316,25 +336,29 @@ QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& tex
     const bool sqlContext = language == TextLanguage::Sql;
     state = 1;
     LiteralTracker where(language, sqlContext ? report.sqlSyntax() : ado::SqlSyntax());
-    return scan(text, u'@', u'@', where, [&](const QString& name, bool inside) {
-        return evalSpecial(report, group, name, state, sqlContext, fFinal, fRepeat, inside);
+    return scan(text, u'@', u'@', where, [&](const QString& name, bool inside, bool asWritten) {
+        return evalSpecial(report, group, name, state, sqlContext, fFinal, fRepeat, inside,
+                           asWritten);
     });
 }
 
 QString EvalSpecialValue(Vorbook& report, VorGroup& group, const QString& token, quint8& state,
-                         bool sqlContext, bool fFinal, bool fRepeat)
+                         bool sqlContext, bool fFinal, bool fRepeat, bool numbersAsWritten)
 {
-    return evalSpecial(report, group, token, state, sqlContext, fFinal, fRepeat, false);
+    return evalSpecial(report, group, token, state, sqlContext, fFinal, fRepeat, false,
+                       numbersAsWritten);
 }
 
 QString ExpandQueryFields(Vorbook& report, VorGroup& group, const QString& text,
                           LiteralTracker& where)
 {
-    return scan(text, u'[', u']', where,
-                [&](const QString& name, bool) { return ParseQueryFields(report, group, name); });
+    return scan(text, u'[', u']', where, [&](const QString& name, bool, bool asWritten) {
+        return ParseQueryFields(report, group, name, asWritten);
+    });
 }
 
-QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& reference)
+QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& reference,
+                         bool numbersAsWritten)
 {
     if (reference.isEmpty())
         return {};
@@ -356,7 +380,8 @@ QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& refere
                                    QStringLiteral("' not defined in: \r\nGroup: '") +
                                    chosen->Name() + QStringLiteral("'"));
     try {
-        return vb::toText(rs->Fields(vb::Variant(column), vb::Variant::fromLong(1)));
+        const vb::Variant value = rs->Fields(vb::Variant(column), vb::Variant::fromLong(1));
+        return numbersAsWritten ? vb::invariantText(value) : vb::toText(value);
     } catch (const vb::Error&) {
         // A column the record set cannot give stays in the text as written.
         return u'[' + reference + u']';
@@ -366,7 +391,7 @@ QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& refere
 QString ExpandReportFieldValues(Vorbook& report, VorGroup& group, const QString& text,
                                 LiteralTracker& where)
 {
-    return scan(text, u'{', u'}', where, [&](const QString& name, bool) {
+    return scan(text, u'{', u'}', where, [&](const QString& name, bool, bool) {
         return ParseReportFieldValue(report, group, name);
     });
 }

@@ -27,7 +27,9 @@ class Vorbook;
 // date parameters as the database's date literal, yes/no parameters as 0 or 1. A
 // placeholder outside quotes stays a text fragment, which report authors rely on.
 // The same holds for a field expression (VBScript): a value inside a string literal
-// has its double quotes doubled.
+// has its double quotes doubled. A number (a number parameter, a column's number, a
+// sum) placed where the SQL or the expression reads it as a number is written with "."
+// (LiteralTracker::numbersAsWritten); in text it shows in the user's notation.
 
 // The language of a text whose placeholders are expanded.
 enum class TextLanguage
@@ -60,6 +62,10 @@ public:
     void put(const QString& value, QChar next = QChar());
     // Whether a value put next is written as the content of a string literal.
     bool insideLiteral(QChar next = QChar()) const;
+    // Whether a number put next is read back as a number, and so is written with "."
+    // whatever the locale: anywhere in SQL, and in VBScript outside its literals and
+    // comments. Elsewhere a number is text for the reader, in the user's notation.
+    bool numbersAsWritten() const;
     // What was written since the last take(). An SQL text is taken whole: taking it
     // settles the values that waited for the text after them, and a new text begins.
     QString take();
@@ -103,12 +109,13 @@ QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, b
 QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text,
                             TextLanguage language, quint8& state);
 QString EvalSpecialValue(Vorbook& report, VorGroup& group, const QString& token, quint8& state,
-                         bool sqlContext, bool fFinal, bool fRepeat);
+                         bool sqlContext, bool fFinal, bool fRepeat, bool numbersAsWritten = false);
 // The column and field passes on a text, or on a piece of one: `where` follows the
 // text written so far and is left after this piece.
 QString ExpandQueryFields(Vorbook& report, VorGroup& group, const QString& text,
                           LiteralTracker& where);
-QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& reference);
+QString ParseQueryFields(Vorbook& report, VorGroup& group, const QString& reference,
+                         bool numbersAsWritten = false);
 QString ExpandReportFieldValues(Vorbook& report, VorGroup& group, const QString& text,
                                 LiteralTracker& where);
 QString ParseReportFieldValue(Vorbook& report, VorGroup& group, const QString& reference);

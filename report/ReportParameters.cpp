@@ -41,13 +41,45 @@ void ReportParameterDef::setValue(const QString& value)
     } else if (m_dataType == u"B") {
         m_value = vb::val(value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
     } else if (m_dataType == u"N") {
-        // Read with the locale's reader that accepts it and kept in a form no locale
-        // changes, so "12,5" stays twelve and a half in the prompt, the text and SQL.
+        // Read in the user's notation and kept in a form no locale changes, so "12,5"
+        // stays twelve and a half in the prompt, the text and SQL.
         double d = 0;
         m_value = vb::parseNumber(trimmed(value), &d) ? vb::invariantNumberText(d) : QString();
     } else {
         m_value = value;
     }
+}
+
+void ReportParameterDef::loadValue(const QString& value)
+{
+    // A number is stored with ".", so the file means the same to every user. A value
+    // that is not one was written in the notation of its author's locale.
+    double d = 0;
+    if (m_dataType == u"N" && vb::parseInvariantNumber(trimmed(value), &d))
+        m_value = vb::invariantNumberText(d);
+    else
+        setValue(value);
+}
+
+std::optional<double> ReportParameterDef::numberValue()
+{
+    if (trimmed(m_value).isEmpty()) {
+        m_value.clear();
+        return std::nullopt;
+    }
+    // A value stored under another type is read as that type had it written.
+    double d = 0;
+    if (!vb::parseInvariantNumber(m_value, &d) && !vb::parseNumber(m_value, &d))
+        d = vb::val(m_value);
+    return d;
+}
+
+QString ReportParameterDef::storedValue()
+{
+    if (m_dataType != u"N")
+        return Value();
+    const std::optional<double> d = numberValue();
+    return d ? vb::invariantNumberText(*d) : QString();
 }
 
 QString ReportParameterDef::Value()
@@ -59,15 +91,8 @@ QString ReportParameterDef::Value()
     if (m_dataType == u"B")
         return vb::val(m_value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
     if (m_dataType == u"N") {
-        if (trimmed(m_value).isEmpty()) {
-            m_value.clear();
-            return {};
-        }
-        // A value stored under another type is read as that type had it written.
-        double d = 0;
-        if (!vb::parseInvariantNumber(m_value, &d) && !vb::parseNumber(m_value, &d))
-            d = vb::val(m_value);
-        return vb::doubleText(d);
+        const std::optional<double> d = numberValue();
+        return d ? vb::doubleText(*d) : QString();
     }
     return m_value;
 }
@@ -235,7 +260,7 @@ QString ReportParameters::SaveNew()
         s += XmlElement(QStringLiteral("Name"), p->Name, true);
         if (!trimmed(p->Caption).isEmpty())
             s += XmlElement(QStringLiteral("Caption"), p->Caption, true);
-        const QString value = p->Value();
+        const QString value = p->storedValue();
         if (!trimmed(value).isEmpty())
             s += XmlElement(QStringLiteral("Value"), value, true);
         const QString values = p->Values();
@@ -268,16 +293,18 @@ void ReportParameters::LoadNew(const xml::Node& dNode)
         return vb::toText(XmlNodeText(n, QString::fromLatin1(path), def, crlf));
     };
     for (const xml::Node& n : dNode.selectNodes(QStringLiteral("PARAMETER"))) {
-        Add(str(n, "ParameterName", empty), str(n, "ParameterValue", empty),
-            str(n, "DataType", text), str(n, "Caption", empty), QString(), false, true);
+        auto p = Add(str(n, "ParameterName", empty), QString(), str(n, "DataType", text),
+                     str(n, "Caption", empty), QString(), false, true);
+        p->loadValue(str(n, "ParameterValue", empty));
     }
     for (const xml::Node& n : dNode.selectNodes(QStringLiteral("PARAM"))) {
         const QString required = str(n, "Required", empty);
         const QString visible = str(n, "Visible", empty);
         const bool fpVisible = trimmed(visible).isEmpty() || vb::val(visible) != 0;
-        auto p = Add(str(n, "Name", empty), str(n, "Value", empty, true), str(n, "Type", text),
+        auto p = Add(str(n, "Name", empty), QString(), str(n, "Type", text),
                      str(n, "Caption", empty, true), str(n, "Values", empty, true),
                      vb::val(required) != 0, fpVisible);
+        p->loadValue(str(n, "Value", empty, true));
         const xml::Node ext = n.selectSingleNode(QStringLiteral("ExtentedProperties"));
         if (ext.isNull()) {
             p->ExtentedProperties.reset();

@@ -6,6 +6,7 @@
 #include "platform/xml/Dom.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PropertyCache;
@@ -30,9 +31,14 @@ public:
     const QString& DataType() const { return m_dataType; }
     void setDataType(const QString& value);
 
-    // Normalised by DataType on assignment and on reading.
+    // Normalised by DataType on assignment and on reading. A number is given and
+    // taken in the user's notation (vb::locale()).
     QString Value();
     void setValue(const QString& value);
+    // The value as the report file holds it: a number with "." whatever the locale
+    // (read in the user's notation only where the text is no such number).
+    QString storedValue();
+    void loadValue(const QString& value);
 
     // The prompt's choices; empty for dates and yes/no.
     QString Values() const;
@@ -48,6 +54,8 @@ public:
 
 private:
     friend class ReportParameters;
+    // A number's value; none when it is empty.
+    std::optional<double> numberValue();
     QString m_dataType = QStringLiteral("T");
     QString m_value;
     QString m_values;

@@ -266,7 +266,7 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
         return;
     auto has = [&](const char* tag) { return XmlNodeExists(dNode, QString::fromLatin1(tag)); };
     auto number = [&](const char* tag) {
-        return XmlNodeNumber(dNode, QString::fromLatin1(tag), QString(), &vb::toLong);
+        return XmlNodeNumber(dNode, QString::fromLatin1(tag), QString(), &XmlStoredLong);
     };
     Menus().LoadNew(dNode.selectSingleNode(QStringLiteral("MENUS")));
     if (has("Height")) {

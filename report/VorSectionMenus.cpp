@@ -147,7 +147,7 @@ void VorSectionMenus::LoadNew(const xml::Node& dNode)
         const QString caption = vb::toText(XmlNodeText(m, QStringLiteral("MenuCaption"), empty));
         const QString value = vb::toText(XmlNodeText(m, QStringLiteral("Value"), empty));
         const qint32 fromField = XmlNodeNumber(m, QStringLiteral("ValueFromField"),
-                                               vb::Variant::fromLong(0), &vb::toLong);
+                                               vb::Variant::fromLong(0), &XmlStoredLong);
         Add(type, name, caption, value, fromField);
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/gdi/Printers.h"
 #include "platform/vb/Codec1254.h"
 #include "platform/vb/Convert.h"
+#include "platform/vb/Format.h"
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
 #include "report/Logging.h"
@@ -20,8 +21,7 @@
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 
-#include <QDate>
-#include <QLocale>
+#include <QDateTime>
 #include <QTime>
 
 #include <algorithm>
@@ -183,11 +183,11 @@ void Vorbook::PrintPages(gdi::DrawingDevice* opDestination, GDIPrinter* opRunPri
         GDIScreen* screen = nullptr;
         if (opDestination->isPrinter()) {
             printer = static_cast<GDIPrinter*>(opDestination);
-            const QLocale loc;
-            printer->setDocumentName(Name + QStringLiteral(" - ") +
-                                     loc.toString(QDate::currentDate(), QLocale::ShortFormat) +
-                                     QLatin1Char(' ') +
-                                     loc.toString(QTime::currentTime(), QLocale::ShortFormat));
+            // The print job's name: the report and when it printed, in the runtime's
+            // short date and time.
+            const vb::Variant now(vb::dateFromDateTime(QDateTime::currentDateTime()));
+            printer->setDocumentName(Name + QStringLiteral(" - ") + vb::FormatDateTime(now, 2) +
+                                     QLatin1Char(' ') + vb::FormatDateTime(now, 4));
         } else {
             printer = opRunPrinter;
             screen = static_cast<GDIScreen*>(opDestination);

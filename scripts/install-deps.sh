@@ -17,6 +17,9 @@ packages=(
   # The window manager of the real-input tests that need one (tests/designer).
   openbox
   fonts-dejavu-core
+  # The locales the tests run the program under besides C (tests/platform/vb, tests/report,
+  # tests/designer): a desktop whose numbers are written with a decimal comma.
+  locales
   # One face of each kind of font file for the PDF writer's font-kind test (tst_pdffonts).
   fonts-liberation2 fonts-wqy-zenhei fonts-urw-base35 fonts-cantarell fonts-inter-variable
   fonts-terminus-otb
@@ -55,3 +58,17 @@ for p in "${optional[@]}"; do
       echo "install-deps.sh: $p could not be installed; the older version is used" >&2
   fi
 done
+
+# Generates the locales the tests need (Turkish and German: a decimal comma, "." as the
+# thousands separator) where the system has not got them yet.
+wanted_locales=(tr_TR.UTF-8 de_DE.UTF-8)
+generate=0
+for l in "${wanted_locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qx "${l%%.*}.utf8"; then
+    # locale.gen lists every locale commented out; the line is taken in, or added.
+    sed -i "s/^# *\($l UTF-8\)\$/\1/" /etc/locale.gen
+    grep -qx "$l UTF-8" /etc/locale.gen || echo "$l UTF-8" >>/etc/locale.gen
+    generate=1
+  fi
+done
+[ $generate = 0 ] || locale-gen

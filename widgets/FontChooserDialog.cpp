@@ -1,5 +1,6 @@
 #include "widgets/FontChooserDialog.h"
 
+#include "platform/vb/Locale.h"
 #include "widgets/DialogKit.h"
 
 #include <QCheckBox>
@@ -24,7 +25,8 @@ qint32 toRgb(const QColor& c)
 } // namespace
 
 FontChooserDialog::FontChooserDialog(QWidget* parent)
-    : QDialog(parent), m_family(new QFontComboBox(this)), m_size(new QDoubleSpinBox(this)),
+    : QDialog(parent), m_family(new QFontComboBox(this)),
+      m_size(new QDoubleSpinBox(this)), // process-locale: given the runtime's below
       m_bold(dialogkit::checkBox(tr("&Bold"), this, "chkBold")),
       m_italic(dialogkit::checkBox(tr("&Italic"), this, "chkItalic")),
       m_underline(dialogkit::checkBox(tr("&Underline"), this, "chkUnderline")),
@@ -37,6 +39,8 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
     // The face's name is typed into a box of the kit's, as every name is.
     dialogkit::boxRules(m_family->lineEdit());
     m_size->setObjectName(QStringLiteral("spnSize"));
+    // Sizes are shown and typed in the conventions of the VB runtime, as every number.
+    m_size->setLocale(vb::locale().names);
     m_size->setDecimals(1);
     m_size->setRange(1, 1638);
     m_size->setSingleStep(0.5);

@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <QString>
 #include <cstdio>
 #include <ctime>
 
@@ -88,7 +89,7 @@ qint64 bareLoop(const QString& connection)
     QSqlQuery q(QSqlDatabase::database(connection));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT id, name, amount, qty, note FROM t"))) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        std::fputs(qPrintable(QString::asprintf("%s\n", qPrintable(q.lastError().text()))), stderr);
         std::exit(1);
     }
     qint64 rows = 0;
@@ -130,14 +131,18 @@ qint64 recordsetLoop(ado::Connection& c, int cursorType)
 void print(const Phase& p, const Phase* bare)
 {
     const double rate = p.rows / p.seconds;
-    std::printf("%-22s %9lld rows %7.3f s cpu %7.3f s wall %10.0f rows/s", p.name,
-                static_cast<long long>(p.rows), p.seconds, p.wallSeconds, rate);
+    std::fputs(qPrintable(QString::asprintf(
+                   "%-22s %9lld rows %7.3f s cpu %7.3f s wall %10.0f rows/s", p.name,
+                   static_cast<long long>(p.rows), p.seconds, p.wallSeconds, rate)),
+               stdout);
     if (bare)
-        std::printf("  ratio %.2fx", p.seconds / bare->seconds);
+        std::fputs(qPrintable(QString::asprintf("  ratio %.2fx", p.seconds / bare->seconds)),
+                   stdout);
     else
-        std::printf("              ");
-    std::printf("  RSS +%7.1f MB  peak +%7.1f MB\n", p.rssGrowthKb / 1024.0,
-                p.peakGrowthKb / 1024.0);
+        std::fputs(qPrintable(QString::asprintf("              ")), stdout);
+    std::fputs(qPrintable(QString::asprintf("  RSS +%7.1f MB  peak +%7.1f MB\n",
+                                            p.rssGrowthKb / 1024.0, p.peakGrowthKb / 1024.0)),
+               stdout);
 }
 
 } // namespace
@@ -167,8 +172,10 @@ int main(int argc, char** argv)
     ado::Connection c;
     c.open(QStringLiteral("Provider=SQLite;Data Source=") + file);
 
-    std::printf("%lld rows of 5 columns (SQLite file of %.1f MB)\n", static_cast<long long>(count),
-                QFileInfo(file).size() / 1048576.0);
+    std::fputs(qPrintable(QString::asprintf("%lld rows of 5 columns (SQLite file of %.1f MB)\n",
+                                            static_cast<long long>(count),
+                                            QFileInfo(file).size() / 1048576.0)),
+               stdout);
     // Warm the page cache and both code paths once.
     bareLoop(QStringLiteral("bare"));
     recordsetLoop(c, ado::adOpenForwardOnly);
@@ -205,7 +212,11 @@ int main(int argc, char** argv)
     print(fwd, &bare1);
     print(bare2, nullptr);
     print(stat, &bare2);
-    std::printf("aim: forward-only within 1.25x and constant memory; static at most 1.6x\n");
-    std::printf("process peak VmHWM %.1f MB\n", statusKb("VmHWM") / 1024.0);
+    std::fputs(qPrintable(QString::asprintf(
+                   "aim: forward-only within 1.25x and constant memory; static at most 1.6x\n")),
+               stdout);
+    std::fputs(
+        qPrintable(QString::asprintf("process peak VmHWM %.1f MB\n", statusKb("VmHWM") / 1024.0)),
+        stdout);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <QString>
 #include <algorithm>
 #include <cstdio>
 
@@ -31,7 +32,9 @@ void measure(const char* name, const QString& text)
         pairs = ado::ConnectionString::parse(text).count();
         best = std::min(best, double(t.nsecsElapsed()) / 1e9);
     }
-    std::printf("%-12s %9lld chars %8d keys %9.4f s\n", name, qlonglong(text.size()), pairs, best);
+    std::fputs(qPrintable(QString::asprintf("%-12s %9lld chars %8d keys %9.4f s\n", name,
+                                            qlonglong(text.size()), pairs, best)),
+               stdout);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <QString>
 #include <cstdio>
 #include <fcntl.h>
 #include <spawn.h>
@@ -139,13 +140,14 @@ int main(int argc, char** argv)
     }
     if (sizes.isEmpty())
         sizes = {6, 60};
-    std::printf("%-5s %8s %-6s %9s %9s %8s\n", "shape", "MB text", "output", "seconds", "peak MB",
-                "B/char");
+    std::fputs(qPrintable(QString::asprintf("%-5s %8s %-6s %9s %9s %8s\n", "shape", "MB text",
+                                            "output", "seconds", "peak MB", "B/char")),
+               stdout);
     for (double mb : sizes) {
         const auto length = qsizetype(mb * 1e6);
         const QString db = dir.filePath(QStringLiteral("text.sqlite"));
         if (!makeDatabase(db, length)) {
-            std::fprintf(stderr, "cannot build %s\n", qPrintable(db));
+            std::fputs(qPrintable(QString::asprintf("cannot build %s\n", qPrintable(db))), stderr);
             return 1;
         }
         for (QChar shape : shapes) {
@@ -161,11 +163,15 @@ int main(int argc, char** argv)
                     arguments << QStringLiteral("--pdf") << dir.filePath(QStringLiteral("out.pdf"));
                 const Outcome o = runVorrun(vorrun, arguments);
                 if (!o.ok) {
-                    std::printf("%-5c %8.1f %-6s FAILED\n", shape.toLatin1(), mb, output);
+                    std::fputs(qPrintable(QString::asprintf("%-5c %8.1f %-6s FAILED\n",
+                                                            shape.toLatin1(), mb, output)),
+                               stdout);
                     continue;
                 }
-                std::printf("%-5c %8.1f %-6s %9.2f %9.1f %8.1f\n", shape.toLatin1(), mb, output,
-                            o.seconds, o.peakKb / 1024.0, o.peakKb * 1024.0 / double(length));
+                std::fputs(qPrintable(QString::asprintf(
+                               "%-5c %8.1f %-6s %9.2f %9.1f %8.1f\n", shape.toLatin1(), mb, output,
+                               o.seconds, o.peakKb / 1024.0, o.peakKb * 1024.0 / double(length))),
+                           stdout);
                 std::fflush(stdout);
             }
         }

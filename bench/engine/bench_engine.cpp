@@ -37,6 +37,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <QString>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -161,7 +162,8 @@ bool makeDatabase(const QString& path, int rows)
         }
         ok = ok && db.commit();
         if (!ok)
-            std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+            std::fputs(qPrintable(QString::asprintf("%s\n", qPrintable(q.lastError().text()))),
+                       stderr);
     }
     QSqlDatabase::removeDatabase(conn);
     return ok;
@@ -308,10 +310,12 @@ void printUsage()
     rusage u{};
     if (getrusage(RUSAGE_SELF, &u) != 0)
         return;
-    std::printf("      rusage user %.3f s, sys %.3f s, minflt %ld, majflt %ld, nvcsw %ld, "
-                "nivcsw %ld\n",
-                seconds(u.ru_utime), seconds(u.ru_stime), u.ru_minflt, u.ru_majflt, u.ru_nvcsw,
-                u.ru_nivcsw);
+    std::fputs(qPrintable(QString::asprintf(
+                   "      rusage user %.3f s, sys %.3f s, minflt %ld, majflt %ld, nvcsw %ld, "
+                   "nivcsw %ld\n",
+                   seconds(u.ru_utime), seconds(u.ru_stime), u.ru_minflt, u.ru_majflt, u.ru_nvcsw,
+                   u.ru_nivcsw)),
+               stdout);
 }
 
 // One case in this process: prints its result line. Shape (p) is the peer's report file
@@ -347,14 +351,18 @@ int runOne(char shape, int rows, const QString& db, const QString& dir)
         const double total = storeSeconds + pdfSeconds;
         const qint64 peak = statusKb("VmHWM");
         const double pdfBytes = double(QFileInfo(pdf).size());
-        std::printf("%-5c %7d %6d %9.3f %9.3f %9.3f %10.0f %10.0f %9.1f %10.0f %8.1f\n", shape,
-                    rows, pages, storeSeconds, pdfSeconds, total, rows / storeSeconds, rows / total,
-                    pages ? double(rss1 - rss0) / pages : 0.0, pages ? pdfBytes / pages : 0.0,
-                    peak / 1024.0);
+        std::fputs(qPrintable(QString::asprintf(
+                       "%-5c %7d %6d %9.3f %9.3f %9.3f %10.0f %10.0f %9.1f %10.0f %8.1f\n", shape,
+                       rows, pages, storeSeconds, pdfSeconds, total, rows / storeSeconds,
+                       rows / total, pages ? double(rss1 - rss0) / pages : 0.0,
+                       pages ? pdfBytes / pages : 0.0, peak / 1024.0)),
+                   stdout);
         printUsage();
     } catch (const vb::Error& e) {
-        std::printf("%-5c %7d ERROR %d %s: %s\n", shape, rows, e.number(), qPrintable(e.source()),
-                    qPrintable(e.description()));
+        std::fputs(
+            qPrintable(QString::asprintf("%-5c %7d ERROR %d %s: %s\n", shape, rows, e.number(),
+                                         qPrintable(e.source()), qPrintable(e.description()))),
+            stdout);
     }
     std::fflush(stdout);
     return 0;
@@ -392,12 +400,14 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     if (!keep.isEmpty() && !QDir().mkpath(keep)) {
-        std::fprintf(stderr, "cannot make %s\n", qPrintable(keep));
+        std::fputs(qPrintable(QString::asprintf("cannot make %s\n", qPrintable(keep))), stderr);
         return 1;
     }
-    std::printf("%-5s %7s %6s %9s %9s %9s %10s %10s %9s %10s %8s\n", "shape", "rows", "pages",
-                "store s", "pdf s", "total s", "store r/s", "total r/s", "KB/page", "PDF B/page",
-                "peak MB");
+    std::fputs(
+        qPrintable(QString::asprintf("%-5s %7s %6s %9s %9s %9s %10s %10s %9s %10s %8s\n", "shape",
+                                     "rows", "pages", "store s", "pdf s", "total s", "store r/s",
+                                     "total r/s", "KB/page", "PDF B/page", "peak MB")),
+        stdout);
     std::fflush(stdout);
     for (int rows : counts) {
         const QString itemsDb = dir.filePath(QStringLiteral("bench-%1.sqlite").arg(rows));
@@ -405,13 +415,16 @@ int main(int argc, char** argv)
         if (customerDb.isEmpty() || !QFileInfo::exists(customerDb)) {
             customerDb = peerDatabase(dir.path(), rows);
             if (shapes.contains(u'p') && !makeCustomerDatabase(customerDb, rows)) {
-                std::fprintf(stderr, "cannot build %s\n", qPrintable(customerDb));
+                std::fputs(
+                    qPrintable(QString::asprintf("cannot build %s\n", qPrintable(customerDb))),
+                    stderr);
                 return 1;
             }
         }
         if (shapes.contains(QRegularExpression(QStringLiteral("[abc]"))) &&
             !makeDatabase(itemsDb, rows)) {
-            std::fprintf(stderr, "cannot build %s\n", qPrintable(itemsDb));
+            std::fputs(qPrintable(QString::asprintf("cannot build %s\n", qPrintable(itemsDb))),
+                       stderr);
             return 1;
         }
         for (QChar shape : shapes) {

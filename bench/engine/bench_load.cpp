@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QString>
 
 #include <cstdio>
 
@@ -48,7 +49,9 @@ int main(int argc, char** argv)
     }
     if (counts.isEmpty())
         counts = {10000, 20000, 40000};
-    std::printf("%-10s %-16s %10s %10s\n", "objects", "names", "load ms", "save ms");
+    std::fputs(qPrintable(QString::asprintf("%-10s %-16s %10s %10s\n", "objects", "names",
+                                            "load ms", "save ms")),
+               stdout);
     for (int n : counts) {
         for (bool designerNames : kinds) {
             const QString text = reportText(n, designerNames);
@@ -57,7 +60,8 @@ int main(int argc, char** argv)
             t.start();
             QString why;
             if (!report.LoadNew(text, nullptr, false, &why)) {
-                std::fprintf(stderr, "load failed: %s\n", qPrintable(why));
+                std::fputs(qPrintable(QString::asprintf("load failed: %s\n", qPrintable(why))),
+                           stderr);
                 return 1;
             }
             const qint64 load = t.restart();
@@ -65,8 +69,10 @@ int main(int argc, char** argv)
             const qint64 save = t.elapsed();
             if (saved.isEmpty())
                 return 1;
-            std::printf("%-10d %-16s %10lld %10lld\n", n,
-                        designerNames ? "NewField, 2, ..." : "own", load, save);
+            std::fputs(qPrintable(QString::asprintf("%-10d %-16s %10lld %10lld\n", n,
+                                                    designerNames ? "NewField, 2, ..." : "own",
+                                                    load, save)),
+                       stdout);
             std::fflush(stdout);
         }
     }

@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 
+#include <QString>
 #include <cstdio>
 #include <ctime>
 
@@ -56,8 +57,9 @@ int main(int argc, char** argv)
     }
     if (counts.isEmpty())
         counts = {2000, 5000, 20000};
-    std::printf("%-12s %10s %10s %10s %s\n", "replacements", "text KB", "wall s", "CPU s",
-                "result, undo");
+    std::fputs(qPrintable(QString::asprintf("%-12s %10s %10s %10s %s\n", "replacements", "text KB",
+                                            "wall s", "CPU s", "result, undo")),
+               stdout);
     for (int n : counts) {
         const QString text = script(n);
         ScriptEditor editor;
@@ -80,8 +82,11 @@ int main(int argc, char** argv)
         const bool right = editor.script() == expected;
         editor.textBox()->undo();
         const bool oneStep = editor.script() == before;
-        std::printf("%-12d %10lld %10.3f %10.3f %s, %s\n", n, qint64(text.size() / 1024), wallUsed,
-                    cpuUsed, right ? "right" : "WRONG", oneStep ? "one step" : "NOT ONE STEP");
+        std::fputs(qPrintable(QString::asprintf("%-12d %10lld %10.3f %10.3f %s, %s\n", n,
+                                                qint64(text.size() / 1024), wallUsed, cpuUsed,
+                                                right ? "right" : "WRONG",
+                                                oneStep ? "one step" : "NOT ONE STEP")),
+                   stdout);
         std::fflush(stdout);
         if (!right || !oneStep)
             return 1;

@@ -47,8 +47,10 @@ PrinterInfo pdfPrinter()
 
 QPageSize pdfDefaultPaper()
 {
-    return QPageSize(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
-                                                                                : QPageSize::A4);
+    // The paper of the user's country: no number's or date's text.
+    const QLocale user = QLocale(); // process-locale: the measurement system only
+    return QPageSize(user.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                           : QPageSize::A4);
 }
 
 // The PDF printer writes to the file named in the user's settings.

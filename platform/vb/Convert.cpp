@@ -1,5 +1,6 @@
 #include "platform/vb/Convert.h"
 
+#include "platform/vb/CNumbers.h"
 #include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
 
@@ -7,9 +8,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 
 namespace vb {
@@ -40,13 +39,10 @@ bool radixValue(const QString& digits, int radix, double* out)
     return true;
 }
 
-// Reads a number written with "." whatever the process's C locale says (Qt sets
-// LC_NUMERIC from the environment, and a Turkish one would make strtod expect ",").
+// Reads a number written with "." whatever the process's C locale says.
 double parseAsciiNumber(const QString& s)
 {
-    static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
-    const QByteArray b = s.toLatin1();
-    return strtod_l(b.constData(), nullptr, cLocale);
+    return readCNumber(s);
 }
 
 QString withLocaleDecimal(QString s)
@@ -67,25 +63,11 @@ QString plainFloatText(double d, int digits)
         return QStringLiteral("NaN");
     if (std::isinf(d))
         return d > 0 ? QStringLiteral("1.#INF") : QStringLiteral("-1.#INF");
-    // d rounded to `digits` places: "D.DDDDe+XX", or "De+XX" for one digit.
-    char sci[64];
-    char* end = std::to_chars(sci, sci + sizeof sci, std::fabs(d), std::chars_format::scientific,
-                              digits - 1)
-                    .ptr;
-    const char* e = std::find(sci, end, 'e');
-    // Its significant digits without the trailing zeros, and its decimal exponent.
-    char m[64];
-    int digitCount = 0;
-    for (const char* c = sci; c < e; ++c)
-        if (*c != '.')
-            m[digitCount++] = *c;
-    while (digitCount > 1 && m[digitCount - 1] == '0')
-        --digitCount;
-    int exp = 0;
-    const bool negativeExp = e + 1 < end && e[1] == '-';
-    std::from_chars(e + 2, end, exp);
-    if (negativeExp)
-        exp = -exp;
+    // d rounded to `digits` places: its significant digits and decimal exponent.
+    const SignificantDigits sd = significantDigits(d, digits);
+    const char* m = sd.digits;
+    const int digitCount = sd.count;
+    const int exp = sd.exponent;
 
     char out[96];
     int n = 0;
@@ -606,7 +588,8 @@ QString singleText(float f)
     return floatText(double(f), 7);
 }
 
-QString currencyText(Currency c)
+namespace {
+QString currencyWithDecimal(Currency c, const QString& decimal)
 {
     const bool negative = c.scaled < 0;
     const quint64 a = negative ? quint64(0) - quint64(c.scaled) : quint64(c.scaled);
@@ -615,8 +598,35 @@ QString currencyText(Currency c)
     while (frac.endsWith(QLatin1Char('0')))
         frac.chop(1);
     if (!frac.isEmpty())
-        s += locale().decimalSeparator + frac;
+        s += decimal + frac;
     return negative ? QLatin1Char('-') + s : s;
+}
+} // namespace
+
+QString currencyText(Currency c)
+{
+    return currencyWithDecimal(c, locale().decimalSeparator);
+}
+
+QString invariantText(const Variant& v)
+{
+    const auto& s = v.storage();
+    switch (v.type()) {
+    case VarType::Single:
+        return plainFloatText(double(std::get<float>(s)), 7);
+    case VarType::Double:
+        return plainFloatText(std::get<double>(s), 15);
+    case VarType::Currency:
+        return currencyWithDecimal(std::get<Currency>(s), QStringLiteral("."));
+    case VarType::Object: {
+        const Variant d = defaultValue(v);
+        if (d.isObject())
+            raise(err::TypeMismatch);
+        return invariantText(d);
+    }
+    default:
+        return toText(v);
+    }
 }
 
 Date dateFromParts(int year, int month, int day, int hour, int minute, int second)

@@ -31,6 +31,10 @@ double localeNumber(const Variant& v);
 QString invariantNumberText(double d);
 // Reads such a text back whole; false when the text is not one.
 bool parseInvariantNumber(const QString& text, double* out);
+// A value as toText gives it, but a number (Single, Double, Currency) with "." as the
+// decimal point whatever the locale: how a value is written into program text that is
+// read back as a number (a script expression, SQL).
+QString invariantText(const Variant& v);
 
 // Reads a whole text as a number the way CDbl and IsNumeric do under the current
 // locale: blanks around, a sign or parentheses, the currency symbol, thousands

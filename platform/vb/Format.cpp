@@ -1,5 +1,6 @@
 #include "platform/vb/Format.h"
 
+#include "platform/vb/CNumbers.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
@@ -8,7 +9,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <cmath>
-#include <cstdio>
 #include <memory>
 
 namespace vb {
@@ -97,12 +97,9 @@ Decimal decimalOfDouble(double d, int significant)
     Decimal r;
     if (d == 0 || !std::isfinite(d))
         return r;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(d));
-    const QString s = QString::fromLatin1(buf);
-    const qsizetype e = s.indexOf(QLatin1Char('e'));
-    r.digits = s.left(e).remove(QLatin1Char('.'));
-    r.point = s.mid(e + 1).toInt() + 1;
+    const SignificantDigits sd = significantDigits(d, significant);
+    r.digits = QString::fromLatin1(sd.digits, sd.count);
+    r.point = sd.exponent + 1;
     r.normalize();
     return r;
 }

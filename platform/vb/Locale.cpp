@@ -5,7 +5,8 @@ namespace vb {
 namespace {
 Locale& current()
 {
-    static Locale l = Locale::fromQLocale(QLocale::system());
+    // The one place the runtime takes its conventions from the user's locale.
+    static Locale l = Locale::fromQLocale(QLocale::system()); // process-locale: read once
     return l;
 }
 } // namespace

@@ -25,7 +25,9 @@ struct Locale
     // Currency layouts: "¤" stands for the symbol, "n" for the number.
     QString currencyFormat = QStringLiteral("¤n");
     QString currencyNegativeFormat = QStringLiteral("(¤n)");
-    // Month and day names, and the first day of the week, come from this locale.
+    // Month and day names, and the first day of the week, come from this locale; so
+    // do the conventions of the Qt widgets that show numbers and dates (a spin box, a
+    // date box's calendar), which are given it.
     QLocale names = QLocale(QLocale::English, QLocale::UnitedStates);
 
     static Locale fromQLocale(const QLocale& locale);

@@ -332,14 +332,18 @@ void TestXmlText::reportErrorOnTheTerminal()
 
 void TestXmlText::localeStrings()
 {
-    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    // The VB runtime's conventions, not Qt's default locale (which Qt takes from the
+    // environment) nor the C library's.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    vb::setLocale(vb::Locale::turkish());
     QCOMPARE(GetLocaleString(14), QStringLiteral(","));
     QCOMPARE(GetLocaleString(15), QStringLiteral("."));
     QCOMPARE(GetLocaleString(999), QString());
     initLocaleSeparators();
     QCOMPARE(DecimalSep(), QStringLiteral(","));
     QCOMPARE(ThousandSep(), QStringLiteral("."));
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    vb::setLocale(vb::Locale::english());
     QCOMPARE(GetLocaleString(14), QStringLiteral("."));
     QCOMPARE(GetLocaleString(15), QStringLiteral(","));
 }

@@ -106,6 +106,11 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
     return true;
 }
 
+void DesignerSession::setEnvironment(const QString& name, const QString& value)
+{
+    m_environment.append({name, value});
+}
+
 QProcessEnvironment DesignerSession::programEnvironment() const
 {
     const QDir here(folder());
@@ -123,6 +128,12 @@ QProcessEnvironment DesignerSession::programEnvironment() const
     // The accessibility tree goes to the session's private bus.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_tree.address());
     env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    for (const auto& [name, value] : m_environment) {
+        if (value.isEmpty())
+            env.remove(name);
+        else
+            env.insert(name, value);
+    }
     return env;
 }
 
@@ -210,6 +221,7 @@ void DesignerSession::stop()
     m_tree.stop();
     m_x.stop();
     m_folder.reset();
+    m_environment.clear();
 }
 
 void DesignerSession::finish()

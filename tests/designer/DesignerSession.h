@@ -57,6 +57,9 @@ public:
     bool start(QString* error, Desktop desktop = Desktop::Bare);
     QString folder() const;
     QString filePath(const QString& name) const;
+    // A variable of the environment the programs are started in from now on (a
+    // desktop's LANG, say); an empty value removes it.
+    void setEnvironment(const QString& name, const QString& value);
     // Starts the designer on `report` (a path) in `workingFolder` and waits until its
     // main window shows the report (a window titled "Vorlane" with a band captioned
     // `band`). The window is made the active one, as a window manager would.
@@ -149,6 +152,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<QProcess> m_designer;
     std::unique_ptr<QProcess> m_clipboard;
+    QList<std::pair<QString, QString>> m_environment;
     XServer m_x;
     A11yTree m_tree;
     QDeadlineTimer m_budget;

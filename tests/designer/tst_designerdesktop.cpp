@@ -3,6 +3,7 @@
 // and key input (DesignerSession), one designer session per case.
 #include "designer/DesignerActions.h"
 #include "tests/designer/DesignerSession.h"
+#include "tests/support/PdfFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -1005,6 +1007,115 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("the run after %1 shows \"%2\", not %3")
                                     .arg(way, run->title, printed)));
         }
+    }
+
+    // A Turkish desktop (LANG and LC_ALL tr_TR.UTF-8, as the users' sessions have): the
+    // designer previews the products report and prints it to a PDF file, and so does
+    // the viewer. The category totals print in the Turkish notation, "#,##0.00" of
+    // 182.19 as "182,19": the C library's locale, which Qt takes from the environment,
+    // changes none of the digits.
+    void turkishDesktopPrintsNumbers_data()
+    {
+        QTest::addColumn<bool>("viewer");
+        QTest::newRow("designer") << false;
+        QTest::newRow("viewer") << true;
+    }
+
+    void turkishDesktopPrintsNumbers()
+    {
+        QFETCH(bool, viewer);
+        const locale_t turkish = newlocale(LC_ALL_MASK, "tr_TR.UTF-8", locale_t(nullptr));
+        QVERIFY2(turkish, "the locale tr_TR.UTF-8 is not installed: scripts/install-deps.sh "
+                          "generates it");
+        freelocale(turkish);
+        m_session.setEnvironment(QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8"));
+        m_session.setEnvironment(QStringLiteral("LC_ALL"), QStringLiteral("tr_TR.UTF-8"));
+        m_session.setEnvironment(QStringLiteral("LANGUAGE"), QString());
+        // The products report on the PDF printer, which writes where the settings say.
+        QFile grouped(Grouped);
+        QVERIFY(grouped.open(QIODevice::ReadOnly));
+        QByteArray bytes = grouped.readAll();
+        bytes.replace("<Name>Products</Name>\n",
+                      "<Name>Products</Name>\n<PreferredPrinter>PDF file</PreferredPrinter>\n");
+        writeFile(QStringLiteral("products.vor"), bytes);
+        QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/example.sqlite"),
+                            path(QStringLiteral("example.sqlite"))));
+        const QString pdf = path(QStringLiteral("products.pdf"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("config/Vorlane"))));
+        writeFile(QStringLiteral("config/Vorlane/VorlaneDesigner.ini"),
+                  "[AppSettings]\nWinLeft=600\nWinTop=600\nWinWidth=17400\nWinHeight=12000\n"
+                  "[Printing]\nPdfOutputFile=" +
+                      pdf.toUtf8() + '\n');
+        const QString report = path(QStringLiteral("products.vor"));
+        QString error;
+        if (viewer) {
+            QVERIFY2(m_session.launch(ViewerProgram, {report}, m_session.folder(), &error),
+                     qPrintable(error));
+        } else {
+            QVERIFY2(m_session.open(report, m_session.folder(), BodyCaption, &error),
+                     qPrintable(error));
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5"));
+        }
+        std::optional<TopWindow> run;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (run = m_session.window([](const TopWindow& w) {
+                       return w.title.contains(QStringLiteral(" -  Page "));
+                   }))
+                .has_value();
+        }),
+                 qPrintable(QStringLiteral("no preview of the report (the windows: \"%1\")")
+                                .arg(m_session.windowTitles())));
+        m_session.moment(QStringLiteral("preview"));
+        // Send to Printer (F5), and OK in the print dialog for all pages.
+        m_session.keysTo(*run, QStringLiteral("F5"));
+        std::optional<TopWindow> print;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (print = m_session.titledAs(QStringLiteral("Print"))).has_value();
+        }),
+                 qPrintable(QStringLiteral("F5 in the preview opened no print dialog (the "
+                                           "windows: \"%1\")")
+                                .arg(m_session.windowTitles())));
+        // Every page: the dialog offers the current one first.
+        m_session.keysTo(*print, QStringLiteral("alt+u"));
+        // Unticked, the last page box says End.
+        QVERIFY2(m_session.waitUntil([&] {
+            A11yTree& tree = m_session.tree();
+            const std::optional<Accessible> dialog =
+                m_session.windowObject(QStringLiteral("Print"));
+            return dialog && !tree.find(*dialog,
+                                        [&](const Accessible& a) {
+                                            return tree.roleName(a) == u"text" &&
+                                                   tree.text(a) == u"End";
+                                        })
+                                  .isEmpty();
+        }),
+                 "Alt+U did not untick Print Current Page: no box says End");
+        m_session.moment(QStringLiteral("print"));
+        m_session.x().key(QStringLiteral("Return"));
+        // The PDF printer asks for its file, offering the one of the settings.
+        std::optional<TopWindow> file;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (file = m_session.titledAs(QStringLiteral("Print to PDF File"))).has_value();
+        }),
+                 qPrintable(QStringLiteral("OK in the print dialog asked for no PDF file (the "
+                                           "windows: \"%1\")")
+                                .arg(m_session.windowTitles())));
+        m_session.keysTo(*file, QStringLiteral("Return"));
+        // The report's four pages, one category a page.
+        int pages = -1;
+        QVERIFY2(m_session.waitUntil([&] { return (pages = vortest::pdfPageCount(pdf)) == 4; }),
+                 qPrintable(QStringLiteral("Save wrote no PDF file %1 of 4 pages (%2 pages; the "
+                                           "windows: \"%3\")")
+                                .arg(pdf)
+                                .arg(pages)
+                                .arg(m_session.windowTitles())));
+        const QString text = vortest::pdfText(pdf);
+        for (const char* total : {"182,19", "253,40", "26,45"})
+            QVERIFY2(
+                text.contains(QLatin1String(total)),
+                qPrintable(
+                    QStringLiteral("the PDF has no total %1: %2").arg(QLatin1String(total), text)));
+        QVERIFY2(!text.contains(QLatin1String("182.19")), qPrintable(text));
     }
 
     // Two reports open, each with its field Region selected, both minimised with the

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void closeCancelKeepsTheWindowOpen();
     void readOnlyUse();
     void fontSettings_data();
+    void fontSizeKeptBefore_data();
+    void fontSizeKeptBefore();
     void fontSettings();
     void fileCommands();
     void readRefusesWhatIsNoRegularFile_data();
@@ -193,8 +195,31 @@ void TestFrmScriptEditor::fontSettings_data()
 {
     QTest::addColumn<bool>("turkish");
     QTest::addColumn<QString>("storedSize");
+    // Kept with "." whatever the locale: the settings mean the same to every user.
     QTest::newRow("en_US") << false << "10.5";
-    QTest::newRow("tr_TR") << true << "10,5";
+    QTest::newRow("tr_TR") << true << "10.5";
+}
+
+// A size kept before: with ".", or in the notation of the user's locale.
+void TestFrmScriptEditor::fontSizeKeptBefore_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("storedSize");
+    QTest::newRow("en_US point") << false << "10.5";
+    QTest::newRow("tr_TR point") << true << "10.5";
+    QTest::newRow("tr_TR comma") << true << "10,5";
+}
+
+void TestFrmScriptEditor::fontSizeKeptBefore()
+{
+    QFETCH(bool, turkish);
+    QFETCH(QString, storedSize);
+    vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+    settings::SaveSetting("VorlaneDesigner", "TextEditor", "FontSize", storedSize);
+    frmScriptEditor w;
+    prepare(w);
+    w.Init("F", "", true);
+    QCOMPARE(w.txtCode()->scriptFont().pointSizeF(), 10.5);
 }
 
 void TestFrmScriptEditor::fontSettings()

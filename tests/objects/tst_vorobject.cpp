@@ -333,30 +333,55 @@ private Q_SLOTS:
         QCOMPARE(key + QLatin1Char('=') + got.value(key), expected);
     }
 
-    // The writer puts a fractional font size in the locale's notation; reading it back
-    // keeps the fraction under both conventions.
+    // The writer puts a fractional font size with "." whatever the locale, so the file
+    // means the same to every user; reading it back keeps the fraction under both
+    // conventions. A file written in its author's notation ("10,5") reads in it.
     void fieldFontSizeRoundTrip_data()
     {
         QTest::addColumn<bool>("turkish");
-        QTest::addColumn<QString>("written");
-        QTest::newRow("en_US") << false << "<FontSize>10.5</FontSize>";
-        QTest::newRow("tr_TR") << true << "<FontSize>10,5</FontSize>";
+        QTest::addColumn<QString>("stored");
+        for (const bool turkish : {false, true}) {
+            const char* l = turkish ? "tr_TR " : "en_US ";
+            QTest::newRow(qPrintable(QLatin1String(l) + QLatin1String("point")))
+                << turkish << "<FontSize>10.5</FontSize>";
+        }
+        QTest::newRow("tr_TR comma") << true << "<FontSize>10,5</FontSize>";
+        QTest::newRow("en_US trailing zero") << false << "<FontSize>10.50</FontSize>";
     }
     void fieldFontSizeRoundTrip()
     {
         QFETCH(bool, turkish);
-        QFETCH(QString, written);
+        QFETCH(QString, stored);
         vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
         const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
         VorField def;
         VorField f;
         f.TextFont().Size = 10.5f;
         const QString text = f.SaveNew(def, false);
-        QVERIFY2(text.contains(written), qPrintable(text));
-        VorField back;
-        xml::Document doc;
-        back.LoadNew(parse(doc, text), false);
-        QCOMPARE(back.TextFont().Size, 10.5f);
+        QVERIFY2(text.contains(QStringLiteral("<FontSize>10.5</FontSize>")), qPrintable(text));
+        const QString old = QStringLiteral("<OBJECT>") + stored + QStringLiteral("</OBJECT>");
+        for (const QString& file : {text, old}) {
+            VorField back;
+            xml::Document doc;
+            back.LoadNew(parse(doc, file), false);
+            QCOMPARE(back.TextFont().Size, 10.5f);
+        }
+    }
+
+    // The file's whole numbers are written with "."; read so in every locale.
+    void fieldWholeNumbersInEachLocale()
+    {
+        for (const bool turkish : {false, true}) {
+            vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+            const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+            VorField f;
+            xml::Document doc;
+            f.LoadNew(parse(doc, QStringLiteral("<OBJECT><TextColor>12.7</TextColor>"
+                                                "<ExcelCol>2.5</ExcelCol></OBJECT>")),
+                      false);
+            QCOMPARE(f.TextColor, 13);
+            QCOMPARE(f.ExcelCol, 2);
+        }
     }
 
     void fieldStrictNumbers()

@@ -62,15 +62,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("turkish");
         QTest::addColumn<QString>("assigned");
         QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("stored");
         QTest::newRow("tr fraction") << true << "12,5"
-                                     << "12,5";
+                                     << "12,5"
+                                     << "12.5";
         QTest::newRow("tr thousands") << true << " 1.234,5 "
-                                      << "1234,5";
+                                      << "1234,5"
+                                      << "1234.5";
         QTest::newRow("tr not a number") << true << "12,5x"
+                                         << ""
                                          << "";
         QTest::newRow("en fraction") << false << "0.25"
+                                     << "0.25"
                                      << "0.25";
         QTest::newRow("en thousands") << false << "1,234.5"
+                                      << "1234.5"
                                       << "1234.5";
     }
     void numbersInTheLocale()
@@ -78,14 +84,79 @@ private Q_SLOTS:
         QFETCH(bool, turkish);
         QFETCH(QString, assigned);
         QFETCH(QString, read);
+        QFETCH(QString, stored);
         vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
         const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
         ReportParameters list;
         auto p = list.Add(QStringLiteral("p"), assigned, QStringLiteral("N"), {}, {}, false, true);
         QCOMPARE(p->Value(), read);
-        // The report file holds the value as read.
-        QCOMPARE(list.SaveNew().contains(QStringLiteral("<Value>") + read + QStringLiteral("<")),
-                 !read.isEmpty());
+        // The report file holds the number with "." whatever the locale.
+        QCOMPARE(p->storedValue(), stored);
+        QCOMPARE(list.SaveNew().contains(QStringLiteral("<Value>") + stored + QStringLiteral("<")),
+                 !stored.isEmpty());
+    }
+
+    // A number the report file holds is written with "." whatever the locale: read so
+    // in every locale, and written back so. A file whose number is not such a number
+    // was written in the notation of its author's locale, and is read in it.
+    void storedNumbersInEachLocale_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("stored");
+        for (const bool turkish : {false, true}) {
+            const char* l = turkish ? "tr " : "en ";
+            auto row = [&](const char* name, const char* element, const char* file,
+                           const char* english, const char* inTurkish, const char* stored) {
+                QTest::newRow(qPrintable(QLatin1String(l) + QLatin1String(name)))
+                    << turkish << element << file << (turkish ? inTurkish : english) << stored;
+            };
+            row("fraction", "PARAM", "1250.5", "1250.5", "1250,5", "1250.5");
+            row("older form", "PARAMETER", "1250.5", "1250.5", "1250,5", "1250.5");
+            row("whole", "PARAM", "12505", "12505", "12505", "12505");
+            row("blanks around", "PARAM", " 0.25 ", "0.25", "0,25", "0.25");
+            row("exponent", "PARAM", "1.5E3", "1500", "1500", "1500");
+        }
+        // Written in the notation of the locale it is read in.
+        QTest::newRow("tr comma") << true << "PARAM"
+                                  << "1250,5"
+                                  << "1250,5"
+                                  << "1250.5";
+        QTest::newRow("tr grouped") << true << "PARAM"
+                                    << "1.250,5"
+                                    << "1250,5"
+                                    << "1250.5";
+        QTest::newRow("en grouped") << false << "PARAM"
+                                    << "1,250.5"
+                                    << "1250.5"
+                                    << "1250.5";
+    }
+    void storedNumbersInEachLocale()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, element);
+        QFETCH(QString, file);
+        QFETCH(QString, read);
+        QFETCH(QString, stored);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+        const QString xml =
+            element == u"PARAM"
+                ? QStringLiteral("<PARAMS><PARAM><Name>Limit</Name><Value>%1</Value>"
+                                 "<Type>N</Type></PARAM></PARAMS>")
+                : QStringLiteral("<PARAMS><PARAMETER><ParameterName>Limit</ParameterName>"
+                                 "<ParameterValue>%1</ParameterValue><DataType>N</DataType>"
+                                 "</PARAMETER></PARAMS>");
+        xml::Document doc;
+        QVERIFY(doc.loadXML(xml.arg(file)));
+        ReportParameters list;
+        list.LoadNew(doc.documentElement());
+        QCOMPARE(list.Item(1)->Value(), read);
+        QVERIFY2(list.SaveNew().contains(QStringLiteral("<Value>") + stored +
+                                         QStringLiteral("</Value>")),
+                 qPrintable(list.SaveNew()));
     }
 
     // The stored form belongs to no locale: twelve and a half stays so when the

@@ -38,6 +38,10 @@ private Q_SLOTS:
     void sums();
     void numberParameterInEachLocale_data();
     void numberParameterInEachLocale();
+    void numbersAsTheirReaderReadsThem_data();
+    void numbersAsTheirReaderReadsThem();
+    void expressionsComputeWithNumbers_data();
+    void expressionsComputeWithNumbers();
     void pageTokensFinishLater();
     void sqlValuesStayInTheirLiteral_data();
     void sqlValuesStayInTheirLiteral();
@@ -325,6 +329,111 @@ void TestPlaceholders::numberParameterInEachLocale()
     state = 0;
     QCOMPARE(ExpandFieldText(*m_report, g, QStringLiteral("n = @Frac@"), true, state),
              QStringLiteral("n = 1234.5"));
+}
+
+// A number goes into SQL and into an expression's code with "." whatever the locale,
+// so the database and the script engine read the number meant; in text, and inside an
+// expression's string literal, it shows in the user's notation. Orders stands on
+// Cem's order (30.25), Num is 2.5, the sum of Amount 12.5.
+void TestPlaceholders::numbersAsTheirReaderReadsThem_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const int plain = int(TextLanguage::Plain), sql = int(TextLanguage::Sql),
+              vbs = int(TextLanguage::VBScript);
+    const struct
+    {
+        const char* name;
+        int language;
+        const char* text;
+        const char* english;
+        const char* turkish;
+    } rows[] = {
+        {"text column", plain, "[amount]", "30.25", "30,25"},
+        {"text parameter", plain, "@Num@", "2.5", "2,5"},
+        {"text sum", plain, "@sumof(Amount)@", "12.5", "12,5"},
+        {"sql column", sql, "n > [amount]", "n > 30.25", "n > 30.25"},
+        {"sql column in quotes", sql, "n = '[amount]'", "n = '30.25'", "n = '30.25'"},
+        {"sql parameter", sql, "n > @Num@", "n > 2.5", "n > 2.5"},
+        {"sql sum", sql, "n > @sumof(Amount)@", "n > 12.5", "n > 12.5"},
+        {"expression column", vbs, "[amount] * 2", "30.25 * 2", "30.25 * 2"},
+        {"expression parameter", vbs, "@Num@ * 2", "2.5 * 2", "2.5 * 2"},
+        {"expression sum", vbs, "@sumof(Amount)@ / 2", "12.5 / 2", "12.5 / 2"},
+        {"expression string literal", vbs, "\"[amount] @Num@ @sumof(Amount)@\"",
+         "\"30.25 2.5 12.5\"", "\"30,25 2,5 12,5\""},
+        {"expression after a literal", vbs, "\"x\" & [amount]", "\"x\" & 30.25", "\"x\" & 30.25"},
+        {"expression comment", vbs, "1 ' [amount]", "1 ' 30.25", "1 ' 30,25"},
+    };
+    for (const auto& r : rows) {
+        QTest::newRow(qPrintable(QStringLiteral("en ") + QLatin1String(r.name)))
+            << false << r.language << QString::fromUtf8(r.text) << QString::fromUtf8(r.english);
+        QTest::newRow(qPrintable(QStringLiteral("tr ") + QLatin1String(r.name)))
+            << true << r.language << QString::fromUtf8(r.text) << QString::fromUtf8(r.turkish);
+    }
+}
+
+void TestPlaceholders::numbersAsTheirReaderReadsThem()
+{
+    QFETCH(bool, turkish);
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+    const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+    VorGroup& g = group(QStringLiteral("Orders"));
+    g.GroupDataSet().MovePrevious();
+    const auto back = qScopeGuard([&] { g.GroupDataSet().MoveNext(); });
+    g.FieldSums = std::make_shared<PropertyCache>();
+    g.FieldSums->Add(QStringLiteral("Amount"), vb::Variant(12.5));
+    const auto noSums = qScopeGuard([&] { g.FieldSums.reset(); });
+    const auto lang = TextLanguage(language);
+    quint8 state = 2;
+    QString s = ExpandSpecialValues(*m_report, g, text, lang, state);
+    LiteralTracker columns(lang, m_report->sqlSyntax());
+    QCOMPARE(ExpandQueryFields(*m_report, g, s, columns), expected);
+}
+
+// What an expression field computes from the numbers put into it, in either locale.
+void TestPlaceholders::expressionsComputeWithNumbers_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("en column") << false << "[amount] * 2"
+                               << "60.5";
+    QTest::newRow("tr column") << true << "[amount] * 2"
+                               << "60,5";
+    QTest::newRow("tr parameter") << true << "@Num@ * 3"
+                                  << "7,5";
+    QTest::newRow("tr column in text") << true << "\"Tutar: [amount]\""
+                                       << "Tutar: 30,25";
+    QTest::newRow("tr column joined") << true << "\"Tutar: \" & [amount] / 5"
+                                      << "Tutar: 6,05";
+}
+
+void TestPlaceholders::expressionsComputeWithNumbers()
+{
+    QFETCH(bool, turkish);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+    const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+    VorGroup& orders = group(QStringLiteral("Orders"));
+    orders.GroupDataSet().MovePrevious();
+    const auto back = qScopeGuard([&] { orders.GroupDataSet().MoveNext(); });
+    std::shared_ptr<VorField> field = orders.Fields(QStringLiteral("Computed"));
+    if (!field) {
+        VorSection* section = orders.Fields(QStringLiteral("Total"))->ParentSection();
+        field = section->VorObjs().AddNewField(0, 0, 10, 5, false);
+        field->setName(QStringLiteral("Computed"));
+        field->FieldType = fieldtype::Expression;
+    }
+    m_report->setDestination(m_report.get()); // values are computed only during a run
+    const auto idle = qScopeGuard([&] { m_report->setDestination(nullptr); });
+    field->setValue(text);
+    QCOMPARE(field->CalculateValue(), expected);
 }
 
 void TestPlaceholders::sums()
