@@ -325,7 +325,8 @@ QString Vorbook::buildText()
     };
     text("Name", Name);
     if (!sConnectionString.isEmpty())
-        text("ConnectionString", protectConnectionString(sConnectionString, m_passwords));
+        text("ConnectionString",
+             protectConnectionString(sConnectionString, m_passwords, services().temporaries));
     num("CommandTimeout", iCommandTimeout);
     num("ConnectionTimeout", iConnectionTimeout);
     PreferredPrinter = vb::trimBlanks(PreferredPrinter);
@@ -360,7 +361,7 @@ QString Vorbook::buildText()
     if (!sSSUserName.isEmpty())
         text("SSUserName", sSSUserName);
     if (!sSSPassword.isEmpty())
-        text("SSPassword", m_passwords.protect(sSSPassword));
+        text("SSPassword", m_passwords.protect(sSSPassword, services().temporaries));
     text("DBType", DBType());
     if (fObjectsLocked)
         text("ObjectsLocked", QStringLiteral("1"));
