@@ -65,6 +65,7 @@ void Vorbook::OpenConnection(bool fpOnDemand)
     m_connection = std::move(connection);
     if (!m_connection)
         return;
+    m_connectFailure.reset();
 
     const QString detected = DetectDbType(m_connection.get());
     if (detected != p_DBType) {

@@ -9,6 +9,9 @@ packages=(
   qt6-declarative-dev libgl-dev
   libpugixml-dev libsodium-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev
   unixodbc unixodbc-dev odbc-postgresql tdsodbc odbc-mdbtools
+  # The SQLite ODBC driver ("SQLite3"): the tests of a driver without a query timeout of
+  # its own and of database files named through ODBC.
+  libsqliteodbc
   postgresql
   sqlite3 libsqlite3-dev
   poppler-utils qpdf

@@ -303,6 +303,24 @@ void odbcSetQueryTimeout(const QSqlDatabase& db, int seconds)
                           reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(seconds, 0))), SQL_IS_UINTEGER);
 }
 
+void* odbcSpareStatement(const QSqlDatabase& db)
+{
+    QString ignored;
+    return newStatement(db, &ignored);
+}
+
+void odbcFreeStatement(void* statement)
+{
+    if (statement)
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
+void odbcCancel(void* statement)
+{
+    if (statement)
+        SQLCancel(statement);
+}
+
 QString odbcInfo(const QSqlDatabase& db, Info info)
 {
     SQLHANDLE dbc = odbcConnection(db);

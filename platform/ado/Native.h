@@ -72,6 +72,14 @@ void odbcCloseCursor(const QSqlQuery& query);
 // ODBC: the query time-out (0: none) of the statements the connection makes from now.
 void odbcSetQueryTimeout(const QSqlDatabase& db, int seconds);
 
+// A statement of the connection of its own, kept to cancel what the connection runs from
+// another thread (odbcCancel); null when none can be made. Freed by odbcFreeStatement.
+void* odbcSpareStatement(const QSqlDatabase& db);
+void odbcFreeStatement(void* statement);
+// SQLCancel on it, which a driver may take from any thread while another statement of
+// its connection runs: the SQLite driver interrupts the database the connection holds.
+void odbcCancel(void* statement);
+
 // ODBC: SQLGetInfo text (SQL_DBMS_NAME, SQL_DBMS_VER, SQL_USER_NAME).
 enum class Info
 {
