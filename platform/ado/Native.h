@@ -98,5 +98,11 @@ QStringList odbcDrivers();
 // The data sources configured with the ODBC driver manager (the user's and the
 // system's odbc.ini), by name; empty when the driver manager cannot say.
 QStringList odbcDataSources();
+// The library file of the registered driver `driver` (its "Driver" entry), as the driver
+// manager has it; empty when the driver is not registered.
+QString odbcDriverFile(const QString& driver);
+// The driver a configured data source is of; empty when no such data source is
+// configured.
+QString odbcDataSourceDriver(const QString& dataSource);
 
 } // namespace ado::native

@@ -747,6 +747,34 @@ private Q_SLOTS:
         }
     }
 
+    // A database file named through the SQLite ODBC driver that is not there fails the
+    // run, as with Provider=SQLite, and is not made: not beside the report, not in the
+    // current folder.
+    void missingOdbcSqliteFileIsNotMade()
+    {
+        if (!ado::registeredOdbcDrivers().contains(QStringLiteral("SQLite3")))
+            QSKIP("the SQLite3 ODBC driver is not installed (scripts/install-deps.sh installs "
+                  "it)");
+        QTemporaryDir reports;
+        QTemporaryDir current;
+        OneBody f;
+        f.report.sConnectionString = QStringLiteral("Driver={SQLite3};Database=missing.sqlite");
+        f.group->DataSourceType = 1; // its own query
+        f.group->GroupDataSet().AddData(QStringLiteral("n"), QStringLiteral("SELECT 1 AS c"));
+        const QString path = reports.filePath(QStringLiteral("odbc-sqlite.vor"));
+        SaveReportFile(f.report, path);
+        int code = 0;
+        QString err;
+        const QStringList lines = run({path}, &code, &err, current.path());
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("SQLite3: the database file \"missing.sqlite\" does "
+                                             "not exist")),
+                 qPrintable(err));
+        QVERIFY(lines.isEmpty());
+        QVERIFY(!QFile::exists(reports.filePath(QStringLiteral("missing.sqlite"))));
+        QVERIFY(!QFile::exists(current.filePath(QStringLiteral("missing.sqlite"))));
+    }
+
     // A run whose database server never answers (a local socket that takes connections
     // and says nothing) fails with the connection's error, having tried to connect once:
     // its ConnectionTimeout is spent once, not once for the group's data set and again
