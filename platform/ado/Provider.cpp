@@ -364,7 +364,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
         QString dsn;
         QString driver;
         QString database;
-        bool haveDatabase = false;
+        qsizetype databaseAt = -1; // where the database's entry is in `rest`
         QStringList rest;
         for (const auto& [key, value] : pairs) {
             if (keyIs(key, "Provider") || keyIs(key, "Persist Security Info") ||
@@ -383,13 +383,18 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
                     dsn = value.trimmed();
             } else if (keyIs(key, "Driver")) {
                 driver = checkedDriver(value);
-            } else if (keyIs(key, "Initial Catalog") || keyIs(key, "Database")) {
+            } else if (keyIs(key, "Initial Catalog")) {
                 database = value;
-                haveDatabase = true;
+                databaseAt = rest.size();
+                rest << QStringLiteral("DATABASE=") + odbcQuote(value);
             } else {
                 if (key.contains(QLatin1Char(';')) || key.contains(QLatin1Char('{')) ||
                     key.contains(QLatin1Char('=')))
                     continue;
+                if (keyIs(key.trimmed(), "Database")) {
+                    database = value;
+                    databaseAt = rest.size();
+                }
                 rest << key + QLatin1Char('=') + odbcQuote(value);
             }
         }
@@ -399,24 +404,26 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
             // report, and is never made (NoCreat, should it go between this check and
             // the open). A report names no extension to load and no file to write.
             for (const QString& entry : std::as_const(rest)) {
-                const QString key = entry.left(entry.indexOf(QLatin1Char('=')));
+                const QString key = entry.left(entry.indexOf(QLatin1Char('='))).trimmed();
                 if (keyIs(key, "LoadExt") || keyIs(key, "Tracefile"))
                     throw error(err::ProviderError, Source,
                                 QStringLiteral("%1: the connection string may not name %2.")
-                                    .arg(driverName, key.trimmed()));
+                                    .arg(driverName, key));
             }
             rest.removeIf([](const QString& entry) {
-                return keyIs(entry.left(entry.indexOf(QLatin1Char('='))), "NoCreat");
+                return keyIs(entry.left(entry.indexOf(QLatin1Char('='))).trimmed(), "NoCreat");
             });
-            if (haveDatabase || !driver.isEmpty()) {
+            // A data source names its file itself; a driver's string must.
+            if (databaseAt >= 0 || !driver.isEmpty()) {
                 setup.file = existingFile(database, driverName, fileFolder);
-                database = setup.file;
-                haveDatabase = true;
+                const QString entry = QStringLiteral("DATABASE=") + odbcQuote(setup.file);
+                if (databaseAt >= 0)
+                    rest[databaseAt] = entry;
+                else
+                    rest << entry;
             }
             rest << QStringLiteral("NoCreat=1");
         }
-        if (haveDatabase)
-            rest.prepend(QStringLiteral("DATABASE=") + odbcQuote(database));
         if (!driver.isEmpty())
             b.parts << QStringLiteral("DRIVER={%1}")
                            .arg(QString(driver).replace(QLatin1Char('}'), QStringLiteral("}}")));
