@@ -164,8 +164,15 @@ private:
 };
 
 // The address space the XML source's reader runs in: bounds held by the reader itself
-// keep it far inside.
+// keep it far inside. Not under the sanitizer, which reserves terabytes for itself.
 constexpr rlim_t ReaderAddressSpace = rlim_t(2) << 30;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool UnderSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool UnderSanitizer = false;
+#endif
 
 vb::Variant date(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {
@@ -517,7 +524,8 @@ void TestRecordSource::xmlSourceReaderBounded()
     child.setProcessEnvironment(env);
     child.setChildProcessModifier([] {
         const struct rlimit space = {ReaderAddressSpace, ReaderAddressSpace};
-        ::setrlimit(RLIMIT_AS, &space);
+        if (!UnderSanitizer)
+            ::setrlimit(RLIMIT_AS, &space);
         const struct rlimit noCore = {0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
     });
