@@ -7,6 +7,7 @@
 #include "designer/StartUp.h"
 #include "designer/frmSplash.h"
 #include "designer/frmVorlane.h"
+#include "dialogs/frmScriptEditor.h"
 #include "platform/vb/TemporaryFiles.h"
 #include "widgets/DialogKit.h"
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
     // Every window the designer opens is as wide as its title.
     dialogkit::fitEveryTitle(app);
+    // The program's one script window writes text files too.
+    frmScriptEditor::shared()->setTemporaryFiles(&saves.files());
 
     {
         frmSplash splash;
