@@ -71,7 +71,7 @@ frmDesigner* AutomationWindow::window() const
     return m_window;
 }
 
-bool AutomationWindow::command(const std::function<bool()>& run)
+bool AutomationWindow::command(const std::function<bool()>& run, QString& failure)
 {
     // A command may run inside another's dialog: each keeps its own messages.
     const bool wasHolding = std::exchange(m_held->holding, true);
@@ -80,6 +80,12 @@ bool AutomationWindow::command(const std::function<bool()>& run)
     const QList<HeldMessages::Message> mine = std::exchange(m_held->held, outer);
     m_held->holding = wasHolding;
 
+    if (!done) {
+        QStringList texts;
+        for (const HeldMessages::Message& m : mine)
+            texts << m.text;
+        failure = texts.join(QLatin1Char('\n'));
+    }
     if (!mine.isEmpty()) {
         // Shown once the call that ran the command has been answered.
         QMetaObject::invokeMethod(
@@ -93,22 +99,31 @@ bool AutomationWindow::command(const std::function<bool()>& run)
     return done;
 }
 
-bool AutomationWindow::OpenReport(const QString& fileName, const QString& xml, bool xmlEdit)
+bool AutomationWindow::OpenReport(const QString& fileName, const QString& xml, bool xmlEdit,
+                                  QString& failure)
 {
-    if (!m_window)
+    if (!m_window) {
+        failure = QStringLiteral("The Designer's window has been closed");
         return false;
-    return command([&] {
-        QString file = fileName;
-        QString text = xml;
-        return m_window->OpenReport(file, text, xmlEdit);
-    });
+    }
+    return command(
+        [&] {
+            QString file = fileName;
+            QString text = xml;
+            return m_window->OpenReport(file, text, xmlEdit);
+        },
+        failure);
 }
 
-bool AutomationWindow::NewReport(const QString& name, const QString& connection, bool xmlEdit)
+bool AutomationWindow::NewReport(const QString& name, const QString& connection, bool xmlEdit,
+                                 QString& failure)
 {
-    if (!m_window)
+    if (!m_window) {
+        failure = QStringLiteral("The Designer's window has been closed");
         return false;
-    return command([&] { return m_window && m_window->NewReport(name, connection, xmlEdit); });
+    }
+    return command([&] { return m_window && m_window->NewReport(name, connection, xmlEdit); },
+                   failure);
 }
 
 void AutomationWindow::ShowMainWindow()

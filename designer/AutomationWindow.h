@@ -22,8 +22,10 @@ public:
     explicit AutomationWindow(frmVorlane& main);
     ~AutomationWindow() override;
 
-    bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) override;
-    bool NewReport(const QString& name, const QString& connection, bool xmlEdit) override;
+    bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit,
+                    QString& failure) override;
+    bool NewReport(const QString& name, const QString& connection, bool xmlEdit,
+                   QString& failure) override;
     void Show() override;
     void ShowMainWindow() override;
     void Unload() override;
@@ -33,7 +35,9 @@ public:
 
 private:
     struct HeldMessages;
-    bool command(const std::function<bool()>& run);
+    // Runs a command with the window's messages held back; when it fails, `failure` is
+    // what they say.
+    bool command(const std::function<bool()>& run, QString& failure);
 
     frmVorlane& m_main;
     std::shared_ptr<HeldMessages> m_held;

@@ -156,7 +156,7 @@ QString openReportFileName(QWidget* owner, const QString& initial)
     return chosen;
 }
 
-DesignerServices designerServices(FieldDefaultsSource defaults)
+DesignerServices designerServices(FieldDefaultsSource defaults, vb::TemporaryFiles* temporaries)
 {
     DesignerServices s;
     // One message box for the windows, the previews and the reports' messages.
@@ -170,9 +170,10 @@ DesignerServices designerServices(FieldDefaultsSource defaults)
     };
     // A preview of a report with parameters asks for them over the active window.
     reports->parameterPrompt = dialogParameterPrompt([] { return QApplication::activeWindow(); });
+    reports->temporaries = temporaries;
     s.reports = std::move(reports);
     s.clipboard = std::make_shared<ObjectClipboard>();
-    s.printers = std::make_shared<print::SystemPrinterCatalogue>();
+    s.printers = std::make_shared<print::SystemPrinterCatalogue>(temporaries);
     s.dialogs = designerDialogs(std::move(defaults), s.messageBox);
     s.openFileName = openReportFileName;
     s.saveFileName = saveReportFileName;

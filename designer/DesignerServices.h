@@ -19,6 +19,9 @@ struct ReportServices;
 namespace gdi {
 class PrinterCatalogue;
 }
+namespace vb {
+class TemporaryFiles;
+}
 
 // The dialogs and services a designer window opens that live elsewhere. Each is
 // optional: an empty one leaves its command doing nothing, and the program's main()
@@ -91,5 +94,8 @@ QString openReportFileName(QWidget* owner, const QString& initial);
 // The program's own: the print system's printers, the message box, font dialog and
 // parameter prompt for the reports, the file dialogs and input box of the desktop, a
 // fresh clipboard and the program's dialogs. The field defaults' format reaches new
-// fields from `defaults`.
-DesignerServices designerServices(FieldDefaultsSource defaults);
+// fields from `defaults`. Every save of the program (report files, PDF files, text
+// exports, version-store copies) notes its named new file in `temporaries`, the
+// program's vb::ProgramSaves.
+DesignerServices designerServices(FieldDefaultsSource defaults,
+                                  vb::TemporaryFiles* temporaries = nullptr);

@@ -18,6 +18,7 @@
 #include "report/Addins.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
+#include "report/ReportServices.h"
 #include "report/VorGroup.h"
 #include "report/VorList.h"
 #include "report/VorSection.h"
@@ -227,7 +228,10 @@ SourceControlWindow frmDesigner::sourceControlWindow()
     w.reportError = [box = m_services.messageBox](const QString& title, const vb::Error& e) {
         ReportError(QString(), title, true, e, MessageBoxPresenter(box));
     };
-    w.openStore = [] { return std::make_unique<vss::Database>(); };
+    // The copies the store writes are the program's saves too.
+    w.openStore = [temporaries = m_services.reports ? m_services.reports->temporaries : nullptr] {
+        return std::make_unique<vss::Database>(temporaries);
+    };
     w.configure = [this, store = w.openStore](SourceControlSettings& settings, bool& changed) {
         frmSS dlg(MessageBoxPresenter(m_services.messageBox), store, owner());
         dlg.sSSIniFile = settings.iniFile;

@@ -7,6 +7,8 @@
 #include "designer/StartUp.h"
 #include "designer/frmSplash.h"
 #include "designer/frmVorlane.h"
+#include "dialogs/frmScriptEditor.h"
+#include "platform/vb/TemporaryFiles.h"
 #include "widgets/DialogKit.h"
 
 #include <QApplication>
@@ -15,12 +17,16 @@
 
 int main(int argc, char** argv)
 {
+    // First: a signal that ends the program removes the named new files of its saves.
+    vb::ProgramSaves saves;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VorlaneDesigner"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vorlane"));
     QApplication::setApplicationVersion(QStringLiteral(PROJECT_VERSION_TEXT));
     // Every window the designer opens is as wide as its title.
     dialogkit::fitEveryTitle(app);
+    // The program's one script window writes text files too.
+    frmScriptEditor::shared()->setTemporaryFiles(&saves.files());
 
     {
         frmSplash splash;
@@ -34,9 +40,11 @@ int main(int argc, char** argv)
     // The field defaults live in the main window; new fields and query fields read them
     // there.
     frmVorlane* mainWindow = nullptr;
-    DesignerServices services = designerServices([&mainWindow]() -> const DataTypeDefaults* {
-        return mainWindow ? &mainWindow->defaults() : nullptr;
-    });
+    DesignerServices services = designerServices(
+        [&mainWindow]() -> const DataTypeDefaults* {
+            return mainWindow ? &mainWindow->defaults() : nullptr;
+        },
+        &saves.files());
     frmVorlane window(std::move(services));
     mainWindow = &window;
     // Started for automation clients: the main window is made but not shown; each

@@ -295,7 +295,8 @@ void frmScriptEditor::writeToFile()
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty())
         return;
     try {
-        vb::saveFile(path, vb::encode1254(m_editor->script()), QStringLiteral("frmScriptEditor"));
+        vb::saveFile(path, vb::encode1254(m_editor->script()), QStringLiteral("frmScriptEditor"),
+                     vb::ExistingFile::Replace, 0666, m_temporaries);
         m_fileName = path;
     } catch (const vb::Error& e) {
         reportError(e);

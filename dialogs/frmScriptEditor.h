@@ -14,7 +14,8 @@ class ScriptEditor;
 
 namespace vb {
 class Error;
-}
+class TemporaryFiles;
+} // namespace vb
 
 // The script window: one script from a property dialog in a large editor with file,
 // edit, search and tag commands. Save hands the text back to the caller and comes back
@@ -56,6 +57,9 @@ public:
     // initial name) and answers a path, empty for Cancel; the font question answers
     // nothing for Cancel.
     void setAsk(AskUser ask) { m_ask = std::move(ask); }
+    // Where Write Text To File notes its named new file while it writes it (the
+    // program's vb::ProgramSaves); none: not noted.
+    void setTemporaryFiles(vb::TemporaryFiles* files) { m_temporaries = files; }
     void
     setFileAsk(std::function<QString(bool save, const QString& title, const QString& name)> ask)
     {
@@ -94,6 +98,7 @@ private:
     std::function<std::optional<QFont>(const QFont&)> m_fontAsk;
     QString m_caption;
     QString m_fileName = QStringLiteral("*.txt");
+    vb::TemporaryFiles* m_temporaries = nullptr;
     bool m_modified = false;
     bool m_editable = true;
 };

@@ -11,6 +11,7 @@
 #include "platform/vb/Units.h"
 #include "preview/Logging.h"
 #include "preview/frmPrint.h"
+#include "report/ReportServices.h"
 #include "report/ReportToText.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -246,7 +247,7 @@ bool frmPreview::hasRun() const
 
 void frmPreview::ReportToText(VorPages* pageStore, QString& fileName)
 {
-    ::ReportToText(pageStore, fileName);
+    ::ReportToText(pageStore, fileName, m_report ? m_report->services().temporaries : nullptr);
 }
 
 void frmPreview::Init(Vorbook* opVorlane, bool fpKeepState, bool& ok)

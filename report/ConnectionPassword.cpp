@@ -5,14 +5,14 @@
 
 #include <functional>
 
-QString PasswordMemo::protect(const QString& clear)
+QString PasswordMemo::protect(const QString& clear, vb::TemporaryFiles* temporaries)
 {
     if (clear.isEmpty() || protect::isProtected(clear))
         return clear;
     auto it = m_forms.constFind(clear);
     if (it != m_forms.cend())
         return *it;
-    QString sealed = protect::protect(clear);
+    QString sealed = protect::protect(clear, temporaries);
     m_forms.insert(clear, sealed);
     return sealed;
 }
@@ -60,9 +60,10 @@ QString mapPasswords(const QString& cs, const std::function<QString(const QStrin
 
 } // namespace
 
-QString protectConnectionString(const QString& connection, PasswordMemo& memo)
+QString protectConnectionString(const QString& connection, PasswordMemo& memo,
+                                vb::TemporaryFiles* temporaries)
 {
-    return mapPasswords(connection, [&](const QString& v) { return memo.protect(v); });
+    return mapPasswords(connection, [&](const QString& v) { return memo.protect(v, temporaries); });
 }
 
 QString unprotectConnectionString(const QString& connection, PasswordMemo& memo)

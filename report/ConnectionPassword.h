@@ -3,6 +3,10 @@
 #include <QHash>
 #include <QString>
 
+namespace vb {
+class TemporaryFiles;
+}
+
 // Passwords inside connection strings and the source-control password are stored
 // protected in report files. The memo remembers the protected form each clear value
 // was read with or first written as, so an unchanged report saves to the same text.
@@ -10,8 +14,9 @@ class PasswordMemo
 {
 public:
     // Protects a clear value, reusing the form remembered for it. Empty stays empty;
-    // a value already in the protected form (one that could not be opened) is kept.
-    QString protect(const QString& clear);
+    // a value already in the protected form (one that could not be opened) is kept. A
+    // key made for it is noted in `temporaries` while it is written (protect::protect).
+    QString protect(const QString& clear, vb::TemporaryFiles* temporaries = nullptr);
     // Opens a stored value; clear text from older files and values that cannot be
     // opened come back as stored.
     QString unprotect(const QString& stored);
@@ -25,5 +30,6 @@ private:
 // "PWD", "Jet OLEDB:Database Password", also inside "Extended Properties"), found by
 // the connection-string parser; the rest of the string is kept character for
 // character.
-QString protectConnectionString(const QString& connection, PasswordMemo& memo);
+QString protectConnectionString(const QString& connection, PasswordMemo& memo,
+                                vb::TemporaryFiles* temporaries = nullptr);
 QString unprotectConnectionString(const QString& connection, PasswordMemo& memo);

@@ -7,14 +7,37 @@
 #include "platform/vb/Text.h"
 #include "platform/xml/Dom.h"
 
+#include "report/Logging.h"
+
 #include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QUrl>
+
 #include <cmath>
+#include <curl/curl.h>
+#include <thread>
 
 namespace {
+
+// A reply as it is read, up to `maxBytes`: more aborts the transfer.
+struct Fetch
+{
+    qint64 maxBytes = 0;
+    QByteArray body;
+    bool tooLarge = false;
+
+    static size_t take(char* data, size_t size, size_t count, void* self)
+    {
+        auto* fetch = static_cast<Fetch*>(self);
+        const size_t bytes = size * count;
+        if (fetch->body.size() + qint64(bytes) > fetch->maxBytes) {
+            fetch->tooLarge = true;
+            return 0;
+        }
+        fetch->body.append(data, qsizetype(bytes));
+        return bytes;
+    }
+};
 
 vb::Error sourceError(const char* source, const char* description)
 {
@@ -229,33 +252,43 @@ std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
         throw sourceError("OpenXMLSource", "Source returns nothing");
 
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    if (timeoutSeconds > 0)
-        request.setTransferTimeout(timeoutSeconds * 1000);
-    QNetworkReply* reply = manager.get(request);
-    QByteArray body;
-    bool tooLarge = false;
-    QEventLoop loop;
-    // The lambda runs only within loop.exec() below, and its connection ends with the
-    // loop (its context), before the locals it holds by reference.
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop,
-                     [&body, &tooLarge, reply, maxBytes] { // clazy:exclude=lambda-in-connect
-                         body += reply->readAll();
-                         if (body.size() > maxBytes) {
-                             tooLarge = true;
-                             reply->abort();
-                         }
-                     });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (!tooLarge)
-        body += reply->readAll();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool failed = tooLarge || reply->error() != QNetworkReply::NoError || status >= 400;
-    delete reply;
-    if (failed || body.size() > maxBytes)
+    Fetch fetch;
+    fetch.maxBytes = maxBytes;
+    CURL* curl = curl_easy_init();
+    if (!curl)
         throw sourceError("OpenXMLSource", "Source returns nothing");
+    const auto cleanup = qScopeGuard([curl] { curl_easy_cleanup(curl); });
+    const QByteArray address8 = url.toEncoded();
+    curl_easy_setopt(curl, CURLOPT_URL, address8.constData());
+    // HTTP and HTTPS only, redirects included (at most a few); no signal is used for the
+    // name look-up's time limit, as the program's threads take none.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // The time bounds the whole reply, not the pause between two of its bytes.
+    if (timeoutSeconds > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeoutSeconds));
+    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Fetch::take);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetch);
+    // A server that closes without a reply ends the read at once (nothing is retried),
+    // and what it sends is bounded: the body by maxBytes, its framing by the library.
+    // The transfer runs on a thread of its own while this one goes on with its events
+    // (the window is painted; nothing the user does is taken), as while a query runs.
+    CURLcode result = CURLE_OK;
+    QEventLoop loop;
+    std::thread transfer([&result, &loop, curl] {
+        result = curl_easy_perform(curl);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    transfer.join();
+    if (result != CURLE_OK || fetch.tooLarge) {
+        qCDebug(lcModel) << "the XML data source answered nothing:" << curl_easy_strerror(result);
+        throw sourceError("OpenXMLSource", "Source returns nothing");
+    }
+    const QByteArray body = std::move(fetch.body);
     return RecordsetFromXml(replyText(body));
 }

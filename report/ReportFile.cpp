@@ -5,6 +5,7 @@
 #include "platform/vb/ReadFile.h"
 #include "platform/vb/SaveFile.h"
 #include "platform/xml/XmlChars.h"
+#include "report/ReportServices.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -196,7 +197,7 @@ void SaveReportFile(Vorbook& report, const QString& path, vb::TemporaryFiles* te
     if (bytes.size() > MaxReportFileBytes)
         refuseSave(path, vb::ReadFailure{vb::ReadFailure::TooLarge, 0, MaxReportFileBytes}.text());
     vb::saveFile(path, bytes, QStringLiteral("Report.Save"), vb::ExistingFile::Replace, 0666,
-                 temporaries);
+                 temporaries ? temporaries : report.services().temporaries);
     report.setIsDirty(false);
 }
 

@@ -20,7 +20,8 @@ class TemporaryFiles;
 // text cannot be built or written, or the file cannot be written (a full disk, no permission, a
 // target that is not a regular file) nothing is changed on disk, the report stays
 // dirty and the vb::Error raised says why. On success the report is clean. A named new
-// file is noted in `temporaries` while it exists (see vb::saveFile).
+// file is noted in `temporaries` while it exists (see vb::saveFile), by default in the
+// report's services' (ReportServices::temporaries).
 void SaveReportFile(Vorbook& report, const QString& path,
                     vb::TemporaryFiles* temporaries = nullptr);
 

@@ -10,6 +10,9 @@
 
 class VorSection;
 class Vorbook;
+namespace vb {
+class TemporaryFiles;
+}
 
 // Asks the user for a report's visible parameters before a run.
 class ParameterPrompt
@@ -53,6 +56,10 @@ struct ReportServices
     // code and what the objects they create hold); past it a script fails with "Out of
     // memory" (7). 0: a quarter of the machine's memory.
     qint64 scriptMemoryLimit = 0;
+    // Where the report's own saves (its file, its text export, a new protection key)
+    // note a named new file while it exists, for the program to remove when a signal
+    // ends it (vb::ProgramSaves, which the program's main makes); none: not noted.
+    vb::TemporaryFiles* temporaries = nullptr;
 };
 
 // The engine's services: add-ins from the machine-wide list and nothing else. One shared

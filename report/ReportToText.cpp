@@ -172,7 +172,8 @@ void placeField(Grid& grid, VorField& field, qint32 pageNumber)
 // Writes the file whole or not at all (vb::SaveFile), readable by the user only. What
 // stands at its place and is not a regular file of the user's (a link, a FIFO, another
 // user's file) is left alone, and nothing is written.
-bool writePrivateFile(const QString& folder, const QString& name, const QByteArray& bytes)
+bool writePrivateFile(const QString& folder, const QString& name, const QByteArray& bytes,
+                      vb::TemporaryFiles* temporaries)
 {
     const QString path = QDir(folder).filePath(name);
     struct stat st;
@@ -185,6 +186,7 @@ bool writePrivateFile(const QString& folder, const QString& name, const QByteArr
     vb::SaveFile file(QStringLiteral("ReportToText"), vb::ExistingFile::ReplaceReadOnly, 0600);
     file.setFileName(path);
     file.setKeepPermissions(false);
+    file.setTemporaryFiles(temporaries);
     try {
         file.begin();
         file.write(bytes);
@@ -266,7 +268,7 @@ QString TextExportFolder()
     return folder;
 }
 
-void ReportToText(VorPages* pages, QString& fileName)
+void ReportToText(VorPages* pages, QString& fileName, vb::TemporaryFiles* temporaries)
 {
     fileName.clear();
     QStringList lines;
@@ -283,6 +285,6 @@ void ReportToText(VorPages* pages, QString& fileName)
     if (folder.isEmpty())
         return;
     const QString name = QStringLiteral("reporttext.txt");
-    if (writePrivateFile(folder, name, bytes))
+    if (writePrivateFile(folder, name, bytes, temporaries))
         fileName = QDir(folder).filePath(name);
 }

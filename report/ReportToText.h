@@ -4,14 +4,18 @@
 #include <QStringList>
 
 class VorPages;
+namespace vb {
+class TemporaryFiles;
+}
 
 // Lays the text of every visible field of a run onto a character grid (100 lines of
 // 3.1 mm per page, characters 2.1 mm wide; a column holds a character as a reader takes
 // it, a base with its marks or a pair of surrogates, never half of one) and writes it as
 // "reporttext.txt" in the user's private text-export folder, lines ended by CR LF.
 // fileName receives the written file's path, or stays empty when the file could not be
-// written. Never raises.
-void ReportToText(VorPages* pages, QString& fileName);
+// written. Never raises. A named new file is noted in `temporaries` while it is written
+// (see vb::saveFile).
+void ReportToText(VorPages* pages, QString& fileName, vb::TemporaryFiles* temporaries = nullptr);
 
 // The grid as text lines, without writing anything (what ReportToText writes).
 QStringList ReportTextLines(VorPages* pages);

@@ -125,7 +125,14 @@ void VorData::OpenRS(bool fpForSchemaAccess)
     Vorbook* report = group ? group->ParentReport() : nullptr;
     if (!report)
         throw vb::Error::runtime(vb::err::ObjectVariableNotSet, QStringLiteral("VorData.OpenRS"));
-    report->dbData(true);
+    // Connected before the query is expanded, which quotes as the database reads SQL. A
+    // connection that fails here is not tried again for the query: a server that never
+    // answers costs the run its ConnectionTimeout once.
+    if (!report->dbData(true) && report->sXmlDataSource.isEmpty() && report->connectFailure()) {
+        if (fpForSchemaAccess)
+            return;
+        throw report->connectFailure()->reraisedFrom(QStringLiteral("Vorbook.OpenRS->"));
+    }
     std::shared_ptr<ado::Recordset> rs;
     if (fpForSchemaAccess) {
         try {

@@ -289,6 +289,7 @@ void Vorbook::AddAddin(const QString& spClassName)
         entry->Add(QStringLiteral("NAME"), spClassName);
         entry->Add(QStringLiteral("OBJECT"), vb::Variant::fromObject(addin));
         m_addins->add(entry, spClassName);
+        XmlDataSourceFromAddins();
     } catch (const std::exception& e) {
         // The report goes on without it, as without an add-in that is not installed.
         qCWarning(lcModel).noquote()
@@ -313,10 +314,34 @@ QString Vorbook::saveAddins() const
 
 void Vorbook::loadAddins(const xml::Node& node)
 {
-    if (node.isNull())
+    if (!node.isNull()) {
+        for (const xml::Node& a : node.selectNodes(QStringLiteral("ADDIN")))
+            AddAddin(vb::toText(XmlNodeText(a, QStringLiteral("NAME"), QString())));
+    }
+    XmlDataSourceFromAddins();
+}
+
+void Vorbook::XmlDataSourceFromAddins()
+{
+    if (!sXmlDataSource.isEmpty() || !m_addins)
         return;
-    for (const xml::Node& a : node.selectNodes(QStringLiteral("ADDIN")))
-        AddAddin(vb::toText(XmlNodeText(a, QStringLiteral("NAME"), QString())));
+    for (int i = 1; i <= m_addins->count(); ++i) {
+        const vb::Variant object = m_addins->item(i)->Item(QStringLiteral("OBJECT"))->Value();
+        if (!object.isObject() || !object.object().get())
+            continue;
+        try {
+            const QString source = vb::trimBlanks(vb::toText(object.object().get()->invoke(
+                QStringLiteral("XmlDataSource"), vb::CallType::PropertyGet, {})));
+            if (!source.isEmpty()) {
+                sXmlDataSource = source;
+                return;
+            }
+        } catch (const std::exception& e) {
+            // An add-in that names no source has no such property: the next is asked.
+            qCDebug(lcModel).noquote()
+                << "add-in names no XML data source:" << addinErrorText(*this, e);
+        }
+    }
 }
 
 QString Vorbook::buildText()
@@ -330,7 +355,8 @@ QString Vorbook::buildText()
     };
     text("Name", Name);
     if (!sConnectionString.isEmpty())
-        text("ConnectionString", protectConnectionString(sConnectionString, m_passwords));
+        text("ConnectionString",
+             protectConnectionString(sConnectionString, m_passwords, services().temporaries));
     num("CommandTimeout", iCommandTimeout);
     num("ConnectionTimeout", iConnectionTimeout);
     PreferredPrinter = vb::trimBlanks(PreferredPrinter);
@@ -365,7 +391,7 @@ QString Vorbook::buildText()
     if (!sSSUserName.isEmpty())
         text("SSUserName", sSSUserName);
     if (!sSSPassword.isEmpty())
-        text("SSPassword", m_passwords.protect(sSSPassword));
+        text("SSPassword", m_passwords.protect(sSSPassword, services().temporaries));
     text("DBType", DBType());
     if (fObjectsLocked)
         text("ObjectsLocked", QStringLiteral("1"));
@@ -453,6 +479,8 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload,
     if (reload) {
         InitDefaults();
         readReport(root, true);
+        // The add-ins it keeps name the XML data source again, which InitDefaults emptied.
+        XmlDataSourceFromAddins();
         return true;
     }
     // A fresh load is read into a report of its own and taken over only once the
@@ -502,6 +530,7 @@ void Vorbook::takeReport(Vorbook& from)
     m_passwords = std::move(from.m_passwords);
     m_parameters->swap(*from.m_parameters);
     m_addins = std::move(from.m_addins);
+    sXmlDataSource = from.sXmlDataSource; // what its add-ins named
     FieldDefaults = std::move(from.FieldDefaults);
     ShapeDefaults = std::move(from.ShapeDefaults);
     RTFDefaults = std::move(from.RTFDefaults);

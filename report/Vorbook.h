@@ -282,6 +282,9 @@ private:
     void takeReport(Vorbook& from);
     QString saveAddins() const;
     void loadAddins(const xml::Node& node);
+    // Takes the XML data source the first of the report's add-ins names (its
+    // XmlDataSource property), while the report has none.
+    void XmlDataSourceFromAddins();
 
     std::shared_ptr<const ReportServices> m_services;
     const std::unique_ptr<ReportRuntime> m_runtime;

@@ -65,6 +65,7 @@ void Vorbook::OpenConnection(bool fpOnDemand)
     m_connection = std::move(connection);
     if (!m_connection)
         return;
+    m_connectFailure.reset();
 
     const QString detected = DetectDbType(m_connection.get());
     if (detected != p_DBType) {
@@ -168,7 +169,9 @@ std::shared_ptr<ado::Recordset> Vorbook::openRecordset(const QString& spSql, int
     if (!sXmlDataSource.isEmpty()) {
         // The server behind the source runs what it is sent: one statement, as here.
         ado::singleStatement(spSql, sqlSyntax(), QStringLiteral("OpenXMLSource"));
-        return OpenXmlSource(sXmlDataSource, sConnectionString, spSql, iCommandTimeout);
+        // Bounded as a query on the connection is: a timeout below 1 is 30 seconds.
+        return OpenXmlSource(sXmlDataSource, sConnectionString, spSql,
+                             iCommandTimeout < 1 ? 30 : iCommandTimeout);
     }
     auto rs = std::make_shared<ado::Recordset>();
     rs->setCursorLocation(ado::adUseClient);

@@ -8,7 +8,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
   qt6-declarative-dev libgl-dev
   libpugixml-dev libsodium-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev
+  # The XML data source's reader (a time limit on the whole reply, bounded framing).
+  libcurl4-openssl-dev
   unixodbc unixodbc-dev odbc-postgresql tdsodbc odbc-mdbtools
+  # The SQLite ODBC driver ("SQLite3"): the tests of a driver without a query timeout of
+  # its own and of database files named through ODBC.
+  libsqliteodbc
   postgresql
   sqlite3 libsqlite3-dev
   poppler-utils qpdf

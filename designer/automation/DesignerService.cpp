@@ -318,12 +318,28 @@ void DesignerInstance::dropClosedWindowLater()
         Qt::QueuedConnection);
 }
 
+void DesignerInstance::fail(const QString& why)
+{
+    if (calledFromDBus())
+        sendErrorReply(QDBusError::Failed, why);
+}
+
+DesignerWindowHost* DesignerInstance::liveWindow()
+{
+    if (!m_window)
+        fail(QStringLiteral("The Designer's window has been closed"));
+    return m_window.get();
+}
+
 void DesignerInstance::OpenReport(const QString& fileName)
 {
     CallScope call(*this);
-    if (!callerAllowed() || !withinLimit(fileName, MaxTextLength, "file name") || !m_window)
+    if (!callerAllowed() || !withinLimit(fileName, MaxTextLength, "file name"))
         return;
-    m_window->OpenReport(fileName, QString(), false);
+    DesignerWindowHost* window = liveWindow();
+    QString failure;
+    if (window && !window->OpenReport(fileName, QString(), false, failure))
+        fail(failure.isEmpty() ? QStringLiteral("The report was not opened") : failure);
 }
 
 bool DesignerInstance::NewReport(const QString& name, const QString& connection,
@@ -335,10 +351,15 @@ bool DesignerInstance::NewReport(const QString& name, const QString& connection,
         !ownerPathAllowed(ownerPath))
         return false;
     setOwner(ownerPath);
-    if (!m_window)
+    DesignerWindowHost* window = liveWindow();
+    if (!window)
         return false;
-    m_window->ShowMainWindow();
-    const bool made = m_window->NewReport(name, connection, !m_ownerPath.isEmpty());
+    window->ShowMainWindow();
+    QString failure;
+    const bool made = window->NewReport(name, connection, !m_ownerPath.isEmpty(), failure);
+    // The user's cancelling is an answer: false.
+    if (!made && !failure.isEmpty())
+        fail(failure);
     return made;
 }
 
@@ -349,16 +370,19 @@ void DesignerInstance::OpenReportbyXML(const QString& xml, const QString& ownerP
         !ownerPathAllowed(ownerPath))
         return;
     setOwner(ownerPath);
-    if (!m_window)
-        return;
-    m_window->OpenReport(QString(), xml, !m_ownerPath.isEmpty());
+    DesignerWindowHost* window = liveWindow();
+    QString failure;
+    if (window && !window->OpenReport(QString(), xml, !m_ownerPath.isEmpty(), failure))
+        fail(failure.isEmpty() ? QStringLiteral("The report was not opened") : failure);
 }
 
 void DesignerInstance::Show()
 {
     CallScope call(*this);
-    if (callerAllowed() && m_window)
-        m_window->Show();
+    if (!callerAllowed())
+        return;
+    if (DesignerWindowHost* window = liveWindow())
+        window->Show();
 }
 
 void DesignerInstance::Release()

@@ -27,8 +27,9 @@ class QDBusServiceWatcher;
 // ReportClosed(), without waiting for an answer and ignoring any error.
 //
 // One client never holds up the others: a call the window fails (a report it cannot
-// open) is answered at once with an error carrying the window's message, which the user
-// sees after that; texts over their limit are refused unread; a client holds at most
+// open) is answered at once with an error (org.freedesktop.DBus.Error.Failed) carrying
+// the window's message, which the user sees after that, and so is a call on a Designer
+// whose window has closed; texts over their limit are refused unread; a client holds at most
 // MaxDesignersPerClient Designers. A released Designer goes once no call of its own and
 // no dialog of the program is running any more.
 namespace designer_automation {
@@ -59,10 +60,14 @@ public:
     virtual ~DesignerWindowHost() = default;
     // The two commands hold back what the window tells the user while they run (a
     // report it cannot open): it is shown once control is back in the event loop, so the
-    // client's call is answered first. The client learns nothing of the failure itself.
-    virtual bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit) = 0;
+    // client's call is answered first. A command that fails says why in `failure` (what
+    // the window tells the user), for the client's answer; a new report the user
+    // cancelled is no failure and leaves it empty.
+    virtual bool OpenReport(const QString& fileName, const QString& xml, bool xmlEdit,
+                            QString& failure) = 0;
     // May show a modal dialog; returns when it closed.
-    virtual bool NewReport(const QString& name, const QString& connection, bool xmlEdit) = 0;
+    virtual bool NewReport(const QString& name, const QString& connection, bool xmlEdit,
+                           QString& failure) = 0;
     // Shows the main window and this designer window.
     virtual void Show() = 0;
     // Shows the main window only (a new report's dialog is owned by it).
@@ -163,6 +168,10 @@ private:
     };
 
     bool callerAllowed();
+    // Answers the running bus call with org.freedesktop.DBus.Error.Failed and `why`.
+    void fail(const QString& why);
+    // The window, or null after answering that it has closed.
+    DesignerWindowHost* liveWindow();
     bool withinLimit(const QString& text, qsizetype limit, const char* what);
     bool ownerPathAllowed(const QString& ownerPath);
     void setOwner(const QString& ownerPath);

@@ -303,6 +303,24 @@ void odbcSetQueryTimeout(const QSqlDatabase& db, int seconds)
                           reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(seconds, 0))), SQL_IS_UINTEGER);
 }
 
+void* odbcSpareStatement(const QSqlDatabase& db)
+{
+    QString ignored;
+    return newStatement(db, &ignored);
+}
+
+void odbcFreeStatement(void* statement)
+{
+    if (statement)
+        SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
+void odbcCancel(void* statement)
+{
+    if (statement)
+        SQLCancel(statement);
+}
+
 QString odbcInfo(const QSqlDatabase& db, Info info)
 {
     SQLHANDLE dbc = odbcConnection(db);
@@ -385,7 +403,69 @@ driverManagerList(const std::function<SQLRETURN(SQLHENV env, SQLUSMALLINT direct
     return names;
 }
 
+// Each entry's name and the text the driver manager gives with it (a driver's attributes,
+// "KEY=value" pairs each ended by a NUL; a data source's driver).
+QList<QPair<QString, QByteArray>> driverManagerEntries(
+    const std::function<SQLRETURN(SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
+                                  SQLSMALLINT size, SQLCHAR* text, SQLSMALLINT textSize,
+                                  SQLSMALLINT* textLength)>& fetch)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    SQLHENV env = nullptr;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
+        return entries;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLCHAR name[512];
+    SQLCHAR text[4096];
+    SQLSMALLINT textLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(fetch(env, direction, name, SQLSMALLINT(sizeof(name)), text,
+                               SQLSMALLINT(sizeof(text)), &textLength))) {
+        const qsizetype length =
+            qBound(qsizetype(0), qsizetype(textLength), qsizetype(sizeof(text)) - 1);
+        entries.append(qMakePair(QString::fromLocal8Bit(reinterpret_cast<const char*>(name)),
+                                 QByteArray(reinterpret_cast<const char*>(text), length)));
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return entries;
+}
+
 } // namespace
+
+QString odbcDriverFile(const QString& driver)
+{
+    const auto entries = driverManagerEntries([](SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
+                                                 SQLSMALLINT size, SQLCHAR* text,
+                                                 SQLSMALLINT textSize, SQLSMALLINT* textLength) {
+        SQLSMALLINT nameLength = 0;
+        return SQLDrivers(env, direction, name, size, &nameLength, text, textSize, textLength);
+    });
+    for (const auto& [name, attributes] : entries) {
+        if (name.compare(driver, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const QByteArray& pair : attributes.split('\0')) {
+            if (pair.startsWith("Driver="))
+                return QString::fromLocal8Bit(pair.mid(7)).trimmed();
+        }
+    }
+    return {};
+}
+
+QString odbcDataSourceDriver(const QString& dataSource)
+{
+    const auto entries = driverManagerEntries([](SQLHENV env, SQLUSMALLINT direction, SQLCHAR* name,
+                                                 SQLSMALLINT size, SQLCHAR* text,
+                                                 SQLSMALLINT textSize, SQLSMALLINT* textLength) {
+        SQLSMALLINT nameLength = 0;
+        return SQLDataSources(env, direction, name, size, &nameLength, text, textSize, textLength);
+    });
+    for (const auto& [name, driver] : entries) {
+        if (name.compare(dataSource, Qt::CaseInsensitive) == 0)
+            return QString::fromLocal8Bit(driver).trimmed();
+    }
+    return {};
+}
 
 QStringList odbcDrivers()
 {

@@ -72,6 +72,14 @@ void odbcCloseCursor(const QSqlQuery& query);
 // ODBC: the query time-out (0: none) of the statements the connection makes from now.
 void odbcSetQueryTimeout(const QSqlDatabase& db, int seconds);
 
+// A statement of the connection of its own, kept to cancel what the connection runs from
+// another thread (odbcCancel); null when none can be made. Freed by odbcFreeStatement.
+void* odbcSpareStatement(const QSqlDatabase& db);
+void odbcFreeStatement(void* statement);
+// SQLCancel on it, which a driver may take from any thread while another statement of
+// its connection runs: the SQLite driver interrupts the database the connection holds.
+void odbcCancel(void* statement);
+
 // ODBC: SQLGetInfo text (SQL_DBMS_NAME, SQL_DBMS_VER, SQL_USER_NAME).
 enum class Info
 {
@@ -90,5 +98,11 @@ QStringList odbcDrivers();
 // The data sources configured with the ODBC driver manager (the user's and the
 // system's odbc.ini), by name; empty when the driver manager cannot say.
 QStringList odbcDataSources();
+// The library file of the registered driver `driver` (its "Driver" entry), as the driver
+// manager has it; empty when the driver is not registered.
+QString odbcDriverFile(const QString& driver);
+// The driver a configured data source is of; empty when no such data source is
+// configured.
+QString odbcDataSourceDriver(const QString& dataSource);
 
 } // namespace ado::native

@@ -91,6 +91,16 @@ QString checkedDriver(const QString& value)
                 QStringLiteral("The ODBC driver \"%1\" is not registered.").arg(name));
 }
 
+// Whether the registered driver `driver` is the SQLite ODBC driver (by its library),
+// which makes a database file it does not find, loads the extensions and writes the
+// trace file its connection string names.
+bool isSqliteOdbcDriver(const QString& driver)
+{
+    const QString file = QFileInfo(native::odbcDriverFile(driver)).fileName();
+    return file.startsWith(QLatin1String("libsqlite"), Qt::CaseInsensitive) &&
+           file.contains(QLatin1String("odbc"), Qt::CaseInsensitive);
+}
+
 struct OdbcBuilder
 {
     QStringList parts;
@@ -353,6 +363,8 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
         pairs.append(extended.pairs());
         QString dsn;
         QString driver;
+        QString database;
+        qsizetype databaseAt = -1; // where the database's entry is in `rest`
         QStringList rest;
         for (const auto& [key, value] : pairs) {
             if (keyIs(key, "Provider") || keyIs(key, "Persist Security Info") ||
@@ -372,13 +384,45 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
             } else if (keyIs(key, "Driver")) {
                 driver = checkedDriver(value);
             } else if (keyIs(key, "Initial Catalog")) {
+                database = value;
+                databaseAt = rest.size();
                 rest << QStringLiteral("DATABASE=") + odbcQuote(value);
             } else {
                 if (key.contains(QLatin1Char(';')) || key.contains(QLatin1Char('{')) ||
                     key.contains(QLatin1Char('=')))
                     continue;
+                if (keyIs(key.trimmed(), "Database")) {
+                    database = value;
+                    databaseAt = rest.size();
+                }
                 rest << key + QLatin1Char('=') + odbcQuote(value);
             }
+        }
+        const QString driverName = driver.isEmpty() ? native::odbcDataSourceDriver(dsn) : driver;
+        if (!driverName.isEmpty() && isSqliteOdbcDriver(driverName)) {
+            // As with Provider=SQLite: the database file must exist, is found beside the
+            // report, and is never made (NoCreat, should it go between this check and
+            // the open). A report names no extension to load and no file to write.
+            for (const QString& entry : std::as_const(rest)) {
+                const QString key = entry.left(entry.indexOf(QLatin1Char('='))).trimmed();
+                if (keyIs(key, "LoadExt") || keyIs(key, "Tracefile"))
+                    throw error(err::ProviderError, Source,
+                                QStringLiteral("%1: the connection string may not name %2.")
+                                    .arg(driverName, key));
+            }
+            rest.removeIf([](const QString& entry) {
+                return keyIs(entry.left(entry.indexOf(QLatin1Char('='))).trimmed(), "NoCreat");
+            });
+            // A data source names its file itself; a driver's string must.
+            if (databaseAt >= 0 || !driver.isEmpty()) {
+                setup.file = existingFile(database, driverName, fileFolder);
+                const QString entry = QStringLiteral("DATABASE=") + odbcQuote(setup.file);
+                if (databaseAt >= 0)
+                    rest[databaseAt] = entry;
+                else
+                    rest << entry;
+            }
+            rest << QStringLiteral("NoCreat=1");
         }
         if (!driver.isEmpty())
             b.parts << QStringLiteral("DRIVER={%1}")

@@ -79,22 +79,31 @@ bool runStatement(QSqlQuery& query, const Session& session, const QString& sql, 
         *timedOut = !ran && deadline.expired();
         return ran;
     }
-    // The driver gives each statement it makes the connection's time-out.
+    // The driver gives each statement it makes the connection's time-out; where the
+    // driver has none, or the server no longer answers, the session's bound ends it.
     native::odbcSetQueryTimeout(session.database(), timeout);
-    return query.exec(sql);
+    const Session::QueryBound bound(session, timeout);
+    const bool ran = query.exec(sql);
+    *timedOut = !ran && bound.fired();
+    return ran;
 }
 
-// Reads the rows left in a query, converted once, column after column; false when the
-// query failed on the way.
-bool readRows(QSqlQuery& query, const std::vector<int>& types, CellStore& cells, qint64& rows)
+// Reads the rows left in a query, converted once, column after column, within `timeout`
+// seconds (0: no limit); false when the query failed on the way (`timedOut` when the
+// bound ended it).
+bool readRows(QSqlQuery& query, const Session& session, int timeout, const std::vector<int>& types,
+              CellStore& cells, qint64& rows, bool* timedOut)
 {
+    const Session::QueryBound bound(session, timeout);
     const int n = int(types.size());
     while (query.next()) {
         for (int c = 0; c < n; ++c)
             cells.push_back(valueFromDatabase(query.value(c), types[std::size_t(c)]));
         ++rows;
     }
-    return !query.lastError().isValid();
+    const bool failed = query.lastError().isValid();
+    *timedOut = failed && bound.fired();
+    return !failed;
 }
 
 // Rows a streamed cursor keeps behind its position: the report's walk looks one row
@@ -541,17 +550,19 @@ void Recordset::setSource(const QString& source)
 
 void Recordset::fetchForward()
 {
+    const Session::QueryBound bound(*m_session, m_timeout);
     m_onRow = m_query->next();
     if (m_onRow) {
         ++m_rowNumber;
     } else if (m_query->lastError().isValid()) {
-        const QString text = queryError(*m_query, *m_session);
+        const QString text = bound.fired() ? timeoutText() : queryError(*m_query, *m_session);
         throw error(err::CommandError, QStringLiteral("Recordset.MoveNext"), text);
     }
 }
 
 void Recordset::fetchStreamed(const char* member)
 {
+    const Session::QueryBound bound(*m_session, m_timeout);
     if (m_query->next()) {
         const int n = m_fields->count();
         for (int c = 0; c < n; ++c)
@@ -567,7 +578,8 @@ void Recordset::fetchStreamed(const char* member)
     }
     m_streamDone = true;
     if (m_query->lastError().isValid())
-        throw error(err::CommandError, src(member), queryError(*m_query, *m_session));
+        throw error(err::CommandError, src(member),
+                    bound.fired() ? timeoutText() : queryError(*m_query, *m_session));
 }
 
 void Recordset::readAllRows(const char* member)
@@ -581,8 +593,9 @@ void Recordset::readAllRows(const char* member)
     m_windowFirst = 0;
     m_cells.clear();
     m_rowCount = 0;
-    if (!readRows(*m_query, types, m_cells, m_rowCount)) {
-        const QString text = queryError(*m_query, *m_session);
+    bool timedOut = false;
+    if (!readRows(*m_query, *m_session, m_timeout, types, m_cells, m_rowCount, &timedOut)) {
+        const QString text = timedOut ? timeoutText() : queryError(*m_query, *m_session);
         close();
         throw error(err::CommandError, src(member), text);
     }
@@ -692,10 +705,17 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     bool described = false;
     if (isEmptyResultQuery(sql)) {
         QString problem;
-        described =
-            session->isSQLite()
-                ? native::sqliteDescribeText(session->database(), sql, &columns, &problem)
-                : native::odbcDescribeText(session->database(), sql, timeout, &columns, &problem);
+        bool timedOut = false;
+        if (session->isSQLite()) {
+            described = native::sqliteDescribeText(session->database(), sql, &columns, &problem);
+        } else {
+            const Session::QueryBound bound(*session, timeout);
+            described =
+                native::odbcDescribeText(session->database(), sql, timeout, &columns, &problem);
+            timedOut = !described && bound.fired();
+        }
+        if (timedOut)
+            throw error(err::CommandError, where, timeoutText());
         if (!problem.isEmpty())
             throw error(err::CommandError, where, session->errorText(problem));
     }
@@ -777,8 +797,9 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     types.reserve(infos.size());
     for (const FieldInfo& f : infos)
         types.push_back(f.type);
-    if (!readRows(*query, types, m_cells, m_rowCount)) {
-        const QString text = queryError(*query, *session);
+    bool timedOut = false;
+    if (!readRows(*query, *session, timeout, types, m_cells, m_rowCount, &timedOut)) {
+        const QString text = timedOut ? timeoutText() : queryError(*query, *session);
         m_cells.clear();
         m_rowCount = 0;
         m_fields->reset({});

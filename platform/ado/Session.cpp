@@ -8,7 +8,16 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <dirent.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace ado {
 
@@ -50,7 +59,163 @@ QString accessFileProblem(const QString& provider, const QString& path)
     return QStringLiteral("%1: the database file \"%2\" could not be opened.").arg(provider, shown);
 }
 
+// The sockets this process holds: each descriptor with what /proc names it by
+// ("socket:[INODE]"), so that a descriptor closed and reused meanwhile is told apart.
+std::vector<std::pair<int, QByteArray>> openSockets()
+{
+    std::vector<std::pair<int, QByteArray>> out;
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        bool ok = false;
+        const int fd = QByteArray(entry->d_name).toInt(&ok);
+        if (!ok)
+            continue;
+        char target[64] = {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+        if (n > 0 && QByteArray(target, n).startsWith("socket:"))
+            out.emplace_back(fd, QByteArray(target, n));
+    }
+    ::closedir(dir);
+    return out;
+}
+
 } // namespace
+
+// The session's thread that ends a query past its bound (see Session::QueryBound). Its
+// steps run under its lock, which the query's end takes too: nothing is cancelled or cut
+// once the query has ended.
+class QueryWatchdog
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    QueryWatchdog(void* spareStatement, std::vector<std::pair<int, QByteArray>> sockets)
+        : m_spare(spareStatement), m_sockets(std::move(sockets)), m_thread([this] { run(); })
+    {}
+    ~QueryWatchdog()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    QueryWatchdog(const QueryWatchdog&) = delete;
+    QueryWatchdog& operator=(const QueryWatchdog&) = delete;
+
+    quint64 arm(int seconds)
+    {
+        quint64 ticket = 0;
+        bool wake = false;
+        {
+            std::lock_guard lock(m_mutex);
+            ticket = ++m_ticket;
+            m_armed = true;
+            m_stage = Stage::Waiting;
+            m_deadline = Clock::now() + std::chrono::seconds(seconds);
+            // A thread waiting for a later moment wakes then and waits on: a query per
+            // row (a cursor's next row) wakes it no more than once per bound.
+            wake = m_idle || m_deadline < m_waitingUntil;
+        }
+        if (wake)
+            m_wake.notify_all();
+        return ticket;
+    }
+    void disarm(quint64 ticket)
+    {
+        std::lock_guard lock(m_mutex);
+        if (ticket == m_ticket)
+            m_armed = false;
+    }
+    bool fired(quint64 ticket)
+    {
+        std::lock_guard lock(m_mutex);
+        return ticket == m_ticket && m_stage != Stage::Waiting;
+    }
+
+private:
+    enum class Stage
+    {
+        Waiting,
+        Cancelled,
+        Cut
+    };
+    // What is left to a cancelled statement before the connection is cut.
+    static constexpr std::chrono::seconds CancelGrace{1};
+
+    void run()
+    {
+        std::unique_lock lock(m_mutex);
+        while (!m_quit) {
+            if (!m_armed || m_stage == Stage::Cut) {
+                m_idle = true;
+                m_wake.wait(lock);
+                m_idle = false;
+                continue;
+            }
+            if (Clock::now() < m_deadline) {
+                m_waitingUntil = m_deadline;
+                m_wake.wait_until(lock, m_waitingUntil);
+                continue;
+            }
+            if (m_stage == Stage::Waiting) {
+                m_stage = Stage::Cancelled;
+                native::odbcCancel(m_spare);
+                m_deadline = Clock::now() + CancelGrace;
+                continue;
+            }
+            // The server does not answer even a cancel: the driver's wait for it ends
+            // with its connection.
+            m_stage = Stage::Cut;
+            for (const auto& [fd, name] : m_sockets) {
+                char target[64] = {};
+                const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+                const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+                if (n > 0 && QByteArray(target, n) == name)
+                    ::shutdown(fd, SHUT_RDWR);
+            }
+        }
+    }
+
+    void* m_spare;
+    std::vector<std::pair<int, QByteArray>> m_sockets;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_quit = false;
+    bool m_armed = false;
+    bool m_idle = false;
+    Clock::time_point m_waitingUntil;
+    quint64 m_ticket = 0;
+    Stage m_stage = Stage::Waiting;
+    Clock::time_point m_deadline;
+    std::thread m_thread; // last: it starts once the rest is set up
+};
+
+Session::QueryBound::QueryBound(const Session& session, int seconds)
+{
+    if (seconds <= 0 || session.isSQLite())
+        return;
+    if (!session.m_watchdog)
+        session.m_watchdog =
+            std::make_unique<QueryWatchdog>(session.m_spareStatement, session.m_sockets);
+    m_watchdog = session.m_watchdog.get();
+    m_ticket = m_watchdog->arm(seconds);
+}
+
+Session::QueryBound::~QueryBound()
+{
+    if (m_watchdog)
+        m_watchdog->disarm(m_ticket);
+}
+
+bool Session::QueryBound::fired() const
+{
+    return m_watchdog && m_watchdog->fired(m_ticket);
+}
 
 Session::Session(DriverSetup setup) : m_setup(std::move(setup))
 {
@@ -67,9 +232,18 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
         } else {
             db.setDatabaseName(m_setup.database);
             db.setConnectOptions(m_setup.options);
+            // The sockets the driver opens as it connects are the connection's.
+            const std::vector<std::pair<int, QByteArray>> before =
+                isSQLite() ? std::vector<std::pair<int, QByteArray>>() : openSockets();
             if (!db.open()) {
                 failure = openErrorText(db.lastError());
-            } else if (isSQLite()) {
+            } else if (!isSQLite()) {
+                for (auto& socket : openSockets()) {
+                    if (std::find(before.begin(), before.end(), socket) == before.end())
+                        m_sockets.push_back(std::move(socket));
+                }
+                m_spareStatement = native::odbcSpareStatement(db);
+            } else {
                 native::sqliteConfine(db, &m_refusal);
                 // SQLite opens any file lazily; reading its schema tells a database
                 // from another kind of file.
@@ -135,6 +309,8 @@ QString Session::errorText(const QString& databaseText) const
 
 Session::~Session()
 {
+    m_watchdog.reset();
+    native::odbcFreeStatement(m_spareStatement);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();

@@ -38,7 +38,7 @@ SystemPrinterCatalogue::openPrinter(const gdi::PrinterInfo& printer) const
 {
     using Failure = gdi::PrinterSurface::Failure;
     if (printer.pdf)
-        return std::make_unique<gdi::PdfPrinterSurface>(printer);
+        return std::make_unique<gdi::PdfPrinterSurface>(printer, m_temporaries);
     const QPrinterInfo info = QPrinterInfo::printerInfo(printer.deviceName);
     if (info.isNull())
         return gdi::PrinterSurface::unavailable(printer, Failure::NotFound);

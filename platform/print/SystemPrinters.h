@@ -12,11 +12,19 @@ namespace print {
 class SystemPrinterCatalogue : public gdi::PrinterCatalogue
 {
 public:
+    // The PDF-file printer's surfaces note their named new files in `temporaries`
+    // (which must outlive them), for the program to remove when a signal ends it.
+    explicit SystemPrinterCatalogue(vb::TemporaryFiles* temporaries = nullptr)
+        : m_temporaries(temporaries)
+    {}
     QList<gdi::PrinterInfo> printers() const override;
     QString defaultPrinterName() const override;
     std::optional<QPageSize> defaultPaper(const gdi::PrinterInfo& printer) const override;
     std::unique_ptr<gdi::PrinterSurface>
     openPrinter(const gdi::PrinterInfo& printer) const override;
+
+private:
+    vb::TemporaryFiles* m_temporaries;
 };
 
 // A paper printer's pages: a QPrinter bound to the printer, its paint area inside the

@@ -35,8 +35,9 @@ QString keyFilePath()
 
 // Reads the user's key, creating it on first use. The key file is made with mode
 // 0600 before the key goes in, so the key is never readable by others, and is put in
-// place only whole (a full disk leaves no file, never an empty one).
-QByteArray loadKey(bool create)
+// place only whole (a full disk leaves no file, never an empty one); its named new file,
+// where it has one, is noted in `temporaries`.
+QByteArray loadKey(bool create, vb::TemporaryFiles* temporaries = nullptr)
 {
     initSodium();
     const QString path = keyFilePath();
@@ -65,7 +66,7 @@ QByteArray loadKey(bool create)
     QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
     randombytes_buf(key.data(), size_t(key.size()));
     try {
-        vb::saveFile(path, key, kSource, vb::ExistingFile::Keep, 0600);
+        vb::saveFile(path, key, kSource, vb::ExistingFile::Keep, 0600, temporaries);
     } catch (...) {
         sodium_memzero(key.data(), size_t(key.size()));
         throw;
@@ -102,11 +103,11 @@ bool isProtected(const QString& value)
     return value.startsWith(kMarker);
 }
 
-QString protect(const QString& clear)
+QString protect(const QString& clear, vb::TemporaryFiles* temporaries)
 {
     if (clear.isEmpty())
         return clear;
-    QByteArray key = loadKey(true);
+    QByteArray key = loadKey(true, temporaries);
     const QByteArray plain = clear.toUtf8();
     QByteArray box(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(),
                    Qt::Uninitialized);

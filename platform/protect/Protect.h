@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace vb {
+class TemporaryFiles;
+}
+
 // Per-user protection of stored secrets (passwords in report files and settings).
 //
 // A secret is sealed with libsodium's secretbox under a random key kept in a file
@@ -23,8 +27,9 @@ QString keyFolder();
 bool isProtected(const QString& value);
 
 // Seals a clear text. An empty text stays empty. Raises vb::Error when the key
-// cannot be read or created.
-QString protect(const QString& clear);
+// cannot be read or created. A key file made here while a named new file is written is
+// noted in `temporaries` (see vb::saveFile).
+QString protect(const QString& clear, vb::TemporaryFiles* temporaries = nullptr);
 
 // Opens a protected value. A value without the marker is returned as it stands
 // (clear text written by earlier versions); so is one that cannot be opened

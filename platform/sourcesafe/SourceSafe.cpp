@@ -201,6 +201,9 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // Where the copies written from the store note their named new files.
+    vb::TemporaryFiles* temporaries = nullptr;
+
     QSqlQuery exec(const QString& sql, std::initializer_list<QVariant> args = {})
     {
         QSqlQuery q(QSqlDatabase::database(m_connection, false));
@@ -306,7 +309,7 @@ private:
 
 // ------------------------------------------------------------------------- database
 
-Database::Database() = default;
+Database::Database(vb::TemporaryFiles* temporaries) : m_temporaries(temporaries) {}
 Database::~Database() = default;
 
 void Database::create(const QString& folder, const QString& admin, const QString& password)
@@ -342,6 +345,7 @@ void Database::Open(const QString& iniFile, const QString& user, const QString& 
     if (!QFileInfo(data).isFile())
         fail(errors::NoDatabase, QStringLiteral("The database at %1 has no data").arg(iniFile));
     auto store = std::make_shared<Store>(data);
+    store->temporaries = m_temporaries;
     QSqlQuery q =
         store->exec(QStringLiteral("SELECT name, hash, admin FROM users WHERE name = ?"), {user});
     // The same answer for an unknown user and a wrong password.
@@ -501,7 +505,8 @@ void Item::Get(const QString& local, int flags)
     // say writable to an administrator).
     if (info.exists() && info.permission(QFileDevice::WriteOwner) && !(flags & flags::Replace))
         fail(errors::Exists, QStringLiteral("A writable copy of %1 already exists").arg(target));
-    vb::saveFile(target, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
+    vb::saveFile(target, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly, 0666,
+                 m_store->temporaries);
     setWritable(target, mine);
 }
 
@@ -519,7 +524,8 @@ void Item::Checkout(const QString& /*comment*/, const QString& local, int flags)
         m_store->exec(QStringLiteral("INSERT INTO checkouts(file, user, local) VALUES(?, ?, ?)"),
                       {m_id, m_store->user, local});
         if (!(flags & flags::GetNo) && !local.isEmpty()) {
-            vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
+            vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly,
+                         0666, m_store->temporaries);
             setWritable(local, true);
         }
     });
@@ -549,7 +555,8 @@ void Item::UndoCheckout(const QString& local)
             fail(errors::NotYours, QStringLiteral("File %1 is not checked out by you").arg(Name()));
         m_store->exec(QStringLiteral("DELETE FROM checkouts WHERE file = ?"), {m_id});
         if (!local.isEmpty()) {
-            vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly);
+            vb::saveFile(local, m_store->latest(m_id), Source, vb::ExistingFile::ReplaceReadOnly,
+                         0666, m_store->temporaries);
             setWritable(local, false);
         }
     });

@@ -4,6 +4,10 @@
 #include <memory>
 #include <vector>
 
+namespace vb {
+class TemporaryFiles;
+}
+
 // A small local version store that the designer's source-control commands talk to.
 //
 // A database is a folder holding "srcsafe.ini" (which marks the folder as a database)
@@ -65,7 +69,9 @@ class Item;
 class Database
 {
 public:
-    Database();
+    // The copies its items write into the user's folders note their named new files in
+    // `temporaries` while they exist (see vb::saveFile); it must outlive the database.
+    explicit Database(vb::TemporaryFiles* temporaries = nullptr);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -85,6 +91,7 @@ public:
 
 private:
     std::shared_ptr<Store> m_store;
+    vb::TemporaryFiles* m_temporaries;
 };
 
 class Item

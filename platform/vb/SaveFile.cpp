@@ -341,48 +341,56 @@ int SaveFile::copyMetadata(const struct stat& old)
 
     if (::fchmod(m_fd, old.st_mode & 07777) != 0)
         return errno;
-    return keepOwnersAccess(old);
+    return keepAccess(old);
 }
 
-void SaveFile::refuseTakingOver(uid_t owner)
+void SaveFile::refuseTakingOver(const struct stat& old, bool owner)
 {
-    QString who = QString::number(owner);
-    struct passwd entry = {};
-    struct passwd* found = nullptr;
-    QByteArray buffer(16384, '\0');
-    if (::getpwuid_r(owner, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 && found)
-        who = QStringLiteral("\"%1\" (%2)").arg(QFile::decodeName(found->pw_name), who);
+    QString who;
+    if (owner) {
+        who = QString::number(old.st_uid);
+        struct passwd entry = {};
+        struct passwd* found = nullptr;
+        QByteArray buffer(16384, '\0');
+        if (::getpwuid_r(old.st_uid, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 &&
+            found)
+            who = QStringLiteral("\"%1\" (%2)").arg(QFile::decodeName(found->pw_name), who);
+    } else {
+        who = QString::number(old.st_gid);
+        struct group entry = {};
+        struct group* found = nullptr;
+        QByteArray buffer(16384, '\0');
+        if (::getgrgid_r(old.st_gid, &entry, buffer.data(), size_t(buffer.size()), &found) == 0 &&
+            found)
+            who = QStringLiteral("\"%1\" (%2)").arg(QFile::decodeName(found->gr_name), who);
+    }
     abandon(EPERM, PermissionDenied,
-            QStringLiteral("Permission denied: saving would take the file from its owner, "
-                           "user %1, who could then no longer use it as before, and this file "
-                           "system keeps no ACL that would let them")
-                .arg(who));
+            owner ? QStringLiteral("Permission denied: saving would take the file from its owner, "
+                                   "user %1, who could then no longer use it as before, and this "
+                                   "file system keeps no ACL that would let them")
+                        .arg(who)
+                  : QStringLiteral("Permission denied: saving would take the file from its group, "
+                                   "group %1, whose members could then no longer use it as "
+                                   "before, and this file system keeps no ACL that would let them")
+                        .arg(who));
 }
 
-int SaveFile::keepOwnersAccess(const struct stat& old)
+int SaveFile::keepAccess(const struct stat& old)
 {
     struct stat now = {};
     if (::fstat(m_fd, &now) != 0)
         return errno;
-    // What the owner could do with the file, which the others' bits do not give it.
-    const mode_t owner = (old.st_mode >> 6) & 07;
-    if (now.st_uid == old.st_uid || (owner & ~old.st_mode & 07) == 0)
-        return 0;
-    // Nor does it need more where the file has no ACL and the owner is a member of its
-    // group, whose bits give it what it had: a co-editor's save in a shared folder.
-    const bool extended = ::acl_extended_fd(m_fd) == 1;
-    if (!extended && (owner & ~(old.st_mode | (old.st_mode >> 3)) & 07) == 0 &&
-        isMember(old.st_uid, now.st_gid))
+    const bool ownerKept = now.st_uid == old.st_uid;
+    const bool groupKept = now.st_gid == old.st_gid;
+    if (ownerKept && groupKept)
         return 0;
 
-    // The new file is this user's: the old owner keeps its access by an entry of its
-    // own in the file's ACL. The mask, which bounds every entry but the owner's and the
-    // others', grows to let that entry through; the entries it bounded keep what it let
-    // them do before, so no one else gains anything.
+    // The old ACL, copied to the new file (or the one its mode stands for), says what
+    // the owner, the group and the others could do.
     acl_t acl = ::acl_get_fd(m_fd);
     if (!acl) {
         if (notSettable(errno))
-            refuseTakingOver(old.st_uid);
+            refuseTakingOver(old, !ownerKept);
         return errno;
     }
     const auto freeAcl = qScopeGuard([&acl] { ::acl_free(acl); });
@@ -406,9 +414,10 @@ int SaveFile::keepOwnersAccess(const struct stat& old)
                 return false;
         return ::acl_set_permset(entry, set) == 0;
     };
-
     acl_entry_t entry = nullptr;
     acl_entry_t ownersEntry = nullptr;
+    acl_entry_t groupsEntry = nullptr;
+    acl_entry_t groupObject = nullptr;
     acl_entry_t mask = nullptr;
     for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
          which = ACL_NEXT_ENTRY) {
@@ -416,15 +425,52 @@ int SaveFile::keepOwnersAccess(const struct stat& old)
         ::acl_get_tag_type(entry, &tag);
         if (tag == ACL_MASK) {
             mask = entry;
-        } else if (tag == ACL_USER) {
+        } else if (tag == ACL_GROUP_OBJ) {
+            groupObject = entry;
+        } else if (tag == ACL_USER || tag == ACL_GROUP) {
             void* qualifier = ::acl_get_qualifier(entry);
-            if (qualifier && *static_cast<uid_t*>(qualifier) == old.st_uid)
+            if (qualifier && tag == ACL_USER && *static_cast<uid_t*>(qualifier) == old.st_uid)
                 ownersEntry = entry;
+            if (qualifier && tag == ACL_GROUP && *static_cast<gid_t*>(qualifier) == old.st_gid)
+                groupsEntry = entry;
             ::acl_free(qualifier);
         }
     }
+    if (!groupObject)
+        return EINVAL;
     const mode_t oldMask = mask ? bits(mask) : 07;
-    if (mask && (owner & ~oldMask) != 0) {
+    const mode_t others = old.st_mode & 07;
+    const mode_t owner = (old.st_mode >> 6) & 07;
+    // What the members of the file's group could do with it: its entry within the mask.
+    const mode_t group = bits(groupObject) & oldMask;
+    // A new group is not given what the old one had: its members keep what they had
+    // as others.
+    const mode_t newGroup = groupKept ? group : others;
+
+    // What the owner could do with the file, which the others' bits do not give it. Nor
+    // does it need more where the file has no ACL and the owner is a member of its
+    // group, whose bits give it what it had: a co-editor's save in a shared folder.
+    const bool extended = ::acl_extended_fd(m_fd) == 1;
+    bool ownerNeeds = !ownerKept && (owner & ~others) != 0;
+    if (ownerNeeds && !extended && (owner & ~(others | newGroup)) == 0 &&
+        isMember(old.st_uid, now.st_gid))
+        ownerNeeds = false;
+    // The same for the old group's members where the file now has another group.
+    const bool groupNeeds = !groupKept && (group & ~others) != 0;
+    if (!ownerNeeds && !groupNeeds) {
+        if (groupKept)
+            return 0;
+        if (!extended)
+            return ::fchmod(m_fd, (old.st_mode & 07707) | (newGroup << 3)) == 0 ? 0 : errno;
+    }
+
+    // The new file is this user's, or of this user's group: the old owner and the old
+    // group keep their access by entries of their own in the file's ACL. The mask,
+    // which bounds every entry but the owner's and the others', grows to let those
+    // through; the entries it bounded keep what it let them do before, so no one else
+    // gains anything.
+    const mode_t granted = (ownerNeeds ? owner : 0) | (groupKept ? 0 : newGroup);
+    if (mask && (granted & ~oldMask) != 0) {
         for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
              which = ACL_NEXT_ENTRY) {
             acl_tag_t tag = ACL_UNDEFINED_TAG;
@@ -434,23 +480,34 @@ int SaveFile::keepOwnersAccess(const struct stat& old)
                 return errno;
         }
     }
-    if (!ownersEntry) {
-        if (::acl_create_entry(&acl, &ownersEntry) != 0 ||
-            ::acl_set_tag_type(ownersEntry, ACL_USER) != 0 ||
-            ::acl_set_qualifier(ownersEntry, &old.st_uid) != 0)
+    if (!groupKept && !setBits(groupObject, newGroup))
+        return errno;
+    if (ownerNeeds) {
+        if (!ownersEntry && (::acl_create_entry(&acl, &ownersEntry) != 0 ||
+                             ::acl_set_tag_type(ownersEntry, ACL_USER) != 0 ||
+                             ::acl_set_qualifier(ownersEntry, &old.st_uid) != 0))
+            return errno;
+        if (!setBits(ownersEntry, owner))
             return errno;
     }
-    if (!setBits(ownersEntry, owner))
-        return errno;
+    if (groupNeeds) {
+        const mode_t had = groupsEntry ? bits(groupsEntry) & oldMask : 0;
+        if (!groupsEntry && (::acl_create_entry(&acl, &groupsEntry) != 0 ||
+                             ::acl_set_tag_type(groupsEntry, ACL_GROUP) != 0 ||
+                             ::acl_set_qualifier(groupsEntry, &old.st_gid) != 0))
+            return errno;
+        if (!setBits(groupsEntry, had | group))
+            return errno;
+    }
     if (mask) {
-        if (!setBits(mask, oldMask | owner))
+        if (!setBits(mask, oldMask | granted))
             return errno;
     } else if (::acl_calc_mask(&acl) != 0) {
         return errno;
     }
     if (::acl_set_fd(m_fd, acl) != 0) {
         if (notSettable(errno))
-            refuseTakingOver(old.st_uid);
+            refuseTakingOver(old, ownerNeeds);
         return errno;
     }
     return 0;

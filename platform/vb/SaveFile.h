@@ -38,8 +38,10 @@ enum class ExistingFile
 // carry over to the new one, as far as this process may set them (root sets the
 // owner; another user a group of its own). Where the owner cannot be kept and the
 // others' permissions do not give the old owner what it could do, the new file's ACL
-// gives it that by an entry of its own; a file system without ACLs refuses the save
-// with 70, as the owner would be locked out. A symbolic link at `path` is followed when
+// gives it that by an entry of its own; where the group cannot be kept, the old group
+// keeps what it could do by an entry of its own too, and the new group gets what the
+// others have. A file system without ACLs refuses the save with 70, as the owner or the
+// group's members would be locked out. A symbolic link at `path` is followed when
 // replacing: the file it names gets the new content and the link stays. The new file
 // has no name until it is complete where the file system allows (see SaveFile), so a
 // process stopped half-way leaves nothing behind; elsewhere it is named
@@ -140,12 +142,16 @@ private:
     // Gives the replaced file's owner, group, attributes and mode to the new file;
     // errno of a failure that stops the save, else 0.
     int copyMetadata(const struct stat& old);
-    // Where the new file cannot keep the old one's owner, gives that owner an entry of
-    // its own in the file's ACL with the access it had, so that a save by a user whom
-    // the ACL lets write another's file does not lock the owner out; refuses the save
-    // (70) where the file system keeps no ACL. Errno of another failure, else 0.
-    int keepOwnersAccess(const struct stat& old);
-    [[noreturn]] void refuseTakingOver(uid_t owner);
+    // Where the new file cannot keep the old one's owner or group, gives that owner, and
+    // that group, an entry of its own in the file's ACL with the access it had, so that
+    // a save by a user whom the ACL lets write another's file locks neither the owner
+    // nor the group's members out; a new group gets what the others have, not what the
+    // old group had. Refuses the save (70) where the file system keeps no ACL. Errno of
+    // another failure, else 0.
+    int keepAccess(const struct stat& old);
+    // Refuses a save that would take the file from its owner (or its group) on a file
+    // system that keeps no ACL.
+    [[noreturn]] void refuseTakingOver(const struct stat& old, bool owner);
     // The new file's name, noted in m_temporaries, or none.
     void setTemporary(const QByteArray& name);
     void discard();

@@ -105,4 +105,25 @@ private:
     std::array<bool, NSIG> m_installed = {};
 };
 
+// What every program that writes files makes first in its main and keeps until main
+// returns: the TemporaryFiles its saves note their named new files in, with the
+// RemoveOnSignals handler installed for them. The program hands files() to everything
+// of its own that saves (its report files, PDF files, text exports, version-store
+// copies, the protection key), so that a signal that ends it leaves no named new file
+// behind. One per program; the handlers it replaced come back when it goes.
+class ProgramSaves
+{
+public:
+    ProgramSaves() : m_removal(m_files) {}
+    ProgramSaves(const ProgramSaves&) = delete;
+    ProgramSaves& operator=(const ProgramSaves&) = delete;
+
+    TemporaryFiles& files() { return m_files; }
+    const RemoveOnSignals& removal() const { return m_removal; }
+
+private:
+    TemporaryFiles m_files;
+    RemoveOnSignals m_removal; // after the files it removes
+};
+
 } // namespace vb

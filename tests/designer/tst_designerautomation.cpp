@@ -323,9 +323,9 @@ private Q_SLOTS:
         QDBusConnection::disconnectFromBus(QStringLiteral("a"));
     }
 
-    // A call that fails in the window is answered at once with an error naming the
-    // failure; the user sees the message after that, and while it is on screen another
-    // client's Create is answered.
+    // A call that fails in the window is answered at once with an error carrying the
+    // window's message; the user sees the message after that, and while it is on screen
+    // another client's Create is answered.
     void failedCallAnswersAtOnce_data()
     {
         QTest::addColumn<QString>("method");
@@ -367,8 +367,10 @@ private Q_SLOTS:
         m_fixture->closer.start(5);
         QVERIFY(boxText.contains(shown));
         QVERIFY(firstAnswered);
-        // The user hears of the failure; the client's call returns as a success would.
-        QVERIFY2(!pending.isError(), qPrintable(pending.error().message()));
+        // The user hears of the failure, and so does the client, with the same words.
+        QVERIFY(pending.isError());
+        QCOMPARE(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
+        QVERIFY2(pending.error().message().contains(shown), qPrintable(pending.error().message()));
         QVERIFY(!secondPath.isEmpty());
         // The window failed to open a report, but it is there.
         QCOMPARE(call(first, path, DesignerInterface, "IsClosed").arguments().value(0).toBool(),

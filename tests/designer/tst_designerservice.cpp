@@ -20,15 +20,19 @@ struct Window : DesignerWindowHost
 {
     explicit Window(QStringList& log) : log(log) {}
     ~Window() override { log << QStringLiteral("destroyed"); }
-    bool OpenReport(const QString& file, const QString& xml, bool xmlEdit) override
+    bool OpenReport(const QString& file, const QString& xml, bool xmlEdit,
+                    QString& failure) override
     {
         log << QStringLiteral("OpenReport(%1,%2,%3)").arg(file, xml).arg(xmlEdit);
-        return true;
+        failure = refusal;
+        return !refuse;
     }
-    bool NewReport(const QString& name, const QString& connection, bool xmlEdit) override
+    bool NewReport(const QString& name, const QString& connection, bool xmlEdit,
+                   QString& failure) override
     {
         log << QStringLiteral("NewReport(%1,%2,%3)").arg(name, connection).arg(xmlEdit);
-        return true;
+        failure = refusal;
+        return !refuse;
     }
     void Show() override { log << QStringLiteral("Show"); }
     void ShowMainWindow() override { log << QStringLiteral("ShowMainWindow"); }
@@ -49,6 +53,10 @@ struct Window : DesignerWindowHost
         return saved;
     }
     QStringList& log;
+    // The commands fail (with `refusal` as what the window says; none: the user
+    // cancelled).
+    bool refuse = false;
+    QString refusal;
 };
 
 } // namespace
@@ -182,6 +190,67 @@ private Q_SLOTS:
         call(client, path, DesignerInterface, "Release");
         QTRY_COMPARE(m_service->instanceCount(), 0);
         QDBusConnection::disconnectFromBus(QStringLiteral("c"));
+    }
+
+    // Every call the window fails is answered with org.freedesktop.DBus.Error.Failed and
+    // the window's message, and so is every call on a Designer whose window has closed;
+    // a new report the user cancelled answers false.
+    void failedCallsAnswerWithTheError_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("refusal"); // what the window says when it fails
+        QTest::addColumn<bool>("closed");     // the window has closed before the call
+        QTest::addColumn<QString>("error");   // the answer's message; empty: no error
+        const QVariantList open{QStringLiteral("/reports/r.vor")};
+        const QVariantList xml{QStringLiteral("<REPORT/>"), QString()};
+        const QVariantList create{QStringLiteral("Sales"), QStringLiteral("DSN=x"), QString()};
+        const QString gone = QStringLiteral("The Designer's window has been closed");
+        QTest::newRow("OpenReport fails")
+            << "OpenReport" << open << "File not found" << false << "File not found";
+        QTest::newRow("OpenReport not done")
+            << "OpenReport" << open << "" << false << "The report was not opened";
+        QTest::newRow("OpenReportbyXML fails")
+            << "OpenReportbyXML" << xml << "Not a report" << false << "Not a report";
+        QTest::newRow("NewReport fails")
+            << "NewReport" << create << "No connection" << false << "No connection";
+        QTest::newRow("NewReport cancelled") << "NewReport" << create << "" << false << "";
+        QTest::newRow("OpenReport, window closed") << "OpenReport" << open << "" << true << gone;
+        QTest::newRow("OpenReportbyXML, window closed")
+            << "OpenReportbyXML" << xml << "" << true << gone;
+        QTest::newRow("NewReport, window closed") << "NewReport" << create << "" << true << gone;
+        QTest::newRow("Show, window closed") << "Show" << QVariantList() << "" << true << gone;
+    }
+    void failedCallsAnswerWithTheError()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, refusal);
+        QFETCH(bool, closed);
+        QFETCH(QString, error);
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("k"));
+        const QString path = create(client);
+        QVERIFY(!path.isEmpty());
+        Window* window = m_windows.last();
+        window->refuse = !closed;
+        window->refusal = refusal;
+        if (closed) {
+            window->closed();
+            QTRY_VERIFY(boolOf(isClosed(client, path)));
+        }
+        const QDBusMessage r =
+            call(client, path, DesignerInterface, method.toLatin1().constData(), args);
+        if (error.isEmpty()) {
+            QCOMPARE(r.type(), QDBusMessage::ReplyMessage);
+            QCOMPARE(r.arguments().value(0).toBool(), false);
+        } else {
+            QCOMPARE(r.errorName(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
+            QCOMPARE(r.errorMessage(), error);
+        }
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("k"));
     }
 
     // Another client may neither call nor read someone else's Designer.

@@ -9,11 +9,16 @@
 #include "tests/support/DataSupport.h"
 #include "tests/support/ReportFixtures.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -61,6 +66,114 @@ private:
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
+// An XML source that never answers as it should, once it has read a request: an endless
+// chunked reply (as fast as the reader takes it), a reply of one byte a second, or the
+// connection closed without a reply.
+class MisbehavingServer : public QObject
+{
+public:
+    enum Kind
+    {
+        EndlessChunks,
+        EndlessChunkSize,
+        OneEndlessChunk,
+        ByteASecond,
+        ClosesWithoutReply,
+        ClosesAtOnce
+    };
+    explicit MisbehavingServer(Kind kind) : m_kind(kind)
+    {
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+                if (m_kind == ClosesAtOnce) {
+                    s->close();
+                    s->deleteLater();
+                    continue;
+                }
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+        m_server.listen(QHostAddress::LocalHost);
+        m_drip.setInterval(1000);
+        QObject::connect(&m_drip, &QTimer::timeout, this, [this] {
+            for (QTcpSocket* s : std::as_const(m_sockets))
+                s->write("<");
+        });
+    }
+    QString base() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/src").arg(m_server.serverPort());
+    }
+
+private:
+    void serve(QTcpSocket* s)
+    {
+        m_request[s] += s->readAll();
+        if (!m_request[s].contains("\r\n\r\n") || m_sockets.contains(s))
+            return;
+        switch (m_kind) {
+        case ClosesAtOnce:
+        case ClosesWithoutReply:
+            s->disconnectFromHost();
+            return;
+        case ByteASecond:
+            m_sockets.append(s);
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: "
+                     "100000000\r\n\r\n");
+            m_drip.start();
+            return;
+        case EndlessChunks:
+        case EndlessChunkSize:
+        case OneEndlessChunk: {
+            m_sockets.append(s);
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: "
+                     "chunked\r\n\r\n");
+            // Chunks of 64 KiB; or a chunk size line that never ends; or one chunk
+            // whose size is more than anything holds.
+            static const QByteArray chunks = []() -> QByteArray {
+                const QByteArray data(64 * 1024, 'x');
+                return QByteArray::number(data.size(), 16) + "\r\n" + data + "\r\n";
+            }();
+            static const QByteArray digits(64 * 1024, '1');
+            static const QByteArray data(64 * 1024, 'x');
+            if (m_kind == OneEndlessChunk)
+                s->write("7fffffffffffffff\r\n");
+            const QByteArray& chunk = m_kind == EndlessChunks      ? chunks
+                                      : m_kind == EndlessChunkSize ? digits
+                                                                   : data;
+            // More chunks whenever the last ones are on their way.
+            auto more = [s, &chunk] {
+                if (s->bytesToWrite() < 4 * chunk.size()) {
+                    for (int i = 0; i < 4; ++i)
+                        s->write(chunk);
+                }
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+            more();
+            return;
+        }
+        }
+    }
+
+    Kind m_kind;
+    QTcpServer m_server;
+    QTimer m_drip;
+    QList<QTcpSocket*> m_sockets;
+    QHash<QTcpSocket*, QByteArray> m_request;
+};
+
+// The address space the XML source's reader runs in: bounds held by the reader itself
+// keep it far inside. Not under the sanitizer, which reserves terabytes for itself.
+constexpr rlim_t ReaderAddressSpace = rlim_t(2) << 30;
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool UnderSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+
 vb::Variant date(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {
     return vb::Variant(vb::dateFromParts(y, m, d, h, n, s));
@@ -93,6 +206,10 @@ private Q_SLOTS:
     void xmlSourceErrors();
     void xmlSourceThroughReport();
     void xmlSourceSizeLimit();
+    void xmlSourceReaderBounded_data();
+    void xmlSourceReaderBounded();
+    void xmlSourceReaderChild();
+    void xmlSourceNamedByAnAddin();
 
     void connectionStringSetter();
     void failedReconnectDropsOldConnection();
@@ -373,6 +490,136 @@ void TestRecordSource::xmlSourceSizeLimit()
     } catch (const vb::Error& e) {
         QCOMPARE(e.description(), QStringLiteral("Source returns nothing"));
     }
+}
+
+// The XML source's reader holds its own bounds against a server that misbehaves, in a
+// process of its own (this test run again for xmlSourceReaderChild) within a 2 GiB
+// address space: an endless chunked reply ends at the reply limit (64 MiB), not in
+// std::bad_alloc; a reply of one byte a second ends at the timeout (5 s), which bounds the
+// whole reply and not the pause between two bytes; a server that closes without a reply
+// fails the read at once, although the timeout would wait 10 minutes. Each read fails
+// with "Source returns nothing". A reader that did not end within a minute fails the test
+// (nothing is timed: the one bound that matters here is minutes away).
+void TestRecordSource::xmlSourceReaderBounded_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("timeout");
+    QTest::newRow("endless chunked reply") << int(MisbehavingServer::EndlessChunks) << 600;
+    QTest::newRow("endless chunk size") << int(MisbehavingServer::EndlessChunkSize) << 600;
+    QTest::newRow("one endless chunk") << int(MisbehavingServer::OneEndlessChunk) << 600;
+    QTest::newRow("a byte a second") << int(MisbehavingServer::ByteASecond) << 5;
+    QTest::newRow("closes without a reply") << int(MisbehavingServer::ClosesWithoutReply) << 600;
+    QTest::newRow("closes at once") << int(MisbehavingServer::ClosesAtOnce) << 600;
+}
+
+void TestRecordSource::xmlSourceReaderBounded()
+{
+    QFETCH(int, kind);
+    QFETCH(int, timeout);
+    MisbehavingServer server{MisbehavingServer::Kind(kind)};
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VOR_XML_SOURCE_CHILD"), server.base());
+    env.insert(QStringLiteral("VOR_XML_SOURCE_TIMEOUT"), QString::number(timeout));
+    child.setProcessEnvironment(env);
+    child.setChildProcessModifier([] {
+        const struct rlimit space = {ReaderAddressSpace, ReaderAddressSpace};
+        if (!UnderSanitizer)
+            ::setrlimit(RLIMIT_AS, &space);
+        const struct rlimit noCore = {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+    });
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("xmlSourceReaderChild")});
+    QVERIFY(child.waitForStarted());
+    // The server answers from this thread's events.
+    const bool ended =
+        QTest::qWaitFor([&] { return child.state() == QProcess::NotRunning; }, 60000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    QVERIFY2(ended, "the reader was still reading a minute later");
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+             qPrintable(QStringLiteral("the reader crashed: %1")
+                            .arg(QString::fromUtf8(child.readAllStandardError()).right(400))));
+    QVERIFY2(out.contains(QStringLiteral("read: Source returns nothing")), qPrintable(out));
+}
+
+// The reader's side of xmlSourceReaderBounded, run only as its child.
+void TestRecordSource::xmlSourceReaderChild()
+{
+    const QString address = qEnvironmentVariable("VOR_XML_SOURCE_CHILD");
+    if (address.isEmpty())
+        QSKIP("run by xmlSourceReaderBounded");
+    QString result = QStringLiteral("read: rows");
+    try {
+        OpenXmlSource(address, QStringLiteral("DSN=remote"), QStringLiteral("SELECT 1"),
+                      qEnvironmentVariableIntValue("VOR_XML_SOURCE_TIMEOUT"));
+    } catch (const vb::Error& e) {
+        result = QStringLiteral("read: ") + e.description();
+    }
+    std::printf("%s\n", qPrintable(result));
+    std::fflush(stdout);
+}
+
+// An add-in, code installed on the machine, names the XML source a report reads from
+// (its XmlDataSource property): when the report is loaded with it, when it is added,
+// and again when the report is restored after a run; the report's queries then go to
+// that source. Add-ins that name none leave the report on its database.
+void TestRecordSource::xmlSourceNamedByAnAddin()
+{
+    HttpStub stub;
+    stub.body = "<r><mt><c><n>v</n><t>200</t><s>10</s></c></mt><dt><w><a0>x</a0></w></dt></r>";
+    // Acme.Source names the stub; Acme.* others are FakeAddins, which name nothing.
+    class SourceAddin : public testsupport::FakeAddin
+    {
+    public:
+        explicit SourceAddin(QString source) : m_source(std::move(source)) {}
+        vb::Variant invoke(const QString& name, vb::CallType type,
+                           std::span<vb::Variant> args) override
+        {
+            if (name.compare(u"XmlDataSource", Qt::CaseInsensitive) == 0 &&
+                type == vb::CallType::PropertyGet)
+                return vb::Variant(m_source);
+            return FakeAddin::invoke(name, type, args);
+        }
+
+    private:
+        QString m_source;
+    };
+    auto services = std::make_shared<ReportServices>();
+    services->addinFactory = [base =
+                                  stub.base()](const QString& name) -> std::shared_ptr<vb::Object> {
+        if (name == u"Acme.Source")
+            return std::make_shared<SourceAddin>(base);
+        if (name.startsWith(QStringLiteral("Acme.")))
+            return std::make_shared<testsupport::FakeAddin>();
+        return nullptr;
+    };
+    const QString addins = QStringLiteral(
+        "<Name>x</Name>\r\n<ConnectionString>DSN=remote</ConnectionString>\r\n<ADDINS>\r\n"
+        "<ADDIN>\r\n<NAME>Acme.Other</NAME>\r\n</ADDIN>\r\n<ADDIN>\r\n<NAME>Acme.Source</NAME>"
+        "\r\n</ADDIN>\r\n</ADDINS>\r\n");
+    Vorbook report;
+    report.setServices(services);
+    QVERIFY(report.LoadNew(testsupport::wrapReport(addins)));
+    QCOMPARE(report.sXmlDataSource, stub.base());
+    std::shared_ptr<ado::Recordset> rs = report.OpenRS(QStringLiteral("SELECT v"), 1, 1);
+    QCOMPARE(vb::toText(rs->value(0)), QStringLiteral("x"));
+    QCOMPARE(stub.targets.value(0), QStringLiteral("/src?c=DSN%3Dremote&q=SELECT+v"));
+    // Restored after a run that saved its state: named again.
+    QVERIFY(report.LoadNew(report.SaveNew(), nullptr, true));
+    QCOMPARE(report.sXmlDataSource, stub.base());
+
+    // Without it the report has none; added later, it names its source.
+    Vorbook plain;
+    plain.setServices(services);
+    QVERIFY(plain.LoadNew(testsupport::wrapReport(QStringLiteral("<Name>y</Name>\r\n"))));
+    plain.AddAddin(QStringLiteral("Acme.Other"));
+    QVERIFY(plain.sXmlDataSource.isEmpty());
+    plain.AddAddin(QStringLiteral("Acme.Source"));
+    QCOMPARE(plain.sXmlDataSource, stub.base());
 }
 
 void TestRecordSource::connectionStringSetter()

@@ -3,6 +3,7 @@
 
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
+#include "platform/ado/Provider.h"
 #include "platform/vb/Locale.h"
 #include "report/ReportFile.h"
 #include "report/ReportParameters.h"
@@ -25,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <sys/resource.h>
@@ -743,6 +745,68 @@ private Q_SLOTS:
             QVERIFY2(err.endsWith(QStringLiteral("The script was interrupted\n")), qPrintable(err));
             QVERIFY(lines.isEmpty());
         }
+    }
+
+    // A database file named through the SQLite ODBC driver that is not there fails the
+    // run, as with Provider=SQLite, and is not made: not beside the report, not in the
+    // current folder.
+    void missingOdbcSqliteFileIsNotMade()
+    {
+        if (!ado::registeredOdbcDrivers().contains(QStringLiteral("SQLite3")))
+            QSKIP("the SQLite3 ODBC driver is not installed (scripts/install-deps.sh installs "
+                  "it)");
+        QTemporaryDir reports;
+        QTemporaryDir current;
+        OneBody f;
+        f.report.sConnectionString = QStringLiteral("Driver={SQLite3};Database=missing.sqlite");
+        f.group->DataSourceType = 1; // its own query
+        f.group->GroupDataSet().AddData(QStringLiteral("n"), QStringLiteral("SELECT 1 AS c"));
+        const QString path = reports.filePath(QStringLiteral("odbc-sqlite.vor"));
+        SaveReportFile(f.report, path);
+        int code = 0;
+        QString err;
+        const QStringList lines = run({path}, &code, &err, current.path());
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("SQLite3: the database file \"missing.sqlite\" does "
+                                             "not exist")),
+                 qPrintable(err));
+        QVERIFY(lines.isEmpty());
+        QVERIFY(!QFile::exists(reports.filePath(QStringLiteral("missing.sqlite"))));
+        QVERIFY(!QFile::exists(current.filePath(QStringLiteral("missing.sqlite"))));
+    }
+
+    // A run whose database server never answers (a local socket that takes connections
+    // and says nothing) fails with the connection's error, having tried to connect once:
+    // its ConnectionTimeout is spent once, not once for the group's data set and again
+    // for its query. The connections are counted where they arrive.
+    void silentServerIsConnectedToOnce()
+    {
+        if (!ado::registeredOdbcDrivers().contains(QStringLiteral("PostgreSQL Unicode")))
+            QSKIP("the PostgreSQL ODBC driver is not installed");
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        OneBody f;
+        f.report.sConnectionString =
+            QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=127.0.0.1;"
+                           "Port=%1;Database=vor;UID=vor;PWD=vor-pw")
+                .arg(silent.serverPort());
+        f.report.iConnectionTimeout = 2;
+        f.group->DataSourceType = 1; // its own query
+        f.group->GroupDataSet().AddData(QStringLiteral("n"), QStringLiteral("SELECT 1 AS c"));
+        const QString path = m_dir.filePath(QStringLiteral("silent-server.vor"));
+        SaveReportFile(f.report, path);
+        int code = 0;
+        QString err;
+        run({path}, &code, &err);
+        QCOMPARE(code, 1);
+        QVERIFY2(err.contains(QStringLiteral("timeout")), qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("vor-pw")), qPrintable(err));
+        int connections = 0;
+        while (silent.waitForNewConnection(0) || silent.hasPendingConnections()) {
+            delete silent.nextPendingConnection();
+            ++connections;
+        }
+        QCOMPARE(connections, 1);
     }
 
     // --timeout bounds the whole run, not only scripts: a run still busy when the time

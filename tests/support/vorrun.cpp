@@ -99,10 +99,10 @@ int main(int argc, char** argv)
     qint64 memoryLimit = 0;
     // The named new files of what is being written, removed when the run is stopped by
     // a signal or by --timeout; before the runner, which writes them.
-    vb::TemporaryFiles temporaries;
+    vb::ProgramSaves saves;
+    vb::TemporaryFiles& temporaries = saves.files();
     // Its one file in place, the run has done its work: a stop after that is let go.
     temporaries.setDoneOnceReplaced(true);
-    const vb::RemoveOnSignals removeOnSignals(temporaries);
     // Before the watchdog: its thread may still interrupt the report's scripts until
     // it is joined.
     vortest::ReportRunner runner;

@@ -23,7 +23,11 @@ private Q_SLOTS:
     void mapping();
     void refused_data();
     void refused();
+    void sqliteFileForms();
+    void missingSQLiteFileIsAnErrorAndStaysMissing_data() { sqliteFileForms(); }
     void missingSQLiteFileIsAnErrorAndStaysMissing();
+    void sqliteOdbcDriverLoadsNothingNamed_data();
+    void sqliteOdbcDriverLoadsNothingNamed();
     void relativeFileInFolderThenCurrent_data();
     void relativeFileInFolderThenCurrent();
     void fileThatIsNoDatabase();
@@ -241,52 +245,108 @@ void TestProvider::refused()
     QCOMPARE(c.errors().first().number(), number);
 }
 
+// The forms of a connection string that name an SQLite database file: the provider and
+// the SQLite ODBC driver (a row of each is skipped where that driver is not installed).
+void TestProvider::sqliteFileForms()
+{
+    QTest::addColumn<QString>("prefix"); // the connection string up to the file
+    QTest::addColumn<QString>("label");  // how a message names the form
+    QTest::newRow("Provider=SQLite") << "Provider=SQLite;Data Source="
+                                     << "SQLite";
+    QTest::newRow("ODBC driver SQLite3") << "Driver={SQLite3};Database="
+                                         << "SQLite3";
+}
+
 void TestProvider::missingSQLiteFileIsAnErrorAndStaysMissing()
 {
+    QFETCH(QString, prefix);
+    QFETCH(QString, label);
+    if (label == u"SQLite3" && !registeredOdbcDrivers().contains(label))
+        QSKIP("the SQLite3 ODBC driver is not installed (scripts/install-deps.sh installs it)");
     const QString missing = m_dir.filePath(QStringLiteral("missing.db"));
     Recordset rs;
     try {
-        rs.open(QStringLiteral("SELECT 1"),
-                QStringLiteral("Provider=SQLite;Data Source=") + missing);
+        rs.open(QStringLiteral("SELECT 1"), prefix + missing);
         QFAIL("opened a missing file");
     } catch (const vb::Error& e) {
         QCOMPARE(e.number(), err::ProviderError);
+        QCOMPARE(
+            e.description(),
+            QStringLiteral("%1: the database file \"%2\" does not exist.").arg(label, missing));
     }
     QVERIFY(!QFile::exists(missing));
+}
+
+// The SQLite ODBC driver loads the extension and writes the trace file its connection
+// string names: a connection string, which a report file holds, may name neither.
+void TestProvider::sqliteOdbcDriverLoadsNothingNamed_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("LoadExt") << "LoadExt=/tmp/evil.so";
+    QTest::newRow("Tracefile") << "tracefile=/tmp/trace.txt";
+}
+
+void TestProvider::sqliteOdbcDriverLoadsNothingNamed()
+{
+    QFETCH(QString, option);
+    if (!registeredOdbcDrivers().contains(QStringLiteral("SQLite3")))
+        QSKIP("the SQLite3 ODBC driver is not installed (scripts/install-deps.sh installs it)");
+    Connection c;
+    try {
+        c.open(QStringLiteral("Driver={SQLite3};Database=%1;%2").arg(m_db, option));
+        QFAIL("opened");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), err::ProviderError);
+        QCOMPARE(e.description(), QStringLiteral("SQLite3: the connection string may not name %1.")
+                                      .arg(option.left(option.indexOf(u'='))));
+    }
 }
 
 // A relative database file is looked for in the folder the caller gives (the report's),
 // then in the current folder; it is never created in either.
 void TestProvider::relativeFileInFolderThenCurrent_data()
 {
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("folder"); // under the test folder; empty: none given
     QTest::addColumn<QString>("dataSource");
     QTest::addColumn<QString>("opens"); // under the test folder; empty: refused
-    QTest::newRow("in the folder") << "reports"
-                                   << "data/r.db"
-                                   << "reports/data/r.db";
-    QTest::newRow("folder wins") << "reports"
-                                 << "twice.db"
-                                 << "reports/twice.db";
-    QTest::newRow("then the current folder") << "reports"
-                                             << "with blank.db"
-                                             << "with blank.db";
-    QTest::newRow("no folder given") << ""
-                                     << "twice.db"
-                                     << "twice.db";
-    QTest::newRow("up from the folder") << "reports/data"
-                                        << "../twice.db"
-                                        << "reports/twice.db";
-    QTest::newRow("absolute path") << "reports"
-                                   << "@DB@"
-                                   << "with blank.db";
-    QTest::newRow("nowhere") << "reports"
-                             << "nowhere.db"
-                             << "";
+    const std::pair<const char*, const char*> forms[] = {{"Provider=SQLite;Data Source=", "SQLite"},
+                                                         {"Driver={SQLite3};Database=", "SQLite3"}};
+    for (const auto& [prefix, label] : forms) {
+        auto row = [&, label = label, prefix = prefix](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", label, name) << prefix << label;
+        };
+        row("in the folder") << "reports"
+                             << "data/r.db"
+                             << "reports/data/r.db";
+        row("folder wins") << "reports"
+                           << "twice.db"
+                           << "reports/twice.db";
+        row("then the current folder") << "reports"
+                                       << "with blank.db"
+                                       << "with blank.db";
+        row("no folder given") << ""
+                               << "twice.db"
+                               << "twice.db";
+        row("up from the folder") << "reports/data"
+                                  << "../twice.db"
+                                  << "reports/twice.db";
+        row("absolute path") << "reports"
+                             << "@DB@"
+                             << "with blank.db";
+        row("nowhere") << "reports"
+                       << "nowhere.db"
+                       << "";
+    }
 }
 
 void TestProvider::relativeFileInFolderThenCurrent()
 {
+    QFETCH(QString, prefix);
+    QFETCH(QString, label);
+    if (label == u"SQLite3" && !registeredOdbcDrivers().contains(label))
+        QSKIP("the SQLite3 ODBC driver is not installed (scripts/install-deps.sh installs it)");
     QFETCH(QString, folder);
     QFETCH(QString, dataSource);
     QFETCH(QString, opens);
@@ -299,23 +359,22 @@ void TestProvider::relativeFileInFolderThenCurrent()
     const QString before = QDir::currentPath();
     QVERIFY(QDir::setCurrent(base.path()));
     const QString folderPath = folder.isEmpty() ? QString() : base.filePath(folder);
-    const ConnectionString cs = ConnectionString::parse(
-        expand(QStringLiteral("Provider=SQLite;Data Source=") + dataSource));
+    const ConnectionString cs = ConnectionString::parse(expand(prefix + dataSource));
     try {
         const DriverSetup s = resolveProvider(cs, QString(), QString(), 0, folderPath);
         QVERIFY2(!opens.isEmpty(), qPrintable(s.file));
         QCOMPARE(s.file, QFileInfo(base.filePath(opens)).absoluteFilePath());
         Connection c;
         c.setFileFolder(folderPath);
-        c.open(expand(QStringLiteral("Provider=SQLite;Data Source=") + dataSource));
+        c.open(expand(prefix + dataSource));
         QCOMPARE(c.state(), int(adStateOpen));
     } catch (const vb::Error& e) {
         QDir::setCurrent(before);
         QVERIFY2(opens.isEmpty(), qPrintable(e.description()));
         QCOMPARE(e.description(),
-                 QStringLiteral("SQLite: the database file \"nowhere.db\" does not exist (looked "
-                                "in \"%1\" and in the current folder).")
-                     .arg(folderPath));
+                 QStringLiteral("%1: the database file \"nowhere.db\" does not exist (looked "
+                                "in \"%2\" and in the current folder).")
+                     .arg(label, folderPath));
         QVERIFY(!QFile::exists(base.filePath(QStringLiteral("reports/nowhere.db"))));
         QVERIFY(!QFile::exists(base.filePath(QStringLiteral("nowhere.db"))));
     }

@@ -2,6 +2,7 @@
 // the test run (through its ODBC driver, Provider=MSDASQL).
 #include "VariantPrint.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Provider.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 #include "tests/support/Errors.h"
@@ -13,6 +14,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
 
 using namespace ado;
 
@@ -113,6 +118,8 @@ private Q_SLOTS:
     void oneStatementOnly_data() { backends(); }
     void oneStatementOnly();
     void serverStatementTimesOut();
+    void queryBoundedWhenTheDatabaseStopsAnswering_data();
+    void queryBoundedWhenTheDatabaseStopsAnswering();
 
 private:
     void backends();
@@ -875,6 +882,102 @@ void TestRecordset::serverStatementTimesOut()
     Recordset rs;
     rs.open(QStringLiteral("SELECT 2 AS n FROM (SELECT pg_sleep(1.5)) AS s"), c);
     QCOMPARE(vb::toLong(rs.value(0)), 2);
+}
+
+// A query on a database that stops answering ends at the connection's CommandTimeout
+// with "Query timeout expired", where the driver's own timeout cannot end it: the
+// PostgreSQL server process running it is stopped (SIGSTOP) as it runs, so it takes no
+// cancel and its statement timeout never fires; the SQLite ODBC driver has no query
+// timeout of its own and runs a query of a billion rows. The call returns while the
+// server is still stopped, or the query still running, with no time measured: a call that
+// did not would wait for the test to let the server go on, 60 s later, or for the count.
+void TestRecordset::queryBoundedWhenTheDatabaseStopsAnswering_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("PostgreSQL, server process stopped") << "postgresql";
+    QTest::newRow("SQLite ODBC driver, endless query") << "sqlite odbc";
+}
+
+void TestRecordset::queryBoundedWhenTheDatabaseStopsAnswering()
+{
+    QFETCH(QString, backend);
+    const bool postgres = backend == u"postgresql";
+    Connection c;
+    if (postgres) {
+        if (!havePostgres())
+            QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+        c.open(postgresString(env("VOR_TEST_PG_PASSWORD")));
+    } else {
+        if (!registeredOdbcDrivers().contains(QStringLiteral("SQLite3")))
+            QSKIP("the SQLite3 ODBC driver is not installed (scripts/install-deps.sh installs "
+                  "it)");
+        c.open(QStringLiteral("Provider=MSDASQL;Driver={SQLite3};Database=") + m_sqliteFile);
+    }
+    c.setCommandTimeout(2);
+
+    // The server process of the query, found by its text from a connection of its own,
+    // is stopped as the query runs, and let go once the query returned, or 60 s later.
+    std::atomic<bool> returned{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> letGo{false};
+    std::thread holder;
+    if (postgres) {
+        holder = std::thread([&] {
+            const QString name = QStringLiteral("holder");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name);
+                db.setDatabaseName(
+                    QStringLiteral(
+                        "DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
+                        .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"),
+                             env("VOR_TEST_PG_DB"), env("VOR_TEST_PG_USER"),
+                             env("VOR_TEST_PG_PASSWORD")));
+                qint64 pid = 0;
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    for (int i = 0; i < 400 && pid == 0 && !returned; ++i) {
+                        if (q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE query "
+                                                  "LIKE '%vor-held-query%' AND pid <> "
+                                                  "pg_backend_pid()")) &&
+                            q.next())
+                            pid = q.value(0).toLongLong();
+                        else
+                            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    }
+                }
+                if (pid > 0 && ::kill(pid_t(pid), SIGSTOP) == 0) {
+                    stopped = true;
+                    for (int i = 0; i < 600 && !returned; ++i)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    letGo = !returned;
+                    ::kill(pid_t(pid), SIGCONT);
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    const QString sql = postgres ? QStringLiteral("SELECT 'vor-held-query', pg_sleep(120)")
+                                 // Endless as far as the bound goes; a run that is not
+                                 // bounded ends, some minute later, with its count.
+                                 : QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL "
+                                                  "SELECT x + 1 FROM n WHERE x < 1000000000) "
+                                                  "SELECT count(*) FROM n");
+    QString description;
+    Recordset rs;
+    try {
+        rs.open(sql, c, adOpenStatic);
+    } catch (const vb::Error& e) {
+        description = e.description();
+    }
+    returned = true;
+    if (holder.joinable())
+        holder.join();
+    if (postgres) {
+        QVERIFY2(stopped, "the server process of the query was not found and stopped");
+        QVERIFY2(!letGo, "the query returned only once the server process went on");
+    }
+    QCOMPARE(description, QStringLiteral("Query timeout expired"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

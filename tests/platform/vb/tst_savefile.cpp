@@ -19,6 +19,7 @@
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -807,6 +808,106 @@ private Q_SLOTS:
             QCOMPARE(accessAs(1001, 1001, path), QStringLiteral("rw:new"));
         }
         QCOMPARE(QDir(fuse.path()).entryList(all), QStringList{"r.vor"});
+    }
+
+    // A user whom the file's ACL lets write a file of another owner and a group it is no
+    // member of (relown's report, group relrd, ACL user:relwri:rw) saves it as a new
+    // file of its own user and group: the members of the old group keep what they could
+    // do by an entry of that group (within the mask), as the owner does by one of its
+    // own, and the saver's group gains nothing (its members keep what the others have).
+    // Where the file system keeps no ACL, a save that would take from the group what the
+    // others' bits do not give it is refused, saying so. The saves are made by
+    // unprivileged users; root makes the files.
+    void groupNotKeptKeepsItsAccess_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<int>("groupPerm"); // the ACL's entry for the owning group
+        QTest::addColumn<bool>("acls");
+        QTest::addColumn<QString>("member"); // what a member of the old group may do after
+        QTest::newRow("0660") << false << 0660 << 6 << true << "rw:new";
+        QTest::newRow("0660, named") << true << 0660 << 6 << true << "rw:new";
+        QTest::newRow("0640") << false << 0640 << 4 << true << "r-:new";
+        // Owner rw, group rw, others only write: the group would lose reading.
+        QTest::newRow("no ACLs, 0662") << false << 0662 << 6 << false << "rw:old";
+        QTest::newRow("no ACLs, 0262") << false << 0262 << 6 << false << "rw:old";
+    }
+    void groupNotKeptKeepsItsAccess()
+    {
+        QFETCH(bool, named);
+        QFETCH(int, fileMode);
+        QFETCH(int, groupPerm);
+        QFETCH(bool, acls);
+        QFETCH(QString, member);
+        if (::geteuid() != 0)
+            QSKIP("files of other owners and groups, and users to save them, need root");
+        constexpr uid_t relown = 1001, relwri = 1000, relrdMember = 1003, relwriMate = 1004,
+                        stranger = 1005;
+        constexpr gid_t relrd = 1050, relwriGroup = 1000;
+        QTemporaryDir top;
+        std::optional<testsupport::FuseFolder> fuse;
+        QString folder;
+        if (acls) {
+            QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+            folder = top.filePath(QStringLiteral("shared"));
+            QVERIFY(QDir().mkdir(folder));
+        } else {
+            fuse.emplace(QStringList{QStringLiteral("--xattr-none")});
+            if (!fuse->isUsable())
+                QSKIP(qPrintable(fuse->why()));
+            folder = fuse->path();
+        }
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString path = QDir(folder).filePath(QStringLiteral("r.vor"));
+        const QByteArray file = QFile::encodeName(path);
+        writeBytes(path, "old");
+        QCOMPARE(::chown(file.constData(), relown, relrd), 0);
+        QCOMPARE(::chmod(file.constData(), mode_t(fileMode)), 0);
+        if (acls) {
+            // user::rw- user:relwri:rw- group::rw- (or r--) mask::rw- other::---
+            if (!setAttribute(path, "system.posix_acl_access",
+                              aclBytes(6, relwri, 6, groupPerm, 6, 0)))
+                QSKIP("the test folder's file system keeps no POSIX ACLs");
+        }
+        QCOMPARE(accessAs(relrdMember, relrd, path), member.left(2) + QStringLiteral(":old"));
+        QCOMPARE(accessAs(relwriMate, relwriGroup, path),
+                 fileMode & 2 ? QStringLiteral("-w:") : QStringLiteral("--:"));
+
+        auto save = [&] {
+            vb::SaveFile f(QStringLiteral("Report.Save"));
+            f.setNamedTemporary(named);
+            f.setFileName(path);
+            f.begin();
+            f.write("new");
+            f.commit();
+        };
+        const QString result = savedAs(relwri, {relwriGroup}, save);
+        const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(folder).entryList(all), QStringList{"r.vor"});
+        if (!acls) {
+            const QString whose = fileMode == 0662 ? QStringLiteral("its owner, user 1001, who")
+                                                   : QStringLiteral("its group, group 1050, "
+                                                                    "whose members");
+            QCOMPARE(result, QStringLiteral("70 Cannot write \"%1\": Permission denied: saving "
+                                            "would take the file from %2 could then no longer "
+                                            "use it as before, and this file system keeps no "
+                                            "ACL that would let them. The file on disk was left "
+                                            "as it was.")
+                                 .arg(path, whose));
+            QCOMPARE(readBytes(path), QByteArray("old"));
+            QCOMPARE(ownerOf(path).gid, relrd);
+            QCOMPARE(accessAs(relrdMember, relrd, path), member);
+            return;
+        }
+        QCOMPARE(result, QString());
+        QCOMPARE(readBytes(path), QByteArray("new"));
+        QCOMPARE(ownerOf(path).uid, relwri);
+        QCOMPARE(ownerOf(path).gid, relwriGroup);
+        QCOMPARE(accessAs(relwri, relwriGroup, path), QStringLiteral("rw:new"));
+        QCOMPARE(accessAs(relown, relown, path), QStringLiteral("rw:new"));
+        QCOMPARE(accessAs(relrdMember, relrd, path), member);
+        QCOMPARE(accessAs(relwriMate, relwriGroup, path), QStringLiteral("--:"));
+        QCOMPARE(accessAs(stranger, stranger, path), QStringLiteral("--:"));
     }
 
     // A folder that takes no new file is named as what refused it. "The file on disk was
