@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/vb/Collection.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
 
-#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -79,7 +79,7 @@ private:
     // Column positions by the name they were asked by, with the name of the column found
     // there: a name is folded and looked up once, not on every record, and looked up
     // again when the column at that position is another (a recordset opened anew).
-    mutable QHash<QString, std::pair<int, QString>> m_columns;
+    mutable vb::HashMap<QString, std::pair<int, QString>> m_columns;
 };
 
 using VorDataPtr = std::shared_ptr<VorData>;
@@ -142,5 +142,5 @@ private:
     qint32 m_position = 0;
     // What a column name asked of the first query resolves to ("column!query" split,
     // numbers as indexes): worked out once per name while the set is open.
-    mutable QHash<QString, std::pair<vb::Variant, vb::Variant>> m_references;
+    mutable vb::HashMap<QString, std::pair<vb::Variant, vb::Variant>> m_references;
 };

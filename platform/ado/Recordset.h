@@ -3,9 +3,9 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/TypeMap.h"
 #include "platform/automation/MemberTable.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
 
-#include <QHash>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -130,7 +130,7 @@ private:
     void detach();
     int position(const vb::Variant& index) const;
     std::vector<std::shared_ptr<Field>> m_fields;
-    QHash<QString, int> m_index;
+    vb::HashMap<QString, int> m_index;
     Recordset* m_recordset = nullptr;
 };
 

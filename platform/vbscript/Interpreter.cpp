@@ -1105,6 +1105,7 @@ Flow execBlock(Frame& f, const StmtList& list)
                     return fl;
             } catch (const std::bad_alloc&) {
                 // An allocation that failed anyway is the statement's "Out of memory".
+                memoryOf(f.module).releaseReserve();
                 raise(vb::err::OutOfMemory);
             }
         } catch (const vb::Error& e) {
@@ -1579,6 +1580,7 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
             ptrs.push_back(&args[i]);
         return memberCall(ctx, *this, member, mode, ptrs, assigning ? &args[n] : nullptr);
     } catch (const std::bad_alloc&) {
+        limits->memory().releaseReserve();
         raise(vb::err::OutOfMemory);
     }
 }

@@ -53,8 +53,10 @@ public:
     public:
         explicit Run(RunLimits& l) : m_limits(l)
         {
-            if (l.m_runs++ == 0)
+            if (l.m_runs++ == 0) {
                 l.m_steps = 0;
+                l.m_memory.restoreReserve();
+            }
         }
         ~Run() { --m_limits.m_runs; }
         Run(const Run&) = delete;

@@ -112,6 +112,8 @@ private:
     [[noreturn]] void compileFailed(int number, int line, int column, const QString& text);
     // Keeps an error that has no position in Error() and raises it.
     [[noreturn]] void failed(const vb::Error& e);
+    // An allocation that failed: "Out of memory" (7), kept and raised as failed() does.
+    [[noreturn]] void outOfMemory();
     void requireUnrestricted() const;
     // Symbol of a name as written (lower-cased first), remembered for the names a
     // host passes again and again (object names, type names, procedure names).

@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <deque>
+#include <memory>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace vbs {
@@ -114,7 +117,16 @@ public:
     // What the live values hold, after a sweep.
     qint64 held();
     // Lets go of the values that died (a reset drops the run's variables at once).
-    void sweep();
+    // Allocates nothing it cannot do without: a reset and the bound's own checks
+    // call it where an allocation failure has nowhere to go.
+    void sweep() noexcept;
+
+    // Room kept back for the work that follows an allocation that failed anyway (the
+    // error's texts, a log line): given up where such a failure is caught, taken
+    // again when the next outermost run starts, if it can be had then.
+    static constexpr std::size_t ReserveBytes = 256 * 1024;
+    void releaseReserve() noexcept;
+    void restoreReserve() noexcept;
 
 private:
     struct ObjectEntry // an array, an instance, compiled code
@@ -142,6 +154,11 @@ private:
     void settle();
     void refuse(qint64 bytes);
     void updateTrigger();
+    // `seen`: where what was counted is remembered, so it is counted once; nullptr
+    // counts every entry.
+    // (QSet would end the process when its growth fails.)
+    using Seen = std::unordered_set<const void*>;
+    void sweepCounting(Seen* seen);
 
     qint64 m_limit;
     qint64 m_bytes = 0;         // of every entry, the dead ones not yet swept included
@@ -154,6 +171,7 @@ private:
     std::vector<ObjectEntry> m_objects;
     std::vector<const std::deque<vb::Variant>*> m_globals;
     std::vector<const std::vector<vb::Variant>*> m_calls;
+    std::unique_ptr<char[]> m_reserve{new (std::nothrow) char[ReserveBytes]};
 };
 
 } // namespace vbs
