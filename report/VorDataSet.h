@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/MemoryBudget.h"
 #include "platform/vb/Collection.h"
 #include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
@@ -86,7 +87,9 @@ using VorDataPtr = std::shared_ptr<VorData>;
 
 // A group's named queries, opened together and stepped in lockstep by one common
 // record position.
-class VorDataSet : public vb::Object
+// Once a script reached the set, the queries it adds, and the rows their recordsets
+// read, are charged to that script engine's bound.
+class VorDataSet : public vb::Object, public automation::BudgetedList
 {
 public:
     ~VorDataSet() override;
@@ -136,6 +139,7 @@ public:
 
 private:
     void requireQuery(const char* member) const;
+    static qint64 entryBytes(const QString& name, const QString& query);
     vb::Variant fieldsOf(const vb::Variant& column, const vb::Variant& query) const;
 
     vb::Collection<VorDataPtr> m_items;

@@ -37,7 +37,7 @@ public:
         Entry e{std::move(item), key};
         if (before == 0) {
             // Room first, so an allocation that fails leaves the collection as it was.
-            m_items.reserve(m_items.size() + 1);
+            reserveOneMore(m_items);
             if (!key.isEmpty())
                 m_index.insert(folded, count());
             m_items.push_back(std::move(e));

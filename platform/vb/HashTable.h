@@ -80,4 +80,13 @@ private:
     Map m_map;
 };
 
+// Makes room for one more element of a vector the way push_back grows it (doubling),
+// so the push_back after it cannot fail: an insert into a vector and a table together
+// then either happens whole or not at all.
+template <typename Vector> void reserveOneMore(Vector& v)
+{
+    if (v.size() == v.capacity())
+        v.reserve(v.empty() ? 4 : 2 * v.size());
+}
+
 } // namespace vb

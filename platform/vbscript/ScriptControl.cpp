@@ -116,6 +116,11 @@ qint64 ScriptControl::MemoryLimit() const
     return m_limits->memory().limit();
 }
 
+std::shared_ptr<automation::MemoryBudget> ScriptControl::ObjectBudget() const
+{
+    return std::shared_ptr<automation::MemoryBudget>(m_limits, &m_limits->objectBudget());
+}
+
 int ScriptControl::symbolFor(const QString& name, bool intern)
 {
     for (const RecentName& r : m_recent)

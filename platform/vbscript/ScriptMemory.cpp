@@ -162,10 +162,11 @@ void ScriptMemory::leaveCall(const std::vector<vb::Variant>* locals) noexcept
     m_variableBytes = std::max<qint64>(0, m_variableBytes - qint64(locals->size()) * LocalBytes);
 }
 
-void ScriptMemory::take(qint64 bytes)
+qint64 ScriptMemory::take(qint64 bytes)
 {
     admit(bytes);
     m_charged += bytes;
+    return bytes;
 }
 
 void ScriptMemory::giveBack(qint64 bytes) noexcept

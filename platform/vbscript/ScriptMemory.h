@@ -111,7 +111,7 @@ public:
     void leaveCall(const std::vector<vb::Variant>* locals) noexcept;
 
     // automation::MemoryBudget
-    void take(qint64 bytes) override;
+    qint64 take(qint64 bytes) override;
     void giveBack(qint64 bytes) noexcept override;
 
     // What the live values hold, after a sweep.
@@ -137,7 +137,15 @@ private:
         const std::vector<vb::Variant>* values;
     };
 
-    qint64 total() const { return m_bytes + m_variableBytes + m_charged; }
+    qint64 total() const { return m_bytes + m_variableBytes + m_charged + listBytes(); }
+    // The lists' own room: an entry for each text handed to a host, say, which a loop
+    // of host calls makes millions of.
+    qint64 listBytes() const
+    {
+        return qint64(m_texts.capacity()) * qint64(sizeof(QString)) +
+               qint64(m_objects.capacity()) * qint64(sizeof(ObjectEntry)) +
+               qint64(m_calls.capacity() + m_globals.capacity()) * qint64(sizeof(void*));
+    }
     // Before that many bytes are added to the variables or the charges: sweeps when due,
     // raises 7 when they do not fit.
     void admit(qint64 bytes)
