@@ -175,7 +175,7 @@ QString TestScriptMemory::reportWith(const QString& script)
                        "<Name>Greeting</Name><Value>Hello</Value><X1>10</X1><Y1>5</Y1><X2>60</X2>"
                        "<Y2>10</Y2></OBJECT>\n</OBJECTS>\n</BODY>\n</GROUP>\n</REPORT>\n")
             .arg(connection.toHtmlEscaped(), script.toHtmlEscaped());
-    const QString path = m_dir.filePath(QStringLiteral("case%1.vor").arg(++m_reports));
+    QString path = m_dir.filePath(QStringLiteral("case%1.vor").arg(++m_reports));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
