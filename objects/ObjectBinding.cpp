@@ -462,13 +462,16 @@ const automation::MemberTable& VorObjects::members()
             typed(M::method<&objectsCalcHeight>("CalcHeight", {"ipMinHeight", "ipMaxHeight"}), "",
                   {"Long", "Long"}),
             typed(M::method<&VorObjects::CalcMinHeight>("CalcMinHeight"), "Long"),
-            typed(M::method<&objectsAddNewField>("AddNewField", {"X1", "Y1", "X2", "Y2", "fpDraw"}),
-                  "VorField", {"Single", "Single", "Single", "Single", "Boolean"}),
-            typed(M::method<&objectsAddNewRTF>("AddNewRTF", {"X1", "Y1", "X2", "Y2", "fpDraw"}),
-                  "VorRTF", {"Single", "Single", "Single", "Single", "Boolean"}),
-            typed(M::method<&objectsAddNewShape>("AddNewShape",
-                                                 {"ipShapeType", "X1", "Y1", "X2", "Y2", "fpDraw"}),
-                  "VorShape", {"ShapeTypeEnum", "Single", "Single", "Single", "Single", "Boolean"}),
+            automation::adds(typed(
+                M::method<&objectsAddNewField>("AddNewField", {"X1", "Y1", "X2", "Y2", "fpDraw"}),
+                "VorField", {"Single", "Single", "Single", "Single", "Boolean"})),
+            automation::adds(
+                typed(M::method<&objectsAddNewRTF>("AddNewRTF", {"X1", "Y1", "X2", "Y2", "fpDraw"}),
+                      "VorRTF", {"Single", "Single", "Single", "Single", "Boolean"})),
+            automation::adds(typed(
+                M::method<&objectsAddNewShape>("AddNewShape",
+                                               {"ipShapeType", "X1", "Y1", "X2", "Y2", "fpDraw"}),
+                "VorShape", {"ShapeTypeEnum", "Single", "Single", "Single", "Single", "Boolean"})),
             typed(M::method<&VorObjects::Clear>("Clear"), ""),
             typed(M::method<&objectsItem>("Item", {"Index"}), "VorObject"),
             typed(M::method<&objectsCount>("Count"), "Long"),

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QHash>
+#include "platform/vb/HashTable.h"
+
 #include <QList>
 #include <QString>
 #include <map>
@@ -50,7 +51,7 @@ private:
     void file(const VorObject* inner, const Entry& entry);
     void unfile(const VorObject* inner, const Entry& entry);
 
-    QHash<const VorObject*, Entry> m_objects;
-    QHash<QString, QList<const VorObject*>> m_byName[Kinds];
-    QHash<QString, Numbers> m_numbers[Kinds];
+    vb::HashMap<const VorObject*, Entry> m_objects;
+    vb::HashMap<QString, QList<const VorObject*>> m_byName[Kinds];
+    vb::HashMap<QString, Numbers> m_numbers[Kinds];
 };

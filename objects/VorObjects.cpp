@@ -45,7 +45,26 @@ VorPageItemFactory ReportObjectPageItems()
     f.field = [] { return std::unique_ptr<VorPageItem>(std::make_unique<VorField>()); };
     f.shape = [] { return std::unique_ptr<VorPageItem>(std::make_unique<VorShape>()); };
     f.rtf = [] { return std::unique_ptr<VorPageItem>(std::make_unique<VorRTF>()); };
+    f.fieldBytes = reportObjectBytes(IVorObject::Kind::Field);
+    f.shapeBytes = reportObjectBytes(IVorObject::Kind::Shape);
+    f.rtfBytes = reportObjectBytes(IVorObject::Kind::RTF);
     return f;
+}
+
+qint64 reportObjectBytes(IVorObject::Kind kind)
+{
+    // The object with its count block, and what its parts and its texts take beside it
+    // (font, formats, names, the collection's slot and its index of names).
+    constexpr qint64 parts = 1024;
+    switch (kind) {
+    case IVorObject::Kind::Field:
+        return qint64(sizeof(VorField)) + 16 + parts;
+    case IVorObject::Kind::Shape:
+        return qint64(sizeof(VorShape)) + 16 + parts;
+    case IVorObject::Kind::RTF:
+        break;
+    }
+    return qint64(sizeof(VorRTF)) + 16 + parts;
 }
 
 VorObjects::~VorObjects()
@@ -423,11 +442,19 @@ qint32 VorObjects::CalcMinHeight() const
 void VorObjects::insertObject(qsizetype i, const IVorObjectPtr& obj)
 {
     VorObject& o = obj->VorObj();
+    const qint64 bytes = charge(reportObjectBytes(obj->kind()));
+    const qsizetype at = std::clamp<qsizetype>(i, 0, Count());
+    try {
+        m_objects.insert(m_objects.begin() + at, obj);
+        m_names.add(&o, obj, int(obj->kind()), o.Name);
+    } catch (...) {
+        if (std::size_t(at) < m_objects.size() && m_objects[std::size_t(at)] == obj)
+            m_objects.erase(m_objects.begin() + at);
+        uncharge(bytes);
+        throw;
+    }
     o.setVorObjs(this);
     o.ParentSection = ParentSection;
-    const qsizetype at = std::clamp<qsizetype>(i, 0, Count());
-    m_objects.insert(m_objects.begin() + at, obj);
-    m_names.add(&o, obj, int(obj->kind()), o.Name);
     o.Index = qint32(at + 1);
 }
 
@@ -436,6 +463,7 @@ IVorObjectPtr VorObjects::takeObjectAt(qsizetype i)
     IVorObjectPtr obj = m_objects.at(std::size_t(i));
     m_objects.erase(m_objects.begin() + i);
     m_names.remove(&obj->VorObj());
+    uncharge(reportObjectBytes(obj->kind()));
     return obj;
 }
 
@@ -662,6 +690,7 @@ void VorObjects::forgetObjects()
 {
     m_objects.clear();
     m_names.clear();
+    unchargeAll();
 }
 
 void VorObjects::DestroyAll()

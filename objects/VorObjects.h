@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
+#include "platform/automation/MemoryBudget.h"
 
 #include "objects/ObjectNames.h"
 #include "objects/UndoJournal.h"
@@ -20,11 +21,16 @@ class MemberTable;
 
 // The empty page copies a page store hands out: a field, a shape, a rich-text object.
 VorPageItemFactory ReportObjectPageItems();
+// What a report object of that kind holds (itself, its parts, its place in a
+// collection), as a script's budget counts it.
+qint64 reportObjectBytes(IVorObject::Kind kind);
 
 // The objects of one section in drawing order, with their selection, lookups, hit
 // tests, naming, heights and the OBJECTS element. The designer edits them through its
 // editor (editing/ReportEditor.h), which uses the primitives below.
-class VorObjects : public vb::Object, public automation::Described
+// Once a script reached the collection, the objects added while it runs are charged to
+// that script engine's bound.
+class VorObjects : public vb::Object, public automation::Described, public automation::BudgetedList
 {
 public:
     ~VorObjects() override;

@@ -71,4 +71,8 @@ struct VorPageItemFactory
     std::function<std::unique_ptr<VorPageItem>()> field;
     std::function<std::unique_ptr<VorPageItem>()> shape;
     std::function<std::unique_ptr<VorPageItem>()> rtf;
+    // What a copy of each kind holds, as a script's budget counts it.
+    qint64 fieldBytes = 0;
+    qint64 shapeBytes = 0;
+    qint64 rtfBytes = 0;
 };

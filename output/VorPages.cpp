@@ -2,6 +2,7 @@
 
 #include "platform/gdi/DrawingDevice.h"
 #include "platform/vb/Error.h"
+#include "platform/vb/HashTable.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -20,28 +21,38 @@ VorPage::~VorPage()
     Destroy();
 }
 
-VorPageItem* VorPage::make(const std::function<std::unique_ptr<VorPageItem>()>& maker,
+VorPageItem* VorPage::make(const std::function<std::unique_ptr<VorPageItem>()>& maker, qint64 bytes,
                            const char* what)
 {
     if (!maker)
         throw vb::Error::runtime(vb::err::CannotCreateObject,
                                  QStringLiteral("VorPage.") + QLatin1String(what));
-    return append(maker());
+    // The copy and its slots in the page's lists.
+    const qint64 charged = charge(bytes + 2 * qint64(sizeof(void*)));
+    try {
+        return append(maker());
+    } catch (...) {
+        uncharge(charged);
+        throw;
+    }
 }
 
 VorPageItem* VorPage::NewField()
 {
-    return make(m_factory ? m_factory->field : nullptr, "NewField");
+    return make(m_factory ? m_factory->field : nullptr, m_factory ? m_factory->fieldBytes : 0,
+                "NewField");
 }
 
 VorPageItem* VorPage::NewShape()
 {
-    return make(m_factory ? m_factory->shape : nullptr, "NewShape");
+    return make(m_factory ? m_factory->shape : nullptr, m_factory ? m_factory->shapeBytes : 0,
+                "NewShape");
 }
 
 VorPageItem* VorPage::NewRTF()
 {
-    return make(m_factory ? m_factory->rtf : nullptr, "NewRTF");
+    return make(m_factory ? m_factory->rtf : nullptr, m_factory ? m_factory->rtfBytes : 0,
+                "NewRTF");
 }
 
 namespace {
@@ -227,6 +238,7 @@ void VorPage::Destroy()
     m_full.clear();
     dropLight();
     ++m_dropCount;
+    unchargeAll();
 }
 
 void VorPage::RenderPage(gdi::DrawingDevice& device, const std::function<void(VorPageItem&)>& drawn)
@@ -284,6 +296,11 @@ VorPage* VorPages::CurrentPage()
 }
 
 namespace {
+
+// A page with its slot in the store and its lists' first room, as a script's budget
+// counts it.
+constexpr qint64 PageBytes = qint64(sizeof(VorPage)) + 16 + qint64(sizeof(void*)) + 256;
+
 float displayTwipsPerPixel(bool horizontal)
 {
     double dpi = 96.0;
@@ -307,7 +324,15 @@ float VorPages::TwipsPerPixelY() const
 
 void VorPages::NewPage()
 {
-    auto page = std::make_unique<VorPage>(&m_factory);
+    const qint64 bytes = charge(PageBytes);
+    std::unique_ptr<VorPage> page;
+    try {
+        page = std::make_unique<VorPage>(&m_factory);
+        vb::reserveOneMore(m_pages);
+    } catch (...) {
+        uncharge(bytes);
+        throw;
+    }
     if (!m_pages.empty()) {
         m_pages.back()->settle();
         page->reserveLike(*m_pages.back());
@@ -326,6 +351,7 @@ void VorPages::RemoveTrailingBlanks()
         if (m_current == m_pages.back().get())
             m_current = nullptr;
         m_pages.pop_back();
+        uncharge(PageBytes);
     }
 }
 
@@ -408,6 +434,7 @@ void VorPages::Destroy()
         page->Destroy();
     m_pages.clear();
     m_current = nullptr;
+    unchargeAll();
 }
 
 void VorPages::OutputPages(gdi::DrawingDevice& device, qint16& copyCounter, qint32 from, qint32 to,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/VorPageItem.h"
+#include "platform/automation/MemoryBudget.h"
 #include "platform/vb/Variant.h"
 
 #include <QString>
@@ -21,7 +22,9 @@ class VorPages;
 // Most copies are light: a fixed-size record (rectangle, section instance, text in
 // the page's text buffer, style by index into the page's styles) with no allocation
 // of its own. The others are full items.
-class VorPage : public vb::Object
+// Once a script reached a page, the copies it makes there are charged to that script
+// engine's bound.
+class VorPage : public vb::Object, public automation::BudgetedList
 {
 public:
     explicit VorPage(const VorPageItemFactory* factory = nullptr);
@@ -95,7 +98,8 @@ private:
     // An entry of m_order with this bit is an index into m_light, else into m_full.
     static constexpr quint32 LightEntry = 0x80000000u;
 
-    VorPageItem* make(const std::function<std::unique_ptr<VorPageItem>()>& make, const char* what);
+    VorPageItem* make(const std::function<std::unique_ptr<VorPageItem>()>& make, qint64 bytes,
+                      const char* what);
     Light& light(quint32 entry) const { return m_light[entry & ~LightEntry]; }
     VorLightCopy lightCopy(const Light& record) const;
     std::unique_ptr<VorPageItem> materialize(quint32 entry) const;
@@ -120,8 +124,10 @@ private:
 };
 
 // The page store a print run fills and the preview and printer draw from: pages with
-// a cursor (current page, before-first and after-last flags) and the output loop.
-class VorPages : public vb::Object
+// a cursor (current page, before-first and after-last flags) and the output loop. Once
+// a script reached the store, the pages made while it runs are charged to that script
+// engine's bound.
+class VorPages : public vb::Object, public automation::BudgetedList
 {
 public:
     VorPages();

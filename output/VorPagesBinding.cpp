@@ -45,16 +45,16 @@ vb::Variant pageObjects(VorPage& p)
 const automation::MemberTable& VorPage::members()
 {
     using M = automation::Members<VorPage>;
-    static const automation::MemberTable table(QStringLiteral("VorPage"),
-                                               {
-                                                   M::get<&pageNumberGet>("PageNumber"),
-                                                   M::let<&pageNumberLet>("PageNumber"),
-                                                   M::get<&pageObjects>("VorObjects"),
-                                                   M::method<&pageNewField>("NewField"),
-                                                   M::method<&pageNewShape>("NewShape"),
-                                                   M::method<&pageNewRTF>("NewRTF"),
-                                                   M::method<&VorPage::Destroy>("Destroy"),
-                                               });
+    static const automation::MemberTable table(
+        QStringLiteral("VorPage"), {
+                                       M::get<&pageNumberGet>("PageNumber"),
+                                       M::let<&pageNumberLet>("PageNumber"),
+                                       M::get<&pageObjects>("VorObjects"),
+                                       automation::adds(M::method<&pageNewField>("NewField")),
+                                       automation::adds(M::method<&pageNewShape>("NewShape")),
+                                       automation::adds(M::method<&pageNewRTF>("NewRTF")),
+                                       M::method<&VorPage::Destroy>("Destroy"),
+                                   });
     return table;
 }
 
@@ -89,7 +89,7 @@ const automation::MemberTable& VorPages::members()
             M::get<&VorPages::EOP>("EOP"),
             M::get<&VorPages::TwipsPerPixelX>("TwipsPerPixelX"),
             M::get<&VorPages::TwipsPerPixelY>("TwipsPerPixelY"),
-            M::method<&VorPages::NewPage>("NewPage"),
+            automation::adds(M::method<&VorPages::NewPage>("NewPage")),
             M::method<&VorPages::RemoveTrailingBlanks>("RemoveTrailingBlanks"),
             M::method<&VorPages::FirstPage>("FirstPage"),
             M::method<&VorPages::PrevPage>("PrevPage"),

@@ -290,11 +290,11 @@ const automation::MemberTable& PropertyCache::members()
     static const automation::MemberTable table(
         QStringLiteral("PropertyCache"),
         {
-            M::method<&PropertyCache::Add>("Add",
-                                           {"spName", "spValue",
-                                            optional("spType", vb::Variant(QString())),
-                                            optional("spCaption", vb::Variant(QString()))},
-                                           "PropertyItem"),
+            automation::adds(M::method<&PropertyCache::Add>(
+                "Add",
+                {"spName", "spValue", optional("spType", vb::Variant(QString())),
+                 optional("spCaption", vb::Variant(QString()))},
+                "PropertyItem")),
             M::get<&PropertyCache::Count>("Count"),
             M::method<&cacheItem>("Item", {"vpIndex"}, "PropertyItem"),
             M::method<&PropertyCache::Clear>("Clear"),

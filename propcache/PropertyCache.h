@@ -2,11 +2,11 @@
 
 #include "platform/automation/MemberTable.h"
 #include "platform/automation/MemoryBudget.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 #include "propcache/PropertyItem.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -73,8 +73,8 @@ private:
     ItemPtr newItem() const;
 
     std::vector<ItemPtr> m_items;
-    QStringList m_itemKeys;     // the key each item was stored under, by position
-    QHash<QString, int> m_keys; // key -> 0-based position
+    QStringList m_itemKeys;           // the key each item was stored under, by position
+    vb::HashMap<QString, int> m_keys; // key -> 0-based position
     automation::MemoryCharge m_charge;
 };
 

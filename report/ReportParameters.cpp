@@ -8,6 +8,7 @@
 #include "report/Logging.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const int kDuplicate = 50000;
@@ -109,6 +110,13 @@ void ReportParameterDef::setValues(const QString& value)
     m_values = TrimAll(value);
 }
 
+void ReportParameterDef::setName(const QString& name)
+{
+    Name = name;
+    if (m_list)
+        m_list->m_namesStale = true;
+}
+
 ReportParameterDefPtr ReportParameterDef::PrevParam() const
 {
     if (!m_list)
@@ -160,16 +168,36 @@ ReportParameterDefPtr ReportParameters::Item(const vb::Variant& vpIndex) const
                 return nullptr;
             return m_params[pos - 1];
         }
-        const QString name = vb::toText(vpIndex);
-        for (const auto& p : m_params) {
-            if (vb::equalsText(p->Name, name))
-                return p;
-        }
+        return findName(vb::toText(vpIndex));
     } catch (const vb::Error& e) {
         // An index that is neither a position nor a name finds nothing.
         qCDebug(lcModel) << "no parameter for that index:" << e.what();
     }
     return nullptr;
+}
+
+QString ReportParameters::nameKey(const QString& name)
+{
+    return vb::foldCase(vb::ucase(name));
+}
+
+ReportParameterDefPtr ReportParameters::findName(const QString& name) const
+{
+    if (m_namesStale) {
+        m_names.clear();
+        m_namesStale = false;
+        try {
+            for (const auto& p : m_params) {
+                const QString key = nameKey(p->Name);
+                if (!m_names.contains(key))
+                    m_names.insert(key, p);
+            }
+        } catch (...) {
+            m_namesStale = true; // built again at the next look-up
+            throw;
+        }
+    }
+    return m_names.value(nameKey(name));
 }
 
 ReportParameterDefPtr ReportParameters::Add(const QString& spName, const QString& spValue,
@@ -188,6 +216,19 @@ ReportParameterDefPtr ReportParameters::Add(const QString& spName, const QString
     p->setValues(spValues);
     p->Required = fpRequired;
     p->Visible = fpVisible;
+    // The definition with its count block, its slot and index entry, its key and the
+    // texts it made of what it was given.
+    const QString key = nameKey(spName);
+    p->m_charged = charge(
+        qint64(sizeof(ReportParameterDef)) + 16 + 3 * 32 + automation::textBytes(key.size()) +
+        automation::textBytes(p->m_value.size()) + automation::textBytes(p->m_values.size()));
+    try {
+        vb::reserveOneMore(m_params);
+        m_names.insert(key, p);
+    } catch (...) {
+        uncharge(p->m_charged);
+        throw;
+    }
     p->m_list = this;
     m_params.push_back(p);
     return p;
@@ -200,7 +241,7 @@ void ReportParameters::Rename(const ReportParameterDefPtr& param, const QString&
     if (Item(NewName))
         throw vb::Error(kDuplicate, QStringLiteral("Parameters.Rename"),
                         QStringLiteral("Duplicate parameter name not allowed !"));
-    param->Name = NewName;
+    param->setName(NewName);
 }
 
 void ReportParameters::Remove(const ReportParameterDefPtr& param)
@@ -210,36 +251,53 @@ void ReportParameters::Remove(const ReportParameterDefPtr& param)
         return;
     m_params.erase(m_params.begin() + i);
     param->m_list = nullptr;
+    uncharge(std::exchange(param->m_charged, 0));
+    m_namesStale = true;
 }
 
 void ReportParameters::MoveUp(const ReportParameterDefPtr& param)
 {
     const int i = param ? indexOf(param.get()) : -1;
-    if (i > 0)
+    if (i > 0) {
         std::swap(m_params[i - 1], m_params[i]);
+        m_namesStale = true; // which of two of one name comes first
+    }
 }
 
 void ReportParameters::MoveDown(const ReportParameterDefPtr& param)
 {
     const int i = param ? indexOf(param.get()) : -1;
-    if (i >= 0 && i + 1 < Count())
+    if (i >= 0 && i + 1 < Count()) {
         std::swap(m_params[i], m_params[i + 1]);
+        m_namesStale = true;
+    }
 }
 
 void ReportParameters::Clear()
 {
-    for (auto& p : m_params)
+    for (auto& p : m_params) {
         p->m_list = nullptr;
+        p->m_charged = 0;
+    }
     m_params.clear();
+    m_names.clear();
+    m_namesStale = false;
+    unchargeAll();
 }
 
 void ReportParameters::swap(ReportParameters& other)
 {
     m_params.swap(other.m_params);
-    for (auto& p : m_params)
+    for (auto& p : m_params) {
         p->m_list = this;
-    for (auto& p : other.m_params)
+        p->m_charged = 0; // charged to the other list's budget, if any: it stays there
+    }
+    for (auto& p : other.m_params) {
         p->m_list = &other;
+        p->m_charged = 0;
+    }
+    m_namesStale = true;
+    other.m_namesStale = true;
 }
 
 int ReportParameters::CountVisible(bool fpVisible) const

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
-
+#include "platform/automation/MemoryBudget.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
 
@@ -21,6 +22,7 @@ class ReportParameterDef : public vb::Object, public automation::Described
 public:
     QString typeName() const override { return QStringLiteral("ReportParameterDef"); }
 
+    // Renamed through its list (Rename, setName), which keeps the list's index of names.
     QString Name;
     QString Caption;
     bool Required = false;
@@ -44,6 +46,9 @@ public:
     QString Values() const;
     void setValues(const QString& value);
 
+    // Renames without the check Rename makes (scripts may give two the same name).
+    void setName(const QString& name);
+
     std::shared_ptr<ReportParameterDef> PrevParam() const;
     std::shared_ptr<ReportParameterDef> NextParam() const;
     // Script binding
@@ -60,12 +65,17 @@ private:
     QString m_value;
     QString m_values;
     ReportParameters* m_list = nullptr;
+    qint64 m_charged = 0; // what its list charged for it
 };
 
 using ReportParameterDefPtr = std::shared_ptr<ReportParameterDef>;
 
-// The report's parameters in prompt order.
-class ReportParameters : public vb::Object, public automation::Described
+// The report's parameters in prompt order. Found by name through an index, so adding
+// one is a step of constant time. Once a script reached the list, what it adds is
+// charged to that script engine's bound.
+class ReportParameters : public vb::Object,
+                         public automation::Described,
+                         public automation::BudgetedList
 {
 public:
     ~ReportParameters() override;
@@ -103,7 +113,13 @@ public:
 private:
     friend class ReportParameterDef;
     int indexOf(const ReportParameterDef* p) const;
+    ReportParameterDefPtr findName(const QString& name) const;
+    static QString nameKey(const QString& name);
     std::vector<ReportParameterDefPtr> m_params;
+    // Folded name -> the first parameter of that name, in list order; rebuilt when a
+    // rename, a removal or a move may have made it wrong.
+    mutable vb::HashMap<QString, ReportParameterDefPtr> m_names;
+    mutable bool m_namesStale = false;
 };
 
 // One entry of a parameter's literal list: the value stored and the caption shown.

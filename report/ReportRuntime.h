@@ -28,6 +28,7 @@ public:
     // expression of this report. Each of those runs resets it before and after its
     // own code, so nothing survives from one run to the next.
     vbs::ScriptControl& scriptControl();
+    bool scriptControlLoaded() const { return m_script != nullptr; }
     // Drops the control with whatever a host left in it; the next use makes a new one.
     void unloadScriptControl();
     // What the control's script values may hold together (0: its default).

@@ -5,6 +5,7 @@
 #include "objects/VorRTF.h"
 #include "objects/VorShape.h"
 #include "output/VorPages.h"
+#include "platform/ado/Collections.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Text.h"
@@ -110,6 +111,16 @@ const automation::MemberTable& ScriptCacheList::members()
 vb::Variant cacheList(vb::Object& owner, std::function<const CacheList*()> list)
 {
     return vb::Variant::fromObject(std::make_shared<ScriptCacheList>(owner, std::move(list)));
+}
+
+const automation::MemberTable& cacheListMembers()
+{
+    return ScriptCacheList::members();
+}
+
+bool isCacheList(const vb::Object* object)
+{
+    return dynamic_cast<const ScriptCacheList*>(object) != nullptr;
 }
 
 } // namespace scriptbinding
@@ -380,7 +391,7 @@ const automation::MemberTable& VorGroup::members()
             M::let<&VorGroup::setGroupByFields>("GroupByFields"),
             typed(M::method<&VorGroup::IsLastBodyData>("IsLastBodyData"), "Boolean"),
             typed(M::method<&VorGroup::IsLastData>("IsLastData"), "Boolean"),
-            typed(M::method<&VorGroup::NewPage>("NewPage"), ""),
+            automation::adds(typed(M::method<&VorGroup::NewPage>("NewPage"), "")),
             typed(M::get<&groupFields>("Fields", {"FldName"}), "VorField"),
             // Beyond the script editor's reference document. The sections and the
             // report stay the chain's: scripts read them but do not replace them.
@@ -611,7 +622,7 @@ const automation::MemberTable& ReportParameterDef::members()
             typed(M::get<&paramPrev>("PrevParam"), "ReportParameterDef"),
             typed(M::get<&paramNext>("NextParam"), "ReportParameterDef"),
             VOR_VAR_GET(ReportParameterDef, Name, "String"),
-            VOR_VAR_LET(ReportParameterDef, Name),
+            M::let<&ReportParameterDef::setName>("Name"),
             VOR_VAR_GET(ReportParameterDef, Caption, "String"),
             VOR_VAR_LET(ReportParameterDef, Caption),
             typed(M::get<&ReportParameterDef::Value>("Value"), "String"),
@@ -647,9 +658,10 @@ const automation::MemberTable& ReportParameters::members()
             typed(M::get<&ReportParameters::Count>("Count"), "Long"),
             typed(M::get<&paramsFirst>("FirstParam"), "ReportParameterDef"),
             typed(M::get<&paramsLast>("LastParam"), "ReportParameterDef"),
-            typed(M::method<&paramsAdd>("Add", {"spName", "spValue", "spDataType", "spCaption",
-                                                "spValues", "fpRequired", "fpVisible"}),
-                  "ReportParameterDef"),
+            automation::adds(
+                typed(M::method<&paramsAdd>("Add", {"spName", "spValue", "spDataType", "spCaption",
+                                                    "spValues", "fpRequired", "fpVisible"}),
+                      "ReportParameterDef")),
             typed(M::method<&paramsListOp<&ReportParameters::Remove>>("Remove", {"param"}), "",
                   {"ReportParameterDef"}),
             typed(M::method<&ReportParameters::Clear>("Clear"), ""),
@@ -774,10 +786,11 @@ const automation::MemberTable& propertyCacheMembers()
     static const automation::MemberTable table(
         QStringLiteral("PropertyCache"),
         {
-            typed(M::method<&cacheAdd>("Add", {"spName", "spValue",
-                                               optional("spType", vb::Variant(QString())),
-                                               optional("spCaption", vb::Variant(QString()))}),
-                  "PropertyItem"),
+            automation::adds(
+                typed(M::method<&cacheAdd>("Add", {"spName", "spValue",
+                                                   optional("spType", vb::Variant(QString())),
+                                                   optional("spCaption", vb::Variant(QString()))}),
+                      "PropertyItem")),
             typed(M::get<&cacheCount>("Count"), "Long"),
             typed(M::method<&cacheItem>("Item", {"vpIndex"}), "PropertyItem"),
             typed(M::method<&PropertyCache::Clear>("Clear"), ""),
@@ -830,53 +843,60 @@ QList<ScriptInterface> scriptInterfaces()
     };
 }
 
+namespace {
+
+template <class T> bool isA(const vb::Object* object)
+{
+    return dynamic_cast<const T*>(object) != nullptr;
+}
+
+} // namespace
+
+const QList<ScriptClass>& scriptClasses()
+{
+    // In the order an object is matched: a class before those it derives from.
+    static const QList<ScriptClass> classes{
+        {&Vorbook::members(), isA<Vorbook>},
+        {&VorGroup::members(), isA<VorGroup>},
+        {&VorSection::members(), isA<VorSection>},
+        {&VorObjects::members(), isA<VorObjects>},
+        {&VorObject::members(), isA<VorObject>},
+        {&VorField::members(), isA<VorField>},
+        {&VorShape::members(), isA<VorShape>},
+        {&VorRTF::members(), isA<VorRTF>},
+        {&ReportParameterDef::members(), isA<ReportParameterDef>},
+        {&ReportParameters::members(), isA<ReportParameters>},
+        {&KelFont::members(), isA<KelFont>},
+        {&RectClass::members(), isA<RectClass>},
+        {&propertyCacheMembers(), isA<PropertyCache>},
+        {&propertyItemMembers(), isA<PropertyItem>},
+        {&VorSectionMenus::members(), isA<VorSectionMenus>},
+        {&VorSectionMenu::members(), isA<VorSectionMenu>},
+        {&VorList::members(), isA<VorList>},
+        {&VorListItem::members(), isA<VorListItem>},
+        {&VorPages::members(), isA<VorPages>},
+        {&VorPage::members(), isA<VorPage>},
+        {&VorDataSet::members(), isA<VorDataSet>},
+        {&VorData::members(), isA<VorData>},
+        {&scriptbinding::cacheListMembers(), scriptbinding::isCacheList},
+        {&ado::Connection::members(), isA<ado::Connection>},
+        {&ado::Recordset::members(), isA<ado::Recordset>},
+        {&ado::Fields::members(), isA<ado::Fields>},
+        {&ado::Field::members(), isA<ado::Field>},
+        {&ado::Errors::members(), isA<ado::Errors>},
+        {&ado::ErrorObject::members(), isA<ado::ErrorObject>},
+        {&ado::Properties::members(), isA<ado::Properties>},
+        {&ado::Property::members(), isA<ado::Property>},
+    };
+    return classes;
+}
+
 const automation::MemberTable* scriptMemberTable(const vb::Object* object)
 {
     if (!object)
         return nullptr;
-    if (dynamic_cast<const Vorbook*>(object))
-        return &Vorbook::members();
-    if (dynamic_cast<const VorGroup*>(object))
-        return &VorGroup::members();
-    if (dynamic_cast<const VorSection*>(object))
-        return &VorSection::members();
-    if (dynamic_cast<const VorObjects*>(object))
-        return &VorObjects::members();
-    if (dynamic_cast<const VorObject*>(object))
-        return &VorObject::members();
-    if (dynamic_cast<const VorField*>(object))
-        return &VorField::members();
-    if (dynamic_cast<const VorShape*>(object))
-        return &VorShape::members();
-    if (dynamic_cast<const VorRTF*>(object))
-        return &VorRTF::members();
-    if (dynamic_cast<const ReportParameterDef*>(object))
-        return &ReportParameterDef::members();
-    if (dynamic_cast<const ReportParameters*>(object))
-        return &ReportParameters::members();
-    if (dynamic_cast<const KelFont*>(object))
-        return &KelFont::members();
-    if (dynamic_cast<const RectClass*>(object))
-        return &RectClass::members();
-    if (dynamic_cast<const PropertyCache*>(object))
-        return &propertyCacheMembers();
-    if (dynamic_cast<const PropertyItem*>(object))
-        return &propertyItemMembers();
-    if (dynamic_cast<const VorSectionMenus*>(object))
-        return &VorSectionMenus::members();
-    if (dynamic_cast<const VorSectionMenu*>(object))
-        return &VorSectionMenu::members();
-    if (dynamic_cast<const VorList*>(object))
-        return &VorList::members();
-    if (dynamic_cast<const VorListItem*>(object))
-        return &VorListItem::members();
-    if (dynamic_cast<const VorPages*>(object))
-        return &VorPages::members();
-    if (dynamic_cast<const VorPage*>(object))
-        return &VorPage::members();
-    if (dynamic_cast<const VorDataSet*>(object))
-        return &VorDataSet::members();
-    if (dynamic_cast<const VorData*>(object))
-        return &VorData::members();
+    for (const ScriptClass& c : scriptClasses())
+        if (c.is(object))
+            return c.table;
     return automation::memberTableOf(object);
 }

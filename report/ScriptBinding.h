@@ -48,6 +48,20 @@ QList<ScriptInterface> scriptInterfaces();
 const automation::MemberTable& propertyCacheMembers();
 const automation::MemberTable& propertyItemMembers();
 
+// One class of the script object model: its member table, and whether an object is
+// one of it.
+struct ScriptClass
+{
+    const automation::MemberTable* table = nullptr;
+    bool (*is)(const vb::Object*) = nullptr;
+};
+
+// Every class a report script can reach from VorT, VorG and VorS and the objects their
+// members give: the interfaces above, the lists and their items, the pages, the data
+// sets and their queries, the connection and recordsets, the collections of property
+// caches. A class scripts reach is added here; scriptMemberTable reads this list.
+const QList<ScriptClass>& scriptClasses();
+
 // The member table of one of the report's script-visible objects, or nullptr.
 const automation::MemberTable* scriptMemberTable(const vb::Object* object);
 
@@ -92,6 +106,9 @@ template <class C, std::shared_ptr<PropertyCache> C::*P> void cacheSet(C& c, con
 // reads the collection through its owner, so it never outlives what it shows.
 using CacheList = vb::Collection<std::shared_ptr<PropertyCache>>;
 vb::Variant cacheList(vb::Object& owner, std::function<const CacheList*()> list);
+// Its members, and whether an object is one.
+const automation::MemberTable& cacheListMembers();
+bool isCacheList(const vb::Object* object);
 
 } // namespace scriptbinding
 

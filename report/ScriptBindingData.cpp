@@ -110,7 +110,8 @@ const automation::MemberTable& VorDataSet::members()
             typed(M::method<&VorDataSet::MoveNext>("MoveNext"), ""),
             typed(M::method<&VorDataSet::MovePrevious>("MovePrevious"), ""),
             typed(M::method<&VorDataSet::CloseSet>("CloseSet"), ""),
-            typed(M::method<&VorDataSet::AddData>("AddData", {"spName", "spQuery"}), ""),
+            automation::adds(
+                typed(M::method<&VorDataSet::AddData>("AddData", {"spName", "spQuery"}), "")),
             typed(M::method<&setGetData>("GetData", {"vpIndex"}), "VorData"),
             typed(M::method<&VorDataSet::RemoveData>("RemoveData", {"vpIndex"}), ""),
         });

@@ -71,9 +71,10 @@ const automation::MemberTable& VorSectionMenus::members()
     static const automation::MemberTable table(
         QStringLiteral("VorSectionMenus"),
         {
-            typed(M::method<&menusAdd>("Add", {"spMenuType", "spName", "spMenuCaption", "spValue",
-                                               "fpValueFromField"}),
-                  "VorSectionMenu"),
+            automation::adds(
+                typed(M::method<&menusAdd>("Add", {"spMenuType", "spName", "spMenuCaption",
+                                                   "spValue", "fpValueFromField"}),
+                      "VorSectionMenu")),
             typed(M::get<&menusCount>("Count"), "Long"),
             typed(M::method<&menusItem>("Item", {"vpIndex"}), "VorSectionMenu"),
             typed(M::method<&VorSectionMenus::Clear>("Clear"), ""),
@@ -174,17 +175,18 @@ const automation::MemberTable& VorList::members()
             typed(M::get<&listCount>("Count"), "Long"),
             typed(M::get<&VorList::FirstItem>("FirstItem"), "VorListItem"),
             typed(M::get<&VorList::LastItem>("LastItem"), "VorListItem"),
-            typed(M::method<&VorList::AddItem>("AddItem",
-                                               {"spName", optional("fpUniqueName", false)}),
-                  "VorListItem"),
+            automation::adds(typed(M::method<&VorList::AddItem>(
+                                       "AddItem", {"spName", optional("fpUniqueName", false)}),
+                                   "VorListItem")),
             typed(M::method<&VorList::RenameItem>("RenameItem", {"spName", "spNewName"}),
                   "VorListItem"),
             typed(M::method<&VorList::RemoveItem>("RemoveItem", {"spName"}), ""),
             typed(M::method<&VorList::FindItem>("FindItem", {"spName"}), "VorListItem"),
             typed(M::method<&VorList::CountItems>("CountItems", {"spName"}), "Long"),
-            typed(M::method<&listPushItem>("PushItem",
-                                           {"spName", optional("opItem"), optional("vpValue")}),
-                  "VorListItem", {"String", "VorListItem", "Variant"}),
+            automation::adds(
+                typed(M::method<&listPushItem>("PushItem",
+                                               {"spName", optional("opItem"), optional("vpValue")}),
+                      "VorListItem", {"String", "VorListItem", "Variant"})),
             typed(M::method<&VorList::PopItem>("PopItem"), "VorListItem"),
             typed(M::method<&VorList::Clear>("Clear"), ""),
         });

@@ -7,6 +7,8 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
+#include <new>
+
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -106,7 +108,9 @@ void ExpandInclude(Vorbook& report, QString& text)
     text = included + CrLf + text.mid(close + 1);
 }
 
-vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWrapper kind,
+namespace {
+
+vb::Variant runScriptFrame(Vorbook& report, const QString& scriptText, ScriptWrapper kind,
                            VorGroup* group, VorSection* section, const QString& source, bool* ran)
 {
     if (ran)
@@ -131,18 +135,36 @@ vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWra
         result = engine.Run(proc);
         engine.Reset();
     } catch (const vb::Error& e) {
-        vb::Error failure = scriptFailure(engine.Error(), e, kind, source);
+        // The reset comes first: it frees what the script held, which may be what the
+        // error's texts need.
+        const vbs::ScriptError failed = engine.Error();
         try {
             engine.Reset();
         } catch (const vb::Error& stop) {
             // A Class_Terminate the reset ran was stopped (an interrupt, the step limit):
             // the run ends with that, unless it ended so already.
-            if (stop.number() != failure.number())
-                failure = scriptFailure(engine.Error(), stop, kind, source);
+            const int number = failed.Number() ? failed.Number() : e.number();
+            if (stop.number() != number)
+                throw scriptFailure(engine.Error(), stop, kind, source);
         }
-        throw failure;
+        throw scriptFailure(failed, e, kind, source);
     }
     return result;
+}
+
+} // namespace
+
+vb::Variant RunScriptFrame(Vorbook& report, const QString& scriptText, ScriptWrapper kind,
+                           VorGroup* group, VorSection* section, const QString& source, bool* ran)
+{
+    try {
+        return runScriptFrame(report, scriptText, kind, group, section, source, ran);
+    } catch (const std::bad_alloc&) {
+        // An allocation that failed outside the engine's own guard (the wrapped text,
+        // the error's position texts): the run fails with "Out of memory", without
+        // them.
+        throw vb::Error::runtime(vb::err::OutOfMemory, source);
+    }
 }
 
 void CheckScriptSyntax(const Vorbook& report)

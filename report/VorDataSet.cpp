@@ -13,6 +13,9 @@
 
 namespace {
 
+// Names a query and a data set remember the columns of.
+constexpr qsizetype MaxReferences = 4096;
+
 vb::Error dataError(const QString& source, const char* description)
 {
     return vb::Error(vb::err::AutomationBase, source, QString::fromLatin1(description));
@@ -86,6 +89,9 @@ ado::Field& VorData::column(ado::Recordset& rs, const vb::Variant& index) const
             return field;
     }
     ado::Field& field = fields.item(name); // raises for an unknown column
+    // Names spelt in ever new ways (case) do not grow the index past a bound.
+    if (m_columns.size() >= MaxReferences)
+        m_columns.clear();
     m_columns.insert(name, {fields.indexOf(name), field.name()});
     return field;
 }
@@ -333,9 +339,15 @@ vb::Variant VorDataSet::Fields(const vb::Variant& vpIndex, const vb::Variant& vp
     }
     column = fieldIndex(column);
     query = fieldIndex(query);
-    if (usual)
+    vb::Variant value = fieldsOf(column, query);
+    // Only names that found a column are kept, and only so many: a script that asks by
+    // ever new names does not grow the set.
+    if (usual) {
+        if (m_references.size() >= MaxReferences)
+            m_references.clear();
         m_references.insert(vpIndex.string(), {column, query});
-    return fieldsOf(column, query);
+    }
+    return value;
 }
 
 vb::Variant VorDataSet::fieldsOf(const vb::Variant& column, const vb::Variant& query) const
@@ -356,6 +368,7 @@ void VorDataSet::Clear()
         d->Destroy();
     m_items = {};
     m_position = 0;
+    unchargeAll();
 }
 
 void VorDataSet::Destroy()
@@ -468,11 +481,25 @@ void VorDataSet::AddData(const QString& spName, const QString& spQuery)
     const QString message = ValidateName(spName, QString());
     if (!message.isEmpty())
         throw vb::Error(vb::err::AutomationBase, QStringLiteral("VorDataSet.AddItem"), message);
-    auto data = std::make_shared<VorData>();
-    data->sName = spName;
-    data->sQuery = spQuery;
-    data->ParentList = this;
-    m_items.add(data, spName);
+    const qint64 bytes = charge(entryBytes(spName, spQuery));
+    try {
+        auto data = std::make_shared<VorData>();
+        data->sName = spName;
+        data->sQuery = spQuery;
+        data->ParentList = this;
+        m_items.add(data, spName);
+    } catch (...) {
+        uncharge(bytes);
+        throw;
+    }
+}
+
+qint64 VorDataSet::entryBytes(const QString& name, const QString& query)
+{
+    // The query with its count block, its slot and index entry, its name (kept, as the
+    // key and folded for the index) and its text.
+    return qint64(sizeof(VorData)) + 16 + qint64(sizeof(QString)) + 8 + 64 +
+           3 * automation::textBytes(name.size()) + automation::textBytes(query.size());
 }
 
 VorDataPtr VorDataSet::GetData(const vb::Variant& vpIndex) const
@@ -486,8 +513,10 @@ void VorDataSet::RemoveData(const vb::Variant& vpIndex)
 {
     const int pos =
         vpIndex.isNumber() ? vb::toLong(vpIndex) : m_items.positionOf(vb::toText(vpIndex));
-    m_items.item(pos)->Destroy();
+    const VorDataPtr data = m_items.item(pos);
+    data->Destroy();
     m_items.remove(pos);
+    uncharge(entryBytes(data->sName, data->sQuery));
 }
 
 bool VorDataSet::UseCache() const

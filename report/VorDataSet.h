@@ -1,9 +1,10 @@
 #pragma once
 
+#include "platform/automation/MemoryBudget.h"
 #include "platform/vb/Collection.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
 
-#include <QHash>
 #include <memory>
 #include <vector>
 
@@ -81,14 +82,16 @@ private:
     // Column positions by the name they were asked by, with the name of the column found
     // there: a name is folded and looked up once, not on every record, and looked up
     // again when the column at that position is another (a recordset opened anew).
-    mutable QHash<QString, std::pair<int, QString>> m_columns;
+    mutable vb::HashMap<QString, std::pair<int, QString>> m_columns;
 };
 
 using VorDataPtr = std::shared_ptr<VorData>;
 
 // A group's named queries, opened together and stepped in lockstep by one common
 // record position.
-class VorDataSet : public vb::Object
+// Once a script reached the set, the queries it adds, and the rows their recordsets
+// read, are charged to that script engine's bound.
+class VorDataSet : public vb::Object, public automation::BudgetedList
 {
 public:
     ~VorDataSet() override;
@@ -141,11 +144,12 @@ public:
 
 private:
     void requireQuery(const char* member) const;
+    static qint64 entryBytes(const QString& name, const QString& query);
     vb::Variant fieldsOf(const vb::Variant& column, const vb::Variant& query) const;
 
     vb::Collection<VorDataPtr> m_items;
     qint32 m_position = 0;
     // What a column name asked of the first query resolves to ("column!query" split,
     // numbers as indexes): worked out once per name while the set is open.
-    mutable QHash<QString, std::pair<vb::Variant, vb::Variant>> m_references;
+    mutable vb::HashMap<QString, std::pair<vb::Variant, vb::Variant>> m_references;
 };

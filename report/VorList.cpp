@@ -2,6 +2,8 @@
 
 #include "platform/vb/Text.h"
 
+#include <utility>
+
 VorListItem::~VorListItem()
 {
     // Unlink the successors one by one: a long chain must not be freed recursively.
@@ -39,6 +41,28 @@ VorList::~VorList()
     Clear();
 }
 
+VorListItemPtr VorList::newItem(const QString& name)
+{
+    // The item with its count block and its name.
+    const qint64 bytes = charge(qint64(sizeof(VorListItem)) + 16 + automation::AllocationOverhead +
+                                automation::textBytes(name.size()));
+    VorListItemPtr item;
+    try {
+        item = std::make_shared<VorListItem>();
+    } catch (...) {
+        uncharge(bytes);
+        throw;
+    }
+    item->m_name = name;
+    item->m_charged = bytes;
+    return item;
+}
+
+void VorList::released(VorListItem& item) noexcept
+{
+    uncharge(std::exchange(item.m_charged, 0));
+}
+
 void VorList::append(const VorListItemPtr& item)
 {
     if (!m_first) {
@@ -63,6 +87,7 @@ void VorList::TrimToMaxItems()
             m_first->m_prev.reset();
         else
             m_last.reset();
+        released(*old);
         old->ResetItem();
         --m_count;
     }
@@ -78,8 +103,7 @@ VorListItemPtr VorList::InsertSorted(const QString& name)
             return at;
         at = at->m_next;
     }
-    auto item = std::make_shared<VorListItem>();
-    item->m_name = name;
+    auto item = newItem(name);
     if (!at) {
         append(item);
         return item;
@@ -117,14 +141,12 @@ VorListItemPtr VorList::AddItem(const QString& spName, bool fpUniqueName)
     }
     VorListItemPtr result;
     if (!m_first) {
-        result = std::make_shared<VorListItem>();
-        result->m_name = name;
+        result = newItem(name);
         append(result);
     } else if (fSorted) {
         result = InsertSorted(name);
     } else {
-        result = std::make_shared<VorListItem>();
-        result->m_name = name;
+        result = newItem(name);
         append(result);
     }
     TrimToMaxItems();
@@ -182,6 +204,7 @@ void VorList::RemoveItem(const QString& spName)
         next->m_prev = prev;
     else
         m_last = prev;
+    released(*item);
     item->ResetItem();
     --m_count;
 }
@@ -208,8 +231,7 @@ VorListItemPtr VorList::PushItem(const QString& spName, VorListItemPtr opItem,
 {
     VorListItemPtr item = std::move(opItem);
     if (!item) {
-        item = std::make_shared<VorListItem>();
-        item->m_name = spName;
+        item = newItem(spName);
     } else {
         item->m_next.reset();
         item->m_prev.reset();
@@ -231,6 +253,7 @@ VorListItemPtr VorList::PopItem()
     VorListItemPtr item = m_last;
     if (!item)
         return nullptr;
+    released(*item);
     VorListItemPtr prev = item->m_prev.lock();
     if (!prev) {
         m_first.reset();
@@ -253,6 +276,7 @@ void VorList::Clear()
     m_last.reset();
     while (it) {
         VorListItemPtr next = it->m_next;
+        released(*it);
         it->ResetItem();
         it = std::move(next);
     }

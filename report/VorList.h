@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/MemoryBudget.h"
 #include "platform/vb/Variant.h"
 
 #include <QString>
@@ -42,13 +43,16 @@ private:
     std::shared_ptr<VorListItem> m_next;
     std::weak_ptr<VorListItem> m_prev;
     std::unique_ptr<VorList> m_values;
+    qint64 m_charged = 0; // what its list charged for it
 };
 
 using VorListItemPtr = std::shared_ptr<VorListItem>;
 
 // A doubly linked list of named items; also a stack with an optional size limit that
-// drops the oldest items, raising StackChanged after each push and each real pop.
-class VorList : public vb::Object
+// drops the oldest items, raising StackChanged after each push and each real pop. Once
+// a script reached the list, the items it adds are charged to that script engine's
+// bound.
+class VorList : public vb::Object, public automation::BudgetedList
 {
 public:
     VorList() = default;
@@ -86,6 +90,10 @@ private:
     VorListItemPtr InsertSorted(const QString& name);
     void append(const VorListItemPtr& item);
     VorListItemPtr findNoTrim(const QString& name) const;
+    // A new item of that name, charged before it is made.
+    VorListItemPtr newItem(const QString& name);
+    // An item leaves the list: what was charged for it goes back.
+    void released(VorListItem& item) noexcept;
 
     VorListItemPtr m_first;
     VorListItemPtr m_last;

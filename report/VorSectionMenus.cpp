@@ -23,7 +23,13 @@ VorSectionMenuPtr VorSectionMenus::Add(const QString& spMenuType, const QString&
         entry = m_items.item(at);
     } else {
         entry = std::make_shared<VorSectionMenu>();
-        m_items.add(entry, key);
+        const qint64 bytes = charge(entryBytes(key));
+        try {
+            m_items.add(entry, key);
+        } catch (...) {
+            uncharge(bytes);
+            throw;
+        }
     }
     entry->MenuType = spMenuType;
     entry->Name = spName;
@@ -31,6 +37,14 @@ VorSectionMenuPtr VorSectionMenus::Add(const QString& spMenuType, const QString&
     entry->MenuCaption = spMenuCaption;
     entry->ValueFromField = fpValueFromField;
     return entry;
+}
+
+qint64 VorSectionMenus::entryBytes(const QString& key)
+{
+    // The entry with its count block, its slot (the entry and its key, with the room
+    // the list grows by) and index entry, the key as kept and as folded for the index.
+    return qint64(sizeof(VorSectionMenu)) + 16 + 2 * (qint64(sizeof(QString)) + 16) + 128 +
+           2 * automation::textBytes(key.size());
 }
 
 VorSectionMenuPtr VorSectionMenus::Item(const vb::Variant& vpIndex) const
@@ -52,13 +66,17 @@ void VorSectionMenus::Remove(const vb::Variant& vpIndex)
     try {
         if (vpIndex.isWholeNumber() && vpIndex.type() != vb::VarType::Byte) {
             const int pos = vb::toLong(vpIndex);
-            if (pos >= 1 && pos <= Count())
+            if (pos >= 1 && pos <= Count()) {
+                uncharge(entryBytes(m_items.keyAt(pos)));
                 m_items.remove(pos);
+            }
             return;
         }
         const int at = m_items.positionOf(vb::ucase(vb::toText(vpIndex)));
-        if (at > 0)
+        if (at > 0) {
+            uncharge(entryBytes(m_items.keyAt(at)));
             m_items.remove(at);
+        }
     } catch (const vb::Error& e) {
         // Removing what cannot be named removes nothing, as for an unknown name.
         qCDebug(lcModel) << "menu not removed:" << e.what();

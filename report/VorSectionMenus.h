@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/automation/MemoryBudget.h"
 #include "platform/vb/Collection.h"
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
@@ -29,8 +30,9 @@ public:
 
 using VorSectionMenuPtr = std::shared_ptr<VorSectionMenu>;
 
-// A section's menu entries, keyed by MenuType "-" Name (case ignored), in order.
-class VorSectionMenus : public vb::Object
+// A section's menu entries, keyed by MenuType "-" Name (case ignored), in order. Once
+// a script reached the list, what it adds is charged to that script engine's bound.
+class VorSectionMenus : public vb::Object, public automation::BudgetedList
 {
 public:
     QString typeName() const override { return QStringLiteral("VorSectionMenus"); }
@@ -40,7 +42,11 @@ public:
                           qint32 fpValueFromField);
     int Count() const { return m_items.count(); }
     VorSectionMenuPtr Item(const vb::Variant& vpIndex) const;
-    void Clear() { m_items = {}; }
+    void Clear()
+    {
+        m_items = {};
+        unchargeAll();
+    }
     void Remove(const vb::Variant& vpIndex);
     bool ItemExists(const QString& spMenuType, const QString& spName) const;
     bool MoveUp(const QString& spMenuType, const QString& spName);
@@ -55,6 +61,7 @@ public:
 
 private:
     int exactPosition(const QString& type, const QString& name) const;
+    static qint64 entryBytes(const QString& key);
     void move(int from, int to);
     vb::Collection<VorSectionMenuPtr> m_items;
 };

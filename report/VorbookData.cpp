@@ -2,10 +2,12 @@
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
+#include "platform/vbscript/ScriptControl.h"
 #include "propcache/PropertyCache.h"
 #include "report/Addins.h"
 #include "report/Logging.h"
 #include "report/RecordSource.h"
+#include "report/ReportRuntime.h"
 #include "report/Vorbook.h"
 
 #include <QFileInfo>
@@ -174,6 +176,10 @@ std::shared_ptr<ado::Recordset> Vorbook::openRecordset(const QString& spSql, int
                              iCommandTimeout < 1 ? 30 : iCommandTimeout);
     }
     auto rs = std::make_shared<ado::Recordset>();
+    // What it reads while one of the report's scripts runs (that script's query, or a
+    // group's the script opens) counts against the scripts' bound as it reads.
+    if (m_runtime->scriptControlLoaded())
+        rs->setMemoryBudget(m_runtime->scriptControl().ObjectBudget());
     rs->setCursorLocation(ado::adUseClient);
     rs->setStreamRows(fpStreamRows);
     ado::Connection* connection = dbData(true);

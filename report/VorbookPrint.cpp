@@ -13,9 +13,11 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Format.h"
 #include "platform/vb/Text.h"
+#include "platform/vbscript/ScriptControl.h"
 #include "propcache/PropertyCache.h"
 #include "report/Logging.h"
 #include "report/ReportParameters.h"
+#include "report/ReportRuntime.h"
 #include "report/ReportServices.h"
 #include "report/Scripting.h"
 #include "report/VorGroup.h"
@@ -117,6 +119,12 @@ bool Vorbook::PrintToPages(GDIPrinter* opRunPrinter, GDIScreen* opRunScreen, boo
             m_pages->setItemFactory(ReportObjectPageItems());
             setOutput(m_pages.get(), nullptr);
             m_history = std::make_unique<VorList>();
+            // What the run's scripts make in the run's lists, directly or through the
+            // engine (a group's NewPage), counts against their bound.
+            const auto budget = runtime().scriptControl().ObjectBudget();
+            m_variables->setMemoryBudget(budget);
+            m_pages->setMemoryBudget(budget);
+            m_history->setMemoryBudget(budget);
             SetupDevices(opRunPrinter, opRunScreen);
             const double start = vb::roundHalfEven(secondsSinceMidnight());
             StartNewPage();

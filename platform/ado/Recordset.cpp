@@ -358,10 +358,14 @@ void Fields::append(const QString& name, int type, qint32 definedSize, int attri
     f.definedSize = definedSize;
     f.attributes = attributes == adFldUnspecified ? 0 : attributes;
     f = completeField(f);
+    // The field with its count block, its slot and index entry and its name twice.
+    m_charge.add(qint64(sizeof(Field)) + 16 + qint64(sizeof(void*)) + 64 +
+                 2 * automation::textBytes(name.size()));
     auto field = std::make_shared<Field>();
     field->m_info = f;
     field->m_index = count();
     field->m_recordset = m_recordset;
+    vb::reserveOneMore(m_fields);
     m_index.insert(vb::foldCase(name), count());
     m_fields.push_back(std::move(field));
     m_recordset->m_fabricated = true;
@@ -372,6 +376,7 @@ void Fields::reset(const std::vector<FieldInfo>& infos)
     detach();
     m_fields.clear();
     m_index.clear();
+    m_charge.clear();
     for (const FieldInfo& info : infos) {
         auto field = std::make_shared<Field>();
         field->m_info = info;
@@ -422,12 +427,12 @@ const automation::MemberTable& Fields::members()
         {
             M::get<&Fields::count>("Count"),
             M::get<&Fields::itemRef>("Item", {"Index"}, "Field"),
-            M::method<&appendField>("Append",
-                                    {Param("Name").as("String"), Param("Type").as("DataTypeEnum"),
-                                     optional("DefinedSize", vb::Variant::fromLong(0)),
-                                     optional("Attrib", vb::Variant::fromLong(adFldUnspecified))
-                                         .as("FieldAttributeEnum"),
-                                     optional("FieldValue")}),
+            automation::adds(M::method<&appendField>(
+                "Append", {Param("Name").as("String"), Param("Type").as("DataTypeEnum"),
+                           optional("DefinedSize", vb::Variant::fromLong(0)),
+                           optional("Attrib", vb::Variant::fromLong(adFldUnspecified))
+                               .as("FieldAttributeEnum"),
+                           optional("FieldValue")})),
             M::method<&refreshFields>("Refresh"),
         },
         // rs("x") = v and rs.Fields("x") = v assign the field's Value.
@@ -441,6 +446,14 @@ const automation::MemberTable& Fields::members()
 std::shared_ptr<Fields> Recordset::fieldsRef() const
 {
     return keepingRecordset(this, m_fields);
+}
+
+void Recordset::setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget)
+{
+    if (!budget || m_fields->m_charge.budget())
+        return;
+    m_fields->m_charge = automation::MemoryCharge(budget);
+    m_cells.setMemoryBudget(std::move(budget));
 }
 
 Recordset::Recordset() : m_fields(std::make_shared<Fields>())
@@ -1036,7 +1049,8 @@ const automation::MemberTable& Recordset::members()
             M::method<&Recordset::moveLast>("MoveLast"),
             M::get<&Recordset::state>("State"),
             M::get<&recordCountOf>("RecordCount"),
-            M::method<&addNewWith>("AddNew", {optional("FieldList"), optional("Values")}),
+            automation::adds(
+                M::method<&addNewWith>("AddNew", {optional("FieldList"), optional("Values")})),
             M::method<&updateWith>("Update", {optional("Fields"), optional("Values")}),
             M::method<&Recordset::close>("Close"),
             M::get<&Recordset::cursorLocation>("CursorLocation", {}, "CursorLocationEnum"),

@@ -3,9 +3,10 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/TypeMap.h"
 #include "platform/automation/MemberTable.h"
+#include "platform/automation/MemoryBudget.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
 
-#include <QHash>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -27,6 +28,9 @@ class CellStore
 public:
     void push_back(vb::Variant v)
     {
+        // The cell and its text, charged before it is kept.
+        m_charge.add(qint64(sizeof(vb::Variant)) +
+                     (v.isString() ? automation::textBytes(v.string().size()) : 0));
         if (m_chunks.empty() || m_chunks.back().size() == ChunkSize) {
             // Past the first chunk the recordset is a big one: take whole chunks.
             m_chunks.emplace_back();
@@ -50,6 +54,13 @@ public:
         m_chunks.clear();
         m_chunks.shrink_to_fit();
         m_size = 0;
+        m_charge.clear();
+    }
+    // What it keeps from now on is charged to that budget (see Recordset).
+    void setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget)
+    {
+        if (!m_charge.budget() && budget)
+            m_charge = automation::MemoryCharge(std::move(budget));
     }
 
 private:
@@ -57,6 +68,7 @@ private:
     static constexpr std::size_t ChunkSize = std::size_t(1) << ChunkShift;
     std::vector<std::vector<vb::Variant>> m_chunks;
     std::size_t m_size = 0;
+    automation::MemoryCharge m_charge;
 };
 
 // One column of a recordset. Its Value is the column of the current record; Value is
@@ -130,8 +142,9 @@ private:
     void detach();
     int position(const vb::Variant& index) const;
     std::vector<std::shared_ptr<Field>> m_fields;
-    QHash<QString, int> m_index;
+    vb::HashMap<QString, int> m_index;
     Recordset* m_recordset = nullptr;
+    automation::MemoryCharge m_charge; // of the fields appended by hand
 };
 
 // The rows of a query, a schema rowset or a recordset built by hand.
@@ -145,9 +158,16 @@ private:
 // a client cursor in every other way. Stepping back further than it keeps, MoveLast
 // and RecordCount run the query again and read every row, from then on.
 class Recordset : public automation::Dispatch<Recordset>,
-                  public std::enable_shared_from_this<Recordset>
+                  public std::enable_shared_from_this<Recordset>,
+                  public automation::BudgetedObject
 {
 public:
+    // Once a script reached the recordset (or the report opened it with its scripts'
+    // budget), the rows it reads or adds while a script runs are charged, row by row,
+    // to that script engine's bound: a query that would pass it fails with 7 as it
+    // reads.
+    void setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget) override;
+
     Recordset();
     ~Recordset() override;
 

@@ -56,6 +56,9 @@ struct MemberInfo
     QString returnType;      // empty for subs and assignments
     bool paramArray = false; // takes any number of arguments
     bool isDefault = false;
+    // Makes its object hold one more thing (an item, a row, a page, an object): what
+    // the memory bound on scripts must see charged.
+    bool adds = false;
 
     int requiredCount() const;
 };
@@ -98,6 +101,13 @@ struct MemberEntry
     MemberInfo info;
     Thunk call = nullptr;
 };
+
+// The entry of a member that adds (MemberInfo::adds).
+inline MemberEntry adds(MemberEntry e)
+{
+    e.info.adds = true;
+    return e;
+}
 
 // Where late binding leaves a choice, a class keeps the answers its callers know.
 struct CallRules

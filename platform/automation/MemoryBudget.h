@@ -7,16 +7,19 @@
 
 namespace automation {
 
-// The bytes a script engine lets its scripts' values hold together. An object that a
-// script creates and that makes further values as the script asks (items of a
-// collection, matches) takes what they cost from the budget of the engine that created
-// it, before it makes them, and gives it back when it lets them go.
+// The bytes a script engine lets its scripts' values hold together. An object that
+// scripts reach (one they create, one a host hands them) and that makes further values
+// as they ask (items of a collection, rows, pages, matches) takes what they cost from
+// the budget of the engine, before it makes them, and gives it back when it lets them
+// go.
 class MemoryBudget
 {
 public:
     virtual ~MemoryBudget() = default;
     // Raises "Out of memory" (7), taking nothing, when `bytes` more would pass the bound.
-    virtual void take(qint64 bytes) = 0;
+    // Returns what it took: `bytes`, or 0 where it does not count them (what a host
+    // makes in its objects while no script runs is the host's own).
+    virtual qint64 take(qint64 bytes) = 0;
     virtual void giveBack(qint64 bytes) noexcept = 0;
 };
 
@@ -51,8 +54,7 @@ public:
     {
         if (!m_budget || bytes <= 0)
             return;
-        m_budget->take(bytes);
-        m_bytes += bytes;
+        m_bytes += m_budget->take(bytes);
     }
     void remove(qint64 bytes) noexcept
     {
@@ -74,9 +76,10 @@ private:
     qint64 m_bytes = 0;
 };
 
-// An object that makes values as scripts ask: the engine that creates it for a script
-// hands it its budget, and it charges what it holds from then on. Created any other
-// way, it charges nothing.
+// An object that makes values as scripts ask: the engine that creates it for a script,
+// or that a script first reaches it through, hands it its budget, and it charges what
+// it makes from then on. Until then it charges nothing. It keeps the first budget it
+// is given.
 class BudgetedObject
 {
 public:
@@ -84,6 +87,36 @@ public:
 
 protected:
     ~BudgetedObject() = default;
+};
+
+// A list a host makes and hands to scripts (parameters, menus, items, pages): what it
+// adds once a script reached it is charged to that script engine's budget, before it
+// is added, and given back as it goes.
+class BudgetedList : public BudgetedObject
+{
+public:
+    void setMemoryBudget(std::shared_ptr<MemoryBudget> budget) override
+    {
+        if (!m_charge.budget() && budget)
+            m_charge = MemoryCharge(std::move(budget));
+    }
+    const std::shared_ptr<MemoryBudget>& memoryBudget() const { return m_charge.budget(); }
+
+protected:
+    ~BudgetedList() = default;
+    // Before an entry of that many bytes is added: raises 7, charging nothing, when it
+    // does not fit. Returns what was charged, for the entry to give back.
+    qint64 charge(qint64 bytes)
+    {
+        const qint64 before = m_charge.bytes();
+        m_charge.add(bytes);
+        return m_charge.bytes() - before;
+    }
+    void uncharge(qint64 bytes) noexcept { m_charge.remove(bytes); }
+    void unchargeAll() noexcept { m_charge.clear(); }
+
+private:
+    MemoryCharge m_charge;
 };
 
 // What the allocator keeps beside each block, and a text's block, as the budgets count

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/vb/Error.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Text.h"
 
-#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -36,9 +36,11 @@ public:
             throw Error::runtime(err::InvalidProcedureCall);
         Entry e{std::move(item), key};
         if (before == 0) {
-            m_items.push_back(std::move(e));
+            // Room first, so an allocation that fails leaves the collection as it was.
+            reserveOneMore(m_items);
             if (!key.isEmpty())
-                m_index.insert(folded, count() - 1);
+                m_index.insert(folded, count());
+            m_items.push_back(std::move(e));
         } else {
             m_items.insert(m_items.begin() + (before - 1), std::move(e));
             reindex();
@@ -120,7 +122,7 @@ private:
     }
 
     std::vector<Entry> m_items;
-    QHash<QString, int> m_index;
+    HashMap<QString, int> m_index;
 };
 
 } // namespace vb

@@ -1,6 +1,7 @@
 #include "platform/vb/Error.h"
 
 #include <QHash>
+#include <new>
 
 namespace vb {
 
@@ -22,11 +23,16 @@ Error Error::reraisedFrom(const QString& source) const
 
 const char* Error::what() const noexcept
 {
-    m_what = QStringLiteral("Error %1 (%2): %3")
-                 .arg(m_number)
-                 .arg(m_source, m_description)
-                 .toStdString();
-    return m_what.c_str();
+    try {
+        m_what = QStringLiteral("Error %1 (%2): %3")
+                     .arg(m_number)
+                     .arg(m_source, m_description)
+                     .toStdString();
+        return m_what.c_str();
+    } catch (const std::bad_alloc&) {
+        // Out of memory the text cannot be made; the error itself stays intact.
+        return "vb::Error (no memory for its text)";
+    }
 }
 
 const char* currentExceptionText()

@@ -94,6 +94,9 @@ public:
     bool isNothing() const { return !m_ptr; }
     bool isDead() const { return m_ptr && !get(); }
     bool isOwning() const { return m_ptr && !m_borrowed; }
+    // For an owning reference, how many owning references share the object: 1 for one
+    // that nothing else holds.
+    long useCount() const { return m_ptr.use_count(); }
     // The owning pointer, or null for a borrowed reference.
     std::shared_ptr<Object> shared() const;
 

@@ -15,7 +15,7 @@ namespace vbs {
 // each engine has its own.
 struct BuiltinState
 {
-    explicit BuiltinState(std::shared_ptr<const RunLimits> runLimits = nullptr)
+    explicit BuiltinState(std::shared_ptr<RunLimits> runLimits = nullptr)
         : limits(std::move(runLimits))
     {}
     // Raises StopError once the run is interrupted.
@@ -24,9 +24,17 @@ struct BuiltinState
         if (limits)
             limits->checkInterrupt();
     }
+    // Before a built-in makes a value of that many bytes: raises "Out of memory" (7) when
+    // it would not fit beside what the run's values hold, so a statement never holds
+    // more than the bound while it builds.
+    void reserve(qint64 bytes) const
+    {
+        if (limits)
+            limits->memory().reserve(bytes);
+    }
 
     quint32 rndSeed = 0x50000;
-    std::shared_ptr<const RunLimits> limits;
+    std::shared_ptr<RunLimits> limits;
 };
 
 // One built-in function of the script language. The interpreter checks the argument

@@ -46,25 +46,47 @@ qint32 builtLengthArg(const vb::Variant& v)
     return n;
 }
 
+// Before a text of that many characters is made.
+void reserveText(const State& state, qsizetype characters)
+{
+    state.reserve(automation::textBytes(characters));
+}
+
+// What the copy `keyed` makes for a comparison without regard to case.
+qsizetype keyedCopy(const QString& s, int compare)
+{
+    return compare == 1 ? s.size() : 0;
+}
+
+// What a list of that many elements takes, beside the texts it holds.
+qint64 listBytes(std::size_t elements)
+{
+    return qint64(elements) * qint64(sizeof(vb::Variant)) + 4 * automation::AllocationOverhead;
+}
+
 } // namespace
 
-vb::Variant fnLeft(State&, Args a)
+vb::Variant fnLeft(State& state, Args a)
 {
     const qint32 n = lengthArg(a[1]);
     if (a[0].isNull())
         return vb::Variant::null();
-    return textArg(a[0]).left(n);
+    const QString s = textArg(a[0]);
+    reserveText(state, std::min<qsizetype>(n, s.size()));
+    return s.left(n);
 }
 
-vb::Variant fnRight(State&, Args a)
+vb::Variant fnRight(State& state, Args a)
 {
     const qint32 n = lengthArg(a[1]);
     if (a[0].isNull())
         return vb::Variant::null();
-    return textArg(a[0]).right(n);
+    const QString s = textArg(a[0]);
+    reserveText(state, std::min<qsizetype>(n, s.size()));
+    return s.right(n);
 }
 
-vb::Variant fnMid(State&, Args a)
+vb::Variant fnMid(State& state, Args a)
 {
     // Null as a position is an error before anything else is checked; Null as the
     // text gives Null once the positions are known to be good.
@@ -75,7 +97,9 @@ vb::Variant fnMid(State&, Args a)
     const qint32 length = given(a, 2) ? lengthArg(a[2]) : -1;
     if (a[0].isNull())
         return vb::Variant::null();
-    return textArg(a[0]).mid(start - 1, length);
+    const QString s = textArg(a[0]);
+    reserveText(state, length < 0 ? s.size() : std::min<qsizetype>(length, s.size()));
+    return s.mid(start - 1, length);
 }
 
 vb::Variant fnLen(State&, Args a)
@@ -141,7 +165,7 @@ vb::Variant fnInStrRev(State&, Args a)
     return vb::Variant::fromLong(qint32(at + 1));
 }
 
-vb::Variant fnReplace(State&, Args a)
+vb::Variant fnReplace(State& state, Args a)
 {
     const QString expr = textArg(a[0]);
     const QString find = textArg(a[1]);
@@ -162,12 +186,26 @@ vb::Variant fnReplace(State&, Args a)
     // The result starts at `start`: what stands before it is dropped, as VB does.
     if (start > expr.size())
         return QString();
+    reserveText(state, expr.size() - start + 1 + keyedCopy(expr, compare));
     QString source = expr.mid(start - 1);
     if (find.isEmpty() || count == 0)
         return source;
     const QString hay = keyed(source, compare);
     const QString needle = keyed(find, compare);
+    // The result's length first: it is checked against the bounds before it is built,
+    // and built in one block.
+    qsizetype length = source.size();
+    qint32 left = count;
+    for (qsizetype at = hay.indexOf(needle); at >= 0 && left != 0;
+         at = hay.indexOf(needle, at + needle.size())) {
+        length += with.size() - find.size();
+        checkStringLength(length);
+        if (left > 0)
+            --left;
+    }
+    reserveText(state, length);
     QString out;
+    out.reserve(length);
     qsizetype pos = 0;
     while (count != 0) {
         const qsizetype at = hay.indexOf(needle, pos);
@@ -215,6 +253,10 @@ vb::Variant fnSplit(State& state, Args a)
         if (pieces % InterruptEvery == 0)
             state.checkInterrupt();
     }
+    // The list and a text of its own for each piece, before any is made.
+    const qsizetype characters = expr.size() - qsizetype(pieces - 1) * delim.size();
+    state.reserve(listBytes(pieces) + qint64(pieces) * automation::textBytes(0) +
+                  2 * qint64(characters));
     parts.reserve(pieces);
     qsizetype pos = 0;
     while (parts.size() + 1 < pieces) {
@@ -228,7 +270,7 @@ vb::Variant fnSplit(State& state, Args a)
     return makeArray(std::move(parts));
 }
 
-vb::Variant fnJoin(State&, Args a)
+vb::Variant fnJoin(State& state, Args a)
 {
     rejectNull(a);
     const vb::Variant list = ops::valueOf(a[0]);
@@ -240,7 +282,22 @@ vb::Variant fnJoin(State&, Args a)
         return QString();
     if (arr->bounds.size() != 1)
         fail(vb::err::TypeMismatch);
+    // The result's length first: it is checked against the bounds before it is built,
+    // and built in one block.
+    qsizetype length = 0;
+    for (const vb::Variant& item : arr->data) {
+        // an item that is no text (Null, an array) is a wrong type here, not Null
+        if (item.isNull() || item.isArray())
+            fail(vb::err::TypeMismatch);
+        length +=
+            (item.isString() ? item.string().size() : vb::toString(ops::valueOf(item)).size());
+        checkStringLength(length);
+    }
+    length += qsizetype(arr->data.empty() ? 0 : arr->data.size() - 1) * delim.size();
+    checkStringLength(length);
+    reserveText(state, length);
     QString out;
+    out.reserve(length);
     bool firstItem = true;
     for (const vb::Variant& item : arr->data) {
         if (!firstItem)
@@ -256,7 +313,7 @@ vb::Variant fnJoin(State&, Args a)
     return out;
 }
 
-vb::Variant fnFilter(State&, Args a)
+vb::Variant fnFilter(State& state, Args a)
 {
     if (!a[0].isArray())
         fail(vb::err::TypeMismatch);
@@ -269,6 +326,20 @@ vb::Variant fnFilter(State&, Args a)
     const QString needle = keyed(value, compare);
     std::vector<vb::Variant> out;
     if (arr) {
+        // What the result holds is counted first (the list, and a text for each item
+        // that is not one already), so it is refused before it is built.
+        std::size_t kept = 0;
+        qint64 texts = 0;
+        for (const vb::Variant& item : arr->data) {
+            const QString s = vb::toString(item);
+            if (keyed(s, compare).contains(needle) == include) {
+                ++kept;
+                if (!item.isString())
+                    texts += automation::textBytes(s.size());
+            }
+        }
+        state.reserve(listBytes(kept) + texts);
+        out.reserve(kept);
         for (const vb::Variant& item : arr->data) {
             const QString s = vb::toString(item);
             if (keyed(s, compare).contains(needle) == include)
@@ -278,42 +349,54 @@ vb::Variant fnFilter(State&, Args a)
     return makeArray(std::move(out));
 }
 
-vb::Variant fnTrim(State&, Args a)
+// A built-in that makes a text as long as its argument's at most.
+template <QString (*Make)(const QString&)> vb::Variant sameLength(State& state, Args a)
 {
-    return a[0].isNull() ? a[0] : vb::Variant(vb::trimBlanks(textArg(a[0])));
+    if (a[0].isNull())
+        return a[0];
+    const QString s = textArg(a[0]);
+    reserveText(state, s.size());
+    return Make(s);
 }
 
-vb::Variant fnLTrim(State&, Args a)
+vb::Variant fnTrim(State& state, Args a)
 {
-    return a[0].isNull() ? a[0] : vb::Variant(vb::ltrimBlanks(textArg(a[0])));
+    return sameLength<vb::trimBlanks>(state, a);
 }
 
-vb::Variant fnRTrim(State&, Args a)
+vb::Variant fnLTrim(State& state, Args a)
 {
-    return a[0].isNull() ? a[0] : vb::Variant(vb::rtrimBlanks(textArg(a[0])));
+    return sameLength<vb::ltrimBlanks>(state, a);
 }
 
-vb::Variant fnUCase(State&, Args a)
+vb::Variant fnRTrim(State& state, Args a)
 {
-    return a[0].isNull() ? a[0] : vb::Variant(vb::ucase(textArg(a[0])));
+    return sameLength<vb::rtrimBlanks>(state, a);
 }
 
-vb::Variant fnLCase(State&, Args a)
+vb::Variant fnUCase(State& state, Args a)
 {
-    return a[0].isNull() ? a[0] : vb::Variant(vb::lcase(textArg(a[0])));
+    return sameLength<vb::ucase>(state, a);
 }
 
-vb::Variant fnSpace(State&, Args a)
+vb::Variant fnLCase(State& state, Args a)
+{
+    return sameLength<vb::lcase>(state, a);
+}
+
+vb::Variant fnSpace(State& state, Args a)
 {
     const qint32 n = builtLengthArg(a[0]);
+    reserveText(state, n);
     return QString(n, QLatin1Char(' '));
 }
 
-vb::Variant fnString(State&, Args a)
+vb::Variant fnString(State& state, Args a)
 {
     if (a[0].isNull() || a[1].isNull())
         return vb::Variant::null();
     const qint32 n = builtLengthArg(a[0]);
+    reserveText(state, n);
     QChar c;
     if (a[1].isString()) {
         if (a[1].string().isEmpty())
@@ -337,9 +420,10 @@ vb::Variant fnStrComp(State&, Args a)
     return vb::Variant::fromInteger(qint16(c < 0 ? -1 : (c > 0 ? 1 : 0)));
 }
 
-vb::Variant fnStrReverse(State&, Args a)
+vb::Variant fnStrReverse(State& state, Args a)
 {
     QString s = textArg(a[0]);
+    reserveText(state, s.size());
     std::reverse(s.begin(), s.end());
     return s;
 }

@@ -9,10 +9,13 @@
 // then its fields are emptied, which frees it.
 
 #include "platform/vb/Error.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vbscript/Engine.h"
 #include "platform/vbscript/Logging.h"
 
+#include <new>
 #include <typeinfo>
+#include <utility>
 
 namespace vbs {
 
@@ -105,7 +108,7 @@ private:
     }
 
     std::vector<Node> m_nodes;
-    QHash<const void*, int> m_index;
+    vb::HashMap<const void*, int> m_index;
 };
 
 } // namespace
@@ -115,7 +118,16 @@ void Module::collectCycles(bool terminate)
     // Class_Terminate code may build new cycles; a few rounds are enough for any
     // script that is not written to defeat this, and the rest is freed with the module.
     for (int round = 0; round < 8 && live; ++round) {
-        std::vector<std::shared_ptr<ClassInstance>> garbage = Graph(*this).unreachable();
+        std::vector<std::shared_ptr<ClassInstance>> garbage;
+        try {
+            garbage = Graph(*this).unreachable();
+        } catch (const std::bad_alloc&) {
+            // No room for the graph: the cycles stay until a later reset or the end of
+            // the engine finds room. Nothing else depends on them being freed now.
+            engine->limits().memory().releaseReserve();
+            qCWarning(lcVbscript) << "instances that hold each other left for later: no memory";
+            return;
+        }
         if (garbage.empty())
             return;
         if (terminate) {
@@ -142,8 +154,14 @@ void Module::collectCycles(bool terminate)
         }
         for (const std::shared_ptr<ClassInstance>& inst : garbage) {
             inst->terminated = true;
-            std::vector<Variant> old(inst->fields.size());
-            old.swap(inst->fields);
+            try {
+                std::vector<Variant> old(inst->fields.size());
+                old.swap(inst->fields);
+            } catch (const std::bad_alloc&) {
+                // Without room for the empty fields, each is emptied in its place.
+                for (Variant& field : inst->fields)
+                    [[maybe_unused]] const Variant gone = std::exchange(field, Variant());
+            }
         }
     }
 }

@@ -5,12 +5,12 @@
 // run (Context, Frame). Compiled units are immutable apart from small look-up caches
 // and are shared between the modules of one engine, so one text is parsed once.
 
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
 #include "platform/vbscript/EngineState.h"
 #include "platform/vbscript/ErrObject.h"
 #include "platform/vbscript/Operators.h"
 
-#include <QHash>
 #include <QString>
 #include <deque>
 #include <memory>
@@ -395,8 +395,8 @@ struct Procedure
     StmtList body;
     int numSlots = 0;
     int resultSlot = -1;
-    QHash<QString, int> locals;   // declared names (parameters, Dim, Const) -> slot
-    QHash<QString, int> implicit; // undeclared names -> fallback slot
+    vb::HashMap<QString, int> locals;   // declared names (parameters, Dim, Const) -> slot
+    vb::HashMap<QString, int> implicit; // undeclared names -> fallback slot
     // Constants: slot and value, set as a call starts.
     std::vector<std::pair<int, Variant>> consts;
     const ClassDef* cls = nullptr;
@@ -425,7 +425,7 @@ struct ClassDef
     std::vector<QString> fields;                 // folded names
     std::vector<std::vector<ExprPtr>> fieldDims; // array fields: dimensions
     std::vector<bool> fieldIsArray;
-    QHash<int, int> memberIndex; // symbol -> members
+    vb::HashMap<int, int> memberIndex; // symbol -> members
     std::vector<ClassMember> members;
     int defaultMember = -1;
     const Procedure* initialize = nullptr;
@@ -478,8 +478,8 @@ struct Module : std::enable_shared_from_this<Module>
     bool restricted = false;
     bool optionExplicit = false;
     std::deque<Variant> globals;
-    QHash<int, Binding> names;
-    QHash<int, Binding> hostNames; // results of probing the visible members
+    vb::HashMap<int, Binding> names;
+    vb::HashMap<int, Binding> hostNames; // results of probing the visible members
     std::vector<std::shared_ptr<const Unit>> units;
     std::deque<HostItem> hosts; // a deque: references stay valid when a host call adds one
 

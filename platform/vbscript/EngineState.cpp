@@ -26,7 +26,7 @@ void UnitCache::insert(const QString& text, std::shared_ptr<const Unit> unit)
     if (text.size() > MaxChars)
         return;
     m_chars += text.size();
-    m_units.emplace(text, std::move(unit));
+    m_units.insert(text, std::move(unit));
 }
 
 EngineState::EngineState(std::shared_ptr<SymbolTable> symbols,

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/vb/HashTable.h"
 #include "platform/vbscript/Builtins.h"
 #include "platform/vbscript/RunLimits.h"
 #include "platform/vbscript/Symbols.h"
 
-#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -34,7 +34,7 @@ public:
     qsizetype size() const { return m_units.size(); }
 
 private:
-    QHash<QString, std::shared_ptr<const Unit>> m_units;
+    vb::HashMap<QString, std::shared_ptr<const Unit>> m_units;
     qsizetype m_chars = 0;
 };
 
@@ -79,7 +79,7 @@ private:
     std::shared_ptr<RunLimits> m_limits;
     UnitCache m_code;
     UnitCache m_expressions;
-    QHash<quint64, bool> m_probes;
+    vb::HashMap<quint64, bool> m_probes;
     quint64 m_lastModule = 0;
 };
 

@@ -81,6 +81,41 @@ Variant tracked(const Module& m, Variant&& v)
     return std::move(v);
 }
 
+// What a new object a host hands a script costs at least, where it does not say: its
+// block, its counts and the references it keeps.
+constexpr qint64 HostObjectBytes = 256;
+
+// The budget the objects scripts reach charge what they make to.
+std::shared_ptr<automation::MemoryBudget> objectBudgetOf(const Module& m)
+{
+    const std::shared_ptr<RunLimits>& limits = m.engine->sharedLimits();
+    return std::shared_ptr<automation::MemoryBudget>(limits, &limits->objectBudget());
+}
+
+// An object a script reaches, through a host or as its own creation: one that makes
+// values as scripts ask (items, rows, pages, matches) charges them to this engine's
+// bound from now on.
+void reached(const Module& m, vb::Object* o)
+{
+    if (auto* budgeted = dynamic_cast<automation::BudgetedObject*>(o))
+        budgeted->setMemoryBudget(objectBudgetOf(m));
+}
+
+// What a host hands back: an object the script may keep and grow is charged as above,
+// and a new object that nothing else holds is counted as what it costs at least.
+Variant fromHost(const Module& m, Variant&& v)
+{
+    if (v.isObject()) {
+        vb::Object* o = v.object().get();
+        reached(m, o);
+        if (o && v.object().isOwning() && v.object().useCount() == 1 &&
+            !dynamic_cast<automation::BudgetedObject*>(o))
+            memoryOf(m).trackObject(v.object().shared(), HostObjectBytes);
+        return std::move(v);
+    }
+    return tracked(m, std::move(v));
+}
+
 ClassInstance* asInstance(vb::Object* o)
 {
     return o && typeid(*o) == typeid(ClassInstance) ? static_cast<ClassInstance*>(o) : nullptr;
@@ -358,7 +393,8 @@ Variant indexValue(Context& ctx, const Variant& container, std::span<Variant> id
             return memberCall(ctx, *inst, findMember(*inst, -1, false, QString()), Mode::Get, p,
                               nullptr);
         }
-        return o.invoke(QString(), CallType::PropertyGet, idx);
+        reached(*ctx.module, &o);
+        return fromHost(*ctx.module, o.invoke(QString(), CallType::PropertyGet, idx));
     }
     if (idx.empty())
         return container;
@@ -389,6 +425,7 @@ void storeIndexed(Context& ctx, Variant& container, std::span<Variant> idx, Vari
             return;
         }
         memoryOf(*ctx.module).trackStored(v); // the host may keep it
+        reached(*ctx.module, &o);
         std::vector<Variant> args(idx.begin(), idx.end());
         args.push_back(std::move(v));
         o.invoke(QString(), isSet ? CallType::PropertySet : CallType::PropertyLet, args);
@@ -428,11 +465,12 @@ void writeVariable(Frame& f, Variant& var, const ArgList& args, bool hasParens, 
 // Calls a host member. A member without parameters that is given arguments
 // ("VorT.Variables("a")") applies them to the default member of the object it
 // returns, as automation does.
-Variant invokeMember(vb::Object& o, const QString& name, CallType ct, std::span<Variant> values,
-                     std::size_t argCount)
+Variant invokeMember(const Module& m, vb::Object& o, const QString& name, CallType ct,
+                     std::span<Variant> values, std::size_t argCount)
 {
+    reached(m, &o);
     try {
-        return o.invoke(name, ct, values);
+        return fromHost(m, o.invoke(name, ct, values));
     } catch (const vb::Error& e) {
         if (argCount == 0 || e.number() != vb::err::WrongArgumentCount)
             throw;
@@ -445,7 +483,8 @@ Variant invokeMember(vb::Object& o, const QString& name, CallType ct, std::span<
         if (!inner.isObject() || !inner.object().get())
             throw;
         const CallType innerType = ct == CallType::Method ? CallType::PropertyGet : ct;
-        return inner.object().get()->invoke(QString(), innerType, values);
+        reached(m, inner.object().get());
+        return fromHost(m, inner.object().get()->invoke(QString(), innerType, values));
     }
 }
 
@@ -465,7 +504,7 @@ Variant invokeHost(Frame& f, vb::Object& o, const QString& name, Mode mode, cons
     if (value)
         p.values.push_back(*value);
     trackHandedOver(f.module, p.values);
-    Variant r = tracked(f.module, invokeMember(o, name, callTypeOf(mode), p.values, args.size()));
+    Variant r = invokeMember(f.module, o, name, callTypeOf(mode), p.values, args.size());
     p.writeBack(f.module, args.size());
     return r;
 }
@@ -505,8 +544,7 @@ bool probeHosts(Frame& f, const QString& name, int folded, Mode mode, const ArgL
         if (known == 0)
             continue;
         try {
-            Variant r = invokeMember(*o, name, callTypeOf(mode), p.values, args.size());
-            memoryOf(m).track(r);
+            Variant r = invokeMember(m, *o, name, callTypeOf(mode), p.values, args.size());
             engine.noteProbe(h.typeSym, folded, true);
             m.hostNames.insert(folded, Binding{BindKind::HostMember, int(k), nullptr});
             p.writeBack(f.module, args.size());
@@ -623,9 +661,7 @@ void scriptExecute(Frame& f, const ArgList& args, bool global)
 // matches) charges them to this engine's bound.
 Variant forScript(const Module& m, Variant object)
 {
-    if (auto* budgeted = dynamic_cast<automation::BudgetedObject*>(object.object().get()))
-        budgeted->setMemoryBudget(
-            std::shared_ptr<automation::MemoryBudget>(m.engine->sharedLimits(), &memoryOf(m)));
+    reached(m, object.object().get());
     return object;
 }
 
@@ -1105,6 +1141,7 @@ Flow execBlock(Frame& f, const StmtList& list)
                     return fl;
             } catch (const std::bad_alloc&) {
                 // An allocation that failed anyway is the statement's "Out of memory".
+                memoryOf(f.module).releaseReserve();
                 raise(vb::err::OutOfMemory);
             }
         } catch (const vb::Error& e) {
@@ -1340,7 +1377,10 @@ Flow ForEachStmt::exec(Frame& f) const
         vb::Object& o = c.object().require();
         if (asInstance(&o))
             raise(vb::err::ObjectDoesNotSupport);
+        reached(f.module, &o);
         items = o.enumerate();
+        for (Variant& item : items)
+            item = fromHost(f.module, std::move(item));
     } else {
         raise(vb::err::ObjectNotCollection);
     }
@@ -1579,6 +1619,7 @@ Variant ClassInstance::invoke(const QString& name, CallType type, std::span<Vari
             ptrs.push_back(&args[i]);
         return memberCall(ctx, *this, member, mode, ptrs, assigning ? &args[n] : nullptr);
     } catch (const std::bad_alloc&) {
+        limits->memory().releaseReserve();
         raise(vb::err::OutOfMemory);
     }
 }

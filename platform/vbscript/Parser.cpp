@@ -116,10 +116,12 @@ private:
     // with room for dozens of entries.
     // A procedure's or class's entry in the names of the module the code is linked into.
     static constexpr qint64 ModuleEntryBytes = 64;
-    template <typename K> void countEntry(const QHash<K, int>& table)
+    template <typename K> void countEntry(const vb::HashMap<K, int>& table)
     {
-        constexpr qint64 entry = qint64(sizeof(K)) + 16;
-        count(table.isEmpty() ? 200 + 48 * entry : entry);
+        // A node of its own (the key, the value, the link and the hash, in a block of
+        // the allocator's) and its bucket.
+        constexpr qint64 entry = qint64(sizeof(K)) + 32 + automation::AllocationOverhead;
+        count(table.isEmpty() ? 200 + 16 * entry : entry);
     }
 
     int symbolOf(const QString& folded) { return m_symbols->intern(folded); }
@@ -972,7 +974,8 @@ private:
             auto imp = p->implicit.constFind(n->folded);
             if (imp == p->implicit.cend()) {
                 countEntry(p->implicit);
-                imp = p->implicit.insert(n->folded, p->numSlots++);
+                p->implicit.insert(n->folded, p->numSlots++);
+                imp = p->implicit.constFind(n->folded);
             }
             n->slot = *imp;
         }

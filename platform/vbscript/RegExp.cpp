@@ -8,6 +8,12 @@ namespace vbs {
 
 namespace {
 
+// What a compiled pattern takes, as the budget counts it: a base (the program, the
+// machine code made for it once it is matched and the match data), and a share for
+// each character of the pattern.
+constexpr qint64 PatternBaseBytes = 4096;
+constexpr qint64 PatternCharBytes = 64;
+
 constexpr int RegExpSyntaxError = 5017;
 
 [[noreturn]] void syntaxError()
@@ -278,7 +284,12 @@ const QRegularExpression& RegExp::compiled()
             options |= QRegularExpression::CaseInsensitiveOption;
         if (m_multiline)
             options |= QRegularExpression::MultilineOption;
-        m_regex = QRegularExpression(translatePattern(m_pattern, m_multiline), options);
+        const QString translated = translatePattern(m_pattern, m_multiline);
+        // The compiled program (and its machine code once matched often) grows with
+        // the pattern; charged before it is made, in place of the one it replaces.
+        m_patternCharge.clear();
+        m_patternCharge.add(PatternBaseBytes + PatternCharBytes * translated.size());
+        m_regex = QRegularExpression(translated, options);
         m_dirty = false;
     }
     if (!m_regex.isValid())
@@ -293,8 +304,14 @@ bool RegExp::Test(const QString& source)
 
 void RegExp::setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget)
 {
-    if (!m_budget)
-        m_budget = std::move(budget);
+    if (m_budget || !budget)
+        return;
+    automation::MemoryCharge self(budget);
+    // The object with its count block, its pattern's private part and its texts.
+    self.add(qint64(sizeof(RegExp)) + 16 + 3 * automation::AllocationOverhead + 128);
+    m_budget = std::move(budget);
+    m_charge = std::move(self);
+    m_patternCharge = automation::MemoryCharge(m_budget);
 }
 
 std::shared_ptr<MatchCollection> RegExp::Execute(const QString& source)
@@ -333,10 +350,18 @@ QString RegExp::Replace(const QString& source, const QString& replacement)
     const int groups = re.captureCount();
     QString out;
     qsizetype pos = 0;
+    // What the result takes is charged as it grows, and given back when it is handed
+    // over (the engine counts it from then on).
+    automation::MemoryCharge growing(m_budget);
+    qint64 charged = 0;
     auto replaceOne = [&](const QRegularExpressionMatch& m) {
         out += QStringView(source).mid(pos, m.capturedStart(0) - pos);
         appendReplacement(out, replacement, m, source, groups);
         checkStringLength(out.size());
+        if (const qint64 now = automation::textBytes(out.capacity()); now > charged) {
+            growing.add(now - charged);
+            charged = now;
+        }
         pos = m.capturedEnd(0);
     };
     if (m_global) {

@@ -73,8 +73,9 @@ class RegExp : public automation::Dispatch<RegExp>, public automation::BudgetedO
 public:
     static const automation::MemberTable& members();
 
-    // One a script created charges its matches (Execute can find millions) to the
-    // engine's bound: past it, Execute raises "Out of memory" (7).
+    // One a script created charges itself, its compiled pattern and its matches
+    // (Execute can find millions) to the engine's bound: past it, the statement that
+    // would hold more raises "Out of memory" (7).
     void setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget) override;
 
     QString pattern() const { return m_pattern; }
@@ -100,6 +101,8 @@ private:
     bool m_dirty = true;
     QRegularExpression m_regex;
     std::shared_ptr<automation::MemoryBudget> m_budget;
+    automation::MemoryCharge m_charge;        // the object itself
+    automation::MemoryCharge m_patternCharge; // the compiled pattern
 };
 
 // Makes "VBScript.RegExp" creatable by name (New RegExp and CreateObject).

@@ -53,8 +53,10 @@ public:
     public:
         explicit Run(RunLimits& l) : m_limits(l)
         {
-            if (l.m_runs++ == 0)
+            if (l.m_runs++ == 0) {
                 l.m_steps = 0;
+                l.m_memory.restoreReserve();
+            }
         }
         ~Run() { --m_limits.m_runs; }
         Run(const Run&) = delete;
@@ -65,6 +67,27 @@ public:
     };
 
     ScriptMemory& memory() { return m_memory; }
+    // A run of the engine is in progress (a host's call into a script included).
+    bool running() const { return m_runs > 0; }
+
+    // The budget of the objects scripts reach (those they create, those a host hands
+    // them): what such an object makes while a run is in progress counts against the
+    // bound, and the statement that would pass it fails with 7. What a host makes in
+    // its own objects between runs counts nowhere.
+    class ObjectBudget : public automation::MemoryBudget
+    {
+    public:
+        explicit ObjectBudget(RunLimits& limits) : m_limits(limits) {}
+        qint64 take(qint64 bytes) override
+        {
+            return m_limits.running() ? m_limits.m_memory.take(bytes) : 0;
+        }
+        void giveBack(qint64 bytes) noexcept override { m_limits.m_memory.giveBack(bytes); }
+
+    private:
+        RunLimits& m_limits;
+    };
+    automation::MemoryBudget& objectBudget() { return m_objectBudget; }
 
 private:
     [[noreturn]] void stop() const;
@@ -74,6 +97,7 @@ private:
     quint64 m_stepLimit = std::numeric_limits<quint64>::max();
     int m_runs = 0;
     ScriptMemory m_memory;
+    ObjectBudget m_objectBudget{*this};
 };
 
 // The error a stopped run raises. On Error Resume Next does not go on after it: the

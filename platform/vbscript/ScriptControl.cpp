@@ -77,7 +77,7 @@ void ScriptControl::Reset()
         }
         m_module = std::make_shared<Module>(m_engine);
     } catch (const std::bad_alloc&) {
-        failed(vb::Error::runtime(vb::err::OutOfMemory));
+        outOfMemory();
     }
     m_module->restricted = m_restricted;
     // A Class_Terminate the teardown ran was stopped: the run it belongs to fails here.
@@ -114,6 +114,11 @@ void ScriptControl::SetMemoryLimit(qint64 bytes)
 qint64 ScriptControl::MemoryLimit() const
 {
     return m_limits->memory().limit();
+}
+
+std::shared_ptr<automation::MemoryBudget> ScriptControl::ObjectBudget() const
+{
+    return std::shared_ptr<automation::MemoryBudget>(m_limits, &m_limits->objectBudget());
 }
 
 int ScriptControl::symbolFor(const QString& name, bool intern)
@@ -157,8 +162,14 @@ std::shared_ptr<const Unit> ScriptControl::compiled(const QString& text, F&& com
     } catch (const vb::Error& e) {
         failed(e); // the code does not fit the bound on what the engine holds
     } catch (const std::bad_alloc&) {
-        failed(vb::Error::runtime(vb::err::OutOfMemory));
+        outOfMemory();
     }
+}
+
+void ScriptControl::outOfMemory()
+{
+    m_limits->memory().releaseReserve();
+    failed(vb::Error::runtime(vb::err::OutOfMemory));
 }
 
 void ScriptControl::compileFailed(int number, int line, int column, const QString& text)
@@ -203,6 +214,7 @@ template <typename F> vb::Variant ScriptControl::guarded(F&& body)
         if (const auto* named = dynamic_cast<const NamedError*>(&e))
             name = named->name();
     } catch (const std::bad_alloc&) {
+        m_limits->memory().releaseReserve();
         failure = vb::Error::runtime(vb::err::OutOfMemory);
     } catch (const std::exception&) {
         failure = vb::Error(51, QString(), vb::Error::standardDescription(51));
@@ -224,6 +236,7 @@ template <typename F> vb::Variant ScriptControl::guarded(F&& body)
         if (ctx.positioned && ctx.errUnit)
             m_error.m_text = ctx.errUnit->lineText(ctx.errLine);
     } catch (const std::bad_alloc&) {
+        m_limits->memory().releaseReserve();
         qCWarning(lcVbscript) << "error" << m_error.m_number << "reported without its line text";
     }
     throw vb::Error(m_error.m_number, m_error.m_source, m_error.m_description);
@@ -273,7 +286,7 @@ void ScriptControl::AddObject(const QString& name, const vb::Variant& object, bo
         m_module->hosts.push_back(std::move(item));
         ++m_module->gen;
     } catch (const std::bad_alloc&) {
-        failed(vb::Error::runtime(vb::err::OutOfMemory));
+        outOfMemory();
     }
 }
 
@@ -304,6 +317,7 @@ vb::Variant ScriptControl::Eval(const QString& expression)
                 return unit->expression->eval(fr);
             } catch (const std::bad_alloc&) {
                 // An allocation that failed anyway is the expression's "Out of memory".
+                m_limits->memory().releaseReserve();
                 throw vb::Error::runtime(vb::err::OutOfMemory);
             }
         } catch (const vb::Error&) {

@@ -4,6 +4,10 @@
 
 #include <QString>
 #include <memory>
+
+namespace automation {
+class MemoryBudget;
+}
 #include <span>
 
 namespace vbs {
@@ -100,6 +104,10 @@ public:
     // default).
     void SetMemoryLimit(qint64 bytes);
     qint64 MemoryLimit() const;
+    // The budget of the objects this control's scripts reach: what such an object makes
+    // while one of its runs is in progress counts against the bound (see
+    // automation::BudgetedObject). A host hands it to what it makes for its scripts.
+    std::shared_ptr<automation::MemoryBudget> ObjectBudget() const;
 
     const ScriptError& Error() const { return m_error; }
     ScriptError& Error() { return m_error; }
@@ -112,6 +120,8 @@ private:
     [[noreturn]] void compileFailed(int number, int line, int column, const QString& text);
     // Keeps an error that has no position in Error() and raises it.
     [[noreturn]] void failed(const vb::Error& e);
+    // An allocation that failed: "Out of memory" (7), kept and raised as failed() does.
+    [[noreturn]] void outOfMemory();
     void requireUnrestricted() const;
     // Symbol of a name as written (lower-cased first), remembered for the names a
     // host passes again and again (object names, type names, procedure names).

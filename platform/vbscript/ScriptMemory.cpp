@@ -2,8 +2,8 @@
 
 #include "platform/vb/Error.h"
 
-#include <QSet>
 #include <algorithm>
+#include <new>
 #include <unistd.h>
 
 namespace vbs {
@@ -31,18 +31,17 @@ qint64 arrayBytes(const vb::Array& array)
     throw vb::Error::runtime(vb::err::OutOfMemory);
 }
 
-// The texts variables hold, each once however many variables share it.
-template <typename Values> qint64 variableTexts(const Values& values, QSet<const void*>& seen)
+// The texts variables hold, each once however many variables share it (as far as
+// `firstSight` can tell).
+template <typename Values, typename FirstSight>
+qint64 variableTexts(const Values& values, const FirstSight& firstSight)
 {
     qint64 bytes = 0;
     for (const vb::Variant& v : values) {
         if (!v.isString() || v.string().capacity() == 0)
             continue;
-        const void* key = v.string().constData();
-        if (seen.contains(key))
-            continue;
-        seen.insert(key);
-        bytes += textBytes(v.string());
+        if (firstSight(v.string().constData()))
+            bytes += textBytes(v.string());
     }
     return bytes;
 }
@@ -163,10 +162,11 @@ void ScriptMemory::leaveCall(const std::vector<vb::Variant>* locals) noexcept
     m_variableBytes = std::max<qint64>(0, m_variableBytes - qint64(locals->size()) * LocalBytes);
 }
 
-void ScriptMemory::take(qint64 bytes)
+qint64 ScriptMemory::take(qint64 bytes)
 {
     admit(bytes);
     m_charged += bytes;
+    return bytes;
 }
 
 void ScriptMemory::giveBack(qint64 bytes) noexcept
@@ -197,44 +197,72 @@ qint64 ScriptMemory::held()
     return total();
 }
 
-void ScriptMemory::sweep()
+void ScriptMemory::sweep() noexcept
+{
+    // The set of what was seen is the one allocation here. Without room for it, the
+    // entries are counted as they are listed, a text or array once per entry that
+    // names it: more than is held, never less, so the bound still holds. An attempt
+    // cut short left every entry in the lists (it only swaps them), so the second
+    // pass sees them all.
+    try {
+        Seen seen; // of the live ones only: most entries of a loop are dead
+        sweepCounting(&seen);
+    } catch (const std::bad_alloc&) {
+        releaseReserve();
+        sweepCounting(nullptr);
+    }
+}
+
+void ScriptMemory::sweepCounting(Seen* seen)
 {
     // A text or array counts once however many entries and variables name it; an entry
     // that holds the last reference to its text is dropped, which frees the text.
-    QSet<const void*> seen; // of the live ones only: most entries of a loop are dead
+    const auto firstSight = [seen](const void* key) {
+        if (!seen)
+            return true;
+        return seen->insert(key).second;
+    };
     qint64 bytes = 0;
     std::size_t kept = 0;
     for (QString& text : m_texts) {
-        const void* key = text.constData();
-        if (text.isDetached() || seen.contains(key))
+        if (text.isDetached() || !firstSight(text.constData()))
             continue;
-        seen.insert(key);
         bytes += textBytes(text);
         m_texts[kept++].swap(text);
     }
     m_texts.resize(kept);
     kept = 0;
     for (ObjectEntry& entry : m_objects) {
-        if (entry.object.expired() || seen.contains(entry.key))
+        if (entry.object.expired() || !firstSight(entry.key))
             continue;
-        seen.insert(entry.key);
         bytes += entry.bytes;
         if (entry.values) // alive: the instance's own fields
-            bytes += variableTexts(*entry.values, seen);
+            bytes += variableTexts(*entry.values, firstSight);
         std::swap(m_objects[kept++], entry);
     }
     m_objects.resize(kept);
     m_bytes = bytes;
     qint64 variables = 0;
     for (const std::deque<vb::Variant>* globals : m_globals)
-        variables += qint64(globals->size()) * GlobalBytes + variableTexts(*globals, seen);
+        variables += qint64(globals->size()) * GlobalBytes + variableTexts(*globals, firstSight);
     for (const std::vector<vb::Variant>* locals : m_calls)
-        variables += qint64(locals->size()) * LocalBytes + variableTexts(*locals, seen);
+        variables += qint64(locals->size()) * LocalBytes + variableTexts(*locals, firstSight);
     m_variableBytes = variables;
     const qint64 held = total();
     m_sweepBytes = held + std::max(held / 4, MinSweepBytes);
     updateTrigger();
     m_sweepEntries = std::max(2 * (m_texts.size() + m_objects.size()), MinSweepEntries);
+}
+
+void ScriptMemory::releaseReserve() noexcept
+{
+    m_reserve.reset();
+}
+
+void ScriptMemory::restoreReserve() noexcept
+{
+    if (!m_reserve)
+        m_reserve.reset(new (std::nothrow) char[ReserveBytes]);
 }
 
 } // namespace vbs

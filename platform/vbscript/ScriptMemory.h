@@ -5,6 +5,9 @@
 
 #include <QString>
 #include <deque>
+#include <memory>
+#include <new>
+#include <unordered_set>
 #include <vector>
 
 namespace vbs {
@@ -108,13 +111,22 @@ public:
     void leaveCall(const std::vector<vb::Variant>* locals) noexcept;
 
     // automation::MemoryBudget
-    void take(qint64 bytes) override;
+    qint64 take(qint64 bytes) override;
     void giveBack(qint64 bytes) noexcept override;
 
     // What the live values hold, after a sweep.
     qint64 held();
     // Lets go of the values that died (a reset drops the run's variables at once).
-    void sweep();
+    // Allocates nothing it cannot do without: a reset and the bound's own checks
+    // call it where an allocation failure has nowhere to go.
+    void sweep() noexcept;
+
+    // Room kept back for the work that follows an allocation that failed anyway (the
+    // error's texts, a log line): given up where such a failure is caught, taken
+    // again when the next outermost run starts, if it can be had then.
+    static constexpr std::size_t ReserveBytes = 256 * 1024;
+    void releaseReserve() noexcept;
+    void restoreReserve() noexcept;
 
 private:
     struct ObjectEntry // an array, an instance, compiled code
@@ -125,7 +137,15 @@ private:
         const std::vector<vb::Variant>* values;
     };
 
-    qint64 total() const { return m_bytes + m_variableBytes + m_charged; }
+    qint64 total() const { return m_bytes + m_variableBytes + m_charged + listBytes(); }
+    // The lists' own room: an entry for each text handed to a host, say, which a loop
+    // of host calls makes millions of.
+    qint64 listBytes() const
+    {
+        return qint64(m_texts.capacity()) * qint64(sizeof(QString)) +
+               qint64(m_objects.capacity()) * qint64(sizeof(ObjectEntry)) +
+               qint64(m_calls.capacity() + m_globals.capacity()) * qint64(sizeof(void*));
+    }
     // Before that many bytes are added to the variables or the charges: sweeps when due,
     // raises 7 when they do not fit.
     void admit(qint64 bytes)
@@ -142,6 +162,11 @@ private:
     void settle();
     void refuse(qint64 bytes);
     void updateTrigger();
+    // `seen`: where what was counted is remembered, so it is counted once; nullptr
+    // counts every entry.
+    // (QSet would end the process when its growth fails.)
+    using Seen = std::unordered_set<const void*>;
+    void sweepCounting(Seen* seen);
 
     qint64 m_limit;
     qint64 m_bytes = 0;         // of every entry, the dead ones not yet swept included
@@ -154,6 +179,7 @@ private:
     std::vector<ObjectEntry> m_objects;
     std::vector<const std::deque<vb::Variant>*> m_globals;
     std::vector<const std::vector<vb::Variant>*> m_calls;
+    std::unique_ptr<char[]> m_reserve{new (std::nothrow) char[ReserveBytes]};
 };
 
 } // namespace vbs

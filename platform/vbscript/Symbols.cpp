@@ -2,6 +2,8 @@
 
 #include "platform/vbscript/Builtins.h"
 
+#include <new>
+
 namespace vbs {
 
 SymbolTable::SymbolTable()
@@ -17,11 +19,20 @@ int SymbolTable::intern(const QString& folded)
     if (it != m_ids.cend())
         return *it;
     // The name's entry, its place in the index and its text, which outlives the code.
-    m_charge.add(qint64(sizeof(SymbolInfo)) + 2 * automation::AllocationOverhead +
-                 automation::textBytes(folded.capacity()));
+    const qint64 bytes = qint64(sizeof(SymbolInfo)) + 2 * automation::AllocationOverhead +
+                         automation::textBytes(folded.capacity());
+    m_charge.add(bytes);
     const int id = int(m_infos.size());
-    m_infos.emplace_back().name = folded;
-    m_ids.insert(folded, id);
+    try {
+        m_infos.emplace_back().name = folded;
+        m_ids.insert(folded, id);
+    } catch (const std::bad_alloc&) {
+        // Taken back whole: the name stays unknown.
+        if (m_infos.size() > std::size_t(id))
+            m_infos.pop_back();
+        m_charge.remove(bytes);
+        throw;
+    }
     return id;
 }
 

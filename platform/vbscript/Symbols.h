@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/automation/MemoryBudget.h"
+#include "platform/vb/HashTable.h"
 #include "platform/vb/Variant.h"
 
-#include <QHash>
 #include <QString>
 #include <deque>
 
@@ -55,7 +55,7 @@ public:
     void setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget);
 
 private:
-    QHash<QString, int> m_ids;
+    vb::HashMap<QString, int> m_ids;
     std::deque<SymbolInfo> m_infos;
     automation::MemoryCharge m_charge;
 };

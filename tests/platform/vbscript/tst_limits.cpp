@@ -448,11 +448,13 @@ void TestLimits::memoryIsBounded_data()
                           "ReDim keep(10000)\nFor i = 0 To 10000\n"
                           " Set keep(i) = New C : keep(i).Init i\nNext")
         << 5;
+    // The text given to ExecuteGlobal no longer fits beside the engine's own lists:
+    // its statement stops before the code runs.
     QTest::newRow("short texts in globals ExecuteGlobal makes")
         << QStringLiteral("For k = 0 To 3000\n"
                           " ExecuteGlobal \"g\" & k & \" = String(1000, \"\"x\"\") & \" & k\n"
                           "Next")
-        << 1;
+        << 2;
     QTest::newRow("one array too large, refused before it is made")
         << QStringLiteral("x = 1\nReDim a(250000)") << 2;
 }
@@ -521,9 +523,12 @@ void TestLimits::memoryIsGivenBack_data()
     QTest::newRow("items made for a miss")
         << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
                           "For i = 1 To 100000 : Set x = c.Item(\"none\" & i) : Next");
+    // All of them: the last ones too, which would otherwise hold a quarter of the bound
+    // the run after it counts on (with the expression's compiled pattern now counted).
     QTest::newRow("matches let go")
         << QStringLiteral("Set r = New RegExp : r.Pattern = \".\" : r.Global = True\n"
-                          "For i = 1 To 100 : Set m = r.Execute(Space(3000)) : Next");
+                          "For i = 1 To 100 : Set m = r.Execute(Space(3000)) : Next\n"
+                          "Set m = Nothing");
     QTest::newRow("expressions Eval compiled")
         << QStringLiteral("For i = 1 To 20000 : n = Eval(\"1 + \" & i) : Next");
 }

@@ -1,0 +1,334 @@
+// The bound on what a report's scripts hold, over every list a report script can reach
+// and the built-ins that build big values in one statement. Each case runs a section
+// script through vorrun under `--memory-limit 256` in address spaces of 1, 2, 4 and
+// 8 GiB: it must end with "Out of memory" (7) at the line that asked for more, never
+// abort (an allocation failure that left the engine) and never hold far more than the
+// bound (memory the bound did not count). At 2 GiB it runs once more with the error
+// trapped, and the script must go on after it.
+//
+// The lists come from the script binding's own registry (scriptClasses): every member
+// a class marks as adding is a case, so a list added later is one too. Its way in from
+// VorT, VorG and VorS is the one thing a case needs from here (reach()); a class that
+// adds without one fails its case until it has one.
+
+#include "platform/automation/MemberTable.h"
+#include "report/ScriptBinding.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <sys/resource.h>
+
+namespace {
+
+// The sanitizer reserves terabytes of address space for itself, and its own memory is
+// no measure of the engine's.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool UnderSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool UnderSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool UnderSanitizer = false;
+#endif
+
+constexpr qint64 MiB = 1024 * 1024;
+constexpr qint64 BoundMiB = 256;
+// The process's own few megabytes, the allocator's slack and the value being made
+// beside what the bound counts; far past that, something was not counted.
+constexpr qint64 PeakMiB = BoundMiB * 3 / 2;
+const QList<qint64> AddressSpacesMiB{1024, 2048, 4096, 8192};
+constexpr qint64 TrappedAddressSpaceMiB = 2048;
+constexpr int TimeoutMs = 180'000;
+
+// How a case reaches an object of each class that adds, in the fixture below: the
+// statements that set `o` to one.
+QString reach(const QString& typeName)
+{
+    static const QHash<QString, QString> ways{
+        {QStringLiteral("VorGroup"), QStringLiteral("Set o = VorG")},
+        {QStringLiteral("ReportParameters"), QStringLiteral("Set o = VorT.Parameters")},
+        {QStringLiteral("PropertyCache"), QStringLiteral("Set o = VorT.Variables")},
+        {QStringLiteral("VorSectionMenus"), QStringLiteral("Set o = VorS.Menus")},
+        {QStringLiteral("VorList"), QStringLiteral("Set o = VorT.HistoryOfCurrentPage")},
+        {QStringLiteral("VorDataSet"), QStringLiteral("Set o = VorG.GroupDataSet")},
+        {QStringLiteral("VorObjects"), QStringLiteral("Set o = VorS.VorObjs")},
+        {QStringLiteral("VorPages"), QStringLiteral("Set o = VorT.VorPages")},
+        {QStringLiteral("VorPage"), QStringLiteral("Set o = VorT.VorPages.CurrentPage")},
+        // A recordset built by hand takes new rows.
+        {QStringLiteral("Recordset"),
+         QStringLiteral("Set o = VorT.OpenRS(\"SELECT 1 AS a\", 3, 3)\n"
+                        "o.Close : o.Fields.Append \"b\", 3 : o.Open")},
+        {QStringLiteral("Fields"), QStringLiteral("Set r = VorT.OpenRS(\"SELECT 1 AS a\", 3, 3)\n"
+                                                  "r.Close : Set o = r.Fields")},
+    };
+    return ways.value(typeName);
+}
+
+// The arguments of a call, made up from the parameters' names and types: a new text
+// each round for a name or a text, False for a flag, a small number for the rest.
+QString argumentsOf(const automation::MemberInfo& info)
+{
+    QStringList args;
+    for (const automation::ParamInfo& p : info.params) {
+        if (p.optional)
+            break;
+        if (p.type == u"String" || p.name.startsWith(u"sp"))
+            args << QStringLiteral("\"k\" & i");
+        else if (p.type == u"Boolean" || p.name.startsWith(u"fp"))
+            args << QStringLiteral("False");
+        else if (p.type == u"DataTypeEnum")
+            args << QStringLiteral("3"); // adInteger
+        else if (p.type == u"Variant")
+            args << QStringLiteral("i");
+        else
+            args << QStringLiteral("1");
+    }
+    return args.join(QStringLiteral(", "));
+}
+
+struct Case
+{
+    QString code;
+    int line = 0; // where it must stop; 0: the case cannot be made
+};
+
+// A loop that calls an adding member until the bound stops it.
+Case addingCase(const QString& typeName, const automation::MemberInfo& info)
+{
+    const QString setup = reach(typeName);
+    if (setup.isEmpty())
+        return {};
+    const QString args = argumentsOf(info);
+    const QString call =
+        QStringLiteral("o.") + info.name + (args.isEmpty() ? QString() : QLatin1Char(' ') + args);
+    const int setupLines = int(setup.count(QLatin1Char('\n'))) + 1;
+    return {setup + QStringLiteral("\nFor i = 1 To 100000000\n") + call + QStringLiteral("\nNext"),
+            setupLines + 2};
+}
+
+struct Outcome
+{
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QString errors;
+};
+
+// The code as a string literal of the language.
+QString literal(const QString& code)
+{
+    QString text = code;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\" & vbLf & \""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The largest resident set of the children waited for so far, in MiB.
+qint64 childrenPeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return qint64(usage.ru_maxrss) / 1024;
+}
+
+} // namespace
+
+class TestScriptMemory : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_reports = 0;
+
+    // A report whose body section runs the script.
+    QString reportWith(const QString& script);
+    // Runs the report in each address space at once.
+    QList<Outcome> run(const QString& report, const QList<qint64>& spacesMiB);
+    void check(const QString& code, int line);
+
+private Q_SLOTS:
+    void initTestCase();
+    void everyAddingMemberIsMarked();
+    void listsStopAtTheBound_data();
+    void listsStopAtTheBound();
+    void buildersStopAtTheBound_data();
+    void buildersStopAtTheBound();
+};
+
+void TestScriptMemory::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+}
+
+QString TestScriptMemory::reportWith(const QString& script)
+{
+    const QString connection = QStringLiteral("Provider=SQLite;Data Source=" VOR_TEST_DATA_DIR
+                                              "/../../examples/example.sqlite");
+    const QString text =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\n<REPORT>\n"
+                       "<Name>R</Name>\n<ConnectionString>%1</ConnectionString>\n"
+                       "<GROUP>\n<Name>MAIN</Name>\n<BODY>\n<Height>20</Height>\n"
+                       "<PreScript>%2</PreScript>\n<OBJECTS>\n<OBJECT><ObjectType>0</ObjectType>"
+                       "<Name>Greeting</Name><Value>Hello</Value><X1>10</X1><Y1>5</Y1><X2>60</X2>"
+                       "<Y2>10</Y2></OBJECT>\n</OBJECTS>\n</BODY>\n</GROUP>\n</REPORT>\n")
+            .arg(connection.toHtmlEscaped(), script.toHtmlEscaped());
+    QString path = m_dir.filePath(QStringLiteral("case%1.vor").arg(++m_reports));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(text.toLatin1());
+    return path;
+}
+
+QList<Outcome> TestScriptMemory::run(const QString& report, const QList<qint64>& spacesMiB)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const qint64 space : spacesMiB) {
+        auto p = std::make_unique<QProcess>();
+        p->setChildProcessModifier([space] {
+            const rlimit limit{rlim_t(space * MiB), rlim_t(space * MiB)};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        p->start(QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun"),
+                 {report, QStringLiteral("--memory-limit"), QString::number(BoundMiB)});
+        processes.push_back(std::move(p));
+    }
+    QList<Outcome> outcomes;
+    for (const auto& p : processes) {
+        Outcome o;
+        if (p->waitForFinished(TimeoutMs)) {
+            o.finished = true;
+            o.crashed = p->exitStatus() == QProcess::CrashExit;
+            o.exitCode = p->exitCode();
+        } else {
+            p->kill();
+            p->waitForFinished();
+        }
+        o.errors = QString::fromUtf8(p->readAllStandardError());
+        outcomes.append(o);
+    }
+    return outcomes;
+}
+
+void TestScriptMemory::check(const QString& code, int line)
+{
+    if (UnderSanitizer)
+        QSKIP("the sanitizer's own allocator and address space hide what this measures");
+    const QList<qint64>& spaces = AddressSpacesMiB;
+    const QList<Outcome> outcomes = run(reportWith(code), spaces);
+    static const QRegularExpression error(
+        QStringLiteral("ERROR 7 Vorlane\\.PrintToPages->MAIN Body\\.RunScript\\(PreScript\\): "
+                       "\\r?\\nLine: (\\d+)\\r?\\n.*\\nOut of memory\\n$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (qsizetype k = 0; k < outcomes.size(); ++k) {
+        const Outcome& o = outcomes.at(k);
+        const QByteArray said =
+            QByteArray::number(spaces.at(k)) + " MiB: " + o.errors.right(600).toUtf8();
+        QVERIFY2(o.finished, said.constData());
+        QVERIFY2(!o.crashed, said.constData());
+        QVERIFY2(o.exitCode == 1, said.constData());
+        const QRegularExpressionMatch m = error.match(o.errors);
+        QVERIFY2(m.hasMatch(), said.constData());
+        QVERIFY2(m.captured(1).toInt() == line, said.constData());
+    }
+    QVERIFY2(childrenPeakMiB() <= PeakMiB,
+             qPrintable(QStringLiteral("peak %1 MiB").arg(childrenPeakMiB())));
+
+    // Trapped: the statement fails and the script goes on, with the error to read (and
+    // raise again, as a number that says it was 7).
+    const QString trapped = QStringLiteral("On Error Resume Next\nExecuteGlobal ") + literal(code) +
+                            QStringLiteral("\nn = Err.Number\nOn Error GoTo 0\nErr.Raise 1000 + n");
+    const Outcome o = run(reportWith(trapped), {TrappedAddressSpaceMiB}).constFirst();
+    const QByteArray said = "trapped: " + o.errors.right(600).toUtf8();
+    QVERIFY2(o.finished, said.constData());
+    QVERIFY2(!o.crashed, said.constData());
+    // What the script still holds fills the bound: the error it raises makes no text.
+    QVERIFY2(o.errors.contains(QStringLiteral("ERROR 1007 Vorlane.PrintToPages->")),
+             said.constData());
+}
+
+// Every member named as members that add are (Add..., Push..., New..., Append) is
+// marked so, or no case is made for it.
+void TestScriptMemory::everyAddingMemberIsMarked()
+{
+    static const QRegularExpression adding(QStringLiteral("^(Add|Push|New|Append|Insert)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList unmarked;
+    for (const ScriptClass& c : scriptClasses())
+        for (const automation::MemberEntry& e : c.table->members())
+            if (e.info.kind == automation::MemberKind::Method && !e.info.adds &&
+                adding.match(e.info.name).hasMatch())
+                unmarked << c.table->typeName() + QLatin1Char('.') + e.info.name;
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(QStringLiteral(", "))));
+}
+
+void TestScriptMemory::listsStopAtTheBound_data()
+{
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("line");
+    for (const ScriptClass& c : scriptClasses())
+        for (const automation::MemberEntry& e : c.table->members())
+            if (e.info.adds) {
+                const QString type = c.table->typeName();
+                const Case made = addingCase(type, e.info);
+                QTest::newRow(qPrintable(type + QLatin1Char('.') + e.info.name))
+                    << type << made.code << made.line;
+            }
+    // What a miss hands out, kept.
+    QTest::newRow("PropertyCache.Item of a missing name")
+        << QStringLiteral("PropertyCache")
+        << QStringLiteral("Set o = VorT.Variables\nReDim a(5000000)\nFor i = 1 To 5000000\n"
+                          "Set a(i) = o.Item(\"missing\" & i)\nNext")
+        << 4;
+}
+
+void TestScriptMemory::listsStopAtTheBound()
+{
+    QFETCH(QString, typeName);
+    QFETCH(QString, code);
+    QFETCH(int, line);
+    QVERIFY2(line > 0, qPrintable(QStringLiteral("no way to reach a %1 in this test: add one "
+                                                 "to reach()")
+                                      .arg(typeName)));
+    check(code, line);
+}
+
+void TestScriptMemory::buildersStopAtTheBound_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("line");
+    // One statement that would build several times the bound.
+    QTest::newRow("Split") << QStringLiteral("s = String(31000000, \",\")\na = Split(s, \",\")")
+                           << 2;
+    QTest::newRow("Filter") << QStringLiteral("ReDim a(5000000)\nb = Filter(a, \"\")") << 2;
+    // Values of a quarter of the bound each, kept until the bound is met.
+    QTest::newRow("Join") << QStringLiteral("ReDim p(999)\n"
+                                            "For j = 0 To 999 : p(j) = String(20000, \"z\") : "
+                                            "Next\nReDim a(100)\nFor k = 0 To 100\n"
+                                            "a(k) = Join(p, \"--\")\nNext")
+                          << 5;
+    QTest::newRow("Replace") << QStringLiteral("s = String(20000000, \"a\")\nReDim a(100)\n"
+                                               "For k = 0 To 100\n"
+                                               "a(k) = Replace(s, \"a\", \"bcd\")\nNext")
+                             << 4;
+    // Regular expressions with their compiled patterns, kept.
+    QTest::newRow("RegExp") << QStringLiteral("ReDim a(5000000)\nFor i = 0 To 5000000\n"
+                                              "Set r = New RegExp\n"
+                                              "r.Pattern = \"a\" & i & \"(b|c)+d\"\n"
+                                              "r.Test \"x\"\nSet a(i) = r\nNext")
+                            << 5;
+}
+
+void TestScriptMemory::buildersStopAtTheBound()
+{
+    QFETCH(QString, code);
+    QFETCH(int, line);
+    check(code, line);
+}
+
+QTEST_GUILESS_MAIN(TestScriptMemory)
+#include "tst_scriptmemory.moc"
