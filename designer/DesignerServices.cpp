@@ -176,8 +176,9 @@ DesignerServices designerServices(FieldDefaultsSource defaults)
     s.dialogs = designerDialogs(std::move(defaults), s.messageBox);
     s.openFileName = openReportFileName;
     s.saveFileName = saveReportFileName;
-    s.inputBox = [](QWidget* owner, const QString& prompt, const QString& title) {
-        return dialogkit::inputText(owner, title, prompt);
+    s.inputBox = [](QWidget* owner, const QString& prompt, const QString& title,
+                    const DesignerServices::InputCheck& accepts) {
+        return dialogkit::inputText(owner, title, prompt, accepts);
     };
     return s;
 }

@@ -67,8 +67,11 @@ void fitTitle(QWidget* window);
 // the fitting.
 QObject* fitEveryTitle(QApplication& app);
 // A line of text asked for in Qt's input dialog, as wide as its title needs; empty when
-// cancelled.
-QString inputText(QWidget* owner, const QString& title, const QString& prompt);
+// cancelled. An answer `accepts` refuses keeps the dialog open with that answer, selected,
+// for the user to mend or cancel; `accepts` says why itself, over the dialog it is given.
+using InputCheck = std::function<bool(QWidget* dialog, const QString& answer)>;
+QString inputText(QWidget* owner, const QString& title, const QString& prompt,
+                  const InputCheck& accepts = {});
 // A box of one line. A `limit` above 0 bounds what the user types, pastes or drops:
 // what would pass it is cut. Text that code puts into the box keeps every character,
 // however long: a stored value longer than the box is shown whole and given back whole

@@ -632,6 +632,68 @@ private Q_SLOTS:
         QCOMPARE(bands, QStringList{QStringLiteral("X Body")});
     }
 
+    // Report > Insert Group... "Sales 2026" and Enter by keys: a box over the prompt says
+    // why the name is refused, and Enter there leaves the prompt open with the name
+    // chosen for mending; "Sales2026" typed over it and Enter insert the group.
+    void insertGroupRefusesANameSayingWhy()
+    {
+        XServer& x = m_session.x();
+        QVERIFY(openFixture(QStringLiteral("sales.vor")).isValid());
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
+        x.key(QStringLiteral("i"));
+        const std::optional<TopWindow> input = opened(QStringLiteral("Insert Group"));
+        QVERIFY2(input, "Report > Insert Group... opened no Insert Group box");
+        x.focus(*input);
+        x.type(QStringLiteral("Sales 2026"));
+        x.key(QStringLiteral("Return"));
+
+        const QString why = QStringLiteral("Name contains illegal character ( )");
+        std::optional<TopWindow> box;
+        QVERIFY2(m_session.waitUntil([&] {
+            box = m_session.window([&](const TopWindow& w) {
+                return w.id != input->id && w.id != m_session.mainWindow().id &&
+                       w.title.startsWith(QStringLiteral("Insert Group"));
+            });
+            return box && !m_session.findNamed(why).isEmpty();
+        }),
+                 qPrintable(QStringLiteral("Enter on \"Sales 2026\" showed no box saying \"%1\" "
+                                           "(windows: %2)")
+                                .arg(why, m_session.windowTitles())));
+        m_session.moment(QStringLiteral("refused"));
+        m_session.keysTo(*box, QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == box->id; });
+        }),
+                 "Enter did not close the box that refused the name");
+        QString kept;
+        QVERIFY2(m_session.waitUntil([&] {
+            A11yTree& tree = m_session.tree();
+            const std::optional<Accessible> prompt =
+                m_session.windowObject(QStringLiteral("Insert Group"));
+            const QList<Accessible> box =
+                prompt ? tree.find(*prompt,
+                                   [&](const Accessible& a) { return tree.roleName(a) == u"text"; })
+                       : QList<Accessible>();
+            kept = box.isEmpty() ? QString() : tree.text(box.last());
+            return kept == QStringLiteral("Sales 2026");
+        }),
+                 qPrintable(QStringLiteral("after the refusal the Insert Group box holds \"%1\", "
+                                           "not the refused name (windows: %2)")
+                                .arg(kept, m_session.windowTitles())));
+        m_session.moment(QStringLiteral("kept"));
+
+        // The name mended in the box.
+        m_session.keysTo(*input, QStringLiteral("End"));
+        m_session.keysTo(*input, QStringLiteral("shift+Home"));
+        x.type(QStringLiteral("Sales2026"));
+        x.key(QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return m_session.canvas(QStringLiteral("Sales2026 Header")).isValid();
+        }),
+                 "Insert Group \"Sales2026\" showed no band of the group");
+        m_session.moment(QStringLiteral("inserted"));
+    }
+
 private:
     // The first shown object inside the window titled `title` that `match` accepts;
     // empty when there is none.
