@@ -93,7 +93,7 @@ private:
     std::function<QString(bool, const QString&, const QString&)> m_fileAsk;
     std::function<std::optional<QFont>(const QFont&)> m_fontAsk;
     QString m_caption;
-    QString m_fileName = QStringLiteral("*.txt");
+    QString m_fileName;
     bool m_modified = false;
     bool m_editable = true;
 };
