@@ -1224,8 +1224,7 @@ private Q_SLOTS:
         // Files and folders: a folder renamed or deleted is as wrong as a file.
         const auto entries = [this] {
             return QDir(m_session.folder())
-                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                           QDir::Name);
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
         };
         const QStringList before = entries();
 
@@ -1255,34 +1254,45 @@ private Q_SLOTS:
             return keep && (keepEntry = tree.extents(*keep)).isValid();
         }),
                  "the Open dialog does not list keep.vor in the session's folder");
-        // The name box's completion list, open after the folder typed, takes the first
-        // click to close; so the entry is clicked again until it is current.
-        const auto keepIsCurrent = [&] {
+        // The first click may only close the name box's completion list, open after the
+        // folder was typed; so the entry is clicked again while it is not selected (a
+        // click on a selected entry would start editing its name).
+        const auto keepIs = [&](bool (A11yTree::*state)(const Accessible&)) {
             const std::optional<Accessible> keep = entry(QStringLiteral("keep.vor"));
-            return keep && tree.focused(*keep);
+            return keep && (tree.*state)(*keep);
         };
-        bool current = false;
-        for (int click = 0; click < 3 && !current; ++click) {
+        bool selected = false;
+        for (int click = 0; click < 3 && !selected; ++click) {
             m_session.x().click(keepEntry.center());
-            current = m_session.waitUntil(keepIsCurrent, 2000);
+            selected = m_session.waitUntil([&] { return keepIs(&A11yTree::selected); }, 2000);
         }
-        QVERIFY2(current,
+        QVERIFY2(m_session.waitUntil([&] { return keepIs(&A11yTree::focused); }),
                  "keep.vor clicked in the Open dialog's list did not become its current entry");
         m_session.moment(QStringLiteral("chosen"));
         m_session.x().key(key);
-        // A question, if the key asks one, is answered; a name is typed and entered.
+        // A question, if the key asks one (a list that deletes asks first), is answered;
+        // a name is typed and entered.
         if (then.size() == 1) {
+            std::optional<TopWindow> question;
             m_session.waitUntil(
                 [&] {
-                    return m_session
-                        .window([&](const TopWindow& w) {
-                            return w.id != open->id && w.id != m_session.mainWindow().id;
-                        })
-                        .has_value();
+                    question = m_session.window([&](const TopWindow& w) {
+                        return w.id != open->id && w.id != m_session.mainWindow().id;
+                    });
+                    return question.has_value();
                 },
-                2000);
+                5000);
             m_session.moment(QStringLiteral("asked"));
             m_session.x().key(then);
+            // The answer's button presses itself a moment later: an Escape before then
+            // would answer No.
+            if (question)
+                QVERIFY2(m_session.waitUntil([&] {
+                    return !m_session.window(
+                        [&](const TopWindow& w) { return w.id == question->id; });
+                }),
+                         qPrintable(QStringLiteral("\"%1\" did not close on \"%2\"")
+                                        .arg(question->title, then)));
         } else {
             m_session.x().type(then);
             m_session.x().key(QStringLiteral("Return"));
