@@ -24,7 +24,6 @@
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace {
@@ -128,30 +127,29 @@ QString saveReportFileName(QWidget* owner, const QString& initial)
     // A report with a file starts in its folder, a new one in the last folder used.
     const QFileInfo start(initial);
     const QString folder = start.isAbsolute() ? start.absolutePath() : lastReportFolder();
-    QFileDialog dlg(owner, QStringLiteral("Save As"), folder, ReportFilter);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dialogkit::FileDialog dlg(owner, dialogkit::FileDialog::Save, QStringLiteral("Save As"),
+                              ReportFilter);
     // A name typed without an extension becomes the ".vor" file before the dialog looks
     // for a file to replace: it asks about the file that would be replaced, by name.
     dlg.setDefaultSuffix(QStringLiteral("vor"));
-    if (!initial.isEmpty())
-        dlg.selectFile(start.fileName());
-    if (dlg.exec() != QDialog::Accepted)
+    dlg.startIn(folder, initial.isEmpty() ? QString() : start.fileName());
+    const QString picked = dlg.run();
+    if (picked.isEmpty())
         return QString();
-    QString chosen = withExtension(dlg.selectedFiles().value(0));
+    QString chosen = withExtension(picked);
     rememberReportFolder(chosen);
     return chosen;
 }
 
 QString openReportFileName(QWidget* owner, const QString& initial)
 {
-    QFileDialog dlg(owner, QStringLiteral("Open"), lastReportFolder(), ReportFilter);
-    dialogkit::makeOpenDialog(&dlg);
+    dialogkit::FileDialog dlg(owner, dialogkit::FileDialog::Open, QStringLiteral("Open"),
+                              ReportFilter);
     // "*.vor" is what the filter shows already; a name is selected.
-    if (!initial.isEmpty() && !initial.contains(u'*'))
-        dlg.selectFile(initial);
-    if (dlg.exec() != QDialog::Accepted)
+    dlg.startIn(lastReportFolder(), initial);
+    QString chosen = dlg.run();
+    if (chosen.isEmpty())
         return QString();
-    QString chosen = dlg.selectedFiles().value(0);
     rememberReportFolder(chosen);
     return chosen;
 }
@@ -177,8 +175,9 @@ DesignerServices designerServices(FieldDefaultsSource defaults, vb::TemporaryFil
     s.dialogs = designerDialogs(std::move(defaults), s.messageBox);
     s.openFileName = openReportFileName;
     s.saveFileName = saveReportFileName;
-    s.inputBox = [](QWidget* owner, const QString& prompt, const QString& title) {
-        return dialogkit::inputText(owner, title, prompt);
+    s.inputBox = [](QWidget* owner, const QString& prompt, const QString& title,
+                    const DesignerServices::InputCheck& accepts) {
+        return dialogkit::inputText(owner, title, prompt, accepts);
     };
     return s;
 }

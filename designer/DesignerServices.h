@@ -60,8 +60,12 @@ struct DesignerServices
     // `initial` is the file name the dialog starts with. Tests answer them.
     std::function<QString(QWidget* owner, const QString& initial)> openFileName;
     std::function<QString(QWidget* owner, const QString& initial)> saveFileName;
-    // The input box (prompt, title); an empty text when cancelled.
-    std::function<QString(QWidget* owner, const QString& prompt, const QString& title)> inputBox;
+    // The input box (prompt, title); an empty text when cancelled. An answer `accepts`
+    // refuses (saying why itself, over the box it is handed) keeps the box open.
+    using InputCheck = std::function<bool(QWidget* box, const QString& answer)>;
+    std::function<QString(QWidget* owner, const QString& prompt, const QString& title,
+                          const InputCheck& accepts)>
+        inputBox;
     // Where a window's error messages go (a report it cannot open or save); empty: the
     // message box. A window working for an automation client holds them back while the
     // client's call runs.

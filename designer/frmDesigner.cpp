@@ -1207,11 +1207,23 @@ void frmDesigner::InsertGroup()
 {
     if (!m_report || !m_services.inputBox)
         return;
-    const QString name = m_services
-                             .inputBox(owner(), QStringLiteral("Enter new group name"),
-                                       QStringLiteral("Insert Group"))
-                             .trimmed();
-    if (!ValidateName(name).isEmpty())
+    const QString title = QStringLiteral("Insert Group");
+    // A name the rule of group names refuses is refused in the box, saying why, so the
+    // user can mend it there.
+    auto accepts = [this, &title](QWidget* box, const QString& answer) {
+        const QString problem = GroupNameProblem(*m_report, answer.trimmed());
+        if (problem.isEmpty())
+            return true;
+        MessageBoxServices overBox = *m_services.messageBox;
+        overBox.owner = box;
+        ShowMessage(overBox, problem, MsgStyle::Exclamation, title);
+        return false;
+    };
+    const QString name =
+        m_services.inputBox(owner(), QStringLiteral("Enter new group name"), title, accepts)
+            .trimmed();
+    // Cancelled, or an answer the box did not check.
+    if (!GroupNameProblem(*m_report, name).isEmpty())
         return;
     // A header and a footer around the active group, or the body of a report that had
     // no group.

@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -462,13 +461,11 @@ void frmConnection::cmdTest_Click()
 
 void frmConnection::cmdBrowse_Click()
 {
-    QFileDialog dialog(this, QStringLiteral("Select An Access File"));
-    dialog.setNameFilter(QStringLiteral("Access Database File (*.mdb)"));
+    dialogkit::FileDialog dialog(this, dialogkit::FileDialog::Open,
+                                 QStringLiteral("Select An Access File"),
+                                 QStringLiteral("Access Database File (*.mdb)"));
     dialog.setDefaultSuffix(QStringLiteral("mdb"));
-    dialogkit::makeOpenDialog(&dialog);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString file = dialog.selectedFiles().constFirst();
+    const QString file = dialog.run();
     if (!file.isEmpty())
         txtDatabase2->setText(file);
 }

@@ -49,7 +49,7 @@ frmGroupProperties::frmGroupProperties(DialogServices services, QWidget* parent)
     : QDialog(parent), m_services(std::move(services)), m_queryNames(std::make_unique<VorList>())
 {
     setObjectName(QStringLiteral("frmGroupProperties"));
-    txtName = lineEdit(this, "txtName", 15);
+    txtName = lineEdit(this, "txtName", GroupNameMaxLength);
     tabFrames = tabs(this, "tabFrames");
     tabFrames->addTab(makeDataPage(), QStringLiteral("Da&ta"));
     // The window's caption names the group as stored, not as the name box has it.
@@ -335,7 +335,11 @@ void frmGroupProperties::refuse(const QString& message, QWidget* focus)
 void frmGroupProperties::cmdUpdate_Click()
 {
     saveCurrentQuery();
-    const QString nameProblem = ValidateName(trimBox(txtName));
+    // A name given here follows the rule of group names; the group keeps the one it has,
+    // which a file may give it against the rule (the box gives back what it was given).
+    const QString name = trimBox(txtName);
+    const QString nameProblem =
+        name == m_group->Name() ? QString() : GroupNameProblem(*m_report, name, m_group);
     if (!nameProblem.isEmpty()) {
         refuse(nameProblem, txtName);
         return;

@@ -240,7 +240,7 @@ void frmRTFProperties::buttonClick(const QString& key)
         const QString path =
             m_services.openRtfFile
                 ? m_services.openRtfFile(this)
-                : dialogkit::openFileName(this, QString(), QStringLiteral("*.rtf"),
+                : dialogkit::openFileName(this, QString(), QString(),
                                           QStringLiteral("Rich Text Format (*.rtf)"));
         if (path.isEmpty())
             return;

@@ -17,7 +17,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -95,7 +94,7 @@ frmScriptEditor::frmScriptEditor(QWidget* parent) : QDialog(parent), m_ask(messa
 
     m_fileAsk = [this](bool saving, const QString& title, const QString& name) {
         const QString filter = tr("Text File (*.txt)");
-        return saving ? QFileDialog::getSaveFileName(this, title, name, filter)
+        return saving ? dialogkit::saveFileName(this, title, name, filter)
                       : dialogkit::openFileName(this, title, name, filter);
     };
     m_fontAsk = [this](const QFont& initial) -> std::optional<QFont> {
@@ -173,7 +172,8 @@ void frmScriptEditor::Init(const QString& caption, const QString& code, bool edi
     for (const char* name : {"mnuRead", "mnuCut", "mnuDelete", "mnuPaste", "mnuReplace"})
         action(QString::fromLatin1(name))->setEnabled(editable);
     setTitle();
-    m_fileName = QStringLiteral("*.txt");
+    // No file yet: the dialogs start with an empty name box ("*.txt" is their filter's).
+    m_fileName.clear();
     iSaveStatus = 0;
 }
 

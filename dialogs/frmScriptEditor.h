@@ -97,7 +97,7 @@ private:
     std::function<QString(bool, const QString&, const QString&)> m_fileAsk;
     std::function<std::optional<QFont>(const QFont&)> m_fontAsk;
     QString m_caption;
-    QString m_fileName = QStringLiteral("*.txt");
+    QString m_fileName;
     vb::TemporaryFiles* m_temporaries = nullptr;
     bool m_modified = false;
     bool m_editable = true;

@@ -16,6 +16,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/FileDialogs.h"
 #include "widgets/Icons.h"
 #include "widgets/MessageBox.h"
 
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -738,11 +738,9 @@ void frmPreview::showPrintFailure(int number, const QString& description)
 // becomes the setting.
 QString frmPreview::askPdfFile()
 {
-    QFileDialog dlg(this, QStringLiteral("Print to PDF File"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilter(QStringLiteral("PDF Files (*.pdf)"));
+    dialogkit::FileDialog dlg(this, dialogkit::FileDialog::Save,
+                              QStringLiteral("Print to PDF File"),
+                              QStringLiteral("PDF Files (*.pdf)"));
     dlg.setDefaultSuffix(QStringLiteral("pdf"));
     QFileInfo start(gdi::pdfOutputFile());
     if (m_report && !m_report->FileName().isEmpty()) {
@@ -752,11 +750,11 @@ QString frmPreview::askPdfFile()
     }
     // A folder that has gone (or was never made) would leave the dialog in whatever folder
     // the program happens to run in.
-    dlg.setDirectory(start.absoluteDir().exists() ? start.absolutePath() : QDir::homePath());
-    dlg.selectFile(start.fileName());
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    dlg.startIn(start.absoluteDir().exists() ? start.absolutePath() : QDir::homePath(),
+                start.fileName());
+    const QString file = dlg.run();
+    if (file.isEmpty())
         return {};
-    const QString file = dlg.selectedFiles().constFirst();
     gdi::setPdfOutputFile(file);
     return file;
 }

@@ -1,5 +1,6 @@
 #include "report/VorGroup.h"
 
+#include "common/Helpers.h"
 #include "common/XmlText.h"
 #include "objects/VorField.h"
 #include "platform/vb/Convert.h"
@@ -10,6 +11,19 @@
 #include "report/VorDataSet.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+
+QString GroupNameProblem(const Vorbook& report, const QString& name, const VorGroup* renamed)
+{
+    if (QString problem = ValidateName(name); !problem.isEmpty())
+        return problem;
+    if (name.size() > GroupNameMaxLength)
+        return QStringLiteral("Name cannot be longer than %1 characters").arg(GroupNameMaxLength);
+    const QString wanted = vb::lcase(name);
+    for (const VorGroup* g = report.FirstGroup(); g; g = g->SubGroup())
+        if (g != renamed && vb::lcase(g->Name()) == wanted)
+            return QStringLiteral("Group '") + g->Name() + QStringLiteral("' already exists");
+    return QString();
+}
 
 VorGroup::VorGroup() : m_dataSet(std::make_unique<VorDataSet>())
 {

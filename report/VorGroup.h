@@ -149,3 +149,15 @@ private:
     bool groupByBreaks();
     qint32 m_footerReserve = 0;
 };
+
+// The longest name a group takes.
+constexpr qsizetype GroupNameMaxLength = 15;
+
+// The one rule of a group's name, for every part of the program that names a group or
+// tells of a name that breaks it: empty when `name` may name a group of `report`, else
+// why not. The name rule of every name (ValidateName, no extra characters), at most
+// GroupNameMaxLength characters, and no other group of the report of that name: groups
+// are found by name without regard to case, so a second group of a name would never be
+// found. `renamed` is the group the name is for, when it has one already.
+QString GroupNameProblem(const Vorbook& report, const QString& name,
+                         const VorGroup* renamed = nullptr);

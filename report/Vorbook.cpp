@@ -653,4 +653,18 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
         if (m_firstGroup)
             m_firstGroup->LoadNew(g, reload);
     }
+    if (!reload)
+        warnOfGroupNames();
+}
+
+void Vorbook::warnOfGroupNames() const
+{
+    // A file another program wrote may hold a name that breaks the rule of group names; it
+    // is kept as it stands (placeholders and scripts name the group by it), and said.
+    for (const VorGroup* g = m_firstGroup.get(); g; g = g->SubGroup())
+        if (const QString problem = GroupNameProblem(*this, g->Name(), g); !problem.isEmpty())
+            qCWarning(lcModel).noquote()
+                << QStringLiteral("the report's group \"%1\" keeps the name its file gives "
+                                  "it, which a group could not be given here: %2")
+                       .arg(g->Name(), problem);
 }

@@ -279,6 +279,8 @@ private:
     std::shared_ptr<ado::Recordset> openRecordset(const QString& spSql, int ipCursorType,
                                                   int ipLockType, bool fpStreamRows);
     void readReport(const xml::Node& root, bool reload);
+    // Logs each group whose name the file gives breaks the rule of group names.
+    void warnOfGroupNames() const;
     void takeReport(Vorbook& from);
     QString saveAddins() const;
     void loadAddins(const xml::Node& node);

@@ -35,13 +35,15 @@ packages=(
   clang libclang-rt-14-dev llvm
   # The sanitizer tree's linker (CMakeLists.txt); build/ links with binutils' gold.
   lld
-  # scripts/check-format.sh, scripts/check-tidy.sh and scripts/check-clazy.sh.
-  clang-format clang-tidy clazy
+  # scripts/check-format.sh, scripts/check-tidy.sh and scripts/check-clazy.sh
+  # (check-tidy.sh names clang-tidy 14 by its version, for the checks 22 performs in part).
+  clang-format clang-tidy clang-tidy-14 clazy
 )
 # clang-tidy 22 skips the declarations of system headers (Qt's, the standard library's)
 # that clang-tidy 14 walks with every check: it checks this tree in a third less time.
 # scripts/check-tidy.sh takes it where it is installed, clang-tidy 14 otherwise (Debian
-# 12 has it from its security archive, which a machine may lack).
+# 12 has it from its security archive, which a machine may lack). Each performs some
+# checks only in part here; the script runs those with the other as well.
 optional=(clang-tidy-22)
 
 updated=0

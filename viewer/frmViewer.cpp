@@ -6,7 +6,6 @@
 #include "widgets/FileDialogs.h"
 #include "widgets/MessageBox.h"
 
-#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
@@ -73,15 +72,12 @@ void frmViewer::OpenFile(QString path)
         if (path.endsWith(QLatin1Char('"')))
             path.chop(1);
     } else {
-        QFileDialog dlg(this);
-        dlg.setOption(QFileDialog::DontUseNativeDialog);
-        dialogkit::makeOpenDialog(&dlg);
+        // The filter shows the reports ("*.vor"); the name box starts empty.
+        dialogkit::FileDialog dlg(this, dialogkit::FileDialog::Open);
         dlg.setNameFilters(
             {QStringLiteral("Report Files (*.vor)"), QStringLiteral("XML Files (*.xml)")});
         dlg.setDefaultSuffix(QStringLiteral("vor"));
-        dlg.selectFile(QStringLiteral("*.vor"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            path = dlg.selectedFiles().constFirst();
+        path = dlg.run();
         if (path.isEmpty())
             return;
     }

@@ -305,9 +305,38 @@ int titleWidth(const QWidget* window)
     return QFontMetrics(font).horizontalAdvance(shown) + 6 * bar;
 }
 
-QString inputText(QWidget* owner, const QString& title, const QString& prompt)
+namespace {
+
+// Qt's input dialog, whose OK (or Enter) closes it only on an answer the check takes.
+class CheckedInput : public QInputDialog
 {
-    QInputDialog dialog(owner);
+public:
+    CheckedInput(QWidget* owner, InputCheck accepts)
+        : QInputDialog(owner), m_accepts(std::move(accepts))
+    {}
+
+    void done(int result) override
+    {
+        if (result == QDialog::Accepted && m_accepts && !m_accepts(this, textValue())) {
+            if (auto* box = findChild<QLineEdit*>()) {
+                box->setFocus(Qt::OtherFocusReason);
+                box->selectAll();
+            }
+            return;
+        }
+        QInputDialog::done(result);
+    }
+
+private:
+    InputCheck m_accepts;
+};
+
+} // namespace
+
+QString inputText(QWidget* owner, const QString& title, const QString& prompt,
+                  const InputCheck& accepts)
+{
+    CheckedInput dialog(owner, accepts);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
     dialog.setInputMode(QInputDialog::TextInput);

@@ -71,8 +71,11 @@ void fitTitle(QWidget* window);
 // the fitting.
 QObject* fitEveryTitle(QApplication& app);
 // A line of text asked for in Qt's input dialog, as wide as its title needs; empty when
-// cancelled.
-QString inputText(QWidget* owner, const QString& title, const QString& prompt);
+// cancelled. An answer `accepts` refuses keeps the dialog open with that answer, selected,
+// for the user to mend or cancel; `accepts` says why itself, over the dialog it is given.
+using InputCheck = std::function<bool(QWidget* dialog, const QString& answer)>;
+QString inputText(QWidget* owner, const QString& title, const QString& prompt,
+                  const InputCheck& accepts = {});
 // Every box of text follows the same rules, whichever dialog holds it:
 // - Text that code puts into a box keeps every character, however long: a stored value
 //   longer than the box's limit (or than Qt's own 32,767) is shown whole and given back

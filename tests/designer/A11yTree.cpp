@@ -20,9 +20,10 @@ constexpr const char* AccessibleInterface = "org.a11y.atspi.Accessible";
 constexpr const char* ComponentInterface = "org.a11y.atspi.Component";
 constexpr const char* TextInterface = "org.a11y.atspi.Text";
 constexpr const char* RootPath = "/org/a11y/atspi/accessible/root";
-constexpr int StateEnabled = 8;  // ATSPI_STATE_ENABLED
-constexpr int StateFocused = 12; // ATSPI_STATE_FOCUSED
-constexpr int StateShowing = 25; // ATSPI_STATE_SHOWING
+constexpr int StateEnabled = 8;   // ATSPI_STATE_ENABLED
+constexpr int StateFocused = 12;  // ATSPI_STATE_FOCUSED
+constexpr int StateSelected = 23; // ATSPI_STATE_SELECTED
+constexpr int StateShowing = 25;  // ATSPI_STATE_SHOWING
 // The longest any one call may take, whatever the deadline.
 constexpr qint64 CallBound = 5000;
 
@@ -238,6 +239,12 @@ bool A11yTree::focused(const Accessible& a)
 {
     const QList<uint> bits = state(a);
     return !bits.isEmpty() && (bits[0] & (1u << StateFocused));
+}
+
+bool A11yTree::selected(const Accessible& a)
+{
+    const QList<uint> bits = state(a);
+    return !bits.isEmpty() && (bits[0] & (1u << StateSelected));
 }
 
 QRect A11yTree::extents(const Accessible& a)

@@ -61,6 +61,8 @@ public:
     bool enabled(const Accessible& a);
     // Whether the object has the keyboard focus.
     bool focused(const Accessible& a);
+    // Whether the object is selected (an entry of a list, say).
+    bool selected(const Accessible& a);
     // On the screen; empty when the object is not shown.
     QRect extents(const Accessible& a);
     // The whole text of an object that shows text (a text box); empty for others.

@@ -28,7 +28,7 @@ struct DesignerFixture
     QStringList answers; // the next boxes' buttons, in order; OK/first otherwise
     QString openAnswer;  // the Open dialog's file; empty: cancelled
     QString saveAnswer;  // the Save As dialog's file; empty: cancelled
-    QString inputAnswer; // the input box's text
+    QString inputAnswer; // the input box's text (refused: the box is cancelled)
     int saveDialogs = 0;
     QString saveStart; // the file the last Save As dialog was to start at
     QTimer closer;
@@ -86,7 +86,14 @@ struct DesignerFixture
             saveStart = initial;
             return saveAnswer;
         };
-        s.inputBox = [this](QWidget*, const QString&, const QString&) { return inputAnswer; };
+        // The answer typed and OK pressed; one the command's check refuses is followed
+        // by Cancel, as a user leaves the box.
+        s.inputBox = [this](QWidget*, const QString&, const QString&,
+                            const DesignerServices::InputCheck& accepts) {
+            if (accepts && !accepts(main.get(), inputAnswer))
+                return QString();
+            return inputAnswer;
+        };
         return s;
     }
 

@@ -16,6 +16,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
+#include "tests/support/GroupNameCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,14 +288,12 @@ private Q_SLOTS:
         f.focus(body);
         QCOMPARE(d->ActiveSection(), body);
 
-        // Names the rule refuses insert nothing and say nothing.
-        for (const QString& bad :
-             {QStringLiteral(""), QStringLiteral("1abc"), QStringLiteral("a-b")}) {
-            f.inputAnswer = bad;
-            f.main->clickButton(QStringLiteral("insgrp"));
-            QCOMPARE(d->bands().size(), 1);
-        }
-        QVERIFY(f.messages.isEmpty());
+        // A name the rule refuses inserts nothing (insertGroupNames says why).
+        f.inputAnswer = QStringLiteral("1abc");
+        f.main->clickButton(QStringLiteral("insgrp"));
+        QCOMPARE(d->bands().size(), 1);
+        QCOMPARE(f.messages.size(), 1);
+        f.messages.clear();
 
         f.inputAnswer = QStringLiteral("  Outer  ");
         f.main->clickButton(QStringLiteral("insgrp"));
@@ -329,6 +328,44 @@ private Q_SLOTS:
         QCOMPARE(d->Vorlane()->FirstGroup()->Name(), QStringLiteral("MAIN"));
         QCOMPARE(d->ActiveSection(), nullptr);
         QCOMPARE(body->y(), 0);
+    }
+
+    // Insert Group names the new group by the rule of group names, in a report whose
+    // groups are "Customers" around "MAIN": a name it refuses is refused in the box,
+    // saying why, and nothing is inserted; one it takes is given, trimmed.
+    void insertGroupNames_data() { groupnames::addRows(); }
+    void insertGroupNames()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, asNew);
+        QFETCH(QString, given);
+        DesignerFixture f;
+        f.main->NewReport();
+        frmDesigner* d = f.active();
+        f.focus(band0(d));
+        f.inputAnswer = QStringLiteral("Customers");
+        d->InsertGroup();
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(d->bands().size(), 3);
+        d->Vorlane()->setIsDirty(false);
+        // Inserted with MAIN's body active: between Customers and MAIN.
+        f.focus(band0(d));
+        QCOMPARE(d->ActiveSection(), band0(d));
+
+        f.inputAnswer = typed;
+        f.main->clickButton(QStringLiteral("insgrp"));
+        if (!asNew.isEmpty()) {
+            QCOMPARE(f.messages, QStringList{QStringLiteral("Insert Group|") + asNew});
+            QCOMPARE(d->bands().size(), 3);
+            QVERIFY(!d->Vorlane()->IsDirty());
+            return;
+        }
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(d->bands().size(), 5);
+        const VorGroup* inserted = d->Vorlane()->FirstGroup()->SubGroup();
+        QCOMPARE(inserted->Name(), given);
+        QCOMPARE(inserted->SubGroup()->Name(), QStringLiteral("MAIN"));
+        QVERIFY(d->Vorlane()->IsDirty());
     }
 
     void dragTheHeightGrip()

@@ -1311,9 +1311,10 @@ private Q_SLOTS:
         QCOMPARE(fileBytes(path(QStringLiteral("behind.vor"))), behindBefore);
     }
 
-    // File > Open lists the reports and opens one; it changes none. A report chosen in
-    // its list by its first letter, then F2 with a new name typed and Enter, or Delete
-    // and Yes: every file is still there under its name, as it was.
+    // File > Open lists the reports and opens one; it changes none. keep.vor chosen in
+    // its list by its name (and seen to be the list's current entry), then F2 with a new
+    // name typed and Enter, or Delete and Yes: every file and every folder is still there
+    // under its name, and keep.vor as it was.
     void openDialogChangesNoFile_data()
     {
         QTest::addColumn<QString>("key");
@@ -1331,37 +1332,78 @@ private Q_SLOTS:
         startDesigner(QStringLiteral("sales.vor"));
         const QByteArray kept("<REPORT><Name>Keep</Name></REPORT>");
         writeFile(QStringLiteral("keep.vor"), kept);
-        const QStringList before = QDir(m_session.folder()).entryList(QDir::Files);
+        // Files and folders: a folder renamed or deleted is as wrong as a file.
+        const auto entries = [this] {
+            return QDir(m_session.folder())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        };
+        const QStringList before = entries();
 
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
         m_session.x().key(QStringLiteral("o"));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
-        // The folder of the reports, typed into the name box; then Shift+Tab to the list
-        // of files, Home and Down to keep.vor (after the two folders).
+        // The folder of the reports, typed into the name box; then keep.vor, found in the
+        // list by its name, clicked there, which makes it the list's current entry.
         m_session.keysTo(*open, QStringLiteral("ctrl+a"));
         m_session.x().type(m_session.folder() + QLatin1Char('/'));
         m_session.x().key(QStringLiteral("Return"));
-        QTest::qWait(500);
-        m_session.x().key(QStringLiteral("shift+Tab"));
-        m_session.x().key(QStringLiteral("Home"));
-        m_session.x().key(QStringLiteral("Down"));
-        m_session.x().key(QStringLiteral("Down"));
+        A11yTree& tree = m_session.tree();
+        // The entry of the dialog's list named `name`; none while it is not shown.
+        const auto entry = [&](const QString& name) -> std::optional<Accessible> {
+            const std::optional<Accessible> dialog = m_session.windowObject(QStringLiteral("Open"));
+            if (!dialog)
+                return std::nullopt;
+            const QList<Accessible> chain = tree.find(*dialog, [&](const Accessible& a) {
+                return tree.name(a) == name && tree.roleName(a).endsWith(u"item");
+            });
+            return chain.isEmpty() ? std::nullopt : std::optional<Accessible>(chain.last());
+        };
+        QRect keepEntry;
+        QVERIFY2(m_session.waitUntil([&] {
+            const std::optional<Accessible> keep = entry(QStringLiteral("keep.vor"));
+            return keep && (keepEntry = tree.extents(*keep)).isValid();
+        }),
+                 "the Open dialog does not list keep.vor in the session's folder");
+        // The first click may only close the name box's completion list, open after the
+        // folder was typed; so the entry is clicked again while it is not selected (a
+        // click on a selected entry would start editing its name).
+        const auto keepIs = [&](bool (A11yTree::*state)(const Accessible&)) {
+            const std::optional<Accessible> keep = entry(QStringLiteral("keep.vor"));
+            return keep && (tree.*state)(*keep);
+        };
+        bool selected = false;
+        for (int click = 0; click < 3 && !selected; ++click) {
+            m_session.x().click(keepEntry.center());
+            selected = m_session.waitUntil([&] { return keepIs(&A11yTree::selected); }, 2000);
+        }
+        QVERIFY2(m_session.waitUntil([&] { return keepIs(&A11yTree::focused); }),
+                 "keep.vor clicked in the Open dialog's list did not become its current entry");
         m_session.moment(QStringLiteral("chosen"));
         m_session.x().key(key);
-        // A question, if the key asks one, is answered; a name is typed and entered.
+        // A question, if the key asks one (a list that deletes asks first), is answered;
+        // a name is typed and entered.
         if (then.size() == 1) {
+            std::optional<TopWindow> question;
             m_session.waitUntil(
                 [&] {
-                    return m_session
-                        .window([&](const TopWindow& w) {
-                            return w.id != open->id && w.id != m_session.mainWindow().id;
-                        })
-                        .has_value();
+                    question = m_session.window([&](const TopWindow& w) {
+                        return w.id != open->id && w.id != m_session.mainWindow().id;
+                    });
+                    return question.has_value();
                 },
-                2000);
+                5000);
             m_session.moment(QStringLiteral("asked"));
             m_session.x().key(then);
+            // The answer's button presses itself a moment later: an Escape before then
+            // would answer No.
+            if (question)
+                QVERIFY2(m_session.waitUntil([&] {
+                    return !m_session.window(
+                        [&](const TopWindow& w) { return w.id == question->id; });
+                }),
+                         qPrintable(QStringLiteral("\"%1\" did not close on \"%2\"")
+                                        .arg(question->title, then)));
         } else {
             m_session.x().type(then);
             m_session.x().key(QStringLiteral("Return"));
@@ -1372,8 +1414,8 @@ private Q_SLOTS:
             m_session.x().key(QStringLiteral("Escape"));
             m_session.waitUntil([&] { return !m_session.titledAs(QStringLiteral("Open")); }, 1000);
         }
-        const QStringList after = QDir(m_session.folder()).entryList(QDir::Files);
-        QVERIFY2(after == before, qPrintable(QStringLiteral("files before: %1; after: %2")
+        const QStringList after = entries();
+        QVERIFY2(after == before, qPrintable(QStringLiteral("entries before: %1; after: %2")
                                                  .arg(before.join(u", "), after.join(u", "))));
         QCOMPARE(fileBytes(path(QStringLiteral("keep.vor"))), kept);
     }

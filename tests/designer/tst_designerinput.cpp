@@ -699,6 +699,68 @@ private Q_SLOTS:
         QCOMPARE(bands, QStringList{QStringLiteral("X Body")});
     }
 
+    // Report > Insert Group... "Sales 2026" and Enter by keys: a box over the prompt says
+    // why the name is refused, and Enter there leaves the prompt open with the name
+    // chosen for mending; "Sales2026" typed over it and Enter insert the group.
+    void insertGroupRefusesANameSayingWhy()
+    {
+        XServer& x = m_session.x();
+        QVERIFY(openFixture(QStringLiteral("sales.vor")).isValid());
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
+        x.key(QStringLiteral("i"));
+        const std::optional<TopWindow> input = opened(QStringLiteral("Insert Group"));
+        QVERIFY2(input, "Report > Insert Group... opened no Insert Group box");
+        x.focus(*input);
+        x.type(QStringLiteral("Sales 2026"));
+        x.key(QStringLiteral("Return"));
+
+        const QString why = QStringLiteral("Name contains illegal character ( )");
+        std::optional<TopWindow> box;
+        QVERIFY2(m_session.waitUntil([&] {
+            box = m_session.window([&](const TopWindow& w) {
+                return w.id != input->id && w.id != m_session.mainWindow().id &&
+                       w.title.startsWith(QStringLiteral("Insert Group"));
+            });
+            return box && !m_session.findNamed(why).isEmpty();
+        }),
+                 qPrintable(QStringLiteral("Enter on \"Sales 2026\" showed no box saying \"%1\" "
+                                           "(windows: %2)")
+                                .arg(why, m_session.windowTitles())));
+        m_session.moment(QStringLiteral("refused"));
+        m_session.keysTo(*box, QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == box->id; });
+        }),
+                 "Enter did not close the box that refused the name");
+        QString kept;
+        QVERIFY2(m_session.waitUntil([&] {
+            A11yTree& tree = m_session.tree();
+            const std::optional<Accessible> prompt =
+                m_session.windowObject(QStringLiteral("Insert Group"));
+            const QList<Accessible> box =
+                prompt ? tree.find(*prompt,
+                                   [&](const Accessible& a) { return tree.roleName(a) == u"text"; })
+                       : QList<Accessible>();
+            kept = box.isEmpty() ? QString() : tree.text(box.last());
+            return kept == QStringLiteral("Sales 2026");
+        }),
+                 qPrintable(QStringLiteral("after the refusal the Insert Group box holds \"%1\", "
+                                           "not the refused name (windows: %2)")
+                                .arg(kept, m_session.windowTitles())));
+        m_session.moment(QStringLiteral("kept"));
+
+        // The name mended in the box.
+        m_session.keysTo(*input, QStringLiteral("End"));
+        m_session.keysTo(*input, QStringLiteral("shift+Home"));
+        x.type(QStringLiteral("Sales2026"));
+        x.key(QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] {
+            return m_session.canvas(QStringLiteral("Sales2026 Header")).isValid();
+        }),
+                 "Insert Group \"Sales2026\" showed no band of the group");
+        m_session.moment(QStringLiteral("inserted"));
+    }
+
 private:
     // The first shown object inside the window titled `title` that `match` accepts;
     // empty when there is none.
@@ -833,6 +895,88 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("Escape did not close \"%1\"").arg(dialog)));
         QVERIFY(m_session.running());
         QVERIFY(!m_session.mainWindow().title.isEmpty());
+    }
+
+    // The script window's File > Write to File (Ctrl+W) by keys: its dialog opens with
+    // an empty name box ("*.txt" is its filter's), so Enter writes nothing and the dialog
+    // stays; "*.txt" typed and Enter is refused with a box saying why, and the dialog
+    // stays. No file named "*.txt" is written in the program's current folder.
+    void scriptWindowWritesNoPatternFile()
+    {
+        XServer& x = m_session.x();
+        A11yTree& tree = m_session.tree();
+        const QRect band = openFixture(QStringLiteral("sales.vor"));
+        QVERIFY(band.isValid());
+        const QString pattern = path(QStringLiteral("*.txt"));
+        x.click(band.topLeft() + QPoint(3, 3));
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3"));
+        const QString dialog = QStringLiteral("MAIN Body Properties");
+        std::optional<TopWindow> owner;
+        QVERIFY2(
+            m_session.waitUntil([&] { return (owner = m_session.titledAs(dialog)).has_value(); }),
+            "F3 opened no \"MAIN Body Properties\"");
+        QRect tabButton;
+        QVERIFY2(m_session.waitUntil([&] {
+            const std::optional<Accessible> found = inWindow(dialog, [&](const Accessible& a) {
+                return tree.roleName(a) == u"page tab" && tree.name(a) == u"Pre Script";
+            });
+            return found && (tabButton = tree.extents(*found)).isValid();
+        }),
+                 "no tab \"Pre Script\"");
+        x.focus(*owner);
+        x.click(tabButton.center());
+        QRect box;
+        QVERIFY2(m_session.waitUntil([&] { return (box = scriptBoxIn(dialog)).isValid(); }),
+                 "the tab \"Pre Script\" shows no script box");
+        x.doubleClick(box.center());
+        std::optional<TopWindow> script;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (script = m_session.titledAs(QStringLiteral("Edit - [MAIN Body PreScript]")))
+                .has_value();
+        }),
+                 "a double click in the Pre Script box opened no script window");
+
+        m_session.keysTo(*script, QStringLiteral("ctrl+w"));
+        std::optional<TopWindow> write;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (write = m_session.titledAs(QStringLiteral("Write Text To File"))).has_value();
+        }),
+                 "Ctrl+W in the script window opened no \"Write Text To File\" dialog");
+        m_session.moment(QStringLiteral("dialog"));
+        const auto stillOpen = [&](const TopWindow& w) {
+            return m_session.window([&](const TopWindow& t) { return t.id == w.id; }).has_value();
+        };
+        // Enter as the dialog opens.
+        m_session.keysTo(*write, QStringLiteral("Return"));
+        QTest::qWait(500);
+        QVERIFY2(!QFile::exists(pattern), "Enter in the opened dialog wrote a file named *.txt");
+        QVERIFY2(stillOpen(*write), "Enter in the opened dialog closed it");
+
+        // "*.txt" typed into the name box and Enter.
+        m_session.keysTo(*write, QStringLiteral("ctrl+a"));
+        x.type(QStringLiteral("*.txt"));
+        x.key(QStringLiteral("Return"));
+        std::optional<TopWindow> refusal;
+        QVERIFY2(m_session.waitUntil([&] {
+            refusal = m_session.window([&](const TopWindow& w) {
+                return w.id != write->id &&
+                       w.title.startsWith(QStringLiteral("Write Text To File"));
+            });
+            return refusal.has_value() || QFile::exists(pattern);
+        }),
+                 qPrintable(QStringLiteral("\"*.txt\" and Enter neither said why nor did anything "
+                                           "(windows: %1)")
+                                .arg(m_session.windowTitles())));
+        QVERIFY2(!QFile::exists(pattern), "\"*.txt\" and Enter wrote a file named *.txt");
+        m_session.moment(QStringLiteral("refused"));
+        m_session.keysTo(*refusal, QStringLiteral("Return"));
+        QVERIFY2(m_session.waitUntil([&] { return !stillOpen(*refusal); }),
+                 "Enter did not close the box that refused \"*.txt\"");
+        QVERIFY2(stillOpen(*write), "the refusal closed the Write Text To File dialog");
+        QVERIFY2(escape(*write), "Escape did not close the Write Text To File dialog");
+        QVERIFY2(!QFile::exists(pattern), "a file named *.txt was written");
+        QCOMPARE(QDir(m_session.folder()).entryList({QStringLiteral("*.txt")}, QDir::Files),
+                 QStringList());
     }
 };
 

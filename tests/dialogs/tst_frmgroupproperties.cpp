@@ -6,6 +6,7 @@
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
+#include "tests/support/GroupNameCases.h"
 #include "widgets/ScriptEditor.h"
 
 #include <QComboBox>
@@ -74,6 +75,9 @@ private Q_SLOTS:
     void renameRefused();
     void updateChecks_data();
     void updateChecks();
+    void nameRule_data();
+    void nameRule();
+    void storedNameKept();
     void keysOpenTheCurrentQuery_data();
     void keysOpenTheCurrentQuery();
     void typedSqlIsStoredTrimmed();
@@ -263,6 +267,67 @@ void TestFrmGroupProperties::updateChecks()
         QCOMPARE(dlg.editedRow(), openRow);
     if (!groupBy.isEmpty())
         QCOMPARE(dlg.txtGroupByFields->toPlainText(), QString());
+}
+
+// Update names the group by the rule of group names, MAIN inside "Customers" renamed:
+// a name it refuses is refused saying why, with the focus in the name box and the group
+// as it was; one it takes is written, trimmed. A name the group has already is kept,
+// whatever file gave it (storedNameKept).
+void TestFrmGroupProperties::nameRule_data()
+{
+    groupnames::addRows();
+}
+
+void TestFrmGroupProperties::nameRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, asMain);
+    QFETCH(QString, given);
+    Vorbook report;
+    groupnames::fillReport(report);
+    VorGroup* group = report.Groups(QStringLiteral("MAIN"));
+    RecordedServices rec;
+    frmGroupProperties dlg(rec.services());
+    dlg.Init(&report, group);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.txtName->setText(typed);
+    dlg.cmdUpdate->click();
+    if (!asMain.isEmpty()) {
+        QCOMPARE(rec.messages,
+                 QStringList{QStringLiteral("48|VorGroup (MAIN) Properties|") + asMain});
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(QApplication::focusWidget(), dlg.txtName);
+        QCOMPARE(group->Name(), QStringLiteral("MAIN"));
+        QVERIFY(!report.IsDirty());
+        return;
+    }
+    QCOMPARE(rec.messages, QStringList());
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(group->Name(), given);
+    QCOMPARE(report.FirstGroup()->Name(), QStringLiteral("Customers"));
+    QVERIFY(report.IsDirty());
+}
+
+// A group whose file gives it a name the rule refuses (another's name, too long, a blank
+// inside) keeps it through Update with nothing typed.
+void TestFrmGroupProperties::storedNameKept()
+{
+    for (const QString& stored :
+         {QStringLiteral("Customers"), QStringLiteral("CustomerTotalsByRegion1"),
+          QStringLiteral("Sales 2026")}) {
+        Vorbook report;
+        groupnames::fillReport(report);
+        VorGroup* group = report.Groups(QStringLiteral("MAIN"));
+        group->setName(stored);
+        RecordedServices rec;
+        frmGroupProperties dlg(rec.services());
+        dlg.Init(&report, group);
+        dlg.cmdUpdate->click();
+        QVERIFY2(rec.messages.isEmpty(), qPrintable(rec.messages.join(u'\n')));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(group->Name(), stored);
+    }
 }
 
 // The query box holds the row the list's keys make current, and what is typed there

@@ -289,16 +289,16 @@ void TestFrmScriptEditor::fileCommands()
     QCOMPARE(w.windowTitle(), "Edit - [Files*]");
     w.writeToFile();
     QVERIFY(w.isModified()); // writing a file does not clear the mark
-    QCOMPARE(initialNames, QStringList({"*.txt", path, path}));
+    QCOMPARE(initialNames, QStringList({QString(), path, path}));
     w.Init("Files", "", true);
-    QCOMPARE(w.currentFileName(), "*.txt");
+    QCOMPARE(w.currentFileName(), QString());
 
     w.setFileAsk(
         [&](bool, const QString&, const QString&) { return m_dir.filePath("missing/x.txt"); });
     w.readFromFile();
     QCOMPARE(m_questions.size(), 1);
     QVERIFY(m_questions.first().endsWith("|48|Edit - [Files]"));
-    QCOMPARE(w.currentFileName(), "*.txt");
+    QCOMPARE(w.currentFileName(), QString());
 }
 
 // Read from File takes a regular file of at most 64 MiB: a bigger file, a device or a
@@ -340,7 +340,7 @@ void TestFrmScriptEditor::readRefusesWhatIsNoRegularFile()
     QCOMPARE(m_questions.size(), 1);
     QVERIFY2(m_questions.first().contains("\"" + path + "\": " + reason + "|48|"),
              qPrintable(m_questions.first()));
-    QCOMPARE(w.currentFileName(), "*.txt");
+    QCOMPARE(w.currentFileName(), QString());
 }
 
 // Read from File refuses a file holding a character no report file can hold (a binary
@@ -392,7 +392,7 @@ void TestFrmScriptEditor::readRefusesTextAReportCannotHold()
                              .arg(path, why)});
     QCOMPARE(w.txtCode()->script(), "kept");
     QVERIFY(!w.isModified());
-    QCOMPARE(w.currentFileName(), "*.txt");
+    QCOMPARE(w.currentFileName(), QString());
 }
 
 void TestFrmScriptEditor::tags()

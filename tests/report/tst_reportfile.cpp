@@ -13,6 +13,7 @@
 #include "report/VorList.h"
 #include "report/VorSection.h"
 #include "report/VorSectionMenus.h"
+#include "tests/support/GroupNameCases.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QProcess>
@@ -996,6 +997,51 @@ private Q_SLOTS:
         QVERIFY(!LoadReportFile(r, path, &why));
         QCOMPARE(why, message);
         QCOMPARE(r.Name, QStringLiteral("kept"));
+    }
+
+    // The one rule of a group's name: for a new group of a report holding "Customers"
+    // around "MAIN", and for MAIN renamed (its own name in another case is its own).
+    void groupNameRule_data() { groupnames::addRows(); }
+    void groupNameRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, asNew);
+        QFETCH(QString, asMain);
+        Vorbook r;
+        groupnames::fillReport(r);
+        const QString name = typed.trimmed();
+        QCOMPARE(GroupNameProblem(r, name), asNew);
+        QCOMPARE(GroupNameProblem(r, name, r.Groups(QStringLiteral("MAIN"))), asMain);
+    }
+
+    // A file's groups keep the names it gives them, also those the rule of group names
+    // refuses (another program may have written them, and placeholders name the groups
+    // by them); the log says which group and why, by the same rule.
+    void fileGroupNamesKeptAndTold()
+    {
+        const QString groups = QStringLiteral(
+            "<GROUP><Name>Customers</Name><HEADER></HEADER><FOOTER></FOOTER>"
+            "<GROUP><Name>CustomerTotalsByRegion1</Name><HEADER></HEADER><FOOTER></FOOTER>"
+            "<GROUP><Name>customers</Name><HEADER></HEADER><FOOTER></FOOTER>"
+            "<GROUP><Name>Lines</Name><BODY></BODY></GROUP></GROUP></GROUP></GROUP>");
+        const char* told = "the report's group \"%1\" keeps the name its file gives it, which "
+                           "a group could not be given here: %2";
+        for (const auto& [group, why] :
+             {std::pair{"Customers", "Group 'customers' already exists"},
+              {"CustomerTotalsByRegion1", "Name cannot be longer than 15 characters"},
+              {"customers", "Group 'Customers' already exists"}})
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QString::fromLatin1(told).arg(
+                                                   QLatin1String(group), QLatin1String(why))));
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("^the report's group ")));
+        Vorbook r;
+        QString why;
+        QVERIFY2(r.LoadNew(wrapReport(groups), nullptr, false, &why), qPrintable(why));
+        QCOMPARE(chainOf(r), QStringLiteral("Customers(H F) CustomerTotalsByRegion1(H F) "
+                                            "customers(H F) Lines(B)"));
+        const QString saved = r.SaveNew();
+        QVERIFY(saved.contains(QStringLiteral("<Name>CustomerTotalsByRegion1</Name>")));
+        // Read back into its own objects, as after a print run: nothing more is said.
+        QVERIFY(r.LoadNew(saved, nullptr, true));
     }
 
     // The chains the designer makes with Insert Group and Delete Group, from a new

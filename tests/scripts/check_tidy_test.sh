@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# scripts/check-tidy.sh over two files of a scratch folder with the project's .clang-tidy:
-# one with a finding fails and is named, a clean one passes.
+# scripts/check-tidy.sh: every check .clang-tidy lists finds its fault in tests/data/tidy
+# with the clang-tidy the script runs (those it performs only in part run by the one that
+# performs them); over a scratch folder with the project's .clang-tidy, a file with a
+# finding fails and is named, a clean one passes.
 #   check_tidy_test.sh SOURCE_ROOT
 set -euo pipefail
 src=$(cd "${1:?usage: check_tidy_test.sh SOURCE_ROOT}" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+bash "$src/scripts/check-tidy.sh" --self-test || fail "a listed check does not find its fault"
 
 cp "$src/.clang-tidy" "$tmp/"
 cat > "$tmp/Finding.cpp" <<'CPP'

@@ -1,0 +1,2 @@
+// The kit itself may use Qt's dialog.
+#include <QFileDialog>
