@@ -51,8 +51,9 @@ public:
     // Starts the X server (with openbox for Desktop::WindowManager) and the
     // accessibility bus in a temporary folder of the session's own, which holds the bus
     // socket and the program's settings, cache and runtime, and is there for the test's
-    // files too until `stop`. The test's time budget starts here.
-    bool start(QString* error, Desktop desktop = Desktop::Bare);
+    // files too until `stop`. The X server's screen is `screen`. The test's time budget
+    // starts here.
+    bool start(QString* error, Desktop desktop = Desktop::Bare, QSize screen = DefaultScreen);
     QString folder() const;
     QString filePath(const QString& name) const;
     // Starts the designer on `report` (a path) in `workingFolder` and waits until its
