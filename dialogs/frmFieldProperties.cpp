@@ -176,25 +176,31 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
     QGroupBox* border = makeLineFrame(QStringLiteral("Border"), drawStyleItems(), txtDrawWidth,
                                       lblForeColor, cbDrawStyle);
     QGroupBox* fillFrame = makeFillFrame(lblFillColor, cbFillStyle);
-    auto* right = new QVBoxLayout;
-    right->addWidget(border);
-    right->addWidget(fillFrame);
-    right->addStretch();
-    auto* middle = new QHBoxLayout;
-    middle->addWidget(text, 3);
-    middle->addLayout(right, 2);
 
     // Events
     QGroupBox* events = dialogkit::frame(QStringLiteral("Events"), this);
     fraEvents = events;
     chkRaisePostEvent = checkBox(QStringLiteral("Raise Post Event"), events, "chkRaisePostEvent");
     txtRaisePostEventParameter = numberBox(events, "txtRaisePostEventParameter", 4);
+    // As wide as the other number boxes: nothing in its row stretches it.
+    txtRaisePostEventParameter->setFixedWidth(txtRaisePostEventParameter->maximumWidth());
     auto* e = new QHBoxLayout(events);
     e->addWidget(chkRaisePostEvent);
-    e->addSpacing(20);
+    e->addSpacing(12);
     e->addWidget(label(QStringLiteral("Event Param:"), events));
     e->addWidget(txtRaisePostEventParameter);
     e->addStretch();
+
+    // Border, fill and events beside the text: below each other, the dialog would be
+    // taller than a screen of 800 x 600 holds.
+    auto* right = new QVBoxLayout;
+    right->addWidget(border);
+    right->addWidget(fillFrame);
+    right->addWidget(events);
+    right->addStretch();
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(text, 3);
+    middle->addLayout(right, 2);
 
     // Add-ins
     auto* a = new QHBoxLayout;
@@ -210,7 +216,6 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(definition);
     layout->addLayout(middle);
-    layout->addWidget(events);
     layout->addWidget(picAddins);
     layout->addWidget(buttonStrip());
     layout->setSizeConstraint(QLayout::SetFixedSize);

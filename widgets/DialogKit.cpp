@@ -10,7 +10,6 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDropEvent>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -27,10 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSet>
 #include <QShortcut>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -174,34 +171,6 @@ private:
     QPointer<QPushButton> m_previous;
 };
 
-// Widens `window` to the width its title needs, never beyond its screen's free area nor
-// below what its own layout needs. A maximised or full-screen window has the width its
-// screen gives it.
-void fitToTitle(QWidget* window)
-{
-    if (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-        return;
-    int need = titleWidth(window);
-    if (const QScreen* screen = window->screen())
-        need = qMin(need, screen->availableGeometry().width());
-    if (need <= qMax(window->minimumSizeHint().width(), window->minimumWidth()))
-        return;
-    if (window->maximumWidth() < need)
-        window->setMaximumWidth(need);
-    if (window->minimumWidth() < need)
-        window->setMinimumWidth(need);
-    if (window->width() < need)
-        window->resize(need, window->height());
-}
-
-bool fitsOn(QEvent::Type type)
-{
-    // ShowToParent follows the window's own showEvent, in which a message box fixes its
-    // size to its text.
-    return type == QEvent::Show || type == QEvent::ShowToParent ||
-           type == QEvent::WindowTitleChange;
-}
-
 // Ctrl+Tab and Ctrl+Shift+Tab in a box that keeps Tab, taken before the box sees them:
 // the focus moves on as Tab and Shift+Tab move it from any other control. On a tab page
 // the page stays; the next control of the window's tab chain takes the focus.
@@ -242,68 +211,7 @@ private:
     QWidget* m_box;
 };
 
-// Widens its window to the width its title needs, as it is shown and as the title
-// changes.
-class TitleFit : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TitleFit(QWidget* window) : QObject(window), m_window(window)
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_window && fitsOn(event->type()))
-            fitToTitle(m_window);
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-};
-
-// The same for every window of an application that a window manager frames with a
-// title: main windows, dialogs and tool windows; not menus, tool tips or a splash.
-class EveryTitleFit : public QObject
-{
-    Q_OBJECT
-public:
-    explicit EveryTitleFit(QApplication& app) : QObject(&app) { app.installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!fitsOn(event->type()) || !watched->isWidgetType())
-            return false;
-        auto* window = static_cast<QWidget*>(watched);
-        const Qt::WindowType type = window->windowType();
-        if (window->isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool) &&
-            !window->windowFlags().testAnyFlags(Qt::FramelessWindowHint |
-                                                Qt::X11BypassWindowManagerHint))
-            fitToTitle(window);
-        return false;
-    }
-};
-
 } // namespace
-
-int titleWidth(const QWidget* window)
-{
-    QString shown = window->windowTitle();
-    shown.remove(QStringLiteral("[*]"));
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !shown.endsWith(program))
-        shown += (shown.isEmpty() ? QString() : QStringLiteral(" \u2014 ")) + program;
-    QFont font = QApplication::font("QMdiSubWindowTitleBar");
-    font.setBold(true);
-    // The icon, minimise, maximise and close buttons, and the gaps and borders around
-    // them: about a title bar's height each.
-    const int bar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    return QFontMetrics(font).horizontalAdvance(shown) + 6 * bar;
-}
 
 namespace {
 
@@ -344,17 +252,6 @@ QString inputText(QWidget* owner, const QString& title, const QString& prompt,
         boxRules(box);
     fitTitle(&dialog);
     return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-}
-
-void fitTitle(QWidget* window)
-{
-    if (!window->findChild<TitleFit*>(QString(), Qt::FindDirectChildrenOnly))
-        new TitleFit(window);
-}
-
-QObject* fitEveryTitle(QApplication& app)
-{
-    return new EveryTitleFit(app);
 }
 
 void dialogKeys(QDialog* dialog, QPushButton* defaultButton, QPushButton* cancelButton)

@@ -58,17 +58,23 @@ void enterPresses(QWidget* box, QPushButton* button);
 void ctrlTabLeaves(QWidget* box);
 // The width a window needs for the window manager to show its whole title: the title as
 // it reaches the window manager (Qt adds a dash and the program's name), in a bold face,
-// with the title bar's icon and buttons and the frame's borders beside it.
+// with the title bar's icon and buttons and the frame's borders beside it; no more than
+// the free area of its screen holds beside the frame's borders.
 int titleWidth(const QWidget* window);
 // Keeps `window` at least titleWidth wide whenever it is shown or its title changes
-// (dialogKeys does it for every dialog). A window whose layout fixes its size
-// (QLayout::SetFixedSize) is as wide as that layout says: such a layout is to allow the
-// title's width itself.
+// while it is shown (dialogKeys does it for every dialog), and its frame on the free
+// area of its screen: a window shows no wider or taller than that area (as far as its
+// minimum size allows) and moves back onto it when it grows. When the title shortens,
+// the minimum width it was given goes back down, and a window widened for a title
+// takes back the width and place it had, unless it was sized since. A window whose
+// layout fixes its size (QLayout::SetFixedSize) is as wide as that layout says: such a
+// layout is to allow the title's width itself. A window put inside another (a report
+// window in a workspace) is sized there: it loses the title's minimum width.
 void fitTitle(QWidget* window);
 // Does what fitTitle does for every framed top-level window of `app`, each time one is
-// shown or retitled: a program's main installs it on its own application, so that no
-// window it opens can miss it. The watcher is the application's child; deleting it ends
-// the fitting.
+// shown, retitled or placed in another: a program's main installs it on its own
+// application, so that no window it opens can miss it. The watcher is the
+// application's child; deleting it ends the fitting.
 QObject* fitEveryTitle(QApplication& app);
 // A line of text asked for in Qt's input dialog, as wide as its title needs; empty when
 // cancelled. An answer `accepts` refuses keeps the dialog open with that answer, selected,

@@ -1,9 +1,11 @@
 #include "designer/sourcecontrol/SourceControlCommands.h"
 
+#include "platform/settings/Settings.h"
 #include "platform/sourcesafe/SourceSafe.h"
 #include "platform/vb/Error.h"
 #include "report/Vorbook.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -18,6 +20,19 @@ constexpr int AnswerNo = 7;
 
 const QString SaveFirst = QStringLiteral("You must save changes before, save now ?");
 const QString ChangesLost = QStringLiteral("Changes will be lost, continue ?");
+
+// Configuration on a machine that names no version store: the message, and below it what
+// is missing and where an administrator names a store.
+QString noStoreText()
+{
+    const QString group = QString::fromLatin1(vss::DatabaseListKey).replace(u'\\', u'/');
+    const QString file = QDir(settings::machineRoot()).filePath(QStringLiteral("registry.ini"));
+    return QStringLiteral("VSS not installed\n\nNo version store is named for this machine. "
+                          "An administrator names each store by the folder that holds its "
+                          "srcsafe.ini, as a value of the group [%1] in %2, such as "
+                          "Sales=/srv/stores/sales.")
+        .arg(group, file);
+}
 
 // Removes the read-only mark of a kept local file, so that the designer can save it.
 void makeWritable(const QString& path)
@@ -117,8 +132,7 @@ void SourceControlCommands::Configure()
                                    report->sSSPassword};
     bool changed = false;
     if (!m_window.configure(settings, changed)) {
-        m_window.showMessage(QStringLiteral("VSS not installed"), Exclamation,
-                             m_window.settingsCaption);
+        m_window.showMessage(noStoreText(), Exclamation, m_window.settingsCaption);
         return;
     }
     if (!changed)

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QUrl>
 #include <QWindow>
 
@@ -65,6 +67,12 @@ void ShowHelpTopic(const QString& topic)
         g_window->setAttribute(Qt::WA_DeleteOnClose);
         g_window->setWindowTitle(QStringLiteral("Help"));
         g_window->setOpenExternalLinks(false);
+        // A page is read without scrolling sideways: an example wider than the window
+        // (a connection string, a line of script) wraps at its edge, where a blank is, or
+        // inside a word that has none.
+        g_window->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        g_window->document()->setDefaultStyleSheet(
+            QStringLiteral("pre { white-space: pre-wrap; }"));
         g_window->resize(700, 600);
     }
     const QDir folder(help::helpFolder());

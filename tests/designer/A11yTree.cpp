@@ -270,6 +270,17 @@ QString A11yTree::text(const Accessible& a)
     return r.arguments().first().toString();
 }
 
+QRect A11yTree::characterExtents(const Accessible& a, int offset)
+{
+    // On the screen (coordinate type 0): x, y, width and height, each a plain integer.
+    const QDBusMessage r =
+        call(a, TextInterface, "GetCharacterExtents", {QVariant(offset), QVariant::fromValue(0u)});
+    if (r.type() != QDBusMessage::ReplyMessage || r.arguments().size() < 4)
+        return QRect();
+    const QVariantList v = r.arguments();
+    return QRect(v[0].toInt(), v[1].toInt(), v[2].toInt(), v[3].toInt());
+}
+
 QList<Accessible> A11yTree::find(const Accessible& root,
                                  const std::function<bool(const Accessible&)>& match)
 {

@@ -67,6 +67,9 @@ public:
     QRect extents(const Accessible& a);
     // The whole text of an object that shows text (a text box); empty for others.
     QString text(const Accessible& a);
+    // Where the character at `offset` of that text is on the screen; empty when it is
+    // not shown.
+    QRect characterExtents(const Accessible& a, int offset);
 
     // Depth first from `root`: the chain from root to the first object `match`
     // accepts (visible objects only); empty when there is none.

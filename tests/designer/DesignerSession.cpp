@@ -42,7 +42,7 @@ DesignerSession::~DesignerSession()
     stop();
 }
 
-bool DesignerSession::start(QString* error, Desktop desktop)
+bool DesignerSession::start(QString* error, Desktop desktop, QSize screen)
 {
     m_budget = QDeadlineTimer(TestBudget);
     m_folder = std::make_unique<QTemporaryDir>();
@@ -51,7 +51,7 @@ bool DesignerSession::start(QString* error, Desktop desktop)
         return false;
     }
     m_shot = 0;
-    if (!m_x.start(error) ||
+    if (!m_x.start(error, screen) ||
         (desktop == Desktop::WindowManager && !m_x.startWindowManager(folder(), error)) ||
         !m_tree.start(folder(), error))
         return false;

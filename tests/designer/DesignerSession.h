@@ -53,8 +53,9 @@ public:
     // Starts the X server (with openbox for Desktop::WindowManager) and the
     // accessibility bus in a temporary folder of the session's own, which holds the bus
     // socket and the program's settings, cache and runtime, and is there for the test's
-    // files too until `stop`. The test's time budget starts here.
-    bool start(QString* error, Desktop desktop = Desktop::Bare);
+    // files too until `stop`. The X server's screen is `screen`. The test's time budget
+    // starts here.
+    bool start(QString* error, Desktop desktop = Desktop::Bare, QSize screen = DefaultScreen);
     QString folder() const;
     QString filePath(const QString& name) const;
     // A variable of the environment the programs are started in from now on (a

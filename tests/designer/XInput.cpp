@@ -122,7 +122,7 @@ XServer::~XServer()
     stop();
 }
 
-bool XServer::start(QString* error)
+bool XServer::start(QString* error, QSize size)
 {
     stop();
     m_xvfb = std::make_unique<QProcess>();
@@ -131,8 +131,9 @@ bool XServer::start(QString* error)
     // its standard output once it accepts clients.
     m_xvfb->start(QStringLiteral("Xvfb"),
                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                   QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                   QStringLiteral("tcp"), QStringLiteral("-noreset")});
+                   QStringLiteral("0"),
+                   QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                   QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     if (!m_xvfb->waitForStarted(30000)) {
         *error = QStringLiteral("Xvfb does not start (package xvfb): ") + m_xvfb->errorString();
         m_xvfb.reset();

@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -28,6 +29,9 @@ void endWithTest(QProcess& process);
 // Ends a helper process: asked first, then forced.
 void endProcess(QProcess& process);
 
+// The screen a session has unless it asks for another.
+inline constexpr QSize DefaultScreen(1280, 1024);
+
 struct TopWindow
 {
     unsigned long id = 0;
@@ -43,9 +47,10 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    // Starts Xvfb on a display number it picks itself (-displayfd), so servers of
-    // other test runs never collide. False, with `error` set, when it does not come up.
-    bool start(QString* error);
+    // Starts Xvfb with a screen of `size` on a display number it picks itself
+    // (-displayfd), so servers of other test runs never collide. False, with `error`
+    // set, when it does not come up.
+    bool start(QString* error, QSize size = DefaultScreen);
     // Starts openbox on the server with its packaged configuration (`folder` stands in
     // for the user's configuration, so nobody's own settings apply) and waits until it
     // manages the screen.

@@ -105,6 +105,8 @@ class TestDesignerDesktop : public QObject
     Q_OBJECT
 
     DesignerSession m_session;
+    // The session's screen.
+    QRect m_screen;
 
     QString path(const QString& name) const { return m_session.filePath(name); }
 
@@ -239,6 +241,37 @@ class TestDesignerDesktop : public QObject
                                 db));
     }
 
+    // Where the report window whose title starts with `title` is, and where the
+    // designer window it holds (its bands, scroll bars and status bar) is; empty while
+    // it is not shown.
+    std::pair<QRect, QRect> reportAndContent(const QString& title)
+    {
+        A11yTree& tree = m_session.tree();
+        const QList<Accessible> chain =
+            m_session.findNamed([&](const QString& n) { return n.startsWith(title); });
+        if (chain.isEmpty())
+            return {};
+        const QList<Accessible> inside = tree.children(chain.last());
+        return {tree.extents(chain.last()),
+                inside.isEmpty() ? QRect() : tree.extents(inside.first())};
+    }
+
+    // Why the frame of `w` is not whole on the screen; empty when it is.
+    QString offScreen(const TopWindow& w)
+    {
+        const QRect frame = m_session.x().frame(w);
+        if (m_screen.contains(frame))
+            return QString();
+        return QStringLiteral("the frame of \"%1\" is at %2,%3 %4x%5 on a screen of %6x%7")
+            .arg(w.title.left(60))
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(m_screen.width())
+            .arg(m_screen.height());
+    }
+
     // ---- The walk: every window the program opens from one place ----
 
     // A control of a window as the accessibility tree shows it.
@@ -258,6 +291,7 @@ class TestDesignerDesktop : public QObject
         QHash<QString, QString> opens; // a control (key) -> the kind of window it opened
         QStringList checked;           // each window checked: its title, and how it came
         QStringList cut;               // the windows whose title openbox cuts
+        QStringList off;               // the windows whose frame is not whole on the screen
         QStringList stuck;             // windows the walk could not use or close
         QElapsedTimer clock;
     };
@@ -286,8 +320,9 @@ class TestDesignerDesktop : public QObject
     }
 
     // The window's object in the accessibility tree: the program's window that lies
-    // where the window manager has put it. The controls found in it are where they are
-    // on the screen once it does.
+    // where the window manager has put it, and of two there (a window as large as the
+    // screen lets it, and another), the one named by its title. The controls found in it
+    // are where they are on the screen once it does.
     std::optional<Accessible> accessibleOf(const TopWindow& w)
     {
         A11yTree& tree = m_session.tree();
@@ -299,12 +334,13 @@ class TestDesignerDesktop : public QObject
                 if (!app || !inner.isValid())
                     return false;
                 for (const Accessible& a : tree.children(*app)) {
-                    if (tree.extents(a) == inner) {
+                    if (tree.extents(a) != inner)
+                        continue;
+                    const QString name = tree.name(a);
+                    if (!found || (!name.isEmpty() && w.title.startsWith(name)))
                         found = a;
-                        return true;
-                    }
                 }
-                return false;
+                return found.has_value();
             },
             10000);
         return found;
@@ -402,8 +438,8 @@ class TestDesignerDesktop : public QObject
         return m_session.waitUntil([&] { return !newWindows().isEmpty(); }, SettleTime);
     }
 
-    // Checks how openbox shows the title of `w`, which came by `how`; false for a window
-    // without a title bar.
+    // Checks how openbox shows the title of `w`, which came by `how`, and that its frame
+    // is whole on the screen; false for a window without a title bar.
     bool checkTitle(const TopWindow& w, const QString& how)
     {
         QRect frame;
@@ -432,6 +468,10 @@ class TestDesignerDesktop : public QObject
                               .arg(w.title, how)
                               .arg(frame.width())
                               .arg(need);
+        // The program may move it there once the window manager has framed it.
+        QString off;
+        if (!m_session.waitUntil([&] { return (off = offScreen(w)).isEmpty(); }, 2000))
+            m_walk.off << QStringLiteral("%1 (%2)").arg(off, how);
         return true;
     }
 
@@ -680,15 +720,24 @@ class TestDesignerDesktop : public QObject
               qlonglong(m_walk.clock.elapsed() / 1000),
               qPrintable(m_walk.checked.join(QStringLiteral(", "))));
         QVERIFY2(m_walk.cut.isEmpty(), qPrintable(m_walk.cut.join(QStringLiteral("; "))));
+        QVERIFY2(m_walk.off.isEmpty(), qPrintable(m_walk.off.join(QStringLiteral("; "))));
         QVERIFY2(m_walk.stuck.isEmpty(), qPrintable(QStringLiteral("the walk was stopped: ") +
                                                     m_walk.stuck.join(QStringLiteral("; "))));
     }
 
 private Q_SLOTS:
+    // A row whose tag starts with a screen's size ("800x600, ...") runs on a screen of
+    // that size; the others on the session's default screen.
     void init()
     {
+        QSize screen = DefaultScreen;
+        static const QRegularExpression sized(QStringLiteral("^(\\d+)x(\\d+)\\b"));
+        const QRegularExpressionMatch m = sized.match(QString::fromLatin1(QTest::currentDataTag()));
+        if (m.hasMatch())
+            screen = QSize(m.captured(1).toInt(), m.captured(2).toInt());
+        m_screen = QRect(QPoint(0, 0), screen);
         QString error;
-        QVERIFY2(m_session.start(&error, Desktop::WindowManager), qPrintable(error));
+        QVERIFY2(m_session.start(&error, Desktop::WindowManager, screen), qPrintable(error));
     }
 
     void cleanup() { m_session.finish(); }
@@ -741,11 +790,236 @@ private Q_SLOTS:
         }
     }
 
+    // A report whose window's title is long: a copy of the products report under a
+    // file name of 150 characters, or with a report name of 300, opened on the first
+    // start (the designer takes nine tenths of the screen). The report window holds its
+    // whole designer window (bands, scroll bar, status bar) inside its frame. Maximised
+    // with its title bar's button, its title goes into the main window's, which widens
+    // only as far as the screen lets it, its frame (with its buttons and those of the
+    // maximised report) on the screen. Restored from the report's window menu, the main
+    // window takes back its width and place, and the report window its content.
+    void longTitlesKeepWindowsOnScreen_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("report");
+        const QString longFile = QString(150, u'n') + QStringLiteral(".vor");
+        const QString longReport = QStringLiteral("Products") + QString(292, u'r');
+        QTest::newRow("800x600, long file name") << longFile << "Products";
+        QTest::newRow("1024x768, long file name") << longFile << "Products";
+        QTest::newRow("1600x1100, long report name") << "products.vor" << longReport;
+    }
+
+    void longTitlesKeepWindowsOnScreen()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, report);
+        QFile grouped(Grouped);
+        QVERIFY(grouped.open(QIODevice::ReadOnly));
+        QByteArray bytes = grouped.readAll();
+        bytes.replace("<Name>Products</Name>",
+                      QByteArray("<Name>" + report.toLatin1() + "</Name>"));
+        writeFile(file, bytes);
+        // The first start: no placement stored.
+        QVERIFY(QDir().mkpath(path(QStringLiteral("config/Vorlane"))));
+        writeFile(QStringLiteral("config/Vorlane/VorlaneDesigner.ini"), "[AppSettings]\n");
+        if (QTest::currentTestFailed())
+            return;
+        QString error;
+        QVERIFY2(m_session.open(path(file), m_session.folder(), QStringLiteral("Category Header"),
+                                &error),
+                 qPrintable(error));
+        const QString reportTitle = report + QStringLiteral(" (");
+        // The report window holds what it shows: its designer window ends inside it.
+        auto contentInside = [&](const QString& when) {
+            std::pair<QRect, QRect> parts;
+            const bool inside = m_session.waitUntil(
+                [&] {
+                    // A look-up cut short by the wait's end finds nothing: the last one
+                    // that found the window tells.
+                    const std::pair<QRect, QRect> now = reportAndContent(reportTitle);
+                    if (now.first.isValid())
+                        parts = now;
+                    return parts.first.isValid() && parts.second.isValid() &&
+                           parts.first.contains(parts.second);
+                },
+                5000);
+            QVERIFY2(inside, qPrintable(QStringLiteral("%1: the report window is at %2,%3 "
+                                                       "%4x%5, what it shows at %6,%7 %8x%9")
+                                            .arg(when)
+                                            .arg(parts.first.x())
+                                            .arg(parts.first.y())
+                                            .arg(parts.first.width())
+                                            .arg(parts.first.height())
+                                            .arg(parts.second.x())
+                                            .arg(parts.second.y())
+                                            .arg(parts.second.width())
+                                            .arg(parts.second.height())));
+        };
+        auto mainOnScreen = [&](const QString& when) {
+            QString off;
+            m_session.waitUntil([&] { return (off = offScreen(m_session.mainWindow())).isEmpty(); },
+                                5000);
+            QVERIFY2(off.isEmpty(), qPrintable(when + QStringLiteral(": ") + off));
+        };
+        m_session.moment(QStringLiteral("opened"));
+        mainOnScreen(QStringLiteral("opened"));
+        contentInside(QStringLiteral("opened"));
+        if (QTest::currentTestFailed())
+            return;
+        const QRect before = m_session.x().frame(m_session.mainWindow());
+
+        // Maximised with the second of the three buttons at the right end of its title
+        // bar.
+        std::pair<QRect, int> w = reportWindow(reportTitle);
+        const int side = w.second - w.first.top() - 4 - 6;
+        m_session.x().click(minimiseButton(w.first, w.second) + QPoint(side + 2, 0));
+        QVERIFY2(m_session.waitUntil([&] {
+            return m_session.mainWindow().title.contains(QStringLiteral(" - [") + report);
+        }),
+                 qPrintable(QStringLiteral("the report's maximise button left the main window "
+                                           "titled \"%1\"")
+                                .arg(m_session.mainWindow().title)));
+        m_session.moment(QStringLiteral("maximised"));
+        mainOnScreen(QStringLiteral("maximised"));
+        if (QTest::currentTestFailed())
+            return;
+        // The menu bar, which holds the maximised report's buttons at its right end.
+        QRect menuBar;
+        m_session.waitUntil([&] {
+            const QList<Accessible> chain = m_session.tree().find(
+                *m_session.tree().application(m_session.pid()),
+                [&](const Accessible& a) { return m_session.tree().roleName(a) == u"menu bar"; });
+            return (menuBar = chain.isEmpty() ? QRect() : m_session.tree().extents(chain.last()))
+                .isValid();
+        });
+        QVERIFY2(m_screen.contains(menuBar),
+                 qPrintable(QStringLiteral("the menu bar is at %1,%2 %3x%4")
+                                .arg(menuBar.x())
+                                .arg(menuBar.y())
+                                .arg(menuBar.width())
+                                .arg(menuBar.height())));
+
+        // Restore, from the window menu of the report's icon at the menu bar's left end
+        // (a menu the accessibility tree does not show): its key R.
+        m_session.x().click(QPoint(menuBar.left() + menuBar.height() / 2, menuBar.center().y()));
+        QVERIFY2(m_session.waitUntil([&] { return popupShown(); }, 5000),
+                 "the report's icon popped up no window menu");
+        m_session.x().key(QStringLiteral("r"));
+        QVERIFY2(m_session.waitUntil([&] { return m_session.mainWindow().title == u"Vorlane"; }),
+                 qPrintable(QStringLiteral("Restore left the main window titled \"%1\"")
+                                .arg(m_session.mainWindow().title)));
+        m_session.moment(QStringLiteral("restored"));
+        mainOnScreen(QStringLiteral("restored"));
+        QRect after;
+        m_session.waitUntil(
+            [&] { return (after = m_session.x().frame(m_session.mainWindow())) == before; }, 5000);
+        QVERIFY2(after == before,
+                 qPrintable(QStringLiteral("restored, the main window is at %1,%2 %3x%4, "
+                                           "before at %5,%6 %7x%8")
+                                .arg(after.x())
+                                .arg(after.y())
+                                .arg(after.width())
+                                .arg(after.height())
+                                .arg(before.x())
+                                .arg(before.y())
+                                .arg(before.width())
+                                .arg(before.height())));
+        contentInside(QStringLiteral("restored"));
+    }
+
+    // The help window beside a modal dialog, whichever opened first: F1 in the designer
+    // (and a link followed to a page of the walk-through), then a band's group properties
+    // (a click on the band, F2); or the group properties first and their Help... button. Brought to
+    // the front, the help window follows the link to the contents at the top of its page while the
+    // dialog waits, and the dialog stays open.
+    void helpLinksWorkBesideADialog_data()
+    {
+        QTest::addColumn<bool>("helpFirst");
+        QTest::newRow("help opened first") << true;
+        QTest::newRow("help opened by the dialog") << false;
+    }
+
+    void helpLinksWorkBesideADialog()
+    {
+        QFETCH(bool, helpFirst);
+        startDesigner(QStringLiteral("sales.vor"));
+        if (QTest::currentTestFailed())
+            return;
+        const QString helpTitle = QStringLiteral("Help");
+        const QString groupDialog = QStringLiteral("VorGroup (MAIN) Properties");
+        A11yTree& tree = m_session.tree();
+        // Brings the help window to the front, clicks its link `link` where the window
+        // draws it, and waits until the window shows `reached`.
+        auto follow = [&](const QString& link, const QString& reached) {
+            std::optional<TopWindow> help;
+            QRect inner;
+            QVERIFY2(m_session.waitUntil([&] {
+                help = m_session.titledAs(helpTitle);
+                inner = help ? m_session.x().geometry(*help) : QRect();
+                return help && m_session.x().frame(*help).top() < inner.top();
+            }),
+                     "no help window in a frame of openbox's");
+            // To the front, as from the task bar (the window manager is asked to
+            // activate it): on a small screen the designer may hide it whole.
+            m_session.x().focus(*help);
+            QRect at;
+            QString before;
+            QVERIFY2(m_session.waitUntil([&] {
+                const std::optional<Accessible> window = m_session.windowObject(helpTitle);
+                if (!window)
+                    return false;
+                before = tree.text(*window);
+                const qsizetype offset = before.indexOf(link);
+                at = offset < 0 ? QRect()
+                                : tree.characterExtents(*window, int(offset + link.size() / 2));
+                return at.isValid() && inner.contains(at.center());
+            }),
+                     qPrintable(QStringLiteral("the help window shows no link \"%1\"").arg(link)));
+            QVERIFY2(!before.contains(reached),
+                     qPrintable(QStringLiteral("the page shows \"%1\" already").arg(reached)));
+            m_session.moment(QStringLiteral("before ") + link);
+            m_session.x().click(at.center());
+            QString after;
+            const bool followed = m_session.waitUntil([&] {
+                const std::optional<Accessible> window = m_session.windowObject(helpTitle);
+                return window && (after = tree.text(*window)).contains(reached);
+            });
+            m_session.moment(QStringLiteral("after ") + link);
+            QVERIFY2(followed,
+                     qPrintable(QStringLiteral("a click on \"%1\" left the help window "
+                                               "on \"%2\" (the windows: \"%3\")")
+                                    .arg(link, after.left(60), m_session.windowTitles())));
+        };
+        if (helpFirst) {
+            m_session.keysTo(m_session.mainWindow(), QStringLiteral("F1"));
+            // The link is below the contents' picture: a page further down.
+            const std::optional<TopWindow> help = waitForWindow(helpTitle);
+            QVERIFY2(help, "F1 opened no help window");
+            m_session.keysTo(*help, QStringLiteral("Next"));
+            follow(QStringLiteral("Your first report"),
+                   QStringLiteral("This walk-through makes a product list"));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY(m_session.clickWidget(BodyCaption));
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        QVERIFY2(waitForWindow(groupDialog), "F2 on the body band opened no group dialog");
+        if (!helpFirst)
+            QVERIFY(m_session.clickWidget(QStringLiteral("Help..."),
+                                          m_session.windowObject(groupDialog)));
+        follow(QStringLiteral("Contents"), QStringLiteral("Vorlane is a designer for banded"));
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(m_session.titledAs(groupDialog), "the group dialog closed");
+    }
+
     // Every window the designer opens from its commands, one menu of its command table
     // (or its toolbar's own keys) a row, with every window that those windows' own
-    // controls open, as openbox frames them: each is wide enough for its whole title
+    // controls open, as openbox frames them on a small screen (800x600; the main window
+    // placed larger, as stored on a larger one): each is wide enough for its whole title
     // (the title, a dash and the program's name, in openbox's title font: bold 8 point
-    // sans) beside the title bar's icon and buttons, about a title bar's height each.
+    // sans) beside the title bar's icon and buttons, about a title bar's height each,
+    // and its frame is whole on the screen.
     void designerTitlesShowWhole_data()
     {
         QTest::addColumn<QString>("menu");
@@ -762,7 +1036,7 @@ private Q_SLOTS:
                 inMenus.insert(a->objectName());
             }
             const QString title = QString(menu->title()).remove(u'&');
-            QTest::addRow("%s", qPrintable(title)) << title << commands;
+            QTest::addRow("800x600, %s", qPrintable(title)) << title << commands;
         }
         // The toolbar's own keys (the tools and the commands that arrange objects), by
         // their tool tips.
@@ -772,7 +1046,7 @@ private Q_SLOTS:
             if (!inMenus.contains(a->objectName()))
                 keys << a->toolTip();
         }
-        QTest::newRow("toolbar") << QString() << keys;
+        QTest::newRow("800x600, toolbar") << QString() << keys;
     }
 
     void designerTitlesShowWhole()
@@ -848,16 +1122,16 @@ private Q_SLOTS:
         verifyWalk();
     }
 
-    // Every window the viewer opens: on a report with parameters the parameter prompt
-    // (closed by its close box, so the run goes on) and the viewer's own window with the
-    // preview, on a report that is not there its message; and whatever their menus and
-    // buttons open.
+    // Every window the viewer opens on a small screen (800x600): on a report with
+    // parameters the parameter prompt (closed by its close box, so the run goes on) and
+    // the viewer's own window with the preview, on a report that is not there its
+    // message; and whatever their menus and buttons open.
     void viewerTitlesShowWhole_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<bool>("runs");
-        QTest::newRow("report with parameters") << "front.vor" << true;
-        QTest::newRow("no such report") << "absent.vor" << false;
+        QTest::newRow("800x600, report with parameters") << "front.vor" << true;
+        QTest::newRow("800x600, no such report") << "absent.vor" << false;
     }
 
     void viewerTitlesShowWhole()

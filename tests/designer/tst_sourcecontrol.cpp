@@ -1,4 +1,5 @@
 #include "designer/sourcecontrol/SourceControlCommands.h"
+#include "platform/settings/Settings.h"
 #include "platform/sourcesafe/SourceSafe.h"
 #include "platform/vb/Error.h"
 #include "report/ReportFile.h"
@@ -134,8 +135,17 @@ private Q_SLOTS:
         SaveReportFile(*m_report, m_file);
         m_installed = false;
         m_commands->Configure();
-        QCOMPARE(m_log,
-                 QStringList({"settings dialog", "Source Safe Settings|48|VSS not installed"}));
+        // The message, and below it what is missing: a store named in the machine's
+        // settings file, under the group of the machine's list of stores.
+        QCOMPARE(m_log.size(), 2);
+        QCOMPARE(m_log[0], QStringLiteral("settings dialog"));
+        const QString prefix = QStringLiteral("Source Safe Settings|48|VSS not installed\n\n");
+        QVERIFY2(m_log[1].startsWith(prefix), qPrintable(m_log[1]));
+        QVERIFY2(m_log[1].contains(QStringLiteral("[SOFTWARE/Microsoft/SourceSafe/Databases]")),
+                 qPrintable(m_log[1]));
+        QVERIFY2(m_log[1].contains(
+                     QDir(settings::machineRoot()).filePath(QStringLiteral("registry.ini"))),
+                 qPrintable(m_log[1]));
         QVERIFY(m_report->sSSProject.isEmpty());
     }
 

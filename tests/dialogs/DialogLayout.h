@@ -2,7 +2,8 @@
 
 // The layout check of the dialog tests: the dialog is shown (offscreen, as every test
 // runs) at the size it opens with, and what the user would see wrong is named: a control
-// outside the dialog, two controls on top of each other, a caption that does not fit.
+// outside the dialog, two controls on top of each other, a caption that does not fit, a
+// dialog that cannot be made small enough for the smallest screen with its frame.
 // When VOR_DIALOG_SHOTS names a folder, the dialog is also saved there as <name>.png to
 // look at by hand.
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSize>
 #include <QSizeGrip>
 #include <QStringList>
 #include <QStyle>
@@ -25,6 +27,12 @@
 #include <QtTest>
 
 namespace dialoglayout {
+
+// The smallest screen the program's windows are to fit on, and the room a window
+// manager's frame takes around a window (title bar and borders; openbox's takes 25
+// pixels of height and 2 of width).
+inline constexpr QSize SmallestScreen(800, 600);
+inline constexpr QSize FrameRoom(10, 30);
 
 // A widget the dialog built, as opposed to the parts a Qt widget makes of itself (a
 // combo box's line edit, a scroll area's viewport and bars, a tab bar's scroll buttons,
@@ -110,6 +118,18 @@ inline QStringList layoutFaults(QWidget& dialog, const QString& name)
     }
 
     QStringList faults;
+    // The least size the dialog takes: its minimum (its layout's, or a fixed size).
+    const QSize least = dialog.minimumSize();
+    const QSize room = SmallestScreen - FrameRoom;
+    if (least.width() > room.width() || least.height() > room.height())
+        faults << QStringLiteral("the dialog needs %1x%2, a screen of %3x%4 holds %5x%6 with "
+                                 "its frame")
+                      .arg(least.width())
+                      .arg(least.height())
+                      .arg(SmallestScreen.width())
+                      .arg(SmallestScreen.height())
+                      .arg(room.width())
+                      .arg(room.height());
     const QRect inside = dialog.rect();
     QList<QWidget*> controls;
     const auto all = dialog.findChildren<QWidget*>();

@@ -64,6 +64,7 @@ void TestDialogLayout::faultsAreNamed_data()
     QTest::newRow("label cut") << 2 << "QLabel \"A caption far too long for its place\" is cut";
     QTest::newRow("button cut") << 3 << "QPushButton cmdWide \"&Properties of the report\" is cut";
     QTest::newRow("frame cut") << 4 << "QGroupBox \"A frame title too long to show\" is cut";
+    QTest::newRow("too tall") << 5 << "the dialog needs 300x580, a screen of 800x600 holds";
 }
 
 void TestDialogLayout::faultsAreNamed()
@@ -72,7 +73,7 @@ void TestDialogLayout::faultsAreNamed()
     QFETCH(QString, expected);
     // Placed by hand, so that nothing moves them where they fit.
     QDialog dialog;
-    dialog.setFixedSize(300, 200);
+    dialog.setFixedSize(300, fault == 5 ? 580 : 200);
     switch (fault) {
     case 0:
         dialogkit::lineEdit(&dialog, "txtFar")->setGeometry(500, 10, 100, 20);
@@ -93,6 +94,9 @@ void TestDialogLayout::faultsAreNamed()
     case 4:
         (new QGroupBox(QStringLiteral("A frame title too long to show"), &dialog))
             ->setGeometry(10, 10, 60, 60);
+        break;
+    case 5:
+        // No more than 570 pixels of height leave room for the frame.
         break;
     }
     const QStringList faults = dialoglayout::layoutFaults(dialog, QStringLiteral("fault"));

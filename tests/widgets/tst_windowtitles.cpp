@@ -2,13 +2,18 @@
 // manager frames is widened to the title it shows, as it is shown and as its title
 // changes, whoever made it (a dialog without the dialog kit's keys, a plain window, a
 // main window, a tool window); menus, tool tips and frameless windows are left as they are.
+// No window is made wider or taller than its screen's free area, a shorter title gives
+// the width back, and a window put into a workspace is sized there.
 #include "widgets/DialogKit.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -53,6 +58,11 @@ private Q_SLOTS:
     void shownWindowsFitTheirTitles_data();
     void shownWindowsFitTheirTitles();
     void retitledWindowWidens();
+    void shorterTitleGivesTheWidthBack();
+    void noWiderThanTheScreen();
+    void noTallerThanTheScreen();
+    void windowInAWorkspaceIsSizedThere_data();
+    void windowInAWorkspaceIsSizedThere();
     void noWatcherNoFit();
 };
 
@@ -95,6 +105,102 @@ void TestWindowTitles::retitledWindowWidens()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->setWindowTitle(LongTitle + QStringLiteral(", and longer still"));
     QVERIFY(w->width() >= dialogkit::titleWidth(w.get()));
+}
+
+// A long title widens the window and raises its minimum width; back to a short title,
+// the minimum is the window's own again and the window as wide as it was, so that the
+// user can narrow it as before.
+void TestWindowTitles::shorterTitleGivesTheWidthBack()
+{
+    const std::unique_ptr<QObject> watcher(dialogkit::fitEveryTitle(*qApp));
+    const std::unique_ptr<QWidget> w = makeWindow(QStringLiteral("window"), QStringLiteral("Go"));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const int ownMinimum = w->minimumWidth();
+    const int width = w->width();
+    w->setWindowTitle(LongTitle + QStringLiteral(", and longer still"));
+    QVERIFY(w->width() > width);
+    QVERIFY(w->minimumWidth() >= dialogkit::titleWidth(w.get()));
+    w->setWindowTitle(QStringLiteral("Go"));
+    QCOMPARE(w->minimumWidth(), ownMinimum);
+    QCOMPARE(w->width(), width);
+    w->resize(ownMinimum + 1, w->height());
+    QCOMPARE(w->width(), ownMinimum + 1);
+}
+
+// A title wider than the screen widens its window, frame and all, to the screen's free
+// area, no further, and the minimum width asks no more either.
+void TestWindowTitles::noWiderThanTheScreen()
+{
+    const std::unique_ptr<QObject> watcher(dialogkit::fitEveryTitle(*qApp));
+    const std::unique_ptr<QWidget> w =
+        makeWindow(QStringLiteral("main window"), QString(400, u'W'));
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QRect area = w->screen()->availableGeometry();
+    QCOMPARE(w->frameGeometry().width(), area.width());
+    QCOMPARE(w->minimumWidth(), w->width());
+    QVERIFY(area.contains(w->frameGeometry()));
+}
+
+// A window placed larger than the screen (a size stored on a larger one) shows inside the
+// screen's free area.
+void TestWindowTitles::noTallerThanTheScreen()
+{
+    const std::unique_ptr<QObject> watcher(dialogkit::fitEveryTitle(*qApp));
+    const std::unique_ptr<QWidget> w =
+        makeWindow(QStringLiteral("main window"), QStringLiteral("Go"));
+    const QRect area = w->screen()->availableGeometry();
+    w->resize(area.width() + 300, area.height() + 200);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QVERIFY2(w->width() <= area.width() && w->height() <= area.height(),
+             qPrintable(QStringLiteral("%1x%2 on a screen of %3x%4")
+                            .arg(w->width())
+                            .arg(w->height())
+                            .arg(area.width())
+                            .arg(area.height())));
+}
+
+// A window titled while it is a window of its own, then put into a workspace (as the
+// designer puts a report window): the workspace sizes it, as narrow as the workspace
+// makes it, whether it was shown before or not.
+void TestWindowTitles::windowInAWorkspaceIsSizedThere_data()
+{
+    QTest::addColumn<bool>("shownAlone");
+    QTest::newRow("titled, never shown alone") << false;
+    QTest::newRow("shown alone with its title first") << true;
+}
+
+void TestWindowTitles::windowInAWorkspaceIsSizedThere()
+{
+    QFETCH(bool, shownAlone);
+    const std::unique_ptr<QObject> watcher(dialogkit::fitEveryTitle(*qApp));
+    QMainWindow main;
+    auto* workspace = new QMdiArea(&main);
+    main.setCentralWidget(workspace);
+    main.resize(500, 400);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto* report = new QWidget;
+    report->setMinimumSize(100, 80);
+    report->setWindowTitle(LongTitle + LongTitle);
+    if (shownAlone) {
+        report->show();
+        QVERIFY(QTest::qWaitForWindowExposed(report));
+        QVERIFY(report->minimumWidth() > 100);
+        report->hide();
+    }
+    QMdiSubWindow* sub = workspace->addSubWindow(report);
+    sub->setGeometry(0, 0, 300, 200);
+    sub->show();
+    report->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(report->minimumWidth(), 100);
+    QVERIFY2(sub->contentsRect().contains(report->geometry()),
+             qPrintable(QStringLiteral("the window is %1 wide in a workspace window of %2")
+                            .arg(report->width())
+                            .arg(sub->width())));
 }
 
 // The watcher gone, a window is as wide as its contents: what the watcher does is the

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTextBrowser>
@@ -151,6 +152,30 @@ private Q_SLOTS:
         QVERIFY2(!w->documentTitle().isEmpty(), qPrintable(page + QStringLiteral(" has no title")));
         QVERIFY2(w->toPlainText().size() > 200,
                  qPrintable(page + QStringLiteral(" is nearly empty")));
+    }
+
+    // Every page shows whole across the help window as it opens: text, examples and
+    // pictures wrap or fit, so nothing is cut at its right edge.
+    void pagesFitTheWindowsWidth_data()
+    {
+        QTest::addColumn<QString>("page");
+        for (const QString& page : pages())
+            QTest::newRow(qPrintable(page)) << page;
+    }
+
+    void pagesFitTheWindowsWidth()
+    {
+        QFETCH(QString, page);
+        ShowHelpTopic(page);
+        auto* w = qobject_cast<QTextBrowser*>(help::helpWindow());
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QCoreApplication::processEvents();
+        const QScrollBar* across = w->horizontalScrollBar();
+        QVERIFY2(across->maximum() == 0,
+                 qPrintable(QStringLiteral("%1 is %2 pixels wider than the window shows")
+                                .arg(page)
+                                .arg(across->maximum())));
     }
 
     void linksLeadToFilesAndAnchors()
