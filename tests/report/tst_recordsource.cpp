@@ -8,6 +8,7 @@
 #include "report/Vorbook.h"
 #include "tests/support/DataSupport.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/Sanitizer.h"
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -166,13 +167,7 @@ private:
 // The address space the XML source's reader runs in: bounds held by the reader itself
 // keep it far inside. Not under the sanitizer, which reserves terabytes for itself.
 constexpr rlim_t ReaderAddressSpace = rlim_t(2) << 30;
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool UnderSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool UnderSanitizer = false;
-#endif
+using testsupport::UnderSanitizer;
 
 vb::Variant date(int y, int m, int d, int h = 0, int n = 0, int s = 0)
 {

@@ -15,6 +15,7 @@
 #include "tests/support/FuseFolder.h"
 #include "tests/support/PdfFile.h"
 #include "tests/support/ReportRunner.h"
+#include "tests/support/Sanitizer.h"
 #include "tests/support/SmallDisk.h"
 
 #include <QDeadlineTimer>
@@ -680,14 +681,7 @@ private Q_SLOTS:
         SaveReportFile(f.report, path);
         QProcess p;
         // The sanitizer reserves terabytes of address space for itself.
-#if defined(__SANITIZE_ADDRESS__)
-        constexpr bool underSanitizer = true;
-#elif defined(__has_feature)
-        constexpr bool underSanitizer = __has_feature(address_sanitizer);
-#else
-        constexpr bool underSanitizer = false;
-#endif
-        if (!underSanitizer)
+        if (!testsupport::UnderSanitizer)
             p.setChildProcessModifier([] {
                 constexpr rlim_t bytes = rlim_t(2048) * 1024 * 1024;
                 const rlimit limit{bytes, bytes};

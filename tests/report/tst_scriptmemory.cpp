@@ -13,6 +13,7 @@
 
 #include "platform/automation/MemberTable.h"
 #include "report/ScriptBinding.h"
+#include "tests/support/Sanitizer.h"
 
 #include <QDir>
 #include <QProcess>
@@ -23,15 +24,7 @@
 
 namespace {
 
-// The sanitizer reserves terabytes of address space for itself, and its own memory is
-// no measure of the engine's.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool UnderSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool UnderSanitizer = false;
-#endif
+using testsupport::UnderSanitizer;
 
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 BoundMiB = 256;

@@ -5,6 +5,8 @@
 // far more than the bound (memory the bound did not count). Under On Error Resume Next
 // the same error is trapped and the script goes on.
 
+#include "tests/support/Sanitizer.h"
+
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
@@ -12,15 +14,7 @@
 
 namespace {
 
-// The sanitizer reserves terabytes of address space for itself, and its own memory is
-// no measure of the engine's.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool UnderSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool UnderSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool UnderSanitizer = false;
-#endif
+using testsupport::UnderSanitizer;
 
 constexpr qint64 MiB = 1024 * 1024;
 // Under the sanitizers, which run several times slower, a quarter of it fills soon
