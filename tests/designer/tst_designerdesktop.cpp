@@ -483,7 +483,7 @@ class TestDesignerDesktop : public QObject
             const QList<TopWindow> fresh = newWindows();
             if (fresh.isEmpty())
                 return;
-            const TopWindow w = fresh.last();
+            const TopWindow& w = fresh.last();
             m_walk.open.insert(w.id);
             // A window without a title bar (the about box) is not looked into.
             if (checkTitle(w, how) && depth <= MaxDepth)
@@ -502,7 +502,7 @@ class TestDesignerDesktop : public QObject
             const QList<TopWindow> fresh = newWindows();
             if (fresh.isEmpty())
                 return;
-            const TopWindow w = fresh.last();
+            const TopWindow& w = fresh.last();
             m_walk.open.insert(w.id);
             checkTitle(w, how);
             if (const std::optional<Accessible> window = accessibleOf(w)) {
