@@ -10,28 +10,83 @@
 #include <QTextDocument>
 #include <QTextOption>
 #include <QUrl>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
 
-// The help window stays usable beside a modal dialog: the dialog whose Help button
-// opened it, or one opened while it is on screen. Such a dialog blocks every window
-// that is not its own; when it blocks this one, the window makes itself the dialog's
-// transient child, which the dialog leaves alone, so the page still scrolls and its
-// links still work. A dialog closed leaves it a window of its own again.
+// The help window stays usable beside modal dialogs, however they were opened and
+// closed: the dialog whose Help button opened it, one opened while it is on screen, and
+// one a dialog opens over another (the query builder over the group dialog). While modal
+// windows are shown, Qt lets input reach a window only when the one on top is that
+// window or one of its ancestors, transient parents included: it swallows the clicks and
+// keys of any other (the wheel still scrolls), raises the dialog over it and hands the
+// dialog the focus. So the help window hangs, as a transient child, from the modal
+// window on top, and from none while no modal window is shown, each time that changes:
+// - a modal window shown over the help window blocks it, which Qt tells it
+//   (WindowBlocked);
+// - a modal window closed leaves the one under it on top, or none, and Qt tells that to
+//   no window it did not block: the help window, hanging from the dialog that closed (or
+//   from a dialog kept for its next use), would be blocked by the one under it. Qt sends
+//   a window its Hide event once it has taken it off the modal windows, and the help
+//   window sees every window's while it is open.
+// A transient parent shows nowhere for a window of this kind (the window manager is told
+// of one only for dialogs and tool windows): it only makes Qt share a dialog's input
+// with the help window.
 class HelpWindow : public QTextBrowser
 {
+public:
+    HelpWindow() { QCoreApplication::instance()->installEventFilter(&m_closings); }
+
+    void hangFromTopModal()
+    {
+        QWindow* own = windowHandle();
+        if (!own)
+            return;
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (modal == own)
+            return;
+        if (own->transientParent() != modal)
+            own->setTransientParent(modal);
+    }
+
 protected:
     bool event(QEvent* event) override
     {
-        if (event->type() == QEvent::WindowBlocked) {
-            QWindow* modal = QGuiApplication::modalWindow();
-            QWindow* own = windowHandle();
-            if (modal && own && modal != own)
-                own->setTransientParent(modal);
-        }
+        if (event->type() == QEvent::WindowBlocked)
+            hangFromTopModal();
         return QTextBrowser::event(event);
     }
+
+private:
+    // Sees every window of the program hide: a dialog closed.
+    class Closings : public QObject
+    {
+    public:
+        explicit Closings(HelpWindow* help) : m_help(help) {}
+
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Hide && isWindow(watched))
+                m_help->hangFromTopModal();
+            return false;
+        }
+
+    private:
+        // A window of its own: a QWindow, or a widget that is a window (a dialog the
+        // desktop draws in its place, as a colour dialog may be, hides only as a widget).
+        static bool isWindow(const QObject* o)
+        {
+            if (o->isWindowType())
+                return true;
+            const auto* widget = qobject_cast<const QWidget*>(o);
+            return widget && widget->isWindow();
+        }
+
+        HelpWindow* m_help;
+    };
+
+    Closings m_closings{this};
 };
 
 QString g_folder;

@@ -483,7 +483,7 @@ class TestDesignerDesktop : public QObject
             const QList<TopWindow> fresh = newWindows();
             if (fresh.isEmpty())
                 return;
-            const TopWindow w = fresh.last();
+            const TopWindow& w = fresh.last();
             m_walk.open.insert(w.id);
             // A window without a title bar (the about box) is not looked into.
             if (checkTitle(w, how) && depth <= MaxDepth)
@@ -502,7 +502,7 @@ class TestDesignerDesktop : public QObject
             const QList<TopWindow> fresh = newWindows();
             if (fresh.isEmpty())
                 return;
-            const TopWindow w = fresh.last();
+            const TopWindow& w = fresh.last();
             m_walk.open.insert(w.id);
             checkTitle(w, how);
             if (const std::optional<Accessible> window = accessibleOf(w)) {
@@ -928,25 +928,58 @@ private Q_SLOTS:
     }
 
     // The help window beside a modal dialog, whichever opened first: F1 in the designer
-    // (and a link followed to a page of the walk-through), then a band's group properties
-    // (a click on the band, F2); or the group properties first and their Help... button. Brought to
-    // the front, the help window follows the link to the contents at the top of its page while the
-    // dialog waits, and the dialog stays open.
+    // (and a link followed to a page of the walk-through), then a dialog (a band clicked
+    // and its group properties, F2, or the report properties, F6); or the dialog first and
+    // its Help... button. A dialog opened over it and closed again before the help is
+    // used, as the walk-through does: the query builder of the group dialog (a window
+    // made for one use), or the connection dialog of the report properties (one kept
+    // between uses, without an owner). Brought to the front, the help window follows the
+    // link to the contents at the top of its page while the dialog waits, and the dialog
+    // stays open.
     void helpLinksWorkBesideADialog_data()
     {
         QTest::addColumn<bool>("helpFirst");
-        QTest::newRow("help opened first") << true;
-        QTest::newRow("help opened by the dialog") << false;
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("over");
+        const QString groupDialog = QStringLiteral("VorGroup (MAIN) Properties");
+        const QString categoryDialog = QStringLiteral("VorGroup (Category) Properties");
+        const QString reportDialog = QStringLiteral("Report Properties");
+        const QString f2 = QStringLiteral("F2");
+        for (const bool helpFirst : {true, false}) {
+            const char* order = helpFirst ? "help opened first" : "help opened by the dialog";
+            QTest::addRow("%s", order)
+                << helpFirst << BodyCaption << f2 << groupDialog << QString() << QString();
+            QTest::addRow("%s, the query builder opened and closed", order)
+                << helpFirst << QStringLiteral("Category Header") << f2 << categoryDialog
+                << QStringLiteral("Q") << QStringLiteral("Query Builder");
+            QTest::addRow("%s, the connection dialog opened and closed", order)
+                << helpFirst << BodyCaption << QStringLiteral("F6") << reportDialog
+                << QStringLiteral("\u00b7\u00b7\u00b7")
+                << QStringLiteral("Build Connection String");
+        }
     }
 
     void helpLinksWorkBesideADialog()
     {
         QFETCH(bool, helpFirst);
-        startDesigner(QStringLiteral("sales.vor"));
+        QFETCH(QString, band);
+        QFETCH(QString, key);
+        QFETCH(QString, dialog);
+        QFETCH(QString, opener);
+        QFETCH(QString, over);
+        // The products report beside its database: the query builder lists its tables.
+        QFile grouped(Grouped);
+        QVERIFY(grouped.open(QIODevice::ReadOnly));
+        writeFile(QStringLiteral("products.vor"), grouped.readAll());
+        QVERIFY(QFile::copy(QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/example.sqlite"),
+                            path(QStringLiteral("example.sqlite"))));
+        startDesigner(QStringLiteral("products.vor"));
         if (QTest::currentTestFailed())
             return;
         const QString helpTitle = QStringLiteral("Help");
-        const QString groupDialog = QStringLiteral("VorGroup (MAIN) Properties");
         A11yTree& tree = m_session.tree();
         // Brings the help window to the front, clicks its link `link` where the window
         // draws it, and waits until the window shows `reached`.
@@ -1001,16 +1034,30 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
         }
-        QVERIFY(m_session.clickWidget(BodyCaption));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
-        QVERIFY2(waitForWindow(groupDialog), "F2 on the body band opened no group dialog");
+        QVERIFY(m_session.clickWidget(band));
+        m_session.keysTo(m_session.mainWindow(), key);
+        QVERIFY2(waitForWindow(dialog),
+                 qPrintable(QStringLiteral("%1 on the band \"%2\" opened no window \"%3\"")
+                                .arg(key, band, dialog)));
         if (!helpFirst)
-            QVERIFY(m_session.clickWidget(QStringLiteral("Help..."),
-                                          m_session.windowObject(groupDialog)));
+            QVERIFY(
+                m_session.clickWidget(QStringLiteral("Help..."), m_session.windowObject(dialog)));
+        if (!opener.isEmpty()) {
+            QVERIFY2(waitForWindow(helpTitle), "no help window");
+            QVERIFY(m_session.clickWidget(opener, m_session.windowObject(dialog)));
+            const std::optional<TopWindow> shown = waitForWindow(over);
+            QVERIFY2(
+                shown,
+                qPrintable(QStringLiteral("\"%1\" opened no window \"%2\"").arg(opener, over)));
+            m_session.moment(over);
+            m_session.keysTo(*shown, QStringLiteral("Escape"));
+            QVERIFY2(m_session.waitUntil([&] { return !m_session.titledAs(over); }),
+                     qPrintable(QStringLiteral("Escape left \"%1\" open").arg(over)));
+        }
         follow(QStringLiteral("Contents"), QStringLiteral("Vorlane is a designer for banded"));
         if (QTest::currentTestFailed())
             return;
-        QVERIFY2(m_session.titledAs(groupDialog), "the group dialog closed");
+        QVERIFY2(m_session.titledAs(dialog), "the dialog closed");
     }
 
     // Every window the designer opens from its commands, one menu of its command table
