@@ -92,7 +92,12 @@ public:
                     continue;
                 }
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                // The reader gone, the socket goes: the drip no longer writes to it.
+                QObject::connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                    m_sockets.removeAll(s);
+                    m_request.remove(s);
+                    s->deleteLater();
+                });
             }
         });
         m_server.listen(QHostAddress::LocalHost);
