@@ -103,6 +103,23 @@ bool XmlNodeExists(const xml::Node& node, const QString& path)
     }
 }
 
+void XmlRefuseElement(const xml::Node& element, const QString& why)
+{
+    throw vb::Error(vb::err::InvalidProcedureCall, QString(),
+                    element.nodeName() + QStringLiteral(" cannot be kept: ") + why +
+                        element.position());
+}
+
+xml::Node XmlOnlyChild(const xml::Node& node, const QString& tag, const QString& owner)
+{
+    if (node.isNull())
+        return {};
+    const QList<xml::Node> found = node.selectNodes(tag);
+    if (found.size() > 1)
+        XmlRefuseElement(found.at(1), owner + QStringLiteral(" has one already"));
+    return found.value(0);
+}
+
 double ParseNumber(const vb::Variant& value)
 {
     return vb::val(vb::toString(value), ThousandSep(), DecimalSep());

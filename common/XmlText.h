@@ -49,6 +49,15 @@ qint32 XmlStoredLong(const vb::Variant& value);
 // True when `path` selects a node below `node`; never raises.
 bool XmlNodeExists(const xml::Node& node, const QString& path);
 
+// Refuses a file for an element its reader has no place for, which would otherwise be
+// dropped unread and missing from the next save: raises error 5 with
+// "TAG cannot be kept: WHY (line L, column C)".
+[[noreturn]] void XmlRefuseElement(const xml::Node& element, const QString& why);
+
+// The child element `tag` of `node` (null when it has none), for an element its reader
+// takes one of: a second is refused (XmlRefuseElement), "`owner` has one already".
+xml::Node XmlOnlyChild(const xml::Node& node, const QString& tag, const QString& owner);
+
 // The number in a text written with the locale's separators (ThousandSep/DecimalSep):
 // thousands separators removed, the decimal separator read as ".", then the leading
 // number of the text; 0 when it does not start with one.

@@ -363,7 +363,8 @@ void ReportParameters::LoadNew(const xml::Node& dNode)
                      str(n, "Caption", empty, true), str(n, "Values", empty, true),
                      vb::val(required) != 0, fpVisible);
         p->loadValue(str(n, "Value", empty, true));
-        const xml::Node ext = n.selectSingleNode(QStringLiteral("ExtentedProperties"));
+        const xml::Node ext = XmlOnlyChild(n, QStringLiteral("ExtentedProperties"),
+                                           QStringLiteral("parameter \"%1\"").arg(p->Name));
         if (ext.isNull()) {
             p->ExtentedProperties.reset();
         } else {

@@ -248,13 +248,6 @@ QString VorGroup::SaveNew()
 
 namespace {
 
-[[noreturn]] void refuseElement(const xml::Node& element, const QString& why)
-{
-    throw vb::Error(vb::err::InvalidProcedureCall, QString(),
-                    element.nodeName() + QStringLiteral(" cannot be kept: ") + why +
-                        element.position());
-}
-
 // A group holds a body, or a header and a footer around one nested group; one of each
 // at most. A section or group the chain has no place for would be dropped here and
 // missing from the next save, so the file is refused naming it.
@@ -279,15 +272,15 @@ void checkGroupChildren(const xml::Node& group, const QString& name)
         else
             continue;
         if (hasBody && tag == u"GROUP")
-            refuseElement(child, QStringLiteral("group %1 has a BODY, and a group with a body "
-                                                "holds no group inside it")
-                                     .arg(quoted));
+            XmlRefuseElement(child, QStringLiteral("group %1 has a BODY, and a group with a body "
+                                                   "holds no group inside it")
+                                        .arg(quoted));
         if (hasBody && tag != u"BODY")
-            refuseElement(child, QStringLiteral("group %1 has a BODY, and a group with a body "
-                                                "has no header or footer")
-                                     .arg(quoted));
+            XmlRefuseElement(child, QStringLiteral("group %1 has a BODY, and a group with a body "
+                                                   "has no header or footer")
+                                        .arg(quoted));
         if (*seen)
-            refuseElement(
+            XmlRefuseElement(
                 child,
                 tag == u"GROUP"
                     ? QStringLiteral("group %1 holds one group inside it already").arg(quoted)

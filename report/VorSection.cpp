@@ -268,7 +268,14 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     auto number = [&](const char* tag) {
         return XmlNodeNumber(dNode, QString::fromLatin1(tag), QString(), &XmlStoredLong);
     };
-    Menus().LoadNew(dNode.selectSingleNode(QStringLiteral("MENUS")));
+    // The section holds one list of menus and one of objects: a second would be dropped
+    // here and missing from the next save, so the file is refused naming it.
+    const QString owner =
+        ParentGroup
+            ? QStringLiteral("the %1 of group \"%2\"").arg(dNode.nodeName(), ParentGroup->Name())
+            : QStringLiteral("the %1").arg(dNode.nodeName());
+    const xml::Node objects = XmlOnlyChild(dNode, QStringLiteral("OBJECTS"), owner);
+    Menus().LoadNew(XmlOnlyChild(dNode, QStringLiteral("MENUS"), owner));
     if (has("Height")) {
         // A height of 0 or below leaves the section's own.
         const qint32 h =
@@ -310,7 +317,7 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
         setRepeatCount(number("RepeatCount"));
     if (has("RepeatWidth"))
         setRepeatWidth(number("RepeatWidth"));
-    VorObjs().LoadNew(dNode.selectSingleNode(QStringLiteral("OBJECTS")), fpRestoreState);
+    VorObjs().LoadNew(objects, fpRestoreState);
 }
 
 QString VorSection::SaveNew()

@@ -614,27 +614,36 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
     PagePostScript = script("PagePostScript", PagePostScript);
     fObjectsLocked = number("ObjectsLocked", fObjectsLocked ? 1 : 0) != 0;
 
-    xml::Node params = root.selectSingleNode(QStringLiteral("PARAMS"));
-    if (params.isNull())
-        params = root.selectSingleNode(QStringLiteral("PARAMETERS"));
+    // Each container the report holds one of: a second would be dropped here and missing
+    // from the next save, so the file is refused naming it.
+    const QString owner = QStringLiteral("the report");
+    auto only = [&](const char* tag) {
+        return XmlOnlyChild(root, QString::fromLatin1(tag), owner);
+    };
+    xml::Node params = only("PARAMS");
+    if (const xml::Node older = only("PARAMETERS"); !older.isNull()) {
+        if (!params.isNull())
+            XmlRefuseElement(older, QStringLiteral("the report has its parameters in PARAMS"));
+        params = older;
+    }
     m_parameters->Clear();
     m_parameters->LoadNew(params);
 
     if (!reload) {
         // A fresh load names only the add-ins of this file.
         m_addins.reset();
-        loadAddins(root.selectSingleNode(QStringLiteral("ADDINS")));
+        loadAddins(only("ADDINS"));
         FieldDefaults = std::make_shared<VorField>();
     }
-    if (const xml::Node n = root.selectSingleNode(QStringLiteral("FIELDDEFAULTS")); !n.isNull())
+    if (const xml::Node n = only("FIELDDEFAULTS"); !n.isNull())
         fieldDefaults().LoadNew(n, reload);
     if (!reload)
         ShapeDefaults = std::make_shared<VorShape>();
-    if (const xml::Node n = root.selectSingleNode(QStringLiteral("SHAPEDEFAULTS")); !n.isNull())
+    if (const xml::Node n = only("SHAPEDEFAULTS"); !n.isNull())
         shapeDefaults().LoadNew(n, reload);
     if (!reload)
         RTFDefaults = std::make_shared<VorRTF>();
-    if (const xml::Node n = root.selectSingleNode(QStringLiteral("RTFDEFAULTS")); !n.isNull())
+    if (const xml::Node n = only("RTFDEFAULTS"); !n.isNull())
         rtfDefaults().LoadNew(n, reload);
 
     const QList<xml::Node> groups = root.selectNodes(QStringLiteral("GROUP"));

@@ -917,7 +917,8 @@ private Q_SLOTS:
     }
 
     // What the chain cannot hold is never dropped: a group holds a body, or a header
-    // and a footer around one nested group, and the report one top-level group. A file
+    // and a footer around one nested group, and the report one top-level group; a
+    // section, a parameter and the report hold one of each of their lists. A file
     // holding more is refused, naming the first element that has no place and its
     // line, and the report loaded before stays as it was; so does one read from a file
     // and one the designer was handed as text.
@@ -975,6 +976,36 @@ private Q_SLOTS:
             << group("A", header + footer + group("B", body) + group("C", body))
             << "GROUP cannot be kept: group \"A\" holds one group inside it already "
                "(line 30, column 1)";
+        // Each container a section, a parameter or the report holds one of.
+        auto twice = [](const QString& tag) -> QString {
+            return "<" + tag + ">\r\n</" + tag + ">\r\n<" + tag + ">\r\n</" + tag + ">\r\n";
+        };
+        QTest::newRow("two lists of objects in a body")
+            << group("A", "<BODY>\r\n" + field + field + "</BODY>\r\n")
+            << "OBJECTS cannot be kept: the BODY of group \"A\" has one already "
+               "(line 12, column 1)";
+        QTest::newRow("two lists of menus in a header")
+            << group("A", "<HEADER>\r\n" + twice(QStringLiteral("MENUS")) + "</HEADER>\r\n" +
+                              footer + group("MAIN", body))
+            << "MENUS cannot be kept: the HEADER of group \"A\" has one already "
+               "(line 9, column 1)";
+        for (const char* tag :
+             {"PARAMS", "PARAMETERS", "ADDINS", "FIELDDEFAULTS", "SHAPEDEFAULTS", "RTFDEFAULTS"}) {
+            QTest::addRow("two %s", tag)
+                << twice(QString::fromLatin1(tag)) + group("A", body)
+                << QString::fromLatin1(tag) +
+                       " cannot be kept: the report has one already (line 6, column 1)";
+        }
+        QTest::newRow("parameters in both forms")
+            << "<PARAMS>\r\n</PARAMS>\r\n<PARAMETERS>\r\n</PARAMETERS>\r\n" + group("A", body)
+            << "PARAMETERS cannot be kept: the report has its parameters in PARAMS "
+               "(line 6, column 1)";
+        QTest::newRow("two lists of a parameter's extended properties")
+            << "<PARAMS>\r\n<PARAM>\r\n<Name>Limit</Name>\r\n" +
+                   twice(QStringLiteral("ExtentedProperties")) + "</PARAM>\r\n</PARAMS>\r\n" +
+                   group("A", body)
+            << "ExtentedProperties cannot be kept: parameter \"Limit\" has one already "
+               "(line 9, column 1)";
     }
     void chainsTheModelCannotHoldRefused()
     {
