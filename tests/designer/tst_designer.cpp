@@ -17,6 +17,7 @@
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/support/GroupNameCases.h"
+#include "tests/support/UnkeptFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -965,29 +966,18 @@ private Q_SLOTS:
         QCOMPARE(d->caption(), caption);
     }
 
-    // A file whose group chain the program cannot hold is not opened: shown smaller
-    // and unchanged, its next save would drop what the program left out. The message
-    // names the element that has no place and its line; the window keeps the report it
-    // had, unchanged, and the main window opens no new one. Handed over as text, the
-    // same.
-    void chainsTheProgramCannotHoldAreNotOpened_data()
+    // A file holding what the program cannot keep (a group chain it has no place for, a
+    // second list where it reads one) is not opened: shown smaller and unchanged, its
+    // next save would drop what the program left out. The message names the element
+    // that has no place and its line; the window keeps the report it had, unchanged, and
+    // the main window opens no new one. Handed over as text, the same.
+    void filesTheProgramCannotKeepAreNotOpened_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("why");
-        QTest::newRow("a body beside a header and a footer")
-            << "broken-chain-body-header.vor"
-            << "HEADER cannot be kept: group \"MAIN\" has a BODY, and a group with a body has "
-               "no header or footer (line 20, column 1)";
-        QTest::newRow("a middle group with a body and a nested group")
-            << "broken-chain-body-group.vor"
-            << "GROUP cannot be kept: group \"Category\" has a BODY, and a group with a body "
-               "holds no group inside it (line 50, column 1)";
-        QTest::newRow("a second top-level group")
-            << "broken-chain-two-groups.vor"
-            << "GROUP cannot be kept: the report holds one top-level group, \"MAIN\", already "
-               "(line 21, column 1)";
+        unkeptfiles::addRows();
     }
-    void chainsTheProgramCannotHoldAreNotOpened()
+    void filesTheProgramCannotKeepAreNotOpened()
     {
         QFETCH(QString, file);
         QFETCH(QString, why);

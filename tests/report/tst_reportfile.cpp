@@ -15,6 +15,7 @@
 #include "report/VorSectionMenus.h"
 #include "tests/support/GroupNameCases.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/UnkeptFiles.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -325,19 +326,8 @@ private Q_SLOTS:
                                        << "Invalid character NUL (line 16, column 19)";
         QTest::newRow("missing file") << "no-such-file.vor"
                                       << "No such file or directory";
-        // Chains the program cannot hold, which it would save smaller.
-        QTest::newRow("a body beside a header and a footer")
-            << "broken-chain-body-header.vor"
-            << "HEADER cannot be kept: group \"MAIN\" has a BODY, and a group with a body has "
-               "no header or footer (line 20, column 1)";
-        QTest::newRow("a middle group with a body and a nested group")
-            << "broken-chain-body-group.vor"
-            << "GROUP cannot be kept: group \"Category\" has a BODY, and a group with a body "
-               "holds no group inside it (line 50, column 1)";
-        QTest::newRow("a second top-level group")
-            << "broken-chain-two-groups.vor"
-            << "GROUP cannot be kept: the report holds one top-level group, \"MAIN\", already "
-               "(line 21, column 1)";
+        // What the program cannot keep, which it would save smaller.
+        unkeptfiles::addRows();
         // An object type the program does not know is read as a field.
         QTest::newRow("unknown ObjectType") << "broken-objecttype.vor"
                                             << "";
@@ -373,18 +363,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("file");   // a fixture, or "encoding:NAME" for a file made here
         QTest::addColumn<QString>("reason"); // what the message says
-        QTest::newRow("a body beside a header and a footer")
-            << "broken-chain-body-header.vor"
-            << "HEADER cannot be kept: group \"MAIN\" has a BODY, and a group with a body has "
-               "no header or footer (line 20, column 1)";
-        QTest::newRow("a middle group with a body and a nested group")
-            << "broken-chain-body-group.vor"
-            << "GROUP cannot be kept: group \"Category\" has a BODY, and a group with a body "
-               "holds no group inside it (line 50, column 1)";
-        QTest::newRow("a second top-level group")
-            << "broken-chain-two-groups.vor"
-            << "GROUP cannot be kept: the report holds one top-level group, \"MAIN\", already "
-               "(line 21, column 1)";
+        unkeptfiles::addRows();
         QTest::newRow("an unknown encoding")
             << "encoding:x-nonsense"
             << "Unknown encoding \"x-nonsense\" in the XML declaration (line 1, column 31)";
