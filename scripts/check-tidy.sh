@@ -13,8 +13,9 @@
 # VOR_JOBS sets the parallel runs (default: every core this process may use);
 # CLANG_TIDY names the program (default: clang-tidy-22 where installed, else clang-tidy).
 # A check that program performs only in part here runs with the clang-tidy that
-# performs it as well (`partial` below). Sources the tree does not
-# compile (in the build's configuration) are left out. Exit status 1 on a finding.
+# performs it as well (`partial` below), over the sources it can find anything in.
+# Sources the tree does not compile (in the build's configuration) are left out. Exit
+# status 1 on a finding.
 #
 # A file found clean is remembered under VOR_TIDY_CACHE (default ~/.cache/vorlane-tidy;
 # empty: remember nothing) by a hash of clang-tidy's version, .clang-tidy, the file's
@@ -53,7 +54,10 @@ tidy_file() {
   # also reports those that the standard library's own templates make.
   "$TIDY_PROGRAM" -p "$TIDY_COMMANDS" --quiet --extra-arg=-Wno-deprecated-declarations \
     "$file" 2>&1 || status=1
-  if [ -n "${TIDY_OTHER:-}" ]; then
+  # The other clang-tidy parses only the files those checks can find anything in
+  # (TIDY_OTHER_FILES lists them; unset: every file).
+  if [ -n "${TIDY_OTHER:-}" ] &&
+     { [ -z "${TIDY_OTHER_FILES:-}" ] || grep -qxF "$file" "$TIDY_OTHER_FILES"; }; then
     "$TIDY_OTHER" -p "$TIDY_COMMANDS" --quiet --extra-arg=-Wno-deprecated-declarations \
       --checks="-*,$TIDY_OTHER_CHECKS" "$file" 2>&1 || status=1
   fi
@@ -190,7 +194,20 @@ fi
 
 log=$(mktemp)
 identity=$(mktemp)
-trap 'rm -f "$log" "$identity"' EXIT
+other_files=$(mktemp -d)
+trap 'rm -rf "$log" "$identity" "$other_files"' EXIT
+# A parse by the second clang-tidy costs nearly what one by the first does: it runs
+# only over the sources whose text (or a header's of the tree they include) holds what
+# its checks look for (scripts/tidy-partial-files.pl).
+if [ -n "$TIDY_OTHER" ]; then
+  printf '%s\n' "${files[@]}" >"$other_files/sources"
+  lint_objects "$TIDY_BUILD" "$other_files/sources" | cut -f1,2 >"$other_files/objects"
+  cut -f2 "$other_files/objects" | (cd "$TIDY_BUILD" && xargs -r ninja -t deps) \
+    >"$other_files/deps" 2>/dev/null || true
+  perl scripts/tidy-partial-files.pl "$TIDY_OTHER_CHECKS" "$TIDY_BUILD" "$other_files/objects" \
+    "$other_files/deps" >"$other_files/list"
+  export TIDY_OTHER_FILES=$other_files/list
+fi
 start=$SECONDS
 { "$TIDY_PROGRAM" --version && cat .clang-tidy; [ -z "$TIDY_OTHER" ] ||
     { "$TIDY_OTHER" --version && echo "$TIDY_OTHER_CHECKS"; }; } >"$identity"

@@ -62,6 +62,27 @@ lint_database() {
   printf '%s\n' "$build/lint-commands"
 }
 #
+# lint_objects BUILD FILES
+#   prints "FILE<TAB>OBJECT<TAB>COMMAND" for every file named in the file FILES (one a
+#   line, relative to the tree, as BUILD's compile commands name it): the first entry of
+#   a file compiled twice, as the analysers take it.
+lint_objects() {
+  awk -v root="$PWD/" '
+    NR == FNR { wanted[$0] = 1; next }
+    /^  "command": / { command = $0 }
+    /^  "file": / {
+      file = $0
+      sub(/^  "file": "/, "", file)
+      sub(/",?$/, "", file)
+      if (index(file, root) == 1)
+        file = substr(file, length(root) + 1)
+      if ((file in wanted) && !(file in seen) && match(command, / -o [^ ]+ /)) {
+        seen[file] = 1
+        print file "\t" substr(command, RSTART + 4, RLENGTH - 5) "\t" command
+      }
+    }' "$2" "$1/compile_commands.json"
+}
+#
 # lint_keys BUILD IDENTITY FILE...
 #   prints "KEY FILE" for every FILE (a path relative to the tree, as BUILD's compile
 #   commands name it). KEY is a hash of the file IDENTITY (the analyser's version and
@@ -76,22 +97,8 @@ lint_keys() {
   local work
   work=$(mktemp -d)
   printf '%s\n' "$@" >"$work/files"
-  # FILE, its command line and its object, for the files asked about (the first entry
-  # of a file compiled twice, as the analysers take it).
-  awk -v root="$PWD/" '
-    NR == FNR { wanted[$0] = 1; next }
-    /^  "command": / { command = $0 }
-    /^  "file": / {
-      file = $0
-      sub(/^  "file": "/, "", file)
-      sub(/",?$/, "", file)
-      if (index(file, root) == 1)
-        file = substr(file, length(root) + 1)
-      if ((file in wanted) && !(file in seen) && match(command, / -o [^ ]+ /)) {
-        seen[file] = 1
-        print file "\t" substr(command, RSTART + 4, RLENGTH - 5) "\t" command
-      }
-    }' "$work/files" "$build/compile_commands.json" >"$work/commands"
+  # FILE, its object and its command line, for the files asked about.
+  lint_objects "$build" "$work/files" >"$work/commands"
   # What each object was built from: "OBJECT: #deps N, ..." then the files, indented.
   cut -f2 "$work/commands" | (cd "$build" && xargs -r ninja -t deps) >"$work/deps" 2>/dev/null || true
   sed -n 's/^    //p' "$work/deps" | sort -u >"$work/inputs"
