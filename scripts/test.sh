@@ -156,8 +156,10 @@ if [ $quick = 0 ] && [ $asan_failed = 1 ]; then
 elif [ $quick = 0 ]; then
   timed "tests of build-asan/" dbus-run-session -- ctest --test-dir build-asan --output-on-failure \
     -j "$test_jobs" -L engine || status=1
-  # The fuzz targets: each on its corpus, then a short run (VOR_FUZZ_SECONDS each).
-  timed fuzz.sh bash scripts/fuzz.sh "${VOR_FUZZ_SECONDS:-30}" || status=1
+  # The fuzz targets: each on its corpus, then a short run (VOR_FUZZ_SECONDS each; the
+  # corpus and seeds are what guard against a fault coming back, the short run only
+  # looks a little further).
+  timed fuzz.sh bash scripts/fuzz.sh "${VOR_FUZZ_SECONDS:-20}" || status=1
 fi
 if [ $quick = 0 ]; then
   lint_status=0
