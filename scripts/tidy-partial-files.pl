@@ -21,8 +21,7 @@
 # BUILD. Run from the tree's root.
 use strict;
 use warnings;
-use Cwd qw(realpath);
-use File::Spec;
+use Cwd qw(getcwd realpath);
 
 my ($checks, $build, $commands, $deps) = @ARGV;
 my %known = map { $_ => 1 } qw(performance-no-automatic-move bugprone-string-constructor);
@@ -57,6 +56,7 @@ sub may_find {
 
 # What each object was built from: the tree's own headers (not the system's, nor those
 # the build generates).
+my $root = getcwd() . '/';
 my %headers;
 my $object;
 open(my $dh, '<', $deps) or die "$deps: $!";
@@ -68,10 +68,8 @@ while (my $line = <$dh>) {
         my $input = $1;
         next if $input =~ m{^/} || $input !~ /\.h$/;
         my $real = realpath("$build/$input");
-        next unless defined $real && -f $real;
-        my $path = File::Spec->abs2rel($real);
-        next if $path =~ m{^\.\./};
-        push @{$headers{$object}}, $path;
+        next unless defined $real && -f $real && index($real, $root) == 0;
+        push @{$headers{$object}}, substr($real, length $root);
     }
 }
 close $dh;
