@@ -89,7 +89,7 @@ if [ "${1:-}" = "--one" ]; then
   rc=0
   out=$("$CLAZY_PROGRAM" -p "$CLAZY_COMMANDS" --checks="$CLAZY_CHECKS" \
           --extra-arg=-Wno-everything --extra-arg=-Wno-error "$file" 2>&1) || rc=$?
-  if [ $rc = 0 ] && ! printf '%s\n' "$out" | grep -q -E '(warning|error): '; then
+  if [ $rc = 0 ] && ! grep -q -E '(warning|error): ' <<<"$out"; then
     if [ -n "$key" ]; then
       mkdir -p "$VOR_CLAZY_CACHE" && touch "$VOR_CLAZY_CACHE/$key"
     fi
@@ -146,7 +146,7 @@ if [ $self_test = 1 ]; then
              sort -u)
   status=0
   for check in ${checks//,/ }; do
-    if ! printf '%s\n' "$expected" | grep -q " $check\$"; then
+    if ! grep -q " $check\$" <<<"$expected"; then
       echo "check-clazy: $fixture has no case of $check" >&2
       status=1
     fi
@@ -161,7 +161,7 @@ if [ $self_test = 1 ]; then
     missed=$(comm -23 <(printf '%s\n' "$expected") <(printf '%s\n' "$found"))
     unexpected=$(comm -13 <(printf '%s\n' "$expected") <(printf '%s\n' "$found"))
     if [ -n "$missed" ] || [ -n "$unexpected" ] || [ "$failed" = no ] ||
-       ! printf '%s\n' "$out" | grep -q 'generated\.$'; then
+       ! grep -q 'generated\.$' <<<"$out"; then
       printf '%s\n' "$out" >&2
       [ -z "$missed" ] || printf "check-clazy ($name): not reported at %s:%s\n" $missed >&2
       [ -z "$unexpected" ] ||
@@ -222,7 +222,7 @@ if [ -n "$plugin_tree" ]; then
     }' "$plugin_tree/compile_commands.json" | sort -u)
   left=()
   for f in "${files[@]}"; do
-    printf '%s\n' "$covered" | grep -q -x -F "$f" || left+=("$f")
+    grep -q -x -F "$f" <<<"$covered" || left+=("$f")
   done
   echo "check-clazy: $((${#files[@]} - ${#left[@]})) of ${#files[@]} files left to the build of $plugin_tree"
   files=("${left[@]}")

@@ -154,7 +154,7 @@ if [ $self_test = 1 ]; then
   # Reports of checks the list does not name (a compiler error in the fixture, say).
   extra=$(printf '%s\n' "$found" | awk 'NF' |
           while read -r line check; do
-            listed_checks | grep -qx "$check" || echo "$line $check"
+            grep -qx "$check" < <(listed_checks) || echo "$line $check"
           done)
   if [ -n "$extra" ]; then
     echo "check-tidy self-test: FAILED: reported besides the listed checks:"

@@ -49,7 +49,8 @@ optional=(clang-tidy-22)
 updated=0
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  grep -q "install ok installed" < <(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) ||
+    missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
@@ -58,7 +59,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 for p in "${optional[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -q "install ok installed" < <(dpkg-query -W -f='${Status}' "$p" 2>/dev/null); then
     export DEBIAN_FRONTEND=noninteractive
     [ $updated = 1 ] || { apt-get update -qq && updated=1; } || true
     apt-get install -y -qq --no-install-recommends "$p" ||
@@ -71,7 +72,7 @@ done
 wanted_locales=(tr_TR.UTF-8 de_DE.UTF-8)
 generate=0
 for l in "${wanted_locales[@]}"; do
-  if ! locale -a 2>/dev/null | grep -qx "${l%%.*}.utf8"; then
+  if ! grep -qx "${l%%.*}.utf8" < <(locale -a 2>/dev/null); then
     # locale.gen lists every locale commented out; the line is taken in, or added.
     sed -i "s/^# *\($l UTF-8\)\$/\1/" /etc/locale.gen
     grep -qx "$l UTF-8" /etc/locale.gen || echo "$l UTF-8" >>/etc/locale.gen
