@@ -3,6 +3,8 @@
 #include "platform/vb/Error.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <new>
 #include <unistd.h>
 
@@ -47,6 +49,69 @@ qint64 variableTexts(const Values& values, const FirstSight& firstSight)
 }
 
 } // namespace
+
+// The addresses a sweep has counted: open addressing over a table of pointers whose
+// size is a power of two, kept at most half full. A sweep looks at every live entry,
+// millions near the bound; a node-based set allocated and freed a node for each, and
+// that took a third of the time of a script that fills its lists. Growth that fails
+// throws std::bad_alloc, which sweep() answers by counting without it.
+class ScriptMemory::Seen
+{
+public:
+    // True when `key` was not there before (it is now).
+    bool insert(const void* key)
+    {
+        if (!key) {
+            const bool first = !m_null;
+            m_null = true;
+            return first;
+        }
+        if (2 * (m_size + 1) > m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = slotOf(key);; i = (i + 1) & mask) {
+            if (m_slots[i] == key)
+                return false;
+            if (!m_slots[i]) {
+                m_slots[i] = key;
+                ++m_size;
+                return true;
+            }
+        }
+    }
+
+private:
+    // Fibonacci hashing of the address: its top bits, which the multiplication mixes
+    // from all of them (allocations are aligned, so the low bits say little).
+    std::size_t slotOf(const void* key) const
+    {
+        return std::size_t(
+            (std::uint64_t(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ULL) >>
+            m_shift);
+    }
+
+    void grow()
+    {
+        const std::size_t size = m_slots.empty() ? 1024 : 2 * m_slots.size();
+        std::vector<const void*> old(size, nullptr);
+        old.swap(m_slots);
+        m_shift = 64 - std::countr_zero(size);
+        const std::size_t mask = size - 1;
+        for (const void* key : old) {
+            if (!key)
+                continue;
+            std::size_t i = slotOf(key);
+            while (m_slots[i])
+                i = (i + 1) & mask;
+            m_slots[i] = key;
+        }
+    }
+
+    std::vector<const void*> m_slots;
+    std::size_t m_size = 0;
+    int m_shift = 64;
+    bool m_null = false;
+};
 
 qint64 ScriptMemory::defaultLimit()
 {
@@ -220,7 +285,7 @@ void ScriptMemory::sweepCounting(Seen* seen)
     const auto firstSight = [seen](const void* key) {
         if (!seen)
             return true;
-        return seen->insert(key).second;
+        return seen->insert(key);
     };
     qint64 bytes = 0;
     std::size_t kept = 0;

@@ -7,7 +7,6 @@
 #include <deque>
 #include <memory>
 #include <new>
-#include <unordered_set>
 #include <vector>
 
 namespace vbs {
@@ -164,8 +163,7 @@ private:
     void updateTrigger();
     // `seen`: where what was counted is remembered, so it is counted once; nullptr
     // counts every entry.
-    // (QSet would end the process when its growth fails.)
-    using Seen = std::unordered_set<const void*>;
+    class Seen;
     void sweepCounting(Seen* seen);
 
     qint64 m_limit;
