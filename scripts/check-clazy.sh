@@ -209,21 +209,11 @@ if [ -n "$plugin_tree" ]; then
     echo "check-clazy: no $plugin_tree/compile_commands.json: configure $plugin_tree first" >&2
     exit 2
   fi
-  covered=$(awk -v flags=" $(plugin_flags) " -v root="$PWD/" '
-    /^  "command": / { command = $0 }
-    /^  "file": / {
-      file = $0
-      sub(/^  "file": "/, "", file)
-      sub(/",?$/, "", file)
-      if (index(file, root) == 1)
-        file = substr(file, length(root) + 1)
-      if (index(command, flags))
-        print file
-    }' "$plugin_tree/compile_commands.json" | sort -u)
-  left=()
-  for f in "${files[@]}"; do
-    grep -q -x -F "$f" <<<"$covered" || left+=("$f")
-  done
+  # The files whose entry there carries those options (lint_objects: FILE, OBJECT,
+  # COMMAND), and the others.
+  covered=$(lint_objects "$plugin_tree" <(printf '%s\n' "${files[@]}") |
+            awk -F '\t' -v flags=" $(plugin_flags) " 'index($3, flags) { print $1 }')
+  mapfile -t left < <(printf '%s\n' "${files[@]}" | grep -v -x -F -f <(printf '%s\n' "$covered"))
   echo "check-clazy: $((${#files[@]} - ${#left[@]})) of ${#files[@]} files left to the build of $plugin_tree"
   files=("${left[@]}")
   if [ ${#files[@]} = 0 ]; then
