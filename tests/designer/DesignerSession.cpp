@@ -102,7 +102,10 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
         *error = QStringLiteral("the designer showed no band \"%1\" for %2").arg(band, report);
         return false;
     }
-    m_x.focus(mainWindow());
+    if (!focus(mainWindow())) {
+        *error = QStringLiteral("the designer's window did not take the keyboard focus");
+        return false;
+    }
     return true;
 }
 
@@ -378,10 +381,35 @@ bool DesignerSession::clickWidget(const QString& name, const std::optional<Acces
     return true;
 }
 
-void DesignerSession::keysTo(const TopWindow& w, const QString& combination)
+bool DesignerSession::focus(const TopWindow& w)
 {
-    m_x.focus(w);
+    m_x.requestFocus(w);
+    if (waitUntil([&] { return m_x.focusedWindow() == w.id; }))
+        return true;
+    qWarning("the window \"%s\" did not take the keyboard focus (the windows: %s)",
+             qPrintable(w.title), qPrintable(windowTitles()));
+    return false;
+}
+
+std::optional<TopWindow> DesignerSession::waitForFocus(const QString& title)
+{
+    std::optional<TopWindow> w;
+    if (waitUntil([&] { return (w = titledAs(title)) && m_x.focusedWindow() == w->id; }))
+        return w;
+    if (w)
+        qWarning("the window \"%s\" is shown without the keyboard focus (the windows: %s)",
+                 qPrintable(title), qPrintable(windowTitles()));
+    return std::nullopt;
+}
+
+bool DesignerSession::keysTo(const TopWindow& w, const QString& combination)
+{
+    if (!focus(w)) {
+        qWarning("\"%s\" not typed", qPrintable(combination));
+        return false;
+    }
     m_x.key(combination);
+    return true;
 }
 
 QByteArray DesignerSession::save(const QString& path, const QByteArray& before)

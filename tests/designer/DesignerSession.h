@@ -130,9 +130,20 @@ public:
     // Clicks an enabled widget by its name, in `within` when given; false, with a
     // warning, when none is there in time.
     bool clickWidget(const QString& name, const std::optional<Accessible>& within = {});
-    // Keys go to the window that has the focus: the session activates `w` first, as a
-    // click on its title bar would.
-    void keysTo(const TopWindow& w, const QString& combination);
+    // Gives `w` the keyboard focus, as a click on its title bar would, and waits until
+    // it has it: keys go to the window that has the focus when the X server takes
+    // them, and a window manager, or a program activating a window it has just shown,
+    // moves the focus in its own time. False, with a warning naming the window, when
+    // the focus does not come in time.
+    bool focus(const TopWindow& w);
+    // The window titled `title` once it is shown and has the keyboard focus, which the
+    // program gives each window it opens, in its own time: keys typed before then go to
+    // the window that had the focus. None when that does not come in time, with a
+    // warning when the window is shown without the focus.
+    std::optional<TopWindow> waitForFocus(const QString& title);
+    // Keys to `w` once it has the focus (`focus`); false, with nothing typed, when it
+    // does not get it.
+    bool keysTo(const TopWindow& w, const QString& combination);
     // Saves with Ctrl+S in the main window and returns the file at `path` once it is no
     // longer `before`; empty when it stays so.
     QByteArray save(const QString& path, const QByteArray& before);

@@ -353,7 +353,7 @@ QList<TopWindow> XServer::windows(qint64 pid) const
     return out;
 }
 
-void XServer::focus(const TopWindow& window)
+void XServer::requestFocus(const TopWindow& window)
 {
     if (!window.id)
         return;
@@ -375,11 +375,6 @@ void XServer::focus(const TopWindow& window)
     XSendEvent(m_dpy, DefaultRootWindow(m_dpy), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &e);
     sync();
-    // Activation is the window manager's: the keys sent next must find the window
-    // focused, so wait (briefly) until it is.
-    const QDeadlineTimer deadline(2000);
-    while (focusedWindow() != window.id && !deadline.hasExpired())
-        QThread::msleep(10);
 }
 
 unsigned long XServer::focusedWindow() const

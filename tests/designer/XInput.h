@@ -77,9 +77,11 @@ public:
     // Viewable top-level windows of a process (by _NET_WM_PID), in stacking order; under
     // a window manager, the program's own windows inside the frames it drew.
     QList<TopWindow> windows(qint64 pid) const;
-    // Gives a window the keyboard focus: asks the window manager to activate it, as a
-    // click on its task bar entry does, or sets the focus where none runs.
-    void focus(const TopWindow& window);
+    // Asks for a window to have the keyboard focus: asks the window manager to activate
+    // it, as a click on its task bar entry does, or sets the focus where none runs. The
+    // window manager does so in its own time: keys sent before it has are typed into
+    // the window that had the focus (DesignerSession::focus waits for it).
+    void requestFocus(const TopWindow& window);
     // The window that has the keyboard focus (its top-level window), 0 when none.
     unsigned long focusedWindow() const;
     // Where a window's own area is on the screen, and where its frame is (the window

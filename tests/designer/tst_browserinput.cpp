@@ -162,8 +162,9 @@ private Q_SLOTS:
         std::optional<TopWindow> window;
         QVERIFY2(waitUntil([&] { return (window = browserWindow()).has_value(); }),
                  "the project browser did not show");
-        m_x.focus(*window);
-        QTest::qWait(300);
+        m_x.requestFocus(*window);
+        QVERIFY2(waitUntil([&] { return m_x.focusedWindow() == window->id; }),
+                 "the project browser did not take the keyboard focus");
         // The tree has the focus; the box comes next.
         m_x.key(QStringLiteral("Tab"));
         m_x.type(QStringLiteral("Drafts"));

@@ -994,7 +994,7 @@ private Q_SLOTS:
                      "no help window in a frame of openbox's");
             // To the front, as from the task bar (the window manager is asked to
             // activate it): on a small screen the designer may hide it whole.
-            m_session.x().focus(*help);
+            QVERIFY(m_session.focus(*help));
             QRect at;
             QString before;
             QVERIFY2(m_session.waitUntil([&] {
@@ -1620,7 +1620,7 @@ private Q_SLOTS:
 
         // The next command goes to the report the group was deleted from.
         const QByteArray behindBefore = fileBytes(path(QStringLiteral("behind.vor")));
-        m_session.x().key(QStringLiteral("ctrl+s"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+s")));
         QByteArray saved;
         const bool frontSaved = m_session.waitUntil(
             [&] { return (saved = fileBytes(path(QStringLiteral("front.vor")))) != back; });
@@ -1705,13 +1705,14 @@ private Q_SLOTS:
         // A question, if the key asks one (a list that deletes asks first), is answered;
         // a name is typed and entered.
         if (then.size() == 1) {
+            // Once it has the keys, which the window manager gives it in its own time.
             std::optional<TopWindow> question;
             m_session.waitUntil(
                 [&] {
                     question = m_session.window([&](const TopWindow& w) {
                         return w.id != open->id && w.id != m_session.mainWindow().id;
                     });
-                    return question.has_value();
+                    return question && m_session.x().focusedWindow() == question->id;
                 },
                 5000);
             m_session.moment(QStringLiteral("asked"));

@@ -207,7 +207,7 @@ private Q_SLOTS:
             return (nameBox = m_session.boxBeside(QStringLiteral("Name:"))).isValid();
         }),
                  "Field Properties has no Name box");
-        x.focus(*dialog);
+        QVERIFY(m_session.focus(*dialog));
         x.click(nameBox.center());
         x.key(QStringLiteral("ctrl+a"));
         x.type(QStringLiteral("Renamed"));
@@ -640,7 +640,7 @@ private Q_SLOTS:
         const std::optional<TopWindow> input = opened(QStringLiteral("Insert Group"));
         QVERIFY2(input, "Report > Insert Group... opened no Insert Group box");
         m_session.moment(QStringLiteral("input"));
-        x.focus(*input);
+        QVERIFY(m_session.focus(*input));
         x.type(QStringLiteral("X"));
         x.key(QStringLiteral("Return"));
         // The group's first band: its body, or the header of a group without one.
@@ -710,7 +710,7 @@ private Q_SLOTS:
         x.key(QStringLiteral("i"));
         const std::optional<TopWindow> input = opened(QStringLiteral("Insert Group"));
         QVERIFY2(input, "Report > Insert Group... opened no Insert Group box");
-        x.focus(*input);
+        QVERIFY(m_session.focus(*input));
         x.type(QStringLiteral("Sales 2026"));
         x.key(QStringLiteral("Return"));
 
@@ -862,7 +862,7 @@ private Q_SLOTS:
                 return found && (tabButton = tree.extents(*found)).isValid();
             }),
                      qPrintable(QStringLiteral("no tab \"%1\"").arg(tab)));
-            x.focus(*owner);
+            QVERIFY(m_session.focus(*owner));
             x.click(tabButton.center());
             QRect box;
             QVERIFY2(m_session.waitUntil([&] { return (box = scriptBoxIn(dialog)).isValid(); }),
@@ -923,7 +923,7 @@ private Q_SLOTS:
             return found && (tabButton = tree.extents(*found)).isValid();
         }),
                  "no tab \"Pre Script\"");
-        x.focus(*owner);
+        QVERIFY(m_session.focus(*owner));
         x.click(tabButton.center());
         QRect box;
         QVERIFY2(m_session.waitUntil([&] { return (box = scriptBoxIn(dialog)).isValid(); }),

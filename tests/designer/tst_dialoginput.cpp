@@ -137,11 +137,13 @@ class TestDialogInput : public QObject
         });
     }
 
-    // The window titled `title`, once it is on the screen and in the tree.
+    // The window titled `title`, once it is on the screen with the keyboard focus, as
+    // the program gives it, and in the tree.
     std::optional<Accessible> waitForWindow(const QString& title)
     {
         std::optional<Accessible> w;
-        m_session.waitUntil([&] { return (w = m_session.windowObject(title)).has_value(); });
+        if (m_session.waitForFocus(title))
+            m_session.waitUntil([&] { return (w = m_session.windowObject(title)).has_value(); });
         return w;
     }
 
@@ -230,12 +232,7 @@ class TestDialogInput : public QObject
         if (!band.isEmpty() && !m_session.clickWidget(band))
             return std::nullopt;
         m_session.keysTo(m_session.mainWindow(), key);
-        std::optional<Accessible> dialog = waitForWindow(title);
-        std::optional<TopWindow> top;
-        if (dialog &&
-            m_session.waitUntil([&] { return (top = m_session.titled(title)).has_value(); }))
-            m_session.x().focus(*top);
-        return dialog;
+        return waitForWindow(title);
     }
 
     // The shown text box in `window` that `better` prefers to every other one; none
@@ -272,13 +269,7 @@ class TestDialogInput : public QObject
     std::optional<TopWindow> openFieldProperties(QPoint at)
     {
         m_session.x().doubleClick(at);
-        std::optional<TopWindow> dialog;
-        if (!m_session.waitUntil([&] {
-                return (dialog = m_session.titled(QStringLiteral("Field Properties"))).has_value();
-            }))
-            return std::nullopt;
-        m_session.x().focus(*dialog);
-        return dialog;
+        return m_session.waitForFocus(QStringLiteral("Field Properties"));
     }
 
     bool waitClosed(const QString& title)
@@ -620,12 +611,8 @@ private Q_SLOTS:
         openFixture(QStringLiteral("sales.vor"));
         m_session.x().key(QStringLiteral("alt+f"));
         m_session.x().key(QStringLiteral("n"));
-        std::optional<TopWindow> dialog;
-        QVERIFY2(m_session.waitUntil([&] {
-            return (dialog = m_session.titled(QStringLiteral("New Report Properties"))).has_value();
-        }),
+        QVERIFY2(m_session.waitForFocus(QStringLiteral("New Report Properties")),
                  "File > New opened no New Report Properties");
-        m_session.x().focus(*dialog);
         typeInto(QStringLiteral("Connection :"), QStringLiteral("keys"));
         typeInto(QStringLiteral("Name :"), QStringLiteral("Fresh"));
         m_session.moment(QStringLiteral("typed"));
@@ -654,12 +641,8 @@ private Q_SLOTS:
         // The group: F2 on its band, Tab to Update, Enter.
         QVERIFY(m_session.clickWidget(QStringLiteral("MAIN Body")));
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
-        std::optional<TopWindow> group;
-        QVERIFY2(m_session.waitUntil([&] {
-            return (group = m_session.titled(QStringLiteral("VorGroup (MAIN)"))).has_value();
-        }),
+        QVERIFY2(m_session.waitForFocus(QStringLiteral("VorGroup (MAIN) Properties")),
                  "F2 opened no properties of the MAIN group");
-        m_session.x().focus(*group);
         QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"),
                        QStringLiteral("VorGroup (MAIN) Properties")),
                  "Tab never reached Update in the group's properties");
@@ -704,20 +687,13 @@ private Q_SLOTS:
 
         // The parameter: Ctrl+P, Enter edits the first one, Tab to Update, Enter.
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
-        std::optional<TopWindow> list;
-        QVERIFY2(m_session.waitUntil([&] {
-            return (list = m_session.titled(QStringLiteral("Report Parameters List"))).has_value();
-        }),
-                 "Ctrl+P opened no Report Parameters List");
+        const std::optional<TopWindow> list =
+            m_session.waitForFocus(QStringLiteral("Report Parameters List"));
+        QVERIFY2(list, "Ctrl+P opened no Report Parameters List");
         QVERIFY(m_session.clickWidget(QStringLiteral("Region")));
         m_session.x().key(QStringLiteral("Return"));
-        std::optional<TopWindow> definition;
-        QVERIFY2(m_session.waitUntil([&] {
-            return (definition = m_session.titled(QStringLiteral("Report Parameter Definition")))
-                .has_value();
-        }),
+        QVERIFY2(m_session.waitForFocus(QStringLiteral("Report Parameter Definition")),
                  "Enter on the parameter opened no Report Parameter Definition");
-        m_session.x().focus(*definition);
         QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"),
                        QStringLiteral("Report Parameter Definition")),
                  "Tab never reached Update in the parameter definition");
