@@ -383,6 +383,11 @@ bool DesignerSession::clickWidget(const QString& name, const std::optional<Acces
 
 bool DesignerSession::focus(const TopWindow& w)
 {
+    if (!w.id) {
+        qWarning("no window to give the keyboard focus (the windows: %s)",
+                 qPrintable(windowTitles()));
+        return false;
+    }
     m_x.requestFocus(w);
     if (waitUntil([&] { return m_x.focusedWindow() == w.id; }))
         return true;
