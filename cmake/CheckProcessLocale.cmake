@@ -23,15 +23,21 @@ include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 set(one_place platform/vb/CNumbers.cpp)
 
 # Each rule: a name, what it is, and the pattern of a line that breaks it. A pattern
-# starts with a character that cannot stand in a name, so that asprintf (Qt's, C
-# locale) or vb::locale() are not taken for printf or a widget's locale().
+# starts with a character that cannot stand in a name, so that QString::asprintf (Qt's,
+# C locale) or vb::locale() are not taken for printf or a widget's locale().
 set(b "(^|[^A-Za-z0-9_])")
 set(e "([^A-Za-z0-9_]|$)")
 set(rules
   "printf" "the printf family writes and reads numbers by LC_NUMERIC"
   "${b}(std::)?(v?s?n?printf|v?fprintf|v?sscanf|v?fscanf|v?scanf)[ \t]*\\("
-  "strtod" "strtod, atof and std::stod read numbers by LC_NUMERIC"
-  "${b}(std::)?(strto(d|f|ld)|atof|sto(d|f|ld))[ \t]*\\("
+  "printf" "the wide printf family writes and reads numbers by LC_NUMERIC"
+  "${b}(std::)?v?(s|f)?w(printf|scanf)[ \t]*\\("
+  "printf" "the C library's asprintf writes numbers by LC_NUMERIC (QString::asprintf does not)"
+  "(^|[^A-Za-z0-9_:])(::)?v?asprintf[ \t]*\\("
+  "printf" "Qt's qsnprintf and qvsnprintf call the C library's, by LC_NUMERIC"
+  "${b}qv?snprintf[ \t]*\\("
+  "strtod" "strtod, wcstod, atof and std::stod read numbers by LC_NUMERIC"
+  "${b}(std::)?((str|wcs)to(d|f|ld)|atof|sto(d|f|ld))[ \t]*\\("
   "to_string" "std::to_string writes a floating number by LC_NUMERIC"
   "${b}std::to_w?string[ \t]*\\("
   "streams" "the iostreams convert by the global C++ locale"
@@ -52,14 +58,18 @@ set(rules
   "${b}QLocale::(system|setDefault)[ \t]*\\("
   "QLocale()" "a QLocale made without arguments is the process's locale"
   "${b}QLocale[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*(<semicolon>|{[ \t]*}|\\([ \t]*\\))"
+  "QLocale()" "a QLocale made without arguments is the process's locale"
+  "${b}QLocale[ \t]*{[ \t]*}"
   "QLocale()" "a widget's locale() is the process's locale unless set"
   "(->|\\.)locale[ \t]*\\([ \t]*\\)"
   "QLocale()" "%L in QString::arg writes by the process's locale"
   "%L[0-9]"
+  "std::format" "L in a std::format field writes by the global C++ locale"
+  "{[0-9]*:[^{}\"]*L[^{}\"]*}"
   "widget" "a spin box, date box or validator shows and reads by QLocale() unless given a locale"
-  "${b}new[ \t]+(QDateTimeEdit|QDateEdit|QTimeEdit|QCalendarWidget|QDoubleSpinBox|QSpinBox|QDoubleValidator)${e}"
+  "${b}new[ \t]+(QDateTimeEdit|QDateEdit|QTimeEdit|QCalendarWidget|QDoubleSpinBox|QSpinBox|QDoubleValidator|QIntValidator)${e}"
   "widget" "a spin box, date box or validator shows and reads by QLocale() unless given a locale"
-  "${b}(QDateTimeEdit|QDateEdit|QTimeEdit|QCalendarWidget|QDoubleSpinBox|QSpinBox|QDoubleValidator)[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*(<semicolon>|[({])")
+  "${b}(QDateTimeEdit|QDateEdit|QTimeEdit|QCalendarWidget|QDoubleSpinBox|QSpinBox|QDoubleValidator|QIntValidator)[ \t]+[A-Za-z_][A-Za-z0-9_]*[ \t]*(<semicolon>|[({])")
 
 set(violations)
 set(files_read 0)

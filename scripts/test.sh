@@ -99,7 +99,7 @@ trap 'exit 130' INT
 if [ $quick = 0 ]; then
   timed install-deps.sh bash scripts/install-deps.sh
   # The same configuration as scripts/run.sh (scripts/configure.sh), warnings as errors.
-  timed "configure build/" bash scripts/configure.sh -DVOR_WERROR=ON -DVOR_ENGINE_TESTS=OFF
+  timed "configure build/" bash scripts/configure.sh -DVOR_WERROR=ON
   timed "build/" tuned cmake --build build -j "$jobs"
   timed check-format.sh bash scripts/check-format.sh --all || status=1
   # The sanitizer tree compiles the engine with clazy's checks; check-clazy.sh takes the

@@ -12,15 +12,27 @@ namespace vb {
 // functions marked noexcept, so an allocation that fails there ends the process; this
 // one raises std::bad_alloc, which the script engine turns into the statement's "Out
 // of memory" (7). An insert that fails leaves the table as it was.
+//
+// Keys often come from data (a script's collection keys, a query's column names), so
+// they are hashed with the process's random seed, as QHash hashes: with a fixed hash,
+// keys chosen to collide would make every look-up walk one long bucket. A table keeps the
+// seed it was made with, so a later change of the process's seed leaves it whole.
 template <typename K, typename V> class HashMap
 {
     struct Hasher
     {
-        std::size_t operator()(const K& key) const noexcept { return std::size_t(qHash(key)); }
+        std::size_t seed = QHashSeed::globalSeed();
+        std::size_t operator()(const K& key) const noexcept
+        {
+            return std::size_t(qHash(key, seed));
+        }
     };
     using Map = std::unordered_map<K, V, Hasher>;
 
 public:
+    // What the table hashes a key to (its tests compare tables made under two seeds).
+    std::size_t hashOf(const K& key) const noexcept { return m_map.hash_function()(key); }
+
     // Iterates the values, as QHash's iterators do; key() and value() name each part.
     template <typename It, typename Ref> class Iterator
     {

@@ -7,3 +7,8 @@ void boxes(QWidget* parent)
     auto* date = new QDateEdit(parent); // process-locale: given the runtime's below
     date->setLocale(vb::locale().names);
 }
+
+void validators(QLineEdit* box)
+{
+    box->setValidator(new QIntValidator(0, 9, box));
+}
