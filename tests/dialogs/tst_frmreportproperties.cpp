@@ -2,18 +2,19 @@
 // the settings and back, the checks of Update, the masked connection and the order in
 // which SetProperties writes.
 #include "DialogTestSupport.h"
-#include "dialogs/DialogNumbers.h"
 #include "dialogs/frmGroupProperties.h"
 #include "dialogs/frmReportProperties.h"
 #include "dialogs/frmScriptEditor.h"
 #include "dialogs/frmSectionProperties.h"
 #include "platform/ado/Connection.h"
+#include "platform/gdi/Printers.h"
 #include "platform/protect/Protect.h"
 #include "platform/settings/Settings.h"
 #include "report/ReportFile.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogNumbers.h"
 #include "widgets/ScriptEditor.h"
 #include "widgets/VorSpin.h"
 
@@ -256,8 +257,8 @@ void TestFrmReportProperties::checks_data()
         QTest::addRow("height x (%s)", lang) << turkish << "txtPageHeight"
                                              << "x"
                                              << "Page height should be numeric!";
-        QTest::addRow("width with the other convention's grouping (%s)", lang)
-            << turkish << "txtPageWidth" << (turkish ? "1.200" : "1,200")
+        QTest::addRow("width with the other convention's decimals (%s)", lang)
+            << turkish << "txtPageWidth" << (turkish ? "1.20" : "1,20")
             << "Page width should be numeric!";
         QTest::addRow("left 5mm (%s)", lang) << turkish << "txtUserMarginLeft"
                                              << "5mm"
@@ -292,7 +293,8 @@ void TestFrmReportProperties::checks()
     QVERIFY(edit);
     edit->setText(text);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Report Properties|") + message});
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral("48|Report Properties|") + shownMessage(message)});
     QVERIFY(!dlg.Changed());
     QCOMPARE(stored("Connection"), QStringLiteral("<none>"));
     QCOMPARE(edit->text(), text.trimmed());
