@@ -373,7 +373,9 @@ void frmReportProperties::Init(Vorbook* report)
         cbTargetDevice->setCurrentIndex(0);
         cbOrientation->setCurrentIndex(0);
         const qint32 paper =
-            dialognumbers::readWhole(setting("PaperSize", QStringLiteral("1"))).value_or(1);
+            dialognumbers::readWhole(
+                setting("PaperSize", QString::number(DefaultPaperCode(report->printerCatalogue()))))
+                .value_or(1);
         ComboSelectByItemData(cbPaperSize, paper);
         if (paper == UserPaper) {
             txtPageWidth->setText(
