@@ -258,11 +258,11 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QWidget(parent), m_ask(messageBoxA
     m_lineAsk = [this] {
         // A line number is read as every typed number is; text that is none is refused
         // with the form a number takes, and the box stays open to mend it.
-        const auto accepts = [this](QWidget* dialog, const QString& answer) {
+        const auto accepts = [](QWidget* dialog, const QString& answer) {
             if (answer.trimmed().isEmpty() || dialognumbers::read(answer))
                 return true;
-            ShowMessage(dialognumbers::refusal(tr("Line must be numeric!")), MsgStyle::Exclamation,
-                        tr("Goto Line"), dialog);
+            ShowMessage(dialognumbers::refusal(ScriptEditor::tr("Line must be numeric!")),
+                        MsgStyle::Exclamation, ScriptEditor::tr("Goto Line"), dialog);
             return false;
         };
         return dialogkit::inputText(this, tr("Goto Line"), tr("Enter Line:"), accepts);

@@ -454,9 +454,21 @@ private Q_SLOTS:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
     }
 
-    // The place the engine's own program takes a number from its command line; its
-    // row comes with the change that reads it in the form a report file stores.
-    void vorrunParam() { QSKIP("vorrun --param: read in the stored form by its own change"); }
+    // The place the engine's own program takes a number from its command line: read in
+    // the form a report file stores, whatever the desktop, not by this rule. Its rows
+    // come with the change that reads it so; the table keeps their place.
+    void vorrunParam()
+    {
+        Row row{QStringLiteral("vorrun --param Limit=..."),
+                QStringLiteral("Limit"),
+                QStringLiteral("(each)"),
+                QStringLiteral("-"),
+                QStringLiteral("its rows come with the change that reads --param in the form "
+                               "a report file stores"),
+                {}};
+        writeRows({row});
+        QSKIP("vorrun --param: read in the stored form by a change of its own");
+    }
 };
 
 QTEST_MAIN(TestEveryNumber)
