@@ -49,12 +49,17 @@ QString absolutePath(const QString& path)
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-QString singleText(double v)
+// Two numbers of the status bar, as a pair: whole millimetres, the unit objects are
+// placed in, joined by a separator no locale reads as part of a number (a comma is a
+// decimal point on many desktops: "101,1" would read as one number).
+QString pairText(qint32 a, qint32 b)
 {
-    QString t = QString::number(float(v), 'g', 7);
-    if (!DecimalSep().isEmpty() && DecimalSep() != QStringLiteral("."))
-        t.replace(QLatin1Char('.'), DecimalSep());
-    return t;
+    return QString::number(a) + QStringLiteral("; ") + QString::number(b);
+}
+
+qint32 wholeMillimetres(float v)
+{
+    return qint32(qBound(-2147483648.0, vb::roundHalfEven(v), 2147483647.0));
 }
 
 constexpr int ErrFileNotFound = 53;
@@ -901,19 +906,17 @@ QString frmDesigner::ObjectInfo(const IVorObject* obj)
     if (!obj)
         return QString();
     const VorObject& o = obj->VorObj();
-    const auto n = [](qint32 v) { return QString::number(v); };
     switch (obj->kind()) {
     case IVorObject::Kind::Field:
     case IVorObject::Kind::RTF:
         return (obj->kind() == IVorObject::Kind::Field ? QStringLiteral("Field (")
                                                        : QStringLiteral("RTF (")) +
-               o.Name + QStringLiteral(") = L,T:(") + n(o.Left()) + QStringLiteral(",") +
-               n(o.Top()) + QStringLiteral(") - W,H:(") + n(o.Width()) + QStringLiteral(",") +
-               n(o.Height()) + QStringLiteral(")");
+               o.Name + QStringLiteral(") = L,T:(") + pairText(o.Left(), o.Top()) +
+               QStringLiteral(") - W,H:(") + pairText(o.Width(), o.Height()) + QStringLiteral(")");
     default:
-        return QStringLiteral("Line (") + o.Name + QStringLiteral(") = x1,y1:(") + n(o.X1) +
-               QStringLiteral(",") + n(o.Y1) + QStringLiteral(") - x2,y2:(") + n(o.X2) +
-               QStringLiteral(",") + n(o.Y2) + QStringLiteral(")");
+        return QStringLiteral("Line (") + o.Name + QStringLiteral(") = x1,y1:(") +
+               pairText(o.X1, o.Y1) + QStringLiteral(") - x2,y2:(") + pairText(o.X2, o.Y2) +
+               QStringLiteral(")");
     }
 }
 
@@ -945,7 +948,7 @@ void frmDesigner::bandMouseMove(VorGroupSection* b, int, int, float x, float y)
     // The guide line at the left edge of the object under the mouse, across every
     // band; none over an empty place.
     if (!obj)
-        setPanel(2, singleText(x) + QStringLiteral(",") + singleText(y));
+        setPanel(2, pairText(wholeMillimetres(x), wholeMillimetres(y)));
     else
         ShowObjectInfo(obj.get());
     for (VorGroupSection* other : m_bands) {

@@ -1,7 +1,9 @@
 #include "designer/frmOptions.h"
 
 #include "designer/DataTypeDefaults.h"
+#include "platform/vb/Convert.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 #include "widgets/MessageBox.h"
 
 #include <QComboBox>
@@ -10,35 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
+#include <optional>
 
 namespace {
-// The leading number of a text: blanks skipped, digits with "." as decimal point up
-// to the first other character; no digits gives 0.
-double leadingNumber(const QString& text)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        negative = t[i++] == u'-';
-    QString digits;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        if (t[i].isDigit())
-            digits += t[i];
-        else if (t[i] == u'.' && !point) {
-            point = true;
-            digits += t[i];
-        } else
-            break;
-    }
-    const double v = digits.toDouble();
-    return negative ? -v : v;
-}
-
 // A size box: a box of the dialog kit whose text becomes the size it stands for as the
-// focus leaves it.
+// focus leaves it, when it holds a number; other text stays for Set to refuse.
 class SizeNormaliser : public QObject
 {
 public:
@@ -50,8 +28,10 @@ public:
 protected:
     bool eventFilter(QObject* /*watched*/, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut)
-            m_box->setText(QString::number(frmOptions::normaliseSize(m_box->text())));
+        if (event->type() == QEvent::FocusOut) {
+            if (const std::optional<int> size = frmOptions::normaliseSize(m_box->text()))
+                m_box->setText(QString::number(*size));
+        }
         return false;
     }
 
@@ -59,10 +39,11 @@ private:
     QLineEdit* m_box;
 };
 
-QLineEdit* sizeBox(QWidget* parent, const QString& name)
+QLineEdit* sizeBox(QWidget* parent, const QString& name, const QString& caption)
 {
     QLineEdit* box = dialogkit::lineEdit(parent, name.toLatin1().constData());
     box->setMaximumWidth(60);
+    dialognumbers::markNumberBox(box, caption);
     new SizeNormaliser(box);
     return box;
 }
@@ -79,13 +60,14 @@ const QStringList& frmOptions::formatSuggestions()
     return list;
 }
 
-int frmOptions::normaliseSize(const QString& text)
+std::optional<int> frmOptions::normaliseSize(const QString& text)
 {
-    const double v = leadingNumber(text);
-    if (!(v < 1000.5))
+    const std::optional<double> v = dialognumbers::read(text);
+    if (!v)
+        return std::nullopt;
+    if (!(*v < 1000.5))
         return 1000;
-    const double r = std::nearbyint(v); // the default rounding: halves to even
-    return int(qBound(1.0, r, 1000.0));
+    return int(qBound(1.0, vb::roundHalfEven(*v), 1000.0));
 }
 
 frmOptions::frmOptions(DataTypeDefaults& defaults, QWidget* owner)
@@ -102,8 +84,10 @@ frmOptions::frmOptions(DataTypeDefaults& defaults, QWidget* owner)
         // The last row stands a little apart from the others.
         const int row = i + 1 + (i == DataTypeDefaults::Rows - 1 ? 1 : 0);
         grid->addWidget(dialogkit::label(names[size_t(i)], this), row, 0);
-        QLineEdit* h = sizeBox(this, QStringLiteral("txtHeight%1").arg(i));
-        QLineEdit* w = sizeBox(this, QStringLiteral("txtWidth%1").arg(i));
+        QLineEdit* h = sizeBox(this, QStringLiteral("txtHeight%1").arg(i),
+                               names[size_t(i)] + QStringLiteral(" Height"));
+        QLineEdit* w = sizeBox(this, QStringLiteral("txtWidth%1").arg(i),
+                               names[size_t(i)] + QStringLiteral(" Width"));
         txtHeight << h;
         txtWidth << w;
         grid->addWidget(h, row, 1);
@@ -158,11 +142,24 @@ void frmOptions::DefaultsClicked()
 void frmOptions::SetClicked()
 {
     // Every box is read through the same rule as when it loses the focus, so what is
-    // stored is a whole number in range whichever box had the focus last.
+    // stored is a whole number in range whichever box had the focus last; a box that
+    // holds no number is refused before anything is stored.
+    for (int i = 0; i < DataTypeDefaults::Rows; ++i) {
+        for (QLineEdit* box : {txtHeight[i], txtWidth[i]}) {
+            if (normaliseSize(box->text()))
+                continue;
+            ShowMessage(dialognumbers::refusal(dialognumbers::numberBoxCaption(box) +
+                                               QStringLiteral(" must be numeric!")),
+                        MsgStyle::Exclamation, windowTitle(), this);
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
+    }
     for (int i = 0; i < DataTypeDefaults::Rows; ++i) {
         DataTypeDefault r = m_defaults.Get(i);
-        r.Height = qint16(normaliseSize(txtHeight[i]->text()));
-        r.Width = qint16(normaliseSize(txtWidth[i]->text()));
+        r.Height = qint16(normaliseSize(txtHeight[i]->text()).value_or(r.Height));
+        r.Width = qint16(normaliseSize(txtWidth[i]->text()).value_or(r.Width));
         if (i < txtFormat.size())
             r.Format = txtFormat[i]->currentText();
         m_defaults.Set(i, r);

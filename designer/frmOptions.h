@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QVector>
+#include <optional>
 
 class DataTypeDefaults;
 class QComboBox;
@@ -20,9 +21,10 @@ public:
 
     // The format suggestions each format list offers.
     static const QStringList& formatSuggestions();
-    // A size box's text as the dialog keeps it: the leading number, rounded to a whole
-    // number (halves to even) and held to 1..1000.
-    static int normaliseSize(const QString& text);
+    // A size box's text as the dialog keeps it: the number typed (as every typed number
+    // is read), rounded to a whole number (halves to even) and held to 1..1000; nothing
+    // when the text is no number.
+    static std::optional<int> normaliseSize(const QString& text);
 
     QVector<QLineEdit*> txtHeight;
     QVector<QLineEdit*> txtWidth;

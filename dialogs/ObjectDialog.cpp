@@ -8,6 +8,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 #include "widgets/MessageBox.h"
 
 #include <QAbstractButton>
@@ -207,6 +208,7 @@ LineStyleFrame lineStyleFrame(QWidget* parent, const QString& title, const QStri
     if (first)
         addStyle(0);
     f.width = dialogkit::lineEdit(f.frame, "txtDrawWidth");
+    dialognumbers::markNumberBox(f.width, QStringLiteral("Line width"));
     dialogkit::addLabelled(g.grid, first, 0, QStringLiteral("Width:"), f.width);
     f.color = colorLabel(f.frame, "lblForeColor");
     dialogkit::addLabelled(g.grid, first + 1, 0, QStringLiteral("Color:"), f.color);
@@ -377,40 +379,30 @@ void ObjectPropertyDialog::choose(QComboBox* list, qint32 position)
 
 bool ObjectPropertyDialog::checkNumeric(QLineEdit* box, const QString& message)
 {
-    double d = 0;
-    if (vb::parseNumber(box->text(), &d))
+    if (dialognumbers::read(box->text()))
         return true;
-    showMessage(message);
+    showMessage(dialognumbers::refusal(message));
     box->setFocus();
     return false;
 }
 
-static double boxNumber(const QLineEdit* box, bool leading)
+bool ObjectPropertyDialog::checkWhole(QLineEdit* box, const QString& what, qint64 min, qint64 max)
 {
-    if (leading)
-        return vb::val(box->text());
-    double d = 0;
-    return vb::parseNumber(box->text(), &d) ? d : std::nan("");
-}
-
-bool ObjectPropertyDialog::checkWhole(QLineEdit* box, const QString& what, qint64 min, qint64 max,
-                                      bool leading)
-{
-    const double d = boxNumber(box, leading);
-    if (!std::isnan(d)) {
-        const double r = vb::roundHalfEven(d);
-        if (r >= double(min) && r <= double(max))
-            return true;
-    }
+    const std::optional<double> d = dialognumbers::read(box->text());
+    if (!d)
+        return checkNumeric(box, what + QStringLiteral(" must be numeric!"));
+    const double r = vb::roundHalfEven(*d);
+    if (r >= double(min) && r <= double(max))
+        return true;
     showMessage(what + QStringLiteral(" must be a whole number from ") + QString::number(min) +
                 QStringLiteral(" to ") + QString::number(max) + QStringLiteral("!"));
     box->setFocus();
     return false;
 }
 
-qint32 ObjectPropertyDialog::wholeNumber(const QLineEdit* box, bool leading)
+qint32 ObjectPropertyDialog::wholeNumber(const QLineEdit* box)
 {
-    return qint32(vb::roundHalfEven(boxNumber(box, leading)));
+    return qint32(vb::roundHalfEven(dialognumbers::read(box->text()).value_or(0)));
 }
 
 bool ObjectPropertyDialog::checkGeometry(QLineEdit* left, QLineEdit* top, QLineEdit* width,
@@ -420,12 +412,11 @@ bool ObjectPropertyDialog::checkGeometry(QLineEdit* left, QLineEdit* top, QLineE
            checkNumeric(top, QStringLiteral("Top must be numeric!")) &&
            checkNumeric(width, QStringLiteral("Width must be numeric!")) &&
            checkNumeric(height, QStringLiteral("Height must be numeric!")) &&
-           checkWhole(left, QStringLiteral("Left"), LongMin, LongMax, true) &&
-           checkWhole(top, QStringLiteral("Top"), LongMin, LongMax, true) &&
-           checkWhole(width, QStringLiteral("Width"), 0, LongMax, true) &&
-           checkWhole(height, QStringLiteral("Height"), 0, LongMax, true) &&
-           (!isMarked(drawWidth) ||
-            checkWhole(drawWidth, QStringLiteral("Line width"), 0, 255, false));
+           checkWhole(left, QStringLiteral("Left"), LongMin, LongMax) &&
+           checkWhole(top, QStringLiteral("Top"), LongMin, LongMax) &&
+           checkWhole(width, QStringLiteral("Width"), 0, LongMax) &&
+           checkWhole(height, QStringLiteral("Height"), 0, LongMax) &&
+           (!isMarked(drawWidth) || checkWhole(drawWidth, QStringLiteral("Line width"), 0, 255));
 }
 
 void ObjectPropertyDialog::writeGeometry(QLineEdit* box, VorObject& obj,
@@ -434,7 +425,7 @@ void ObjectPropertyDialog::writeGeometry(QLineEdit* box, VorObject& obj,
     if (!isMarked(box))
         return;
     failedBox = box;
-    (obj.*set)(wholeNumber(box, true));
+    (obj.*set)(wholeNumber(box));
     failedBox = nullptr;
 }
 
@@ -543,7 +534,7 @@ void ObjectPropertyDialog::writeBorderAndFill(VorObject& o, const QLineEdit* wid
                                               const QComboBox* fillStyle) const
 {
     if (isMarked(width))
-        o.DrawWidth = quint8(wholeNumber(width, false));
+        o.DrawWidth = quint8(wholeNumber(width));
     if (isMarked(color))
         o.ForeColor = color->color();
     if (isMarked(style))

@@ -176,22 +176,22 @@ protected:
     static constexpr qint64 LongMin = std::numeric_limits<qint32>::min();
     static constexpr qint64 LongMax = std::numeric_limits<qint32>::max();
 
-    // Checks: the box reads as a number in the user's locale, else its message.
+    // Checks: the box holds a number as typed on this desktop (dialognumbers::read),
+    // else its message with the form expected.
     bool checkNumeric(QLineEdit* box, const QString& message);
     // Refusals of numbers the objects cannot hold (checked after the numeric checks):
     // the box's number as a whole number within [min, max], else a message naming
-    // `what`. `leading` reads the number at the start of the text with a point as the
-    // decimal separator; otherwise the whole text in the user's locale.
-    bool checkWhole(QLineEdit* box, const QString& what, qint64 min, qint64 max, bool leading);
-    // The box's number as a whole number (see checkWhole); only after checkWhole passed.
-    static qint32 wholeNumber(const QLineEdit* box, bool leading);
+    // `what`; a box that holds no number is refused as checkNumeric refuses it.
+    bool checkWhole(QLineEdit* box, const QString& what, qint64 min, qint64 max);
+    // The box's number as a whole number, halves to even; only after checkWhole passed.
+    static qint32 wholeNumber(const QLineEdit* box);
     // Writes the marked boxes of the "Border" and "Fill" frames, in that order.
     void writeBorderAndFill(VorObject& o, const QLineEdit* width, const ColorLabel* color,
                             const QComboBox* style, const ColorLabel* fillColor,
                             const QComboBox* fillStyle) const;
-    // The checks of the left, top, width and height boxes (numbers at the start of the
-    // text, with their messages, then whole millimetres an object can hold), and of a
-    // marked line-width box (a whole number from 0 to 255 in the user's locale).
+    // The checks of the left, top, width and height boxes (numbers, with their
+    // messages, then whole millimetres an object can hold), and of a marked line-width
+    // box (a whole number from 0 to 255).
     bool checkGeometry(QLineEdit* left, QLineEdit* top, QLineEdit* width, QLineEdit* height,
                        QLineEdit* drawWidth);
     // Writes a marked geometry box's whole number through one of the object's setters.

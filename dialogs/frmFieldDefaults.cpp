@@ -1,6 +1,5 @@
 #include "dialogs/frmFieldDefaults.h"
 
-#include "dialogs/DialogNumbers.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/ObjectDialog.h"
 #include "objects/VorField.h"
@@ -10,6 +9,7 @@
 #include "report/ReportServices.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,6 +62,7 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
                            QStringLiteral("2-lower case"), QStringLiteral("3-Sentence case"),
                            QStringLiteral("4-Title Case"), QStringLiteral("5-Name SURNAME")});
     txtAngle = lineEdit(text, "txtAngle");
+    dialognumbers::markNumberBox(txtAngle, QStringLiteral("Angle"));
     chkMultiLine = checkBox(QStringLiteral("Multiline"), text, "chkMultiLine");
     chkNoClip = checkBox(QStringLiteral("No Clip"), text, "chkNoClip");
     chkWordBreak = checkBox(QStringLiteral("Word Break"), text, "chkWordBreak");
@@ -84,6 +85,8 @@ frmFieldDefaults::frmFieldDefaults(DialogServices services, QWidget* parent)
         this, QStringLiteral("Border"), PropertyDialogBase::drawStyleItems(), StyleRow::First);
     cbDrawStyle = border.style;
     txtDrawWidth = border.width;
+    // Named as this dialog's messages name it.
+    dialognumbers::markNumberBox(txtDrawWidth, QStringLiteral("Border width"));
     lblForeColor = border.color;
     const FillStyleFrame fill = fillStyleFrame(this, StyleRow::First);
     cbFillStyle = fill.style;
@@ -176,14 +179,19 @@ void frmFieldDefaults::cmdUpdate_Click()
 {
     const auto angle = dialognumbers::readWhole(txtAngle->text());
     if (!angle) {
-        dialogMessage(m_services, this, QStringLiteral("Angle must be numeric!"), 48);
+        dialogMessage(m_services, this,
+                      dialognumbers::refusal(QStringLiteral("Angle must be numeric!")), 48);
         txtAngle->setFocus();
         return;
     }
     // The border is kept in 8 bits: a width outside 0 to 255 has no place to go.
     const auto width = dialognumbers::readWhole(txtDrawWidth->text());
     if (!width || *width < 0 || *width > 255) {
-        dialogMessage(m_services, this, QStringLiteral("Border width must be from 0 to 255!"), 48);
+        dialogMessage(m_services, this,
+                      dialognumbers::read(txtDrawWidth->text())
+                          ? QStringLiteral("Border width must be from 0 to 255!")
+                          : dialognumbers::refusal(QStringLiteral("Border width must be numeric!")),
+                      48);
         txtDrawWidth->setFocus();
         return;
     }

@@ -10,6 +10,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 #include "widgets/FontChooserDialog.h"
 
 #include <QCheckBox>
@@ -153,6 +154,7 @@ frmFieldProperties::frmFieldProperties(QWidget* parent, DialogServices services)
     lblFontName->setFixedHeight(24);
     lblFontName->setMinimumWidth(120);
     txtAngle = numberBox(text, "txtAngle", 4);
+    dialognumbers::markNumberBox(txtAngle, QStringLiteral("Angle"));
     chkMultiLine = checkBox(QStringLiteral("Multiline"), text, "chkMultiLine");
     chkNoClip = checkBox(QStringLiteral("No Clip"), text, "chkNoClip");
     chkWordBreak = checkBox(QStringLiteral("Word Break"), text, "chkWordBreak");
@@ -454,7 +456,7 @@ bool frmFieldProperties::check()
     if (!checkNumeric(txtAngle, QStringLiteral("Angle must be numeric!")))
         return false;
     // The angle becomes a whole number of tenths of a degree below a full turn.
-    double angle = vb::roundHalfEven(vb::val(txtAngle->text()));
+    double angle = vb::roundHalfEven(dialognumbers::read(txtAngle->text()).value_or(0));
     if (angle < 0 || angle >= 3600)
         angle = 0;
     m_angle = qint32(angle);

@@ -10,6 +10,7 @@
 #include "report/ReportParameters.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 #include "widgets/MessageBox.h"
 
 #include <QApplication>
@@ -30,16 +31,22 @@ namespace {
 // Inputs are as wide as the prompt's design made them (2490 twips at 15 per pixel).
 constexpr int InputWidth = 166;
 
+// The end of the message of a numeric input that holds no number.
+const QString NotNumeric = QStringLiteral("' must be numeric !");
+
 QString trimmed(const QString& s)
 {
     return vb::trimBlanks(s);
 }
 
 // A number typed into the prompt, read the one way the whole program reads numbers
-// the user types: the engine's locale.
+// the user types (dialognumbers): "1250.5" where "." groups is no number, not 12505.
 bool typedNumber(const QString& text, double* d)
 {
-    return vb::parseNumber(trimmed(text), d);
+    const std::optional<double> number = dialognumbers::read(trimmed(text));
+    if (number)
+        *d = *number;
+    return number.has_value();
 }
 
 // A stored value of a list (from the report file or a query), as the prompt shows
@@ -66,6 +73,26 @@ QDateTime dateOrToday(const QString& text)
 QString dateValue(const QDateTimeEdit* edit)
 {
     return vb::dateText(vb::dateFromDateTime(edit->dateTime()));
+}
+
+// Whether the prompt's value for a parameter is the value it holds already, compared
+// as values of its type: a date or a number the prompt shows in its own form ("1 Feb
+// 2020" for "01/02/2020", "12,5" for "12.5") is no change, nor is a list's entry that
+// was chosen for the stored value, which it matches without regard to case.
+bool sameValue(const QString& dataType, bool list, const QString& stored, const QString& value)
+{
+    if (list && vb::equalsText(stored, value))
+        return true;
+    if (dataType == u"D") {
+        vb::Date a, b;
+        if (vb::parseDate(stored, &a) && vb::parseDate(value, &b))
+            return a == b;
+    } else if (dataType == u"N") {
+        double a = 0, b = 0;
+        if (typedNumber(stored, &a) && typedNumber(value, &b))
+            return a == b;
+    }
+    return stored == value;
 }
 
 } // namespace
@@ -172,6 +199,8 @@ void frmParameters::Init(Vorbook& report)
             in = date;
         } else if (values.isEmpty()) {
             QLineEdit* text = dialogkit::lineEdit(this, nullptr);
+            if (c.dataType == u"N")
+                dialognumbers::markNumberBox(text, Label1[n]->text());
             text->setText(c.value);
             text->setFixedWidth(InputWidth);
             Text1[n] = text;
@@ -374,7 +403,7 @@ QString frmParameters::ValidateParameter(int i, QString& value) const
         double d = 0;
         if (!value.isEmpty()) {
             if (!typedNumber(value, &d))
-                return u'\'' + caption + QStringLiteral("' must be numeric !");
+                return u'\'' + caption + NotNumeric;
             value = vb::doubleText(d);
         }
     } else {
@@ -388,25 +417,35 @@ QString frmParameters::ValidateParameter(int i, QString& value) const
 void frmParameters::cmdOK_Click()
 {
     QStringList messages;
+    bool notNumbers = false;
     QVector<QString> accepted(m_current.size());
     for (int n = 1; n < m_current.size(); ++n) {
         QString value;
         const QString message = ValidateParameter(n, value);
-        if (!message.isEmpty())
+        if (!message.isEmpty()) {
             messages << message;
-        else
+            notNumbers = notNumbers || message.endsWith(NotNumeric);
+        } else {
             accepted[n] = value.isEmpty() ? m_current[n].def->Value() : value;
+        }
     }
     if (!messages.isEmpty()) {
+        // The form a number takes here, once under the boxes that hold none.
+        if (notNumbers)
+            messages << dialognumbers::expectedForm();
         ask(messages.join(QStringLiteral("\r\n")), MsgStyle::Exclamation);
         return;
     }
     // Written back into the definitions, where the run reads them and which the report
-    // keeps as the next defaults: a value that changes is a change of the report.
+    // keeps as the next defaults: a value that changes is a change of the report, and
+    // only a value that changes is written (a date or a number in the prompt's own form
+    // is the same value).
     bool changed = false;
     for (int n = 1; n < m_current.size(); ++n) {
         m_current[n].value = accepted[n];
         const QString before = m_current[n].def->Value();
+        if (sameValue(m_current[n].dataType, Combo1[n] != nullptr, before, accepted[n]))
+            continue;
         m_current[n].def->setValue(accepted[n]);
         changed = changed || m_current[n].def->Value() != before;
     }

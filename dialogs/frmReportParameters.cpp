@@ -9,6 +9,7 @@
 #include "report/ReportParameters.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -267,8 +268,10 @@ frmReportParameter::frmReportParameter(frmReportParameters* list, ParameterDialo
     cmdHelp = dialogkit::button(QStringLiteral("&Help..."), this, "cmdHelp");
     cmdUpdate = dialogkit::button(QStringLiteral("&Add"), this, "cmdUpdate");
     cmdClose = dialogkit::button(QStringLiteral("&Close"), this, "cmdClose");
-    // No default button: Enter presses a button only while it has the focus.
+    // No default button: Enter presses a button only while it has the focus, and in
+    // the value box, where a value is typed to be stored, it presses Update (Add).
     dialogkit::dialogKeys(this, nullptr, cmdClose);
+    dialogkit::enterPresses(txtParameterValue, cmdUpdate);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Name"), txtParameterName);
@@ -305,6 +308,41 @@ frmReportParameter::frmReportParameter(frmReportParameters* list, ParameterDialo
             m_services.showHelp(HelpTopic);
     });
     connect(lblQuery, &QLabel::linkActivated, this, [this] { lblQuery_Click(); });
+    // The value box takes a number while the type is Numeric.
+    connect(cbDataType, &QComboBox::currentIndexChanged, this, [this] {
+        dialognumbers::markNumberBox(txtParameterValue,
+                                     typeLetter() == u"N" ? QStringLiteral("Value") : QString());
+    });
+}
+
+QString frmReportParameter::typeLetter() const
+{
+    return cbDataType->currentText().left(1);
+}
+
+QString frmReportParameter::valueProblem() const
+{
+    const QString value = vb::trimBlanks(txtParameterValue->text());
+    if (value.isEmpty())
+        return {};
+    // A value the type cannot hold would be stored empty: it is refused, as the prompt
+    // refuses it, before anything is stored.
+    if (typeLetter() == u"N" && !dialognumbers::read(value))
+        return dialognumbers::refusal(QStringLiteral("Value must be numeric!"));
+    vb::Date date;
+    if (typeLetter() == u"D" && !vb::parseDate(value, &date))
+        return QStringLiteral("Value must be a date!\nType a date in the form %1.")
+            .arg(vb::dateText(vb::dateFromParts(2024, 12, 24)));
+    return {};
+}
+
+QString frmReportParameter::typedValue() const
+{
+    // A number as the definition reads it back whatever the desktop: no grouping.
+    const std::optional<double> number = dialognumbers::read(txtParameterValue->text());
+    if (typeLetter() == u"N" && number)
+        return vb::doubleText(*number);
+    return txtParameterValue->text();
 }
 
 frmReportParameter::~frmReportParameter() = default;
@@ -456,6 +494,13 @@ void frmReportParameter::cmdUpdate_Click()
         txtParameterName->setFocus();
         return;
     }
+    const QString valueMessage = valueProblem();
+    if (!valueMessage.isEmpty()) {
+        askUser(m_services.ask, valueMessage, 48, windowTitle());
+        txtParameterValue->setFocus();
+        txtParameterValue->selectAll();
+        return;
+    }
     ReportParameters& params = m_report->Parameters();
     const bool adding = !m_def;
     if (adding) {
@@ -475,8 +520,8 @@ void frmReportParameter::cmdUpdate_Click()
         }
     }
     m_def->Caption = txtCaption->text();
-    m_def->setDataType(cbDataType->currentText().left(1));
-    m_def->setValue(txtParameterValue->text());
+    m_def->setDataType(typeLetter());
+    m_def->setValue(typedValue());
     QString values = vb::trimBlanks(txtParameterValues->text());
     while (values.startsWith(u'@'))
         values = vb::trimBlanks(values.mid(1));

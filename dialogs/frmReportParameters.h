@@ -119,6 +119,13 @@ protected:
 
 private:
     void makeAddinButtons();
+    // The letter of the chosen type ("T", "N", "D" or "B").
+    QString typeLetter() const;
+    // Why the value box's text cannot be stored for the chosen type; empty when it can.
+    QString valueProblem() const;
+    // The value box's text as it is stored: a number in the form the definition reads
+    // back whatever the desktop's grouping.
+    QString typedValue() const;
 
     frmReportParameters* m_list = nullptr;
     ParameterDialogServices m_services;

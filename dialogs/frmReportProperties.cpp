@@ -1,7 +1,6 @@
 #include "dialogs/frmReportProperties.h"
 
 #include "common/Helpers.h"
-#include "dialogs/DialogNumbers.h"
 #include "dialogs/DialogParts.h"
 #include "output/PaperSize.h"
 #include "platform/ado/ConnectionString.h"
@@ -11,6 +10,7 @@
 #include "report/Vorbook.h"
 #include "widgets/ComboHelpers.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 #include "widgets/ScriptEditor.h"
 #include "widgets/VorSpin.h"
 
@@ -188,6 +188,8 @@ QWidget* frmReportProperties::makePropertiesPage()
     cmdConnection->setFixedWidth(cmdConnection->sizeHint().height() * 3 / 2);
     txtConnectionTimeout = lineEdit(page, "txtConnectionTimeout", 5);
     txtCommandTimeout = lineEdit(page, "txtCommandTimeout", 5);
+    dialognumbers::markNumberBox(txtConnectionTimeout, QStringLiteral("ConnectionTimeout"));
+    dialognumbers::markNumberBox(txtCommandTimeout, QStringLiteral("CommandTimeout"));
     cbTargetDevice = dropDownList(page, "cbTargetDevice",
                                   {QStringLiteral("Printer & Screen"),
                                    QStringLiteral("Printer Only"), QStringLiteral("Screen Only")});
@@ -211,6 +213,10 @@ QWidget* frmReportProperties::makePropertiesPage()
     txtUserMarginTop = lineEdit(pageBox, "txtUserMarginTop");
     txtPageWidth = lineEdit(pageBox, "txtPageWidth");
     txtPageHeight = lineEdit(pageBox, "txtPageHeight");
+    dialognumbers::markNumberBox(txtUserMarginLeft, QStringLiteral("UserMarginLeft"));
+    dialognumbers::markNumberBox(txtUserMarginTop, QStringLiteral("UserMarginTop"));
+    dialognumbers::markNumberBox(txtPageWidth, QStringLiteral("Page width"));
+    dialognumbers::markNumberBox(txtPageHeight, QStringLiteral("Page height"));
     chkUsePrinterMargins = checkBox(QString(), pageBox, "chkUsePrinterMargins");
 
     auto* sizes = new QGridLayout;
@@ -367,7 +373,9 @@ void frmReportProperties::Init(Vorbook* report)
         cbTargetDevice->setCurrentIndex(0);
         cbOrientation->setCurrentIndex(0);
         const qint32 paper =
-            dialognumbers::readWhole(setting("PaperSize", QStringLiteral("1"))).value_or(1);
+            dialognumbers::readWhole(
+                setting("PaperSize", QString::number(DefaultPaperCode(report->printerCatalogue()))))
+                .value_or(1);
         ComboSelectByItemData(cbPaperSize, paper);
         if (paper == UserPaper) {
             txtPageWidth->setText(
@@ -418,7 +426,7 @@ void frmReportProperties::cmdUpdate_Click()
     for (const auto& [box, message] : numbers) {
         // Whole numbers of 32 bits at most: what the report keeps.
         if (!dialognumbers::readWhole(trimBox(box))) {
-            check(box, QString::fromLatin1(message), true);
+            check(box, dialognumbers::refusal(QString::fromLatin1(message)), true);
             return;
         }
     }

@@ -1,14 +1,13 @@
 #include "dialogs/frmSectionProperties.h"
 
-#include "dialogs/DialogNumbers.h"
 #include "dialogs/DialogParts.h"
 #include "dialogs/frmSectionMenus.h"
 #include "platform/vb/Convert.h"
-#include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 #include "widgets/ScriptEditor.h"
 
 #include <QCheckBox>
@@ -40,6 +39,10 @@ frmSectionProperties::frmSectionProperties(DialogServices services, QWidget* par
     txtRepeatWidth = lineEdit(this, "txtRepeatWidth", 4);
     for (QLineEdit* box : {txtSectionHeight, txtAutoSizeGap, txtRepeatCount, txtRepeatWidth})
         box->setMaximumWidth(56);
+    dialognumbers::markNumberBox(txtSectionHeight, QStringLiteral("Section Height"));
+    dialognumbers::markNumberBox(txtAutoSizeGap, QStringLiteral("AutoSize Gap"));
+    dialognumbers::markNumberBox(txtRepeatCount, QStringLiteral("Repeat count"));
+    dialognumbers::markNumberBox(txtRepeatWidth, QStringLiteral("Repeat width"));
     tabFrames = tabs(this, "tabFrames");
     txtPreScript = scriptBox(this, m_services, "txtPreScript", true, true, [this]() -> QString {
         return m_section->Name() + QStringLiteral(" PreScript");
@@ -191,11 +194,15 @@ bool frmSectionProperties::refuse(const QString& message, QLineEdit* box)
 
 void frmSectionProperties::cmdUpdate_Click()
 {
+    // A text that is no number as typed here is refused with the form a number takes.
+    const auto notNumber = [this](const char* message, QLineEdit* box) {
+        refuse(dialognumbers::refusal(QString::fromLatin1(message)), box);
+    };
     std::optional<double> gap;
     if (chkAutoSize->isChecked()) {
         gap = dialognumbers::read(txtAutoSizeGap->text());
         if (!gap)
-            return void(refuse(QStringLiteral("AutoSize Gap must be numeric"), txtAutoSizeGap));
+            return notNumber("AutoSize Gap must be numeric", txtAutoSizeGap);
         if (*gap < 0)
             return void(refuse(QStringLiteral("AutoSize Gap must be >= 0"), txtAutoSizeGap));
         if (vb::roundHalfEven(*gap) > 32767)
@@ -205,7 +212,7 @@ void frmSectionProperties::cmdUpdate_Click()
     if (chkRepeat->isChecked() && chkRepeat->isVisibleTo(this)) {
         const auto c = dialognumbers::read(txtRepeatCount->text());
         if (!c)
-            return void(refuse(QStringLiteral("Repeat count must be numeric"), txtRepeatCount));
+            return notNumber("Repeat count must be numeric", txtRepeatCount);
         if (*c < 2)
             return void(refuse(QStringLiteral("Repeat count must be > 1"), txtRepeatCount));
         // The section keeps at most 255 copies.
@@ -213,7 +220,7 @@ void frmSectionProperties::cmdUpdate_Click()
             return void(refuse(QStringLiteral("Repeat count must be <= 255"), txtRepeatCount));
         const auto w = dialognumbers::read(txtRepeatWidth->text());
         if (!w)
-            return void(refuse(QStringLiteral("Repeat width must be numeric"), txtRepeatWidth));
+            return notNumber("Repeat width must be numeric", txtRepeatWidth);
         if (*w < 1)
             return void(refuse(QStringLiteral("Repeat width must be >= 1"), txtRepeatWidth));
         if (vb::roundHalfEven(*w) > 32767)
@@ -221,14 +228,13 @@ void frmSectionProperties::cmdUpdate_Click()
         count = qint32(vb::roundHalfEven(*c));
         width = qint32(vb::roundHalfEven(*w));
     }
-    // The height is the number the text starts with, as typed ("12mm" is 12).
-    // The locale's decimal separator is the only one; a grouping point ends the number.
-    QString heightText = txtSectionHeight->text();
-    if (vb::locale().decimalSeparator != QStringLiteral("."))
-        heightText.replace(QLatin1Char('.'), QLatin1Char('x'));
-    heightText.replace(vb::locale().decimalSeparator, QStringLiteral("."));
-    const double height = vb::roundHalfEven(vb::val(heightText));
-    if (height < 1)
+    // The height as every typed number is read: "7.5" where "." groups is no height,
+    // not 7 or 75.
+    const std::optional<double> typed = dialognumbers::read(txtSectionHeight->text());
+    if (!typed)
+        return notNumber("Section height is not valid", txtSectionHeight);
+    const double height = vb::roundHalfEven(*typed);
+    if (height < 1 || height > 32767)
         return void(refuse(QStringLiteral("Section height is not valid"), txtSectionHeight));
 
     // Every check passed: nothing was written before this point.

@@ -4,6 +4,7 @@
 #include "platform/vb/Convert.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -52,11 +53,11 @@ void frmShapeDefaults::cmdUpdate_Click()
 {
     // A line width the default shape cannot hold is refused before anything is written
     // or the report is marked dirty.
-    double d = 0;
-    const bool number = vb::parseNumber(txtDrawWidth->text(), &d);
-    const double width = number ? vb::roundHalfEven(d) : -1;
+    const std::optional<double> d = dialognumbers::read(txtDrawWidth->text());
+    const double width = d ? vb::roundHalfEven(*d) : -1;
     if (width < 0 || width > 255) {
-        showMessage(QStringLiteral("Line width must be a whole number from 0 to 255!"));
+        showMessage(d ? QStringLiteral("Line width must be a whole number from 0 to 255!")
+                      : dialognumbers::refusal(QStringLiteral("Line width must be numeric!")));
         txtDrawWidth->setFocus();
         return;
     }

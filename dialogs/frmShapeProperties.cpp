@@ -2,6 +2,7 @@
 
 #include "objects/VorShape.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,6 +33,10 @@ frmShapeProperties::frmShapeProperties(QWidget* parent, DialogServices services)
     txtY1 = numberBox(this, "txtY1", 0);
     txtX2 = numberBox(this, "txtX2", 0);
     txtY2 = numberBox(this, "txtY2", 0);
+    dialognumbers::markNumberBox(txtX1, QStringLiteral("X1"));
+    dialognumbers::markNumberBox(txtY1, QStringLiteral("Y1"));
+    dialognumbers::markNumberBox(txtX2, QStringLiteral("X2"));
+    dialognumbers::markNumberBox(txtY2, QStringLiteral("Y2"));
     chkVisible = checkBox(QStringLiteral("Visible"), this, "chkVisible");
 
     auto* top = new QGridLayout;
@@ -101,12 +106,12 @@ bool frmShapeProperties::check()
            checkNumeric(txtY1, QStringLiteral("Y1 must be numeric!")) &&
            checkNumeric(txtX2, QStringLiteral("X2 must be numeric!")) &&
            checkNumeric(txtY2, QStringLiteral("Y2 must be numeric!")) &&
-           checkWhole(txtX1, QStringLiteral("X1"), LongMin, LongMax, false) &&
-           checkWhole(txtY1, QStringLiteral("Y1"), LongMin, LongMax, false) &&
-           checkWhole(txtX2, QStringLiteral("X2"), LongMin, LongMax, false) &&
-           checkWhole(txtY2, QStringLiteral("Y2"), LongMin, LongMax, false) &&
+           checkWhole(txtX1, QStringLiteral("X1"), LongMin, LongMax) &&
+           checkWhole(txtY1, QStringLiteral("Y1"), LongMin, LongMax) &&
+           checkWhole(txtX2, QStringLiteral("X2"), LongMin, LongMax) &&
+           checkWhole(txtY2, QStringLiteral("Y2"), LongMin, LongMax) &&
            (!isMarked(txtDrawWidth) ||
-            checkWhole(txtDrawWidth, QStringLiteral("Line width"), 0, 255, false));
+            checkWhole(txtDrawWidth, QStringLiteral("Line width"), 0, 255));
 }
 
 void frmShapeProperties::write(IVorObject& obj)
@@ -118,15 +123,15 @@ void frmShapeProperties::write(IVorObject& obj)
     if (isMarked(cbExtend))
         shape.ExtendTo = cbExtend->currentIndex();
     if (isMarked(txtX1))
-        o.X1 = wholeNumber(txtX1, false);
+        o.X1 = wholeNumber(txtX1);
     if (isMarked(txtY1))
-        o.Y1 = wholeNumber(txtY1, false);
+        o.Y1 = wholeNumber(txtY1);
     if (isMarked(txtX2))
-        o.X2 = wholeNumber(txtX2, false);
+        o.X2 = wholeNumber(txtX2);
     if (isMarked(txtY2))
-        o.Y2 = wholeNumber(txtY2, false);
+        o.Y2 = wholeNumber(txtY2);
     if (isMarked(txtDrawWidth))
-        o.DrawWidth = quint8(wholeNumber(txtDrawWidth, false));
+        o.DrawWidth = quint8(wholeNumber(txtDrawWidth));
     if (isMarked(lblForeColor))
         o.ForeColor = lblForeColor->color();
     if (isMarked(cbDrawStyle))

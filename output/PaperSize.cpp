@@ -6,6 +6,8 @@
 #include "platform/vb/Error.h"
 #include "platform/vb/Units.h"
 
+#include <iterator>
+
 namespace {
 
 struct Paper
@@ -66,6 +68,33 @@ qint32 wholeMillimetres(double mm)
 }
 
 } // namespace
+
+qint32 DefaultPaperCode(const gdi::PrinterCatalogue& printers)
+{
+    std::optional<QPageSize> paper;
+    try {
+        if (const std::optional<gdi::PrinterInfo> printer = printers.defaultPrinter())
+            paper = printers.defaultPaper(*printer);
+    } catch (...) {
+        // A printer that cannot be asked names no paper: the locale's stands in.
+        qCDebug(lcOutput) << "the default printer's paper is unknown:"
+                          << vb::currentExceptionText();
+    }
+    if (!paper)
+        paper = gdi::pdfDefaultPaper();
+    const QSizeF points = paper->size(QPageSize::Point);
+    const qint32 width =
+        wholeMillimetres(points.width() * vb::TwipsPerPoint / vb::TwipsPerMillimetre);
+    const qint32 height =
+        wholeMillimetres(points.height() * vb::TwipsPerPoint / vb::TwipsPerMillimetre);
+    for (qint32 code = 1; code <= qint32(std::size(kPapers)); ++code) {
+        qint32 w = 0, h = 0;
+        GetPaperSize(code, w, h, printers);
+        if (w == width && h == height)
+            return code;
+    }
+    return 999;
+}
 
 void GetPaperSize(qint32 code, qint32& width, qint32& height, const gdi::PrinterCatalogue& printers)
 {

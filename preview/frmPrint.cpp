@@ -2,6 +2,8 @@
 
 #include "platform/vb/Convert.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
+#include "widgets/MessageBox.h"
 #include "widgets/VorSpin.h"
 
 #include <QCheckBox>
@@ -13,29 +15,26 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
-// A whole number from a text: its leading numeric value, halves to even.
-qint32 wholeNumber(const QString& text)
+// A page number typed into a box: the number as every typed number is read, rounded to
+// a whole number (halves to even) and held to 32 bits; nothing for text that is none.
+std::optional<qint32> typedPage(const QString& text)
 {
-    const double d = vb::roundHalfEven(vb::val(text));
-    if (d > 2147483647.0)
-        return 2147483647;
-    if (d < -2147483648.0)
-        return -2147483647 - 1;
-    return qint32(d);
+    const std::optional<double> d = dialognumbers::read(text);
+    if (!d)
+        return std::nullopt;
+    const double r = vb::roundHalfEven(*d);
+    return r > 2147483647.0 ? 2147483647 : r < -2147483648.0 ? -2147483647 - 1 : qint32(r);
 }
 
-// The text is a number as a whole: only then do the leave rules touch it.
-bool numericText(const QString& text, qint32* value)
+// The number a page box shows when its tick comes back: the number it held, or its text.
+QString remembered(const QString& text)
 {
-    double d = 0;
-    if (!vb::parseNumber(text, &d))
-        return false;
-    d = vb::roundHalfEven(d);
-    *value = d > 2147483647.0 ? 2147483647 : d < -2147483648.0 ? -2147483647 - 1 : qint32(d);
-    return true;
+    const std::optional<double> d = dialognumbers::read(text);
+    return d ? dialognumbers::display(*d) : text;
 }
 
 } // namespace
@@ -54,6 +53,8 @@ frmPrint::frmPrint(QWidget* owner) : QDialog(owner)
     chkPageTo = dialogkit::checkBox(QStringLiteral("&To Page:"), fraPages, "chkPageTo");
     txtPageTo = dialogkit::lineEdit(fraPages, "txtPageTo");
     txtPageTo->setText(QStringLiteral("End"));
+    dialognumbers::markNumberBox(txtPageFrom, QStringLiteral("From Page"));
+    dialognumbers::markNumberBox(txtPageTo, QStringLiteral("To Page"));
     Label1 = dialogkit::label(QStringLiteral("Copies :"), this);
     spnCopies = new VorSpin(this);
     spnCopies->setObjectName(QStringLiteral("spnCopies"));
@@ -89,6 +90,19 @@ frmPrint::frmPrint(QWidget* owner) : QDialog(owner)
     connect(chkCurrentPage, &QCheckBox::clicked, this, [this] { chkCurrentPage_Click(); });
     connect(spnCopies, &VorSpin::Change, this, [this] { spnCopies_Change(); });
     connect(cmdOK, &QPushButton::clicked, this, [this] {
+        // A ticked page box that holds no number is refused, never read as another page.
+        for (QLineEdit* box : {txtPageFrom, txtPageTo}) {
+            const bool ticked =
+                box == txtPageFrom ? chkPageFrom->isChecked() : chkPageTo->isChecked();
+            if (!ticked || typedPage(box->text()))
+                continue;
+            ShowMessage(dialognumbers::refusal(dialognumbers::numberBoxCaption(box) +
+                                               QStringLiteral(" must be numeric!")),
+                        MsgStyle::Exclamation, windowTitle(), this);
+            box->setFocus();
+            box->selectAll();
+            return;
+        }
         m_result = true;
         accept();
     });
@@ -124,7 +138,7 @@ void frmPrint::chkPageFrom_Click()
         txtPageFrom->setText(QStringLiteral("Start"));
         txtPageFrom->setEnabled(false);
     } else {
-        txtPageFrom->setText(vb::doubleText(vb::val(m_fromTag)));
+        txtPageFrom->setText(remembered(m_fromTag));
         txtPageFrom->setEnabled(true);
         txtPageFrom_LostFocus();
     }
@@ -135,9 +149,11 @@ void frmPrint::chkPageTo_Click()
     if (!chkPageTo->isChecked()) {
         m_toTag = txtPageTo->text();
         txtPageTo->setText(QStringLiteral("End"));
+        dialognumbers::markNumberBox(txtPageFrom, QStringLiteral("From Page"));
+        dialognumbers::markNumberBox(txtPageTo, QStringLiteral("To Page"));
         txtPageTo->setEnabled(false);
     } else {
-        txtPageTo->setText(vb::doubleText(vb::val(m_toTag)));
+        txtPageTo->setText(remembered(m_toTag));
         txtPageTo->setEnabled(true);
         txtPageTo_LostFocus();
     }
@@ -180,20 +196,21 @@ void frmPrint::chkCurrentPage_Click()
 
 void frmPrint::txtPageFrom_LostFocus()
 {
-    qint32 n = 0;
-    if (!numericText(txtPageFrom->text(), &n))
+    const std::optional<qint32> typed = typedPage(txtPageFrom->text());
+    if (!typed)
         return;
-    n = qBound(1, n, m_pageCount);
+    const qint32 n = qBound(1, *typed, m_pageCount);
     txtPageFrom->setText(QString::number(n));
     txtPageTo_LostFocus();
 }
 
 void frmPrint::txtPageTo_LostFocus()
 {
-    qint32 n = 0;
-    if (!numericText(txtPageTo->text(), &n))
+    const std::optional<qint32> typed = typedPage(txtPageTo->text());
+    if (!typed)
         return;
-    const qint32 first = wholeNumber(txtPageFrom->text());
+    qint32 n = *typed;
+    const qint32 first = typedPage(txtPageFrom->text()).value_or(1);
     if (first > n)
         n = first;
     else if (n > m_pageCount)
@@ -268,9 +285,9 @@ void frmPrint::GetSettings(QWidget* opOwner, qint32 ipPageCount, qint32 ipCurren
         from = 1;
         to = 0;
         if (dlg.chkPageFrom->isChecked())
-            from = qBound(1, wholeNumber(dlg.txtPageFrom->text()), dlg.m_pageCount);
+            from = qBound(1, typedPage(dlg.txtPageFrom->text()).value_or(1), dlg.m_pageCount);
         if (dlg.chkPageTo->isChecked()) {
-            to = wholeNumber(dlg.txtPageTo->text());
+            to = typedPage(dlg.txtPageTo->text()).value_or(0);
             if (to < from)
                 to = from;
             if (to >= ipPageCount)

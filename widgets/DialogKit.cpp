@@ -2,6 +2,7 @@
 
 #include "platform/xml/XmlChars.h"
 #include "report/KelFont.h"
+#include "widgets/DialogNumbers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -601,6 +602,10 @@ DefinitionFrame definitionFrame(QWidget* dialog, QLineEdit* name)
     d.top = numberBox(d.frame, "txtTop", 4);
     d.width = numberBox(d.frame, "txtWidth", 4);
     d.height = numberBox(d.frame, "txtHeight", 4);
+    dialognumbers::markNumberBox(d.left, QStringLiteral("Left"));
+    dialognumbers::markNumberBox(d.top, QStringLiteral("Top"));
+    dialognumbers::markNumberBox(d.width, QStringLiteral("Width"));
+    dialognumbers::markNumberBox(d.height, QStringLiteral("Height"));
     d.visible = checkBox(QStringLiteral("Visible"), d.frame, "chkVisible");
     d.grid = new QGridLayout(d.frame);
     addLabelled(d.grid, 0, 0, QStringLiteral("Name:"), name, 3);

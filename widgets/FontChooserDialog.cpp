@@ -1,15 +1,17 @@
 #include "widgets/FontChooserDialog.h"
 
-#include "platform/vb/Locale.h"
+#include "platform/vb/Convert.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,7 +28,7 @@ qint32 toRgb(const QColor& c)
 
 FontChooserDialog::FontChooserDialog(QWidget* parent)
     : QDialog(parent), m_family(new QFontComboBox(this)),
-      m_size(new QDoubleSpinBox(this)), // process-locale: given the runtime's below
+      m_size(dialogkit::lineEdit(this, "txtSize")),
       m_bold(dialogkit::checkBox(tr("&Bold"), this, "chkBold")),
       m_italic(dialogkit::checkBox(tr("&Italic"), this, "chkItalic")),
       m_underline(dialogkit::checkBox(tr("&Underline"), this, "chkUnderline")),
@@ -38,12 +40,12 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
     m_family->setObjectName(QStringLiteral("cboFont"));
     // The face's name is typed into a box of the kit's, as every name is.
     dialogkit::boxRules(m_family->lineEdit());
-    m_size->setObjectName(QStringLiteral("spnSize"));
-    // Sizes are shown and typed in the conventions of the VB runtime, as every number.
-    m_size->setLocale(vb::locale().names);
-    m_size->setDecimals(1);
-    m_size->setRange(1, 1638);
-    m_size->setSingleStep(0.5);
+    // Sizes are shown in the conventions of the VB runtime and read as every typed
+    // number is: a size typed in another notation is refused by OK, never taken for
+    // another size (a spin box would put its last value back without a word).
+    dialognumbers::markNumberBox(m_size, tr("Size"));
+    m_size->setMaximumWidth(70);
+    m_size->setText(vb::singleText(10));
     m_sample->setMinimumHeight(48);
     m_sample->setAlignment(Qt::AlignCenter);
 
@@ -69,7 +71,7 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_colorButton, &QPushButton::clicked, this, &FontChooserDialog::chooseColor);
     connect(m_family, &QFontComboBox::currentFontChanged, this, &FontChooserDialog::updateSample);
-    connect(m_size, &QDoubleSpinBox::valueChanged, this, &FontChooserDialog::updateSample);
+    connect(m_size, &QLineEdit::textChanged, this, &FontChooserDialog::updateSample);
     for (QCheckBox* box : {m_bold, m_italic, m_underline, m_strikeOut})
         connect(box, &QCheckBox::toggled, this, &FontChooserDialog::updateSample);
     setColor(0);
@@ -77,11 +79,14 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
 
 void FontChooserDialog::setFont(const KelFont& font, qint32 color, qint32 minSize, qint32 maxSize)
 {
-    if (minSize != 0 || maxSize != 0)
-        m_size->setRange(qMax(1, minSize), maxSize > 0 ? maxSize : 1638);
+    if (minSize != 0 || maxSize != 0) {
+        m_minSize = qMax(1, minSize);
+        m_maxSize = maxSize > 0 ? maxSize : LargestSize;
+    }
     m_family->setCurrentFont(QFont(font.Name));
     m_shownFamily = m_family->currentFont().family();
-    m_size->setValue(font.Size > 0 ? font.Size : 10);
+    const float size = font.Size > 0 ? font.Size : 10;
+    m_size->setText(vb::singleText(qBound(float(m_minSize), size, float(m_maxSize))));
     m_bold->setChecked(font.Bold);
     m_italic->setChecked(font.Italic);
     m_underline->setChecked(font.Underline);
@@ -94,7 +99,8 @@ void FontChooserDialog::apply(KelFont& font) const
     const QString family = m_family->currentFont().family();
     if (m_shownFamily.isEmpty() || family != m_shownFamily)
         font.Name = PlainFontFamily(family);
-    font.Size = float(m_size->value());
+    if (const std::optional<double> size = typedSize(); size && inRange(*size))
+        font.Size = float(*size);
     font.Bold = m_bold->isChecked();
     font.Italic = m_italic->isChecked();
     font.Underline = m_underline->isChecked();
@@ -120,10 +126,40 @@ void FontChooserDialog::chooseColor()
         setColor(toRgb(c));
 }
 
+std::optional<double> FontChooserDialog::typedSize() const
+{
+    return dialognumbers::read(m_size->text());
+}
+
+bool FontChooserDialog::inRange(double size) const
+{
+    return size >= m_minSize && size <= m_maxSize;
+}
+
+void FontChooserDialog::accept()
+{
+    const std::optional<double> size = typedSize();
+    if (!size || !inRange(*size)) {
+        const QString range =
+            tr("Size must be from %1 to %2!")
+                .arg(dialognumbers::display(m_minSize), dialognumbers::display(m_maxSize));
+        ShowMessage(size ? range : dialognumbers::refusal(tr("Size must be numeric!")),
+                    MsgStyle::Exclamation, windowTitle(), this);
+        m_size->setFocus();
+        m_size->selectAll();
+        return;
+    }
+    QDialog::accept();
+}
+
 void FontChooserDialog::updateSample()
 {
     QFont f = m_family->currentFont();
-    f.setPointSizeF(m_size->value());
+    // The sample keeps its size while the box holds no size.
+    if (const std::optional<double> size = typedSize(); size && inRange(*size))
+        f.setPointSizeF(*size);
+    else
+        f.setPointSizeF(m_sample->font().pointSizeF());
     f.setBold(m_bold->isChecked());
     f.setItalic(m_italic->isChecked());
     f.setUnderline(m_underline->isChecked());

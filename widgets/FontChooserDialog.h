@@ -4,11 +4,12 @@
 
 #include <QColor>
 #include <QDialog>
+#include <optional>
 
 class QCheckBox;
-class QDoubleSpinBox;
 class QFontComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 // The font dialog behind KelFont::Choose: family, size, bold, italic, underline,
@@ -21,18 +22,21 @@ public:
 
     // Fills the controls from a font and a colour (an RGB value as the report stores
     // it: red in the low byte). Sizes outside minSize..maxSize are refused when a
-    // limit is given.
+    // limit is given (1 to 1638 points otherwise).
     void setFont(const KelFont& font, qint32 color, qint32 minSize = 0, qint32 maxSize = 0);
     // The chosen values; the character set is kept from the font given, and so is the
     // family unless the user chose another one than setFont showed: a family this
     // machine lacks shows as the one that stands in for it, and the report keeps its
-    // own name for it.
+    // own name for it. A size box that holds no size in range leaves the size.
     void apply(KelFont& font) const;
+    // OK: a size that is no number as typed here, or out of range, is refused with a
+    // message naming the box, and the dialog stays open.
+    void accept() override;
     qint32 color() const;
     void setColor(qint32 rgb);
 
     QFontComboBox* familyBox() const { return m_family; }
-    QDoubleSpinBox* sizeBox() const { return m_size; }
+    QLineEdit* sizeBox() const { return m_size; }
     QCheckBox* boldBox() const { return m_bold; }
     QCheckBox* italicBox() const { return m_italic; }
     QCheckBox* underlineBox() const { return m_underline; }
@@ -44,11 +48,17 @@ public:
     static KelFont::Chooser chooser();
 
 private:
+    static constexpr int LargestSize = 1638;
+
     void chooseColor();
     void updateSample();
+    std::optional<double> typedSize() const;
+    bool inRange(double size) const;
 
     QFontComboBox* m_family;
-    QDoubleSpinBox* m_size;
+    QLineEdit* m_size;
+    int m_minSize = 1;
+    int m_maxSize = LargestSize;
     QCheckBox* m_bold;
     QCheckBox* m_italic;
     QCheckBox* m_underline;

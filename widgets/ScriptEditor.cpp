@@ -7,6 +7,8 @@
 #include "scripting/ScriptColor.h"
 #include "scripting/ScriptIndent.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
+#include "widgets/MessageBox.h"
 #include "widgets/frmAddVariable.h"
 #include "widgets/frmFindText.h"
 
@@ -253,7 +255,18 @@ ScriptEditor::ScriptEditor(QWidget* parent) : QWidget(parent), m_ask(messageBoxA
     m_tip->setFrameShape(QFrame::Box);
     m_tip->hide();
 
-    m_lineAsk = [this] { return dialogkit::inputText(this, tr("Goto Line"), tr("Enter Line:")); };
+    m_lineAsk = [this] {
+        // A line number is read as every typed number is; text that is none is refused
+        // with the form a number takes, and the box stays open to mend it.
+        const auto accepts = [](QWidget* dialog, const QString& answer) {
+            if (answer.trimmed().isEmpty() || dialognumbers::read(answer))
+                return true;
+            ShowMessage(dialognumbers::refusal(ScriptEditor::tr("Line must be numeric!")),
+                        MsgStyle::Exclamation, ScriptEditor::tr("Goto Line"), dialog);
+            return false;
+        };
+        return dialogkit::inputText(this, tr("Goto Line"), tr("Enter Line:"), accepts);
+    };
 
     connect(m_txt, &QPlainTextEdit::textChanged, this, &ScriptEditor::textChanged);
     connect(m_txt, &QPlainTextEdit::cursorPositionChanged, this, &ScriptEditor::selectionChanged);
@@ -446,10 +459,10 @@ void ScriptEditor::gotoLine(int line)
 {
     if (line < 0) {
         const QString answer = m_lineAsk ? m_lineAsk() : QString();
-        double number = 0;
-        if (answer.isEmpty() || !vb::parseNumber(answer, &number))
+        const std::optional<double> typed = dialognumbers::read(answer);
+        if (answer.isEmpty() || !typed)
             return;
-        number = vb::roundHalfEven(number);
+        const double number = vb::roundHalfEven(*typed);
         if (number < 1 || number > INT_MAX)
             return;
         line = int(number);

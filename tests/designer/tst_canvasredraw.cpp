@@ -249,7 +249,7 @@ class TestCanvasRedraw : public QObject
         QCOMPARE(b->VorSect()->Height, dragged);
         QVERIFY(report->IsDirty());
         c->mouseMove(0, 0, 30, 8);
-        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(20,4) - x2,y2:(60,14)")),
+        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(20; 4) - x2,y2:(60; 14)")),
                  qPrintable(r.d->panelText(2)));
         c->mouseMove(0, 0, 150, 10);
         QCOMPARE(stale(r), QString());
@@ -500,12 +500,12 @@ private Q_SLOTS:
             };
         });
         click(r, r.body, 30, 8);
-        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(20,4) - x2,y2:(60,14)")),
+        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(20; 4) - x2,y2:(60; 14)")),
                  qPrintable(r.d->panelText(2)));
         QTest::keyClick(r.body, Qt::Key_F4);
         QCOMPARE(boxOf(*r.body->Canvas()->VorObjs()->Item(1)),
                  QRect(QPoint(25, 6), QPoint(65, 16)));
-        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(25,6) - x2,y2:(65,16)")),
+        QVERIFY2(r.d->panelText(2).endsWith(QStringLiteral("x1,y1:(25; 6) - x2,y2:(65; 16)")),
                  qPrintable(r.d->panelText(2)));
     }
 
@@ -517,9 +517,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("place"); // the rectangle's corners; empty: none shown
         QTest::addColumn<int>("selected");
-        const QString at20 = QStringLiteral("x1,y1:(20,4) - x2,y2:(60,14)");
-        const QString at21 = QStringLiteral("x1,y1:(21,4) - x2,y2:(61,14)");
-        const QString at25 = QStringLiteral("x1,y1:(25,6) - x2,y2:(65,16)");
+        const QString at20 = QStringLiteral("x1,y1:(20; 4) - x2,y2:(60; 14)");
+        const QString at21 = QStringLiteral("x1,y1:(21; 4) - x2,y2:(61; 14)");
+        const QString at25 = QStringLiteral("x1,y1:(25; 6) - x2,y2:(65; 16)");
         QTest::newRow("Ctrl+Right") << QStringList{"ctrl+right"} << at21 << 1;
         QTest::newRow("Ctrl+Right, Undo") << QStringList{"ctrl+right", "undo"} << at20 << 1;
         QTest::newRow("Ctrl+Right, Undo, Redo")

@@ -653,13 +653,13 @@ private Q_SLOTS:
         // Over the object the status bar names it.
         c->mouseMove(0, 0, 20, 6);
         QVERIFY(d->panelText(2).startsWith(QStringLiteral("Line (")));
-        QVERIFY(d->panelText(2).endsWith(QStringLiteral(") = x1,y1:(13,6) - x2,y2:(33,16)")));
+        QVERIFY(d->panelText(2).endsWith(QStringLiteral(") = x1,y1:(13; 6) - x2,y2:(33; 16)")));
         // ... and a guide line runs down the canvas at its left edge, until the mouse
         // is over an empty place.
         const QColor background(0xF0, 0xF0, 0xF0);
         QVERIFY(pixelAtMm(c, 13, 22) != background);
         c->mouseMove(0, 0, 100, 20);
-        QCOMPARE(d->panelText(2), QStringLiteral("100,20"));
+        QCOMPARE(d->panelText(2), QStringLiteral("100; 20"));
         QCOMPARE(pixelAtMm(c, 13, 22), background);
     }
 
@@ -796,18 +796,20 @@ private Q_SLOTS:
         QCOMPARE(chosen, replace ? QDir(folder).filePath(QStringLiteral("sales.vor")) : QString());
     }
 
-    // Over a band's caption the position has fractions; they are written with the
-    // user's decimal separator.
-    void positionTextFollowsTheDecimalSeparator_data()
+    // Over a band's caption the position has fractions; it shows in whole millimetres,
+    // the unit objects are placed in (halves to even), the two joined by a separator no
+    // desktop reads as part of a number: under a decimal comma "12,5,-3,25" was one
+    // number or four.
+    void positionTextCannotBeMisread_data()
     {
         QTest::addColumn<QString>("separator");
         QTest::addColumn<QString>("text");
         QTest::newRow("en_US") << "."
-                               << "12.5,-3.25";
+                               << "12; -3";
         QTest::newRow("tr_TR") << ","
-                               << "12,5,-3,25";
+                               << "12; -3";
     }
-    void positionTextFollowsTheDecimalSeparator()
+    void positionTextCannotBeMisread()
     {
         QFETCH(QString, separator);
         QFETCH(QString, text);

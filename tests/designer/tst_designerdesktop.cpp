@@ -1484,7 +1484,7 @@ private Q_SLOTS:
                 m_session.waitUntil([&] {
                     return !m_session
                                 .nameMatching([](const QString& n) {
-                                    return n.startsWith(u"Field (Region) = L,T:(20,6)");
+                                    return n.startsWith(u"Field (Region) = L,T:(20; 6)");
                                 })
                                 .isEmpty();
                 }),

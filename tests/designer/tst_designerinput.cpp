@@ -276,7 +276,7 @@ private Q_SLOTS:
         QVERIFY2(m_session.waitUntil([&] {
             return !m_session
                         .nameMatching([](const QString& n) {
-                            return n.startsWith(u"Field (Region) = L,T:(31,6)");
+                            return n.startsWith(u"Field (Region) = L,T:(31; 6)");
                         })
                         .isEmpty();
         }),
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QVERIFY2(m_session.waitUntil([&] {
             return !m_session
                         .nameMatching([](const QString& n) {
-                            return n.startsWith(u"Field (Region) = L,T:(20,6)");
+                            return n.startsWith(u"Field (Region) = L,T:(20; 6)");
                         })
                         .isEmpty();
         }),
@@ -687,7 +687,7 @@ private Q_SLOTS:
         canvas = m_session.canvas(band);
         x.click(at(canvas, place.X1 + 2, place.Y1 + 2));
         const QString info =
-            QStringLiteral("Field (%1) = L,T:(%2,%3)").arg(field).arg(place.X1).arg(place.Y1);
+            QStringLiteral("Field (%1) = L,T:(%2; %3)").arg(field).arg(place.X1).arg(place.Y1);
         QVERIFY2(m_session.waitUntil([&] {
             return !m_session.nameMatching([&](const QString& n) { return n.startsWith(info); })
                         .isEmpty();

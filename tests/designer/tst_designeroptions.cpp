@@ -3,12 +3,14 @@
 #include "designer/frmOptions.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
+#include "platform/vb/Locale.h"
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/dialogs/DialogLayout.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 class TestDesignerOptions : public QObject
@@ -24,27 +26,46 @@ private Q_SLOTS:
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
                            m_dir.filePath(QStringLiteral("machine")));
+        // Sizes are typed with English conventions unless a case says otherwise.
+        vb::setLocale(vb::Locale::english());
     }
     void init() { settings::DeleteSetting(app, sec); }
 
+    // A size is read as every typed number is (the desktop's notation), rounded to a
+    // whole number and held to 1..1000 as the box is left; a text that is no number
+    // stays as typed, for Set to refuse.
     void sizeBoxes_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("kept");
-        QTest::newRow("zero") << "0" << 1;
-        QTest::newRow("negative") << "-7" << 1;
-        QTest::newRow("no digits") << "abc" << 1;
-        QTest::newRow("too large") << "2500" << 1000;
-        QTest::newRow("far too large") << "99999999999999999999" << 1000;
-        QTest::newRow("half to even, down") << "12.5" << 12;
-        QTest::newRow("half to even, up") << "13.5" << 14;
-        QTest::newRow("leading number") << "  40mm" << 40;
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("zero") << "0"
+                              << "1";
+        QTest::newRow("negative") << "-7"
+                                  << "1";
+        QTest::newRow("no digits") << "abc"
+                                   << "abc";
+        QTest::newRow("too large") << "2500"
+                                   << "1000";
+        QTest::newRow("far too large") << "99999999999999999999"
+                                       << "1000";
+        QTest::newRow("half to even, down") << "12.5"
+                                            << "12";
+        QTest::newRow("half to even, up") << "13.5"
+                                          << "14";
+        QTest::newRow("blanks around") << "  40 "
+                                       << "40";
+        QTest::newRow("a unit after it") << "40mm"
+                                         << "40mm";
+        QTest::newRow("the other notation") << "12,5"
+                                            << "12,5";
     }
     void sizeBoxes()
     {
         QFETCH(QString, typed);
-        QFETCH(int, kept);
-        QCOMPARE(frmOptions::normaliseSize(typed), kept);
+        QFETCH(QString, kept);
+        vb::setLocale(vb::Locale::english());
+        const std::optional<int> size = frmOptions::normaliseSize(typed);
+        QCOMPARE(size ? QString::number(*size) : typed, kept);
         // Leaving the box writes the kept number back into it.
         DataTypeDefaults defaults;
         frmOptions dialog(defaults);
@@ -54,7 +75,32 @@ private Q_SLOTS:
         dialog.txtWidth[3]->setFocus();
         dialog.txtWidth[3]->setText(typed);
         dialog.txtHeight[3]->setFocus();
-        QCOMPARE(dialog.txtWidth[3]->text(), QString::number(kept));
+        QCOMPARE(dialog.txtWidth[3]->text(), kept);
+    }
+
+    // Set refuses a box that holds no number, naming it, and keeps nothing.
+    void setRefusesWhatIsNoNumber()
+    {
+        vb::setLocale(vb::Locale::turkish());
+        const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+        DesignerFixture f;
+        frmOptions dialog(f.main->defaults());
+        dialog.show();
+        dialog.txtWidth[0]->setText(QStringLiteral("40"));
+        dialog.txtHeight[2]->setText(QStringLiteral("8.5"));
+        f.messages.clear();
+        dialog.SetClicked();
+        QCOMPARE(f.messages,
+                 QStringList{QStringLiteral("Options|Tiny Integer Height must be numeric!\nType a "
+                                            "number in the form 1.250,5 or 1250,5.")});
+        QCOMPARE(dialog.focusWidget(), dialog.txtHeight[2]);
+        QCOMPARE(dialog.result(), 0);
+        QVERIFY(settings::GetAllSettings(app, sec).isEmpty());
+        QCOMPARE(f.main->defaults().Get(0).Width, 25);
+        dialog.txtHeight[2]->setText(QStringLiteral("8,5"));
+        dialog.SetClicked();
+        QCOMPARE(f.main->defaults().Get(2).Height, 8);
+        QCOMPARE(f.main->defaults().Get(0).Width, 40);
     }
 
     void theDialogShowsTheTable()

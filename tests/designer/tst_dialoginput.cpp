@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <clocale>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -1289,6 +1290,136 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("Ctrl+S left the caption \"%1\"").arg(caption)));
         const QByteArray saved = fileBytes(path(QStringLiteral("longs.vor")));
         QVERIFY2(saved == original, saved.constData());
+    }
+
+    // A Turkish desktop (LANG and LC_ALL tr_TR.UTF-8): numbers typed by keys are read in
+    // its notation. In a field's properties Left "2.6" is refused with a message that
+    // names the box and shows "1.250,5"; "2,6" places the field at 3 mm. At the
+    // parameter prompt of a preview (F5) "1250.5" is refused the same way and
+    // "1.250,5" runs the report and is kept as the parameter's value, 1250.5 in the file.
+    // Over an empty place of a band the status bar shows the pointer at whole
+    // millimetres, "135; 3", nothing a decimal comma could join into one number.
+    void turkishDesktopTypesNumbers()
+    {
+        const locale_t turkish = newlocale(LC_ALL_MASK, "tr_TR.UTF-8", locale_t(nullptr));
+        QVERIFY2(turkish, "the locale tr_TR.UTF-8 is not installed: scripts/install-deps.sh "
+                          "generates it");
+        freelocale(turkish);
+        m_session.setEnvironment(QStringLiteral("LANG"), QStringLiteral("tr_TR.UTF-8"));
+        m_session.setEnvironment(QStringLiteral("LC_ALL"), QStringLiteral("tr_TR.UTF-8"));
+        m_session.setEnvironment(QStringLiteral("LANGUAGE"), QString());
+        // The products example with a number parameter the preview asks for.
+        for (const QString& file :
+             {QStringLiteral("products.vor"), QStringLiteral("example.sqlite")}) {
+            QVERIFY(QFile::copy(QDir(Examples).filePath(file), path(file)));
+            QFile::setPermissions(path(file), QFile::ReadOwner | QFile::WriteOwner);
+        }
+        {
+            QFile f(path(QStringLiteral("products.vor")));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QByteArray text = f.readAll();
+            text.replace("<PaperSize>9</PaperSize>\n",
+                         "<PaperSize>9</PaperSize>\n<PARAMS>\n<PARAM>\n<Order>1</Order>\n"
+                         "<Name>Limit</Name>\n<Value>100</Value>\n<Type>N</Type>\n</PARAM>\n"
+                         "</PARAMS>\n");
+            QVERIFY(text.contains("<Name>Limit</Name>"));
+            QVERIFY(f.resize(0));
+            QCOMPARE(f.write(text), text.size());
+        }
+        QString error;
+        QVERIFY2(m_session.open(path(QStringLiteral("products.vor")), m_session.folder(),
+                                QStringLiteral("MAIN Body"), &error),
+                 qPrintable(error));
+        QRect canvas;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (canvas = m_session.canvas(QStringLiteral("MAIN Body"))).isValid();
+        }),
+                 "the band MAIN Body is not shown");
+        // 3.78 pixels to the millimetre on the virtual screen.
+        const auto atMm = [&](double x, double y) {
+            return canvas.topLeft() + QPoint(int(x * 3.78), int(y * 3.78));
+        };
+        const auto messageShown = [&](const QString& part) {
+            return m_session.waitUntil([&] {
+                return !m_session.nameMatching([&](const QString& n) { return n.contains(part); })
+                            .isEmpty();
+            });
+        };
+        const auto messageGone = [&](const QString& part) {
+            return m_session.waitUntil([&] {
+                return m_session.nameMatching([&](const QString& n) { return n.contains(part); })
+                    .isEmpty();
+            });
+        };
+
+        // The pointer over an empty place of the band: 135 mm across, 3 mm down.
+        m_session.x().moveTo(atMm(135.2, 3.1));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.nameMatching([](const QString& n) { return n == u"135; 3"; })
+                        .isEmpty();
+        }),
+                 "the status bar does not show the pointer as \"135; 3\"");
+        m_session.moment(QStringLiteral("status bar"));
+
+        // The field "name" (20 to 120 mm, 1 to 5 mm) in its properties.
+        const QByteArray before = fileBytes(path(QStringLiteral("products.vor")));
+        QVERIFY2(openFieldProperties(atMm(60, 3)), "a double click opened no Field Properties");
+        typeInto(QStringLiteral("Left:"), QStringLiteral("2.6"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(messageShown(QStringLiteral("Left must be numeric!\nType a number in the form "
+                                             "1.250,5 or 1250,5.")),
+                 "Left 2.6 on a Turkish desktop was not refused with the form 1.250,5");
+        m_session.moment(QStringLiteral("left refused"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(messageGone(QStringLiteral("Left must be numeric!")),
+                 "Enter did not close the refusal");
+        typeInto(QStringLiteral("Left:"), QStringLiteral("2,6"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(waitClosed(QStringLiteral("Field Properties")),
+                 "Enter after Left 2,6 did not close Field Properties");
+        const QByteArray saved = m_session.save(path(QStringLiteral("products.vor")), before);
+        QVERIFY2(saved.startsWith("<?xml"), "Ctrl+S saved nothing");
+        QCOMPARE(objectValue(saved, QStringLiteral("name"), QStringLiteral("X1")),
+                 QStringLiteral("3"));
+        QCOMPARE(objectValue(saved, QStringLiteral("name"), QStringLiteral("X2")),
+                 QStringLiteral("103"));
+
+        // The prompt of a preview.
+        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5"));
+        QVERIFY2(waitForWindow(QStringLiteral("Report Parameters")),
+                 "F5 showed no parameter prompt");
+        typeInto(QStringLiteral("Limit"), QStringLiteral("1250.5"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(messageShown(QStringLiteral("'Limit' must be numeric !")),
+                 "1250.5 at the prompt on a Turkish desktop was not refused");
+        QVERIFY2(messageShown(QStringLiteral("Type a number in the form 1.250,5 or 1250,5.")),
+                 "the prompt's refusal does not show the form 1.250,5");
+        m_session.moment(QStringLiteral("prompt refused"));
+        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY2(messageGone(QStringLiteral("'Limit' must be numeric !")),
+                 "Enter did not close the prompt's refusal");
+        typeInto(QStringLiteral("Limit"), QStringLiteral("1.250,5"));
+        m_session.x().key(QStringLiteral("Return"));
+        std::optional<TopWindow> preview;
+        QVERIFY2(m_session.waitUntil([&] {
+            return (preview = m_session.window([](const TopWindow& w) {
+                       return w.title.contains(QStringLiteral(" -  Page 1/"));
+                   }))
+                .has_value();
+        }),
+                 qPrintable(QStringLiteral("1.250,5 at the prompt ran no preview (the windows: "
+                                           "\"%1\")")
+                                .arg(m_session.windowTitles())));
+        // Closed as a window manager's close button closes it.
+        m_session.x().requestClose(*preview);
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.window([&](const TopWindow& w) { return w.id == preview->id; });
+        }),
+                 "the preview did not close");
+        const QByteArray kept = m_session.save(path(QStringLiteral("products.vor")), saved);
+        QVERIFY2(kept.contains("<Name>Limit</Name>\r\n<Value>1250.5</Value>") ||
+                     kept.contains("<Name>Limit</Name>\n<Value>1250.5</Value>"),
+                 kept.constData());
     }
 };
 

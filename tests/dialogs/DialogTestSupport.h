@@ -7,6 +7,7 @@
 #include "dialogs/DialogServices.h"
 #include "platform/vb/Locale.h"
 #include "tests/dialogs/DialogLayout.h"
+#include "widgets/DialogNumbers.h"
 
 #include <QColor>
 #include <QStringList>
@@ -36,6 +37,13 @@ struct RecordedServices
         return s;
     }
 };
+
+// A message as a dialog shows it: one that says a box holds no number comes with the
+// form a number takes on this desktop, on a line of its own.
+inline QString shownMessage(const QString& message)
+{
+    return message.contains(QLatin1String("numeric")) ? dialognumbers::refusal(message) : message;
+}
 
 // Runs a test body under the engine's English and Turkish conventions.
 struct LocaleScope

@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -60,6 +59,8 @@ private Q_SLOTS:
     void storedAngleOutOfRangeIsRewritten();
     void geometry_data();
     void geometry();
+    void otherNotationRefused_data();
+    void otherNotationRefused();
     void checkOrder_data();
     void checkOrder();
     void refusedValues_data();
@@ -261,13 +262,13 @@ void TestFieldProperties::angle_data()
     QTest::newRow("huge") << "en_US"
                           << "1e12"
                           << "0" << 0;
-    // The angle is read with a point as the decimal separator whatever the locale.
-    QTest::newRow("tr point") << "tr_TR"
-                              << "13.5"
-                              << "14" << 14;
-    QTest::newRow("tr comma") << "tr_TR"
-                              << "13,5"
-                              << "13" << 13;
+    // The angle is read in the desktop's notation, as every typed number.
+    QTest::newRow("tr half down") << "tr_TR"
+                                  << "12,5"
+                                  << "12" << 12;
+    QTest::newRow("tr half up") << "tr_TR"
+                                << "13,5"
+                                << "14" << 14;
     QTest::newRow("blanks") << "tr_TR"
                             << " 90 "
                             << "90" << 90;
@@ -325,12 +326,9 @@ void TestFieldProperties::geometry_data()
     QTest::newRow("12.5") << "en_US"
                           << "12.5"
                           << "2.5" << 12 << 2;
-    QTest::newRow("tr leading number") << "tr_TR"
-                                       << "12,7"
-                                       << "3,5" << 12 << 4;
-    QTest::newRow("tr point") << "tr_TR"
-                              << "12.7"
-                              << "255" << 13 << 255;
+    QTest::newRow("tr decimal comma") << "tr_TR"
+                                      << "12,7"
+                                      << "3,5" << 13 << 4;
 }
 
 void TestFieldProperties::geometry()
@@ -354,6 +352,40 @@ void TestFieldProperties::geometry()
     QCOMPARE(a->Width(), expectedWidth);
     QCOMPARE(a->Left(), 5);
     QCOMPARE(int(a->VorObj().DrawWidth), expectedLine);
+}
+
+// A number written in the other notation is no number here: refused, never read as
+// another number ("2,6" was Left 2 under English conventions, "2.6" Left 26 under
+// Turkish ones).
+void TestFieldProperties::otherNotationRefused_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en comma") << "en_US"
+                              << "2,6";
+    QTest::newRow("tr point") << "tr_TR"
+                              << "2.6";
+}
+
+void TestFieldProperties::otherNotationRefused()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    LocaleScope scope(locale);
+    EditorFixture f;
+    auto a = field(f, 5, 0, 10, 10);
+    select({a});
+    RecordedServices rec;
+    frmFieldProperties dlg(nullptr, rec.services());
+    dlg.load(f.report, f.objs());
+    type(dlg.txtLeft, text);
+    dlg.cmdUpdate->click();
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral("48|Field Properties|") +
+                         dialognumbers::refusal(QStringLiteral("Left must be numeric!"))});
+    QCOMPARE(dlg.focusWidget(), dlg.txtLeft);
+    QCOMPARE(a->Left(), 5);
+    QCOMPARE(f.undoCount(), 0);
 }
 
 void TestFieldProperties::checkOrder_data()
@@ -402,7 +434,8 @@ void TestFieldProperties::checkOrder()
     type(dlg.txtLeft, left);
     type(dlg.txtHeight, height);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Field Properties|") + message});
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral("48|Field Properties|") + shownMessage(message)});
     QCOMPARE(dlg.focusWidget()->objectName(), focus);
     // A failing geometry check comes after the angle was normalised.
     QCOMPARE(dlg.txtAngle->text(), angleShown);
@@ -453,7 +486,8 @@ void TestFieldProperties::refusedValues()
     dlg.chkWordBreak->click();
     type(dlg.findChild<QLineEdit*>(box), text);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Field Properties|") + message});
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral("48|Field Properties|") + shownMessage(message)});
     QCOMPARE(dlg.focusWidget()->objectName(), box);
     QCOMPARE(f.undoCount(), 0);
     QVERIFY(!f.report.IsDirty());
@@ -716,7 +750,7 @@ void TestFieldProperties::fontOfAnotherMachineKept()
         auto* chooser = qobject_cast<FontChooserDialog*>(QApplication::activeModalWidget());
         QVERIFY(chooser);
         shown = chooser->familyBox()->currentFont().family();
-        chooser->sizeBox()->setValue(12);
+        chooser->sizeBox()->setText(QStringLiteral("12"));
         if (otherFamily)
             chooser->familyBox()->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
         chooser->accept();

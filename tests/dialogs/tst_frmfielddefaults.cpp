@@ -64,7 +64,7 @@ void TestFrmFieldDefaults::angle_data()
         QTest::addRow("letters (%s)", lang) << turkish << "abc" << -99999;
         QTest::addRow("empty (%s)", lang) << turkish << "" << -99999;
         QTest::addRow("the other convention (%s)", lang)
-            << turkish << (turkish ? "1.200" : "1,200") << -99999;
+            << turkish << (turkish ? "1.20" : "1,20") << -99999;
         QTest::addRow("beyond 32 bits (%s)", lang) << turkish << "9999999999" << -99999;
     }
 }
@@ -84,7 +84,8 @@ void TestFrmFieldDefaults::angle()
     dlg.txtAngle->setText(text);
     dlg.cmdUpdate->click();
     if (stored == -99999) {
-        QCOMPARE(rec.messages, QStringList{QStringLiteral("48||Angle must be numeric!")});
+        QCOMPARE(rec.messages, QStringList{QStringLiteral("48||") +
+                                           shownMessage(QStringLiteral("Angle must be numeric!"))});
         QCOMPARE(report.fieldDefaults().FontAngle, 7);
         QVERIFY(!report.IsDirty());
     } else {

@@ -11,6 +11,7 @@
 #include "tests/dialogs/DialogLayout.h"
 #include "tests/support/ReportFixtures.h"
 #include "widgets/DialogKit.h"
+#include "widgets/DialogNumbers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -92,6 +93,10 @@ private Q_SLOTS:
     void listNamesALaterParameter();
     void queryFailureLeavesDefault();
     void validationMessages();
+    void otherNotationRefused_data();
+    void otherNotationRefused();
+    void untouchedValuesNotRewritten_data();
+    void untouchedValuesNotRewritten();
     void valuesWrittenBack_data();
     void valuesWrittenBack();
     void defaultsButton();
@@ -105,6 +110,8 @@ private Q_SLOTS:
     void listAddEditMoveDelete();
     void listRowChosenByKeys();
     void definitionChecksAndQuery();
+    void definitionValueChecked_data();
+    void definitionValueChecked();
     void addinButtons();
 
     void layout();
@@ -281,11 +288,100 @@ void TestFrmParameters::validationMessages()
     m_asked.clear();
     dlg.cmdOK->click();
     // All at once, in list order; a required number that is none gets one message.
-    QCOMPARE(m_asked, QStringList{"Report Parameters|48|'Name' is required !\r\n"
-                                  "'Amount' must be numeric !"});
+    // The form a number takes here follows, once.
+    QCOMPARE(m_asked, QStringList{QStringLiteral("Report Parameters|48|'Name' is required !\r\n"
+                                                 "'Amount' must be numeric !\r\n") +
+                                  dialognumbers::expectedForm()});
     QVERIFY(dlg.isVisible() || dlg.result() == 0);
     QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Size")))->Value(),
              QStringLiteral("10"));
+}
+
+// A number typed in another notation than the desktop's is no number: refused on OK,
+// never read as one ten times larger ("1250.5" was 12505 under Turkish conventions).
+void TestFrmParameters::otherNotationRefused_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("tr point") << true << "1250.5";
+    QTest::newRow("tr point grouping a fraction") << true << "1.5";
+    QTest::newRow("en comma") << false << "1,5";
+    QTest::newRow("en tr grouping") << false << "1.250,5";
+}
+
+void TestFrmParameters::otherNotationRefused()
+{
+    QFETCH(bool, turkish);
+    QFETCH(QString, typed);
+    vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+    auto r = report();
+    r->setIsDirty(false);
+    frmParameters dlg;
+    dlg.setAsk(m_ask);
+    dlg.Init(*r);
+    dlg.Text1[2]->setText(typed);
+    leave(dlg.Text1[2]);
+    // Leaving the box keeps the stored value for the lists that name it.
+    QCOMPARE(dlg.currentValue(2), vb::doubleText(12.5));
+    m_asked.clear();
+    dlg.cmdOK->click();
+    QCOMPARE(m_asked, QStringList{QStringLiteral("Report Parameters|48|'Amount' must be numeric "
+                                                 "!\r\nType a number in the form ") +
+                                  (turkish ? QStringLiteral("1.250,5 or 1250,5.")
+                                           : QStringLiteral("1,250.5 or 1250.5."))});
+    QCOMPARE(dlg.result(), 0);
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Amount")))->storedValue(),
+             QStringLiteral("12.5"));
+    QVERIFY(!r->IsDirty());
+}
+
+// OK writes back only the values that changed: a date or a number the prompt shows in
+// its own form is the value stored, and the report is not marked changed for it.
+void TestFrmParameters::untouchedValuesNotRewritten_data()
+{
+    QTest::addColumn<QString>("conventions");
+    QTest::newRow("C") << "C";
+    QTest::newRow("en_US") << "en_US";
+    QTest::newRow("tr_TR") << "tr_TR";
+}
+
+void TestFrmParameters::untouchedValuesNotRewritten()
+{
+    QFETCH(QString, conventions);
+    vb::setLocale(conventions == u"C"       ? vb::Locale::fromQLocale(QLocale::c())
+                  : conventions == u"tr_TR" ? vb::Locale::turkish()
+                                            : vb::Locale::english());
+    auto r = report();
+    auto since = r->Parameters().Item(vb::Variant(QStringLiteral("Since")));
+    since->setValue(QStringLiteral("01/02/2020"));
+    const QString storedDate = since->Value();
+    QVERIFY2(!storedDate.isEmpty(), "the date reads as one");
+    const QString storedAmount =
+        r->Parameters().Item(vb::Variant(QStringLiteral("Amount")))->Value();
+    r->setIsDirty(false);
+    frmParameters dlg;
+    dlg.setAsk(m_ask);
+    dlg.Init(*r);
+    for (int i = 1; i < dlg.Label1.size(); ++i)
+        if (dlg.Text1[i] || dlg.Date1[i])
+            leave(dlg.Text1[i] ? static_cast<QWidget*>(dlg.Text1[i]) : dlg.Date1[i]);
+    m_asked.clear();
+    dlg.cmdOK->click();
+    QVERIFY(m_asked.isEmpty());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(since->Value(), storedDate);
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("Amount")))->Value(), storedAmount);
+    QVERIFY(!r->IsDirty());
+    // A date the user changes is written, and marks the report changed.
+    frmParameters again;
+    again.setAsk(m_ask);
+    again.Init(*r);
+    again.Date1[3]->setDateTime(QDateTime(QDate(2021, 3, 4), QTime(0, 0)));
+    again.cmdOK->click();
+    vb::Date d;
+    QVERIFY(vb::parseDate(since->Value(), &d));
+    QCOMPARE(vb::dateToDateTime(d).date(), QDate(2021, 3, 4));
+    QVERIFY(r->IsDirty());
 }
 
 void TestFrmParameters::valuesWrittenBack_data()
@@ -673,6 +769,92 @@ void TestFrmParameters::definitionChecksAndQuery()
     d.cmdUpdate_Click();
     QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("a.b")))->Values(),
              QStringLiteral("@"));
+}
+
+// The definition's value box: a value the chosen type cannot hold is refused with a
+// message, as the prompt refuses it, before anything is stored; a number is read as
+// every typed number is; Enter in the box stores as Update does.
+void TestFrmParameters::definitionValueChecked_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: stored
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("numeric 12,5x") << true << "Numeric"
+                                   << "12,5x"
+                                   << "Value must be numeric!\nType a number in the form 1.250,5 "
+                                      "or 1250,5."
+                                   << "";
+    QTest::newRow("tr numeric 1250.5") << true << "Numeric"
+                                       << "1250.5"
+                                       << "Value must be numeric!\nType a number in the form "
+                                          "1.250,5 or 1250,5."
+                                       << "";
+    QTest::newRow("tr numeric 1.250,5") << true << "Numeric"
+                                        << "1.250,5"
+                                        << ""
+                                        << "1250.5";
+    QTest::newRow("en numeric 1250.5") << false << "Numeric"
+                                       << "1250.5"
+                                       << ""
+                                       << "1250.5";
+    QTest::newRow("en numeric 1,5") << false << "Numeric"
+                                    << "1,5"
+                                    << "Value must be numeric!\nType a number in the form "
+                                       "1,250.5 or 1250.5."
+                                    << "";
+    QTest::newRow("empty numeric") << false << "Numeric"
+                                   << ""
+                                   << ""
+                                   << "";
+    QTest::newRow("date 12,5x") << false << "Date"
+                                << "12,5x"
+                                << "Value must be a date!\nType a date in the form 12/24/2024."
+                                << "";
+    QTest::newRow("text 12,5x") << false << "Text"
+                                << "12,5x"
+                                << ""
+                                << "12,5x";
+}
+
+void TestFrmParameters::definitionValueChecked()
+{
+    QFETCH(bool, turkish);
+    QFETCH(QString, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
+    vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+    auto r = report();
+    auto amount = r->Parameters().Item(vb::Variant(QStringLiteral("Amount")));
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    frmReportParameter d(nullptr, services);
+    d.Init(*r, amount);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.cbDataType->setCurrentText(type);
+    d.txtParameterValue->setFocus();
+    d.txtParameterValue->selectAll();
+    QTest::keyClick(d.txtParameterValue, Qt::Key_Delete);
+    QTest::keyClicks(d.txtParameterValue, typed);
+    r->setIsDirty(false);
+    m_asked.clear();
+    QTest::keyClick(d.txtParameterValue, Qt::Key_Return);
+    if (message.isEmpty()) {
+        QVERIFY(m_asked.isEmpty());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(amount->storedValue(), stored);
+        QVERIFY(r->IsDirty());
+    } else {
+        QCOMPARE(m_asked, QStringList{QStringLiteral("Report Parameter Definition|48|") + message});
+        QVERIFY(d.isVisible());
+        QCOMPARE(QApplication::focusWidget(), d.txtParameterValue);
+        QCOMPARE(amount->DataType(), QStringLiteral("N"));
+        QCOMPARE(amount->storedValue(), QStringLiteral("12.5"));
+        QVERIFY(!r->IsDirty());
+    }
 }
 
 void TestFrmParameters::addinButtons()

@@ -2,18 +2,19 @@
 // the settings and back, the checks of Update, the masked connection and the order in
 // which SetProperties writes.
 #include "DialogTestSupport.h"
-#include "dialogs/DialogNumbers.h"
 #include "dialogs/frmGroupProperties.h"
 #include "dialogs/frmReportProperties.h"
 #include "dialogs/frmScriptEditor.h"
 #include "dialogs/frmSectionProperties.h"
 #include "platform/ado/Connection.h"
+#include "platform/gdi/Printers.h"
 #include "platform/protect/Protect.h"
 #include "platform/settings/Settings.h"
 #include "report/ReportFile.h"
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "widgets/DialogNumbers.h"
 #include "widgets/ScriptEditor.h"
 #include "widgets/VorSpin.h"
 
@@ -22,8 +23,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSize>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +54,8 @@ class TestFrmReportProperties : public QObject
 private Q_SLOTS:
     void init();
     void newReportWithoutSettings();
+    void newReportPaper_data();
+    void newReportPaper();
     void newReportFromSettings_data();
     void newReportFromSettings();
     void updateWritesSettings_data();
@@ -85,8 +90,72 @@ void TestFrmReportProperties::init()
     vb::setLocale(vb::Locale::english());
 }
 
+namespace {
+
+// One printer, the default, whose settings name a paper.
+class OfficePrinters : public gdi::PrinterCatalogue
+{
+public:
+    explicit OfficePrinters(QPageSize paper) : m_paper(std::move(paper)) {}
+    QList<gdi::PrinterInfo> printers() const override
+    {
+        return {{QStringLiteral("Office"), QStringLiteral("cups"), false}};
+    }
+    QString defaultPrinterName() const override { return QStringLiteral("Office"); }
+    std::optional<QPageSize> defaultPaper(const gdi::PrinterInfo&) const override
+    {
+        return m_paper;
+    }
+    std::unique_ptr<gdi::PrinterSurface> openPrinter(const gdi::PrinterInfo& p) const override
+    {
+        return gdi::PrinterSurface::unavailable(p, gdi::PrinterSurface::Failure::NotFound);
+    }
+
+private:
+    QPageSize m_paper;
+};
+
+} // namespace
+
+// A new report starts on the default printer's paper, or where no printer names one
+// (the engine's PDF-file printer takes the desktop's), on the paper of the desktop's
+// country: A4 but in the United States.
+void TestFrmReportProperties::newReportPaper_data()
+{
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("officePrinter");
+    QTest::addColumn<QString>("paper");
+    QTest::addColumn<QString>("width");
+    QTest::newRow("en_US") << "en_US" << false << "Letter, 8 1/2 x 11 in."
+                           << "216";
+    QTest::newRow("tr_TR") << "tr_TR" << false << "A4, 210 x 297 mm"
+                           << "210";
+    QTest::newRow("de_DE") << "de_DE" << false << "A4, 210 x 297 mm"
+                           << "210";
+    QTest::newRow("tr_TR, a printer with Legal") << "tr_TR" << true << "Legal, 8 1/2 x 14 in."
+                                                 << "216";
+}
+
+void TestFrmReportProperties::newReportPaper()
+{
+    QFETCH(QString, desktop);
+    QFETCH(bool, officePrinter);
+    QLocale::setDefault(QLocale(desktop));
+    const auto back = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
+    Vorbook report;
+    if (officePrinter)
+        report.setPrinterCatalogue(std::make_shared<OfficePrinters>(QPageSize(QPageSize::Legal)));
+    RecordedServices rec;
+    frmReportProperties dlg(rec.services());
+    dlg.Init(&report);
+    QTEST(dlg.cbPaperSize->currentText(), "paper");
+    QTEST(dlg.txtPageWidth->text(), "width");
+}
+
 void TestFrmReportProperties::newReportWithoutSettings()
 {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto back = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
     Vorbook report;
     RecordedServices rec;
     frmReportProperties dlg(rec.services());
@@ -256,8 +325,8 @@ void TestFrmReportProperties::checks_data()
         QTest::addRow("height x (%s)", lang) << turkish << "txtPageHeight"
                                              << "x"
                                              << "Page height should be numeric!";
-        QTest::addRow("width with the other convention's grouping (%s)", lang)
-            << turkish << "txtPageWidth" << (turkish ? "1.200" : "1,200")
+        QTest::addRow("width with the other convention's decimals (%s)", lang)
+            << turkish << "txtPageWidth" << (turkish ? "1.20" : "1,20")
             << "Page width should be numeric!";
         QTest::addRow("left 5mm (%s)", lang) << turkish << "txtUserMarginLeft"
                                              << "5mm"
@@ -292,7 +361,8 @@ void TestFrmReportProperties::checks()
     QVERIFY(edit);
     edit->setText(text);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Report Properties|") + message});
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral("48|Report Properties|") + shownMessage(message)});
     QVERIFY(!dlg.Changed());
     QCOMPARE(stored("Connection"), QStringLiteral("<none>"));
     QCOMPARE(edit->text(), text.trimmed());

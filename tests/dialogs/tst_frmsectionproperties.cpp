@@ -226,35 +226,45 @@ void TestFrmSectionProperties::checks_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
+    // The message of a text that is no number comes with the form a number takes.
+    QTest::addColumn<bool>("notNumber");
     for (const bool turkish : {false, true}) {
         const char* lang = turkish ? "tr" : "en";
         QTest::addRow("gap empty (%s)", lang) << turkish << "txtAutoSizeGap"
                                               << ""
-                                              << "AutoSize Gap must be numeric";
+                                              << "AutoSize Gap must be numeric" << true;
         QTest::addRow("gap negative (%s)", lang) << turkish << "txtAutoSizeGap"
                                                  << "-1"
-                                                 << "AutoSize Gap must be >= 0";
+                                                 << "AutoSize Gap must be >= 0" << false;
         QTest::addRow("count letters (%s)", lang) << turkish << "txtRepeatCount"
                                                   << "ab"
-                                                  << "Repeat count must be numeric";
+                                                  << "Repeat count must be numeric" << true;
         QTest::addRow("count 1 (%s)", lang) << turkish << "txtRepeatCount"
                                             << "1"
-                                            << "Repeat count must be > 1";
+                                            << "Repeat count must be > 1" << false;
         QTest::addRow("count 256 (%s)", lang) << turkish << "txtRepeatCount"
                                               << "256"
-                                              << "Repeat count must be <= 255";
+                                              << "Repeat count must be <= 255" << false;
         QTest::addRow("width other grouping (%s)", lang)
             << turkish << "txtRepeatWidth" << (turkish ? "1.5" : "1,5")
-            << "Repeat width must be numeric";
+            << "Repeat width must be numeric" << true;
         QTest::addRow("width 0 (%s)", lang) << turkish << "txtRepeatWidth"
                                             << "0"
-                                            << "Repeat width must be >= 1";
+                                            << "Repeat width must be >= 1" << false;
         QTest::addRow("height letters (%s)", lang) << turkish << "txtSectionHeight"
                                                    << "abc"
-                                                   << "Section height is not valid";
+                                                   << "Section height is not valid" << true;
         QTest::addRow("height 0 (%s)", lang) << turkish << "txtSectionHeight"
                                              << "0"
-                                             << "Section height is not valid";
+                                             << "Section height is not valid" << false;
+        // A height is read as every typed number: not the digits it starts with.
+        QTest::addRow("height digits then letters (%s)", lang)
+            << turkish << "txtSectionHeight"
+            << "12a"
+            << "Section height is not valid" << true;
+        QTest::addRow("height in the other notation (%s)", lang)
+            << turkish << "txtSectionHeight" << (turkish ? "7.5" : "7,5")
+            << "Section height is not valid" << true;
     }
 }
 
@@ -264,6 +274,7 @@ void TestFrmSectionProperties::checks()
     QFETCH(QString, box);
     QFETCH(QString, text);
     QFETCH(QString, message);
+    QFETCH(bool, notNumber);
     const LocaleScope scope(turkish);
     Fixture f;
     VorSection* body = f.section(1);
@@ -280,7 +291,8 @@ void TestFrmSectionProperties::checks()
     auto* edit = dlg.findChild<QLineEdit*>(box);
     edit->setText(text);
     dlg.cmdUpdate->click();
-    QCOMPARE(f.rec.messages, QStringList{QStringLiteral("48||") + message});
+    QCOMPARE(f.rec.messages, QStringList{QStringLiteral("48||") +
+                                         (notNumber ? dialognumbers::refusal(message) : message)});
     QCOMPARE(QApplication::focusWidget(), edit);
     // Nothing reached the section.
     QVERIFY(!f.report.IsDirty());
@@ -298,8 +310,7 @@ void TestFrmSectionProperties::heights_data()
     QTest::newRow("tr 2,5 halves to even") << true << "2,5" << 2;
     QTest::newRow("en 3.5") << false << "3.5" << 4;
     QTest::newRow("tr 3,5") << true << "3,5" << 4;
-    QTest::newRow("digits then letters") << false << "12a" << 12;
-    QTest::newRow("tr: a point ends the number") << true << "7.5" << 7;
+    QTest::newRow("blanks around") << false << " 12 " << 12;
 }
 
 void TestFrmSectionProperties::heights()

@@ -161,12 +161,13 @@ void TestRTFProperties::geometryAndFlags_data()
     QTest::newRow("en") << "en_US"
                         << "12.5"
                         << "13.5" << 12 << 14;
-    QTest::newRow("tr comma stops the number") << "tr_TR"
-                                               << "12,9"
-                                               << "7" << 12 << 7;
-    QTest::newRow("tr point") << "tr_TR"
-                              << "2.5"
-                              << "3.5" << 2 << 4;
+    // Read in the desktop's notation: the comma is the decimal point, not the end.
+    QTest::newRow("tr decimal comma") << "tr_TR"
+                                      << "12,9"
+                                      << "7" << 13 << 7;
+    QTest::newRow("tr halves to even") << "tr_TR"
+                                       << "2,5"
+                                       << "3,5" << 2 << 4;
 }
 
 void TestRTFProperties::geometryAndFlags()
@@ -240,7 +241,7 @@ void TestRTFProperties::checkOrder()
     type(dlg.txtTop, top);
     type(dlg.txtWidth, width);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|") + message});
+    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|") + shownMessage(message)});
     QCOMPARE(dlg.focusWidget()->objectName(), focus);
     QCOMPARE(f.undoCount(), 0);
     QCOMPARE(a->CanShrink, 1);

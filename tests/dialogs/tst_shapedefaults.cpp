@@ -121,9 +121,11 @@ void TestShapeDefaults::refusedLineWidth()
     dlg.txtDrawWidth->setText(width);
     dlg.cbFillStyle->setCurrentIndex(2);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages,
-             QStringList{QStringLiteral(
-                 "48|Shape Defaults|Line width must be a whole number from 0 to 255!")});
+    // A text that is no number is told so, with the form a number takes.
+    const QString message = width == u"-1" || width == u"256"
+                                ? QStringLiteral("Line width must be a whole number from 0 to 255!")
+                                : shownMessage(QStringLiteral("Line width must be numeric!"));
+    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Shape Defaults|") + message});
     QCOMPARE(dlg.focusWidget(), dlg.txtDrawWidth);
     QVERIFY(!f.report.IsDirty());
     QCOMPARE(f.report.ShapeDefaults->VorObj().FillStyle, 0);

@@ -340,7 +340,8 @@ void TestShapeProperties::checkOrder()
     type(dlg.txtX2, x2);
     type(dlg.txtY2, y2);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Shape Properties|") + message});
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral("48|Shape Properties|") + shownMessage(message)});
     QCOMPARE(dlg.focusWidget()->objectName(), focus);
     QCOMPARE(f.undoCount(), 0);
     QVERIFY(!f.report.IsDirty());
@@ -372,7 +373,7 @@ void TestShapeProperties::refusedValues_data()
                                          << "Line width must be a whole number from 0 to 255!";
     QTest::newRow("line width letters") << "txtDrawWidth"
                                         << "thin"
-                                        << "Line width must be a whole number from 0 to 255!";
+                                        << "Line width must be numeric!";
 }
 
 void TestShapeProperties::refusedValues()
@@ -391,7 +392,8 @@ void TestShapeProperties::refusedValues()
     QTest::mouseClick(dlg.lblFillColor, Qt::LeftButton);
     type(dlg.findChild<QLineEdit*>(box), text);
     dlg.cmdUpdate->click();
-    QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Shape Properties|") + message});
+    QCOMPARE(rec.messages,
+             QStringList{QStringLiteral("48|Shape Properties|") + shownMessage(message)});
     QCOMPARE(dlg.focusWidget()->objectName(), box);
     QCOMPARE(f.undoCount(), 0);
     QVERIFY(!f.report.IsDirty());

@@ -1,5 +1,8 @@
+#include "platform/vb/Locale.h"
 #include "preview/frmPrint.h"
 #include "tests/dialogs/DialogLayout.h"
+#include "widgets/DialogNumbers.h"
+#include "widgets/MessageBox.h"
 #include "widgets/VorSpin.h"
 
 #include <QApplication>
@@ -8,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -19,6 +23,7 @@ struct Result
     qint32 from, to;
     qint16 copies;
     bool collate, ok;
+    QStringList messages; // the message boxes shown, as "title|text"
 };
 
 void leave(QLineEdit* box)
@@ -32,13 +37,23 @@ Result run(qint32 pages, qint32 current, qint32 from, qint32 to, qint16 copies,
            const std::function<void(frmPrint*)>& act)
 {
     bool collate = true, ok = true;
+    QStringList messages;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&messages] {
+        auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        messages << box->windowTitle() + u'|' + box->messageLabel()->text();
+        box->buttons().constFirst()->click();
+    });
+    closer.start(5);
     QTimer::singleShot(0, [&] {
         auto* dlg = qobject_cast<frmPrint*>(QApplication::activeModalWidget());
         QVERIFY(dlg);
         act(dlg);
     });
     frmPrint::GetSettings(nullptr, pages, current, from, to, copies, collate, ok);
-    return {from, to, copies, collate, ok};
+    return {from, to, copies, collate, ok, messages};
 }
 
 // Plays a comma-separated list of steps on the dialog: cur, from, to, collate (clicks),
@@ -117,8 +132,8 @@ private Q_SLOTS:
             << 12 << 0 << 7 << 0 << 1 << "to,to=4,ok" << true << 7 << 7 << 1 << false;
         QTest::newRow("halves to even") << 12 << 0 << 0 << 0 << 1 << "from,from=2.5,to,to=6.5,ok"
                                         << true << 2 << 6 << 1 << false;
-        QTest::newRow("not a number reads as 0")
-            << 12 << 0 << 0 << 0 << 1 << "from,from=abc,to,to=xyz,ok" << true << 1 << 1 << 1
+        QTest::newRow("not a number is refused")
+            << 12 << 0 << 0 << 0 << 1 << "from,from=abc,to,to=xyz,ok,cancel" << false << 1 << 1 << 1
             << false;
         QTest::newRow("proposal to below from")
             << 12 << 0 << 6 << 2 << 1 << "ok" << true << 6 << 6 << 1 << false;
@@ -151,6 +166,48 @@ private Q_SLOTS:
         QTEST(int(r.to), "outTo");
         QTEST(int(r.copies), "outCopies");
         QTEST(r.collate, "outCollate");
+    }
+
+    // A page is read as every typed number is: a text in another notation than the
+    // desktop's is refused by OK with a message, never taken for another page ("1.5"
+    // was page 15 under Turkish conventions).
+    void pageInTheDesktopsNotation_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("from"); // 0: refused
+        QTest::newRow("tr 2,5") << true << "2,5" << 2;
+        QTest::newRow("tr 1.5") << true << "1.5" << 0;
+        QTest::newRow("tr 1.250,5") << true << "1.250,5" << 1250;
+        QTest::newRow("en 1,5") << false << "1,5" << 0;
+        QTest::newRow("en 3.5") << false << "3.5" << 4;
+    }
+    void pageInTheDesktopsNotation()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, typed);
+        QFETCH(int, from);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        const auto english = qScopeGuard([] { vb::setLocale(vb::Locale::english()); });
+        const Result r = run(5000, 0, 0, 0, 1, [typed](frmPrint* d) {
+            d->chkPageFrom->click();
+            d->txtPageFrom->setText(typed);
+            d->cmdOK->click();
+            if (d->isVisible()) {
+                QCOMPARE(d->focusWidget(), d->txtPageFrom);
+                d->cmdCancel->click();
+            }
+        });
+        if (from == 0) {
+            QVERIFY(!r.ok);
+            QCOMPARE(r.messages,
+                     QStringList{QStringLiteral("Print|") + dialognumbers::refusal(QStringLiteral(
+                                                                "From Page must be numeric!"))});
+        } else {
+            QVERIFY(r.ok);
+            QVERIFY(r.messages.isEmpty());
+            QCOMPARE(int(r.from), from);
+        }
     }
 
     void layout()

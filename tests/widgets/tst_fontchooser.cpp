@@ -1,11 +1,15 @@
 #include "widgets/FontChooserDialog.h"
 
+#include "platform/vb/Locale.h"
 #include "tests/dialogs/DialogLayout.h"
+#include "widgets/DialogNumbers.h"
+#include "widgets/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QFontComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -14,6 +18,24 @@ class TestFontChooser : public QObject
 {
     Q_OBJECT
 private:
+    // Presses OK on the shown dialog, answering the message box it may show; `shown`
+    // gets "title|text" of each box.
+    static void acceptAnswering(FontChooserDialog& d, QStringList& shown)
+    {
+        d.show();
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&shown] {
+            auto* box = qobject_cast<frmMesajBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            shown << box->windowTitle() + u'|' + box->messageLabel()->text();
+            box->buttons().constFirst()->click();
+        });
+        closer.start(5);
+        d.accept();
+        closer.stop();
+    }
+
     // Runs `act` on the dialog as soon as Choose has shown it.
     static void whenShown(std::function<void(FontChooserDialog*)> act)
     {
@@ -29,6 +51,8 @@ private:
     }
 
 private Q_SLOTS:
+    void init() { vb::setLocale(vb::Locale::english()); }
+
     void initialisedFromFont()
     {
         KelFont f;
@@ -38,7 +62,7 @@ private Q_SLOTS:
         f.Strikethrough = true;
         FontChooserDialog d;
         d.setFont(f, 0x0000FF);
-        QCOMPARE(d.sizeBox()->value(), 10.5);
+        QCOMPARE(d.sizeBox()->text(), QStringLiteral("10.5"));
         QVERIFY(d.italicBox()->isChecked());
         QVERIFY(!d.boldBox()->isChecked());
         QVERIFY(d.strikeOutBox()->isChecked());
@@ -59,7 +83,7 @@ private Q_SLOTS:
         f.Size = 10;
         f.CharSet = 162;
         whenShown([](FontChooserDialog* d) {
-            d->sizeBox()->setValue(14.5);
+            d->sizeBox()->setText(QStringLiteral("14.5"));
             d->boldBox()->setChecked(true);
             d->underlineBox()->setChecked(true);
             d->setColor(0x00FF00);
@@ -80,7 +104,7 @@ private Q_SLOTS:
         f.Name = QStringLiteral("DejaVu Sans");
         f.Size = 9;
         whenShown([](FontChooserDialog* d) {
-            d->sizeBox()->setValue(20);
+            d->sizeBox()->setText(QStringLiteral("20"));
             d->boldBox()->setChecked(true);
             d->reject();
         });
@@ -125,8 +149,57 @@ private Q_SLOTS:
         KelFont f;
         f.Size = 100;
         d.setFont(f, 0, 8, 72);
-        QCOMPARE(d.sizeBox()->value(), 72.0);
-        QCOMPARE(d.sizeBox()->minimum(), 8.0);
+        QCOMPARE(d.sizeBox()->text(), QStringLiteral("72"));
+        QStringList shown;
+        d.sizeBox()->setText(QStringLiteral("6"));
+        acceptAnswering(d, shown);
+        QCOMPARE(shown, QStringList{QStringLiteral("Font|Size must be from 8 to 72!")});
+        QVERIFY(d.result() != QDialog::Accepted);
+    }
+
+    // The size is read as every typed number is: in the desktop's notation, a text in
+    // another refused with a message that shows the form, never taken for another size
+    // ("1.5" was 15 points under Turkish conventions).
+    void sizeInTheDesktopsNotation_data()
+    {
+        QTest::addColumn<bool>("turkish");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<float>("size"); // 0: refused
+        QTest::newRow("en 1.5") << false << "1.5" << 1.5f;
+        QTest::newRow("en 1,5") << false << "1,5" << 0.0f;
+        QTest::newRow("tr 1,5") << true << "1,5" << 1.5f;
+        QTest::newRow("tr 1.5") << true << "1.5" << 0.0f;
+        QTest::newRow("tr 12,5x") << true << "12,5x" << 0.0f;
+    }
+    void sizeInTheDesktopsNotation()
+    {
+        QFETCH(bool, turkish);
+        QFETCH(QString, typed);
+        QFETCH(float, size);
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        FontChooserDialog d;
+        KelFont f;
+        f.Name = QStringLiteral("DejaVu Sans");
+        f.Size = 10;
+        d.setFont(f, 0);
+        d.sizeBox()->setText(typed);
+        QStringList shown;
+        acceptAnswering(d, shown);
+        KelFont out = f;
+        if (size > 0) {
+            QCOMPARE(shown, QStringList());
+            QCOMPARE(d.result(), int(QDialog::Accepted));
+            d.apply(out);
+            QCOMPARE(out.Size, size);
+        } else {
+            QCOMPARE(shown,
+                     QStringList{QStringLiteral("Font|") +
+                                 dialognumbers::refusal(QStringLiteral("Size must be numeric!"))});
+            QVERIFY(d.result() != QDialog::Accepted);
+            QCOMPARE(d.focusWidget(), d.sizeBox());
+            d.apply(out);
+            QCOMPARE(out.Size, 10.0f);
+        }
     }
 };
 

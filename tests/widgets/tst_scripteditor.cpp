@@ -4,6 +4,7 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/richedit/RichTextBox.h"
+#include "platform/vb/Locale.h"
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
 #include "tests/dialogs/DialogLayout.h"
@@ -361,12 +362,15 @@ void TestScriptEditor::gotoLine_data()
     QTest::newRow("first line") << "1" << 0;
     QTest::newRow("a half rounds to even") << "2.5" << 3;
     QTest::newRow("third line") << "3" << 6;
+    // Read as every typed number is: "2,5" is no line under English conventions.
+    QTest::newRow("the other notation") << "2,5" << 5;
 }
 
 void TestScriptEditor::gotoLine()
 {
     QFETCH(QString, answer);
     QFETCH(int, caret);
+    vb::setLocale(vb::Locale::english());
     ScriptEditor editor;
     editor.setScript("ab\r\ncd\r\nef");
     placeCaret(editor, 5);
