@@ -36,8 +36,9 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
 {
     setWindowTitle(tr("Font"));
     m_family->setObjectName(QStringLiteral("cboFont"));
-    // The face's name is typed into a box of the kit's, as every name is.
-    dialogkit::boxRules(m_family->lineEdit());
+    // The face's name is typed into a list of the kit's, as every name is: what is typed
+    // is the name, as typed.
+    dialogkit::listRules(m_family);
     m_size->setObjectName(QStringLiteral("spnSize"));
     // Sizes are shown and typed in the conventions of the VB runtime, as every number.
     m_size->setLocale(vb::locale().names);
@@ -68,7 +69,7 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_colorButton, &QPushButton::clicked, this, &FontChooserDialog::chooseColor);
-    connect(m_family, &QFontComboBox::currentFontChanged, this, &FontChooserDialog::updateSample);
+    connect(m_family, &QComboBox::editTextChanged, this, &FontChooserDialog::updateSample);
     connect(m_size, &QDoubleSpinBox::valueChanged, this, &FontChooserDialog::updateSample);
     for (QCheckBox* box : {m_bold, m_italic, m_underline, m_strikeOut})
         connect(box, &QCheckBox::toggled, this, &FontChooserDialog::updateSample);
@@ -80,7 +81,7 @@ void FontChooserDialog::setFont(const KelFont& font, qint32 color, qint32 minSiz
     if (minSize != 0 || maxSize != 0)
         m_size->setRange(qMax(1, minSize), maxSize > 0 ? maxSize : 1638);
     m_family->setCurrentFont(QFont(font.Name));
-    m_shownFamily = m_family->currentFont().family();
+    m_shownFamily = m_family->currentText();
     m_size->setValue(font.Size > 0 ? font.Size : 10);
     m_bold->setChecked(font.Bold);
     m_italic->setChecked(font.Italic);
@@ -91,9 +92,13 @@ void FontChooserDialog::setFont(const KelFont& font, qint32 color, qint32 minSiz
 
 void FontChooserDialog::apply(KelFont& font) const
 {
-    const QString family = m_family->currentFont().family();
-    if (m_shownFamily.isEmpty() || family != m_shownFamily)
-        font.Name = PlainFontFamily(family);
+    const QString family = m_family->currentText();
+    if (family != m_shownFamily) {
+        // A face chosen from the list is named without the foundry the list may add.
+        const bool chosen =
+            m_family->currentIndex() >= 0 && m_family->itemText(m_family->currentIndex()) == family;
+        font.Name = chosen ? PlainFontFamily(family) : family;
+    }
     font.Size = float(m_size->value());
     font.Bold = m_bold->isChecked();
     font.Italic = m_italic->isChecked();
@@ -122,7 +127,7 @@ void FontChooserDialog::chooseColor()
 
 void FontChooserDialog::updateSample()
 {
-    QFont f = m_family->currentFont();
+    QFont f(m_family->currentText());
     f.setPointSizeF(m_size->value());
     f.setBold(m_bold->isChecked());
     f.setItalic(m_italic->isChecked());
