@@ -1,6 +1,7 @@
 #include "widgets/FontChooserDialog.h"
 
 #include "platform/vb/Locale.h"
+#include "widgets/ComboHelpers.h"
 #include "widgets/DialogKit.h"
 
 #include <QCheckBox>
@@ -80,7 +81,8 @@ void FontChooserDialog::setFont(const KelFont& font, qint32 color, qint32 minSiz
 {
     if (minSize != 0 || maxSize != 0)
         m_size->setRange(qMax(1, minSize), maxSize > 0 ? maxSize : 1638);
-    m_family->setCurrentFont(QFont(font.Name));
+    // A face this machine lacks shows by the report's own name for it.
+    ComboSelectStored(m_family, font.Name);
     m_shownFamily = m_family->currentText();
     m_size->setValue(font.Size > 0 ? font.Size : 10);
     m_bold->setChecked(font.Bold);

@@ -23,10 +23,10 @@ public:
     // it: red in the low byte). Sizes outside minSize..maxSize are refused when a
     // limit is given.
     void setFont(const KelFont& font, qint32 color, qint32 minSize = 0, qint32 maxSize = 0);
-    // The chosen values; the character set is kept from the font given, and so is the
-    // family unless the user chose another one than setFont showed: a family this
-    // machine lacks shows as the one that stands in for it, and the report keeps its
-    // own name for it.
+    // The chosen values; the character set is kept from the font given. The family is
+    // the name the family list shows: the font's own as setFont showed it (a family
+    // this machine lacks included) while the user leaves it, else the one chosen from
+    // the list (without the foundry the list may add) or typed, as typed.
     void apply(KelFont& font) const;
     qint32 color() const;
     void setColor(qint32 rgb);
@@ -56,6 +56,6 @@ private:
     QPushButton* m_colorButton;
     QLabel* m_sample;
     QColor m_color;
-    // The family the list showed for the font given to setFont; empty before.
+    // The family name setFont showed; empty before.
     QString m_shownFamily;
 };
