@@ -105,6 +105,7 @@ private Q_SLOTS:
     void listAddEditMoveDelete();
     void listRowChosenByKeys();
     void definitionChecksAndQuery();
+    void untouchedListSourceKept();
     void addinButtons();
 
     void layout();
@@ -673,6 +674,32 @@ void TestFrmParameters::definitionChecksAndQuery()
     d.cmdUpdate_Click();
     QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("a.b")))->Values(),
              QStringLiteral("@"));
+}
+
+// Update with nothing typed leaves a stored list source as it is, blanks after its "@"
+// included; a typed one is trimmed.
+void TestFrmParameters::untouchedListSourceKept()
+{
+    auto r = report();
+    const QString stored = QStringLiteral("@ SELECT Name, Name FROM Cities ");
+    const auto city = r->Parameters().Item(vb::Variant(QStringLiteral("City")));
+    city->setValues(stored);
+    const QString kept = city->Values();
+    QVERIFY(kept.startsWith(QStringLiteral("@ SELECT")));
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    frmReportParameters list(nullptr, services);
+    list.Init(*r);
+    frmReportParameter d(&list, services);
+    d.Init(*r, city);
+    QVERIFY(d.optQuery->isChecked());
+    d.cmdUpdate_Click();
+    QCOMPARE(city->Values(), kept);
+    frmReportParameter typed(&list, services);
+    typed.Init(*r, city);
+    typed.txtParameterValues->setText(QStringLiteral("  SELECT 1, 2  "));
+    typed.cmdUpdate_Click();
+    QCOMPARE(city->Values(), QStringLiteral("@SELECT 1, 2"));
 }
 
 void TestFrmParameters::addinButtons()
