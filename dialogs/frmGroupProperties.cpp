@@ -208,7 +208,12 @@ void frmGroupProperties::saveCurrentQuery()
     QListWidgetItem* row = lvwQueries->item(m_editedRow - 1);
     if (!row)
         return;
-    txtQueryString->setText(vb::trimBlanks(txtQueryString->text()));
+    // A query the user left as it was goes back as it came, blanks at either end
+    // included; one typed or built here is trimmed.
+    const QString sql = txtQueryString->text();
+    if (sql == row->data(SqlRole).toString())
+        return;
+    txtQueryString->setText(vb::trimBlanks(sql));
     const QSignalBlocker quiet(lvwQueries);
     row->setData(SqlRole, txtQueryString->text());
 }

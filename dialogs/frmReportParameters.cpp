@@ -389,6 +389,8 @@ void frmReportParameter::Init(Vorbook& report, std::shared_ptr<ReportParameterDe
     } else {
         txtParameterValues->setText(values);
     }
+    m_shownValues = txtParameterValues->text();
+    m_shownQuery = optQuery->isChecked();
     chkRequired->setChecked(m_def->Required);
     chkVisible->setChecked(m_def->Visible);
 }
@@ -522,11 +524,16 @@ void frmReportParameter::cmdUpdate_Click()
     m_def->Caption = txtCaption->text();
     m_def->setDataType(typeLetter());
     m_def->setValue(typedValue());
-    QString values = vb::trimBlanks(txtParameterValues->text());
-    while (values.startsWith(u'@'))
-        values = vb::trimBlanks(values.mid(1));
-    txtParameterValues->setText(values);
-    m_def->setValues(optQuery->isChecked() ? u'@' + values : values);
+    // A list source the user left as it was stays as stored; one typed is trimmed and
+    // loses any "@" it begins with (the option says whether it is a query).
+    if (adding || txtParameterValues->text() != m_shownValues ||
+        optQuery->isChecked() != m_shownQuery) {
+        QString values = vb::trimBlanks(txtParameterValues->text());
+        while (values.startsWith(u'@'))
+            values = vb::trimBlanks(values.mid(1));
+        txtParameterValues->setText(values);
+        m_def->setValues(optQuery->isChecked() ? u'@' + values : values);
+    }
     m_def->Required = chkRequired->isChecked();
     m_def->Visible = chkVisible->isChecked();
     if (m_changed) {

@@ -133,6 +133,9 @@ private:
     std::shared_ptr<ReportParameterDef> m_def;
     std::shared_ptr<PropertyCache> m_edited;
     bool m_changed = false;
+    // The list source as Init showed it: the box's text and whether "Query" was chosen.
+    QString m_shownValues;
+    bool m_shownQuery = false;
     // One per add-in button: the add-in's entry (CAPTION, KEY, ADDININDEX).
     std::vector<std::shared_ptr<PropertyCache>> m_addinButtons;
 };

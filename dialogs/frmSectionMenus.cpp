@@ -267,6 +267,7 @@ void frmSectionMenu::Init(VorSection* section, std::shared_ptr<VorSectionMenu> e
     }
     cbValue->setCurrentIndex(-1);
     cbValue->setEditText(QString());
+    m_storedField.reset();
     txtMenuType->setEnabled(!m_entry);
     txtName->setEnabled(!m_entry);
     if (!m_entry) {
@@ -284,9 +285,10 @@ void frmSectionMenu::Init(VorSection* section, std::shared_ptr<VorSectionMenu> e
     if (m_entry->ValueFromField != 1) {
         cbValue->setEditText(m_entry->Value);
     } else {
-        ComboFindPrefix(cbValue, m_entry->Value);
-        if (cbValue->currentIndex() < 0)
-            cbValue->setEditText(QString());
+        // A field the section no longer has (or has under another spelling) is shown
+        // and kept as stored, not swapped for one of the section's.
+        m_storedField = m_entry->Value;
+        ComboSelectStored(cbValue, m_entry->Value);
     }
 }
 
@@ -307,9 +309,11 @@ void frmSectionMenu::cmdUpdate_Click()
         return refuse(QStringLiteral("Menu caption cannot be blank"), txtMenuCaption);
     if (cbValue->currentText().isEmpty())
         return refuse(QStringLiteral("Value cannot be blank"), cbValue);
-    // A typed value that happens to spell a field still needs the field picked.
-    const bool picked = cbValue->currentIndex() >= 0 &&
-                        cbValue->itemText(cbValue->currentIndex()) == cbValue->currentText();
+    // A typed value that happens to spell a field still needs the field picked; the
+    // field the entry names as stored stands as it is.
+    const bool picked = (cbValue->currentIndex() >= 0 &&
+                         cbValue->itemText(cbValue->currentIndex()) == cbValue->currentText()) ||
+                        (m_storedField && cbValue->currentText() == *m_storedField);
     if (chkValueFromField->isChecked() && !picked)
         return refuse(QStringLiteral("Select field from combo"), cbValue);
     VorSectionMenus& menus = m_section->Menus();

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -86,6 +87,8 @@ private:
     DialogServices m_services;
     VorSection* m_section = nullptr;
     std::shared_ptr<VorSectionMenu> m_entry;
+    // The field an edited entry names, as stored; none when its value is no field.
+    std::optional<QString> m_storedField;
 };
 
 // The section dialog's "Menus" button: the list dialog over `parent`.

@@ -236,9 +236,11 @@ ReportParameterDefPtr ReportParameters::Add(const QString& spName, const QString
 
 void ReportParameters::Rename(const ReportParameterDefPtr& param, const QString& NewName)
 {
-    if (!param || vb::equalsText(NewName, param->Name))
+    if (!param || NewName == param->Name)
         return;
-    if (Item(NewName))
+    // A new spelling of the same name (P1 to p1) is taken; a name another definition
+    // has, in any case, is not.
+    if (const ReportParameterDefPtr other = Item(NewName); other && other != param)
         throw vb::Error(kDuplicate, QStringLiteral("Parameters.Rename"),
                         QStringLiteral("Duplicate parameter name not allowed !"));
     param->setName(NewName);

@@ -1,30 +1,16 @@
 #include "widgets/ComboHelpers.h"
 
-#include "platform/vb/Text.h"
-
 #include <QComboBox>
 
-#include <functional>
-
-void ComboFindPrefix(QComboBox* combo, const QString& text)
+bool ComboSelectStored(QComboBox* combo, const QString& stored)
 {
-    if (!combo || combo->count() == 0)
-        return;
-    // A stored name selects its own entry: one spelled exactly so, else one equal to
-    // it ignoring case, and only else the first that begins with it.
-    const auto select = [combo](const std::function<bool(const QString&)>& fits) {
-        for (int i = 0; i < combo->count(); ++i) {
-            if (fits(combo->itemText(i))) {
-                combo->setCurrentIndex(i);
-                return true;
-            }
-        }
+    if (!combo)
         return false;
-    };
-    if (select([&](const QString& entry) { return entry == text; }) ||
-        select([&](const QString& entry) { return vb::equalsText(entry, text); }))
-        return;
-    select([&](const QString& entry) { return vb::equalsText(entry.left(text.size()), text); });
+    const int at = combo->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    combo->setCurrentIndex(at);
+    if (at < 0 && combo->isEditable())
+        combo->setEditText(stored);
+    return at >= 0;
 }
 
 void ComboSelectByItemData(QComboBox* combo, qint32 value)

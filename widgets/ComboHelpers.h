@@ -4,9 +4,11 @@
 
 class QComboBox;
 
-// Selects the entry `text` names: the first spelled exactly as `text`, else the first
-// equal to it ignoring case, else the first that starts with it (ignoring case); leaves
-// the selection alone when none does.
-void ComboFindPrefix(QComboBox* combo, const QString& text);
+// Shows a stored name in a list that offers names: the entry spelled exactly as `stored`
+// is selected; when no entry is, none is selected and an editable list shows `stored` as
+// it is, so that it goes back as it came. An entry that only begins with `stored`, or
+// spells it in another case, is another name and is not taken for it. True when an
+// entry was selected.
+bool ComboSelectStored(QComboBox* combo, const QString& stored);
 // Clears the selection, then selects the first entry whose item data equals `value`.
 void ComboSelectByItemData(QComboBox* combo, qint32 value);

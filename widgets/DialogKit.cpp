@@ -320,6 +320,16 @@ public:
     int limit() const { return m_limit; }
     void setLimit(int limit) { m_limit = limit; }
 
+    // The keys of an editable list reach its box through the list: the list has the
+    // focus (the box's focus proxy) and hands the box its key presses and context menu
+    // itself, past the box's event filters. The rules take them where the list gets them.
+    void takeKeysOf(QComboBox* list)
+    {
+        m_list = list;
+        list->installEventFilter(this);
+    }
+    bool takesKeysOf(const QComboBox* list) const { return list && m_list == list; }
+
     State validate(QString& input, int& /*pos*/) const override
     {
         const size_t key = qHash(input);
@@ -355,8 +365,10 @@ public:
 protected:
     // A paste of text holding characters a report cannot hold inserts the rest of it;
     // any other paste is Qt's own.
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched != m_box && !handedOn(event))
+            return false;
         switch (event->type()) {
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
@@ -418,6 +430,16 @@ protected:
 private:
     static bool storable(const QString& text) { return xml::firstNonXmlChar(text) < 0; }
 
+    // Whether the list hands `event` on to this box: its keys and its context menu, while
+    // the box is the list's own.
+    bool handedOn(const QEvent* event) const
+    {
+        const QEvent::Type type = event->type();
+        return m_list && m_list->lineEdit() == m_box &&
+               (type == QEvent::ShortcutOverride || type == QEvent::KeyPress ||
+                type == QEvent::ContextMenu);
+    }
+
     bool needsCleanPaste(QClipboard::Mode mode) const
     {
         return !m_box->isReadOnly() && !storable(QGuiApplication::clipboard()->text(mode));
@@ -444,6 +466,7 @@ private:
     }
 
     QLineEdit* m_box;
+    QPointer<QComboBox> m_list;
     int m_limit;
     bool m_redropping = false;
     // The text as last taken.
@@ -475,12 +498,32 @@ void boxRules(QLineEdit* box, int limit)
         box->setValidator(new BoxRules(box, qMax(0, limit)));
 }
 
+void listRules(QComboBox* list, int limit)
+{
+    if (!list->isEditable())
+        list->setEditable(true);
+    QLineEdit* box = list->lineEdit();
+    boxRules(box, limit);
+    const_cast<BoxRules*>(rulesOf(box))->takeKeysOf(list);
+    // What is typed stays as typed: no completion (Qt's default completes inline and
+    // takes the entry's case), no entry matched to the text when the box is left or
+    // Enter is pressed, and nothing typed added to the list.
+    list->setCompleter(nullptr);
+    QObject::disconnect(box, &QLineEdit::editingFinished, list, nullptr);
+    list->setInsertPolicy(QComboBox::NoInsert);
+}
+
 bool followsBoxRules(const QWidget* box)
 {
     if (const auto* line = qobject_cast<const QLineEdit*>(box))
         return rulesOf(line) && line->maxLength() == AnyLength;
-    if (const auto* list = qobject_cast<const QComboBox*>(box))
-        return !list->isEditable() || (list->lineEdit() && followsBoxRules(list->lineEdit()));
+    if (const auto* list = qobject_cast<const QComboBox*>(box)) {
+        if (!list->isEditable())
+            return true;
+        const QLineEdit* line = list->lineEdit();
+        return line && followsBoxRules(line) && rulesOf(line)->takesKeysOf(list) &&
+               !list->completer() && list->insertPolicy() == QComboBox::NoInsert;
+    }
     return qobject_cast<const TextBox*>(box) || qobject_cast<const RichTextEdit*>(box);
 }
 
@@ -1017,8 +1060,8 @@ void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& cap
 EditableList::EditableList(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
     setLineEdit(dialogkit::lineEdit(nullptr, nullptr));
+    listRules(this);
 }
 
 void EditableList::showPopup()

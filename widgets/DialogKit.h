@@ -98,6 +98,10 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int limit = 0);
 // Gives a one-line box Qt makes itself (an input dialog's, a font list's) the rules of
 // the kit's own boxes; once per box.
 void boxRules(QLineEdit* box, int limit = 0);
+// Gives an editable list Qt makes itself (a font list) the rules of the kit's own
+// (EditableList): its box follows boxRules, keys and a paste the list hands its box
+// follow them too, and the list gives back exactly what was typed. Once per list.
+void listRules(QComboBox* list, int limit = 0);
 // Whether `box` (a one-line box, an editable list, a box of several lines, of rich text
 // or of script) follows the kit's rules.
 bool followsBoxRules(const QWidget* box);
@@ -288,9 +292,13 @@ QTreeWidget* headedList(QWidget* parent, const char* name, const QStringList& he
 // the field, and assistive tools read the caption as the field's name.
 void addLabelledBuddy(QGridLayout* grid, int row, int column, const QString& caption,
                       QWidget* field, int span = 1);
-// An editable drop-down list: the text typed is the value and `entries` are
-// suggestions; Enter leaves the list as it is. Its box is one of the kit's (lineEdit):
-// a value set by code (setEditText, an entry chosen) is kept whole, however long.
+// An editable drop-down list: the text typed is the value, exactly as typed, and
+// `entries` are suggestions. Typing completes nothing, and a typed text that spells an
+// entry (in any case) does not take it: only a choice from the list (a click, the arrow
+// keys, Enter on the open list) takes an entry, and emits `activated`. Enter leaves the
+// list as it is. Its box is one of the kit's (lineEdit), the keys and the context menu
+// the list hands it included: a value set by code (setEditText, an entry chosen) is kept
+// whole, however long, and a paste leaves out what a report cannot hold.
 class EditableList : public QComboBox
 {
     Q_OBJECT

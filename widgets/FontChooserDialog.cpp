@@ -1,6 +1,8 @@
 #include "widgets/FontChooserDialog.h"
 
 #include "platform/vb/Convert.h"
+#include "platform/vb/Locale.h"
+#include "widgets/ComboHelpers.h"
 #include "widgets/DialogKit.h"
 #include "widgets/DialogNumbers.h"
 #include "widgets/MessageBox.h"
@@ -38,8 +40,9 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
 {
     setWindowTitle(tr("Font"));
     m_family->setObjectName(QStringLiteral("cboFont"));
-    // The face's name is typed into a box of the kit's, as every name is.
-    dialogkit::boxRules(m_family->lineEdit());
+    // The face's name is typed into a list of the kit's, as every name is: what is typed
+    // is the name, as typed.
+    dialogkit::listRules(m_family);
     // Sizes are shown in the conventions of the VB runtime and read as every typed
     // number is: a size typed in another notation is refused by OK, never taken for
     // another size (a spin box would put its last value back without a word).
@@ -70,7 +73,7 @@ FontChooserDialog::FontChooserDialog(QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_colorButton, &QPushButton::clicked, this, &FontChooserDialog::chooseColor);
-    connect(m_family, &QFontComboBox::currentFontChanged, this, &FontChooserDialog::updateSample);
+    connect(m_family, &QComboBox::editTextChanged, this, &FontChooserDialog::updateSample);
     connect(m_size, &QLineEdit::textChanged, this, &FontChooserDialog::updateSample);
     for (QCheckBox* box : {m_bold, m_italic, m_underline, m_strikeOut})
         connect(box, &QCheckBox::toggled, this, &FontChooserDialog::updateSample);
@@ -83,8 +86,9 @@ void FontChooserDialog::setFont(const KelFont& font, qint32 color, qint32 minSiz
         m_minSize = qMax(1, minSize);
         m_maxSize = maxSize > 0 ? maxSize : LargestSize;
     }
-    m_family->setCurrentFont(QFont(font.Name));
-    m_shownFamily = m_family->currentFont().family();
+    // A face this machine lacks shows by the report's own name for it.
+    ComboSelectStored(m_family, font.Name);
+    m_shownFamily = m_family->currentText();
     const float size = font.Size > 0 ? font.Size : 10;
     m_size->setText(vb::singleText(qBound(float(m_minSize), size, float(m_maxSize))));
     m_bold->setChecked(font.Bold);
@@ -96,9 +100,13 @@ void FontChooserDialog::setFont(const KelFont& font, qint32 color, qint32 minSiz
 
 void FontChooserDialog::apply(KelFont& font) const
 {
-    const QString family = m_family->currentFont().family();
-    if (m_shownFamily.isEmpty() || family != m_shownFamily)
-        font.Name = PlainFontFamily(family);
+    const QString family = m_family->currentText();
+    if (family != m_shownFamily) {
+        // A face chosen from the list is named without the foundry the list may add.
+        const bool chosen =
+            m_family->currentIndex() >= 0 && m_family->itemText(m_family->currentIndex()) == family;
+        font.Name = chosen ? PlainFontFamily(family) : family;
+    }
     if (const std::optional<double> size = typedSize(); size && inRange(*size))
         font.Size = float(*size);
     font.Bold = m_bold->isChecked();
@@ -154,7 +162,7 @@ void FontChooserDialog::accept()
 
 void FontChooserDialog::updateSample()
 {
-    QFont f = m_family->currentFont();
+    QFont f(m_family->currentText());
     // The sample keeps its size while the box holds no size.
     if (const std::optional<double> size = typedSize(); size && inRange(*size))
         f.setPointSizeF(*size);

@@ -24,10 +24,11 @@ public:
     // it: red in the low byte). Sizes outside minSize..maxSize are refused when a
     // limit is given (1 to 1638 points otherwise).
     void setFont(const KelFont& font, qint32 color, qint32 minSize = 0, qint32 maxSize = 0);
-    // The chosen values; the character set is kept from the font given, and so is the
-    // family unless the user chose another one than setFont showed: a family this
-    // machine lacks shows as the one that stands in for it, and the report keeps its
-    // own name for it. A size box that holds no size in range leaves the size.
+    // The chosen values; the character set is kept from the font given. The family is
+    // the name the family list shows: the font's own as setFont showed it (a family
+    // this machine lacks included) while the user leaves it, else the one chosen from
+    // the list (without the foundry the list may add) or typed, as typed. A size box
+    // that holds no size in range leaves the size.
     void apply(KelFont& font) const;
     // OK: a size that is no number as typed here, or out of range, is refused with a
     // message naming the box, and the dialog stays open.
@@ -66,6 +67,6 @@ private:
     QPushButton* m_colorButton;
     QLabel* m_sample;
     QColor m_color;
-    // The family the list showed for the font given to setFont; empty before.
+    // The family name setFont showed; empty before.
     QString m_shownFamily;
 };

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <optional>
@@ -35,6 +36,16 @@ void deleteSharedDialog()
 {
     delete sharedDialog;
     sharedDialog = nullptr;
+}
+
+// The characters the box holds, each at its place in the document: a no-break space
+// stays one, and so does a line separator the text holds; only the line ends between
+// the box's lines (each U+2029 of the document) read as "\n". The plain text would make
+// a no-break space a space and a line separator a line end, and a search would take
+// them for those.
+QString heldText(const QPlainTextEdit* box)
+{
+    return box->document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
 }
 
 } // namespace
@@ -204,7 +215,7 @@ void frmFindText::setReplaceMode(bool on)
 
 QString frmFindText::rememberFindText()
 {
-    const QString text = m_find->currentText();
+    QString text = m_find->currentText();
     if (text.isEmpty())
         return text;
     if (m_find->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
@@ -222,7 +233,7 @@ int frmFindText::findNextMatch(const QString& what, int from, int replacedAt)
     const int selStart = cursor.selectionStart();
     const int selEnd = cursor.selectionEnd();
     const int options = searchOptions();
-    const QString text = m_target->toPlainText();
+    const QString text = heldText(m_target);
     int at;
     if (from >= 0) {
         at = findInText(text, what, m_found ? selEnd : from, -1, options, false);
@@ -302,7 +313,7 @@ void frmFindText::replaceAll()
         return;
     const QTextCursor selection = m_target->textCursor();
     const QList<int> matches =
-        replaceAllMatches(m_target->toPlainText(), what, m_replace->currentText(),
+        replaceAllMatches(heldText(m_target), what, m_replace->currentText(),
                           m_found ? selection.selectionEnd() : 0, searchOptions());
     if (matches.isEmpty()) {
         m_found = false;

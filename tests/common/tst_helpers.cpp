@@ -58,6 +58,26 @@ void TestHelpers::validateName_data()
         << QString::fromUtf8("Name contains illegal character (ç)");
     QTest::newRow("capital matches lower extra")
         << QString::fromUtf8("aŞ") << QString::fromUtf8("ş") << "";
+    // A letter is one of A-Z and a-z as typed: the dotted and dotless i of Turkish
+    // alike, and a sign whose small form is an ASCII letter, are none.
+    QTest::newRow("dotted capital I first") << QString::fromUtf8("İtem") << "" << begin;
+    QTest::newRow("dotless small i first") << QString::fromUtf8("ıtem") << "" << begin;
+    QTest::newRow("Kelvin sign first") << QString::fromUtf8("\u212Aelvin") << "" << begin;
+    QTest::newRow("dotted capital I inside")
+        << QString::fromUtf8("Aİ") << ""
+        << QString::fromUtf8("Name contains illegal character (İ)");
+    QTest::newRow("dotless small i inside")
+        << QString::fromUtf8("Aı") << ""
+        << QString::fromUtf8("Name contains illegal character (ı)");
+    QTest::newRow("Kelvin sign inside")
+        << QString::fromUtf8("A\u212A") << ""
+        << QString::fromUtf8("Name contains illegal character (\u212A)");
+    QTest::newRow("dotted capital I is no extra i")
+        << QString::fromUtf8("Aİ") << "i"
+        << QString::fromUtf8("Name contains illegal character (İ)");
+    QTest::newRow("a character beyond the first plane")
+        << QString::fromUtf8("A\U0001F600") << ""
+        << QString::fromUtf8("Name contains illegal character (\U0001F600)");
     QTest::newRow("first bad one reported") << "ab-c d"
                                             << ""
                                             << "Name contains illegal character (-)";

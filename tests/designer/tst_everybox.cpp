@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -69,6 +70,9 @@ struct Box
     int limit = 0;
     std::function<QString()> text;
     std::function<void(const QString&)> setText;
+    // What has the focus while the user types into the box, and so gets the keys first:
+    // an editable list, which hands its keys to its box (`keys`) itself.
+    QWidget* focus = nullptr;
 };
 
 bool inside(const QWidget* w, const QWidget* dialog, const std::function<bool(const QWidget*)>& is)
@@ -100,7 +104,7 @@ QList<Box> boxesOf(QWidget* dialog)
             QLineEdit* line = list->lineEdit();
             boxes.append({nameOf(w), QStringLiteral("editable list"), list, line,
                           dialogkit::typingLimit(line), [list] { return list->currentText(); },
-                          [list](const QString& t) { list->setEditText(t); }});
+                          [list](const QString& t) { list->setEditText(t); }, list});
         } else if (auto* line = qobject_cast<QLineEdit*>(w);
                    line && !inside(w, dialog, isSpin) && !inside(w, dialog, isList)) {
             boxes.append({nameOf(w), QStringLiteral("one line"), line, line,
@@ -133,6 +137,37 @@ void enable(QWidget* box, QWidget* dialog)
 {
     for (QWidget* w = box; w && w != dialog; w = w->parentWidget())
         w->setEnabled(true);
+}
+
+// An editable list gives back what is typed into it, as typed, when the box is left:
+// not completed from an entry it begins, not recased to an entry it spells in another
+// case, and no entry taken (`activated`) for a text that spells one. The keys go to the
+// list, as a user's do. The entries the test adds go again.
+QStringList typedStaysTyped(const QString& dialogName, const QString& name, QComboBox* list)
+{
+    QStringList faults;
+    const int first = list->count();
+    list->addItems({QStringLiteral("CustomerTotal"), QStringLiteral("dd/mm/yy")});
+    for (const QString& typed : {QStringLiteral("dd/mm"), QStringLiteral("customertotal"),
+                                 QStringLiteral("Customer"), QStringLiteral("CustomerTotal")}) {
+        list->setCurrentIndex(-1);
+        list->setEditText(QString());
+        list->setFocus();
+        QSignalSpy taken(list, &QComboBox::activated);
+        QTest::keyClicks(list, typed);
+        list->clearFocus();
+        if (list->currentText() != typed)
+            faults << QStringLiteral("%1, %2: \"%3\" typed gave \"%4\"")
+                          .arg(dialogName, name, typed, list->currentText());
+        if (!taken.isEmpty() || list->currentIndex() != -1)
+            faults << QStringLiteral("%1, %2: \"%3\" typed took the entry %4")
+                          .arg(dialogName, name, typed)
+                          .arg(list->currentIndex());
+    }
+    list->setCurrentIndex(-1);
+    while (list->count() > first)
+        list->removeItem(first);
+    return faults;
 }
 
 // The rules of one box; the failures, and the row of the box list.
@@ -172,10 +207,11 @@ Outcome checkBox(const QString& dialogName, QWidget* dialog, const Box& b)
     QString pasteOutcome = QStringLiteral("read-only: no paste");
     if (!readOnly) {
         b.setText(QString());
-        b.keys->setFocus();
+        QWidget* focus = b.focus ? b.focus : b.keys;
+        focus->setFocus();
         QApplication::clipboard()->setText(Controls);
         QToolTip::hideText();
-        QTest::keyClick(b.keys, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(focus, Qt::Key_V, Qt::ControlModifier);
         const QString pasted = b.text();
         const QString told = toolTipShown();
         if (pasted != ControlsKept)
@@ -204,6 +240,8 @@ Outcome checkBox(const QString& dialogName, QWidget* dialog, const Box& b)
         if (toolTipShown() != dialogkit::limitText(b.limit))
             fail(QStringLiteral("the refusal did not say the limit"));
     }
+    if (auto* list = qobject_cast<QComboBox*>(b.box); list && list->isEditable())
+        out.faults << typedStaysTyped(dialogName, b.name, list);
     out.row = QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
                   .arg(dialogName, b.name, b.kind, limitOutcome, longOutcome, pasteOutcome);
     return out;

@@ -728,9 +728,9 @@ void TestFieldProperties::fontOfAnotherMachineKept_data()
     QTest::newRow("another family chosen") << true << "DejaVu Serif";
 }
 
-// A field's font this machine lacks ("Courier New": the tests' fonts show DejaVu Sans
-// Mono for it) stays in the report when the user confirms the font dialog without
-// choosing another family, here after a change of size.
+// A field's font this machine lacks ("Courier New": the tests' fonts draw DejaVu Sans
+// Mono for it) shows in the font dialog by its own name and stays in the report when the
+// user confirms the dialog without choosing another family, here after a change of size.
 void TestFieldProperties::fontOfAnotherMachineKept()
 {
     QFETCH(bool, otherFamily);
@@ -749,14 +749,14 @@ void TestFieldProperties::fontOfAnotherMachineKept()
     QTimer::singleShot(0, [&] {
         auto* chooser = qobject_cast<FontChooserDialog*>(QApplication::activeModalWidget());
         QVERIFY(chooser);
-        shown = chooser->familyBox()->currentFont().family();
+        shown = chooser->familyBox()->currentText();
         chooser->sizeBox()->setText(QStringLiteral("12"));
         if (otherFamily)
             chooser->familyBox()->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
         chooser->accept();
     });
     QTest::mouseClick(dlg.lblFontName, Qt::LeftButton);
-    QCOMPARE(shown, QStringLiteral("DejaVu Sans Mono"));
+    QCOMPARE(shown, QStringLiteral("Courier New"));
     QCOMPARE(dlg.lblFontName->text(), kept);
     dlg.cmdUpdate->click();
     QCOMPARE(a->TextFont().Name, kept);

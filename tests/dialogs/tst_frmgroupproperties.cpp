@@ -408,15 +408,28 @@ void TestFrmGroupProperties::typedSqlIsStoredTrimmed()
     QCOMPARE(groupQueries(f.group), QStringList{QStringLiteral("Main=SELECT 2 FROM t")});
 }
 
+// Queries the user leaves as they were go back as they came, blanks at either end
+// included: the one Init opens, one opened and left, and one never opened.
 void TestFrmGroupProperties::loadedSqlIsWrittenBackExactly()
 {
-    Fixture f({{QStringLiteral("Main"), QStringLiteral("SELECT 1")},
-               {QStringLiteral("Other"), QStringLiteral("  SELECT 2  ")}});
+    const QStringList stored = {QStringLiteral("Main=  SELECT 1  "),
+                                QStringLiteral("Other= SELECT 2\r\n   "),
+                                QStringLiteral("Third=  SELECT 3  ")};
+    Fixture f({{QStringLiteral("Main"), QStringLiteral("  SELECT 1  ")},
+               {QStringLiteral("Other"), QStringLiteral(" SELECT 2\r\n   ")},
+               {QStringLiteral("Third"), QStringLiteral("  SELECT 3  ")}});
     frmGroupProperties dlg(f.rec.services());
     dlg.Init(&f.report, f.group);
     dlg.cmdUpdate->click();
-    QCOMPARE(groupQueries(f.group),
-             (QStringList{QStringLiteral("Main=SELECT 1"), QStringLiteral("Other=  SELECT 2  ")}));
+    QCOMPARE(groupQueries(f.group), stored);
+    frmGroupProperties again(f.rec.services());
+    again.Init(&f.report, f.group);
+    again.lvwQueries->setCurrentRow(1);
+    QCOMPARE(again.editedRow(), 2);
+    again.lvwQueries->setCurrentRow(0);
+    QCOMPARE(again.editedRow(), 1);
+    again.cmdUpdate->click();
+    QCOMPARE(groupQueries(f.group), stored);
 }
 
 void TestFrmGroupProperties::cancelLeavesTheGroup()

@@ -9,6 +9,7 @@
 #include "report/ReportParameters.h"
 #include "report/Vorbook.h"
 #include "tests/dialogs/DialogLayout.h"
+#include "tests/support/NameCases.h"
 #include "tests/support/ReportFixtures.h"
 #include "widgets/DialogKit.h"
 #include "widgets/DialogNumbers.h"
@@ -112,6 +113,10 @@ private Q_SLOTS:
     void definitionChecksAndQuery();
     void definitionValueChecked_data();
     void definitionValueChecked();
+    void definitionNameRule_data();
+    void definitionNameRule();
+    void renameInCaseOnly();
+    void untouchedListSourceKept();
     void addinButtons();
 
     void layout();
@@ -665,7 +670,7 @@ void TestFrmParameters::listAddEditMoveDelete()
     list.cmdDown_Click();
     QCOMPARE(p.LastParam()->Name, QStringLiteral("Month"));
 
-    // Edit: a new caption and a name only differing in case (kept as it was).
+    // Edit: a new caption and a name only differing in case (the name spelt anew).
     list.lvwParams->setCurrentItem(list.lvwParams->topLevelItem(1));
     list.runDefinition = [](frmReportParameter& d) {
         QCOMPARE(d.cmdUpdate->text(), QStringLiteral("&Update"));
@@ -678,9 +683,10 @@ void TestFrmParameters::listAddEditMoveDelete()
     };
     list.cmdEdit_Click();
     const auto who = p.Item(vb::Variant(QStringLiteral("who")));
-    QCOMPARE(who->Name, QStringLiteral("Who"));
+    QCOMPARE(who->Name, QStringLiteral("WHO"));
     QCOMPARE(who->Caption, QStringLiteral("Your name"));
     QVERIFY(who->Required);
+    QCOMPARE(list.lvwParams->topLevelItem(1)->text(0), QStringLiteral("WHO"));
     QCOMPARE(list.lvwParams->topLevelItem(1)->text(1), QStringLiteral("Your name"));
 
     // Delete asks first; after it Delete waits for a click on a row.
@@ -855,6 +861,104 @@ void TestFrmParameters::definitionValueChecked()
         QCOMPARE(amount->storedValue(), QStringLiteral("12.5"));
         QVERIFY(!r->IsDirty());
     }
+}
+
+// The definition names a new parameter, and renames one, by the one rule of names
+// (with the point a parameter's name may hold): a name it refuses is refused saying why,
+// nothing made or renamed; one it takes is the parameter's.
+void TestFrmParameters::definitionNameRule_data()
+{
+    namecases::addRows(true);
+}
+
+void TestFrmParameters::definitionNameRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    auto r = report();
+    const int count = r->Parameters().Count();
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    frmReportParameters list(nullptr, services);
+    list.Init(*r);
+    for (const bool adding : {true, false}) {
+        const auto who = r->Parameters().Item(vb::Variant(QStringLiteral("Who")));
+        frmReportParameter d(&list, services);
+        d.Init(*r, adding ? nullptr : who);
+        m_asked.clear();
+        d.txtParameterName->setText(typed);
+        d.cmdUpdate_Click();
+        if (!why.isEmpty()) {
+            QCOMPARE(m_asked, QStringList{"Report Parameter Definition|48|" + why});
+            QCOMPARE(r->Parameters().Count(), count);
+            QCOMPARE(who->Name, QStringLiteral("Who"));
+            continue;
+        }
+        QCOMPARE(m_asked, QStringList());
+        if (adding) {
+            QCOMPARE(r->Parameters().Count(), count + 1);
+            QCOMPARE(r->Parameters().LastParam()->Name, typed);
+            r->Parameters().Remove(r->Parameters().LastParam());
+        } else {
+            QCOMPARE(who->Name, typed);
+        }
+    }
+}
+
+// A name changed only in case is the parameter's new name: stored, shown in the list
+// and found by it, with nothing said.
+void TestFrmParameters::renameInCaseOnly()
+{
+    auto r = report();
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    frmReportParameters list(nullptr, services);
+    list.Init(*r);
+    const auto who = r->Parameters().Item(vb::Variant(QStringLiteral("Who")));
+    r->setIsDirty(false);
+    frmReportParameter d(&list, services);
+    d.Init(*r, who);
+    m_asked.clear();
+    d.txtParameterName->setText(QStringLiteral("WHO"));
+    d.cmdUpdate_Click();
+    QCOMPARE(m_asked, QStringList());
+    QCOMPARE(who->Name, QStringLiteral("WHO"));
+    QCOMPARE(r->Parameters().Item(vb::Variant(QStringLiteral("who"))), who);
+    QVERIFY(r->IsDirty());
+    // Another parameter's name in any case is still refused, the name kept.
+    frmReportParameter again(&list, services);
+    again.Init(*r, who);
+    again.txtParameterName->setText(QStringLiteral("amount"));
+    again.cmdUpdate_Click();
+    QCOMPARE(m_asked.size(), 1);
+    QVERIFY(m_asked.first().contains(QStringLiteral("Duplicate parameter name not allowed !")));
+    QCOMPARE(who->Name, QStringLiteral("WHO"));
+}
+
+// Update with nothing typed leaves a stored list source as it is, blanks after its "@"
+// included; a typed one is trimmed.
+void TestFrmParameters::untouchedListSourceKept()
+{
+    auto r = report();
+    const QString stored = QStringLiteral("@ SELECT Name, Name FROM Cities ");
+    const auto city = r->Parameters().Item(vb::Variant(QStringLiteral("City")));
+    city->setValues(stored);
+    const QString kept = city->Values();
+    QVERIFY(kept.startsWith(QStringLiteral("@ SELECT")));
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    frmReportParameters list(nullptr, services);
+    list.Init(*r);
+    frmReportParameter d(&list, services);
+    d.Init(*r, city);
+    QVERIFY(d.optQuery->isChecked());
+    d.cmdUpdate_Click();
+    QCOMPARE(city->Values(), kept);
+    frmReportParameter typed(&list, services);
+    typed.Init(*r, city);
+    typed.txtParameterValues->setText(QStringLiteral("  SELECT 1, 2  "));
+    typed.cmdUpdate_Click();
+    QCOMPARE(city->Values(), QStringLiteral("@SELECT 1, 2"));
 }
 
 void TestFrmParameters::addinButtons()

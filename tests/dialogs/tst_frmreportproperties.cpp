@@ -14,6 +14,7 @@
 #include "report/VorGroup.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
+#include "tests/support/NameCases.h"
 #include "widgets/DialogNumbers.h"
 #include "widgets/ScriptEditor.h"
 #include "widgets/VorSpin.h"
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void updateWritesSettings();
     void checks_data();
     void checks();
+    void nameRule_data();
+    void nameRule();
     void existingReportIsNormalisedByInit();
     void setPropertiesWritesEverything();
     void timeoutsReachTheNewConnection();
@@ -368,6 +371,37 @@ void TestFrmReportProperties::checks()
     QCOMPARE(edit->text(), text.trimmed());
     QVERIFY(edit->hasFocus() || QApplication::focusWidget() == edit);
     QCOMPARE(dlg.tabFrames->currentIndex(), box == QStringLiteral("txtName") ? 2 : 0);
+}
+
+// Update names the report by the one rule of names: a name it refuses is refused saying
+// why, nothing changed; one it takes is the report's after SetProperties.
+void TestFrmReportProperties::nameRule_data()
+{
+    namecases::addRows();
+}
+
+void TestFrmReportProperties::nameRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, why);
+    Vorbook report;
+    report.Name = QStringLiteral("Sales");
+    report.sConnectionString = QStringLiteral("Provider=SQLite;Data Source=a.db");
+    RecordedServices rec;
+    frmReportProperties dlg(rec.services());
+    dlg.Init(&report);
+    dlg.txtName->setText(typed);
+    dlg.cmdUpdate->click();
+    if (!why.isEmpty()) {
+        QCOMPARE(rec.messages, QStringList{QStringLiteral("48|Report Properties|") + why});
+        QVERIFY(!dlg.Changed());
+        QCOMPARE(report.Name, QStringLiteral("Sales"));
+        return;
+    }
+    QCOMPARE(rec.messages, QStringList());
+    QVERIFY(dlg.Changed());
+    dlg.SetProperties();
+    QCOMPARE(report.Name, typed);
 }
 
 void TestFrmReportProperties::existingReportIsNormalisedByInit()

@@ -91,7 +91,9 @@ private Q_SLOTS:
     void menuEntryChecks_data();
     void menuEntryChecks();
     void menuEntriesAddedInARow();
+    void menuEntryEditMode_data();
     void menuEntryEditMode();
+    void menuEntryTypedFieldNeedsAPick();
     void menuKeepsItsField();
     void menuDeleteOnlyOnYes_data();
     void menuDeleteOnlyOnYes();
@@ -541,8 +543,23 @@ void TestFrmSectionProperties::menuEntriesAddedInARow()
                                           QStringLiteral("Popup|m3|Menu 3|3|No")}));
 }
 
+void TestFrmSectionProperties::menuEntryEditMode_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("selected");
+    // The field of the stored name, though another one's name starts with it.
+    QTest::newRow("a field's name") << "Am" << 1;
+    QTest::newRow("the start of a field's name") << "Amo" << -1;
+    QTest::newRow("a field's name in another case") << "am" << -1;
+    QTest::newRow("no field's name") << "Gone" << -1;
+}
+
+// An edited entry's stored field is shown as stored, selected when the section has a
+// field of that very name; an Update with nothing typed keeps it, whichever it is.
 void TestFrmSectionProperties::menuEntryEditMode()
 {
+    QFETCH(QString, stored);
+    QFETCH(int, selected);
     Fixture f;
     VorSection* body = f.section(1);
     for (const char* n : {"Amount", "Am"}) {
@@ -550,29 +567,42 @@ void TestFrmSectionProperties::menuEntryEditMode()
         field->setName(QString::fromLatin1(n));
     }
     auto entry = body->Menus().Add(QStringLiteral("Popup"), QStringLiteral("open"),
-                                   QStringLiteral("Open"), QStringLiteral("Am"), 1);
+                                   QStringLiteral("Open"), stored, 1);
     frmSectionMenu dlg(f.rec.services());
     dlg.Init(body, entry);
     QCOMPARE(dlg.cmdUpdate->text(), QStringLiteral("&Update"));
     QVERIFY(!dlg.txtMenuType->isEnabled() && !dlg.txtName->isEnabled());
-    // The field of the stored name, though another one's name starts with it.
-    QCOMPARE(dlg.cbValue->currentText(), QStringLiteral("Am"));
-    // Without a field of that name, the first field whose name starts with it.
-    entry->Value = QStringLiteral("Amo");
-    dlg.Init(body, entry);
-    QCOMPARE(dlg.cbValue->currentText(), QStringLiteral("Amount"));
-    // A stored field that matches none opens empty.
-    entry->Value = QStringLiteral("Gone");
-    dlg.Init(body, entry);
-    QCOMPARE(dlg.cbValue->currentText(), QString());
-    dlg.cmdUpdate->click();
-    QCOMPARE(f.rec.messages,
-             QStringList{QStringLiteral("48|Section Menu Definition|Value cannot be blank")});
-    dlg.cbValue->setCurrentIndex(1);
+    QCOMPARE(dlg.cbValue->currentText(), stored);
+    QCOMPARE(dlg.cbValue->currentIndex(), selected);
+    QVERIFY(dlg.chkValueFromField->isChecked());
     dlg.txtMenuCaption->setText(QStringLiteral("Open it"));
     dlg.cmdUpdate->click();
+    QCOMPARE(f.rec.messages, QStringList());
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
     QCOMPARE(entry->MenuCaption, QStringLiteral("Open it"));
-    QCOMPARE(entry->Value, QStringLiteral("Am"));
+    QCOMPARE(entry->Value, stored);
+    QCOMPARE(entry->ValueFromField, 1);
+}
+
+// A typed text that is not the stored field still needs a field picked.
+void TestFrmSectionProperties::menuEntryTypedFieldNeedsAPick()
+{
+    Fixture f;
+    VorSection* body = f.section(1);
+    auto field = body->VorObjs().AddNewField(0, 0, 20, 5, false);
+    field->setName(QStringLiteral("Amount"));
+    auto entry = body->Menus().Add(QStringLiteral("Popup"), QStringLiteral("open"),
+                                   QStringLiteral("Open"), QStringLiteral("Gone"), 1);
+    frmSectionMenu dlg(f.rec.services());
+    dlg.Init(body, entry);
+    dlg.cbValue->setEditText(QStringLiteral("Amount"));
+    dlg.cmdUpdate->click();
+    QCOMPARE(f.rec.messages,
+             QStringList{QStringLiteral("48|Section Menu Definition|Select field from combo")});
+    QCOMPARE(entry->Value, QStringLiteral("Gone"));
+    dlg.cbValue->setCurrentIndex(0);
+    dlg.cmdUpdate->click();
+    QCOMPARE(entry->Value, QStringLiteral("Amount"));
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
 }
 

@@ -236,8 +236,11 @@ private Q_SLOTS:
             QCOMPARE(e.description(), QStringLiteral("Duplicate parameter name not allowed !"));
         }
         auto total = list.Item(QStringLiteral("Total"));
+        // A change of case alone is the same name spelt anew: taken, and found by it.
         list.Rename(total, QStringLiteral("TOTAL"));
-        QCOMPARE(total->Name, QStringLiteral("Total")); // a change of case alone is not applied
+        QCOMPARE(total->Name, QStringLiteral("TOTAL"));
+        QCOMPARE(list.Item(QStringLiteral("TOTAL")), total);
+        QCOMPARE(list.Item(QStringLiteral("total")), total);
         list.Rename(total, QStringLiteral("Sum"));
         QCOMPARE(total->Name, QStringLiteral("Sum"));
     }

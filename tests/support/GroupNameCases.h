@@ -7,6 +7,7 @@
 
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
+#include "tests/support/NameCases.h"
 
 #include <QList>
 #include <QString>
@@ -32,7 +33,7 @@ inline QList<Case> cases()
     const QString tooLong = QStringLiteral("Name cannot be longer than 15 characters");
     const QString customers = QStringLiteral("Group 'Customers' already exists");
     const QString main = QStringLiteral("Group 'MAIN' already exists");
-    return {
+    QList<Case> all = {
         {"empty", QString(), blank, blank, {}},
         {"blanks only", QStringLiteral("   "), blank, blank, {}},
         {"a blank inside",
@@ -71,6 +72,10 @@ inline QList<Case> cases()
          {},
          QStringLiteral("_Sales2026")},
     };
+    // The rule every name follows, its letters above all.
+    for (const namecases::Case& c : namecases::cases())
+        all.append({c.row, c.typed, c.why, c.why, c.why.isEmpty() ? c.typed : QString()});
+    return all;
 }
 
 // The report the names are for: "Customers" around "MAIN".

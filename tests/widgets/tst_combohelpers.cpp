@@ -8,44 +8,59 @@ class TestComboHelpers : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void findPrefix_data();
-    void findPrefix();
-    void findPrefixEmptyList();
+    void selectStored_data();
+    void selectStored();
+    void selectStoredEmptyList();
     void selectByItemData();
 };
 
-void TestComboHelpers::findPrefix_data()
+void TestComboHelpers::selectStored_data()
 {
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<int>("expected");
-    QTest::newRow("upper case finds any case") << "BANAN" << 1;
-    QTest::newRow("longer prefix") << "BANDA" << 2;
-    QTest::newRow("inside only keeps selection") << "an" << 3;
-    QTest::newRow("longer than entry") << "applesauce" << 3;
-    QTest::newRow("turkish case") << QString::fromUtf8("ıĞ") << 4;
-    // A name that is an entry selects that entry, before any that begins with it.
-    QTest::newRow("exact name after longer ones") << "Band" << 5;
-    QTest::newRow("exact name ignoring case") << "BAN" << 6;
-    QTest::newRow("exact name first") << "banana" << 1;
+    QTest::newRow("an entry's name") << "banana" << 1;
+    QTest::newRow("a name after longer ones") << "Band" << 5;
+    QTest::newRow("a name other entries hold") << "ban" << 6;
+    QTest::newRow("turkish letters") << QString::fromUtf8("Iğdır") << 4;
+    // Another name, shown and kept as it is: no entry is taken for it.
+    QTest::newRow("another case") << "BANANA" << -1;
+    QTest::newRow("the start of names") << "Banda" << -1;
+    QTest::newRow("an entry's start in another case") << QString::fromUtf8("ıĞ") << -1;
+    QTest::newRow("longer than an entry") << "applesauce" << -1;
+    QTest::newRow("inside an entry") << "an" << -1;
+    QTest::newRow("empty") << "" << -1;
 }
 
-void TestComboHelpers::findPrefix()
+void TestComboHelpers::selectStored()
 {
-    QFETCH(QString, text);
+    QFETCH(QString, stored);
     QFETCH(int, expected);
-    QComboBox combo;
-    combo.addItems(
-        {"Apple", "banana", "Bandana", "xban", QString::fromUtf8("Iğdır"), "Band", "ban"});
-    combo.setCurrentIndex(3);
-    ComboFindPrefix(&combo, text);
-    QCOMPARE(combo.currentIndex(), expected);
+    const QStringList entries = {"Apple", "banana", "Bandana", "xban", QString::fromUtf8("Iğdır"),
+                                 "Band",  "ban"};
+    // A drop-down list selects the entry or none.
+    QComboBox list;
+    list.addItems(entries);
+    list.setCurrentIndex(3);
+    QCOMPARE(ComboSelectStored(&list, stored), expected >= 0);
+    QCOMPARE(list.currentIndex(), expected);
+    QCOMPARE(list.currentText(), expected >= 0 ? stored : QString());
+    // An editable list shows the stored name either way.
+    QComboBox editable;
+    editable.setEditable(true);
+    editable.addItems(entries);
+    editable.setCurrentIndex(3);
+    QCOMPARE(ComboSelectStored(&editable, stored), expected >= 0);
+    QCOMPARE(editable.currentIndex(), expected);
+    QCOMPARE(editable.currentText(), stored);
 }
 
-void TestComboHelpers::findPrefixEmptyList()
+void TestComboHelpers::selectStoredEmptyList()
 {
     QComboBox combo;
-    ComboFindPrefix(&combo, QStringLiteral("a"));
+    combo.setEditable(true);
+    QVERIFY(!ComboSelectStored(&combo, QStringLiteral("a")));
     QCOMPARE(combo.currentIndex(), -1);
+    QCOMPARE(combo.currentText(), QStringLiteral("a"));
 }
 
 void TestComboHelpers::selectByItemData()

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void buddyCaptionKey();
     void labelledBuddyRow();
     void editableListKeepsItsEntries();
+    void listRulesKeepWhatIsTyped();
     void titleFitsAMessageBox();
     void textBoxGivesBackItsLineEnds_data();
     void textBoxGivesBackItsLineEnds();
@@ -425,6 +426,42 @@ void TestDialogKit::labelledBuddyRow()
              QStringLiteral("Name:"));
 }
 
+// An editable list Qt makes is none of the kit's until listRules: then it completes and
+// recases nothing, takes no entry for a text that spells one, adds nothing on Enter, and
+// its keys follow the box rules. A choice from the list (the arrow keys) takes an entry.
+void TestDialogKit::listRulesKeepWhatIsTyped()
+{
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* list = new QComboBox(&dialog);
+    list->setEditable(true);
+    list->addItems({QStringLiteral("dd/mm/yy"), QStringLiteral("CustomerTotal")});
+    layout->addWidget(list);
+    layout->addWidget(dialogkit::lineEdit(&dialog, "next"));
+    QVERIFY(!dialogkit::followsBoxRules(list));
+    dialogkit::listRules(list);
+    QVERIFY(dialogkit::followsBoxRules(list));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy taken(list, &QComboBox::activated);
+    for (const QString& typed : {QStringLiteral("dd/mm"), QStringLiteral("customertotal"),
+                                 QStringLiteral("CustomerTotal")}) {
+        list->setCurrentIndex(-1);
+        list->setFocus();
+        QTest::keyClicks(list, typed);
+        QTest::keyClick(list, Qt::Key_Return);
+        list->clearFocus();
+        QCOMPARE(list->currentText(), typed);
+        QCOMPARE(list->currentIndex(), -1);
+        QCOMPARE(list->count(), 2);
+    }
+    QVERIFY(taken.isEmpty());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(list->currentText(), QStringLiteral("dd/mm/yy"));
+}
+
 // The text typed into an editable list is its value; Enter adds it to no list.
 void TestDialogKit::editableListKeepsItsEntries()
 {
@@ -783,20 +820,25 @@ void TestDialogKit::pasteLeavesOutWhatAReportCannotHold()
     QFETCH(QString, way);
     QDialog dialog;
     auto* layout = new QVBoxLayout(&dialog);
-    QWidget* target = nullptr; // what the keys and the drop go to
+    QWidget* target = nullptr;     // what the keys and the context menu go to
+    QWidget* dropTarget = nullptr; // what a drop goes to, when not the target
     std::function<QString()> text;
     if (box == u"one line" || box == u"editable list") {
         QLineEdit* line = nullptr;
         if (box == u"one line") {
             line = dialogkit::lineEdit(&dialog, "box");
             layout->addWidget(line);
+            target = line;
         } else {
             QComboBox* list = dialogkit::editableList(&dialog, "list", {QStringLiteral("x")});
             list->setEditText(QString());
             layout->addWidget(list);
             line = list->lineEdit();
+            // The list has the focus and hands its box the keys and the context menu,
+            // as it does a user's; a drop lands on the box under the mouse.
+            target = list;
+            dropTarget = line;
         }
-        target = line;
         text = [line] { return line->text(); };
     } else if (box == u"several lines") {
         dialogkit::TextBox* lines = dialogkit::textBox(&dialog, "lines");
@@ -847,6 +889,8 @@ void TestDialogKit::pasteLeavesOutWhatAReportCannotHold()
     } else {
         QMimeData dropped;
         dropped.setText(Controls);
+        if (dropTarget)
+            target = dropTarget;
         QWidget* at = qobject_cast<QAbstractScrollArea*>(target)
                           ? qobject_cast<QAbstractScrollArea*>(target)->viewport()
                           : target;

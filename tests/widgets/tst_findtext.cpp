@@ -1,6 +1,7 @@
 #include "widgets/frmFindText.h"
 
 #include "tests/dialogs/DialogLayout.h"
+#include "widgets/DialogKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,6 +81,8 @@ private Q_SLOTS:
     void replaceAll_data();
     void replaceAll();
     void replaceAllAfterFindNextSkipsEarlier();
+    void searchesTheCharactersHeld_data();
+    void searchesTheCharactersHeld();
     void replaceAllSearchesAfterEachReplacement_data();
     void replaceAllSearchesAfterEachReplacement();
     void replaceAllIsOneEditAndOneCaretMove();
@@ -352,6 +355,65 @@ void TestFindText::replaceAllAfterFindNextSkipsEarlier()
     f.dialog.findNext(); // selects the first
     f.dialog.replaceAll();
     QCOMPARE(f.box.toPlainText(), "a b b");
+}
+
+void TestFindText::searchesTheCharactersHeld_data()
+{
+    const QString nbsp{QChar(0xA0)};
+    const QString lineSeparator{QChar(QChar::LineSeparator)};
+    QTest::addColumn<QString>("text"); // as a script box is given it
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("with"); // empty: Find Next only
+    QTest::addColumn<int>("found");    // where Find Next selects, -1: nowhere
+    QTest::addColumn<QString>("result");
+    QTest::newRow("a space is no no-break space")
+        << "' Customer" + nbsp + "Label; Customer Total"
+        << "Customer "
+        << "Client " << 18 << "' Customer" + nbsp + "Label; Client Total";
+    QTest::newRow("a no-break space is found as one") << "a b a" + nbsp + "b"
+                                                      << "a" + nbsp + "b"
+                                                      << "x" << 4 << "a b x";
+    QTest::newRow("a line separator is no line end") << "a" + lineSeparator + "b\r\na\r\nb"
+                                                     << "a\nb"
+                                                     << "c" << 4 << "a" + lineSeparator + "b\r\nc";
+    QTest::newRow("a line separator is found as one")
+        << "a\r\nb a" + lineSeparator + "b"
+        << "a" + lineSeparator + "b"
+        << "" << 4 << "a\r\nb a" + lineSeparator + "b";
+    QTest::newRow("a space finds no no-break space") << "a" + nbsp + "b"
+                                                     << "a b"
+                                                     << "" << -1 << "a" + nbsp + "b";
+}
+
+// Find Next and Replace All search the characters a script holds, not Qt's plain text
+// (where a no-break space is a space and a line separator a line end): what they find
+// and what Replace All leaves, read back from the script box as the dialog gives it.
+void TestFindText::searchesTheCharactersHeld()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, what);
+    QFETCH(QString, with);
+    QFETCH(int, found);
+    QFETCH(QString, result);
+    dialogkit::TextBox box;
+    box.setText(text);
+    frmFindText dialog;
+    QStringList messages;
+    dialog.setAsk([&messages](const QString& message, int, const QString&) {
+        messages << message;
+        return 1;
+    });
+    dialog.prepare(&box, what, true);
+    dialog.findNext();
+    QCOMPARE(found < 0 ? -1 : box.textCursor().selectionStart(), found);
+    QCOMPARE(messages.size(), found < 0 ? 1 : 0);
+    if (with.isEmpty())
+        return;
+    box.moveCursor(QTextCursor::Start);
+    dialog.prepare(&box, what, true);
+    dialog.replaceBox()->setEditText(with);
+    dialog.replaceAll();
+    QCOMPARE(box.text(), result);
 }
 
 // Replace All gives what one search after another gives, with every option: a whole

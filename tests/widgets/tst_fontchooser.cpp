@@ -132,6 +132,28 @@ private Q_SLOTS:
         QCOMPARE(f.Name, QStringLiteral("DejaVu Sans"));
     }
 
+    // A face the machine lacks shows by the font's own name and is kept while the user
+    // leaves it; a name typed is the name given, as typed.
+    void storedFamilyShownAndKept()
+    {
+        const QString lacked = QStringLiteral("Courier New TUR Lacked");
+        KelFont f;
+        f.Name = lacked;
+        f.Size = 10;
+        FontChooserDialog d;
+        d.setFont(f, 0);
+        QCOMPARE(d.familyBox()->currentText(), lacked);
+        QCOMPARE(d.familyBox()->currentIndex(), -1);
+        d.sizeBox()->setText(QStringLiteral("12"));
+        KelFont out = f;
+        d.apply(out);
+        QCOMPARE(out.Name, lacked);
+        QCOMPARE(out.Size, 12.0f);
+        d.familyBox()->setEditText(QStringLiteral("dejavu sans"));
+        d.apply(out);
+        QCOMPARE(out.Name, QStringLiteral("dejavu sans"));
+    }
+
     void layout()
     {
         FontChooserDialog d;
