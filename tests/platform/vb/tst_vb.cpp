@@ -3,7 +3,9 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <clocale>
@@ -25,7 +27,11 @@ class TestVb : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { setLocale(Locale::english()); }
+    void init()
+    {
+        VOR_CHECK_PROCESS_LOCALE();
+        setLocale(Locale::english());
+    }
     void cleanupTestCase() { setLocale(Locale::english()); }
 
     void val_data();
@@ -170,6 +176,10 @@ void TestVb::invariantNumbers()
 void TestVb::valIgnoresCLocale()
 {
     // Qt applications take LC_NUMERIC from the environment; numbers must not follow it.
+    // The process's own is put back, whatever this function finds: the functions after
+    // it run under the locale the whole run was started in.
+    const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
+    const auto restore = qScopeGuard([&] { std::setlocale(LC_NUMERIC, before.constData()); });
     const char* locales[] = {"tr_TR.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR", "de_DE"};
     const char* chosen = nullptr;
     for (const char* l : locales) {
@@ -180,11 +190,8 @@ void TestVb::valIgnoresCLocale()
     }
     if (!chosen)
         QSKIP("no comma-decimal C locale installed");
-    const double v = vb::val(QStringLiteral("1.25"));
-    const QString s = vb::doubleText(0.125);
-    std::setlocale(LC_NUMERIC, "C");
-    QCOMPARE(v, 1.25);
-    QCOMPARE(s, QStringLiteral("0.125"));
+    QCOMPARE(vb::val(QStringLiteral("1.25")), 1.25);
+    QCOMPARE(vb::doubleText(0.125), QStringLiteral("0.125"));
 }
 
 void TestVb::isNumeric_data()

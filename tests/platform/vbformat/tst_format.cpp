@@ -2,6 +2,7 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
 #include "tests/support/Errors.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
 #include <QTest>
 
@@ -43,6 +44,7 @@ class TestFormat : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
     void cleanup() { vb::setLocale(vb::Locale::english()); }
 
     void numbers_data();
