@@ -166,6 +166,9 @@ endfunction()
 # the thousands (Turkish and German). The tests that show the program's numbers and dates
 # independent of the process's locale run under each (vor_add_test's LOCALES).
 set(VOR_DESKTOP_LOCALES tr_TR.UTF-8 de_DE.UTF-8)
+# C and POSIX, the locales of services, cron jobs and CI, besides C.UTF-8 (every LOCALES
+# test's own run): the tests of number and date formats run under them too.
+set(VOR_C_LOCALES C POSIX)
 
 # vor_add_test(name SOURCES ... LIBS ... [GUI] [UNSANITIZED_TOO] [TIMEOUT seconds]
 #              [APART function ...] [LOCALES locale ...])

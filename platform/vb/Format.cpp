@@ -1344,7 +1344,7 @@ QString Format(const Variant& value, const QString& pattern, int firstDayOfWeek,
     if (firstDayOfWeek < 0 || firstDayOfWeek > 7 || firstWeekOfYear < 0 || firstWeekOfYear > 3)
         throw Error::runtime(err::InvalidProcedureCall);
     if (firstDayOfWeek == 0)
-        firstDayOfWeek = locale().names.firstDayOfWeek() % 7 + 1;
+        firstDayOfWeek = int(locale().firstDayOfWeek) % 7 + 1;
     if (firstWeekOfYear == 0)
         firstWeekOfYear = 1;
 
