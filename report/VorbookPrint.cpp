@@ -36,13 +36,16 @@ double secondsSinceMidnight()
 }
 
 // A source or replacement of the character map: a number is the character with that
-// code in the report's code page, other text its first character.
+// code in the report's code page, other text its first character. The map is text of the
+// report file: a number in it reads as the file stores numbers, on every desktop.
 QString mapCharacter(const QString& part)
 {
     if (part.isEmpty())
         return QString();
-    if (vb::isNumeric(vb::Variant(part))) {
-        const qint32 code = vb::toLong(vb::Variant(part));
+    double stored = 0;
+    const bool isStored = vb::parseStoredNumber(part, &stored);
+    if (isStored || vb::isNumeric(vb::Variant(part))) {
+        const qint32 code = isStored ? vb::roundToLong(stored) : vb::toLong(vb::Variant(part));
         if (code < 0 || code > 255)
             throw vb::Error::runtime(5);
         const char byte = char(quint8(code));

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void localeVal();
     void invariantNumbers_data();
     void invariantNumbers();
+    void storedNumbers_data();
+    void storedNumbers();
 
     void isNumeric_data();
     void isNumeric();
@@ -171,6 +173,58 @@ void TestVb::invariantNumbers()
     double none = 0;
     QVERIFY(!vb::parseInvariantNumber(QStringLiteral("1,234"), &none));
     QVERIFY(!vb::parseInvariantNumber(QStringLiteral("12,5"), &none));
+}
+
+// A number as report files hold it, in each notation the program has written them in:
+// the same value under every convention.
+void TestVb::storedNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    QTest::newRow("written now") << "12.5" << true << 12.5;
+    QTest::newRow("old decimal comma") << "12,5" << true << 12.5;
+    QTest::newRow("old comma, font size") << "10,5" << true << 10.5;
+    QTest::newRow("old grouped") << "1.250,5" << true << 1250.5;
+    QTest::newRow("English grouped") << "1,250.5" << true << 1250.5;
+    QTest::newRow("lone point is decimal") << "1.250" << true << 1.25;
+    QTest::newRow("lone comma is decimal") << "1,250" << true << 1.25;
+    QTest::newRow("points between thousands") << "1.250.000" << true << 1250000.0;
+    QTest::newRow("commas between thousands") << "1,250,000" << true << 1250000.0;
+    QTest::newRow("whole") << "-42" << true << -42.0;
+    QTest::newRow("blanks around, sign") << " \t+7,25\r\n" << true << 7.25;
+    QTest::newRow("old exponent") << "-1,5E+20" << true << -1.5e20;
+    QTest::newRow("exponent") << "1.5E-3" << true << 0.0015;
+    QTest::newRow("no digit before") << ",5" << true << 0.5;
+    QTest::newRow("group of two") << "1.25.000" << false << 0.0;
+    QTest::newRow("first group of four") << "1250.000,5" << false << 0.0;
+    QTest::newRow("two decimal commas") << "1,2,5" << false << 0.0;
+    QTest::newRow("separator after the decimal") << "1,250.5.0" << false << 0.0;
+    QTest::newRow("text after") << "12,5x" << false << 0.0;
+    QTest::newRow("blank inside") << "1 250" << false << 0.0;
+    QTest::newRow("separator alone") << "," << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("too large") << "1e400" << false << 0.0;
+}
+
+void TestVb::storedNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    for (const Locale& l : {Locale::english(), Locale::turkish(), Locale::posix()}) {
+        setLocale(l);
+        double d = -1;
+        QCOMPARE(vb::parseStoredNumber(text, &d), isNumber);
+        if (isNumber) {
+            QCOMPARE(d, value);
+            QCOMPARE(vb::storedVal(text), value);
+        }
+    }
+    // Not a stored number: the leading number, as Val reads it.
+    if (!isNumber && text != u"1e400")
+        QCOMPARE(vb::storedVal(text), vb::val(text));
 }
 
 void TestVb::valIgnoresCLocale()
