@@ -417,6 +417,22 @@ double storedVal(const QString& text)
     return parseStoredNumber(text, &d) ? d : val(text);
 }
 
+bool parseDataNumber(const QString& text, double* out)
+{
+    return parseInvariantNumber(text, out) || parseNumber(text, out);
+}
+
+double dataVal(const QString& text)
+{
+    double d = 0;
+    return parseInvariantNumber(text, &d) ? d : localeVal(text);
+}
+
+double dataNumber(const Variant& v)
+{
+    return v.isNumber() ? toDouble(v) : dataVal(toString(v));
+}
+
 bool parseNumber(const QString& text, double* out)
 {
     const Locale& loc = locale();

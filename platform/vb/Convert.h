@@ -50,6 +50,16 @@ bool parseStoredNumber(QStringView text, double* out);
 // number (Val), so "12abc" is 12 and a text without a number 0. Raises 6 as Val does.
 double storedVal(const QString& text);
 
+// A text the engine itself reads as a number where it is data (a column's value, a
+// field's constant or computed text, a sum's running text): text wholly in the notation
+// numbers are stored in (parseInvariantNumber) is read in it on every desktop; any other
+// text by the desktop's conventions, as parseNumber and localeVal read it. Scripts keep
+// the language's own rules and never come here.
+bool parseDataNumber(const QString& text, double* out);
+double dataVal(const QString& text);
+// A number as it is, anything else as its text read with dataVal (Empty gives 0, Null
+// raises 94).
+double dataNumber(const Variant& v);
 // A value as toText gives it, but a number (Single, Double, Currency) with "." as the
 // decimal point whatever the locale: how a value is written into program text that is
 // read back as a number (a script expression, SQL).

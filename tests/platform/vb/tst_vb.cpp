@@ -44,6 +44,8 @@ private Q_SLOTS:
     void invariantNumbers();
     void storedNumbers_data();
     void storedNumbers();
+    void dataNumbers_data();
+    void dataNumbers();
 
     void isNumeric_data();
     void isNumeric();
@@ -225,6 +227,44 @@ void TestVb::storedNumbers()
     // Not a stored number: the leading number, as Val reads it.
     if (!isNumber && text != u"1e400")
         QCOMPARE(vb::storedVal(text), vb::val(text));
+}
+
+// Text the engine reads as data: wholly in the stored notation, it is read in it; other
+// text by the conventions in force, as CStr and the desktop write it.
+void TestVb::dataNumbers_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    for (const bool turkish : {false, true}) {
+        const char* const l = turkish ? "tr" : "en";
+        QTest::addRow("%s stored fraction", l) << turkish << "3000.1" << true << 3000.1;
+        QTest::addRow("%s stored half", l) << turkish << "0.5" << true << 0.5;
+        QTest::addRow("%s stored exponent", l) << turkish << "-2.5E-3" << true << -0.0025;
+    }
+    QTest::newRow("tr written by CStr") << true << "3000,1" << true << 3000.1;
+    QTest::newRow("tr grouped") << true << "1.234,5" << true << 1234.5;
+    QTest::newRow("tr currency") << true << "12,5 TL" << true << 12.5;
+    QTest::newRow("en grouped") << false << "1,234.5" << true << 1234.5;
+    QTest::newRow("en comma is grouping") << false << "0,5" << true << 5.0;
+    QTest::newRow("no number") << true << "abc" << false << 0.0;
+}
+
+void TestVb::dataNumbers()
+{
+    QFETCH(bool, turkish);
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    setLocale(turkish ? Locale::turkish() : Locale::english());
+    double d = -1;
+    QCOMPARE(vb::parseDataNumber(text, &d), isNumber);
+    if (isNumber)
+        QCOMPARE(d, value);
+    QCOMPARE(vb::dataVal(text), isNumber ? value : vb::localeVal(text));
+    QCOMPARE(vb::dataNumber(Variant(text)), vb::dataVal(text));
+    QCOMPARE(vb::dataNumber(Variant::fromDouble(value)), value);
 }
 
 void TestVb::valIgnoresCLocale()
