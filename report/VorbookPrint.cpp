@@ -425,7 +425,13 @@ bool Vorbook::PrepareParameters(const ParameterValues* opParameters)
             qCDebug(lcModel) << "parameter" << p->Name << "not taken:" << e.what();
         }
         if (entry && entry->ItemExists(vb::Variant(QStringLiteral("Value")))) {
-            p->setValue(vb::toText(entry->Item(vb::Variant(QStringLiteral("Value")))->Value()));
+            const vb::Variant given = entry->Item(vb::Variant(QStringLiteral("Value")))->Value();
+            // A number given as one is kept as it is, not read back from the desktop's
+            // text of it.
+            if (given.isNumber() && p->DataType() == u"N")
+                p->loadValue(vb::invariantText(given));
+            else
+                p->setValue(vb::toText(given));
         } else if (p->Visible) {
             ++count;
         }

@@ -314,6 +314,61 @@ private Q_SLOTS:
         QCOMPARE(shown, expected);
     }
 
+    // vorrun --param takes a number as the report file writes it, on every desktop:
+    // 1250.5 is twelve hundred and fifty and a half under tr_TR too, as is 1250,5 as
+    // earlier versions wrote it; a value that is no number fails the run, saying so.
+    void paramAsTheFileWritesIt_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("decimal");
+        QTest::newRow("C.UTF-8") << "C.UTF-8"
+                                 << "1250.5"
+                                 << ".";
+        QTest::newRow("tr_TR") << "tr_TR.UTF-8"
+                               << "1250.5"
+                               << ",";
+        QTest::newRow("de_DE") << "de_DE.UTF-8"
+                               << "1250.5"
+                               << ",";
+        QTest::newRow("C.UTF-8, decimal comma") << "C.UTF-8"
+                                                << "1250,5"
+                                                << ".";
+        QTest::newRow("tr_TR, grouped") << "tr_TR.UTF-8"
+                                        << "1.250,5"
+                                        << ",";
+    }
+    void paramAsTheFileWritesIt()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, given);
+        QFETCH(QString, decimal);
+        const QString report = QStringLiteral(VOR_TEST_DATA_DIR "/report/locale-numbers.vor");
+        const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + m_db;
+        const Run r =
+            run(desktop(locale), {report, QStringLiteral("--connection"), connection,
+                                  QStringLiteral("--param"), QStringLiteral("Limit=") + given});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QMap<QString, QString> shown;
+        for (const QJsonObject& o : copies(r.out))
+            shown.insert(o.value(QLatin1String("name")).toString(),
+                         o.value(QLatin1String("text")).toString());
+        QCOMPARE(shown.value(QStringLiteral("Limit")), QStringLiteral("1250") + decimal + u'5');
+        QCOMPARE(shown.value(QStringLiteral("Twice")), QStringLiteral("2501"));
+        QCOMPARE(shown.value(QStringLiteral("LimitDoubled")), QStringLiteral("2501"));
+    }
+    void paramThatIsNoNumberRefused()
+    {
+        const QString report = QStringLiteral(VOR_TEST_DATA_DIR "/report/locale-numbers.vor");
+        const Run r = run(desktop(QStringLiteral("tr_TR.UTF-8")),
+                          {report, QStringLiteral("--param"), QStringLiteral("Limit=12,5x")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("ERROR 5 vorrun: --param Limit=12,5x: the value of "
+                                               "a number parameter is a number written as the "
+                                               "report file writes it, such as 1250.5")),
+                 qPrintable(r.err));
+    }
+
     // A number parameter stored as 1250.5: the query doubles 1250.5, the field shows it
     // in the locale's notation, an expression computes with the number, a query field
     // reads the column's number, and a save writes the value back as it was.
