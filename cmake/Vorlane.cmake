@@ -166,6 +166,9 @@ endfunction()
 # the thousands (Turkish and German). The tests that show the program's numbers and dates
 # independent of the process's locale run under each (vor_add_test's LOCALES).
 set(VOR_DESKTOP_LOCALES tr_TR.UTF-8 de_DE.UTF-8)
+# C and POSIX, the locales of services, cron jobs and CI, besides C.UTF-8 (every LOCALES
+# test's own run): the tests of number and date formats run under them too.
+set(VOR_C_LOCALES C POSIX)
 
 # vor_add_test(name SOURCES ... LIBS ... [GUI] [UNSANITIZED_TOO] [TIMEOUT seconds]
 #              [APART function ...] [LOCALES locale ...])
@@ -184,8 +187,10 @@ set(VOR_DESKTOP_LOCALES tr_TR.UTF-8 de_DE.UTF-8)
 # keep a core busy by itself at the end of a run. LOCALES names process locales
 # (tr_TR.UTF-8, ...) the whole test runs under once more, as NAME@tr_TR: LC_ALL and LANG
 # set as a user's desktop sets them, so the same table shows that no conversion follows
-# the C library's or Qt's locale. The run fails at once when that locale is not
-# installed (scripts/install-deps.sh generates the ones the tests name).
+# the C library's or Qt's locale; NAME itself runs under C.UTF-8. The run fails at once
+# when that locale is not installed (scripts/install-deps.sh generates the ones the tests
+# name), and each test function fails when the process is no longer in it: the init() of
+# the test class starts with VOR_CHECK_PROCESS_LOCALE() (tests/support/ProcessLocaleCheck.h).
 function(vor_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 A "GUI;UNSANITIZED_TOO" "TIMEOUT" "SOURCES;LIBS;APART;LOCALES")
   vor_reject_unparsed(vor_add_test)
@@ -194,6 +199,12 @@ function(vor_add_test name)
   endif()
   vor_require_targets("vor_add_test(${name})" ${A_LIBS})
   if(A_LOCALES)
+    # Each test function starts with a check that its process is still in that locale
+    # (tests/CMakeLists.txt's process_locale_tests reads the sources for it).
+    foreach(source IN LISTS A_SOURCES)
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+      set_property(GLOBAL APPEND PROPERTY VOR_LOCALE_TEST_SOURCES ${path})
+    endforeach()
     # Checks, as the application starts, that the locale asked for is the process's.
     list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/support/ProcessLocaleCheck.cpp)
   endif()
@@ -259,7 +270,8 @@ function(vor_add_test name)
   endforeach()
   if(A_LOCALES)
     # The run the others are compared with: the C conventions, whatever the machine's.
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                 "LC_ALL=C.UTF-8;LANG=C.UTF-8;LANGUAGE=;VOR_TEST_LOCALE=C.UTF-8")
   endif()
   while(locale_tests)
     list(POP_FRONT locale_tests test locale)

@@ -89,9 +89,14 @@ void XmlNodeOutOfRange(const xml::Node& node, const QString& path, const vb::Err
 qint32 XmlStoredLong(const vb::Variant& value)
 {
     double d = 0;
-    if (value.isString() && vb::parseInvariantNumber(value.string(), &d) && std::isfinite(d))
+    if (value.isString() && vb::parseStoredNumber(value.string(), &d))
         return vb::toLong(vb::Variant::fromDouble(d));
     return vb::toLong(value);
+}
+
+double XmlStoredNumber(const vb::Variant& value)
+{
+    return value.isNumber() ? vb::toDouble(value) : vb::storedVal(vb::toText(value));
 }
 
 bool XmlNodeExists(const xml::Node& node, const QString& path)

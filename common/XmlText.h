@@ -41,10 +41,16 @@ auto XmlNodeNumber(const xml::Node& node, const QString& path, const vb::Variant
     }
 }
 
-// A whole number of the file as CLng takes it, but written with "." whatever the locale,
-// as the file's numbers are: "12.7" is 13 in every locale. A text that is no such number
-// is taken as CLng takes it (13 when it is no number at all).
+// A whole number of the file as CLng takes it, but read as a stored number
+// (vb::parseStoredNumber) on every desktop: "12.7" and "12,7" are 13 everywhere. A text
+// that is no such number is taken as CLng takes it (13 when it is no number at all).
 qint32 XmlStoredLong(const vb::Variant& value);
+
+// The number of an element's value (XmlNodeText's) as the file stores it: a number (the
+// reader's default) as it is, a text by vb::storedVal, in any notation the program has
+// written files in, else its leading number. Every reader of the file's numbers goes
+// through it or XmlStoredLong.
+double XmlStoredNumber(const vb::Variant& value);
 
 // True when `path` selects a node below `node`; never raises.
 bool XmlNodeExists(const xml::Node& node, const QString& path);

@@ -159,11 +159,17 @@ QString DateToWords(const vb::Variant& value)
 
 QString NumberToTurkishWords(const vb::Variant& value, bool ordinal)
 {
-    if (!vb::isNumeric(value))
+    // A number as it is, a text as the engine reads data (the stored notation, else the
+    // locale's): the same amount gives the same words in every locale.
+    double number = 0;
+    if (value.isString()) {
+        if (!vb::parseDataNumber(value.string(), &number))
+            return QString();
+    } else if (!vb::isNumeric(value)) {
         return QString();
-    // A number as it is, a text read with the locale's separators: the same amount
-    // gives the same words in every locale.
-    const double number = vb::localeNumber(value);
+    } else {
+        number = vb::dataNumber(value);
+    }
     QString digits;
     if (number != 0) {
         digits = vb::Format(vb::Variant(number), QStringLiteral("##0"));

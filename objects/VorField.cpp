@@ -10,10 +10,10 @@ namespace {
 
 qint32 leading(const xml::Node& n, const char* tag, qint32 def)
 {
-    return XmlNodeNumber(
-        n, QString::fromLatin1(tag), vb::Variant::fromLong(def), [](const vb::Variant& v) {
-            return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
-        });
+    return XmlNodeNumber(n, QString::fromLatin1(tag), vb::Variant::fromLong(def),
+                         [](const vb::Variant& v) {
+                             return vb::toLong(vb::Variant(vb::roundHalfEven(XmlStoredNumber(v))));
+                         });
 }
 
 qint32 clamp(qint32 v, qint32 lo, qint32 hi, qint32 out)
@@ -261,7 +261,7 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     };
     auto boolean = [&](const char* t, bool def) {
         const vb::Variant v = XmlNodeText(dNode, QString::fromLatin1(t), vb::Variant());
-        return v.isEmpty() ? def : vb::val(vb::toText(v)) != 0;
+        return v.isEmpty() ? def : XmlStoredNumber(v) != 0;
     };
     FieldType = clamp(leading(dNode, "FieldType", FieldType), fieldtype::Constant,
                       fieldtype::Picture, fieldtype::Constant);
@@ -270,16 +270,14 @@ void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)
     TextColor = XmlNodeNumber(dNode, QStringLiteral("TextColor"), vb::Variant::fromLong(TextColor),
                               &XmlStoredLong);
     m_font.Name = PlainFontFamily(text("FontName", m_font.Name));
-    // Written with "."; a file written in the notation of its author's locale ("10,5")
-    // is read in it. A size beyond a Single is an overflow, as assigning it is: cut to
-    // infinity it would save as text that reads back as another size.
-    m_font.Size = XmlNodeNumber(dNode, QStringLiteral("FontSize"),
-                                vb::Variant::fromSingle(m_font.Size), [](const vb::Variant& v) {
-                                    double d = 0;
-                                    if (!v.isString() || !vb::parseInvariantNumber(v.string(), &d))
-                                        d = vb::localeNumber(v);
-                                    return vb::toSingle(vb::Variant::fromDouble(d));
-                                });
+    // Written with "."; one an earlier version wrote with a decimal comma ("10,5") is
+    // read the same on every desktop. A size beyond a Single is an overflow, as assigning
+    // it is: cut to infinity it would save as text that reads back as another size.
+    m_font.Size =
+        XmlNodeNumber(dNode, QStringLiteral("FontSize"), vb::Variant::fromSingle(m_font.Size),
+                      [](const vb::Variant& v) {
+                          return vb::toSingle(vb::Variant::fromDouble(XmlStoredNumber(v)));
+                      });
     m_font.Bold = boolean("FontBold", m_font.Bold);
     m_font.Italic = boolean("FontItalic", m_font.Italic);
     m_font.Underline = boolean("FontUnderline", m_font.Underline);

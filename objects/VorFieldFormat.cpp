@@ -28,7 +28,9 @@ QString VorField::FormattedValue()
             value = JoinLines(value, separator);
         } else {
             try {
-                value = vb::Format(vb::Variant(value), TextFormat, 1, 1);
+                // The value is data: "0.5" from a column or the file is one half on every
+                // desktop; text in the desktop's notation reads as that.
+                value = vb::FormatData(vb::Variant(value), TextFormat, 1, 1);
             } catch (const vb::Error& e) {
                 // A pattern that does not fit the value leaves it unformatted.
                 qCDebug(lcModel) << "format" << TextFormat << "not applied:" << e.what();

@@ -484,15 +484,15 @@ void VorField::CalcCrossValue(const QString& columnValue)
         setCalculatedValue(QStringLiteral("0"));
     if (QString(CrossTabValues + QLatin1Char(','))
             .contains(QLatin1Char('\'') + columnValue + QStringLiteral("',"))) {
-        // The sum is written in the locale, as it prints, and read back the same way;
-        // so is each record's value, which the engine wrote as text too.
-        double sum = fresh ? 0.0 : vb::localeVal(calculatedValue());
+        // The sum is written in the locale, as it prints; it and each record's value (a
+        // column's text, "3000.1", or text the engine wrote) are read as data.
+        double sum = fresh ? 0.0 : vb::dataVal(calculatedValue());
         setValueState(0);
-        sum += vb::localeVal(CalculateValue());
+        sum += vb::dataVal(CalculateValue());
         setCalculatedValue(vb::doubleText(sum));
         setValueState(1);
     } else {
-        setCalculatedValue(vb::doubleText(vb::localeVal(calculatedValue())));
+        setCalculatedValue(vb::doubleText(vb::dataVal(calculatedValue())));
         setValueState(1);
     }
 }

@@ -22,10 +22,10 @@ qint32 checkedLong(qint64 v)
     return qint32(v);
 }
 
-// A number element: the leading number, rounded halves to even.
+// A number element: the stored number (else the leading one), rounded halves to even.
 double leadingNumber(const vb::Variant& v)
 {
-    return vb::roundHalfEven(vb::val(vb::toText(v)));
+    return vb::roundHalfEven(XmlStoredNumber(v));
 }
 
 qint32 readLong(const xml::Node& n, const char* tag, qint32 def)

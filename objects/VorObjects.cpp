@@ -732,7 +732,7 @@ void VorObjects::LoadObjectNode(const xml::Node& node, int position, bool fpRest
         obj = Objects(position);
     } else {
         const double t =
-            vb::val(vb::toText(XmlNodeText(node, QStringLiteral("ObjectType"), QString())));
+            XmlStoredNumber(XmlNodeText(node, QStringLiteral("ObjectType"), QString()));
         if (t == 1)
             obj = AddNewShape(0, 0, 0, 0, 0, false);
         else if (t == 2)

@@ -11,7 +11,7 @@ qint32 readSwitch(const xml::Node& n, const char* tag, qint32 current)
     const vb::Variant v = XmlNodeText(n, QString::fromLatin1(tag), vb::Variant());
     if (v.isEmpty())
         return current;
-    return vb::roundHalfEven(vb::val(vb::toText(v))) != 0 ? 1 : 0;
+    return vb::roundHalfEven(XmlStoredNumber(v)) != 0 ? 1 : 0;
 }
 } // namespace
 

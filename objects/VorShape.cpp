@@ -11,7 +11,7 @@ namespace {
 qint32 readNumber(const xml::Node& n, const char* tag)
 {
     return XmlNodeNumber(n, QString::fromLatin1(tag), QString(), [](const vb::Variant& v) {
-        return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
+        return vb::toLong(vb::Variant(vb::roundHalfEven(XmlStoredNumber(v))));
     });
 }
 } // namespace

@@ -194,6 +194,30 @@ void readColumns(const xml::Node& meta, ado::Recordset& rs)
         throw sourceError("GetXMLmeta", "Source returns invalid meta");
 }
 
+// The ADO types of numbers: a cell of such a column is a number the reply holds.
+bool isNumberType(int type)
+{
+    switch (type) {
+    case ado::adTinyInt:
+    case ado::adSmallInt:
+    case ado::adInteger:
+    case ado::adBigInt:
+    case ado::adUnsignedTinyInt:
+    case ado::adUnsignedSmallInt:
+    case ado::adUnsignedInt:
+    case ado::adUnsignedBigInt:
+    case ado::adSingle:
+    case ado::adDouble:
+    case ado::adCurrency:
+    case ado::adDecimal:
+    case ado::adNumeric:
+    case ado::adVarNumeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void readRows(const xml::Node& data, ado::Recordset& rs)
 {
     if (data.isNull() || data.nodeName() != u"dt")
@@ -204,8 +228,13 @@ void readRows(const xml::Node& data, ado::Recordset& rs)
         for (const xml::Node& cell : row.childNodes()) {
             const int column = vb::toLong(vb::Variant(cell.nodeName().mid(1)));
             ado::Field& field = rs.fields().item(column);
+            double number = 0;
             if (field.type() == ado::adDate)
                 field.setValue(vb::Variant(ParseXmlDate(cell.text())));
+            // A number the reply writes as data are written ("3000.1") is that number on
+            // every desktop; other text goes to the field as it is.
+            else if (isNumberType(field.type()) && vb::parseInvariantNumber(cell.text(), &number))
+                field.setValue(vb::Variant::fromDouble(number));
             else
                 field.setValue(vb::Variant(cell.text()));
         }

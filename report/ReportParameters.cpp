@@ -53,11 +53,14 @@ void ReportParameterDef::setValue(const QString& value)
 
 void ReportParameterDef::loadValue(const QString& value)
 {
-    // A number is stored with ".", so the file means the same to every user. A value
-    // that is not one was written in the notation of its author's locale.
+    // A number is stored with "." (earlier versions wrote a decimal comma under a comma
+    // locale): read so, the file means the same on every desktop. A text that is no
+    // stored number is none, whatever the reading desktop would make of it.
     double d = 0;
-    if (m_dataType == u"N" && vb::parseInvariantNumber(trimmed(value), &d))
-        m_value = vb::invariantNumberText(d);
+    if (m_dataType == u"N")
+        m_value = vb::parseStoredNumber(value, &d) ? vb::invariantNumberText(d) : QString();
+    else if (m_dataType == u"B")
+        m_value = vb::storedVal(value) == 0 ? QStringLiteral("0") : QStringLiteral("1");
     else
         setValue(value);
 }
@@ -360,10 +363,10 @@ void ReportParameters::LoadNew(const xml::Node& dNode)
     for (const xml::Node& n : dNode.selectNodes(QStringLiteral("PARAM"))) {
         const QString required = str(n, "Required", empty);
         const QString visible = str(n, "Visible", empty);
-        const bool fpVisible = trimmed(visible).isEmpty() || vb::val(visible) != 0;
+        const bool fpVisible = trimmed(visible).isEmpty() || vb::storedVal(visible) != 0;
         auto p = Add(str(n, "Name", empty), QString(), str(n, "Type", text),
                      str(n, "Caption", empty, true), str(n, "Values", empty, true),
-                     vb::val(required) != 0, fpVisible);
+                     vb::storedVal(required) != 0, fpVisible);
         p->loadValue(str(n, "Value", empty, true));
         const xml::Node ext = XmlOnlyChild(n, QStringLiteral("ExtentedProperties"),
                                            QStringLiteral("parameter \"%1\"").arg(p->Name));

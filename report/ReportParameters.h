@@ -37,8 +37,9 @@ public:
     // taken in the user's notation (vb::locale()).
     QString Value();
     void setValue(const QString& value);
-    // The value as the report file holds it: a number with "." whatever the locale
-    // (read in the user's notation only where the text is no such number).
+    // The value as the report file holds it: a number with "." whatever the locale.
+    // loadValue reads a number (and a yes/no) as the file stores it, the same on every
+    // desktop (vb::parseStoredNumber); a number that is no stored number is empty.
     QString storedValue();
     void loadValue(const QString& value);
 

@@ -298,7 +298,7 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     };
     auto number = [&](const char* tag) {
         return XmlNodeNumber(dNode, QString::fromLatin1(tag), QString(), [](const vb::Variant& v) {
-            return vb::toLong(vb::Variant(vb::roundHalfEven(vb::val(vb::toText(v)))));
+            return vb::toLong(vb::Variant(vb::roundHalfEven(XmlStoredNumber(v))));
         });
     };
     auto has = [&](const char* tag) { return XmlNodeExists(dNode, QString::fromLatin1(tag)); };

@@ -749,10 +749,10 @@ void VorGroup::PrintCrossTabMatrix()
             }
             row = CrossTabRowHeaders->Add(rowKey, r)->Index();
         }
-        // Kept as a number; a number is added as it is and a text read as the sums
-        // read theirs, so no fraction is lost in a comma locale.
+        // Kept as a number; a number is added as it is and a text read as data, as the
+        // sums read theirs, so "3000.1" is that amount on every desktop.
         auto cell = CrossTabValues->item(column)->Item(vb::Variant::fromLong(row));
-        cell->setValue(vb::Variant::fromDouble(vb::toDouble(cell->Value()) + vb::localeNumber(v)));
+        cell->setValue(vb::Variant::fromDouble(vb::toDouble(cell->Value()) + vb::dataNumber(v)));
     } while (NextGroupRecord(true));
     PrintInstance();
 }

@@ -280,7 +280,7 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
         // A height of 0 or below leaves the section's own.
         const qint32 h =
             XmlNodeNumber(dNode, QStringLiteral("Height"), QString(), [](const vb::Variant& v) {
-                const double d = vb::roundHalfEven(vb::val(vb::toText(v)));
+                const double d = vb::roundHalfEven(XmlStoredNumber(v));
                 return d > 0 ? vb::toLong(vb::Variant(d)) : 0;
             });
         if (h > 0)

@@ -65,8 +65,9 @@ void VorSection::AccumulateFieldSums()
         const std::shared_ptr<VorField> f = Fields(vb::Variant(item->Name()));
         if (!f)
             continue;
-        // The field's value is text the engine wrote in the locale: read it back so.
-        const double sum = vb::localeNumber(item->Value()) + vb::localeVal(f->CalcValue());
+        // The field's value is data (a column's text, "3000.1") or text the engine wrote
+        // in the locale: read as the engine reads data.
+        const double sum = vb::dataNumber(item->Value()) + vb::dataVal(f->CalcValue());
         item->setValue(vb::Variant(sum));
     }
 }

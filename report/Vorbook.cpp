@@ -550,10 +550,11 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
     auto str = [&](const char* tag, const QString& def, bool crlf = false) {
         return vb::toText(XmlNodeText(root, QString::fromLatin1(tag), def, crlf));
     };
-    // Numbers: the leading number, halves to even; `def` when absent or empty. One
+    // Numbers: the stored number (else the leading one), halves to even; `def` when
+    // absent or empty. One
     // that no member can hold fails the load unless the file format maps it.
     auto number = [&](const char* tag, qint32 def) {
-        return vb::roundHalfEven(vb::val(str(tag, QString::number(def))));
+        return vb::roundHalfEven(vb::storedVal(str(tag, QString::number(def))));
     };
     auto whole = [&](const char* tag, qint32 def, double lo = -2147483648.0,
                      double hi = 2147483647.0) {

@@ -36,13 +36,16 @@ double secondsSinceMidnight()
 }
 
 // A source or replacement of the character map: a number is the character with that
-// code in the report's code page, other text its first character.
+// code in the report's code page, other text its first character. The map is text of the
+// report file: a number in it reads as the file stores numbers, on every desktop.
 QString mapCharacter(const QString& part)
 {
     if (part.isEmpty())
         return QString();
-    if (vb::isNumeric(vb::Variant(part))) {
-        const qint32 code = vb::toLong(vb::Variant(part));
+    double stored = 0;
+    const bool isStored = vb::parseStoredNumber(part, &stored);
+    if (isStored || vb::isNumeric(vb::Variant(part))) {
+        const qint32 code = isStored ? vb::roundToLong(stored) : vb::toLong(vb::Variant(part));
         if (code < 0 || code > 255)
             throw vb::Error::runtime(5);
         const char byte = char(quint8(code));
@@ -422,7 +425,13 @@ bool Vorbook::PrepareParameters(const ParameterValues* opParameters)
             qCDebug(lcModel) << "parameter" << p->Name << "not taken:" << e.what();
         }
         if (entry && entry->ItemExists(vb::Variant(QStringLiteral("Value")))) {
-            p->setValue(vb::toText(entry->Item(vb::Variant(QStringLiteral("Value")))->Value()));
+            const vb::Variant given = entry->Item(vb::Variant(QStringLiteral("Value")))->Value();
+            // A number given as one is kept as it is, not read back from the desktop's
+            // text of it.
+            if (given.isNumber() && p->DataType() == u"N")
+                p->loadValue(vb::invariantText(given));
+            else
+                p->setValue(vb::toText(given));
         } else if (p->Visible) {
             ++count;
         }

@@ -260,15 +260,177 @@ QString invariantNumberText(double d)
     return plainFloatText(d, 15);
 }
 
+namespace {
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool allDigits(QStringView s)
+{
+    return std::all_of(s.begin(), s.end(), isAsciiDigit);
+}
+
+// The notations a number text may be read in: the one numbers are written in now, or
+// every one the program has written report files in.
+enum class Notation
+{
+    Written,
+    AnyStored
+};
+
+// Digits grouped by `group`: a first group of one to three digits, then groups of three.
+bool groupedDigits(QStringView s, QChar group, QString* plain)
+{
+    qsizetype start = 0;
+    bool first = true;
+    for (;;) {
+        const qsizetype end = s.indexOf(group, start);
+        const QStringView part = s.mid(start, (end < 0 ? s.size() : end) - start);
+        if (!allDigits(part) || part.isEmpty() || part.size() > 3 || (!first && part.size() != 3))
+            return false;
+        plain->append(part);
+        if (end < 0)
+            return true;
+        first = false;
+        start = end + 1;
+    }
+}
+
+// The digits and separators before the exponent as digits with "." before the
+// fraction; false when they are no number in the notation.
+bool plainMantissa(QStringView m, Notation notation, QString* plain)
+{
+    const qsizetype dots = m.count(QLatin1Char('.'));
+    const qsizetype commas = m.count(QLatin1Char(','));
+    const auto oneSeparator = [&](QChar separator) {
+        // Digits on one side at least: "12.", ".5", "12.5".
+        const qsizetype at = m.indexOf(separator);
+        if (m.size() < 2 || !allDigits(m.left(at)) || !allDigits(m.mid(at + 1)))
+            return false;
+        *plain = m.left(at) + QLatin1Char('.') + m.mid(at + 1);
+        return true;
+    };
+    if (dots == 0 && commas == 0) {
+        if (m.isEmpty() || !allDigits(m))
+            return false;
+        *plain = m.toString();
+        return true;
+    }
+    if (commas == 0 && dots == 1)
+        return oneSeparator(QLatin1Char('.'));
+    if (notation == Notation::Written)
+        return false;
+    if (dots == 0 && commas == 1)
+        return oneSeparator(QLatin1Char(','));
+    // Grouped: the last separator is the decimal one when the text holds both kinds.
+    QChar decimal;
+    QChar group;
+    if (commas == 0 || dots == 0) {
+        group = commas == 0 ? QLatin1Char('.') : QLatin1Char(',');
+    } else {
+        const qsizetype lastDot = m.lastIndexOf(QLatin1Char('.'));
+        const qsizetype lastComma = m.lastIndexOf(QLatin1Char(','));
+        decimal = lastDot > lastComma ? QLatin1Char('.') : QLatin1Char(',');
+        group = lastDot > lastComma ? QLatin1Char(',') : QLatin1Char('.');
+        if (m.count(decimal) != 1)
+            return false;
+    }
+    const qsizetype point = decimal.isNull() ? -1 : m.indexOf(decimal);
+    const QStringView integer = point < 0 ? m : m.left(point);
+    plain->clear();
+    if (!groupedDigits(integer, group, plain))
+        return false;
+    if (point >= 0) {
+        const QStringView fraction = m.mid(point + 1);
+        if (fraction.isEmpty() || !allDigits(fraction))
+            return false;
+        *plain += QLatin1Char('.') + fraction;
+    }
+    return true;
+}
+
+bool readNotation(QStringView text, Notation notation, double* out)
+{
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
+               c == QLatin1Char('\n');
+    };
+    while (!text.isEmpty() && blank(text.front()))
+        text = text.mid(1);
+    while (!text.isEmpty() && blank(text.back()))
+        text.chop(1);
+    QString number;
+    if (!text.isEmpty() && (text.front() == QLatin1Char('-') || text.front() == QLatin1Char('+'))) {
+        if (text.front() == QLatin1Char('-'))
+            number += QLatin1Char('-');
+        text = text.mid(1);
+    }
+    qsizetype end = 0;
+    while (end < text.size() && (isAsciiDigit(text.at(end)) || text.at(end) == QLatin1Char('.') ||
+                                 text.at(end) == QLatin1Char(',')))
+        ++end;
+    QString mantissa;
+    if (!plainMantissa(text.left(end), notation, &mantissa))
+        return false;
+    number += mantissa;
+    if (end < text.size()) {
+        // An exponent: "e" or "E", a sign, digits, and nothing after them.
+        QStringView exponent = text.mid(end);
+        if (exponent.front() != QLatin1Char('e') && exponent.front() != QLatin1Char('E'))
+            return false;
+        exponent = exponent.mid(1);
+        number += QLatin1Char('e');
+        if (!exponent.isEmpty() &&
+            (exponent.front() == QLatin1Char('-') || exponent.front() == QLatin1Char('+'))) {
+            number += exponent.front();
+            exponent = exponent.mid(1);
+        }
+        if (exponent.isEmpty() || !allDigits(exponent))
+            return false;
+        number += exponent;
+    }
+    const double d = readCNumber(number);
+    if (!std::isfinite(d))
+        return false;
+    if (out)
+        *out = d;
+    return true;
+}
+
+} // namespace
+
 bool parseInvariantNumber(const QString& text, double* out)
 {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::RejectGroupSeparator);
-    bool ok = false;
-    const double d = c.toDouble(text.trimmed(), &ok);
-    if (ok && out)
-        *out = d;
-    return ok;
+    return readNotation(text, Notation::Written, out);
+}
+
+bool parseStoredNumber(QStringView text, double* out)
+{
+    return readNotation(text, Notation::AnyStored, out);
+}
+
+double storedVal(const QString& text)
+{
+    double d = 0;
+    return parseStoredNumber(text, &d) ? d : val(text);
+}
+
+bool parseDataNumber(const QString& text, double* out)
+{
+    return parseInvariantNumber(text, out) || parseNumber(text, out);
+}
+
+double dataVal(const QString& text)
+{
+    double d = 0;
+    return parseInvariantNumber(text, &d) ? d : localeVal(text);
+}
+
+double dataNumber(const Variant& v)
+{
+    return v.isNumber() ? toDouble(v) : dataVal(toString(v));
 }
 
 bool parseNumber(const QString& text, double* out)

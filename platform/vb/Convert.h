@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
 
 namespace vb {
 
@@ -29,8 +30,36 @@ double localeNumber(const Variant& v);
 // the 15 significant digits of CStr. Numbers kept as text inside the program use
 // it, so a change of locale cannot change them.
 QString invariantNumberText(double d);
-// Reads such a text back whole; false when the text is not one.
+// Reads such a text back whole: blanks around, a sign, digits with at most one "."
+// (at least one digit), an exponent ("e" or "E", a sign, digits). False for any other
+// text, "inf" and "nan" included, and for a number too large for a Double.
 bool parseInvariantNumber(const QString& text, double* out);
+
+// A number as report files hold it, read the same on every desktop: in each notation
+// the program has written them in, never by the reading desktop's conventions. The
+// whole text (blanks around, a sign, an exponent allowed) is one of:
+//   "1250.5", "1.25"           "." before the fraction, no grouping (how they are written);
+//   "1250,5", "1,25"           a decimal comma, no grouping (earlier versions under a
+//                              comma locale);
+//   "1.250,5", "1.250.000"     "." between the thousands, "," before the fraction;
+//   "1,250.5", "1,250,000"     "," between the thousands, "." before the fraction.
+// A lone separator is the decimal one; two kinds, the last is. Groups after the first
+// hold three digits. False for any other text and for a number too large for a Double.
+bool parseStoredNumber(QStringView text, double* out);
+// The number of an element of a report file: parseStoredNumber's, else the leading
+// number (Val), so "12abc" is 12 and a text without a number 0. Raises 6 as Val does.
+double storedVal(const QString& text);
+
+// A text the engine itself reads as a number where it is data (a column's value, a
+// field's constant or computed text, a sum's running text): text wholly in the notation
+// numbers are stored in (parseInvariantNumber) is read in it on every desktop; any other
+// text by the desktop's conventions, as parseNumber and localeVal read it. Scripts keep
+// the language's own rules and never come here.
+bool parseDataNumber(const QString& text, double* out);
+double dataVal(const QString& text);
+// A number as it is, anything else as its text read with dataVal (Empty gives 0, Null
+// raises 94).
+double dataNumber(const Variant& v);
 // A value as toText gives it, but a number (Single, Double, Currency) with "." as the
 // decimal point whatever the locale: how a value is written into program text that is
 // read back as a number (a script expression, SQL).

@@ -212,7 +212,15 @@ void setSerial(Value* out, Kind kind, double d)
     out->magnitude = decimalOfDouble(d, 15);
 }
 
-Value classify(const Variant& raw)
+// How a text value is read as a number: as Format reads it (the locale's notation), or
+// as the engine reads data (the notation numbers are stored in first).
+enum class TextNumbers
+{
+    Locale,
+    Data
+};
+
+Value classify(const Variant& raw, TextNumbers textNumbers = TextNumbers::Locale)
 {
     const Variant v = resolveObject(raw);
     Value out;
@@ -232,6 +240,10 @@ Value classify(const Variant& raw)
         out.text = v.string();
         double d = 0;
         Date date;
+        if (textNumbers == TextNumbers::Data && parseInvariantNumber(out.text, &d)) {
+            setSerial(&out, Kind::Number, d);
+            return out;
+        }
         const bool number = parseNumber(out.text, &d);
         if (number && !regularGrouping(out.text) && parseDate(out.text, &date))
             setSerial(&out, Kind::Date, date.serial);
@@ -1250,7 +1262,11 @@ bool namedFormat(const QString& name, const Value& v, int firstDay, int firstWee
         return true;
     }
     if (is("Currency")) {
-        *out = blank ? v.text : formatNumberStyle(v.source, -1, -2, -2, -2, NumberStyle::Currency);
+        // A number read from text goes on as the number it was read as.
+        const Variant amount = v.kind == Kind::Number && v.source.isString()
+                                   ? Variant::fromDouble(v.number)
+                                   : v.source;
+        *out = blank ? v.text : formatNumberStyle(amount, -1, -2, -2, -2, NumberStyle::Currency);
         return true;
     }
     if (is("Fixed"))
@@ -1338,23 +1354,39 @@ QString formatWithPattern(const Pattern& pat, const Value& v, int firstDay, int 
 
 } // namespace
 
-QString Format(const Variant& value, const QString& pattern, int firstDayOfWeek,
-               int firstWeekOfYear)
+namespace {
+
+QString formatValue(const Variant& value, const QString& pattern, int firstDayOfWeek,
+                    int firstWeekOfYear, TextNumbers textNumbers)
 {
     if (firstDayOfWeek < 0 || firstDayOfWeek > 7 || firstWeekOfYear < 0 || firstWeekOfYear > 3)
         throw Error::runtime(err::InvalidProcedureCall);
     if (firstDayOfWeek == 0)
-        firstDayOfWeek = locale().names.firstDayOfWeek() % 7 + 1;
+        firstDayOfWeek = int(locale().firstDayOfWeek) % 7 + 1;
     if (firstWeekOfYear == 0)
         firstWeekOfYear = 1;
 
     if (pattern.isEmpty())
         return toText(resolveObject(value));
-    const Value v = classify(value);
+    const Value v = classify(value, textNumbers);
     QString out;
     if (namedFormat(pattern, v, firstDayOfWeek, firstWeekOfYear, &out))
         return out;
     return formatWithPattern(*cachedPattern(pattern), v, firstDayOfWeek, firstWeekOfYear);
+}
+
+} // namespace
+
+QString Format(const Variant& value, const QString& pattern, int firstDayOfWeek,
+               int firstWeekOfYear)
+{
+    return formatValue(value, pattern, firstDayOfWeek, firstWeekOfYear, TextNumbers::Locale);
+}
+
+QString FormatData(const Variant& value, const QString& pattern, int firstDayOfWeek,
+                   int firstWeekOfYear)
+{
+    return formatValue(value, pattern, firstDayOfWeek, firstWeekOfYear, TextNumbers::Data);
 }
 
 QString FormatNumber(const Variant& v, int digits, int leadingDigit, int parens, int group)

@@ -29,6 +29,13 @@ namespace vb {
 QString Format(const Variant& value, const QString& pattern = {}, int firstDayOfWeek = 1,
                int firstWeekOfYear = 1);
 
+// Format of a value the engine itself reads as data (a column's value, a field's
+// constant or computed text): a text wholly in the notation numbers are stored in
+// ("." before the fraction, no grouping: parseInvariantNumber) is that number on every
+// desktop, so "0.5" under "0%" is 50% everywhere; any other value as Format takes it.
+QString FormatData(const Variant& value, const QString& pattern, int firstDayOfWeek = 1,
+                   int firstWeekOfYear = 1);
+
 // FormatNumber, FormatCurrency, FormatPercent: digits after the decimal point (-1 the
 // locale's default, 2); the tristates (-2 the locale's default, -1 true, 0 false) say
 // whether a value below 1 shows its leading zero, whether negative values stand in

@@ -9,6 +9,34 @@ Locale& current()
     static Locale l = Locale::fromQLocale(QLocale::system()); // process-locale: read once
     return l;
 }
+
+// The countries whose paper is Letter (the Unicode CLDR's list); every other uses A4.
+bool usesLetter(QLocale::Territory t)
+{
+    switch (t) {
+    case QLocale::Belize:
+    case QLocale::Canada:
+    case QLocale::Chile:
+    case QLocale::Colombia:
+    case QLocale::CostaRica:
+    case QLocale::ElSalvador:
+    case QLocale::Guatemala:
+    case QLocale::Mexico:
+    case QLocale::Nicaragua:
+    case QLocale::Panama:
+    case QLocale::Philippines:
+    case QLocale::PuertoRico:
+    case QLocale::UnitedStates:
+    case QLocale::Venezuela:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QSize A4Paper(210, 297);
+const QSize LetterPaper(216, 279);
+
 } // namespace
 
 Locale Locale::fromQLocale(const QLocale& q)
@@ -45,12 +73,51 @@ Locale Locale::fromQLocale(const QLocale& q)
     l.currencyFormat = q.toCurrencyString(1.0, sign, 2).replace(one, QStringLiteral("n"));
     l.currencyNegativeFormat = q.toCurrencyString(-1.0, sign, 2).replace(one, QStringLiteral("n"));
     l.names = q;
+    l.firstDayOfWeek = q.firstDayOfWeek();
+    l.paperSize = usesLetter(q.territory()) ? LetterPaper : A4Paper;
+    // Qt answers each category from its own variable (LC_NUMERIC, LC_TIME, ...). Where
+    // that is C, Qt leaves some conventions blank (its short date is "d MMM yyyy", a
+    // blank for the date separator) or unsaid (no currency symbol): the C set stands
+    // for them.
+    const Locale c = posix();
+    if (shortDate == QLocale::c().dateFormat(QLocale::ShortFormat)) {
+        l.dateSeparator = c.dateSeparator;
+        l.shortDatePattern = c.shortDatePattern;
+        l.longDatePattern = c.longDatePattern;
+    }
+    if (l.currencySymbol.isEmpty()) {
+        l.currencyFormat = c.currencyFormat;
+        l.currencyNegativeFormat = c.currencyNegativeFormat;
+    }
     return l;
 }
 
 Locale Locale::english()
 {
     return Locale();
+}
+
+Locale Locale::posix()
+{
+    Locale l;
+    l.decimalSeparator = QStringLiteral(".");
+    l.thousandSeparator = QStringLiteral(",");
+    l.dateSeparator = QStringLiteral("/");
+    l.timeSeparator = QStringLiteral(":");
+    l.currencySymbol = QString();
+    // Day before month, as dates were read and written under C before and as report
+    // files write them.
+    l.shortDatePattern = QStringLiteral("dd/MM/yyyy");
+    l.longTimePattern = QStringLiteral("HH:mm:ss");
+    l.amDesignator = QStringLiteral("AM");
+    l.pmDesignator = QStringLiteral("PM");
+    l.longDatePattern = QStringLiteral("dddd, d MMMM yyyy");
+    l.currencyFormat = QStringLiteral("¤n");
+    l.currencyNegativeFormat = QStringLiteral("-¤n");
+    l.names = QLocale::c();
+    l.firstDayOfWeek = Qt::Monday;
+    l.paperSize = A4Paper;
+    return l;
 }
 
 Locale Locale::turkish()
@@ -69,6 +136,8 @@ Locale Locale::turkish()
     l.currencyFormat = QStringLiteral("n ¤");
     l.currencyNegativeFormat = QStringLiteral("-n ¤");
     l.names = QLocale(QLocale::Turkish, QLocale::Turkey);
+    l.firstDayOfWeek = Qt::Monday;
+    l.paperSize = A4Paper;
     return l;
 }
 

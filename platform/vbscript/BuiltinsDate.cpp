@@ -92,7 +92,7 @@ int vbDayOfWeek(const QDate& d)
 // The first day of the week of the engine's locale, never the process environment's.
 int systemFirstDay()
 {
-    return int(vb::locale().names.firstDayOfWeek()) % 7 + 1;
+    return int(vb::locale().firstDayOfWeek) % 7 + 1;
 }
 
 // firstdayofweek argument: vbSunday (default) ... vbSaturday, 0 for the system's.

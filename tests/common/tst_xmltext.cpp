@@ -3,6 +3,7 @@
 #include "common/XmlText.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
 #include <QtTest>
 
@@ -27,6 +28,7 @@ class TestXmlText : public QObject
 private Q_SLOTS:
     void init()
     {
+        VOR_CHECK_PROCESS_LOCALE();
         vb::setLocale(vb::Locale::english());
         setThousandSep(QString());
         setDecimalSep(QString());

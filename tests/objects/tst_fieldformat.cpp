@@ -1,5 +1,6 @@
 #include "objects/VorField.h"
 #include "platform/vb/Locale.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
 #include <QTest>
 
@@ -14,6 +15,7 @@ class TestFieldFormat : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
     void cleanup() { vb::setLocale(vb::Locale::english()); }
     void formattedValue_data();
     void formattedValue();
@@ -74,6 +76,24 @@ void TestFieldFormat::formattedValue_data()
     row("text placeholders", "en", u"@@-@@", 0, 0, u"1234", u"12-34");
     row("failing pattern leaves the value", "en", u"dd/mm/yyyy", 0, 0, u"1E+300", u"1E+300");
     row("pattern then case", "tr", u"#,##0", 1, 0, u"1234", u"1.234");
+    // A value is data: text wholly in the stored notation ("." before the fraction, no
+    // grouping) is that number under every convention; other text goes by the locale's.
+    for (const char* loc : {"en", "tr", "c"}) {
+        const QString l = QString::fromLatin1(loc);
+        const bool comma = l == QLatin1String("tr");
+        QTest::addRow("%s constant half as percent", loc)
+            << l << u(u"0%") << 0 << 0 << u(u"0.5") << u(u"50%");
+        QTest::addRow("%s stored point is no date", loc)
+            << l << u(u"0.00") << 0 << 0 << u(u"1.5") << (comma ? u(u"1,50") : u(u"1.50"));
+        QTest::addRow("%s stored number as text keeps its text", loc)
+            << l << u(u"@@@@") << 0 << 0 << u(u"-0.5") << u(u"-0.5");
+    }
+    row("tr column text amount", "tr", u"#,##0.00 TL", 0, 0, u"3000.1", u"3.000,10 TL");
+    row("tr column text, named format", "tr", u"Currency", 0, 0, u"3000.1", u"3.000,10 TL");
+    row("tr column text in words", "tr", u"NUMBERTEXT", 0, 0, u"12.0", u"Oniki");
+    row("tr desktop text still read", "tr", u"#,##0.00", 0, 0, u"1.234,5", u"1.234,50");
+    row("en comma text by the desktop", "en", u"0%", 0, 0, u"0,5", u"500%");
+    row("C date pattern", "c", u"dd/mm/yyyy", 0, 0, u"24/12/2024", u"24/12/2024");
     // Case formats on Turkish names.
     row("upper", "tr", u"", 1, 0, u"ışıl ilkay", u"IŞIL İLKAY");
     row("lower", "tr", u"", 2, 0, u"IŞIL İLKAY", u"ışıl ilkay");
@@ -93,7 +113,9 @@ void TestFieldFormat::formattedValue()
     QFETCH(int, fieldType);
     QFETCH(QString, value);
     QFETCH(QString, expected);
-    vb::setLocale(locale == QLatin1String("tr") ? vb::Locale::turkish() : vb::Locale::english());
+    vb::setLocale(locale == QLatin1String("tr")  ? vb::Locale::turkish()
+                  : locale == QLatin1String("c") ? vb::Locale::posix()
+                                                 : vb::Locale::english());
     VorField f;
     f.FieldType = fieldType;
     f.TextFormat = format;

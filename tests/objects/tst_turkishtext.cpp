@@ -2,6 +2,7 @@
 #include "platform/vb/Codec1254.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
 #include <QTest>
 
@@ -21,7 +22,11 @@ class TestTurkishText : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { vb::setLocale(vb::Locale::turkish()); }
+    void init()
+    {
+        VOR_CHECK_PROCESS_LOCALE();
+        vb::setLocale(vb::Locale::turkish());
+    }
     void cleanup() { vb::setLocale(vb::Locale::english()); }
 
     void cardinals_data();

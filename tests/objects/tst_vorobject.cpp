@@ -9,6 +9,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
+#include "tests/support/ProcessLocaleCheck.h"
 #include "tests/support/StubDevice.h"
 
 #include <QScopeGuard>
@@ -29,6 +30,7 @@ class TestVorObject : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { vb::setLocale(vb::Locale::english()); }
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
 
     void geometryRightToLeft()
     {

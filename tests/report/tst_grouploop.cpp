@@ -294,15 +294,17 @@ private Q_SLOTS:
         QCOMPARE(rows->GroupCounter(), 3);
     }
 
-    // Cells with fractions, as numbers and as text the locale writes: a number is added
-    // as it is and a text read with the locale's separators, so both conventions give
-    // the same sums.
+    // Cells with fractions, as numbers and as text: a number is added as it is, a text
+    // written as data are ("1000.25") is that number under both conventions, and other
+    // text is read with the locale's separators, so both conventions give the same sums.
     void matrixFractions_data()
     {
         QTest::addColumn<bool>("turkish");
         QTest::addColumn<QString>("text");
         QTest::newRow("en_US") << false << QStringLiteral("1,000.25");
         QTest::newRow("tr_TR") << true << QStringLiteral("1.000,25");
+        QTest::newRow("en_US, data text") << false << QStringLiteral("1000.25");
+        QTest::newRow("tr_TR, data text") << true << QStringLiteral("1000.25");
     }
     void matrixFractions()
     {

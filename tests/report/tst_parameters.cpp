@@ -3,6 +3,7 @@
 #include "common/XmlText.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportParameters.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -12,6 +13,7 @@ class TestParameters : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { vb::setLocale(vb::Locale::english()); }
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
 
     void valueNormalisation_data()
     {

@@ -12,6 +12,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "tests/support/DataSupport.h"
+#include "tests/support/ProcessLocaleCheck.h"
 #include "tests/support/ReportFixtures.h"
 
 #include "platform/ado/Recordset.h"
@@ -29,6 +30,7 @@ class TestPlaceholders : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
 
     void expand_data();
     void expand();

@@ -648,6 +648,13 @@ private Q_SLOTS:
         QTest::newRow("empty replacement removes") << "Laser: a=" << true << "Laser"
                                                    << "banana"
                                                    << "bnn";
+        // A code reads as the file stores numbers, whatever the desktop; VB's forms too.
+        QTest::newRow("code with a decimal comma") << "Laser: 65,0=b" << true << "laser"
+                                                   << "AaA"
+                                                   << "bab";
+        QTest::newRow("hexadecimal code") << "Laser: &H41=b" << true << "laser"
+                                          << "AaA"
+                                          << "bab";
         QTest::newRow("numeric replacement") << "Laser: a=66" << true << "Laser"
                                              << "a"
                                              << "B";

@@ -138,7 +138,14 @@ private Q_SLOTS:
         m_db = m_dir.filePath(QStringLiteral("amounts.sqlite"));
         QFile script(m_dir.filePath(QStringLiteral("amounts.sql")));
         QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("CREATE TABLE amounts (amount REAL);\nINSERT INTO amounts VALUES (1234.5);\n");
+        // Amounts held as numbers, and amounts and dates held as text, as a database
+        // holds them whatever the desktop.
+        script.write("CREATE TABLE amounts (amount REAL);\nINSERT INTO amounts VALUES (1234.5);\n"
+                     "CREATE TABLE text_amounts (id INTEGER, region TEXT, amount TEXT, "
+                     "placed TEXT);\n"
+                     "INSERT INTO text_amounts VALUES (1, 'A', '3000.1', '2024-12-24'), "
+                     "(2, 'A', '1234.56', '2024-12-25'), (3, 'B', '0.5', '2025-01-02'), "
+                     "(4, 'B', '104532.61', '2025-01-31');\n");
         script.close();
         QVERIFY(testsupport::buildSqlite(script.fileName(), m_db));
     }
@@ -243,6 +250,123 @@ private Q_SLOTS:
                                     .arg(QString::fromLatin1(got.at(i).trimmed()), locale,
                                          QString::fromLatin1(expected.at(i).trimmed()))));
         QCOMPARE(got.size(), expected.size());
+    }
+
+    // A report over amounts a database holds as text ('3000.1') and dates held as text,
+    // with a constant 0.5 shown as a percentage: the same numbers under C, C.UTF-8,
+    // POSIX, tr_TR and de_DE, with each locale's separators, and the group sums follow.
+    // The dates' format "dd/mm/yyyy" writes "/" under C and POSIX, the locales of
+    // services and cron jobs (not a blank).
+    void dataInEachLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("decimal");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("date");
+        QTest::newRow("C.UTF-8") << "C.UTF-8"
+                                 << "."
+                                 << ","
+                                 << "/";
+        QTest::newRow("C") << "C"
+                           << "."
+                           << ","
+                           << "/";
+        QTest::newRow("POSIX") << "POSIX"
+                               << "."
+                               << ","
+                               << "/";
+        QTest::newRow("tr_TR") << "tr_TR.UTF-8"
+                               << ","
+                               << "."
+                               << ".";
+        QTest::newRow("de_DE") << "de_DE.UTF-8"
+                               << ","
+                               << "."
+                               << ".";
+    }
+    void dataInEachLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, decimal);
+        QFETCH(QString, group);
+        QFETCH(QString, date);
+        const QString report = QStringLiteral(VOR_TEST_DATA_DIR "/report/data-numbers.vor");
+        const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + m_db;
+        const Run r = run(desktop(locale), {report, QStringLiteral("--connection"), connection});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QStringList shown;
+        for (const QJsonObject& o : copies(r.out))
+            shown << o.value(QLatin1String("name")).toString() + u'=' +
+                         o.value(QLatin1String("text")).toString();
+        // A number as under C, with the locale's separators; a date with its separator.
+        auto n = [&](QString text) {
+            text.replace(u',', u'\x01').replace(u'.', decimal).replace(u'\x01', group);
+            return text;
+        };
+        auto d = [&](QString text) { return text.replace(u'/', date); };
+        const QStringList expected = {
+            n("amount=3,000.10"),       n("Twice=6000.2"),         QStringLiteral("Half=50%"),
+            d("Placed=24/12/2024"),     n("amount=1,234.56"),      n("Twice=2469.12"),
+            QStringLiteral("Half=50%"), d("Placed=25/12/2024"),    n("Total=4,234.66"),
+            n("amount=0.50"),           QStringLiteral("Twice=1"), QStringLiteral("Half=50%"),
+            d("Placed=02/01/2025"),     n("amount=104,532.61"),    n("Twice=209065.22"),
+            QStringLiteral("Half=50%"), d("Placed=31/01/2025"),    n("Total=104,533.11")};
+        QCOMPARE(shown, expected);
+    }
+
+    // vorrun --param takes a number as the report file writes it, on every desktop:
+    // 1250.5 is twelve hundred and fifty and a half under tr_TR too, as is 1250,5 as
+    // earlier versions wrote it; a value that is no number fails the run, saying so.
+    void paramAsTheFileWritesIt_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("decimal");
+        QTest::newRow("C.UTF-8") << "C.UTF-8"
+                                 << "1250.5"
+                                 << ".";
+        QTest::newRow("tr_TR") << "tr_TR.UTF-8"
+                               << "1250.5"
+                               << ",";
+        QTest::newRow("de_DE") << "de_DE.UTF-8"
+                               << "1250.5"
+                               << ",";
+        QTest::newRow("C.UTF-8, decimal comma") << "C.UTF-8"
+                                                << "1250,5"
+                                                << ".";
+        QTest::newRow("tr_TR, grouped") << "tr_TR.UTF-8"
+                                        << "1.250,5"
+                                        << ",";
+    }
+    void paramAsTheFileWritesIt()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, given);
+        QFETCH(QString, decimal);
+        const QString report = QStringLiteral(VOR_TEST_DATA_DIR "/report/locale-numbers.vor");
+        const QString connection = QStringLiteral("Provider=SQLite;Data Source=") + m_db;
+        const Run r =
+            run(desktop(locale), {report, QStringLiteral("--connection"), connection,
+                                  QStringLiteral("--param"), QStringLiteral("Limit=") + given});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        QMap<QString, QString> shown;
+        for (const QJsonObject& o : copies(r.out))
+            shown.insert(o.value(QLatin1String("name")).toString(),
+                         o.value(QLatin1String("text")).toString());
+        QCOMPARE(shown.value(QStringLiteral("Limit")), QStringLiteral("1250") + decimal + u'5');
+        QCOMPARE(shown.value(QStringLiteral("Twice")), QStringLiteral("2501"));
+        QCOMPARE(shown.value(QStringLiteral("LimitDoubled")), QStringLiteral("2501"));
+    }
+    void paramThatIsNoNumberRefused()
+    {
+        const QString report = QStringLiteral(VOR_TEST_DATA_DIR "/report/locale-numbers.vor");
+        const Run r = run(desktop(QStringLiteral("tr_TR.UTF-8")),
+                          {report, QStringLiteral("--param"), QStringLiteral("Limit=12,5x")});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("ERROR 5 vorrun: --param Limit=12,5x: the value of "
+                                               "a number parameter is a number written as the "
+                                               "report file writes it, such as 1250.5")),
+                 qPrintable(r.err));
     }
 
     // A number parameter stored as 1250.5: the query doubles 1250.5, the field shows it

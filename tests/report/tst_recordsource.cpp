@@ -202,6 +202,7 @@ private Q_SLOTS:
     void xmlDate();
 
     void xmlSourceRequestAndColumns();
+    void xmlSourceNumbersOnEveryDesktop();
     void xmlSourceErrors_data();
     void xmlSourceErrors();
     void xmlSourceThroughReport();
@@ -392,6 +393,27 @@ void TestRecordSource::xmlSourceRequestAndColumns()
     QVERIFY(rs->value(1).isNull());
     rs->moveNext();
     QVERIFY(rs->eof());
+}
+
+// A reply's numbers are data: written as data are ("3000.1"), a number column's cell is
+// that number under every convention; a cell in the desktop's notation reads as that.
+void TestRecordSource::xmlSourceNumbersOnEveryDesktop()
+{
+    HttpStub stub;
+    stub.body = "<r><mt><c><n>Amount</n><t>5</t><s>8</s></c><c><n>Count</n><t>3</t><s>4</s></c>"
+                "<c><n>Code</n><t>202</t><s>8</s></c></mt><dt>"
+                "<w><a0>3000.1</a0><a1>12.0</a1><a2>0.5</a2></w><w><a0>1234,5</a0></w></dt></r>";
+    for (const bool turkish : {false, true}) {
+        vb::setLocale(turkish ? vb::Locale::turkish() : vb::Locale::english());
+        std::shared_ptr<ado::Recordset> rs =
+            OpenXmlSource(stub.base(), QStringLiteral("c"), QStringLiteral("SELECT 1"));
+        QCOMPARE(vb::toDouble(rs->value(0)), 3000.1);
+        QCOMPARE(vb::toLong(rs->value(1)), 12);
+        QCOMPARE(vb::toText(rs->value(2)), QStringLiteral("0.5")); // text stays text
+        rs->moveNext();
+        QCOMPARE(vb::toDouble(rs->value(0)), turkish ? 1234.5 : 12345.0);
+    }
+    vb::setLocale(vb::Locale::english());
 }
 
 void TestRecordSource::xmlSourceErrors_data()

@@ -163,10 +163,10 @@ void ReportRunner::printPdf(const QString& path)
     m_report->PrintPages(&printer, nullptr, 1, pageCount(), 1, 0);
 }
 
-void addParameter(Vorbook::ParameterValues& values, const QString& name, const QString& value)
+void addParameter(Vorbook::ParameterValues& values, const QString& name, const vb::Variant& value)
 {
     auto cache = std::make_shared<PropertyCache>();
-    cache->Add(QStringLiteral("Value"), vb::Variant(value));
+    cache->Add(QStringLiteral("Value"), value);
     values.add(cache, name);
 }
 

@@ -76,7 +76,7 @@ private:
 };
 
 // Sets a named parameter's Value for a run without a prompt.
-void addParameter(Vorbook::ParameterValues& values, const QString& name, const QString& value);
+void addParameter(Vorbook::ParameterValues& values, const QString& name, const vb::Variant& value);
 
 // "{...}" JSON text of one copy, in UTF-8.
 QByteArray copyJson(const PageCopy& copy);

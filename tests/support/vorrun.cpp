@@ -1,10 +1,13 @@
 // Runs a report file headless and writes its page copies as JSON lines, prints it
 // to a PDF file, or writes the report text back.
 #include "common/ErrorReport.h"
+#include "platform/vb/Convert.h"
 #include "platform/vb/TemporaryFiles.h"
+#include "platform/vb/Text.h"
 #include "platform/vbscript/RunLimits.h"
 #include "platform/vbscript/ScriptControl.h"
 #include "report/ReportFile.h"
+#include "report/ReportParameters.h"
 #include "report/ReportRuntime.h"
 #include "report/ReportServices.h"
 #include "tests/support/ReportRunner.h"
@@ -83,6 +86,31 @@ private:
     std::thread m_thread; // last: it starts once the rest is set up
 };
 
+// The --param values. A number parameter's value is written as the report file writes
+// it ("1250.5"; what earlier versions wrote, "1250,5", reads too), the same on every
+// desktop; one that is no number fails the run, naming it.
+Vorbook::ParameterValues parameterValues(Vorbook& report,
+                                         const QList<std::pair<QString, QString>>& given)
+{
+    Vorbook::ParameterValues values;
+    for (const auto& [name, text] : given) {
+        const ReportParameterDefPtr p = report.Parameters().Item(vb::Variant(name));
+        double d = 0;
+        if (!p || p->DataType() != u"N" || vb::trimBlanks(text).isEmpty()) {
+            vortest::addParameter(values, name, vb::Variant(text));
+        } else if (vb::parseStoredNumber(text, &d)) {
+            vortest::addParameter(values, name, vb::Variant::fromDouble(d));
+        } else {
+            throw vb::Error(5, QStringLiteral("vorrun"),
+                            QStringLiteral("--param %1=%2: the value of a number parameter is a "
+                                           "number written as the report file writes it, "
+                                           "such as 1250.5")
+                                .arg(name, text));
+        }
+    }
+    return values;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -108,7 +136,7 @@ int main(int argc, char** argv)
     vortest::ReportRunner runner;
     runner.setTemporaryFiles(&temporaries);
     std::unique_ptr<Watchdog> watchdog;
-    Vorbook::ParameterValues params;
+    QList<std::pair<QString, QString>> given; // --param name=value, in order
     try {
         for (int i = 1; i < args.size(); ++i) {
             const QString& a = args.at(i);
@@ -127,7 +155,7 @@ int main(int argc, char** argv)
                 if (eq <= 0)
                     throw vb::Error(5, QStringLiteral("vorrun"),
                                     QStringLiteral("--param takes name=value"));
-                vortest::addParameter(params, p.left(eq), p.mid(eq + 1));
+                given.append({p.left(eq), p.mid(eq + 1)});
             } else if (a == QLatin1String("--pdf")) {
                 pdf = next();
             } else if (a == QLatin1String("--save")) {
@@ -168,6 +196,7 @@ int main(int argc, char** argv)
         runner.load(file);
         if (haveConnection)
             runner.connect(connection);
+        const Vorbook::ParameterValues params = parameterValues(runner.report(), given);
         if (!save.isEmpty()) {
             // Written as the program writes report files: windows-1254, atomically.
             SaveReportFile(runner.report(), save, &temporaries);

@@ -3,7 +3,9 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <clocale>
@@ -25,7 +27,11 @@ class TestVb : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void init() { setLocale(Locale::english()); }
+    void init()
+    {
+        VOR_CHECK_PROCESS_LOCALE();
+        setLocale(Locale::english());
+    }
     void cleanupTestCase() { setLocale(Locale::english()); }
 
     void val_data();
@@ -36,6 +42,10 @@ private Q_SLOTS:
     void localeVal();
     void invariantNumbers_data();
     void invariantNumbers();
+    void storedNumbers_data();
+    void storedNumbers();
+    void dataNumbers_data();
+    void dataNumbers();
 
     void isNumeric_data();
     void isNumeric();
@@ -167,9 +177,103 @@ void TestVb::invariantNumbers()
     QVERIFY(!vb::parseInvariantNumber(QStringLiteral("12,5"), &none));
 }
 
+// A number as report files hold it, in each notation the program has written them in:
+// the same value under every convention.
+void TestVb::storedNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    QTest::newRow("written now") << "12.5" << true << 12.5;
+    QTest::newRow("old decimal comma") << "12,5" << true << 12.5;
+    QTest::newRow("old comma, font size") << "10,5" << true << 10.5;
+    QTest::newRow("old grouped") << "1.250,5" << true << 1250.5;
+    QTest::newRow("English grouped") << "1,250.5" << true << 1250.5;
+    QTest::newRow("lone point is decimal") << "1.250" << true << 1.25;
+    QTest::newRow("lone comma is decimal") << "1,250" << true << 1.25;
+    QTest::newRow("points between thousands") << "1.250.000" << true << 1250000.0;
+    QTest::newRow("commas between thousands") << "1,250,000" << true << 1250000.0;
+    QTest::newRow("whole") << "-42" << true << -42.0;
+    QTest::newRow("blanks around, sign") << " \t+7,25\r\n" << true << 7.25;
+    QTest::newRow("old exponent") << "-1,5E+20" << true << -1.5e20;
+    QTest::newRow("exponent") << "1.5E-3" << true << 0.0015;
+    QTest::newRow("no digit before") << ",5" << true << 0.5;
+    QTest::newRow("group of two") << "1.25.000" << false << 0.0;
+    QTest::newRow("first group of four") << "1250.000,5" << false << 0.0;
+    QTest::newRow("two decimal commas") << "1,2,5" << false << 0.0;
+    QTest::newRow("separator after the decimal") << "1,250.5.0" << false << 0.0;
+    QTest::newRow("text after") << "12,5x" << false << 0.0;
+    QTest::newRow("blank inside") << "1 250" << false << 0.0;
+    QTest::newRow("separator alone") << "," << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("infinity") << "inf" << false << 0.0;
+    QTest::newRow("too large") << "1e400" << false << 0.0;
+}
+
+void TestVb::storedNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    for (const Locale& l : {Locale::english(), Locale::turkish(), Locale::posix()}) {
+        setLocale(l);
+        double d = -1;
+        QCOMPARE(vb::parseStoredNumber(text, &d), isNumber);
+        if (isNumber) {
+            QCOMPARE(d, value);
+            QCOMPARE(vb::storedVal(text), value);
+        }
+    }
+    // Not a stored number: the leading number, as Val reads it.
+    if (!isNumber && text != u"1e400")
+        QCOMPARE(vb::storedVal(text), vb::val(text));
+}
+
+// Text the engine reads as data: wholly in the stored notation, it is read in it; other
+// text by the conventions in force, as CStr and the desktop write it.
+void TestVb::dataNumbers_data()
+{
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    for (const bool turkish : {false, true}) {
+        const char* const l = turkish ? "tr" : "en";
+        QTest::addRow("%s stored fraction", l) << turkish << "3000.1" << true << 3000.1;
+        QTest::addRow("%s stored half", l) << turkish << "0.5" << true << 0.5;
+        QTest::addRow("%s stored exponent", l) << turkish << "-2.5E-3" << true << -0.0025;
+    }
+    QTest::newRow("tr written by CStr") << true << "3000,1" << true << 3000.1;
+    QTest::newRow("tr grouped") << true << "1.234,5" << true << 1234.5;
+    QTest::newRow("tr currency") << true << "12,5 TL" << true << 12.5;
+    QTest::newRow("en grouped") << false << "1,234.5" << true << 1234.5;
+    QTest::newRow("en comma is grouping") << false << "0,5" << true << 5.0;
+    QTest::newRow("no number") << true << "abc" << false << 0.0;
+}
+
+void TestVb::dataNumbers()
+{
+    QFETCH(bool, turkish);
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    setLocale(turkish ? Locale::turkish() : Locale::english());
+    double d = -1;
+    QCOMPARE(vb::parseDataNumber(text, &d), isNumber);
+    if (isNumber)
+        QCOMPARE(d, value);
+    QCOMPARE(vb::dataVal(text), isNumber ? value : vb::localeVal(text));
+    QCOMPARE(vb::dataNumber(Variant(text)), vb::dataVal(text));
+    QCOMPARE(vb::dataNumber(Variant::fromDouble(value)), value);
+}
+
 void TestVb::valIgnoresCLocale()
 {
     // Qt applications take LC_NUMERIC from the environment; numbers must not follow it.
+    // The process's own is put back, whatever this function finds: the functions after
+    // it run under the locale the whole run was started in.
+    const QByteArray before = std::setlocale(LC_NUMERIC, nullptr);
+    const auto restore = qScopeGuard([&] { std::setlocale(LC_NUMERIC, before.constData()); });
     const char* locales[] = {"tr_TR.UTF-8", "de_DE.UTF-8", "fr_FR.UTF-8", "tr_TR", "de_DE"};
     const char* chosen = nullptr;
     for (const char* l : locales) {
@@ -180,11 +284,8 @@ void TestVb::valIgnoresCLocale()
     }
     if (!chosen)
         QSKIP("no comma-decimal C locale installed");
-    const double v = vb::val(QStringLiteral("1.25"));
-    const QString s = vb::doubleText(0.125);
-    std::setlocale(LC_NUMERIC, "C");
-    QCOMPARE(v, 1.25);
-    QCOMPARE(s, QStringLiteral("0.125"));
+    QCOMPARE(vb::val(QStringLiteral("1.25")), 1.25);
+    QCOMPARE(vb::doubleText(0.125), QStringLiteral("0.125"));
 }
 
 void TestVb::isNumeric_data()

@@ -2,7 +2,10 @@
 #include "platform/vb/Format.h"
 #include "platform/vb/Locale.h"
 #include "tests/support/Errors.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QTest>
 
 Q_DECLARE_METATYPE(vb::Variant)
@@ -43,6 +46,7 @@ class TestFormat : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
     void cleanup() { vb::setLocale(vb::Locale::english()); }
 
     void numbers_data();
@@ -63,6 +67,11 @@ private Q_SLOTS:
     void weeks();
     void errors();
     void localeFromQt();
+    void posixConventions();
+    void paperOfTheCountry_data();
+    void paperOfTheCountry();
+    void processConventions_data();
+    void processConventions();
 };
 
 // Columns shared by the pattern tables: locale, value, pattern, expected text.
@@ -509,6 +518,99 @@ void TestFormat::localeFromQt()
     QCOMPARE(vb::FormatCurrency(dbl(1234.5)), QString::fromUtf16(u"1.234,50\u00a0€"));
     QCOMPARE(vb::FormatCurrency(dbl(-1234.5)), QString::fromUtf16(u"-1.234,50\u00a0€"));
     QCOMPARE(vb::Format(d, QStringLiteral("w"), 0), QStringLiteral("6"));
+}
+
+// The C locale's conventions are a complete, fixed set: Qt's C locale leaves the date
+// separator a blank and the currency unsaid.
+void TestFormat::posixConventions()
+{
+    const vb::Locale c = vb::Locale::posix();
+    QVERIFY(vb::Locale::fromQLocale(QLocale::c()) == c);
+    QCOMPARE(c.paperSize, QSize(210, 297));
+    QCOMPARE(c.firstDayOfWeek, Qt::Monday);
+    vb::setLocale(c);
+    const vb::Variant d = date(2024, 12, 24, 13, 5, 9);
+    QCOMPARE(vb::Format(d, QStringLiteral("dd/mm/yyyy")), QStringLiteral("24/12/2024"));
+    QCOMPARE(vb::Format(d, QStringLiteral("hh:nn:ss AM/PM")), QStringLiteral("01:05:09 PM"));
+    QCOMPARE(vb::Format(d, QStringLiteral("Short Date")), QStringLiteral("24/12/2024"));
+    QCOMPARE(vb::Format(d, QStringLiteral("Long Date")),
+             QStringLiteral("Tuesday, 24 December 2024"));
+    QCOMPARE(vb::Format(d, QStringLiteral("Long Time")), QStringLiteral("13:05:09"));
+    QCOMPARE(vb::Format(d, QStringLiteral("ddd mmm")), QStringLiteral("Tue Dec"));
+    QCOMPARE(vb::dateText(std::get<vb::Date>(d.storage())), QStringLiteral("24/12/2024 13:05:09"));
+    QCOMPARE(vb::Format(d, QStringLiteral("w"), 0), QStringLiteral("2")); // Monday first
+    QCOMPARE(vb::Format(dbl(1234.5), QStringLiteral("#,##0.00")), QStringLiteral("1,234.50"));
+    QCOMPARE(vb::FormatCurrency(dbl(1234.5)), QStringLiteral("1,234.50"));
+    QCOMPARE(vb::FormatCurrency(dbl(-1234.5)), QStringLiteral("-1,234.50"));
+    QCOMPARE(vb::doubleText(0.5), QStringLiteral("0.5"));
+    vb::Date read;
+    QVERIFY(vb::parseDate(QStringLiteral("01/02/2020"), &read));
+    QCOMPARE(vb::dateToDateTime(read).date(), QDate(2020, 2, 1));
+}
+
+// The paper a desktop's locale uses where no printer names one: Letter in the countries
+// that use it, A4 elsewhere (and under C).
+void TestFormat::paperOfTheCountry_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QSize>("paper");
+    const QSize a4(210, 297), letter(216, 279);
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << letter;
+    QTest::newRow("en_CA") << QLocale(QLocale::English, QLocale::Canada) << letter;
+    QTest::newRow("es_MX") << QLocale(QLocale::Spanish, QLocale::Mexico) << letter;
+    QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << a4;
+    QTest::newRow("tr_TR") << QLocale(QLocale::Turkish, QLocale::Turkey) << a4;
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << a4;
+    QTest::newRow("C") << QLocale::c() << a4;
+}
+
+void TestFormat::paperOfTheCountry()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QSize, paper);
+    QCOMPARE(vb::Locale::fromQLocale(locale).paperSize, paper);
+}
+
+// The conventions the runtime takes from the process's locale, as a program does at
+// start, in each run of this test: C.UTF-8, C, POSIX, tr_TR and de_DE.
+void TestFormat::processConventions_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<vb::Variant>("value");
+    QTest::addColumn<QStringList>("expected"); // under C, tr_TR, de_DE
+    const vb::Variant d = date(2024, 12, 24, 13, 5, 9);
+    auto row = [](const char* tag, const char* pattern, const vb::Variant& v, const char16_t* c,
+                  const char16_t* tr, const char16_t* de) {
+        QTest::newRow(tag) << QString::fromLatin1(pattern) << v
+                           << QStringList{QString::fromUtf16(c), QString::fromUtf16(tr),
+                                          QString::fromUtf16(de)};
+    };
+    row("date with /", "dd/mm/yyyy", d, u"24/12/2024", u"24.12.2024", u"24.12.2024");
+    row("time with :", "hh:nn:ss", d, u"13:05:09", u"13:05:09", u"13:05:09");
+    row("month name", "d mmmm yyyy", d, u"24 December 2024", u"24 Aralık 2024",
+        u"24 Dezember 2024");
+    row("day name", "dddd", d, u"Tuesday", u"Salı", u"Dienstag");
+    row("week day, the locale's first", "w", d, u"2", u"2", u"2");
+    row("number", "#,##0.00", dbl(1234.5), u"1,234.50", u"1.234,50", u"1.234,50");
+    row("percent", "0%", dbl(0.5), u"50%", u"50%", u"50%");
+}
+
+void TestFormat::processConventions()
+{
+    QFETCH(QString, pattern);
+    QFETCH(vb::Variant, value);
+    QFETCH(QStringList, expected);
+    const QLocale system = QLocale::system(); // the run's own locale, on purpose
+    vb::setLocale(vb::Locale::fromQLocale(system));
+    int which = 0;
+    if (system.language() == QLocale::Turkish)
+        which = 1;
+    else if (system.language() == QLocale::German)
+        which = 2;
+    else
+        QCOMPARE(system.language(), QLocale::C);
+    const int firstDay = pattern == u"w" ? 0 : 1;
+    QCOMPARE(vb::Format(value, pattern, firstDay), expected.at(which));
 }
 
 QTEST_GUILESS_MAIN(TestFormat)

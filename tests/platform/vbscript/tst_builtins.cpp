@@ -3,6 +3,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/Builtins.h"
+#include "tests/support/ProcessLocaleCheck.h"
 
 #include <QLocale>
 #include <QTest>
@@ -147,6 +148,7 @@ private Q_SLOTS:
         vb::setLocale(vb::Locale::english());
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
 
     void functions_data();
     void functions();

@@ -11,6 +11,8 @@
 // A case that does not finish within a few seconds fails: the bound is here, not in
 // the engine.
 
+#include "tests/support/ProcessLocaleCheck.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -94,6 +96,7 @@ class TestVbsCases : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
     void cases_data();
     void cases();
 };
