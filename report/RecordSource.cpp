@@ -12,12 +12,15 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <cerrno>
 #include <cmath>
 #include <curl/curl.h>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -391,11 +394,22 @@ std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
     // and what it sends is bounded: the body by maxBytes, its framing by the library.
     // The transfer runs on a thread of its own while this one goes on with its events
     // (the window is painted; nothing the user does is taken), as while a query runs.
-    CURLcode result = CURLE_OK;
+    // The transfer thread touches no Qt object: it tells of its end by writing to an
+    // eventfd this thread's event loop watches, and what it leaves behind is read
+    // after the join.
+    const int done = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (done < 0)
+        throw nothingReturned(QStringLiteral("The reader cannot start."));
+    const auto closeDone = qScopeGuard([done] { ::close(done); });
     QEventLoop loop;
-    std::thread transfer([&result, &loop, curl] {
+    QSocketNotifier ended(qintptr(done), QSocketNotifier::Read);
+    QObject::connect(&ended, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    CURLcode result = CURLE_OK;
+    std::thread transfer([&result, curl, done] {
         result = curl_easy_perform(curl);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        const quint64 one = 1;
+        // The counter cannot overflow from one write; nothing else can fail here.
+        [[maybe_unused]] const ssize_t written = ::write(done, &one, sizeof one);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     transfer.join();
