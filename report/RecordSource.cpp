@@ -277,6 +277,9 @@ QString transferFailure(CURL* curl, CURLcode result, const Fetch& fetch,
                QStringLiteral(".");
     switch (result) {
     case CURLE_OPERATION_TIMEDOUT:
+        // Without a bound of the caller's, the library's own for the connection.
+        if (options.timeoutSeconds <= 0)
+            return QStringLiteral("The server did not answer in time.");
         return QStringLiteral("The reply was not complete within %1 %2.")
             .arg(QString::number(options.timeoutSeconds), options.timeoutSeconds == 1
                                                               ? QStringLiteral("second")
