@@ -10,16 +10,26 @@
 #include "report/Logging.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QUrl>
 
+#include <cerrno>
 #include <cmath>
 #include <curl/curl.h>
+#include <sys/eventfd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
-// A reply as it is read, up to `maxBytes`: more aborts the transfer.
+// The redirects a request follows.
+constexpr int MaxRedirects = 5;
+
+// A reply as it is read, up to `maxBytes` of its body after the content encoding is
+// undone: more aborts the transfer, so a small compressed reply that unpacks to
+// gigabytes is not unpacked further than that.
 struct Fetch
 {
     qint64 maxBytes = 0;
@@ -43,6 +53,14 @@ vb::Error sourceError(const char* source, const char* description)
 {
     return vb::Error(vb::err::AutomationBase, QString::fromLatin1(source),
                      QString::fromLatin1(description));
+}
+
+// "Source returns nothing", and on a line of its own why. The reason never quotes the
+// address, which carries the connection string.
+vb::Error nothingReturned(const QString& why)
+{
+    return vb::Error(vb::err::AutomationBase, QStringLiteral("OpenXMLSource"),
+                     QStringLiteral("Source returns nothing\r\n") + why);
 }
 
 QString two(int n)
@@ -253,16 +271,111 @@ QString replyText(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
+// The address with the request's two values added to its query: after "?", or after
+// "&" where it has a query already (a "?" would make them part of its last value). The
+// fragment is the client's own and never sent.
+QUrl requestUrl(const QString& address, const QString& connectionString, const QString& sql)
+{
+    QUrl url(address, QUrl::TolerantMode);
+    QString query = url.query(QUrl::FullyEncoded);
+    if (!query.isEmpty() && !query.endsWith(u'&'))
+        query += u'&';
+    query +=
+        QStringLiteral("c=") + UrlEncode(connectionString) + QStringLiteral("&q=") + UrlEncode(sql);
+    url.setQuery(query, QUrl::StrictMode);
+    url.setFragment(QString());
+    return url;
+}
+
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 MiB = 1024 * 1024;
+    if (bytes >= MiB && bytes % MiB == 0)
+        return QString::number(bytes / MiB) + QStringLiteral(" MiB");
+    return QString::number(bytes) + QStringLiteral(" bytes");
+}
+
+// Why a transfer read nothing, in the words of the second line of the error. Only the
+// library's fixed texts and numbers go into it: its error buffer would name the
+// address, and with it the connection string.
+QString transferFailure(CURL* curl, CURLcode result, const Fetch& fetch,
+                        const XmlSourceOptions& options, bool secure)
+{
+    if (fetch.tooLarge)
+        return QStringLiteral("The reply is larger than ") + sizeText(fetch.maxBytes) +
+               QStringLiteral(".");
+    switch (result) {
+    case CURLE_OPERATION_TIMEDOUT:
+        // Without a bound of the caller's, the library's own for the connection.
+        if (options.timeoutSeconds <= 0)
+            return QStringLiteral("The server did not answer in time.");
+        return QStringLiteral("The reply was not complete within %1 %2.")
+            .arg(QString::number(options.timeoutSeconds), options.timeoutSeconds == 1
+                                                              ? QStringLiteral("second")
+                                                              : QStringLiteral("seconds"));
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("The server's name is not known.");
+    case CURLE_COULDNT_CONNECT: {
+        long osError = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+        if (osError == ECONNREFUSED)
+            return QStringLiteral("The server refused the connection.");
+        return QStringLiteral("The server cannot be reached.");
+    }
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("The server's certificate is not trusted.");
+    case CURLE_SSL_CACERT_BADFILE:
+        return QStringLiteral("The certificates to trust cannot be read.");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("The secure connection to the server failed.");
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        // The address itself was checked before: only a redirect gets here.
+        return secure ? QStringLiteral("The server redirected to an address that is not https.")
+                      : QStringLiteral(
+                            "The server redirected to an address that is not http or https.");
+    case CURLE_TOO_MANY_REDIRECTS:
+        return QStringLiteral("The server redirected more than %1 times.").arg(MaxRedirects);
+    case CURLE_HTTP_RETURNED_ERROR: {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        return QStringLiteral("The server answered with HTTP status %1.").arg(status);
+    }
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("The server closed the connection without a reply.");
+    case CURLE_PARTIAL_FILE:
+        return QStringLiteral("The reply ended before it was complete.");
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR: {
+        // A receive error without a system error is the library's: a chunked reply
+        // whose framing it could not read.
+        long osError = 0;
+        curl_easy_getinfo(curl, CURLINFO_OS_ERRNO, &osError);
+        if (result == CURLE_RECV_ERROR && osError == 0)
+            return QStringLiteral("The reply's chunked framing is not valid.");
+        return QStringLiteral("The connection to the server broke off.");
+    }
+    case CURLE_WEIRD_SERVER_REPLY:
+        return QStringLiteral("The server's reply is not HTTP.");
+    case CURLE_BAD_CONTENT_ENCODING:
+        return QStringLiteral("The reply's compressed content cannot be read.");
+    default:
+        return QString::fromLatin1(curl_easy_strerror(result));
+    }
+}
+
 } // namespace
 
 std::shared_ptr<ado::Recordset> RecordsetFromXml(const QString& text)
 {
+    if (text.isEmpty())
+        throw nothingReturned(QStringLiteral("The reply is empty."));
     xml::Document doc;
-    if (text.isEmpty() || !doc.loadXML(text))
-        throw sourceError("OpenXMLSource", "Source returns nothing");
+    if (!doc.loadXML(text))
+        throw nothingReturned(QStringLiteral("The reply is not an XML document: ") +
+                              doc.parseError());
     const xml::Node root = doc.documentElement();
     if (root.isNull())
-        throw sourceError("OpenXMLSource", "Source returns nothing");
+        throw nothingReturned(QStringLiteral("The reply is not an XML document."));
     auto rs = std::make_shared<ado::Recordset>();
     const xml::Node meta = root.firstChild();
     readColumns(meta, *rs);
@@ -272,51 +385,70 @@ std::shared_ptr<ado::Recordset> RecordsetFromXml(const QString& text)
 
 std::shared_ptr<ado::Recordset> OpenXmlSource(const QString& address,
                                               const QString& connectionString, const QString& sql,
-                                              int timeoutSeconds, qint64 maxBytes)
+                                              const XmlSourceOptions& options)
 {
     // The address carries the connection string: it is never logged or shown.
-    const QString target = address + QStringLiteral("?c=") + UrlEncode(connectionString) +
-                           QStringLiteral("&q=") + UrlEncode(sql);
-    const QUrl url(target, QUrl::TolerantMode);
-    if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
-        throw sourceError("OpenXMLSource", "Source returns nothing");
+    const QUrl url = requestUrl(address, connectionString, sql);
+    const bool secure = url.scheme() == u"https";
+    if (!url.isValid() || (url.scheme() != u"http" && !secure))
+        throw nothingReturned(QStringLiteral("The address is not an http or https address."));
 
     Fetch fetch;
-    fetch.maxBytes = maxBytes;
+    fetch.maxBytes = options.maxBytes;
     CURL* curl = curl_easy_init();
     if (!curl)
-        throw sourceError("OpenXMLSource", "Source returns nothing");
+        throw nothingReturned(QStringLiteral("The reader cannot start."));
     const auto cleanup = qScopeGuard([curl] { curl_easy_cleanup(curl); });
     const QByteArray address8 = url.toEncoded();
     curl_easy_setopt(curl, CURLOPT_URL, address8.constData());
-    // HTTP and HTTPS only, redirects included (at most a few); no signal is used for the
-    // name look-up's time limit, as the program's threads take none.
+    // HTTP and HTTPS only, redirects included (at most a few), and from https never to
+    // plain http: the request carries the connection string. No signal is used for
+    // the name look-up's time limit, as the program's threads take none.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(MaxRedirects));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Compressed replies are asked for and unpacked as they come; the size limit
+    // counts what they unpack to.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "gzip, deflate");
+    const QByteArray caFile = QFile::encodeName(options.caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.constData());
     // The time bounds the whole reply, not the pause between two of its bytes.
-    if (timeoutSeconds > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(timeoutSeconds));
+    if (options.timeoutSeconds > 0)
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(options.timeoutSeconds));
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Fetch::take);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &fetch);
+
     // A server that closes without a reply ends the read at once (nothing is retried),
     // and what it sends is bounded: the body by maxBytes, its framing by the library.
     // The transfer runs on a thread of its own while this one goes on with its events
     // (the window is painted; nothing the user does is taken), as while a query runs.
-    CURLcode result = CURLE_OK;
+    // The transfer thread touches no Qt object: it tells of its end by writing to an
+    // eventfd this thread's event loop watches, and what it leaves behind is read
+    // after the join.
+    const int done = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (done < 0)
+        throw nothingReturned(QStringLiteral("The reader cannot start."));
+    const auto closeDone = qScopeGuard([done] { ::close(done); });
     QEventLoop loop;
-    std::thread transfer([&result, &loop, curl] {
+    QSocketNotifier ended(qintptr(done), QSocketNotifier::Read);
+    QObject::connect(&ended, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    CURLcode result = CURLE_OK;
+    std::thread transfer([&result, curl, done] {
         result = curl_easy_perform(curl);
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        const quint64 one = 1;
+        // The counter cannot overflow from one write; nothing else can fail here.
+        [[maybe_unused]] const ssize_t written = ::write(done, &one, sizeof one);
     });
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     transfer.join();
     if (result != CURLE_OK || fetch.tooLarge) {
-        qCDebug(lcModel) << "the XML data source answered nothing:" << curl_easy_strerror(result);
-        throw sourceError("OpenXMLSource", "Source returns nothing");
+        const QString why = transferFailure(curl, result, fetch, options, secure);
+        qCDebug(lcModel) << "the XML data source answered nothing:" << why;
+        throw nothingReturned(why);
     }
     const QByteArray body = std::move(fetch.body);
     return RecordsetFromXml(replyText(body));

@@ -172,8 +172,9 @@ std::shared_ptr<ado::Recordset> Vorbook::openRecordset(const QString& spSql, int
         // The server behind the source runs what it is sent: one statement, as here.
         ado::singleStatement(spSql, sqlSyntax(), QStringLiteral("OpenXMLSource"));
         // Bounded as a query on the connection is: a timeout below 1 is 30 seconds.
-        return OpenXmlSource(sXmlDataSource, sConnectionString, spSql,
-                             iCommandTimeout < 1 ? 30 : iCommandTimeout);
+        XmlSourceOptions options;
+        options.timeoutSeconds = iCommandTimeout < 1 ? 30 : iCommandTimeout;
+        return OpenXmlSource(sXmlDataSource, sConnectionString, spSql, options);
     }
     auto rs = std::make_shared<ado::Recordset>();
     // What it reads while one of the report's scripts runs (that script's query, or a

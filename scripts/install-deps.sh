@@ -10,6 +10,8 @@ packages=(
   libpugixml-dev libsodium-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev
   # The XML data source's reader (a time limit on the whole reply, bounded framing).
   libcurl4-openssl-dev
+  # The certificates of the XML data source tests' TLS servers, made as they start.
+  openssl
   unixodbc unixodbc-dev odbc-postgresql tdsodbc odbc-mdbtools
   # The SQLite ODBC driver ("SQLite3"): the tests of a driver without a query timeout of
   # its own and of database files named through ODBC.

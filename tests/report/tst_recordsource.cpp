@@ -12,6 +12,11 @@
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -19,30 +24,65 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdio>
+#include <optional>
 #include <sys/resource.h>
+#include <zlib.h>
 
 namespace {
 
-// Answers every GET with the configured status and body; remembers request targets.
+// The body compressed as a reply's Content-Encoding says: "gzip", or "deflate" (the
+// zlib format).
+QByteArray compressed(const QByteArray& body, const QByteArray& encoding)
+{
+    z_stream z{};
+    const int windowBits = encoding == "gzip" ? 15 + 16 : 15;
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&z, uLong(body.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(body.constData()));
+    z.avail_in = uInt(body.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    const int status = deflate(&z, Z_FINISH);
+    out.truncate(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// Answers every GET with the configured status, header lines and body; remembers
+// request targets. Over TLS with the certificate and key of `tls` when one is given.
 class HttpStub : public QObject
 {
 public:
-    HttpStub()
+    explicit HttpStub(const QSslConfiguration* tls = nullptr)
     {
-        QObject::connect(&server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
+        if (tls) {
+            auto* server = new QSslServer(this);
+            server->setSslConfiguration(*tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        // A TLS connection is handed over once its handshake is done.
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* s = m_server->nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
                 QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
-        server.listen(QHostAddress::LocalHost);
+        m_server->listen(QHostAddress::LocalHost);
+        m_secure = tls != nullptr;
     }
-    QString base() const
+    QString origin() const
     {
-        return QStringLiteral("http://127.0.0.1:%1/src").arg(server.serverPort());
+        return QStringLiteral("%1://127.0.0.1:%2")
+            .arg(m_secure ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(m_server->serverPort());
     }
+    QString base() const { return origin() + QStringLiteral("/src"); }
 
     int status = 200;
+    QByteArray headers; // more header lines, each ending in CR LF
     QByteArray body;
     QStringList targets;
 
@@ -59,16 +99,52 @@ private:
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) +
                            (status == 200 ? " OK" : " Error") +
                            "\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
-                           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+                           QByteArray::number(body.size()) + "\r\n" + headers + "\r\n" + body;
         s->write(reply);
         s->disconnectFromHost();
     }
-    QTcpServer server;
+    QTcpServer* m_server = nullptr;
+    bool m_secure = false;
     QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
+// A self-signed certificate for 127.0.0.1 and its key, made by openssl, as a server's
+// TLS configuration; its certificate file is `name`.pem in `dir`.
+std::optional<QSslConfiguration> makeCertificate(const QTemporaryDir& dir, const QString& name)
+{
+    const QString cert = dir.filePath(name + QStringLiteral(".pem"));
+    const QString key = dir.filePath(name + QStringLiteral(".key"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1")});
+    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit ||
+        openssl.exitCode() != 0) {
+        qWarning() << "openssl:" << openssl.errorString() << openssl.readAllStandardError();
+        return std::nullopt;
+    }
+    QFile keyFile(key);
+    if (!keyFile.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QSslCertificate> certs = QSslCertificate::fromPath(cert);
+    const QSslKey sslKey(&keyFile, QSsl::Ec);
+    if (certs.size() != 1 || sslKey.isNull())
+        return std::nullopt;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certs.first());
+    tls.setPrivateKey(sslKey);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return tls;
+}
+
 // An XML source that never answers as it should, once it has read a request: an endless
-// chunked reply (as fast as the reader takes it), a reply of one byte a second, or the
+// chunked reply (as fast as the reader takes it), an endless gzip reply (a few hundred
+// kilobytes for each gigabyte it unpacks to), a reply of one byte a second, or the
 // connection closed without a reply.
 class MisbehavingServer : public QObject
 {
@@ -78,6 +154,7 @@ public:
         EndlessChunks,
         EndlessChunkSize,
         OneEndlessChunk,
+        EndlessGzip,
         ByteASecond,
         ClosesWithoutReply,
         ClosesAtOnce
@@ -107,6 +184,11 @@ public:
                 s->write("<");
         });
     }
+    ~MisbehavingServer() override
+    {
+        if (m_zipping)
+            deflateEnd(&m_zip);
+    }
     QString base() const
     {
         return QStringLiteral("http://127.0.0.1:%1/src").arg(m_server.serverPort());
@@ -129,6 +211,33 @@ private:
                      "100000000\r\n\r\n");
             m_drip.start();
             return;
+        case EndlessGzip: {
+            m_sockets.append(s);
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Encoding: "
+                     "gzip\r\nConnection: close\r\n\r\n");
+            if (!m_zipping) {
+                deflateInit2(&m_zip, Z_BEST_SPEED, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+                m_zipping = true;
+            }
+            // A megabyte of blanks at a time, packed, while the last ones are on their way.
+            auto more = [this, s] {
+                static const QByteArray blanks(1024 * 1024, ' ');
+                static QByteArray packed(64 * 1024, '\0');
+                while (s->bytesToWrite() < 64 * 1024) {
+                    m_zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(blanks.data()));
+                    m_zip.avail_in = uInt(blanks.size());
+                    do {
+                        m_zip.next_out = reinterpret_cast<Bytef*>(packed.data());
+                        m_zip.avail_out = uInt(packed.size());
+                        deflate(&m_zip, Z_SYNC_FLUSH);
+                        s->write(packed.constData(), packed.size() - qsizetype(m_zip.avail_out));
+                    } while (m_zip.avail_out == 0);
+                }
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+            more();
+            return;
+        }
         case EndlessChunks:
         case EndlessChunkSize:
         case OneEndlessChunk: {
@@ -164,9 +273,27 @@ private:
 
     Kind m_kind;
     QTcpServer m_server;
+    z_stream m_zip{};
+    bool m_zipping = false;
     QTimer m_drip;
     QList<QTcpSocket*> m_sockets;
     QHash<QTcpSocket*, QByteArray> m_request;
+};
+
+// How a read of the XML source fails, in xmlSourceFailureSaysWhy.
+enum class Failure
+{
+    Refused,
+    Timeout,
+    TooLarge,
+    Untrusted,
+    Downgrade,
+    OtherScheme,
+    EndlessRedirects,
+    HttpError,
+    ClosesWithoutReply,
+    CorruptGzip,
+    NotHttp
 };
 
 // The address space the XML source's reader runs in: bounds held by the reader itself
@@ -207,6 +334,14 @@ private Q_SLOTS:
     void xmlSourceErrors();
     void xmlSourceThroughReport();
     void xmlSourceSizeLimit();
+    void xmlSourceContentEncoding_data();
+    void xmlSourceContentEncoding();
+    void xmlSourceAddressForms_data();
+    void xmlSourceAddressForms();
+    void xmlSourceRedirects_data();
+    void xmlSourceRedirects();
+    void xmlSourceFailureSaysWhy_data();
+    void xmlSourceFailureSaysWhy();
     void xmlSourceReaderBounded_data();
     void xmlSourceReaderBounded();
     void xmlSourceReaderChild();
@@ -221,6 +356,11 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
     QString m_db;
+    // The TLS servers' configurations: one whose certificate the reader is told to
+    // trust (m_trustedFile), one it is not.
+    std::optional<QSslConfiguration> m_trusted;
+    std::optional<QSslConfiguration> m_untrusted;
+    QString m_trustedFile;
 };
 
 void TestRecordSource::initTestCase()
@@ -228,6 +368,12 @@ void TestRecordSource::initTestCase()
     testsupport::setUpEnvironment(m_dir);
     m_db = m_dir.filePath(QStringLiteral("sets.sqlite"));
     QVERIFY(testsupport::buildSqlite(testsupport::dataDir() + QStringLiteral("sets.sql"), m_db));
+    QVERIFY2(QSslSocket::supportsSsl(), "Qt has no TLS backend");
+    m_trusted = makeCertificate(m_dir, QStringLiteral("trusted"));
+    m_untrusted = makeCertificate(m_dir, QStringLiteral("untrusted"));
+    QVERIFY2(m_trusted && m_untrusted,
+             "openssl made no certificate (scripts/install-deps.sh installs it)");
+    m_trustedFile = m_dir.filePath(QStringLiteral("trusted.pem"));
 }
 
 void TestRecordSource::sqlDateLiteral_data()
@@ -422,15 +568,18 @@ void TestRecordSource::xmlSourceErrors_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("description");
-    const QString nothing = QStringLiteral("Source returns nothing");
+    // "Source returns nothing", then on a line of its own the start of why.
+    const QString nothing = QStringLiteral("Source returns nothing\r\n");
     QTest::newRow("http error") << 404 << QByteArray("<r><mt/><dt/></r>") << "OpenXMLSource"
-                                << nothing;
-    QTest::newRow("empty reply") << 200 << QByteArray() << "OpenXMLSource" << nothing;
-    QTest::newRow("not xml") << 200 << QByteArray("<html><body>") << "OpenXMLSource" << nothing;
+                                << nothing + "The server answered with HTTP status 404.";
+    QTest::newRow("empty reply") << 200 << QByteArray() << "OpenXMLSource"
+                                 << nothing + "The reply is empty.";
+    QTest::newRow("not xml") << 200 << QByteArray("<html><body>") << "OpenXMLSource"
+                             << nothing + "The reply is not an XML document: ";
     QTest::newRow("dtd refused")
         << 200
         << QByteArray("<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r><mt/>&x;</r>")
-        << "OpenXMLSource" << nothing;
+        << "OpenXMLSource" << nothing + "The reply is not an XML document: ";
     QTest::newRow("root alone") << 200 << QByteArray("<r/>") << "GetXMLmeta"
                                 << "Source returns no meta";
     QTest::newRow("first not mt") << 200 << QByteArray("<r><dt/><mt/></r>") << "GetXMLmeta"
@@ -461,7 +610,12 @@ void TestRecordSource::xmlSourceErrors()
     } catch (const vb::Error& e) {
         QCOMPARE(e.number(), vb::err::AutomationBase);
         QCOMPARE(e.source(), source);
-        QCOMPARE(e.description(), description);
+        // The messages of the reply's content end there; a reason is one line.
+        if (description.endsWith(u'.') || !description.contains(u'\n'))
+            QCOMPARE(e.description(), description);
+        else
+            QVERIFY2(e.description().startsWith(description) && e.description().count(u'\n') == 1,
+                     qPrintable(e.description()));
         QVERIFY(!e.description().contains(QStringLiteral("secret")));
     }
 }
@@ -503,41 +657,278 @@ void TestRecordSource::xmlSourceSizeLimit()
     for (int i = 0; i < 500; ++i)
         stub.body += "<w><a0>row</a0></w>";
     stub.body += "</dt></r>";
-    QCOMPARE(OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), 0, stub.body.size())
-                 ->recordCount(),
+    XmlSourceOptions options;
+    options.maxBytes = stub.body.size();
+    QCOMPARE(OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), options)->recordCount(),
              500);
+    options.maxBytes = stub.body.size() - 1;
     try {
-        OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), 0, stub.body.size() - 1);
+        OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), options);
         QFAIL("an oversized reply was read");
     } catch (const vb::Error& e) {
-        QCOMPARE(e.description(), QStringLiteral("Source returns nothing"));
+        QCOMPARE(e.description(), QStringLiteral("Source returns nothing\r\nThe reply is larger "
+                                                 "than %1 bytes.")
+                                      .arg(options.maxBytes));
+    }
+}
+
+// A reply the server compressed is read as the old reader read it, and its size is
+// counted unpacked: a compressed body far below the limit that unpacks to more is
+// refused, one that unpacks to the limit is read. The rows are the same in every case.
+void TestRecordSource::xmlSourceContentEncoding_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::newRow("gzip") << QByteArray("gzip");
+    QTest::newRow("deflate") << QByteArray("deflate");
+    QTest::newRow("none") << QByteArray();
+}
+
+void TestRecordSource::xmlSourceContentEncoding()
+{
+    QFETCH(QByteArray, encoding);
+    QByteArray xml = "<r><mt><c><n>v</n><t>200</t><s>10</s></c></mt><dt>";
+    for (int i = 0; i < 2000; ++i)
+        xml += "<w><a0>row " + QByteArray::number(i) + "</a0></w>";
+    xml += "</dt></r>";
+    HttpStub stub;
+    stub.body = xml;
+    if (!encoding.isEmpty()) {
+        stub.body = compressed(xml, encoding);
+        QVERIFY(!stub.body.isEmpty());
+        QVERIFY(stub.body.size() < xml.size() / 4);
+        stub.headers = "Content-Encoding: " + encoding + "\r\n";
+    }
+    XmlSourceOptions options;
+    options.maxBytes = xml.size();
+    std::shared_ptr<ado::Recordset> rs =
+        OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), options);
+    QCOMPARE(rs->recordCount(), 2000);
+    QCOMPARE(vb::toText(rs->value(0)), QStringLiteral("row 0"));
+
+    options.maxBytes = xml.size() - 1;
+    try {
+        OpenXmlSource(stub.base(), QString(), QStringLiteral("q"), options);
+        QFAIL("a reply larger than the limit once unpacked was read");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.description(), QStringLiteral("Source returns nothing\r\nThe reply is larger "
+                                                 "than %1 bytes.")
+                                      .arg(options.maxBytes));
+    }
+}
+
+// The request's two values join the address's own query; the fragment is not sent.
+void TestRecordSource::xmlSourceAddressForms_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("target");
+    const QString values = QStringLiteral("c=DSN%3Dr&q=SELECT+1");
+    QTest::newRow("no query") << "/src"
+                              << "/src?" + values;
+    QTest::newRow("query") << "/valid?x=1"
+                           << "/valid?x=1&" + values;
+    QTest::newRow("two values") << "/valid?x=1&y=a%20b"
+                                << "/valid?x=1&y=a%20b&" + values;
+    QTest::newRow("query ends in &") << "/valid?x=1&"
+                                     << "/valid?x=1&" + values;
+    QTest::newRow("empty query") << "/src?"
+                                 << "/src?" + values;
+    QTest::newRow("fragment") << "/src#part"
+                              << "/src?" + values;
+    QTest::newRow("query and fragment") << "/valid?x=1#part"
+                                        << "/valid?x=1&" + values;
+}
+
+void TestRecordSource::xmlSourceAddressForms()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, target);
+    HttpStub stub;
+    stub.body = "<r><mt><c><n>v</n><t>200</t><s>10</s></c></mt><dt><w><a0>x</a0></w></dt></r>";
+    OpenXmlSource(stub.origin() + path, QStringLiteral("DSN=r"), QStringLiteral("SELECT 1"));
+    QCOMPARE(stub.targets, QStringList{target});
+}
+
+// A redirect is followed to http or https, never from https to plain http: the request
+// carries the connection string. The server redirected to is then never asked.
+void TestRecordSource::xmlSourceRedirects_data()
+{
+    QTest::addColumn<bool>("fromSecure");
+    QTest::addColumn<bool>("toSecure");
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("http to http") << false << false << true;
+    QTest::newRow("http to https") << false << true << true;
+    QTest::newRow("https to https") << true << true << true;
+    QTest::newRow("https to http") << true << false << false;
+}
+
+void TestRecordSource::xmlSourceRedirects()
+{
+    QFETCH(bool, fromSecure);
+    QFETCH(bool, toSecure);
+    QFETCH(bool, followed);
+    HttpStub to(toSecure ? &*m_trusted : nullptr);
+    to.body = "<r><mt><c><n>v</n><t>200</t><s>10</s></c></mt><dt><w><a0>x</a0></w></dt></r>";
+    HttpStub from(fromSecure ? &*m_trusted : nullptr);
+    from.status = 302;
+    from.headers = "Location: " + to.origin().toLatin1() + "/moved\r\n";
+    XmlSourceOptions options;
+    options.caFile = m_trustedFile;
+    try {
+        std::shared_ptr<ado::Recordset> rs = OpenXmlSource(
+            from.base(), QStringLiteral("PWD=secret"), QStringLiteral("SELECT 1"), options);
+        QVERIFY2(followed, "a redirect from https to http was followed");
+        QCOMPARE(vb::toText(rs->value(0)), QStringLiteral("x"));
+        QCOMPARE(to.targets, QStringList{QStringLiteral("/moved")});
+    } catch (const vb::Error& e) {
+        QVERIFY2(!followed, qPrintable(e.description()));
+        QCOMPARE(e.description(), QStringLiteral("Source returns nothing\r\nThe server "
+                                                 "redirected to an address that is not https."));
+        QCOMPARE(to.targets, QStringList());
+    }
+    QCOMPARE(from.targets.size(), 1);
+}
+
+// Every way a read fails says "Source returns nothing" and, on its second line, why.
+void TestRecordSource::xmlSourceFailureSaysWhy_data()
+{
+    QTest::addColumn<int>("failure");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("refused connection")
+        << int(Failure::Refused) << "The server refused the connection.";
+    QTest::newRow("timeout") << int(Failure::Timeout)
+                             << "The reply was not complete within 1 second.";
+    QTest::newRow("size limit") << int(Failure::TooLarge) << "The reply is larger than 1 MiB.";
+    QTest::newRow("untrusted certificate")
+        << int(Failure::Untrusted) << "The server's certificate is not trusted.";
+    QTest::newRow("https to http")
+        << int(Failure::Downgrade) << "The server redirected to an address that is not https.";
+    QTest::newRow("redirect to ftp")
+        << int(Failure::OtherScheme)
+        << "The server redirected to an address that is not http or https.";
+    QTest::newRow("endless redirects")
+        << int(Failure::EndlessRedirects) << "The server redirected more than 5 times.";
+    QTest::newRow("http error") << int(Failure::HttpError)
+                                << "The server answered with HTTP status 500.";
+    QTest::newRow("closes without a reply")
+        << int(Failure::ClosesWithoutReply) << "The server closed the connection without a reply.";
+    QTest::newRow("corrupt gzip") << int(Failure::CorruptGzip)
+                                  << "The reply's compressed content cannot be read.";
+    QTest::newRow("not http") << int(Failure::NotHttp)
+                              << "The address is not an http or https address.";
+}
+
+void TestRecordSource::xmlSourceFailureSaysWhy()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, why);
+    HttpStub plain;
+    HttpStub secure(&*m_trusted);
+    HttpStub untrusted(&*m_untrusted);
+    std::optional<MisbehavingServer> misbehaving;
+    XmlSourceOptions options;
+    options.caFile = m_trustedFile;
+    QString address = plain.base();
+    switch (Failure(failure)) {
+    case Failure::Refused: {
+        // A port that was just free, closed again.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        address = QStringLiteral("http://127.0.0.1:%1/src").arg(closed.serverPort());
+        break;
+    }
+    case Failure::Timeout:
+        misbehaving.emplace(MisbehavingServer::ByteASecond);
+        address = misbehaving->base();
+        options.timeoutSeconds = 1;
+        break;
+    case Failure::TooLarge:
+        options.maxBytes = 1024 * 1024;
+        plain.body = QByteArray(options.maxBytes + 1, ' ');
+        break;
+    case Failure::Untrusted:
+        address = untrusted.base();
+        break;
+    case Failure::Downgrade:
+        address = secure.base();
+        secure.status = 301;
+        secure.headers = "Location: " + plain.base().toLatin1() + "\r\n";
+        break;
+    case Failure::OtherScheme:
+        plain.status = 302;
+        plain.headers = "Location: ftp://127.0.0.1/src\r\n";
+        break;
+    case Failure::EndlessRedirects:
+        plain.status = 302;
+        plain.headers = "Location: " + plain.base().toLatin1() + "\r\n";
+        break;
+    case Failure::HttpError:
+        plain.status = 500;
+        plain.body = "<r/>";
+        break;
+    case Failure::ClosesWithoutReply:
+        misbehaving.emplace(MisbehavingServer::ClosesWithoutReply);
+        address = misbehaving->base();
+        break;
+    case Failure::CorruptGzip:
+        // A gzip header, then a deflate block of a type that does not exist.
+        plain.body = QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03\xff\xff\xff\xff", 14);
+        plain.headers = "Content-Encoding: gzip\r\n";
+        break;
+    case Failure::NotHttp:
+        address = QStringLiteral("file:///etc/passwd");
+        break;
+    }
+    try {
+        OpenXmlSource(address, QStringLiteral("PWD=secret"), QStringLiteral("SELECT 1"), options);
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), vb::err::AutomationBase);
+        QCOMPARE(e.source(), QStringLiteral("OpenXMLSource"));
+        QCOMPARE(e.description(), QStringLiteral("Source returns nothing\r\n") + why);
     }
 }
 
 // The XML source's reader holds its own bounds against a server that misbehaves, in a
 // process of its own (this test run again for xmlSourceReaderChild) within a 2 GiB
-// address space: an endless chunked reply ends at the reply limit (64 MiB), not in
-// std::bad_alloc; a reply of one byte a second ends at the timeout (5 s), which bounds the
-// whole reply and not the pause between two bytes; a server that closes without a reply
-// fails the read at once, although the timeout would wait 10 minutes. Each read fails
-// with "Source returns nothing". A reader that did not end within a minute fails the test
+// address space: an endless chunked reply, or an endless gzip reply that would unpack
+// to far more than it sends, ends at the reply limit (64 MiB), not in std::bad_alloc; a
+// reply of one byte a second ends at the timeout (5 s), which bounds the whole reply and
+// not the pause between two bytes; a server that closes without a reply fails the read
+// at once, although the timeout would wait 10 minutes. Each read fails with "Source
+// returns nothing" and why. A reader that did not end within a minute fails the test
 // (nothing is timed: the one bound that matters here is minutes away).
 void TestRecordSource::xmlSourceReaderBounded_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("timeout");
-    QTest::newRow("endless chunked reply") << int(MisbehavingServer::EndlessChunks) << 600;
-    QTest::newRow("endless chunk size") << int(MisbehavingServer::EndlessChunkSize) << 600;
-    QTest::newRow("one endless chunk") << int(MisbehavingServer::OneEndlessChunk) << 600;
-    QTest::newRow("a byte a second") << int(MisbehavingServer::ByteASecond) << 5;
-    QTest::newRow("closes without a reply") << int(MisbehavingServer::ClosesWithoutReply) << 600;
-    QTest::newRow("closes at once") << int(MisbehavingServer::ClosesAtOnce) << 600;
+    QTest::addColumn<QStringList>("why");
+    const QStringList tooLarge{QStringLiteral("The reply is larger than 64 MiB.")};
+    const QString closed = QStringLiteral("The server closed the connection without a reply.");
+    QTest::newRow("endless chunked reply")
+        << int(MisbehavingServer::EndlessChunks) << 600 << tooLarge;
+    QTest::newRow("endless chunk size")
+        << int(MisbehavingServer::EndlessChunkSize) << 600
+        << QStringList{QStringLiteral("The reply's chunked framing is not valid.")};
+    QTest::newRow("one endless chunk")
+        << int(MisbehavingServer::OneEndlessChunk) << 600 << tooLarge;
+    QTest::newRow("endless gzip reply") << int(MisbehavingServer::EndlessGzip) << 600 << tooLarge;
+    QTest::newRow("a byte a second")
+        << int(MisbehavingServer::ByteASecond) << 5
+        << QStringList{QStringLiteral("The reply was not complete within 5 seconds.")};
+    QTest::newRow("closes without a reply")
+        << int(MisbehavingServer::ClosesWithoutReply) << 600 << QStringList{closed};
+    // Closed before the request was read, the connection is reset or ended, as the
+    // request and the close happen to meet.
+    QTest::newRow("closes at once")
+        << int(MisbehavingServer::ClosesAtOnce) << 600
+        << QStringList{closed, QStringLiteral("The connection to the server broke off.")};
 }
 
 void TestRecordSource::xmlSourceReaderBounded()
 {
     QFETCH(int, kind);
     QFETCH(int, timeout);
+    QFETCH(QStringList, why);
     MisbehavingServer server{MisbehavingServer::Kind(kind)};
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -565,7 +956,10 @@ void TestRecordSource::xmlSourceReaderBounded()
     QVERIFY2(child.exitStatus() == QProcess::NormalExit,
              qPrintable(QStringLiteral("the reader crashed: %1")
                             .arg(QString::fromUtf8(child.readAllStandardError()).right(400))));
-    QVERIFY2(out.contains(QStringLiteral("read: Source returns nothing")), qPrintable(out));
+    const bool said = std::any_of(why.cbegin(), why.cend(), [&out](const QString& reason) {
+        return out.contains(QStringLiteral("read: Source returns nothing\r\n") + reason + u'\n');
+    });
+    QVERIFY2(said, qPrintable(out));
 }
 
 // The reader's side of xmlSourceReaderBounded, run only as its child.
@@ -575,9 +969,10 @@ void TestRecordSource::xmlSourceReaderChild()
     if (address.isEmpty())
         QSKIP("run by xmlSourceReaderBounded");
     QString result = QStringLiteral("read: rows");
+    XmlSourceOptions options;
+    options.timeoutSeconds = qEnvironmentVariableIntValue("VOR_XML_SOURCE_TIMEOUT");
     try {
-        OpenXmlSource(address, QStringLiteral("DSN=remote"), QStringLiteral("SELECT 1"),
-                      qEnvironmentVariableIntValue("VOR_XML_SOURCE_TIMEOUT"));
+        OpenXmlSource(address, QStringLiteral("DSN=remote"), QStringLiteral("SELECT 1"), options);
     } catch (const vb::Error& e) {
         result = QStringLiteral("read: ") + e.description();
     }
