@@ -16,6 +16,7 @@
 
 #include "platform/settings/Settings.h"
 #include "platform/vb/Locale.h"
+#include "tests/support/ProcessLocaleCheck.h"
 #include "widgets/DialogNumbers.h"
 
 #include <QApplication>
@@ -396,6 +397,8 @@ class TestEveryNumber : public QObject
     }
 
 private Q_SLOTS:
+    void init() { VOR_CHECK_PROCESS_LOCALE(); }
+
     void initTestCase()
     {
         settings::setRoots(m_dir.filePath(QStringLiteral("user")),
