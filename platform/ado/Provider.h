@@ -38,8 +38,10 @@ QString providerFamily(const QString& provider, const ConnectionString& cs = {})
 // Maps a connection string to a driver. `userId` and `password` given to Open win over
 // the ones in the string (a null QString means not given). Raises 3706 for an unknown
 // provider and a provider error for a missing file, a driver named by a library path,
-// a driver that is not registered with the ODBC driver manager, or no Oracle driver
-// configured. Messages never contain the password. A relative database file (SQLite,
+// a driver that is not registered with the ODBC driver manager, no Oracle driver
+// configured, or an ODBC string the driver manager or the driver would read otherwise
+// than the program does, or that asks them to load code or to write or read a file
+// (composeOdbcString). Messages never contain the password. A relative database file (SQLite,
 // Jet) is looked up in `fileFolder` when one is given, then in the current folder. The
 // Oracle provider goes through `oracleDriver`, or without one through the driver the
 // settings name.
@@ -47,9 +49,6 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
                             const QString& password, int connectionTimeout,
                             const QString& fileFolder = QString(),
                             const std::optional<QString>& oracleDriver = std::nullopt);
-
-// Value written for an ODBC connection string: in braces when it needs them.
-QString odbcQuote(const QString& value);
 
 // The drivers registered with the ODBC driver manager (unixODBC's odbcinst.ini).
 QStringList registeredOdbcDrivers();

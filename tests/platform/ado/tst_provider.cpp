@@ -126,14 +126,14 @@ void TestProvider::mapping_data()
                                  << ""
                                  << "MSDASQL" << true << "DSN=sales;UID=u;PWD=p" << false;
     QTest::newRow("ODBC data source is the DSN; OLE DB login keys")
-        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=sales;User "
+        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=VorTestSales;User "
            "ID=u;Password=\"a;b\""
         << ""
-        << "MSDASQL" << true << "DSN=sales;UID=u;PWD={a;b}" << false;
+        << "MSDASQL" << true << "DSN=VorTestSales;UID=u;PWD={a;b}" << false;
     QTest::newRow("ODBC string in Extended Properties, its login used")
-        << "Provider=MSDASQL;Extended Properties=\"DSN=sales;UID=u;PWD='a;b';Port=5433\""
+        << "Provider=MSDASQL;Extended Properties=\"DSN=VorTestSales;UID=u;PWD='a;b';Port=5433\""
         << ""
-        << "MSDASQL" << true << "DSN=sales;Port=5433;UID=u;PWD={a;b}" << false;
+        << "MSDASQL" << true << "DSN=VorTestSales;Port=5433;UID=u;PWD={a;b}" << false;
     QTest::newRow("the string's own login wins over Extended Properties")
         << "Provider=MSDASQL;User ID=v;Password=q;Extended Properties=\"DSN=sales;UID=u;PWD=p\""
         << ""
@@ -445,10 +445,11 @@ void TestProvider::malformedStringIsRefused()
 
 void TestProvider::loginArgumentsWinOverTheString()
 {
-    const DriverSetup s = resolveProvider(
-        ConnectionString::parse(QStringLiteral("Provider=MSDASQL;DSN=x;User ID=a;Password=b")),
-        QStringLiteral("c"), QStringLiteral("d;e"), 0);
-    QCOMPARE(s.database, QStringLiteral("DSN=x;UID=c;PWD={d;e}"));
+    const DriverSetup s =
+        resolveProvider(ConnectionString::parse(QStringLiteral(
+                            "Provider=MSDASQL;DSN=VorTestSales;User ID=a;Password=b")),
+                        QStringLiteral("c"), QStringLiteral("d;e"), 0);
+    QCOMPARE(s.database, QStringLiteral("DSN=VorTestSales;UID=c;PWD={d;e}"));
     QVERIFY(s.secrets.contains(QStringLiteral("d;e")));
     QVERIFY(s.secrets.contains(QStringLiteral("b")));
 }
