@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -37,9 +38,9 @@ QString stripBraces(const QString& value)
     return v;
 }
 
-// The database file of SQLite and Jet: must exist, and is never created. A relative
-// path is looked up in `folder` first (when given), then in the current folder; it
-// is only ever joined to the folder as a file path.
+// The database file of SQLite and Jet: must exist, be readable, and is never created.
+// A relative path is looked up in `folder` first (when given), then in the current
+// folder; it is only ever joined to the folder as a file path.
 QString existingFile(const QString& dataSource, const QString& provider, const QString& folder)
 {
     const QString path = dataSource.trimmed();
@@ -67,6 +68,9 @@ QString existingFile(const QString& dataSource, const QString& provider, const Q
         throw error(err::ProviderError, Source,
                     QStringLiteral("%1: \"%2\" is not a database file.")
                         .arg(provider, QDir::toNativeSeparators(info.filePath())));
+    const QString problem = unreadableFileText(provider, info.absoluteFilePath());
+    if (!problem.isEmpty())
+        throw error(err::ProviderError, Source, problem);
     return info.absoluteFilePath();
 }
 
@@ -182,6 +186,7 @@ QString odbcString(DriverSetup& setup, const QString& driver, const QString& dsn
         if (at >= 0 || !driver.isEmpty()) {
             setup.file = existingFile(at >= 0 ? keys.pairs()[at].second : QString(), target.label,
                                       fileFolder);
+            setup.fileLabel = target.label;
             keys.set(at >= 0 ? keys.pairs()[at].first : QStringLiteral("DATABASE"), setup.file);
         }
         keys.prepend(QStringLiteral("NoCreat"), QStringLiteral("1"));
@@ -201,6 +206,15 @@ QString timeoutOptions(int seconds)
 }
 
 } // namespace
+
+QString unreadableFileText(const QString& label, const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return {};
+    return QStringLiteral("%1: the database file \"%2\" cannot be read (%3).")
+        .arg(label, QDir::toNativeSeparators(path), file.errorString());
+}
 
 QString providerFamily(const QString& provider, const ConnectionString& cs)
 {
@@ -385,6 +399,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
     if (setup.provider == QLatin1String("SQLite")) {
         setup.backend = DriverSetup::Backend::SQLite;
         setup.file = existingFile(dataSource, setup.provider, fileFolder);
+        setup.fileLabel = setup.provider;
         // mode=rw: SQLite must not create a missing file between our check and the open.
         setup.database = QUrl::fromLocalFile(setup.file).toString(QUrl::FullyEncoded) +
                          QStringLiteral("?mode=rw");
@@ -483,6 +498,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
         setup.database = odbcString(setup, checkedDriver(QStringLiteral("MDBTools")), QString(),
                                     keys, fileFolder);
         setup.file = file;
+        setup.fileLabel = setup.provider;
         setup.readOnly = true;
         setup.dbmsName = QStringLiteral("MS Jet");
         setup.userName = user.isEmpty() ? QStringLiteral("Admin") : user;

@@ -22,6 +22,7 @@ struct DriverSetup
     QString database;    // SQLite: the file as an SQLite URI; ODBC: the driver manager's string
     QString options;     // QSqlDatabase connect options
     QString file;        // SQLite and Jet: the database file
+    QString fileLabel;   // how a message about the file names its provider or driver
     QString dbmsName;    // set when the provider decides the DBMS name ("MS Jet", "SQLite")
     QString userName;    // the user name given, for "User Name" when the driver has none
     QStringList secrets; // texts that must never appear in a message
@@ -56,6 +57,10 @@ QStringList registeredOdbcDrivers();
 // The data sources configured with the ODBC driver manager (unixODBC's odbc.ini, the
 // user's and the system's), in the order it lists them; empty when it cannot say.
 QStringList configuredOdbcDataSources();
+
+// What a database file that cannot be read says: "<label>: the database file "<path>"
+// cannot be read (<why>)."; empty when it can be read.
+QString unreadableFileText(const QString& label, const QString& path);
 
 // The ODBC driver that serves the Oracle provider, from the settings
 // ("Data/OracleOdbcDriver" of the designer's settings).
