@@ -180,7 +180,12 @@ QString odbcString(DriverSetup& setup, const QString& driver, const QString& dsn
                    const QString& fileFolder)
 {
     const OdbcTarget target = odbcTarget(driver, dsn);
+    const std::pair<QString, QString> head = driver.isEmpty()
+                                                 ? std::pair(QStringLiteral("DSN"), dsn)
+                                                 : std::pair(QStringLiteral("DRIVER"), driver);
     if (target.kind.reader == OdbcReader::SQLite) {
+        // What the string smuggles past the program is told before what the file lacks.
+        (void)composeOdbcString(target.label, target.kind, QList{head} + keys.pairs(), Source);
         keys.remove(QStringLiteral("NoCreat"));
         const qsizetype at = keys.indexOf(QStringLiteral("Database"));
         if (at >= 0 || !driver.isEmpty()) {
@@ -191,11 +196,7 @@ QString odbcString(DriverSetup& setup, const QString& driver, const QString& dsn
         }
         keys.prepend(QStringLiteral("NoCreat"), QStringLiteral("1"));
     }
-    QList<std::pair<QString, QString>> pairs{driver.isEmpty()
-                                                 ? std::pair(QStringLiteral("DSN"), dsn)
-                                                 : std::pair(QStringLiteral("DRIVER"), driver)};
-    pairs += keys.pairs();
-    return composeOdbcString(target.label, target.kind, pairs, Source);
+    return composeOdbcString(target.label, target.kind, QList{head} + keys.pairs(), Source);
 }
 
 QString timeoutOptions(int seconds)
