@@ -525,9 +525,10 @@ QString whyUnwritable(const OdbcDriverKind& kind, const QString& key, const QStr
         if (value.startsWith(u'{'))
             return QStringLiteral("it begins with \"{\"");
     }
-    if (kind.reader == OdbcReader::FreeTDS && value.contains(u'}') &&
+    // FreeTDS ends a braced value at the first "};".
+    if (kind.reader == OdbcReader::FreeTDS && value.contains(QLatin1String("};")) &&
         writtenValue(kind, key, value) != value)
-        return QStringLiteral("it holds \"}\"");
+        return QStringLiteral("it holds \"};\"");
     if (kind.reader == OdbcReader::SQLite) {
         const qsizetype capacity = sqliteValueBytes(key.toUtf8());
         if (capacity >= 0 && value.toUtf8().size() > capacity)

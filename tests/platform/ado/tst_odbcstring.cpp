@@ -431,8 +431,12 @@ void TestOdbcString::composed_data()
     const QString tds = QStringLiteral("DRIVER|FreeTDS|SERVER|s");
     row("FreeTDS: a password in braces", "FreeTDS", with(tds, {"PWD", "a;b"}),
         "DRIVER={FreeTDS};SERVER=s;PWD={a;b};");
+    row("FreeTDS: braces and a brace inside", "FreeTDS", with(tds, {"PWD", "{a;b}c}"}),
+        "DRIVER={FreeTDS};SERVER=s;PWD={{a;b}c}};");
     row("FreeTDS: }; ends a braced value", "FreeTDS", with(tds, {"PWD", "a};DumpFile=/x"}),
         "FreeTDS: the value of PWD would pass the key DumpFile to the driver.");
+    row("FreeTDS: }; in a value", "FreeTDS", with(tds, {"PWD", "a;b};c"}),
+        "FreeTDS: the value of PWD cannot be passed to the driver as it is: it holds \"};\".");
     row("FreeTDS: DumpFile", "FreeTDS", with(tds, {"DumpFile", "/x"}),
         "FreeTDS: the connection string may not name DumpFile.");
     // MDB Tools: its file as it stands.
