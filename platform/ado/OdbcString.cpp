@@ -3,7 +3,9 @@
 #include "platform/ado/Ado.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
 #include <cstring>
 
 namespace ado {
@@ -537,11 +539,34 @@ QString whyUnwritable(const OdbcDriverKind& kind, const QString& key, const QStr
     return {};
 }
 
+// Why a key cannot be given to a driver as it stands: every reader ends a key at its
+// first "=", some at ";", C at a NUL (empty: it can).
+QString whyKeyUnwritable(const OdbcDriverKind& kind, const QString& key)
+{
+    if (key.isEmpty())
+        return QStringLiteral("it is empty");
+    if (key.front().isSpace() || key.back().isSpace())
+        return QStringLiteral("it begins or ends with a blank");
+    for (const QChar c : key) {
+        if (c.unicode() == 0)
+            return QStringLiteral("it holds a NUL character");
+        if (c == u'=' || c == u';')
+            return QStringLiteral("it holds \"%1\"").arg(c);
+        const char low = char(c.unicode() & 0xff);
+        if (!kind.wide && c.unicode() > 0xff && (low == '\0' || low == '=' || low == ';'))
+            return QStringLiteral("it holds \"%1\", which the ODBC driver manager reads as %2")
+                .arg(c, low == '\0' ? QStringLiteral("the end of the string")
+                                    : QStringLiteral("\"%1\"").arg(QLatin1Char(low)));
+    }
+    return {};
+}
+
 // The string as one reader receives it, with where each pair's key begins in it.
 struct Rendered
 {
     QByteArray bytes;
-    QList<qsizetype> keyAt; // one a pair, then the end
+    QList<qsizetype> keyAt;             // one a pair, then the end
+    QHash<qsizetype, qsizetype> pairOf; // a pair by where its key begins
 };
 
 Rendered render(const QStringList& parts, const QString& tail, bool low)
@@ -550,6 +575,7 @@ Rendered render(const QStringList& parts, const QString& tail, bool low)
     for (const QString& part : parts) {
         if (!r.bytes.isEmpty())
             r.bytes += ';';
+        r.pairOf.insert(r.bytes.size(), r.keyAt.size());
         r.keyAt << r.bytes.size();
         r.bytes += low ? lowBytes(part) : part.toUtf8();
     }
@@ -561,16 +587,13 @@ Rendered render(const QStringList& parts, const QString& tail, bool low)
 // The pair in whose text the byte `at` lies.
 qsizetype pairAt(const Rendered& r, qsizetype at)
 {
-    qsizetype i = 0;
-    while (i + 2 < r.keyAt.size() && r.keyAt[i + 1] <= at)
-        ++i;
-    return i;
+    const auto next = std::upper_bound(r.keyAt.cbegin(), r.keyAt.cend() - 1, at);
+    return std::max<qsizetype>(next - r.keyAt.cbegin() - 1, 0);
 }
 
 qsizetype pairWithKeyAt(const Rendered& r, qsizetype at)
 {
-    const qsizetype i = r.keyAt.indexOf(at);
-    return i >= 0 && i + 1 < r.keyAt.size() ? i : -1;
+    return r.pairOf.value(at, -1);
 }
 
 class Composer
@@ -624,8 +647,16 @@ void Composer::refuseHidden(const Reading& reading) const
         return;
     const bool manager = reading.reader == OdbcReader::DriverManager;
     for (const OdbcEntry& e : *reading.entries) {
-        if (pairWithKeyAt(reading.rendered, e.at) >= 0)
+        const qsizetype pair = pairWithKeyAt(reading.rendered, e.at);
+        if (pair >= 0) {
+            // Where a key was written the reader must read that key (MDB Tools looks for
+            // its keys inside others).
+            const QString& key = m_pairs[pair].first;
+            if (e.key != (reading.lowBytes ? lowBytes(key) : key.toUtf8()))
+                fail(
+                    QStringLiteral("the key %1 cannot be passed to the driver as it is.").arg(key));
             continue;
+        }
         if (manager && !isDriverManagerKey(e.key))
             continue; // the driver manager passes it over
         const qsizetype owner = pairAt(reading.rendered, e.at);
@@ -643,14 +674,10 @@ void Composer::refuseMisread(const Reading& reading) const
     if (!reading.entries)
         fail(QStringLiteral("the driver cannot read the connection string."));
     const Rendered& r = reading.rendered;
-    const QList<OdbcEntry>& entries = *reading.entries;
-    const auto found = [&](qsizetype pair) -> const OdbcEntry* {
-        for (const OdbcEntry& e : entries) {
-            if (e.at == r.keyAt[pair])
-                return &e;
-        }
-        return nullptr;
-    };
+    QHash<qsizetype, const OdbcEntry*> byPlace; // the first entry read at each place
+    for (const OdbcEntry& e : *reading.entries)
+        byPlace.insert(e.at, byPlace.value(e.at, &e));
+    const auto found = [&](qsizetype pair) { return byPlace.value(r.keyAt[pair], nullptr); };
     const auto expected = [&](qsizetype pair) {
         const QString& value = m_pairs[pair].second;
         return reading.lowBytes ? lowBytes(value) : value.toUtf8();
@@ -680,8 +707,11 @@ void Composer::refuseMisread(const Reading& reading) const
         const OdbcEntry* e = found(i);
         if (!e)
             unwritable(std::max<qsizetype>(i - 1, 0));
+        const QString& key = m_pairs[i].first;
+        if (e->key != (reading.lowBytes ? lowBytes(key) : key.toUtf8()))
+            fail(QStringLiteral("the key %1 cannot be passed to the driver as it is.").arg(key));
         // The driver's name is the driver manager's to read.
-        const bool driverName = i == 0 && sameKey(m_pairs[0].first, "DRIVER");
+        const bool driverName = i == 0 && sameKey(key, "DRIVER");
         if (!reading.lowBytes && !driverName && e->value != expected(i))
             unwritable(i);
     }
@@ -689,14 +719,21 @@ void Composer::refuseMisread(const Reading& reading) const
 
 QString Composer::compose()
 {
-    // Keys the program knows to be unsafe, where the program itself reads them.
-    for (const auto& [key, value] : std::as_const(m_pairs)) {
+    // Keys the program knows to be unsafe, where the program itself reads them. The
+    // driver or data source is the first pair's alone: a driver reads a DSN's settings.
+    for (qsizetype i = 0; i < m_pairs.size(); ++i) {
+        const auto& [key, value] = m_pairs[i];
         if (isFileDataSourceKey(key))
             throw error(err::ProviderError, m_source,
                         QStringLiteral("File data sources are not accepted; name a DSN or a "
                                        "registered driver."));
-        if (refusedKey(m_kind, key, value))
+        if (refusedKey(m_kind, key, value) ||
+            (i > 0 && (sameKey(key, "DSN") || sameKey(key, "DRIVER"))))
             fail(QStringLiteral("the connection string may not name %1.").arg(key));
+        const QString why = whyKeyUnwritable(m_kind, key);
+        if (!why.isEmpty())
+            fail(QStringLiteral("the key %1 cannot be passed to the driver as it is: %2.")
+                     .arg(key, why));
     }
 
     QStringList parts;

@@ -379,6 +379,10 @@ void TestOdbcString::composed_data()
     // The driver manager's own keys, for every driver.
     row("manager: SAVEFILE", "psqlODBC", with(pg, {"SAVEFILE", "/s.dsn"}),
         "File data sources are not accepted; name a DSN or a registered driver.");
+    row("SQLite: a key holding =", "SQLite", with(sqlite, {"a=b", "c"}),
+        "SQLite3: the key a=b cannot be passed to the driver as it is: it holds \"=\".");
+    row("manager: a second data source", "SQLite", with(sqlite, {"DSN", "other"}),
+        "SQLite3: the connection string may not name DSN.");
     row("manager: DMConnAttr", "psqlODBC", with(pg, {"DMConnAttr", "[SQL_ATTR_TRACE]=1"}),
         "PostgreSQL Unicode: the connection string may not name DMConnAttr.");
     row("manager: a driver hidden from a wide driver", "psqlODBC",
