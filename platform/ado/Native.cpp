@@ -444,10 +444,15 @@ QString odbcDriverFile(const QString& driver)
     for (const auto& [name, attributes] : entries) {
         if (name.compare(driver, Qt::CaseInsensitive) != 0)
             continue;
+        // The driver manager of a 64-bit program loads Driver64 where it is given.
+        QString file;
         for (const QByteArray& pair : attributes.split('\0')) {
+            if (pair.startsWith("Driver64=") && !pair.mid(9).trimmed().isEmpty())
+                return QString::fromLocal8Bit(pair.mid(9)).trimmed();
             if (pair.startsWith("Driver="))
-                return QString::fromLocal8Bit(pair.mid(7)).trimmed();
+                file = QString::fromLocal8Bit(pair.mid(7)).trimmed();
         }
+        return file;
     }
     return {};
 }

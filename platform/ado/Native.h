@@ -98,7 +98,8 @@ QStringList odbcDrivers();
 // The data sources configured with the ODBC driver manager (the user's and the
 // system's odbc.ini), by name; empty when the driver manager cannot say.
 QStringList odbcDataSources();
-// The library file of the registered driver `driver` (its "Driver" entry), as the driver
+// The library file of the registered driver `driver` (its "Driver64" entry, else its
+// "Driver" entry, as a 64-bit program's driver manager takes them), as the driver
 // manager has it; empty when the driver is not registered.
 QString odbcDriverFile(const QString& driver);
 // The driver a configured data source is of; empty when no such data source is

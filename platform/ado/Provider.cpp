@@ -4,10 +4,12 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/ado/Native.h"
+#include "platform/ado/OdbcString.h"
 #include "platform/vb/Text.h"
 #include <algorithm>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
@@ -36,9 +38,9 @@ QString stripBraces(const QString& value)
     return v;
 }
 
-// The database file of SQLite and Jet: must exist, and is never created. A relative
-// path is looked up in `folder` first (when given), then in the current folder; it
-// is only ever joined to the folder as a file path.
+// The database file of SQLite and Jet: must exist, be readable, and is never created.
+// A relative path is looked up in `folder` first (when given), then in the current
+// folder; it is only ever joined to the folder as a file path.
 QString existingFile(const QString& dataSource, const QString& provider, const QString& folder)
 {
     const QString path = dataSource.trimmed();
@@ -66,6 +68,9 @@ QString existingFile(const QString& dataSource, const QString& provider, const Q
         throw error(err::ProviderError, Source,
                     QStringLiteral("%1: \"%2\" is not a database file.")
                         .arg(provider, QDir::toNativeSeparators(info.filePath())));
+    const QString problem = unreadableFileText(provider, info.absoluteFilePath());
+    if (!problem.isEmpty())
+        throw error(err::ProviderError, Source, problem);
     return info.absoluteFilePath();
 }
 
@@ -91,37 +96,107 @@ QString checkedDriver(const QString& value)
                 QStringLiteral("The ODBC driver \"%1\" is not registered.").arg(name));
 }
 
-// Whether the registered driver `driver` is the SQLite ODBC driver (by its library),
-// which makes a database file it does not find, loads the extensions and writes the
-// trace file its connection string names.
-bool isSqliteOdbcDriver(const QString& driver)
+// The driver a connection string reaches: how messages name it and how it reads the
+// string. A data source's driver is the one the driver manager configures for it (a
+// registered name, or a library's path).
+struct OdbcTarget
 {
-    const QString file = QFileInfo(native::odbcDriverFile(driver)).fileName();
-    return file.startsWith(QLatin1String("libsqlite"), Qt::CaseInsensitive) &&
-           file.contains(QLatin1String("odbc"), Qt::CaseInsensitive);
-}
-
-struct OdbcBuilder
-{
-    QStringList parts;
-    void add(const QString& key, const QString& value)
-    {
-        parts << key + QLatin1Char('=') + odbcQuote(value);
-    }
-    QString text() const { return parts.join(QLatin1Char(';')); }
+    QString label;
+    OdbcDriverKind kind;
 };
 
-void addLogin(OdbcBuilder& b, DriverSetup& setup, const QString& user, const QString& password,
+OdbcTarget odbcTarget(const QString& driver, const QString& dsn)
+{
+    const QString name = driver.isEmpty() ? native::odbcDataSourceDriver(dsn) : driver;
+    QString file = name.isEmpty() ? QString() : native::odbcDriverFile(name);
+    if (file.isEmpty() && name.contains(QLatin1Char('/')))
+        file = name;
+    return {name.isEmpty() ? dsn : name, odbcDriverKind(file)};
+}
+
+// The keys a driver is given besides its DRIVER or DSN, one value each, in the order
+// first given. A key given again replaces the value it had, unless the earlier one came
+// from the connection string itself and the later one from its Extended Properties.
+class OdbcKeys
+{
+public:
+    void set(const QString& key, const QString& value, bool fromExtended = false)
+    {
+        const qsizetype i = indexOf(key);
+        if (i < 0) {
+            m_pairs.append({key, value});
+            m_extended.append(fromExtended);
+        } else if (!fromExtended || m_extended[i]) {
+            m_pairs[i] = {key, value};
+            m_extended[i] = fromExtended;
+        }
+    }
+    void prepend(const QString& key, const QString& value)
+    {
+        m_pairs.prepend({key, value});
+        m_extended.prepend(false);
+    }
+    void remove(const QString& key)
+    {
+        for (qsizetype i = indexOf(key); i >= 0; i = indexOf(key)) {
+            m_pairs.removeAt(i);
+            m_extended.removeAt(i);
+        }
+    }
+    qsizetype indexOf(const QString& key) const
+    {
+        for (qsizetype i = 0; i < m_pairs.size(); ++i) {
+            if (vb::equalsText(m_pairs[i].first, key))
+                return i;
+        }
+        return -1;
+    }
+    const QList<std::pair<QString, QString>>& pairs() const { return m_pairs; }
+
+private:
+    QList<std::pair<QString, QString>> m_pairs;
+    QList<bool> m_extended;
+};
+
+void addLogin(OdbcKeys& keys, DriverSetup& setup, const QString& user, const QString& password,
               bool havePassword)
 {
     if (!user.isEmpty())
-        b.add(QStringLiteral("UID"), user);
+        keys.set(QStringLiteral("UID"), user);
     if (havePassword) {
-        b.add(QStringLiteral("PWD"), password);
+        keys.set(QStringLiteral("PWD"), password);
         if (!password.isEmpty())
             setup.secrets << password;
     }
     setup.userName = user;
+}
+
+// The string the driver `driver` (or the data source `dsn`) is handed. The SQLite ODBC
+// driver makes a database file it does not find, and without a Database takes the whole
+// string for the file's name: as with Provider=SQLite the file must exist and is found
+// beside the report, the driver is told NoCreat before anything else, and a driver's
+// string must name the file (a data source names its own).
+QString odbcString(DriverSetup& setup, const QString& driver, const QString& dsn, OdbcKeys keys,
+                   const QString& fileFolder)
+{
+    const OdbcTarget target = odbcTarget(driver, dsn);
+    const std::pair<QString, QString> head = driver.isEmpty()
+                                                 ? std::pair(QStringLiteral("DSN"), dsn)
+                                                 : std::pair(QStringLiteral("DRIVER"), driver);
+    if (target.kind.reader == OdbcReader::SQLite) {
+        // What the string smuggles past the program is told before what the file lacks.
+        (void)composeOdbcString(target.label, target.kind, QList{head} + keys.pairs(), Source);
+        keys.remove(QStringLiteral("NoCreat"));
+        const qsizetype at = keys.indexOf(QStringLiteral("Database"));
+        if (at >= 0 || !driver.isEmpty()) {
+            setup.file = existingFile(at >= 0 ? keys.pairs()[at].second : QString(), target.label,
+                                      fileFolder);
+            setup.fileLabel = target.label;
+            keys.set(at >= 0 ? keys.pairs()[at].first : QStringLiteral("DATABASE"), setup.file);
+        }
+        keys.prepend(QStringLiteral("NoCreat"), QStringLiteral("1"));
+    }
+    return composeOdbcString(target.label, target.kind, QList{head} + keys.pairs(), Source);
 }
 
 QString timeoutOptions(int seconds)
@@ -132,6 +207,15 @@ QString timeoutOptions(int seconds)
 }
 
 } // namespace
+
+QString unreadableFileText(const QString& label, const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return {};
+    return QStringLiteral("%1: the database file \"%2\" cannot be read (%3).")
+        .arg(label, QDir::toNativeSeparators(path), file.errorString());
+}
 
 QString providerFamily(const QString& provider, const ConnectionString& cs)
 {
@@ -152,18 +236,6 @@ QString providerFamily(const QString& provider, const ConnectionString& cs)
     if (startsWithText(p, QStringLiteral("MSDAORA")))
         return QStringLiteral("MSDAORA");
     return {};
-}
-
-QString odbcQuote(const QString& value)
-{
-    const bool needs = value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
-                       value.contains(QLatin1Char('}')) || value.contains(QLatin1Char('=')) ||
-                       (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
-    if (!needs)
-        return value;
-    QString v = value;
-    v.replace(QLatin1Char('}'), QStringLiteral("}}"));
-    return QLatin1Char('{') + v + QLatin1Char('}');
 }
 
 QStringList registeredOdbcDrivers()
@@ -328,6 +400,7 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
     if (setup.provider == QLatin1String("SQLite")) {
         setup.backend = DriverSetup::Backend::SQLite;
         setup.file = existingFile(dataSource, setup.provider, fileFolder);
+        setup.fileLabel = setup.provider;
         // mode=rw: SQLite must not create a missing file between our check and the open.
         setup.database = QUrl::fromLocalFile(setup.file).toString(QUrl::FullyEncoded) +
                          QStringLiteral("?mode=rw");
@@ -342,12 +415,13 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
 
     setup.backend = DriverSetup::Backend::Odbc;
     setup.options = timeoutOptions(connectionTimeout);
-    OdbcBuilder b;
+    OdbcKeys keys;
 
     if (setup.provider == QLatin1String("MSDASQL")) {
         // Extended Properties carries a string for the ODBC driver itself, read by the
         // same grammar. Its login counts when neither the caller nor the string itself
-        // gives one; its passwords are among cs.passwords(), kept out of messages.
+        // gives one; its passwords are among cs.passwords(), kept out of messages. A key
+        // the string itself gives keeps its value there.
         const ConnectionString extended =
             ConnectionString::parse(cs.value(QStringLiteral("Extended Properties")));
         if (userId.isNull() && !cs.contains(QStringLiteral("User ID")) &&
@@ -360,13 +434,12 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
                 extended.value(QStringLiteral("Password"), extended.value(QStringLiteral("PWD")));
         }
         QList<ConnectionString::Pair> pairs = cs.pairs();
+        const qsizetype own = pairs.size();
         pairs.append(extended.pairs());
         QString dsn;
         QString driver;
-        QString database;
-        qsizetype databaseAt = -1; // where the database's entry is in `rest`
-        QStringList rest;
-        for (const auto& [key, value] : pairs) {
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            const auto& [key, value] = pairs[i];
             if (keyIs(key, "Provider") || keyIs(key, "Persist Security Info") ||
                 keyIs(key, "User ID") || keyIs(key, "UID") || keyIs(key, "Password") ||
                 keyIs(key, "PWD") || keyIs(key, "Extended Properties") ||
@@ -384,60 +457,22 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
             } else if (keyIs(key, "Driver")) {
                 driver = checkedDriver(value);
             } else if (keyIs(key, "Initial Catalog")) {
-                database = value;
-                databaseAt = rest.size();
-                rest << QStringLiteral("DATABASE=") + odbcQuote(value);
-            } else {
-                if (key.contains(QLatin1Char(';')) || key.contains(QLatin1Char('{')) ||
-                    key.contains(QLatin1Char('=')))
-                    continue;
-                if (keyIs(key.trimmed(), "Database")) {
-                    database = value;
-                    databaseAt = rest.size();
-                }
-                rest << key + QLatin1Char('=') + odbcQuote(value);
+                keys.set(QStringLiteral("DATABASE"), value, i >= own);
+            } else if (!key.contains(QLatin1Char(';')) && !key.contains(QLatin1Char('{')) &&
+                       !key.contains(QLatin1Char('='))) {
+                keys.set(key.trimmed(), value, i >= own);
             }
         }
-        const QString driverName = driver.isEmpty() ? native::odbcDataSourceDriver(dsn) : driver;
-        if (!driverName.isEmpty() && isSqliteOdbcDriver(driverName)) {
-            // As with Provider=SQLite: the database file must exist, is found beside the
-            // report, and is never made (NoCreat, should it go between this check and
-            // the open). A report names no extension to load and no file to write.
-            for (const QString& entry : std::as_const(rest)) {
-                const QString key = entry.left(entry.indexOf(QLatin1Char('='))).trimmed();
-                if (keyIs(key, "LoadExt") || keyIs(key, "Tracefile"))
-                    throw error(err::ProviderError, Source,
-                                QStringLiteral("%1: the connection string may not name %2.")
-                                    .arg(driverName, key));
-            }
-            rest.removeIf([](const QString& entry) {
-                return keyIs(entry.left(entry.indexOf(QLatin1Char('='))).trimmed(), "NoCreat");
-            });
-            // A data source names its file itself; a driver's string must.
-            if (databaseAt >= 0 || !driver.isEmpty()) {
-                setup.file = existingFile(database, driverName, fileFolder);
-                const QString entry = QStringLiteral("DATABASE=") + odbcQuote(setup.file);
-                if (databaseAt >= 0)
-                    rest[databaseAt] = entry;
-                else
-                    rest << entry;
-            }
-            rest << QStringLiteral("NoCreat=1");
-        }
-        if (!driver.isEmpty())
-            b.parts << QStringLiteral("DRIVER={%1}")
-                           .arg(QString(driver).replace(QLatin1Char('}'), QStringLiteral("}}")));
-        else if (!dsn.isEmpty())
-            b.add(QStringLiteral("DSN"), dsn);
-        else
+        if (driver.isEmpty() && dsn.isEmpty())
             throw error(err::ProviderError, Source,
                         QStringLiteral("Data source name not found and no default driver "
                                        "specified."));
-        b.parts << rest;
-        addLogin(b, setup, user, pass, havePassword);
+        addLogin(keys, setup, user, pass, havePassword);
+        setup.database =
+            odbcString(setup, driver, driver.isEmpty() ? dsn : QString(), keys, fileFolder);
     } else if (setup.provider == QLatin1String("SQLOLEDB")) {
         // SQL Server through FreeTDS: "server", "server,port" or "server\instance".
-        b.parts << QStringLiteral("DRIVER={%1}").arg(checkedDriver(QStringLiteral("FreeTDS")));
+        const QString driver = checkedDriver(QStringLiteral("FreeTDS"));
         QString server = dataSource.trimmed();
         QString port;
         const qsizetype comma = server.indexOf(QLatin1Char(','));
@@ -449,18 +484,22 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
             server = QStringLiteral("localhost") + server.mid(7);
         if (server.isEmpty())
             server = QStringLiteral("localhost");
-        b.add(QStringLiteral("SERVER"), server);
+        keys.set(QStringLiteral("SERVER"), server);
         if (!port.isEmpty())
-            b.add(QStringLiteral("PORT"), port);
+            keys.set(QStringLiteral("PORT"), port);
         if (!catalog.isEmpty())
-            b.add(QStringLiteral("DATABASE"), catalog);
+            keys.set(QStringLiteral("DATABASE"), catalog);
         if (!integrated)
-            addLogin(b, setup, user, pass, havePassword);
+            addLogin(keys, setup, user, pass, havePassword);
+        setup.database = odbcString(setup, driver, QString(), keys, fileFolder);
     } else if (setup.provider == QLatin1String("Microsoft.Jet.OLEDB")) {
         // Access files through MDB Tools, which reads and never writes.
-        setup.file = existingFile(dataSource, setup.provider, fileFolder);
-        b.parts << QStringLiteral("DRIVER={%1}").arg(checkedDriver(QStringLiteral("MDBTools")));
-        b.add(QStringLiteral("DBQ"), setup.file);
+        const QString file = existingFile(dataSource, setup.provider, fileFolder);
+        keys.set(QStringLiteral("DBQ"), file);
+        setup.database = odbcString(setup, checkedDriver(QStringLiteral("MDBTools")), QString(),
+                                    keys, fileFolder);
+        setup.file = file;
+        setup.fileLabel = setup.provider;
         setup.readOnly = true;
         setup.dbmsName = QStringLiteral("MS Jet");
         setup.userName = user.isEmpty() ? QStringLiteral("Admin") : user;
@@ -473,12 +512,12 @@ DriverSetup resolveProvider(const ConnectionString& cs, const QString& userId,
             throw error(err::ProviderError, Source,
                         QStringLiteral("No Oracle ODBC driver is configured "
                                        "(setting Data/OracleOdbcDriver)."));
-        b.parts << QStringLiteral("DRIVER={%1}").arg(checkedDriver(driver));
+        const QString checked = checkedDriver(driver);
         if (!dataSource.trimmed().isEmpty())
-            b.add(QStringLiteral("DBQ"), dataSource.trimmed());
-        addLogin(b, setup, user, pass, havePassword);
+            keys.set(QStringLiteral("DBQ"), dataSource.trimmed());
+        addLogin(keys, setup, user, pass, havePassword);
+        setup.database = odbcString(setup, checked, QString(), keys, fileFolder);
     }
-    setup.database = b.text();
     return setup;
 }
 

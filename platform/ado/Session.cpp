@@ -280,6 +280,17 @@ QString Session::openErrorText(const QSqlError& e) const
     if (m_setup.provider == QLatin1String("Microsoft.Jet.OLEDB") && !m_setup.file.isEmpty() &&
         e.databaseText().trimmed().isEmpty())
         return scrub(accessFileProblem(m_setup.provider, m_setup.file));
+    if (!m_setup.file.isEmpty()) {
+        // A database file that cannot be read says so, by its name, whichever way it is
+        // opened (the SQLite ODBC driver says only "connect failed").
+        const QString unreadable = unreadableFileText(m_setup.fileLabel, m_setup.file);
+        if (!unreadable.isEmpty())
+            return scrub(unreadable);
+        if (!isSQLite())
+            return scrub(
+                QStringLiteral("%1: the database file \"%2\" could not be opened (%3).")
+                    .arg(m_setup.fileLabel, QDir::toNativeSeparators(m_setup.file), errorText(e)));
+    }
     return errorText(e);
 }
 

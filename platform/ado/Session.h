@@ -70,8 +70,8 @@ public:
 
 private:
     void learnSqlSyntax();
-    // The message of a failed open: as errorText, or for an Access file the driver
-    // would not open, what is wrong with the file.
+    // The message of a failed open: as errorText, or for a database file (SQLite, Jet)
+    // the driver would not open, what is wrong with the file, by its name.
     QString openErrorText(const QSqlError& error) const;
 
     DriverSetup m_setup;

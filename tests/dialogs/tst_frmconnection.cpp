@@ -3,6 +3,8 @@
 #include "DialogTestSupport.h"
 #include "dialogs/frmConnection.h"
 #include "dialogs/frmReportProperties.h"
+#include "platform/ado/Provider.h"
+#include "platform/settings/Settings.h"
 #include "report/Vorbook.h"
 
 #include <QCheckBox>
@@ -17,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <unistd.h>
 
 class TestFrmConnection : public QObject
 {
@@ -43,10 +47,13 @@ private Q_SLOTS:
     void testSaysTheDriversReasonOnce();
     void testFindsTheFileAsTheReportDoes_data();
     void testFindsTheFileAsTheReportDoes();
+    void testRefusesHiddenKeys_data();
+    void testRefusesHiddenKeys();
     void layoutFits();
 
 private:
     QTemporaryDir m_dir;
+    int m_row = 0;
 };
 
 void TestFrmConnection::initTestCase()
@@ -63,6 +70,9 @@ void TestFrmConnection::initTestCase()
     QVERIFY(freetds.open(QIODevice::WriteOnly));
     freetds.close();
     qputenv("FREETDSCONF", QFile::encodeName(freetds.fileName()));
+    // The Oracle tab's driver is a setting of the user's.
+    settings::setRoots(m_dir.filePath(QStringLiteral("user")),
+                       m_dir.filePath(QStringLiteral("machine")));
 }
 
 void TestFrmConnection::firstState()
@@ -541,6 +551,198 @@ void TestFrmConnection::testFindsTheFileAsTheReportDoes()
              qPrintable(message));
     said.replace(QStringLiteral("%R"), QDir::toNativeSeparators(reportDir.path()));
     QVERIFY2(message.endsWith(u": " + said), qPrintable(message));
+}
+
+// What the Test button builds from its boxes reaches the driver as the program checked it:
+// text typed into a box that reaches the string (a password, the Access file), however it
+// hides a key (";" with or without quotes of either kind, braces, a closing brace,
+// characters the driver manager reads as ";" and "="), gives no key of its own to the
+// driver manager or the driver. Through each driver of the dialog's tabs (the Oracle tab
+// through the SQLite3 and PostgreSQL drivers the setting names): nothing is loaded (the
+// SQLite extension built with the report tests marks its loading with a file), no file is
+// written or made, and Test says which key it refused, or, where the driver reads the
+// text whole, fails as the driver does.
+void TestFrmConnection::testRefusesHiddenKeys_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("driver");  // the Oracle tab's; else the tab's own
+    QTest::addColumn<QString>("payload"); // the box's text; @X@ is the row's folder
+    QTest::addColumn<QString>("says");    // the refusal; empty: not refused
+
+    const QString ext = QStringLiteral(VOR_TEST_SQLITE_EXTENSION);
+    struct Key
+    {
+        const char* name;
+        QString text;
+        bool manager; // the driver manager acts on it
+    };
+    const auto lowBytes = [](QString text) {
+        return text.replace(u';', QChar(0x013b)).replace(u'=', QChar(0x013d));
+    };
+    struct Form
+    {
+        const char* name;
+        QString (*wrap)(const QString&);
+    };
+    const Form forms[] = {
+        {"semicolons", [](const QString& k) { return QStringLiteral("1;%1;Y=").arg(k); }},
+        {"double quote", [](const QString& k) { return QStringLiteral("1\"2;%1;Y=").arg(k); }},
+        {"single quote", [](const QString& k) { return QStringLiteral("1'2;%1;Y=").arg(k); }},
+        {"braces", [](const QString& k) { return QStringLiteral("{1;%1;Y=}").arg(k); }},
+        {"closing brace", [](const QString& k) { return QStringLiteral("1};%1;Y=").arg(k); }},
+        {"characters read as ; and =", nullptr},
+    };
+    const auto hidden = [](const QString& label, const char* owner, const char* key, bool manager) {
+        return QStringLiteral("%1: the value of %2 would pass the key %3 to the %4.")
+            .arg(label, QLatin1String(owner), QLatin1String(key),
+                 manager ? QStringLiteral("ODBC driver manager") : QStringLiteral("driver"));
+    };
+    const QList<Key> managerKeys{
+        {"Driver", QStringLiteral("Driver=") + ext, true},
+        {"SAVEFILE", QStringLiteral("SAVEFILE=@X@/saved.dsn"), true},
+        {"DMConnAttr", QStringLiteral("DMConnAttr=[SQL_ATTR_TRACEFILE]=@X@/trace.txt"), true},
+    };
+    const auto rows = [&](int tab, const QString& driver, const QString& label,
+                          const QList<Key>& keys, const auto& expected) {
+        for (const Form& form : forms) {
+            for (const Key& key : keys) {
+                const bool low = !form.wrap;
+                const QString payload =
+                    low ? QStringLiteral("1") + lowBytes(u';' + key.text) : form.wrap(key.text);
+                QTest::addRow("%s, %s, %s", qPrintable(driver), form.name, key.name)
+                    << tab << driver << payload
+                    << expected(QLatin1String(form.name), low, key, label);
+            }
+        }
+    };
+
+    // Oracle through the SQLite driver, the password: nothing in it is quoted for the
+    // driver, so every key hidden in it is one the driver reads.
+    QList<Key> sqliteKeys{{"LoadExt", QStringLiteral("LoadExt=") + ext, false},
+                          {"Tracefile", QStringLiteral("Tracefile=@X@/trace.txt"), false},
+                          {"Database", QStringLiteral("Database=@X@/new.sqlite;NoCreat=0"), false}};
+    sqliteKeys += managerKeys;
+    rows(2, QStringLiteral("SQLite3"), QStringLiteral("SQLite3"), sqliteKeys,
+         [&](const QString& form, bool low, const Key& key, const QString& label) {
+             // In braces the driver manager reads none of it; the driver all of it.
+             const bool manager = key.manager && form != u"braces";
+             Q_UNUSED(low);
+             return hidden(label, "PWD", key.name, manager);
+         });
+    // Oracle through psqlODBC, the password: in braces, read whole; the characters the
+    // driver manager reads as ";" and "=" hide its keys from it, and the ANSI driver's too.
+    const QList<Key> pgKeys = QList<Key>{{"Debug", QStringLiteral("Debug=1"), false},
+                                         {"CommLog", QStringLiteral("CommLog=1"), false}} +
+                              managerKeys;
+    for (const QString& pg :
+         {QStringLiteral("PostgreSQL Unicode"), QStringLiteral("PostgreSQL ANSI")}) {
+        const bool wide = pg.endsWith(QLatin1String("Unicode"));
+        rows(2, pg, pg, pgKeys,
+             [&](const QString&, bool low, const Key& key, const QString& label) {
+                 return low && (key.manager || !wide) ? hidden(label, "PWD", key.name, key.manager)
+                                                      : QString();
+             });
+    }
+    // SQL Server through FreeTDS, the password: in braces, which FreeTDS ends at the
+    // first "};".
+    const QList<Key> tdsKeys =
+        QList<Key>{{"DumpFile", QStringLiteral("DumpFile=@X@/dump.txt"), false}} + managerKeys;
+    rows(0, QStringLiteral("FreeTDS"), QStringLiteral("FreeTDS"), tdsKeys,
+         [&](const QString& form, bool low, const Key& key, const QString& label) {
+             if (form == u"closing brace")
+                 return hidden(label, "PWD", key.name, key.manager);
+             return low && key.manager ? hidden(label, "PWD", key.name, true) : QString();
+         });
+    // Access through MDB Tools, the file (a file of that name): nothing is quoted for it,
+    // and it takes the first "DSN" anywhere for its data source, the driver manager's key
+    // too.
+    const QList<Key> mdbKeys = QList<Key>{{"DSN", QStringLiteral("DSN=x"), true}} + managerKeys;
+    rows(1, QStringLiteral("MDBTools"), QStringLiteral("MDBTools"), mdbKeys,
+         [&](const QString&, bool, const Key& key, const QString& label) {
+             return hidden(label, "DBQ", key.name, key.manager);
+         });
+    QTest::newRow("MDBTools, a data source in the file's name, no ;")
+        << 1 << "MDBTools"
+        << "in DSN=x" << hidden(QStringLiteral("MDBTools"), "DBQ", "DSN", false);
+}
+
+void TestFrmConnection::testRefusesHiddenKeys()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, driver);
+    QFETCH(QString, payload);
+    QFETCH(QString, says);
+    if (!ado::registeredOdbcDrivers().contains(driver))
+        QSKIP("the driver is not installed (scripts/install-deps.sh installs it)");
+    const QString folder = m_dir.filePath(QStringLiteral("hidden-%1").arg(++m_row));
+    QVERIFY(QDir().mkpath(folder));
+    payload.replace(QLatin1String("@X@"), folder);
+    says.replace(QLatin1String("@X@"), folder);
+    quint16 closedPort = 0;
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        closedPort = server.serverPort();
+    }
+    settings::SaveSetting(QStringLiteral("VorlaneDesigner"), QStringLiteral("Data"),
+                          QStringLiteral("OracleOdbcDriver"), driver);
+    const QString marker = folder + QStringLiteral(".marker");
+    qputenv("VOR_TEST_MARKER", QFile::encodeName(marker));
+    const auto unset = qScopeGuard([] { qunsetenv("VOR_TEST_MARKER"); });
+
+    RecordedServices rec;
+    frmConnection dlg(rec.services());
+    QStringList before;
+    switch (tab) {
+    case 0:
+        dlg.tabProviders->setCurrentIndex(0);
+        dlg.cbServer->setEditText(QStringLiteral("(local),%1").arg(closedPort));
+        dlg.cbDatabase->setEditText(QStringLiteral("Acc"));
+        dlg.opMixed->click();
+        dlg.txtUserName->setText(QStringLiteral("sa"));
+        dlg.chkSavePass->setChecked(true);
+        dlg.txtPassword->setText(payload);
+        break;
+    case 1: {
+        // A file whose name holds the text, in a folder of its own.
+        const QString file = folder + QStringLiteral("/files/") + payload + QStringLiteral(".mdb");
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        dlg.tabProviders->setCurrentIndex(1);
+        dlg.txtDatabase2->setText(file);
+        break;
+    }
+    default:
+        dlg.tabProviders->setCurrentIndex(2);
+        dlg.cbServer3->setEditText(QStringLiteral("ORCL"));
+        dlg.txtUsername3->setText(QStringLiteral("scott"));
+        dlg.chkSavePass3->setChecked(true);
+        dlg.txtPassword3->setText(payload);
+        break;
+    }
+    before = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    QVERIFY(dlg.cmdTest->isEnabled());
+    dlg.cmdTest->click();
+
+    QCOMPARE(rec.messages.size(), 1);
+    const QString message = rec.messages.constFirst();
+    QVERIFY2(message.startsWith(
+                 QStringLiteral("64|Build Connection String|Test did NOT succeed\r\nError ")),
+             qPrintable(message));
+    if (!says.isEmpty()) {
+        QVERIFY2(message.endsWith(u": " + says), qPrintable(message));
+    } else {
+        for (const char* refusal : {"would pass the key", "may not name", "cannot be passed"})
+            QVERIFY2(!message.contains(QLatin1String(refusal)), qPrintable(message));
+    }
+    QVERIFY(!QFile::exists(marker));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), before);
+    const QStringList logs =
+        QDir(QDir::tempPath())
+            .entryList({QStringLiteral("mylog_*%1.log").arg(::getpid())}, QDir::Files);
+    QVERIFY2(logs.isEmpty(), qPrintable(logs.join(u' ')));
 }
 
 void TestFrmConnection::layoutFits()

@@ -2,6 +2,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Provider.h"
 #include "platform/ado/Recordset.h"
+#include "platform/ado/Session.h"
 #include "platform/vb/Convert.h"
 
 #include <QDir>
@@ -11,7 +12,40 @@
 #include <QTest>
 #include <QUrl>
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace ado;
+
+namespace {
+
+// While alive, the calling thread reads only the files its user may read: root's
+// capabilities to read any file (DAC_OVERRIDE, DAC_READ_SEARCH) leave its effective set
+// and come back afterwards. Without them a file of mode 000 cannot be read, by root too.
+class WithoutReadOverride
+{
+public:
+    WithoutReadOverride()
+    {
+        m_ok = ::syscall(SYS_capget, &m_header, m_saved) == 0;
+        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_ok = m_ok && ::syscall(SYS_capset, &m_header, lowered) == 0;
+    }
+    ~WithoutReadOverride() { ::syscall(SYS_capset, &m_header, m_saved); }
+    WithoutReadOverride(const WithoutReadOverride&) = delete;
+    WithoutReadOverride& operator=(const WithoutReadOverride&) = delete;
+    bool isActive() const { return m_ok; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_ok = false;
+};
+
+} // namespace
 
 class TestProvider : public QObject
 {
@@ -26,6 +60,8 @@ private Q_SLOTS:
     void sqliteFileForms();
     void missingSQLiteFileIsAnErrorAndStaysMissing_data() { sqliteFileForms(); }
     void missingSQLiteFileIsAnErrorAndStaysMissing();
+    void unreadableFileIsNamed_data() { sqliteFileForms(); }
+    void unreadableFileIsNamed();
     void sqliteOdbcDriverLoadsNothingNamed_data();
     void sqliteOdbcDriverLoadsNothingNamed();
     void relativeFileInFolderThenCurrent_data();
@@ -126,14 +162,14 @@ void TestProvider::mapping_data()
                                  << ""
                                  << "MSDASQL" << true << "DSN=sales;UID=u;PWD=p" << false;
     QTest::newRow("ODBC data source is the DSN; OLE DB login keys")
-        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=sales;User "
+        << "Provider=MSDASQL.1;Persist Security Info=False;Data Source=VorTestSales;User "
            "ID=u;Password=\"a;b\""
         << ""
-        << "MSDASQL" << true << "DSN=sales;UID=u;PWD={a;b}" << false;
+        << "MSDASQL" << true << "DSN=VorTestSales;UID=u;PWD={a;b}" << false;
     QTest::newRow("ODBC string in Extended Properties, its login used")
-        << "Provider=MSDASQL;Extended Properties=\"DSN=sales;UID=u;PWD='a;b';Port=5433\""
+        << "Provider=MSDASQL;Extended Properties=\"DSN=VorTestSales;UID=u;PWD='a;b';Port=5433\""
         << ""
-        << "MSDASQL" << true << "DSN=sales;Port=5433;UID=u;PWD={a;b}" << false;
+        << "MSDASQL" << true << "DSN=VorTestSales;Port=5433;UID=u;PWD={a;b}" << false;
     QTest::newRow("the string's own login wins over Extended Properties")
         << "Provider=MSDASQL;User ID=v;Password=q;Extended Properties=\"DSN=sales;UID=u;PWD=p\""
         << ""
@@ -275,6 +311,54 @@ void TestProvider::missingSQLiteFileIsAnErrorAndStaysMissing()
             QStringLiteral("%1: the database file \"%2\" does not exist.").arg(label, missing));
     }
     QVERIFY(!QFile::exists(missing));
+}
+
+// A database file that exists but cannot be read says so by its name, in both forms, when
+// the connection is asked for and when the file becomes unreadable after it was found (the
+// SQLite ODBC driver itself says only "[SQLite]connect failed").
+void TestProvider::unreadableFileIsNamed()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, label);
+    if (label == u"SQLite3" && !registeredOdbcDrivers().contains(label))
+        QSKIP("the SQLite3 ODBC driver is not installed (scripts/install-deps.sh installs it)");
+    const QString path = m_dir.filePath(QStringLiteral("locked %1.db").arg(label));
+    QVERIFY(QFile::copy(m_db, path));
+    const QByteArray native = QFile::encodeName(path);
+    const QString says =
+        QStringLiteral("%1: the database file \"%2\" cannot be read (Permission denied).")
+            .arg(label, path);
+
+    QCOMPARE(::chmod(native.constData(), 0), 0);
+    {
+        const WithoutReadOverride user;
+        QVERIFY(user.isActive());
+        Connection c;
+        try {
+            c.open(prefix + path);
+            QFAIL("opened a file that cannot be read");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), err::ProviderError);
+            QCOMPARE(e.description(), says);
+        }
+    }
+
+    QCOMPARE(::chmod(native.constData(), 0600), 0);
+    const DriverSetup setup =
+        resolveProvider(ConnectionString::parse(prefix + path), QString(), QString(), 0);
+    QCOMPARE(setup.file, path);
+    QCOMPARE(::chmod(native.constData(), 0), 0);
+    {
+        const WithoutReadOverride user;
+        try {
+            Session session(setup);
+            QFAIL("opened a file that cannot be read");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.number(), err::ProviderError);
+            QCOMPARE(e.description(), says);
+        }
+    }
+    QCOMPARE(::chmod(native.constData(), 0600), 0);
 }
 
 // The SQLite ODBC driver loads the extension and writes the trace file its connection
@@ -445,10 +529,11 @@ void TestProvider::malformedStringIsRefused()
 
 void TestProvider::loginArgumentsWinOverTheString()
 {
-    const DriverSetup s = resolveProvider(
-        ConnectionString::parse(QStringLiteral("Provider=MSDASQL;DSN=x;User ID=a;Password=b")),
-        QStringLiteral("c"), QStringLiteral("d;e"), 0);
-    QCOMPARE(s.database, QStringLiteral("DSN=x;UID=c;PWD={d;e}"));
+    const DriverSetup s =
+        resolveProvider(ConnectionString::parse(QStringLiteral(
+                            "Provider=MSDASQL;DSN=VorTestSales;User ID=a;Password=b")),
+                        QStringLiteral("c"), QStringLiteral("d;e"), 0);
+    QCOMPARE(s.database, QStringLiteral("DSN=VorTestSales;UID=c;PWD={d;e}"));
     QVERIFY(s.secrets.contains(QStringLiteral("d;e")));
     QVERIFY(s.secrets.contains(QStringLiteral("b")));
 }
