@@ -11,56 +11,110 @@ namespace {
 struct Declared
 {
     bool named = false; // the declaration has an encoding, empty or not
-    QByteArray name;
+    QString name;
     qsizetype at = 0;
 };
 
-Declared declaredName(const QByteArray& bytes)
+// The one reading of the XML declaration at the start of `head` (the file's text, or
+// its bytes read as Latin-1): "<?xml", a blank, and up to "?>"; its encoding is the
+// value of the encoding pseudo-attribute, as written.
+Declared readDeclaration(QStringView head)
 {
-    if (!bytes.startsWith("<?xml"))
+    if (!head.startsWith(u"<?xml") || head.size() < 6 || !QChar(head.at(5)).isSpace())
         return {};
-    const qsizetype end = bytes.indexOf("?>");
+    const qsizetype end = head.indexOf(u"?>");
     if (end < 0)
         return {};
     static const QRegularExpression re(
         QStringLiteral("\\sencoding\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
-    const QRegularExpressionMatch m = re.match(QString::fromLatin1(bytes.left(end)));
+    const QRegularExpressionMatch m = re.match(head.first(end));
     if (!m.hasMatch())
         return {};
     const int group = m.capturedStart(1) >= 0 ? 1 : 2;
-    return {true, m.captured(group).toLatin1(), m.capturedStart(group)};
+    return {true, m.captured(group), m.capturedStart(group)};
 }
 
-// The encoding named in the XML declaration, lower-cased; empty when none.
-QByteArray declaredEncoding(const QByteArray& bytes)
+Declared declaredName(const QByteArray& bytes)
 {
-    return declaredName(bytes).name.toLower();
+    const qsizetype end = bytes.indexOf("?>");
+    return readDeclaration(QString::fromLatin1(end < 0 ? QByteArray() : bytes.left(end + 2)));
 }
 
-bool isUtf8Name(const QByteArray& encoding)
+// The encodings the program knows, by the names a declaration may give them (told apart
+// without regard to case, as XML wants, and otherwise exactly): a name is one of these
+// or unknown, whatever a decoder would make of it.
+enum class Family
 {
-    return encoding == "utf-8" || encoding == "utf8";
-}
+    Cp1254, // the report format's own code page
+    Utf8,
+    Utf16,
+    Utf16LE,
+    Utf16BE,
+    Utf32,
+    Utf32LE,
+    Utf32BE,
+    Other // read by the decoder of that name
+};
 
-bool is1254Name(const QByteArray& encoding)
+struct KnownEncoding
 {
-    return encoding.isEmpty() || encoding == "windows-1254" || encoding == "cp1254" ||
-           encoding == "x-cp1254";
-}
+    const char* name;
+    Family family;
+};
 
-// No encoding has a name this long: one that has is not looked for.
-constexpr qsizetype LongestEncodingName = 64;
+constexpr KnownEncoding KnownEncodings[] = {
+    {"windows-1254", Family::Cp1254}, {"cp1254", Family::Cp1254},
+    {"x-cp1254", Family::Cp1254},     {"utf-8", Family::Utf8},
+    {"utf8", Family::Utf8},           {"utf-16", Family::Utf16},
+    {"utf-16le", Family::Utf16LE},    {"utf-16be", Family::Utf16BE},
+    {"utf-32", Family::Utf32},        {"utf-32le", Family::Utf32LE},
+    {"utf-32be", Family::Utf32BE},    {"us-ascii", Family::Other},
+    {"iso-8859-1", Family::Other},    {"iso-8859-2", Family::Other},
+    {"iso-8859-3", Family::Other},    {"iso-8859-4", Family::Other},
+    {"iso-8859-5", Family::Other},    {"iso-8859-6", Family::Other},
+    {"iso-8859-7", Family::Other},    {"iso-8859-8", Family::Other},
+    {"iso-8859-9", Family::Other},    {"iso-8859-10", Family::Other},
+    {"iso-8859-13", Family::Other},   {"iso-8859-14", Family::Other},
+    {"iso-8859-15", Family::Other},   {"iso-8859-16", Family::Other},
+    {"windows-1250", Family::Other},  {"windows-1251", Family::Other},
+    {"windows-1252", Family::Other},  {"windows-1253", Family::Other},
+    {"windows-1255", Family::Other},  {"windows-1256", Family::Other},
+    {"windows-1257", Family::Other},  {"windows-1258", Family::Other},
+    {"windows-874", Family::Other},   {"koi8-r", Family::Other},
+    {"koi8-u", Family::Other},        {"shift_jis", Family::Other},
+    {"euc-jp", Family::Other},        {"euc-kr", Family::Other},
+    {"gbk", Family::Other},           {"gb18030", Family::Other},
+    {"gb2312", Family::Other},        {"big5", Family::Other}};
+
+const KnownEncoding* knownEncoding(const QString& name)
+{
+    for (const KnownEncoding& k : KnownEncodings)
+        if (name.compare(QLatin1StringView(k.name), Qt::CaseInsensitive) == 0 &&
+            name.size() == qsizetype(qstrlen(k.name)))
+            return &k;
+    return nullptr;
+}
 
 // The name as a message shows it: printable ASCII, at most 40 characters.
-QString shownName(const QByteArray& name)
+QString shownName(const QString& name)
 {
     constexpr qsizetype shown = 40;
     QString out;
-    for (const char c : name.first(qMin(name.size(), shown)))
-        out += c >= 0x20 && c < 0x7F ? QChar::fromLatin1(c) : QChar(u'?');
+    for (const QChar c : QStringView(name).first(qMin(name.size(), shown)))
+        out += c.unicode() >= 0x20 && c.unicode() < 0x7F ? c : QChar(u'?');
     if (name.size() > shown)
         out += QChar(0x2026); // …
     return out;
+}
+
+// " (line L, column C)" of a character offset in decoded text, as the parser counts:
+// lines from 1, columns in bytes of UTF-8 from 1.
+QString textPosition(QStringView text, qsizetype offset)
+{
+    const QStringView before = text.first(offset);
+    const qsizetype line = before.count(u'\n') + 1;
+    const qsizetype column = before.sliced(before.lastIndexOf(u'\n') + 1).toUtf8().size() + 1;
+    return QStringLiteral(" (line %1, column %2)").arg(line).arg(column);
 }
 
 // " (line L, column C)" of a byte offset, as the parser counts: lines and columns in
@@ -176,6 +230,25 @@ std::optional<WideBom> wideBom(const QByteArray& bytes)
     return std::nullopt;
 }
 
+// Whether a declared encoding is the one a byte-order mark says.
+bool agrees(Family declared, QStringConverter::Encoding marked)
+{
+    switch (marked) {
+    case QStringConverter::Utf8:
+        return declared == Family::Utf8;
+    case QStringConverter::Utf16LE:
+        return declared == Family::Utf16 || declared == Family::Utf16LE;
+    case QStringConverter::Utf16BE:
+        return declared == Family::Utf16 || declared == Family::Utf16BE;
+    case QStringConverter::Utf32LE:
+        return declared == Family::Utf32 || declared == Family::Utf32LE;
+    case QStringConverter::Utf32BE:
+        return declared == Family::Utf32 || declared == Family::Utf32BE;
+    default:
+        return false;
+    }
+}
+
 QString decodeWide(const WideBom& bom, QByteArrayView text)
 {
     // The mark is gone already: a second one is a character of the text.
@@ -225,61 +298,96 @@ qsizetype firstInvalidWide(const WideBom& bom, QByteArrayView text)
 
 std::optional<QString> decodeReportFile(const QByteArray& bytes, QString* error)
 {
+    auto refuse = [&](const QString& why) -> std::optional<QString> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    // A byte-order mark says the encoding; a declaration beside it must name that one.
+    QString text;
+    QStringConverter::Encoding marked = QStringConverter::Utf8;
+    const char* markName = "UTF-8";
+    bool bom = false;
     if (const std::optional<WideBom> wide = wideBom(bytes)) {
-        const QByteArrayView text = QByteArrayView(bytes).sliced(wide->size);
-        if (const qsizetype bad = firstInvalidWide(*wide, text); bad >= 0) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(wide->size);
+        if (const qsizetype bad = firstInvalidWide(*wide, rest); bad >= 0) {
             // Counted as the parser counts what it reads: lines from 1, columns in bytes
             // of UTF-8 from 1.
-            const QString before = decodeWide(*wide, text.first(bad));
-            const qsizetype line = before.count(u'\n') + 1;
-            const qsizetype column =
-                QStringView(before).sliced(before.lastIndexOf(u'\n') + 1).toUtf8().size() + 1;
-            if (error)
-                *error = QStringLiteral("Text that is not %1 in a file marked %1 "
-                                        "(line %2, column %3)")
-                             .arg(QLatin1String(wide->name))
-                             .arg(line)
-                             .arg(column);
-            return std::nullopt;
+            const QString before = decodeWide(*wide, rest.first(bad));
+            return refuse(QStringLiteral("Text that is not %1 in a file marked %1")
+                              .arg(QLatin1String(wide->name)) +
+                          textPosition(before, before.size()));
         }
-        return decodeWide(*wide, text);
+        text = decodeWide(*wide, rest);
+        marked = wide->encoding;
+        markName = wide->name;
+        bom = true;
+    } else if (bytes.startsWith("\xEF\xBB\xBF")) {
+        const QByteArrayView rest = QByteArrayView(bytes).sliced(3);
+        if (const qsizetype bad = firstInvalidUtf8(rest); bad >= 0)
+            return refuse(QStringLiteral("Text that is not UTF-8 in a file declared UTF-8") +
+                          bytePosition(rest, bad));
+        text = QString::fromUtf8(rest);
+        bom = true;
     }
-    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    const Declared declared = bom ? Declared{} : declaredName(bytes);
-    const QByteArray encoding = declared.name.toLower();
-    if (declared.named &&
-        (encoding.isEmpty() || (!is1254Name(encoding) && !isUtf8Name(encoding)))) {
-        // Read in another code page, the text would come out wrong and the next save
-        // would keep it so: an encoding we cannot read, or text that is not in it, is
-        // refused.
-        const bool known = !encoding.isEmpty() && encoding.size() <= LongestEncodingName &&
-                           QStringDecoder(encoding.constData()).isValid();
-        if (!known) {
-            if (error)
-                *error = QStringLiteral("Unknown encoding \"%1\" in the XML declaration")
-                             .arg(shownName(declared.name)) +
-                         bytePosition(bytes, declared.at);
-            return std::nullopt;
-        }
-        if (const qsizetype bad = firstUndecodable(encoding, bytes); bad >= 0) {
-            if (error)
-                *error = QStringLiteral("Text that is not %1 in a file declared %1")
-                             .arg(shownName(declared.name)) +
-                         bytePosition(bytes, bad);
-            return std::nullopt;
-        }
+    if (bom) {
+        const Declared declared = readDeclaration(text);
+        if (!declared.named)
+            return text;
+        const QString at = textPosition(text, declared.at);
+        const KnownEncoding* known = knownEncoding(declared.name);
+        if (!known)
+            return refuse(QStringLiteral("Unknown encoding \"%1\" in the XML declaration")
+                              .arg(shownName(declared.name)) +
+                          at);
+        if (!agrees(known->family, marked))
+            return refuse(QStringLiteral("The XML declaration names \"%1\", but the file starts "
+                                         "with the byte-order mark of %2")
+                              .arg(shownName(declared.name), QLatin1String(markName)) +
+                          at);
+        return text;
     }
-    if (bom || isUtf8Name(encoding)) {
-        const QByteArrayView text = QByteArrayView(bytes).sliced(bom ? 3 : 0);
-        const qsizetype bad = firstInvalidUtf8(text);
-        if (bad >= 0) {
-            if (error)
-                *error = QStringLiteral("Text that is not UTF-8 in a file declared UTF-8") +
-                         bytePosition(text, bad);
-            return std::nullopt;
-        }
+
+    const Declared declared = declaredName(bytes);
+    if (!declared.named)
+        return vb::decode1254(bytes);
+    const QString at = bytePosition(bytes, declared.at);
+    const KnownEncoding* known = knownEncoding(declared.name);
+    if (!known)
+        return refuse(QStringLiteral("Unknown encoding \"%1\" in the XML declaration")
+                          .arg(shownName(declared.name)) +
+                      at);
+    const QString notWritten =
+        QStringLiteral("The XML declaration names \"%1\", but the file is not written in it")
+            .arg(shownName(declared.name)) +
+        at;
+    switch (known->family) {
+    case Family::Cp1254:
+        return vb::decode1254(bytes);
+    case Family::Utf8:
+        if (const qsizetype bad = firstInvalidUtf8(bytes); bad >= 0)
+            return refuse(QStringLiteral("Text that is not UTF-8 in a file declared UTF-8") +
+                          bytePosition(bytes, bad));
+        return QString::fromUtf8(bytes);
+    case Family::Other:
+        break;
+    default:
+        // UTF-16 and UTF-32 files start with their byte-order mark; this one's declaration
+        // is in single bytes.
+        return refuse(notWritten);
     }
-    return decodeReportFile(bytes);
+    // The declaration itself reads the same in the encoding it names, or the file is not
+    // in that encoding at all.
+    QStringDecoder head(known->name, QStringConverter::Flag::Stateless);
+    const QByteArray declaration = bytes.left(bytes.indexOf("?>") + 2);
+    if (!head.isValid() || QString(head.decode(declaration)) != QString::fromLatin1(declaration))
+        return refuse(notWritten);
+    if (const qsizetype bad = firstUndecodable(known->name, bytes); bad >= 0)
+        return refuse(QStringLiteral("Text that is not %1 in a file declared %1")
+                          .arg(shownName(declared.name)) +
+                      bytePosition(bytes, bad));
+    QStringDecoder decoder(known->name);
+    return QString(decoder.decode(bytes));
 }
 
 QString decodeReportFile(const QByteArray& bytes)
@@ -288,18 +396,18 @@ QString decodeReportFile(const QByteArray& bytes)
         return decodeWide(*wide, QByteArrayView(bytes).sliced(wide->size));
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
-    const QByteArray enc = declaredEncoding(bytes);
-    if (is1254Name(enc) || enc.size() > LongestEncodingName)
-        return vb::decode1254(bytes);
-    if (isUtf8Name(enc))
+    const Declared declared = declaredName(bytes);
+    const KnownEncoding* known = declared.named ? knownEncoding(declared.name) : nullptr;
+    if (known && known->family == Family::Utf8)
         return QString::fromUtf8(bytes);
-    QStringDecoder decoder(enc.constData());
-    if (decoder.isValid()) {
+    if (known && known->family == Family::Other) {
+        QStringDecoder decoder(known->name);
         QString s = decoder.decode(bytes);
-        if (!decoder.hasError())
+        if (decoder.isValid() && !decoder.hasError())
             return s;
     }
-    // An encoding we cannot read: the report format's own code page.
+    // Without a declared encoding, or one this text is not in: the report format's own
+    // code page.
     return vb::decode1254(bytes);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/vb/Locale.h"
 #include "platform/vb/Text.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace {
@@ -71,6 +73,40 @@ vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Va
     return result;
 }
 
+namespace {
+
+// Why a value element's text cannot be taken: an overflow as out of range, a type
+// mismatch as no number, anything else by its description; with the text and where the
+// element stands.
+[[noreturn]] void raiseForValue(const xml::Node& element, const vb::Error& error)
+{
+    const QString tag = element.nodeName();
+    // The text as a message shows it: a long one (a query) cut short.
+    constexpr qsizetype Shown = 64;
+    QString text = vb::trimBlanks(element.text());
+    if (text.size() > Shown)
+        text = text.left(Shown) + QChar(0x2026);
+    QString why;
+    if (error.number() == vb::err::Overflow)
+        why = QStringLiteral("%1 is out of range: %2").arg(tag, text);
+    else if (error.number() == vb::err::TypeMismatch)
+        why = QStringLiteral("%1 is not a number: %2").arg(tag, text);
+    else
+        why = QStringLiteral("%1 cannot be read: %2: %3").arg(tag, error.description(), text);
+    throw vb::Error(error.number(), QString(), why + element.position());
+}
+
+// Whether the element holds elements of its own (a container, not a value).
+bool holdsElements(const xml::Node& element)
+{
+    for (xml::Node c = element.firstChild(); !c.isNull(); c = c.nextSibling())
+        if (c.isElement())
+            return true;
+    return false;
+}
+
+} // namespace
+
 void XmlNodeOutOfRange(const xml::Node& node, const QString& path, const vb::Error& error)
 {
     xml::Node found;
@@ -81,9 +117,7 @@ void XmlNodeOutOfRange(const xml::Node& node, const QString& path, const vb::Err
     }
     if (found.isNull())
         throw error;
-    throw vb::Error(vb::err::Overflow, QString(),
-                    QStringLiteral("%1 is out of range: %2%3")
-                        .arg(found.nodeName(), vb::trimBlanks(found.text()), found.position()));
+    raiseForValue(found, error);
 }
 
 qint32 XmlStoredLong(const vb::Variant& value)
@@ -115,14 +149,21 @@ void XmlRefuseElement(const xml::Node& element, const QString& why)
                         element.position());
 }
 
-xml::Node XmlOnlyChild(const xml::Node& node, const QString& tag, const QString& owner)
+bool XmlHasPosition(const QString& description)
 {
-    if (node.isNull())
-        return {};
-    const QList<xml::Node> found = node.selectNodes(tag);
-    if (found.size() > 1)
-        XmlRefuseElement(found.at(1), owner + QStringLiteral(" has one already"));
-    return found.value(0);
+    static const QRegularExpression at(QStringLiteral(" \\(line \\d+, column \\d+\\)$"));
+    return at.match(description).hasMatch();
+}
+
+void XmlRaiseAt(const xml::Node& element, const vb::Error& error)
+{
+    if (element.isNull() || XmlHasPosition(error.description()))
+        throw error;
+    if (!holdsElements(element))
+        raiseForValue(element, error);
+    throw vb::Error(error.number(), QString(),
+                    element.nodeName() + QStringLiteral(" cannot be read: ") + error.description() +
+                        element.position());
 }
 
 double ParseNumber(const vb::Variant& value)

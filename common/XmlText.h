@@ -20,13 +20,15 @@ vb::Variant XmlNodeText(const xml::Node& node, const QString& path, const vb::Va
 
 // Raises error 6 (Overflow) for a number of the element `path` below `node` that its
 // setting cannot hold, naming the element, its text and where it stands in the file:
-// "FontSize is out of range: 1e300 (line 16, column 1)". Raises `error` itself when no
-// such element is there.
+// "FontSize is out of range: 1e300 (line 16, column 1)". Any other error of reading the
+// number is raised naming them too ("TextColor is not a number: red (line 16, column 1)",
+// or "TAG cannot be read: DESCRIPTION: TEXT (line L, column C)"). Raises `error` itself
+// when no such element is there.
 [[noreturn]] void XmlNodeOutOfRange(const xml::Node& node, const QString& path,
                                     const vb::Error& error);
 
 // What `convert` makes of the value XmlNodeText reads (`def` when absent or empty); an
-// overflow it raises is raised by XmlNodeOutOfRange instead, naming the element.
+// error it raises is raised by XmlNodeOutOfRange instead, naming the element.
 template <typename Convert>
 auto XmlNodeNumber(const xml::Node& node, const QString& path, const vb::Variant& def,
                    Convert convert) -> decltype(convert(def))
@@ -35,8 +37,6 @@ auto XmlNodeNumber(const xml::Node& node, const QString& path, const vb::Variant
     try {
         return convert(value);
     } catch (const vb::Error& e) {
-        if (e.number() != vb::err::Overflow)
-            throw;
         XmlNodeOutOfRange(node, path, e);
     }
 }
@@ -60,9 +60,25 @@ bool XmlNodeExists(const xml::Node& node, const QString& path);
 // "TAG cannot be kept: WHY (line L, column C)".
 [[noreturn]] void XmlRefuseElement(const xml::Node& element, const QString& why);
 
-// The child element `tag` of `node` (null when it has none), for an element its reader
-// takes one of: a second is refused (XmlRefuseElement), "`owner` has one already".
-xml::Node XmlOnlyChild(const xml::Node& node, const QString& tag, const QString& owner);
+// Whether an error's description says where in a file it stands: it ends
+// " (line L, column C)".
+bool XmlHasPosition(const QString& description);
+
+// Raises `error` again saying where it stands: an error whose description does not say
+// so yet becomes "TAG cannot be read: DESCRIPTION (line L, column C)" of `element`, with
+// the same number (of a value element, as XmlNodeOutOfRange words it, with its text);
+// one that says so already, or a null `element`, is raised as it is.
+[[noreturn]] void XmlRaiseAt(const xml::Node& element, const vb::Error& error);
+
+// Runs `read`, and raises what it raises through XmlRaiseAt(element, ...).
+template <typename Read> void XmlReadAt(const xml::Node& element, Read read)
+{
+    try {
+        read();
+    } catch (const vb::Error& e) {
+        XmlRaiseAt(element, e);
+    }
+}
 
 // The number in a text written with the locale's separators (ThousandSep/DecimalSep):
 // thousands separators removed, the decimal separator read as ".", then the leading

@@ -375,7 +375,9 @@ QString VorObject::SaveNew(const VorObject& opDefObj, bool fpDefaults)
         num("X2", X2);
     if (Y2 != 0)
         num("Y2", Y2);
-    if (Visible != 1)
+    // An object starts as a copy of its report's default object, which may be hidden: a
+    // visible one then says so, or it would load back hidden.
+    if (fpDefaults ? Visible != 1 : (Visible != 1 || opDefObj.Visible != 1))
         num("Visible", Visible);
     if (fpDefaults || ForeColor != opDefObj.ForeColor)
         num("ForeColor", ForeColor);

@@ -7,6 +7,7 @@
 #include "objects/VorShape.h"
 #include "platform/vb/Convert.h"
 #include "platform/vb/Text.h"
+#include "report/ReportFileElements.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 
@@ -727,20 +728,25 @@ void VorObjects::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 
 void VorObjects::LoadObjectNode(const xml::Node& node, int position, bool fpRestoreState)
 {
-    IVorObjectPtr obj;
-    if (fpRestoreState) {
-        obj = Objects(position);
-    } else {
-        const double t =
-            XmlStoredNumber(XmlNodeText(node, QStringLiteral("ObjectType"), QString()));
-        if (t == 1)
-            obj = AddNewShape(0, 0, 0, 0, 0, false);
-        else if (t == 2)
-            obj = AddNewRTF(0, 0, 0, 0, false);
-        else
-            obj = AddNewField(0, 0, 0, 0, false);
-    }
-    obj->LoadNew(node, fpRestoreState);
+    XmlReadAt(node, [&] {
+        IVorObjectPtr obj;
+        if (fpRestoreState) {
+            obj = Objects(position);
+        } else {
+            switch (reportfile::objectPlace(node)) {
+            case reportfile::Place::Shape:
+                obj = AddNewShape(0, 0, 0, 0, 0, false);
+                break;
+            case reportfile::Place::RTF:
+                obj = AddNewRTF(0, 0, 0, 0, false);
+                break;
+            default:
+                obj = AddNewField(0, 0, 0, 0, false);
+                break;
+            }
+        }
+        obj->LoadNew(node, fpRestoreState);
+    });
 }
 
 QString VorObjects::SaveNew()

@@ -56,12 +56,20 @@ void VorShape::LoadNew(const xml::Node& dNode, bool fpRestoreState)
             ShapeType = 0;
     }
     VorObj().LoadNew(dNode, fpRestoreState);
-    if (XmlNodeExists(dNode, QStringLiteral("ExtendWithSection")))
+    auto within = [](qint32 v) { return v < 0 || v > 4 ? 0 : v; };
+    const bool older = XmlNodeExists(dNode, QStringLiteral("ExtendWithSection"));
+    const bool newer = XmlNodeExists(dNode, QStringLiteral("ExtendTo"));
+    if (older)
         ExtendTo = readNumber(dNode, "ExtendWithSection");
-    else if (XmlNodeExists(dNode, QStringLiteral("ExtendTo")))
+    else if (newer)
         ExtendTo = readNumber(dNode, "ExtendTo");
-    if (ExtendTo < 0 || ExtendTo > 4)
-        ExtendTo = 0;
+    ExtendTo = within(ExtendTo);
+    // The older spelling is taken; ExtendTo beside it must say the same, or the next
+    // save would drop what it says.
+    if (!fpRestoreState && older && newer && within(readNumber(dNode, "ExtendTo")) != ExtendTo)
+        XmlRefuseElement(
+            dNode.selectSingleNode(QStringLiteral("ExtendTo")),
+            QStringLiteral("the shape takes ExtendTo, %1, from ExtendWithSection").arg(ExtendTo));
 }
 
 QString VorShape::SaveNew(const IVorObject& opDefObj, bool fpDefaults)

@@ -355,27 +355,31 @@ void ReportParameters::LoadNew(const xml::Node& dNode)
     auto str = [](const xml::Node& n, const char* path, const QString& def, bool crlf = false) {
         return vb::toText(XmlNodeText(n, QString::fromLatin1(path), def, crlf));
     };
+    // What a definition cannot take (a name given twice) is refused naming its element.
     for (const xml::Node& n : dNode.selectNodes(QStringLiteral("PARAMETER"))) {
-        auto p = Add(str(n, "ParameterName", empty), QString(), str(n, "DataType", text),
-                     str(n, "Caption", empty), QString(), false, true);
-        p->loadValue(str(n, "ParameterValue", empty));
+        XmlReadAt(n, [&] {
+            auto p = Add(str(n, "ParameterName", empty), QString(), str(n, "DataType", text),
+                         str(n, "Caption", empty), QString(), false, true);
+            p->loadValue(str(n, "ParameterValue", empty));
+        });
     }
     for (const xml::Node& n : dNode.selectNodes(QStringLiteral("PARAM"))) {
-        const QString required = str(n, "Required", empty);
-        const QString visible = str(n, "Visible", empty);
-        const bool fpVisible = trimmed(visible).isEmpty() || vb::storedVal(visible) != 0;
-        auto p = Add(str(n, "Name", empty), QString(), str(n, "Type", text),
-                     str(n, "Caption", empty, true), str(n, "Values", empty, true),
-                     vb::storedVal(required) != 0, fpVisible);
-        p->loadValue(str(n, "Value", empty, true));
-        const xml::Node ext = XmlOnlyChild(n, QStringLiteral("ExtentedProperties"),
-                                           QStringLiteral("parameter \"%1\"").arg(p->Name));
-        if (ext.isNull()) {
-            p->ExtentedProperties.reset();
-        } else {
-            p->ExtentedProperties = std::make_shared<PropertyCache>();
-            p->ExtentedProperties->LoadNew(ext, true);
-        }
+        XmlReadAt(n, [&] {
+            const QString required = str(n, "Required", empty);
+            const QString visible = str(n, "Visible", empty);
+            const bool fpVisible = trimmed(visible).isEmpty() || vb::storedVal(visible) != 0;
+            auto p = Add(str(n, "Name", empty), QString(), str(n, "Type", text),
+                         str(n, "Caption", empty, true), str(n, "Values", empty, true),
+                         vb::storedVal(required) != 0, fpVisible);
+            p->loadValue(str(n, "Value", empty, true));
+            const xml::Node ext = n.selectSingleNode(QStringLiteral("ExtentedProperties"));
+            if (ext.isNull()) {
+                p->ExtentedProperties.reset();
+            } else {
+                p->ExtentedProperties = std::make_shared<PropertyCache>();
+                p->ExtentedProperties->LoadNew(ext, true);
+            }
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/vb/Text.h"
 #include "propcache/PropertyCache.h"
 #include "report/Logging.h"
+#include "report/ReportFileElements.h"
 #include "report/VorDataSet.h"
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
@@ -246,51 +247,6 @@ QString VorGroup::SaveNew()
     return s;
 }
 
-namespace {
-
-// A group holds a body, or a header and a footer around one nested group; one of each
-// at most. A section or group the chain has no place for would be dropped here and
-// missing from the next save, so the file is refused naming it.
-void checkGroupChildren(const xml::Node& group, const QString& name)
-{
-    const QString quoted = u'"' + name + u'"';
-    const bool hasBody = !group.selectSingleNode(QStringLiteral("BODY")).isNull();
-    bool seenBody = false, seenHeader = false, seenFooter = false, seenGroup = false;
-    for (const xml::Node& child : group.childNodes()) {
-        if (!child.isElement())
-            continue;
-        const QString tag = child.nodeName();
-        bool* seen = nullptr;
-        if (tag == u"BODY")
-            seen = &seenBody;
-        else if (tag == u"HEADER")
-            seen = &seenHeader;
-        else if (tag == u"FOOTER")
-            seen = &seenFooter;
-        else if (tag == u"GROUP")
-            seen = &seenGroup;
-        else
-            continue;
-        if (hasBody && tag == u"GROUP")
-            XmlRefuseElement(child, QStringLiteral("group %1 has a BODY, and a group with a body "
-                                                   "holds no group inside it")
-                                        .arg(quoted));
-        if (hasBody && tag != u"BODY")
-            XmlRefuseElement(child, QStringLiteral("group %1 has a BODY, and a group with a body "
-                                                   "has no header or footer")
-                                        .arg(quoted));
-        if (*seen)
-            XmlRefuseElement(
-                child,
-                tag == u"GROUP"
-                    ? QStringLiteral("group %1 holds one group inside it already").arg(quoted)
-                    : QStringLiteral("group %1 has one already").arg(quoted));
-        *seen = true;
-    }
-}
-
-} // namespace
-
 void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 {
     auto text = [&](const char* tag, const QString& def, bool crlf = false) {
@@ -303,48 +259,115 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     };
     auto has = [&](const char* tag) { return XmlNodeExists(dNode, QString::fromLatin1(tag)); };
 
+    auto element = [&](const char* tag) {
+        return dNode.selectSingleNode(QString::fromLatin1(tag));
+    };
     m_name = text("Name", QString());
     if (fpRestoreState)
         InitDefaults();
-    else
-        checkGroupChildren(dNode, m_name);
-    if (has("DataSourceType"))
+    const QString quoted = QStringLiteral("group \"%1\"").arg(reportfile::shownText(m_name));
+
+    // The data source: DataSourceType, else the first of the older flags that is set. An
+    // older flag beside what is taken must say the same, or the next save would drop
+    // what it says.
+    const char* const olderFlags[] = {"UseQueryString", "UseParentRS", "UseParentCrossTabValues"};
+    const char* sourceFrom = "DataSourceType";
+    if (has("DataSourceType")) {
         DataSourceType = number("DataSourceType");
-    else if (number("UseQueryString") != 0)
-        DataSourceType = 1;
-    else if (number("UseParentRS") != 0)
-        DataSourceType = 2;
-    else if (number("UseParentCrossTabValues") != 0)
-        DataSourceType = 3;
-    else
+    } else {
         DataSourceType = 0;
+        for (int k = 0; k < 3 && DataSourceType == 0; ++k) {
+            if (number(olderFlags[k]) != 0) {
+                DataSourceType = k + 1;
+                sourceFrom = olderFlags[k];
+            }
+        }
+    }
+    for (int k = 0; k < 3 && !fpRestoreState; ++k) {
+        if (has(olderFlags[k]) && (number(olderFlags[k]) != 0) != (DataSourceType == k + 1))
+            XmlRefuseElement(element(olderFlags[k]),
+                             QStringLiteral("%1 takes its data source, %2, from %3")
+                                 .arg(quoted)
+                                 .arg(DataSourceType)
+                                 .arg(QLatin1StringView(sourceFrom)));
+    }
+
+    // The queries, in the first of three forms the file has: QueryString, DataCount with
+    // Data1 to DataN, or Data entries. What another form holds would be dropped.
+    const char* queriesFrom = has("QueryString") ? "QueryString"
+                              : has("DataCount") ? "DataCount"
+                                                 : "Data";
+    const bool fromCount = has("DataCount") && !has("QueryString");
+    const qint32 count = fromCount ? number("DataCount") : 0;
+    if (!fpRestoreState) {
+        for (const xml::Node& child : dNode.childNodes()) {
+            if (!child.isElement())
+                continue;
+            const QString tag = child.nodeName();
+            const qint32 numbered = reportfile::numberedData(tag);
+            const bool query =
+                tag == u"QueryString" || tag == u"DataCount" || tag == u"Data" || numbered > 0;
+            if (!query || tag == QLatin1StringView(queriesFrom))
+                continue;
+            if (numbered > 0 && fromCount) {
+                if (numbered > count)
+                    XmlRefuseElement(child, count < 1 ? QStringLiteral("%1 reads no numbered Data: "
+                                                                       "its DataCount is %2")
+                                                            .arg(quoted)
+                                                            .arg(count)
+                                                      : QStringLiteral("%1 reads Data1 to Data%2, "
+                                                                       "as its DataCount says")
+                                                            .arg(quoted)
+                                                            .arg(count));
+                continue;
+            }
+            XmlRefuseElement(child, QStringLiteral("%1 takes its queries from %2")
+                                        .arg(quoted, QLatin1StringView(queriesFrom)));
+        }
+    }
 
     m_dataSet->Clear();
     if (has("QueryString")) {
-        m_dataSet->AddData(QStringLiteral("main"), text("QueryString", QString(), true));
+        XmlReadAt(element("QueryString"), [&] {
+            m_dataSet->AddData(QStringLiteral("main"), text("QueryString", QString(), true));
+        });
     } else if (has("DataCount")) {
-        const qint32 n = number("DataCount");
-        for (qint32 i = 1; i <= n; ++i) {
-            const QString entry =
-                text(QStringLiteral("Data%1").arg(i).toLatin1().constData(), QString(), true);
-            const qsizetype dash = entry.indexOf(QLatin1Char('-'));
-            if (dash < 0)
-                throw vb::Error::runtime(vb::err::InvalidProcedureCall,
-                                         QStringLiteral("VorGroup.LoadNew"));
-            m_dataSet->AddData(entry.left(dash), entry.mid(dash + 1));
+        for (qint32 i = 1; i <= count; ++i) {
+            const QByteArray tag = "Data" + QByteArray::number(i);
+            const xml::Node entry = element(tag.constData());
+            if (entry.isNull())
+                throw vb::Error(vb::err::InvalidProcedureCall, QString(),
+                                QStringLiteral("DataCount cannot be read: %1 has no %2 of the %3 "
+                                               "it counts")
+                                        .arg(quoted, QLatin1StringView(tag))
+                                        .arg(count) +
+                                    element("DataCount").position());
+            XmlReadAt(entry, [&] {
+                const QString value = text(tag.constData(), QString(), true);
+                const qsizetype dash = value.indexOf(QLatin1Char('-'));
+                if (dash < 0)
+                    throw vb::Error(vb::err::InvalidProcedureCall, QString(),
+                                    QStringLiteral("no \"-\" between the query's name and its "
+                                                   "text"));
+                m_dataSet->AddData(value.left(dash), value.mid(dash + 1));
+            });
         }
     } else {
         for (const xml::Node& d : dNode.selectNodes(QStringLiteral("Data"))) {
-            const QString sql =
-                vb::toText(XmlNodeText(d, QStringLiteral("Query"), QString(), true));
-            const QString name = vb::toText(XmlNodeText(d, QStringLiteral("Name"), QString()));
-            m_dataSet->AddData(name, sql);
+            XmlReadAt(d, [&] {
+                const QString sql =
+                    vb::toText(XmlNodeText(d, QStringLiteral("Query"), QString(), true));
+                const QString name = vb::toText(XmlNodeText(d, QStringLiteral("Name"), QString()));
+                m_dataSet->AddData(name, sql);
+            });
         }
     }
 
     Script = text("Script", Script, true);
     PreScript = text("PreScript", PreScript, true);
     setGroupByFields(text("GroupByFields", m_groupByFields, true));
+    // The cross-tab type: the older CrossTab, else CrossTabType; one beside the other
+    // must say the same.
     if (has("CrossTab"))
         CrossTabType = number("CrossTab");
     else if (has("CrossTabType"))
@@ -352,6 +375,12 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     else
         CrossTabType = 0;
     CrossTabType = qBound(0, CrossTabType, 2);
+    if (!fpRestoreState && has("CrossTab") && has("CrossTabType") &&
+        qBound(0, number("CrossTabType"), 2) != CrossTabType)
+        XmlRefuseElement(element("CrossTabType"),
+                         QStringLiteral("%1 takes its cross-tab type, %2, from CrossTab")
+                             .arg(quoted)
+                             .arg(CrossTabType));
     CrossTabRowsField = text("CrossTabFieldRow", CrossTabRowsField);
     CrossTabColsField = text("CrossTabFieldCol", CrossTabColsField);
     CrossTabCellsField = text("CrossTabFieldItem", CrossTabCellsField);
@@ -373,11 +402,11 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
             makeSections();
         }
         if (m_header)
-            m_header->LoadNew(header, fpRestoreState);
+            XmlReadAt(header, [&] { m_header->LoadNew(header, fpRestoreState); });
         if (m_footer)
-            m_footer->LoadNew(footer, fpRestoreState);
+            XmlReadAt(footer, [&] { m_footer->LoadNew(footer, fpRestoreState); });
         if (m_subGroup && !nested.isNull())
-            m_subGroup->LoadNew(nested, fpRestoreState);
+            XmlReadAt(nested, [&] { m_subGroup->LoadNew(nested, fpRestoreState); });
         else if (m_subGroup && !fpRestoreState)
             endChainBelow();
     } else {
@@ -388,7 +417,7 @@ void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)
             makeSections();
         }
         if (m_body)
-            m_body->LoadNew(body, fpRestoreState);
+            XmlReadAt(body, [&] { m_body->LoadNew(body, fpRestoreState); });
     }
 }
 

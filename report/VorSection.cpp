@@ -268,14 +268,13 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     auto number = [&](const char* tag) {
         return XmlNodeNumber(dNode, QString::fromLatin1(tag), QString(), &XmlStoredLong);
     };
-    // The section holds one list of menus and one of objects: a second would be dropped
-    // here and missing from the next save, so the file is refused naming it.
-    const QString owner =
-        ParentGroup
-            ? QStringLiteral("the %1 of group \"%2\"").arg(dNode.nodeName(), ParentGroup->Name())
-            : QStringLiteral("the %1").arg(dNode.nodeName());
-    const xml::Node objects = XmlOnlyChild(dNode, QStringLiteral("OBJECTS"), owner);
-    Menus().LoadNew(XmlOnlyChild(dNode, QStringLiteral("MENUS"), owner));
+    // What a setting cannot take is refused naming its element.
+    auto set = [&](const char* tag, const auto& assign) {
+        XmlReadAt(dNode.selectSingleNode(QString::fromLatin1(tag)), assign);
+    };
+    const xml::Node objects = dNode.selectSingleNode(QStringLiteral("OBJECTS"));
+    const xml::Node menus = dNode.selectSingleNode(QStringLiteral("MENUS"));
+    XmlReadAt(menus, [&] { Menus().LoadNew(menus); });
     if (has("Height")) {
         // A height of 0 or below leaves the section's own.
         const qint32 h =
@@ -289,24 +288,26 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     if (has("IsVisible"))
         m_visible = number("IsVisible") != 0 ? 1 : 0;
     if (has("IsAligned"))
-        setIsAligned(number("IsAligned"));
+        set("IsAligned", [&] { setIsAligned(number("IsAligned")); });
     if (has("ForceNewPage"))
-        setForceNewPage(number("ForceNewPage"));
+        set("ForceNewPage", [&] { setForceNewPage(number("ForceNewPage")); });
     if (has("RepeatEveryPage"))
-        setRepeatEveryPage(number("RepeatEveryPage"));
+        set("RepeatEveryPage", [&] { setRepeatEveryPage(number("RepeatEveryPage")); });
     if (has("KeepTogether"))
-        setKeepTogether(number("KeepTogether"));
+        set("KeepTogether", [&] { setKeepTogether(number("KeepTogether")); });
     else if (SectionType == 0)
         m_keepTogether = 1;
     if (has("AutoSize")) {
-        const qint32 v = number("AutoSize");
-        if (v > 0) {
-            IsAutoSize = 1;
-            AutoSizeGap = vb::toInteger(vb::Variant::fromLong(v - 1));
-        } else {
-            IsAutoSize = 0;
-            AutoSizeGap = 0;
-        }
+        set("AutoSize", [&] {
+            const qint32 v = number("AutoSize");
+            if (v > 0) {
+                AutoSizeGap = vb::toInteger(vb::Variant::fromLong(v - 1));
+                IsAutoSize = 1;
+            } else {
+                IsAutoSize = 0;
+                AutoSizeGap = 0;
+            }
+        });
     } else {
         IsAutoSize = 0;
         AutoSizeGap = 0;
@@ -314,9 +315,9 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     Script = vb::toText(XmlNodeText(dNode, QStringLiteral("Script"), Script, true));
     PreScript = vb::toText(XmlNodeText(dNode, QStringLiteral("PreScript"), PreScript, true));
     if (has("RepeatCount"))
-        setRepeatCount(number("RepeatCount"));
+        set("RepeatCount", [&] { setRepeatCount(number("RepeatCount")); });
     if (has("RepeatWidth"))
-        setRepeatWidth(number("RepeatWidth"));
+        set("RepeatWidth", [&] { setRepeatWidth(number("RepeatWidth")); });
     VorObjs().LoadNew(objects, fpRestoreState);
 }
 

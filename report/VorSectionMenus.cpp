@@ -160,12 +160,15 @@ void VorSectionMenus::LoadNew(const xml::Node& dNode)
         return;
     const QString empty;
     for (const xml::Node& m : dNode.selectNodes(QStringLiteral("Menu"))) {
-        const QString type = vb::toText(XmlNodeText(m, QStringLiteral("MenuType"), empty));
-        const QString name = vb::toText(XmlNodeText(m, QStringLiteral("Name"), empty));
-        const QString caption = vb::toText(XmlNodeText(m, QStringLiteral("MenuCaption"), empty));
-        const QString value = vb::toText(XmlNodeText(m, QStringLiteral("Value"), empty));
-        const qint32 fromField = XmlNodeNumber(m, QStringLiteral("ValueFromField"),
-                                               vb::Variant::fromLong(0), &XmlStoredLong);
-        Add(type, name, caption, value, fromField);
+        XmlReadAt(m, [&] {
+            const QString type = vb::toText(XmlNodeText(m, QStringLiteral("MenuType"), empty));
+            const QString name = vb::toText(XmlNodeText(m, QStringLiteral("Name"), empty));
+            const QString caption =
+                vb::toText(XmlNodeText(m, QStringLiteral("MenuCaption"), empty));
+            const QString value = vb::toText(XmlNodeText(m, QStringLiteral("Value"), empty));
+            const qint32 fromField = XmlNodeNumber(m, QStringLiteral("ValueFromField"),
+                                                   vb::Variant::fromLong(0), &XmlStoredLong);
+            Add(type, name, caption, value, fromField);
+        });
     }
 }

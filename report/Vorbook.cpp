@@ -13,6 +13,7 @@
 #include "propcache/PropertyCache.h"
 #include "report/Addins.h"
 #include "report/Logging.h"
+#include "report/ReportFileElements.h"
 #include "report/ReportParameters.h"
 #include "report/ReportRuntime.h"
 #include "report/ReportServices.h"
@@ -473,8 +474,13 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload,
     }
     const xml::Node root = doc->selectSingleNode(QStringLiteral("REPORT"));
     if (root.isNull()) {
-        const QString why = doc->parseError();
-        return fail(why.isEmpty() ? QStringLiteral("the root element is not REPORT") : why);
+        if (const QString why = doc->parseError(); !why.isEmpty())
+            return fail(why);
+        const xml::Node other = doc->documentElement();
+        return fail(QStringLiteral("the root element is not REPORT") +
+                    (other.isNull() ? QString()
+                                    : QStringLiteral(": %1").arg(other.nodeName().left(40)) +
+                                          other.position()));
     }
     if (reload) {
         InitDefaults();
@@ -489,7 +495,10 @@ bool Vorbook::LoadNew(const QString& text, xml::Document* document, bool reload,
     loaded.m_catalogue = m_catalogue; // "default printer" paper sizes come from ours
     loaded.m_services = m_services;   // and add-ins from our factory
     try {
-        loaded.readReport(root, false);
+        // What the reader would not take is refused before anything is read.
+        reportfile::checkReportElements(root);
+        // An error that does not say where it stands is told of the report's element.
+        XmlReadAt(root, [&] { loaded.readReport(root, false); });
     } catch (const vb::Error& e) {
         return fail(loadFailure(e));
     }
@@ -615,20 +624,14 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
     PagePostScript = script("PagePostScript", PagePostScript);
     fObjectsLocked = number("ObjectsLocked", fObjectsLocked ? 1 : 0) != 0;
 
-    // Each container the report holds one of: a second would be dropped here and missing
-    // from the next save, so the file is refused naming it.
-    const QString owner = QStringLiteral("the report");
-    auto only = [&](const char* tag) {
-        return XmlOnlyChild(root, QString::fromLatin1(tag), owner);
-    };
+    // The file's own PARAMS, or the PARAMETERS of an older one; checkReportElements
+    // refused a file holding both.
+    auto only = [&](const char* tag) { return root.selectSingleNode(QString::fromLatin1(tag)); };
     xml::Node params = only("PARAMS");
-    if (const xml::Node older = only("PARAMETERS"); !older.isNull()) {
-        if (!params.isNull())
-            XmlRefuseElement(older, QStringLiteral("the report has its parameters in PARAMS"));
-        params = older;
-    }
+    if (params.isNull())
+        params = only("PARAMETERS");
     m_parameters->Clear();
-    m_parameters->LoadNew(params);
+    XmlReadAt(params, [&] { m_parameters->LoadNew(params); });
 
     if (!reload) {
         // A fresh load names only the add-ins of this file.
@@ -637,31 +640,21 @@ void Vorbook::readReport(const xml::Node& root, bool reload)
         FieldDefaults = std::make_shared<VorField>();
     }
     if (const xml::Node n = only("FIELDDEFAULTS"); !n.isNull())
-        fieldDefaults().LoadNew(n, reload);
+        XmlReadAt(n, [&] { fieldDefaults().LoadNew(n, reload); });
     if (!reload)
         ShapeDefaults = std::make_shared<VorShape>();
     if (const xml::Node n = only("SHAPEDEFAULTS"); !n.isNull())
-        shapeDefaults().LoadNew(n, reload);
+        XmlReadAt(n, [&] { shapeDefaults().LoadNew(n, reload); });
     if (!reload)
         RTFDefaults = std::make_shared<VorRTF>();
     if (const xml::Node n = only("RTFDEFAULTS"); !n.isNull())
-        rtfDefaults().LoadNew(n, reload);
+        XmlReadAt(n, [&] { rtfDefaults().LoadNew(n, reload); });
 
-    const QList<xml::Node> groups = root.selectNodes(QStringLiteral("GROUP"));
-    // The report holds one chain: a second top-level group would be dropped here and
-    // missing from the next save.
-    if (!reload && groups.size() > 1)
-        throw vb::Error(
-            vb::err::InvalidProcedureCall, QString(),
-            QStringLiteral("GROUP cannot be kept: the report holds one top-level group, "
-                           "\"%1\", already%2")
-                .arg(vb::toText(XmlNodeText(groups.at(0), QStringLiteral("Name"), QString())),
-                     groups.at(1).position()));
-    if (const xml::Node g = groups.value(0); !g.isNull()) {
+    if (const xml::Node g = only("GROUP"); !g.isNull()) {
         if (!reload)
             InsertNewGroup(QStringLiteral("NewGroup"), nullptr);
         if (m_firstGroup)
-            m_firstGroup->LoadNew(g, reload);
+            XmlReadAt(g, [&] { m_firstGroup->LoadNew(g, reload); });
     }
     if (!reload)
         warnOfGroupNames();

@@ -34,6 +34,8 @@ packages=(
   bindfs
   # libacl: a save that cannot keep a file's owner gives the owner an ACL entry instead.
   libacl1-dev
+  # useradd and groupadd: the saving tests make real users and groups (tests/platform/vb).
+  passwd
   clang libclang-rt-14-dev llvm
   # The sanitizer tree's linker (CMakeLists.txt); build/ links with binutils' gold.
   lld

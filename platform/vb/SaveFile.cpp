@@ -344,7 +344,7 @@ int SaveFile::copyMetadata(const struct stat& old)
     return keepAccess(old);
 }
 
-void SaveFile::refuseTakingOver(const struct stat& old, bool owner)
+void SaveFile::refuseTakingOver(const struct stat& old, bool owner, bool gains)
 {
     QString who;
     if (owner) {
@@ -364,15 +364,17 @@ void SaveFile::refuseTakingOver(const struct stat& old, bool owner)
             found)
             who = QStringLiteral("\"%1\" (%2)").arg(QFile::decodeName(found->gr_name), who);
     }
+    const QString whom = owner ? QStringLiteral("its owner, user %1, who").arg(who)
+                               : QStringLiteral("its group, group %1, whose members").arg(who);
     abandon(EPERM, PermissionDenied,
-            owner ? QStringLiteral("Permission denied: saving would take the file from its owner, "
-                                   "user %1, who could then no longer use it as before, and this "
-                                   "file system keeps no ACL that would let them")
-                        .arg(who)
-                  : QStringLiteral("Permission denied: saving would take the file from its group, "
-                                   "group %1, whose members could then no longer use it as "
-                                   "before, and this file system keeps no ACL that would let them")
-                        .arg(who));
+            gains ? QStringLiteral("Permission denied: saving would take the file from %1 could "
+                                   "then do with it what its mode denies them, and this file "
+                                   "system keeps no ACL that would keep them out")
+                        .arg(whom)
+                  : QStringLiteral("Permission denied: saving would take the file from %1 could "
+                                   "then no longer use it as before, and this file system keeps "
+                                   "no ACL that would let them")
+                        .arg(whom));
 }
 
 int SaveFile::keepAccess(const struct stat& old)
@@ -390,7 +392,7 @@ int SaveFile::keepAccess(const struct stat& old)
     acl_t acl = ::acl_get_fd(m_fd);
     if (!acl) {
         if (notSettable(errno))
-            refuseTakingOver(old, !ownerKept);
+            refuseTakingOver(old, !ownerKept, false);
         return errno;
     }
     const auto freeAcl = qScopeGuard([&acl] { ::acl_free(acl); });
@@ -419,6 +421,12 @@ int SaveFile::keepAccess(const struct stat& old)
     acl_entry_t groupsEntry = nullptr;
     acl_entry_t groupObject = nullptr;
     acl_entry_t mask = nullptr;
+    struct NamedGroup
+    {
+        gid_t gid;
+        acl_entry_t entry;
+    };
+    std::vector<NamedGroup> namedGroups; // other than the old group
     for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
          which = ACL_NEXT_ENTRY) {
         acl_tag_t tag = ACL_UNDEFINED_TAG;
@@ -431,8 +439,13 @@ int SaveFile::keepAccess(const struct stat& old)
             void* qualifier = ::acl_get_qualifier(entry);
             if (qualifier && tag == ACL_USER && *static_cast<uid_t*>(qualifier) == old.st_uid)
                 ownersEntry = entry;
-            if (qualifier && tag == ACL_GROUP && *static_cast<gid_t*>(qualifier) == old.st_gid)
-                groupsEntry = entry;
+            if (qualifier && tag == ACL_GROUP) {
+                const gid_t gid = *static_cast<gid_t*>(qualifier);
+                if (gid == old.st_gid)
+                    groupsEntry = entry;
+                else
+                    namedGroups.push_back({gid, entry});
+            }
             ::acl_free(qualifier);
         }
     }
@@ -441,22 +454,47 @@ int SaveFile::keepAccess(const struct stat& old)
     const mode_t oldMask = mask ? bits(mask) : 07;
     const mode_t others = old.st_mode & 07;
     const mode_t owner = (old.st_mode >> 6) & 07;
-    // What the members of the file's group could do with it: its entry within the mask.
-    const mode_t group = bits(groupObject) & oldMask;
-    // A new group is not given what the old one had: its members keep what they had
-    // as others.
-    const mode_t newGroup = groupKept ? group : others;
+    // What the members of the file's group could do with it: its entries within the mask.
+    const mode_t group = (bits(groupObject) | (groupsEntry ? bits(groupsEntry) : 0)) & oldMask;
 
-    // What the owner could do with the file, which the others' bits do not give it. Nor
-    // does it need more where the file has no ACL and the owner is a member of its
-    // group, whose bits give it what it had: a co-editor's save in a shared folder.
+    // No one gains access by a save. Each class of users keeps what it could do: the old
+    // owner and the members of the old group by entries of their own where the new file
+    // would give them anything else (more or less); the others as they were. A new group
+    // gets what the others have, and no more than any group of the ACL had, so that its
+    // members who are in one of those groups too gain nothing either.
+    mode_t newGroup = group;
+    if (!groupKept) {
+        newGroup = others & group;
+        for (const NamedGroup& g : namedGroups)
+            newGroup &= bits(g.entry) & oldMask;
+    }
+    const bool groupNeeds =
+        !groupKept && (group != others || (groupsEntry && (bits(groupsEntry) & oldMask) != group));
+
+    // What the old owner would be given without an entry of its own: what the groups of
+    // the new ACL it is a member of give it, else what the others have.
+    bool ownerNeeds = false;
+    if (!ownerKept) {
+        if (ownersEntry) {
+            ownerNeeds = true;
+        } else {
+            bool member = false;
+            mode_t would = 0;
+            auto join = [&](gid_t gid, mode_t value) {
+                if (isMember(old.st_uid, gid)) {
+                    member = true;
+                    would |= value;
+                }
+            };
+            join(now.st_gid, newGroup);
+            if (!groupKept && groupNeeds)
+                join(old.st_gid, group);
+            for (const NamedGroup& g : namedGroups)
+                join(g.gid, bits(g.entry) & oldMask);
+            ownerNeeds = (member ? would : others) != owner;
+        }
+    }
     const bool extended = ::acl_extended_fd(m_fd) == 1;
-    bool ownerNeeds = !ownerKept && (owner & ~others) != 0;
-    if (ownerNeeds && !extended && (owner & ~(others | newGroup)) == 0 &&
-        isMember(old.st_uid, now.st_gid))
-        ownerNeeds = false;
-    // The same for the old group's members where the file now has another group.
-    const bool groupNeeds = !groupKept && (group & ~others) != 0;
     if (!ownerNeeds && !groupNeeds) {
         if (groupKept)
             return 0;
@@ -469,7 +507,7 @@ int SaveFile::keepAccess(const struct stat& old)
     // which bounds every entry but the owner's and the others', grows to let those
     // through; the entries it bounded keep what it let them do before, so no one else
     // gains anything.
-    const mode_t granted = (ownerNeeds ? owner : 0) | (groupKept ? 0 : newGroup);
+    const mode_t granted = (ownerNeeds ? owner : 0) | (groupNeeds ? group : 0) | newGroup;
     if (mask && (granted & ~oldMask) != 0) {
         for (int which = ACL_FIRST_ENTRY; ::acl_get_entry(acl, which, &entry) == 1;
              which = ACL_NEXT_ENTRY) {
@@ -491,12 +529,11 @@ int SaveFile::keepAccess(const struct stat& old)
             return errno;
     }
     if (groupNeeds) {
-        const mode_t had = groupsEntry ? bits(groupsEntry) & oldMask : 0;
         if (!groupsEntry && (::acl_create_entry(&acl, &groupsEntry) != 0 ||
                              ::acl_set_tag_type(groupsEntry, ACL_GROUP) != 0 ||
                              ::acl_set_qualifier(groupsEntry, &old.st_gid) != 0))
             return errno;
-        if (!setBits(groupsEntry, had | group))
+        if (!setBits(groupsEntry, group))
             return errno;
     }
     if (mask) {
@@ -506,8 +543,13 @@ int SaveFile::keepAccess(const struct stat& old)
         return errno;
     }
     if (::acl_set_fd(m_fd, acl) != 0) {
-        if (notSettable(errno))
-            refuseTakingOver(old, ownerNeeds);
+        if (notSettable(errno)) {
+            // Told as what the save would do to the one an entry was for: take from it,
+            // or give it what its mode denies.
+            const bool aboutOwner = ownerNeeds;
+            const mode_t had = aboutOwner ? owner : group;
+            refuseTakingOver(old, aboutOwner, (had & ~others) == 0);
+        }
         return errno;
     }
     return 0;

@@ -36,14 +36,16 @@ enum class ExistingFile
 // that could write the file anyway (root). A new file gets `mode`, less the process's
 // umask; a replaced file's mode, owner and group, ACL and other extended attributes
 // carry over to the new one, as far as this process may set them (root sets the
-// owner; another user a group of its own). Where the owner cannot be kept and the
-// others' permissions do not give the old owner what it could do, the new file's ACL
-// gives it that by an entry of its own; where the group cannot be kept, the old group
-// keeps what it could do by an entry of its own too, and the new group gets what the
-// others have. A file system without ACLs refuses the save with 70, as the owner or the
-// group's members would be locked out. A symbolic link at `path` is followed when
-// replacing: the file it names gets the new content and the link stays. The new file
-// has no name until it is complete where the file system allows (see SaveFile), so a
+// owner; another user a group of its own). No one gains access by a save, and the old
+// owner and group lose none: where the owner cannot be kept and the new file would give
+// the old owner other access than it had (the others' permissions, or a group's), the
+// new file's ACL gives it what it had by an entry of its own; where the group cannot be
+// kept, the old group keeps what it could do by an entry of its own too (also none,
+// where the others may do more), and the new group gets what the others have, no more
+// than any group of the old ACL had. A file system without ACLs refuses such a save
+// with 70, as the owner or the group's members would be locked out or let in. A symbolic link at
+// `path` is followed when replacing: the file it names gets the new content and the link stays. The
+// new file has no name until it is complete where the file system allows (see SaveFile), so a
 // process stopped half-way leaves nothing behind; elsewhere it is named
 // ".NAME.XXXXXXXX.tmp", a name that fits the longest name the folder takes (NAME_MAX
 // bytes), whatever the length of the file's own name, and is noted in `temporaries`
@@ -143,15 +145,18 @@ private:
     // errno of a failure that stops the save, else 0.
     int copyMetadata(const struct stat& old);
     // Where the new file cannot keep the old one's owner or group, gives that owner, and
-    // that group, an entry of its own in the file's ACL with the access it had, so that
-    // a save by a user whom the ACL lets write another's file locks neither the owner
-    // nor the group's members out; a new group gets what the others have, not what the
-    // old group had. Refuses the save (70) where the file system keeps no ACL. Errno of
+    // that group, an entry of its own in the file's ACL with the access it had, where
+    // the new file would give them anything else, so that a save by a user whom the ACL
+    // lets write another's file neither locks the owner or the group's members out nor
+    // gives them what the old mode denied them (a group shut out while the others may
+    // write); a new group gets what the others have and no more than the groups of the
+    // old ACL had. Refuses the save (70) where the file system keeps no ACL. Errno of
     // another failure, else 0.
     int keepAccess(const struct stat& old);
     // Refuses a save that would take the file from its owner (or its group) on a file
-    // system that keeps no ACL.
-    [[noreturn]] void refuseTakingOver(const struct stat& old, bool owner);
+    // system that keeps no ACL: they would lose access, or with `gains` get what the
+    // file's mode denies them.
+    [[noreturn]] void refuseTakingOver(const struct stat& old, bool owner, bool gains);
     // The new file's name, noted in m_temporaries, or none.
     void setTemporary(const QByteArray& name);
     void discard();

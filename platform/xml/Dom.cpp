@@ -344,6 +344,14 @@ bool Node::hasAttribute(const QString& name) const
     return bool(handle().attribute(n.constData()));
 }
 
+QStringList Node::attributeNames() const
+{
+    QStringList names;
+    for (const pugi::xml_attribute& a : handle().attributes())
+        names.append(fromUtf8(a.name()));
+    return names;
+}
+
 QString Node::position() const
 {
     const pugi::xml_node n = handle();
@@ -352,10 +360,15 @@ QString Node::position() const
         return QString();
     // The offset of an element is that of its name, of a processing instruction that
     // of its target: back to the "<", and the "?".
-    if (n.type() == pugi::node_element)
+    if (n.type() == pugi::node_element) {
         offset -= 1;
-    else if (n.type() == pugi::node_pi)
+    } else if (n.type() == pugi::node_pi) {
         offset -= 2;
+    } else if (n.type() == pugi::node_pcdata) {
+        // Text at its first character that is not white space.
+        for (const char* c = n.value(); *c == ' ' || *c == '\t' || *c == '\n' || *c == '\r'; ++c)
+            ++offset;
+    }
     return lineColumn(m_doc->text, qMin<std::ptrdiff_t>(offset, m_doc->text.size()));
 }
 
@@ -403,26 +416,40 @@ bool Document::loadXML(const QString& text, References references)
                 QStringLiteral("Elements are nested more than %1 levels deep.").arg(MaxDepth) +
                 lineColumn(utf8, n.offset_debug()));
     }
+    // Where a node of the document starts, for the refusals below: an element at its
+    // "<", text at its first character, a document type at "<!DOCTYPE".
+    auto at = [&](pugi::xml_node c) {
+        std::ptrdiff_t offset = c.offset_debug();
+        if (c.type() == pugi::node_element)
+            offset -= 1;
+        else if (c.type() == pugi::node_doctype)
+            offset = std::max<std::ptrdiff_t>(0, qsizetype(utf8.lastIndexOf("<!", offset)));
+        else if (c.type() == pugi::node_cdata)
+            offset -= 9; // "<![CDATA["
+        return lineColumn(utf8, std::clamp<std::ptrdiff_t>(offset, 0, utf8.size()));
+    };
     int elements = 0;
     for (pugi::xml_node c = m_doc->doc.first_child(); c; c = c.next_sibling()) {
         switch (c.type()) {
         case pugi::node_doctype:
             // Document type declarations are refused: no entity expansion, no DTD.
-            return fail(QStringLiteral("DTD is prohibited."));
+            return fail(QStringLiteral("DTD is prohibited.") + at(c));
         case pugi::node_element:
-            ++elements;
+            if (++elements > 1)
+                return fail(
+                    QStringLiteral("Only one top level element is allowed in an XML document.") +
+                    at(c));
             break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
-            return fail(QStringLiteral("Invalid at the top level of the document."));
+            return fail(QStringLiteral("Invalid at the top level of the document.") + at(c));
         default:
             break;
         }
     }
     if (elements == 0)
-        return fail(QStringLiteral("XML document must have a top level element."));
-    if (elements > 1)
-        return fail(QStringLiteral("Only one top level element is allowed in an XML document."));
+        return fail(QStringLiteral("XML document must have a top level element.") +
+                    lineColumn(utf8, utf8.size()));
     QByteArray reference;
     if (const std::ptrdiff_t at =
             references == References::XmlCharsOnly ? firstInvalidReference(utf8, &reference) : -1;

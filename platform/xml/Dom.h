@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace pugi {
@@ -49,9 +50,11 @@ public:
     // The value of an attribute of an element; empty when absent.
     QString attribute(const QString& name) const;
     bool hasAttribute(const QString& name) const;
-    // Where the node starts in the parsed text (an element at its "<"), as the parse
-    // errors say it: " (line L, column C)", columns in bytes of UTF-8; empty for the
-    // null node and the document.
+    // The names of the element's attributes, in the order of the text.
+    QStringList attributeNames() const;
+    // Where the node starts in the parsed text (an element at its "<", text at its first
+    // character that is not white space), as the parse errors say it: " (line L, column
+    // C)", columns in bytes of UTF-8; empty for the null node and the document.
     QString position() const;
 
     friend bool operator==(const Node& a, const Node& b) { return a.m_node == b.m_node; }

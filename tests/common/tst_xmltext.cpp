@@ -388,6 +388,9 @@ void TestXmlText::reportFileDeclaredEncoding_data()
         << QString::fromUtf8("<?xml version='1.0' encoding='UTF-8'?><A>Ş</A>");
     QTest::newRow("byte order mark")
         << QByteArray("\xEF\xBB\xBF<A>\xC5\x9E</A>") << QString::fromUtf8("<A>Ş</A>");
+    QTest::newRow("a name a decoder would take for UTF-8 is not UTF-8")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8 \"?><A>\xDE</A>")
+        << QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8 \"?><A>Ş</A>");
     QTest::newRow("declared latin-1")
         << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A>\xD0</A>")
         << QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><A>Ð</A>");

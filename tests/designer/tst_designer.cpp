@@ -912,7 +912,7 @@ private Q_SLOTS:
         // Why the file holds no report follows the message.
         QCOMPARE(f.messages.takeFirst(),
                  QStringLiteral("Vorbook.LoadNew|This file is not a valid report definition !"
-                                "\n\nthe root element is not REPORT"));
+                                "\n\nthe root element is not REPORT: NOTES (line 1, column 1)"));
         QCOMPARE(d->caption(), caption);
         QVERIFY(d->band(0)->VorSect());
         QVERIFY(!QApplication::overrideCursor());
@@ -969,21 +969,24 @@ private Q_SLOTS:
     }
 
     // A file holding what the program cannot keep (a group chain it has no place for, a
-    // second list where it reads one) is not opened: shown smaller and unchanged, its
-    // next save would drop what the program left out. The message names the element
-    // that has no place and its line; the window keeps the report it had, unchanged, and
-    // the main window opens no new one. Handed over as text, the same.
+    // second list where it reads one, an element given twice or where the reader does not
+    // look for it: the hand-made files drawn from the reader's list) is not opened: shown
+    // smaller and unchanged, its next save would drop what the program left out. The message names
+    // the element that has no place and its line; the window keeps the report it had, unchanged,
+    // and the main window opens no new one. Handed over as text, the same.
     void filesTheProgramCannotKeepAreNotOpened_data()
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("why");
         unkeptfiles::addRows();
+        unkeptfiles::addHandMadeRows(m_dir.path());
     }
     void filesTheProgramCannotKeepAreNotOpened()
     {
         QFETCH(QString, file);
         QFETCH(QString, why);
-        const QString path = QStringLiteral(VOR_TEST_DATA_DIR "/report/") + file;
+        const QString path =
+            QDir::isAbsolutePath(file) ? file : QStringLiteral(VOR_TEST_DATA_DIR "/report/") + file;
         const QString message =
             QStringLiteral("Vorbook.LoadNew|This file is not a valid report definition !\n\n") +
             why;

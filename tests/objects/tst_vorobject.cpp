@@ -468,10 +468,21 @@ private Q_SLOTS:
         QCOMPARE(s.ShapeType, 0);
         QCOMPARE(s.ExtendTo, 0);
         s.LoadNew(parse(doc, QStringLiteral("<OBJECT><ShapeType>2</ShapeType><ExtendWithSection>1</"
-                                            "ExtendWithSection><ExtendTo>3</ExtendTo></OBJECT>")),
+                                            "ExtendWithSection><ExtendTo>1</ExtendTo></OBJECT>")),
                   false);
         QCOMPARE(s.ShapeType, 2);
         QCOMPARE(s.ExtendTo, 1);
+        // The older spelling is taken; ExtendTo beside it saying otherwise would be dropped.
+        try {
+            s.LoadNew(parse(doc, QStringLiteral("<OBJECT><ExtendWithSection>1</ExtendWithSection>"
+                                                "<ExtendTo>3</ExtendTo></OBJECT>")),
+                      false);
+            QFAIL("ExtendTo that says otherwise was taken");
+        } catch (const vb::Error& e) {
+            QCOMPARE(e.description(), QStringLiteral("ExtendTo cannot be kept: the shape takes "
+                                                     "ExtendTo, 1, from ExtendWithSection (line 1, "
+                                                     "column 49)"));
+        }
         VorShape def;
         VorShape line;
         QCOMPARE(line.SaveNew(def, false),

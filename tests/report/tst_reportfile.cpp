@@ -1,5 +1,8 @@
 #include "tests/support/ReportFixtures.h"
 
+#include "common/ReportText.h"
+#include "common/XmlText.h"
+
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "objects/VorRTF.h"
@@ -7,6 +10,7 @@
 #include "platform/xml/Dom.h"
 #include "propcache/PropertyCache.h"
 #include "report/ReportFile.h"
+#include "report/ReportFileElements.h"
 #include "report/ReportParameters.h"
 #include "report/VorDataSet.h"
 #include "report/VorGroup.h"
@@ -17,11 +21,14 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/UnkeptFiles.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -71,6 +78,186 @@ private:
                 out << s->Name() + QStringLiteral(": ") + names.join(QStringLiteral(", "));
             }
         return out.join(QStringLiteral("; "));
+    }
+
+    // A report file holding every element of the reader's list at every place once (the
+    // older spellings aside), with values the writer writes back: fields, shapes and rich
+    // texts in a header, which repeats across and is aligned, a footer that starts a new
+    // page, and the body of the inner group.
+    static QString fullFile()
+    {
+        using reportfile::Place;
+        using reportfile::Take;
+        const QHash<QString, QString> samples = {
+            {QStringLiteral("ConnectionString"),
+             QStringLiteral("Provider=SQLite;Data Source=none.sqlite")},
+            {QStringLiteral("CommandTimeout"), QStringLiteral("45")},
+            {QStringLiteral("ConnectionTimeout"), QStringLiteral("20")},
+            {QStringLiteral("NumberOfCopies"), QStringLiteral("2")},
+            {QStringLiteral("PaperSize"), QStringLiteral("256")},
+            {QStringLiteral("PageWidth"), QStringLiteral("200")},
+            {QStringLiteral("PageHeight"), QStringLiteral("150")},
+            {QStringLiteral("UsePrinterMargins"), QStringLiteral("0")},
+            {QStringLiteral("Visible"), QStringLiteral("0")},
+            {QStringLiteral("IsVisible"), QStringLiteral("0")},
+            {QStringLiteral("KeepTogether"), QStringLiteral("0")},
+            {QStringLiteral("ForceNewPage"), QStringLiteral("0")},
+            {QStringLiteral("Height"), QStringLiteral("9")},
+            {QStringLiteral("AutoSize"), QStringLiteral("3")},
+            {QStringLiteral("RepeatCount"), QStringLiteral("3")},
+            {QStringLiteral("RepeatWidth"), QStringLiteral("40")},
+            {QStringLiteral("X2"), QStringLiteral("30")},
+            {QStringLiteral("Y2"), QStringLiteral("40")},
+            {QStringLiteral("ForeColor"), QStringLiteral("255")},
+            {QStringLiteral("FillColor"), QStringLiteral("0")},
+            {QStringLiteral("TextColor"), QStringLiteral("255")},
+            {QStringLiteral("DrawWidth"), QStringLiteral("3")},
+            {QStringLiteral("FillStyle"), QStringLiteral("2")},
+            {QStringLiteral("FontName"), QStringLiteral("Arial")},
+            {QStringLiteral("FontSize"), QStringLiteral("12")},
+            {QStringLiteral("FontAngle"), QStringLiteral("900")},
+            {QStringLiteral("FontCharSet"), QStringLiteral("0")},
+            {QStringLiteral("ExcelCol"), QStringLiteral("2")},
+            {QStringLiteral("CanExpand"), QStringLiteral("0")},
+            {QStringLiteral("CanShrink"), QStringLiteral("0")},
+            {QStringLiteral("CanSplit"), QStringLiteral("0")},
+            {QStringLiteral("Type"), QStringLiteral("N")},
+            {QStringLiteral("Value"), QStringLiteral("5")},
+            {QStringLiteral("Values"), QStringLiteral("1:one")},
+            {QStringLiteral("VALUE"), QStringLiteral("red")},
+            {QStringLiteral("DATATYPE"), QStringLiteral("T")},
+            {QStringLiteral("GroupByFields"), QStringLiteral("a,b")},
+            {QStringLiteral("Query"), QStringLiteral("SELECT 1")},
+            {QStringLiteral("TextFormat"), QStringLiteral("0.00")},
+            {QStringLiteral("DBType"), QStringLiteral("SQL")}};
+        const QHash<Place, QString> names = {{Place::Report, QStringLiteral("Full")},
+                                             {Place::Param, QStringLiteral("Limit")},
+                                             {Place::Item, QStringLiteral("Color")},
+                                             {Place::Addin, QStringLiteral("Acme.One")},
+                                             {Place::FieldDefaults, QStringLiteral("D")},
+                                             {Place::ShapeDefaults, QStringLiteral("DS")},
+                                             {Place::RTFDefaults, QStringLiteral("DR")},
+                                             {Place::Group, QStringLiteral("Outer")},
+                                             {Place::Data, QStringLiteral("main")},
+                                             {Place::Menu, QStringLiteral("M")},
+                                             {Place::Field, QStringLiteral("F")},
+                                             {Place::Shape, QStringLiteral("S")},
+                                             {Place::RTF, QStringLiteral("R")}};
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"windows-1254\" ?>\r\n") +
+               fullElement(Place::Report, QStringLiteral("REPORT"), samples, names);
+    }
+
+    // The element `tag` of the place holding every element the place takes, as fullFile.
+    static QString fullElement(reportfile::Place place, const QString& tag,
+                               const QHash<QString, QString>& samples,
+                               const QHash<reportfile::Place, QString>& names)
+    {
+        using reportfile::Place;
+        using reportfile::Take;
+        QString out = u'<' + tag + QStringLiteral(">\r\n");
+        for (const reportfile::Element& e : reportfile::elementsAt(place)) {
+            const QString t = QString::fromLatin1(e.tag);
+            if (e.newer || e.take == Take::Chain)
+                continue;
+            if (e.take == Take::Value) {
+                // The default objects keep what a new object has, so that the objects'
+                // own values differ from theirs and are written.
+                static const QHash<QString, QString> fresh = {
+                    {QStringLiteral("ForeColor"), QStringLiteral("0")},
+                    {QStringLiteral("FillColor"), QStringLiteral("16777215")},
+                    {QStringLiteral("DrawStyle"), QStringLiteral("5")},
+                    {QStringLiteral("FillStyle"), QStringLiteral("0")},
+                    {QStringLiteral("DrawWidth"), QStringLiteral("1")},
+                    {QStringLiteral("CaseFormat"), QStringLiteral("0")},
+                    {QStringLiteral("TextColor"), QStringLiteral("0")},
+                    {QStringLiteral("FontName"), QStringLiteral("Courier New")},
+                    {QStringLiteral("FontSize"), QStringLiteral("10")},
+                    {QStringLiteral("FontCharSet"), QStringLiteral("162")},
+                    {QStringLiteral("CanExpand"), QStringLiteral("1")},
+                    {QStringLiteral("CanShrink"), QStringLiteral("1")},
+                    {QStringLiteral("CanSplit"), QStringLiteral("1")},
+                    {QStringLiteral("RaisePostEventParameter"), QString()}};
+                const bool defaults = place == Place::FieldDefaults ||
+                                      place == Place::ShapeDefaults || place == Place::RTFDefaults;
+                const bool position = t.size() == 2 && (t.startsWith(u'X') || t.startsWith(u'Y'));
+                QString v = samples.value(t, QStringLiteral("1"));
+                if (defaults && !position && t != u"Visible" && t != u"Name")
+                    v = fresh.value(t, QStringLiteral("0"));
+                if (t == u"Name" || t == u"NAME")
+                    v = names.value(place);
+                else if (t == u"ObjectType")
+                    v = place == Place::Shape ? QStringLiteral("1")
+                        : place == Place::RTF ? QStringLiteral("2")
+                                              : QStringLiteral("0");
+                else if (t == u"Value" && place != Place::Param)
+                    v = QStringLiteral("text");
+                out += QStringLiteral("<%1>%2</%1>\r\n").arg(t, v);
+            } else if (e.inner == Place::Object) {
+                for (const Place kind : {Place::Field, Place::Shape, Place::RTF})
+                    out += fullElement(kind, t, samples, names);
+            } else {
+                out += fullElement(e.inner, t, samples, names);
+            }
+        }
+        if (place == Place::Report)
+            out += fullElement(Place::Group, QStringLiteral("GROUP"), samples, names);
+        if (place == Place::Group)
+            out += fullElement(Place::Section, QStringLiteral("HEADER"), samples, names) +
+                   QStringLiteral("<FOOTER>\r\n<ForceNewPage>1</ForceNewPage>\r\n</FOOTER>\r\n"
+                                  "<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n</BODY>\r\n"
+                                  "</GROUP>\r\n");
+        return out + QStringLiteral("</") + tag + QStringLiteral(">\r\n");
+    }
+
+    // Each element of a report's text as "PLACE/TAG", its place found by the reader's list.
+    static QSet<QString> elementsOf(const QString& text)
+    {
+        using reportfile::Place;
+        xml::Document doc;
+        if (!doc.loadXML(text))
+            return {QStringLiteral("<does not parse>")};
+        QSet<QString> out;
+        std::function<void(const xml::Node&, Place)> walk = [&](const xml::Node& node,
+                                                                Place place) {
+            if (place == Place::Object)
+                place = reportfile::objectPlace(node);
+            for (const xml::Node& child : node.childNodes()) {
+                if (!child.isElement())
+                    continue;
+                const QString tag = child.nodeName();
+                const reportfile::Element* e = unkeptfiles::taken(place, tag);
+                out.insert(reportfile::placeName(place) + u'/' + tag);
+                if (e && e->take != reportfile::Take::Value)
+                    walk(child, e->inner);
+            }
+        };
+        walk(doc.documentElement(), Place::Report);
+        return out;
+    }
+
+    // The same of the list: every element each place takes, older spellings aside, at the
+    // places today's elements lead to.
+    static QSet<QString> elementsOfList()
+    {
+        using reportfile::Place;
+        QSet<QString> out;
+        std::function<void(Place)> walk = [&](Place place) {
+            for (const reportfile::Element& e : reportfile::elementsAt(place)) {
+                if (e.newer)
+                    continue;
+                const QString key = reportfile::placeName(place) + u'/' + QLatin1String(e.tag);
+                if (out.contains(key) && e.take != reportfile::Take::Value)
+                    continue;
+                out.insert(key);
+                if (e.inner == Place::Object)
+                    for (const Place kind : {Place::Field, Place::Shape, Place::RTF})
+                        walk(kind);
+                else if (e.take != reportfile::Take::Value)
+                    walk(e.inner);
+            }
+        };
+        walk(Place::Report);
+        return out;
     }
 
 private Q_SLOTS:
@@ -305,7 +492,7 @@ private Q_SLOTS:
         QTest::newRow("truncated") << "broken-truncated.vor"
                                    << "Start-end tags mismatch (line 16, column 11)";
         QTest::newRow("wrong root") << "broken-root.vor"
-                                    << "the root element is not REPORT";
+                                    << "the root element is not REPORT: REPORTS (line 2, column 1)";
         QTest::newRow("copies too many")
             << "broken-copies.vor"
             << "NumberOfCopies is out of range: 99999 (line 4, column 1)";
@@ -315,8 +502,9 @@ private Q_SLOTS:
         QTest::newRow("time-out too large")
             << "broken-timeout.vor"
             << "CommandTimeout is out of range: 1e300 (line 4, column 1)";
-        QTest::newRow("section repeat too large") << "broken-repeat.vor"
-                                                  << "Overflow (Property Let RepeatCount)";
+        QTest::newRow("section repeat too large")
+            << "broken-repeat.vor"
+            << "RepeatCount is out of range: 300 (line 8, column 1)";
         // Beyond a Single: cut to infinity it would save as a size that reads back as 1.
         QTest::newRow("font size too large")
             << "broken-fontsize.vor"
@@ -364,6 +552,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("file");   // a fixture, or "encoding:NAME" for a file made here
         QTest::addColumn<QString>("reason"); // what the message says
         unkeptfiles::addRows();
+        unkeptfiles::addHandMadeRows(m_dir.path());
         QTest::newRow("an unknown encoding")
             << "encoding:x-nonsense"
             << "Unknown encoding \"x-nonsense\" in the XML declaration (line 1, column 31)";
@@ -371,12 +560,21 @@ private Q_SLOTS:
             << "encoding:" + QString(100000, u'x')
             << "Unknown encoding \"" + QString(40, u'x') +
                    "\u2026\" in the XML declaration (line 1, column 31)";
+        QTest::newRow("an encoding a decoder would take for UTF-8")
+            << "encoding:UTF-8 "
+            << "Unknown encoding \"UTF-8 \" in the XML declaration (line 1, column 31)";
+        QTest::newRow("UTF-8 declared UTF-16")
+            << "encoding:UTF-16"
+            << "The XML declaration names \"UTF-16\", but the file is not written in it (line 1, "
+               "column 31)";
     }
     void vorrunRefusesWhatItCannotRead()
     {
         QFETCH(QString, file);
         QFETCH(QString, reason);
-        QString report = dataPath(file);
+        // A hand-made file is handed only to --save, which must write nothing.
+        const bool handMade = QDir::isAbsolutePath(file);
+        QString report = handMade ? file : dataPath(file);
         if (file.startsWith(QStringLiteral("encoding:"))) {
             // "çý" in UTF-8, which windows-1254 would read as "Ã§Ã½".
             report = m_dir.filePath(QStringLiteral("encoding-vorrun.vor"));
@@ -388,8 +586,10 @@ private Q_SLOTS:
         }
         const QString out = m_dir.filePath(QStringLiteral("refused-saved.vor"));
         QFile::remove(out);
-        for (const QStringList& more :
-             {QStringList{QStringLiteral("--save"), out}, QStringList{}}) {
+        QList<QStringList> runs{QStringList{QStringLiteral("--save"), out}};
+        if (!handMade)
+            runs << QStringList{};
+        for (const QStringList& more : std::as_const(runs)) {
             QProcess p;
             p.start(QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun"),
                     QStringList{report} + more);
@@ -694,6 +894,103 @@ private Q_SLOTS:
         QCOMPARE(r.Name, QStringLiteral("kept"));
     }
 
+    // The XML declaration is read once, in one way: the encoding it names is one the
+    // program knows by exactly that name (letter case aside), agreeing with a byte-order
+    // mark where there is one, and one the file is written in; else the file is refused
+    // naming the encoding and where it stands. A name a decoder would take for another
+    // ("UTF-8 " with a blank) is not guessed at.
+    void declarationReadOnce_data()
+    {
+        QTest::addColumn<QByteArray>("mark");      // the byte-order mark, or none
+        QTest::addColumn<QByteArray>("encoding");  // what the declaration names
+        QTest::addColumn<QByteArray>("writtenIn"); // what the text is written in
+        QTest::addColumn<QString>("message");      // empty: loads
+        const QString at = QStringLiteral(" (line 1, column 31)");
+        const QByteArray utf8Mark("\xEF\xBB\xBF");
+        const QByteArray utf16le("\xFF\xFE");
+        const QByteArray utf16be("\xFE\xFF");
+        const QByteArray utf32be("\0\0\xFE\xFF", 4);
+        QTest::newRow("a UTF-8 mark and an unknown name")
+            << utf8Mark << QByteArray("x-nonsense") << QByteArray("UTF-8")
+            << "Unknown encoding \"x-nonsense\" in the XML declaration" + at;
+        QTest::newRow("a UTF-16LE mark and an unknown name")
+            << utf16le << QByteArray("x-nonsense") << QByteArray("UTF-16LE")
+            << "Unknown encoding \"x-nonsense\" in the XML declaration" + at;
+        QTest::newRow("UTF-8 with a blank after it")
+            << QByteArray() << QByteArray("UTF-8 ") << QByteArray("UTF-8")
+            << "Unknown encoding \"UTF-8 \" in the XML declaration" + at;
+        QTest::newRow("utf-8 with a letter and a control character in it")
+            << QByteArray() << QByteArray("utf\xC3\xA7\x01-8") << QByteArray("UTF-8")
+            << "Unknown encoding \"utf" + QString(3, u'?') + "-8\" in the XML declaration" + at;
+        QTest::newRow("UTF-8 declared UTF-16")
+            << QByteArray() << QByteArray("UTF-16") << QByteArray("UTF-8")
+            << "The XML declaration names \"UTF-16\", but the file is not written in it" + at;
+        QTest::newRow("UTF-8 declared UTF-32")
+            << QByteArray() << QByteArray("UTF-32") << QByteArray("UTF-8")
+            << "The XML declaration names \"UTF-32\", but the file is not written in it" + at;
+        QTest::newRow("UTF-8 declared UTF-16LE")
+            << QByteArray() << QByteArray("UTF-16LE") << QByteArray("UTF-8")
+            << "The XML declaration names \"UTF-16LE\", but the file is not written in it" + at;
+        QTest::newRow("UTF-8 declared IBM037")
+            << QByteArray() << QByteArray("IBM037") << QByteArray("UTF-8")
+            << "Unknown encoding \"IBM037\" in the XML declaration" + at;
+        QTest::newRow("a UTF-16 mark and UTF-8 declared")
+            << utf16le << QByteArray("UTF-8") << QByteArray("UTF-16LE")
+            << "The XML declaration names \"UTF-8\", but the file starts with the byte-order "
+               "mark of UTF-16" +
+                   at;
+        QTest::newRow("a UTF-16BE mark and UTF-16LE declared")
+            << utf16be << QByteArray("UTF-16LE") << QByteArray("UTF-16BE")
+            << "The XML declaration names \"UTF-16LE\", but the file starts with the byte-order "
+               "mark of UTF-16" +
+                   at;
+        QTest::newRow("a UTF-8 mark and windows-1254 declared")
+            << utf8Mark << QByteArray("windows-1254") << QByteArray("UTF-8")
+            << "The XML declaration names \"windows-1254\", but the file starts with the "
+               "byte-order mark of UTF-8" +
+                   at;
+        QTest::newRow("a UTF-8 mark and utf-8")
+            << utf8Mark << QByteArray("utf-8") << QByteArray("UTF-8") << "";
+        QTest::newRow("a UTF-16LE mark and UTF-16")
+            << utf16le << QByteArray("UTF-16") << QByteArray("UTF-16LE") << "";
+        QTest::newRow("a UTF-16LE mark and utf-16le")
+            << utf16le << QByteArray("utf-16le") << QByteArray("UTF-16LE") << "";
+        QTest::newRow("a UTF-32BE mark and UTF-32")
+            << utf32be << QByteArray("UTF-32") << QByteArray("UTF-32BE") << "";
+        QTest::newRow("Utf-8 in another case")
+            << QByteArray() << QByteArray("Utf-8") << QByteArray("UTF-8") << "";
+        QTest::newRow("ISO-8859-9")
+            << QByteArray() << QByteArray("ISO-8859-9") << QByteArray("ISO-8859-9") << "";
+    }
+    void declarationReadOnce()
+    {
+        QFETCH(QByteArray, mark);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QByteArray, writtenIn);
+        QFETCH(QString, message);
+        // The declaration's bytes as written, the rest in the encoding the text is in.
+        const QString name = QString::fromUtf8("\u00C7\u0131\u011E");
+        QStringEncoder encoder(writtenIn.constData());
+        QByteArray bytes = mark;
+        const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"");
+        const QString body = QStringLiteral("\" ?>\r\n<REPORT>\r\n<Name>") + name +
+                             QStringLiteral("</Name>\r\n</REPORT>\r\n");
+        if (writtenIn.startsWith("UTF-16") || writtenIn.startsWith("UTF-32")) {
+            bytes += QByteArray(encoder.encode(declaration + QString::fromUtf8(encoding) + body));
+        } else {
+            bytes += QByteArray(encoder.encode(declaration));
+            bytes += encoding;
+            bytes += QByteArray(encoder.encode(body));
+        }
+        Vorbook r;
+        r.Name = QStringLiteral("kept");
+        QString why;
+        const bool loaded = LoadReportBytes(r, bytes, &why);
+        QCOMPARE(why, message);
+        QCOMPARE(loaded, message.isEmpty());
+        QCOMPARE(r.Name, loaded ? name : QStringLiteral("kept"));
+    }
+
     // A lone surrogate, which no XML text can hold, is saved as the replacement
     // character, so that the saved file loads again; everything else comes back.
     void unholdableCharactersSavedAsReplacement()
@@ -813,7 +1110,7 @@ private Q_SLOTS:
         QCOMPARE(r.Parameters().Item(1)->DataType(), QStringLiteral("N"));
         VorGroup* g = r.FirstGroup();
         QCOMPARE(g->DataSourceType, 2); // UseParentRS
-        QCOMPARE(g->CrossTabType, 2);   // CrossTab 5, taken over CrossTabType
+        QCOMPARE(g->CrossTabType, 2);   // CrossTab 5, beside a CrossTabType that says so
         QCOMPARE(g->GroupDataSet().Count(), 1);
         QCOMPARE(g->QueryString(QStringLiteral("main")), QStringLiteral("SELECT a\r\nFROM t"));
         VorGroup* inner = g->SubGroup();
@@ -822,7 +1119,7 @@ private Q_SLOTS:
         QCOMPARE(inner->QueryString(QStringLiteral("second")), QStringLiteral("SELECT 2 - 1"));
         QCOMPARE(inner->CrossTabType, 0); // -1 clamped
         auto side = inner->Body()->Shapes(QStringLiteral("Side"));
-        QCOMPARE(side->ExtendTo, 1);  // ExtendWithSection wins over ExtendTo
+        QCOMPARE(side->ExtendTo, 1);  // ExtendWithSection, and ExtendTo saying the same
         QCOMPARE(side->ShapeType, 0); // 5 is out of range
         auto noType = inner->Body()->Fields(QStringLiteral("NoType"));
         QVERIFY(noType); // no ObjectType: a field
@@ -1007,6 +1304,174 @@ private Q_SLOTS:
         QVERIFY(!LoadReportFile(r, path, &why));
         QCOMPARE(why, message);
         QCOMPARE(r.Name, QStringLiteral("kept"));
+    }
+
+    // Every file the reader refuses because it holds what the reader does not take, drawn
+    // from the reader's own list: at each place, each element the place reads one of given
+    // twice, each element of the format the place does not take, one the format does not
+    // know, one spelt in another case, an attribute and text between its elements. Each is
+    // refused naming the element and its line, and the report loaded before stays as it
+    // was. The skeleton they are made from loads, and saves what it holds.
+    void handMadeFilesRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        for (const unkeptfiles::HandMade& h : unkeptfiles::refusedFiles(unkeptfiles::Cases::Every))
+            QTest::newRow(qPrintable(h.name)) << h.bytes << h.message;
+    }
+    void handMadeFilesRefused()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        Vorbook r;
+        r.Name = QStringLiteral("kept");
+        QString why;
+        QVERIFY(!LoadReportBytes(r, bytes, &why));
+        QCOMPARE(why, message);
+        QCOMPARE(r.Name, QStringLiteral("kept"));
+        QVERIFY(!r.FirstGroup());
+    }
+    void handMadeSkeletonLoads()
+    {
+        const QByteArray bytes =
+            (unkeptfiles::skeleton().lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))
+                .toLatin1();
+        Vorbook r;
+        r.setServices(reportServices());
+        QString why;
+        QVERIFY2(LoadReportBytes(r, bytes, &why), qPrintable(why));
+        QCOMPARE(chainOf(r), QStringLiteral("Outer(H F) MAIN(B)"));
+        QCOMPARE(objectsOf(r), QStringLiteral("Outer Header: F, S, R"));
+        QCOMPARE(r.Parameters().Count(), 2);
+        const QString saved = r.SaveNew();
+        Vorbook again;
+        again.setServices(reportServices());
+        QVERIFY(again.LoadNew(saved));
+        QCOMPARE(again.SaveNew(), saved);
+    }
+
+    // The list of what the reader takes is what the model keeps: a file holding every
+    // element of the list at every place (the older spellings aside, which the writer
+    // writes in today's form) loads, and its saved text holds every one of them at its
+    // place, and nothing the list does not name; saved again, it is the same text.
+    void everyElementTheReaderTakesIsKept()
+    {
+        const QString text = fullFile();
+        Vorbook r;
+        r.setServices(reportServices());
+        QString why;
+        QVERIFY2(r.LoadNew(text, nullptr, false, &why), qPrintable(why));
+        const QSet<QString> wanted = elementsOf(text);
+        QCOMPARE(QStringList(wanted.cbegin(), wanted.cend()),
+                 QStringList(elementsOfList().cbegin(), elementsOfList().cend()));
+        const QString saved = r.SaveNew();
+        const QSet<QString> kept = elementsOf(saved);
+        QSet<QString> lost = wanted;
+        lost.subtract(kept);
+        QSet<QString> added = kept;
+        added.subtract(wanted);
+        QCOMPARE(QStringList(lost.cbegin(), lost.cend()).join(u' '), QString());
+        QCOMPARE(QStringList(added.cbegin(), added.cend()).join(u' '), QString());
+        Vorbook again;
+        again.setServices(reportServices());
+        QVERIFY2(again.LoadNew(saved, nullptr, false, &why), qPrintable(why));
+        QCOMPARE(again.SaveNew(), saved);
+        // Read back into its own objects, as after a print run: the same.
+        QVERIFY(again.LoadNew(saved, nullptr, true));
+        QCOMPARE(again.SaveNew(), saved);
+    }
+
+    // Every refusal of a damaged file says where: each value of the file above given a
+    // text that is no number, a number beyond every range, a fraction, nothing; each of
+    // its lines taken out; the file cut short every few bytes. What loads saves a text
+    // that loads again to the same.
+    void everyRefusalSaysWhere()
+    {
+        const QStringList lines = fullFile().split(QStringLiteral("\r\n"));
+        static const QRegularExpression valueLine(QStringLiteral("^<(\\w+)>(.*)</\\1>$"));
+        QStringList damaged;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QStringList without = lines;
+            without.removeAt(i);
+            damaged << without.join(QStringLiteral("\r\n"));
+            const QRegularExpressionMatch m = valueLine.match(lines.at(i));
+            if (!m.hasMatch())
+                continue;
+            for (const char* value :
+                 {"abc", "1e300", "-1e300", "99999999999", "-99999999999", "2147483648", "0.5",
+                  "-1", "", " ", "&amp;#1;", "1,5", "Acme.One"}) {
+                QStringList changed = lines;
+                changed[i] = QStringLiteral("<%1>%2</%1>").arg(m.captured(1), QLatin1String(value));
+                damaged << changed.join(QStringLiteral("\r\n"));
+            }
+        }
+        const QString whole = lines.join(QStringLiteral("\r\n"));
+        for (qsizetype cut = 1; cut < whole.size(); cut += 37)
+            damaged << whole.left(cut);
+        int refused = 0;
+        for (const QString& text : damaged) {
+            Vorbook r;
+            r.setServices(reportServices());
+            QString why;
+            if (!LoadReportBytes(r, encodeReportFile(text), &why)) {
+                ++refused;
+                QVERIFY2(XmlHasPosition(why), qPrintable(why + QStringLiteral("\n\n") + text));
+                continue;
+            }
+            const QString saved = r.SaveNew();
+            Vorbook again;
+            again.setServices(reportServices());
+            QVERIFY2(again.LoadNew(saved, nullptr, false, &why), qPrintable(why));
+            const QString resaved = again.SaveNew();
+            QVERIFY2(resaved == saved, qPrintable(text));
+        }
+        QVERIFY(refused > 100);
+    }
+
+    // A file the model holds re-saves byte for byte: every report file of the examples,
+    // the tests and the fuzzing corpus that loads, saved once, loads to a report whose
+    // saved file is the same bytes; so does it through vorrun --save.
+    void filesTheModelHoldsResaveByteForByte()
+    {
+        QStringList files;
+        for (const QString& top :
+             {QStringLiteral(VOR_TEST_DATA_DIR),
+              QStringLiteral(VOR_TEST_DATA_DIR "/../../examples"),
+              QStringLiteral(VOR_TEST_DATA_DIR "/../../fuzz/seeds/fuzz_report_file")}) {
+            QDirIterator it(top, {QStringLiteral("*.vor")}, QDir::Files,
+                            top.endsWith(u"data") ? QDirIterator::Subdirectories
+                                                  : QDirIterator::NoIteratorFlags);
+            while (it.hasNext())
+                files << it.next();
+        }
+        QVERIFY(files.size() > 40);
+        int loaded = 0;
+        for (const QString& file : std::as_const(files)) {
+            Vorbook r;
+            r.setServices(reportServices());
+            QString why;
+            if (!LoadReportFile(r, file, &why))
+                continue; // a broken file, which other tests show refused
+            ++loaded;
+            const QString once = m_dir.filePath(QStringLiteral("once.vor"));
+            SaveReportFile(r, once);
+            Vorbook again;
+            again.setServices(reportServices());
+            QVERIFY2(LoadReportFile(again, once, &why), qPrintable(file + u' ' + why));
+            const QString twice = m_dir.filePath(QStringLiteral("twice.vor"));
+            SaveReportFile(again, twice);
+            QVERIFY2(readBytes(twice) == readBytes(once), qPrintable(file));
+        }
+        QVERIFY(loaded > 20);
+        // vorrun keeps what it holds too (a file without add-ins, which it cannot make).
+        const QString full = dataPath(QStringLiteral("legacy.expected.vor"));
+        const QString out = m_dir.filePath(QStringLiteral("vorrun-full.vor"));
+        QProcess p;
+        p.start(QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun"),
+                QStringList{full, QStringLiteral("--save"), out});
+        QVERIFY2(p.waitForFinished(60000), "vorrun did not end within 60 s");
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(readBytes(out), readBytes(full));
     }
 
     // The one rule of a group's name: for a new group of a report holding "Customers"

@@ -281,63 +281,133 @@ private Q_SLOTS:
                                          QStringLiteral("</GROUP>\r\n"));
     }
 
+    // The older spellings of a group's data source and cross-tab type are read as the
+    // file format says (DataSourceType, else the first older flag set; CrossTab before
+    // CrossTabType). One beside the spelling taken must say the same: one that says
+    // otherwise is refused naming it, as the next save would drop what it says.
     void groupLegacyAndClamps_data()
     {
         QTest::addColumn<QString>("children");
         QTest::addColumn<int>("source");
         QTest::addColumn<int>("crossTab");
-        QTest::newRow("UseParentRS") << "<UseParentRS>1</UseParentRS>" << 2 << 0;
-        QTest::newRow("UseQueryString")
-            << "<UseQueryString>1</UseQueryString><UseParentRS>1</UseParentRS>" << 1 << 0;
+        QTest::addColumn<QString>("refused"); // the message; empty: loads
+        QTest::newRow("UseParentRS") << "<UseParentRS>1</UseParentRS>" << 2 << 0 << "";
+        QTest::newRow("older flags that agree")
+            << "<UseQueryString>0</UseQueryString><UseParentRS>1</UseParentRS>"
+               "<UseParentCrossTabValues>0</UseParentCrossTabValues>"
+            << 2 << 0 << "";
+        QTest::newRow("two older flags set")
+            << "<UseQueryString>1</UseQueryString><UseParentRS>1</UseParentRS>" << 1 << 0
+            << "UseParentRS cannot be kept: group \"\" takes its data source, 1, from "
+               "UseQueryString (line 3, column 42)";
         QTest::newRow("cross values")
-            << "<UseParentCrossTabValues>1</UseParentCrossTabValues>" << 3 << 0;
-        QTest::newRow("type wins")
-            << "<DataSourceType>0</DataSourceType><UseParentRS>1</UseParentRS>" << 0 << 0;
-        QTest::newRow("type not clamped") << "<DataSourceType>9</DataSourceType>" << 9 << 0;
-        QTest::newRow("CrossTab first")
-            << "<CrossTab>1</CrossTab><CrossTabType>2</CrossTabType>" << 0 << 1;
-        QTest::newRow("crosstab 5") << "<CrossTabType>5</CrossTabType>" << 0 << 2;
-        QTest::newRow("crosstab -1") << "<CrossTabType>-1</CrossTabType>" << 0 << 0;
+            << "<UseParentCrossTabValues>1</UseParentCrossTabValues>" << 3 << 0 << "";
+        QTest::newRow("type and an older flag that agree")
+            << "<DataSourceType>2</DataSourceType><UseParentRS>1</UseParentRS>" << 2 << 0 << "";
+        QTest::newRow("type and an older flag that disagree")
+            << "<DataSourceType>0</DataSourceType><UseParentRS>1</UseParentRS>" << 0 << 0
+            << "UseParentRS cannot be kept: group \"\" takes its data source, 0, from "
+               "DataSourceType (line 3, column 42)";
+        QTest::newRow("type not clamped") << "<DataSourceType>9</DataSourceType>" << 9 << 0 << "";
+        QTest::newRow("CrossTab and CrossTabType that agree")
+            << "<CrossTab>5</CrossTab><CrossTabType>2</CrossTabType>" << 0 << 2 << "";
+        QTest::newRow("CrossTab and CrossTabType that disagree")
+            << "<CrossTab>1</CrossTab><CrossTabType>2</CrossTabType>" << 0 << 1
+            << "CrossTabType cannot be kept: group \"\" takes its cross-tab type, 1, from "
+               "CrossTab (line 3, column 30)";
+        QTest::newRow("crosstab 5") << "<CrossTabType>5</CrossTabType>" << 0 << 2 << "";
+        QTest::newRow("crosstab -1") << "<CrossTabType>-1</CrossTabType>" << 0 << 0 << "";
     }
     void groupLegacyAndClamps()
     {
         QFETCH(QString, children);
         QFETCH(int, source);
         QFETCH(int, crossTab);
+        QFETCH(QString, refused);
         Vorbook r;
-        QVERIFY(r.LoadNew(testsupport::wrapReport(QStringLiteral("<GROUP>") + children +
-                                                  QStringLiteral("<BODY/></GROUP>"))));
+        QString why;
+        const bool loaded = r.LoadNew(testsupport::wrapReport(QStringLiteral("<GROUP>") + children +
+                                                              QStringLiteral("<BODY/></GROUP>")),
+                                      nullptr, false, &why);
+        QCOMPARE(why, refused);
+        QCOMPARE(loaded, refused.isEmpty());
+        if (!loaded)
+            return;
         QCOMPARE(r.FirstGroup()->DataSourceType, source);
         QCOMPARE(r.FirstGroup()->CrossTabType, crossTab);
     }
 
+    // The queries come from the first of three forms a group has (QueryString,
+    // DataCount with Data1 to DataN, Data entries); what another form beside it holds,
+    // or a DataN the count does not reach, would be dropped and is refused. A query that
+    // cannot be read fails the load naming its element and line; the report keeps what
+    // it had.
+    void queryForms_data()
+    {
+        QTest::addColumn<QString>("group");  // the GROUP's children before its BODY
+        QTest::addColumn<QString>("result"); // the queries "name=sql;...", or "kept|why"
+        QTest::newRow("QueryString") << "<QueryString>SELECT 1</QueryString>"
+                                     << "main=SELECT 1;";
+        QTest::newRow("DataCount")
+            << "<DataCount>2</DataCount><Data1>q-x</Data1><Data2>r-y - z</Data2>"
+            << "q=x;r=y - z;";
+        QTest::newRow("Data entries")
+            << "<Data><Name>d</Name><Query>y</Query></Data><Data><Name>e</Name></Data>"
+            << "d=y;e=;";
+        QTest::newRow("Data beside DataCount")
+            << "<DataCount>1</DataCount><Data1>q-x</Data1><Data><Name>d</Name></Data>"
+            << "kept|Data cannot be kept: group \"\" takes its queries from DataCount (line 3, "
+               "column 50)";
+        QTest::newRow("DataCount beside QueryString")
+            << "<DataCount>1</DataCount><QueryString>x</QueryString>"
+            << "kept|DataCount cannot be kept: group \"\" takes its queries from QueryString "
+               "(line 3, column 8)";
+        QTest::newRow("a DataN beyond the count")
+            << "<DataCount>1</DataCount><Data1>q-x</Data1><Data2>r-y</Data2>"
+            << "kept|Data2 cannot be kept: group \"\" reads Data1 to Data1, as its DataCount "
+               "says (line 3, column 50)";
+        QTest::newRow("a DataN without a count")
+            << "<Data><Name>d</Name></Data><Data1>q-x</Data1>"
+            << "kept|Data1 cannot be kept: group \"\" takes its queries from Data (line 3, "
+               "column 35)";
+        QTest::newRow("a DataN the count reaches missing")
+            << "<DataCount>2</DataCount><Data1>q-x</Data1>"
+            << "kept|DataCount cannot be read: group \"\" has no Data2 of the 2 it counts "
+               "(line 3, column 8)";
+        QTest::newRow("no dash")
+            << "<DataCount>1</DataCount><Data1>nodash</Data1>"
+            << "kept|Data1 cannot be read: no \"-\" between the query's name and its text: "
+               "nodash (line 3, column 32)";
+        QTest::newRow("a query name given twice")
+            << "<Data><Name>a</Name><Query>1</Query></Data><Data><Name>A</Name><Query>2</Query>"
+               "</Data>"
+            << "kept|Data cannot be read: This key is already associated with an element of "
+               "this collection (line 3, column 51)";
+        QTest::newRow("a query name the rule refuses")
+            << "<Data><Name>1st</Name><Query>1</Query></Data>"
+            << "kept|Data cannot be read: Name must begin with a letter or underscore (line 3, "
+               "column 8)";
+    }
     void queryForms()
     {
+        QFETCH(QString, group);
+        QFETCH(QString, result);
         Vorbook r;
-        QVERIFY(r.LoadNew(testsupport::wrapReport(
-            QStringLiteral("<GROUP><DataCount>1</DataCount><Data1>q-x</Data1>"
-                           "<Data><Name>d</Name><Query>y</Query></Data><BODY/></GROUP>"))));
-        QCOMPARE(r.FirstGroup()->GroupDataSet().Count(), 1);
-        QCOMPARE(r.FirstGroup()->QueryString(QStringLiteral("q")), QStringLiteral("x"));
-        // A data entry that cannot be read fails the load with the reader's error; the
-        // report keeps what it had.
-        auto failure = [&](const QString& group) -> QString {
-            QString why;
-            Vorbook bad;
-            bad.Name = QStringLiteral("kept");
-            if (bad.LoadNew(testsupport::wrapReport(group), nullptr, false, &why))
-                return QStringLiteral("loaded");
-            return bad.Name + QLatin1Char('|') + why;
-        };
-        QCOMPARE(failure(QStringLiteral(
-                     "<GROUP><DataCount>1</DataCount><Data1>nodash</Data1><BODY/></GROUP>")),
-                 QStringLiteral("kept|Invalid procedure call or argument (VorGroup.LoadNew)"));
-        QVERIFY(failure(QStringLiteral("<GROUP><Data><Name>a</Name><Query>1</Query></Data><Data>"
-                                       "<Name>A</Name><Query>2</Query></Data><BODY/></GROUP>"))
-                    .startsWith(QStringLiteral("kept|")));
-        QVERIFY(failure(QStringLiteral(
-                            "<GROUP><Data><Name>1st</Name><Query>1</Query></Data><BODY/></GROUP>"))
-                    .endsWith(QStringLiteral(" (VorDataSet.AddItem)")));
+        r.Name = QStringLiteral("kept");
+        QString why;
+        if (!r.LoadNew(testsupport::wrapReport(QStringLiteral("<GROUP>") + group +
+                                               QStringLiteral("<BODY/></GROUP>")),
+                       nullptr, false, &why)) {
+            QCOMPARE(r.Name + QLatin1Char('|') + why, result);
+            return;
+        }
+        QString queries;
+        VorDataSet& data = r.FirstGroup()->GroupDataSet();
+        for (int i = 1; i <= data.Count(); ++i) {
+            const auto d = data.GetData(vb::Variant::fromLong(i));
+            queries += d->sName + u'=' + d->sQuery + u';';
+        }
+        QCOMPARE(queries, result);
     }
 
     void restoreStateEmptiesGroupScripts()

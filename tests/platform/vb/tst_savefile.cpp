@@ -5,6 +5,7 @@
 #include "tests/support/FileNodes.h"
 #include "tests/support/FuseFolder.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/TestAccounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -220,6 +221,62 @@ bool setAttribute(const QString& path, const char* name, const QByteArray& value
 {
     return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(),
                       size_t(value.size()), 0) == 0;
+}
+
+// What a real user (with every group the system's user database gives it) may do with
+// the file at `path`, as accessAs says it. Needs root.
+QString accessOfUser(const testsupport::TestAccounts& accounts, const QString& key,
+                     const QString& path)
+{
+    const std::vector<gid_t> groups = accounts.groupsOf(key);
+    const uid_t uid = accounts.uid(key);
+    if (groups.empty() || uid == uid_t(-1))
+        return QStringLiteral("<no such user>");
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return QStringLiteral("<no pipe>");
+    const QByteArray file = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        QByteArray result;
+        if (::setgroups(groups.size(), groups.data()) != 0 ||
+            ::setresgid(groups.front(), groups.front(), groups.front()) != 0 ||
+            ::setresuid(uid, uid, uid) != 0) {
+            result = "<cannot become the user>";
+        } else {
+            const int r = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+            if (r >= 0)
+                ::close(r);
+            const int w = ::open(file.constData(), O_WRONLY | O_CLOEXEC);
+            if (w >= 0)
+                ::close(w);
+            result = QByteArray(r >= 0 ? "r" : "-") + (w >= 0 ? "w" : "-");
+        }
+        if (::write(pipe[1], result.constData(), size_t(result.size())) != result.size())
+            ::_exit(2);
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    QByteArray result;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, n);
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("<the child failed>");
+    return QString::fromUtf8(result);
+}
+
+// Whether access `after` ("rw", "r-", ...) gives nothing that `before` did not.
+bool noMoreThan(const QString& after, const QString& before)
+{
+    for (qsizetype i = 0; i < after.size(); ++i)
+        if (after.at(i) != u'-' && (i >= before.size() || before.at(i) == u'-'))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -1231,6 +1288,160 @@ private Q_SLOTS:
         }
         qDebug() << "the stop came first in" << stoppedFirst << "of 200 rounds";
     }
+
+    // Nobody gains access by a save, and the old owner and group lose none. Real users
+    // and groups: the report's owner (a member of its group "grp" or not), the saver,
+    // whose own group "mates" it shares with others, a member of "grp", one of both
+    // groups and a stranger. The saver writes the file through an ACL entry of its own
+    // (or, without ACLs, through the group's or the others' bits), which makes the new
+    // file its own: for every pattern of the mode (a group below the others, the others
+    // below the group, an empty group, bits neither below the other, an owner below the
+    // others) each of them may do no more than before, and the owner, the members of
+    // "grp" and the stranger exactly as much. Where the file system keeps no ACL, a save
+    // that would need an entry is refused and the file left as it was.
+    void nobodyGainsAccessBySaving_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("ownerInGroup");
+        QTest::addColumn<bool>("saverInGroup");
+        QTest::addColumn<bool>("acls");
+        QTest::addColumn<QString>("refused"); // who the refusal names; empty: saved
+        const struct
+        {
+            int mode;
+            const char* pattern;
+        } modes[] = {{0600, "empty group, no others"},     {0606, "empty group, others rw"},
+                     {0604, "empty group, others r"},      {0640, "others below group"},
+                     {0660, "others below group, none"},   {0664, "others below group, r"},
+                     {0646, "group below others"},         {0626, "group w, others rw"},
+                     {0666, "group and others alike"},     {0624, "group w, others r"},
+                     {0642, "group r, others w"},          {0266, "owner below the others"},
+                     {0246, "owner w, group r, others rw"}};
+        for (const auto& m : modes) {
+            for (const bool ownerIn : {false, true}) {
+                for (const bool saverIn : {false, true}) {
+                    QTest::addRow("%04o %s, owner %s grp, saver %s grp", m.mode, m.pattern,
+                                  ownerIn ? "in" : "not in", saverIn ? "in" : "not in")
+                        << m.mode << ownerIn << saverIn << true << QString();
+                }
+            }
+        }
+        // Without ACLs the saver writes through the group's or the others' bits.
+        QTest::newRow("no ACLs, 0606, saver not in grp")
+            << 0606 << false << false << false << "its group";
+        QTest::newRow("no ACLs, 0666, saver not in grp") << 0666 << false << false << false << "";
+        QTest::newRow("no ACLs, 0646, saver not in grp")
+            << 0646 << false << false << false << "its group";
+        QTest::newRow("no ACLs, 0662, owner and saver in grp")
+            << 0662 << true << true << false << "";
+        QTest::newRow("no ACLs, 0660, saver in grp")
+            << 0660 << false << true << false << "its owner";
+        QTest::newRow("no ACLs, 0266, owner and saver in grp")
+            << 0266 << true << true << false << "its owner";
+    }
+    void nobodyGainsAccessBySaving()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(bool, ownerInGroup);
+        QFETCH(bool, saverInGroup);
+        QFETCH(bool, acls);
+        QFETCH(QString, refused);
+        if (::geteuid() != 0)
+            QSKIP("real users and groups, and files of theirs, need root to be made");
+        if (!m_accounts) {
+            m_accounts = std::make_unique<testsupport::TestAccounts>();
+            testsupport::TestAccounts& a = *m_accounts;
+            const bool made =
+                a.addGroup(QStringLiteral("grp")) && a.addGroup(QStringLiteral("mates")) &&
+                a.addGroup(QStringLiteral("own")) && a.addGroup(QStringLiteral("lone")) &&
+                a.addUser(QStringLiteral("owner"), QStringLiteral("own")) &&
+                a.addUser(QStringLiteral("ownermem"), QStringLiteral("own"),
+                          {QStringLiteral("grp")}) &&
+                a.addUser(QStringLiteral("saver"), QStringLiteral("mates")) &&
+                a.addUser(QStringLiteral("savermem"), QStringLiteral("mates"),
+                          {QStringLiteral("grp")}) &&
+                a.addUser(QStringLiteral("member"), QStringLiteral("grp")) &&
+                a.addUser(QStringLiteral("mate"), QStringLiteral("mates")) &&
+                a.addUser(QStringLiteral("both"), QStringLiteral("mates"),
+                          {QStringLiteral("grp")}) &&
+                a.addUser(QStringLiteral("stranger"), QStringLiteral("lone"));
+            if (!made)
+                QSKIP(qPrintable(a.why()));
+        }
+        const testsupport::TestAccounts& a = *m_accounts;
+        const QString owner = ownerInGroup ? QStringLiteral("ownermem") : QStringLiteral("owner");
+        const QString saver = saverInGroup ? QStringLiteral("savermem") : QStringLiteral("saver");
+
+        QTemporaryDir top;
+        std::optional<testsupport::FuseFolder> fuse;
+        QString folder;
+        if (acls) {
+            QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+            folder = top.filePath(QStringLiteral("shared"));
+            QVERIFY(QDir().mkdir(folder));
+        } else {
+            fuse.emplace(QStringList{QStringLiteral("--xattr-none")});
+            if (!fuse->isUsable())
+                QSKIP(qPrintable(fuse->why()));
+            folder = fuse->path();
+        }
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString path = QDir(folder).filePath(QStringLiteral("r.vor"));
+        const QByteArray file = QFile::encodeName(path);
+        writeBytes(path, "old");
+        QCOMPARE(::chown(file.constData(), a.uid(owner), a.gid(QStringLiteral("grp"))), 0);
+        QCOMPARE(::chmod(file.constData(), mode_t(fileMode)), 0);
+        if (acls) {
+            // user::OWNER user:SAVER:rw- group::GROUP mask::rw- other::OTHERS
+            if (!setAttribute(path, "system.posix_acl_access",
+                              aclBytes((fileMode >> 6) & 7, a.uid(saver), 6, (fileMode >> 3) & 7, 6,
+                                       fileMode & 7)))
+                QSKIP("the test folder's file system keeps no POSIX ACLs");
+        }
+        const QStringList people{owner, QStringLiteral("member"), QStringLiteral("mate"),
+                                 QStringLiteral("both"), QStringLiteral("stranger")};
+        QHash<QString, QString> before;
+        for (const QString& who : people)
+            before.insert(who, accessOfUser(a, who, path));
+        QVERIFY2(accessOfUser(a, saver, path).endsWith(u'w'), "the saver cannot write the file");
+
+        const QString result = savedAs(a.uid(saver), a.groupsOf(saver), [&] {
+            vb::saveFile(path, "new", QStringLiteral("Report.Save"));
+        });
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"r.vor"});
+        if (!refused.isEmpty()) {
+            QVERIFY2(result.startsWith(QStringLiteral("70 Cannot write \"%1\": Permission "
+                                                      "denied: saving would take the file from ")
+                                           .arg(path) +
+                                       refused),
+                     qPrintable(result));
+            QCOMPARE(readBytes(path), QByteArray("old"));
+        } else {
+            QCOMPARE(result, QString());
+            QCOMPARE(readBytes(path), QByteArray("new"));
+            QCOMPARE(ownerOf(path).uid, a.uid(saver));
+        }
+        for (const QString& who : people) {
+            const QString after = accessOfUser(a, who, path);
+            QVERIFY2(
+                noMoreThan(after, before.value(who)),
+                qPrintable(
+                    QStringLiteral("%1 had %2 and has %3").arg(who, before.value(who), after)));
+            // The old owner, the old group's own members and the stranger keep all they had.
+            if (who != u"mate" && who != u"both")
+                QVERIFY2(
+                    after == before.value(who),
+                    qPrintable(
+                        QStringLiteral("%1 had %2 and has %3").arg(who, before.value(who), after)));
+        }
+        QCOMPARE(accessOfUser(a, saver, path).right(1), QStringLiteral("w"));
+    }
+
+    void cleanupTestCase() { m_accounts.reset(); }
+
+private:
+    std::unique_ptr<testsupport::TestAccounts> m_accounts;
 };
 
 QTEST_GUILESS_MAIN(TestSaveFile)

@@ -93,7 +93,7 @@ void TestDom::dtdRefused()
     xml::Document doc;
     QVERIFY(!doc.loadXML(fixture("doctype.xml")));
     QVERIFY(doc.documentElement().isNull());
-    QCOMPARE(doc.parseError(), QStringLiteral("DTD is prohibited."));
+    QCOMPARE(doc.parseError(), QStringLiteral("DTD is prohibited. (line 2, column 1)"));
 }
 
 // Nesting deeper than MaxDepth is refused, saying where; up to it a document loads and
