@@ -1,3 +1,4 @@
+#include "platform/ado/Ado.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
@@ -33,10 +34,8 @@ void Vorbook::OpenConnection(bool fpOnDemand)
     std::shared_ptr<ado::Connection> connection;
     if (!sConnectionString.isEmpty()) {
         connection = std::make_shared<ado::Connection>();
-        if (iConnectionTimeout < 1)
-            iConnectionTimeout = 30;
-        if (iCommandTimeout < 1)
-            iCommandTimeout = 30;
+        iConnectionTimeout = ado::boundedTimeout(iConnectionTimeout);
+        iCommandTimeout = ado::boundedTimeout(iCommandTimeout);
         connection->setConnectionTimeout(iConnectionTimeout);
         connection->setCommandTimeout(iCommandTimeout);
         connection->setFileFolder(ConnectionFolder());
@@ -171,9 +170,9 @@ std::shared_ptr<ado::Recordset> Vorbook::openRecordset(const QString& spSql, int
     if (!sXmlDataSource.isEmpty()) {
         // The server behind the source runs what it is sent: one statement, as here.
         ado::singleStatement(spSql, sqlSyntax(), QStringLiteral("OpenXMLSource"));
-        // Bounded as a query on the connection is: a timeout below 1 is 30 seconds.
+        // Bounded as a query on the connection is.
         return OpenXmlSource(sXmlDataSource, sConnectionString, spSql,
-                             iCommandTimeout < 1 ? 30 : iCommandTimeout);
+                             ado::boundedTimeout(iCommandTimeout));
     }
     auto rs = std::make_shared<ado::Recordset>();
     // What it reads while one of the report's scripts runs (that script's query, or a
