@@ -93,6 +93,17 @@ void Vorbook::OpenConnection(bool fpOnDemand)
 
 ado::Connection* Vorbook::dbData(bool fpEstablishIfNothing)
 {
+    if (m_connection && m_connection->isDead()) {
+        // A bound on a wait cut the connection: it counts as none, so the next query (of
+        // this run, or of the next: a refresh, another automation run) connects again.
+        std::shared_ptr<ado::Connection> dead = std::move(m_connection);
+        try {
+            dead->close();
+        } catch (const vb::Error& e) {
+            // It is dropped either way.
+            qCDebug(lcModel) << "closing the cut connection failed:" << e.what();
+        }
+    }
     if (!m_connection && (fpEstablishIfNothing || !sXmlDataSource.isEmpty())) {
         try {
             OpenConnection(true);
@@ -103,6 +114,11 @@ ado::Connection* Vorbook::dbData(bool fpEstablishIfNothing)
         }
     }
     return m_connection.get();
+}
+
+bool Vorbook::HasConnection() const
+{
+    return m_connection && !m_connection->isDead();
 }
 
 QString Vorbook::DBType() const
