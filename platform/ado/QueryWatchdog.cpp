@@ -339,7 +339,6 @@ void QueryWatchdog::run()
         // The server answers not even a cancel: every wait for it ends with its socket.
         // The steps run under the lock, which the waiting call's end takes too: nothing is
         // cut once that call has ended.
-        m_stage = Stage::Cut;
         int cut = cutWaitsOf(m_waiter);
         // A thread that waits on none of its sockets itself (a driver that waits for a
         // thread of its own) has its connection cut by the sockets it opened.
@@ -352,8 +351,14 @@ void QueryWatchdog::run()
                     ++cut;
             }
         }
-        if (cut > 0)
+        if (cut > 0) {
             m_cut = true;
+            m_stage = Stage::Cut;
+        } else {
+            // Not waiting on a socket just then (busy between two waits, say): looked at
+            // again a moment later, while the call goes on.
+            m_deadline = Clock::now() + CancelGrace;
+        }
         // A cancel that waits on its server (a request of its own) ends too.
         if (m_cancelling && m_canceller != 0)
             cutWaitsOf(m_canceller);

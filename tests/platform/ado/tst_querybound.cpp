@@ -211,6 +211,7 @@ private Q_SLOTS:
     void stoppedServerEndsEveryWait_data();
     void stoppedServerEndsEveryWait();
     void pooledConnectionIsCut();
+    void connectEndsAtItsBound();
 
 private:
     QTemporaryDir m_odbc;
@@ -374,6 +375,35 @@ void TestQueryBound::pooledConnectionIsCut()
     c.close();
     Connection next;
     next.open(postgresString());
+    QVERIFY(backendPid(next) != pid);
+}
+
+// A connection the driver manager hands out again meets a server process that has
+// stopped since: the question a new connection is asked (how the server reads its
+// strings) ends at the ConnectionTimeout, the open fails saying so, and the next open
+// gets a connection that answers.
+void TestQueryBound::connectEndsAtItsBound()
+{
+    if (!havePostgres())
+        QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+    // A string of its own, so that the pool holds one connection for it: this one.
+    const QString text = postgresString(QStringLiteral(";Fetch=99"));
+    qint64 pid = 0;
+    {
+        Connection earlier;
+        earlier.open(text);
+        pid = backendPid(earlier);
+    }
+    testsupport::HeldProcess held(pid);
+    QVERIFY2(held.held(), "the server process of the connection was not stopped");
+    Connection c;
+    c.setConnectionTimeout(1);
+    const QString description = failure([&] { c.open(text); });
+    QVERIFY2(!held.letGoAtLimit(), "the open returned only once the server process went on");
+    QCOMPARE(description, QStringLiteral("Connection timeout expired"));
+    QCOMPARE(c.state(), int(adStateClosed));
+    Connection next;
+    next.open(text);
     QVERIFY(backendPid(next) != pid);
 }
 
