@@ -108,9 +108,9 @@ class TestQueryBoundInput : public QObject
 
     DesignerSession m_session;
 
-    // A report of three rows, a page each, over `sql`, with a Command Timeout of 2
-    // seconds; its password kept as the programs of the session keep it.
-    QString writeReport(const QString& name, const QString& sql)
+    // A report of three rows, a page each, over `sql`, with a Command Timeout of
+    // `seconds`; its password kept as the programs of the session keep it.
+    QString writeReport(const QString& name, const QString& sql, qint32 seconds)
     {
         const QString keys = m_session.filePath(QStringLiteral("config/Vorlane"));
         if (!QDir().mkpath(keys))
@@ -118,7 +118,7 @@ class TestQueryBoundInput : public QObject
         protect::setKeyFolder(keys);
         printfixtures::OneBody f;
         f.report.sConnectionString = postgresString();
-        f.report.iCommandTimeout = 2;
+        f.report.iCommandTimeout = seconds;
         f.group->DataSourceType = 1; // its own query
         f.group->GroupDataSet().AddData(QStringLiteral("q"), sql);
         // A field as tall as most of a page: a page each.
@@ -196,7 +196,7 @@ private Q_SLOTS:
             QStringLiteral("preview.vor"),
             // No table: the query stays the connection's last statement (the driver asks
             // about a table's columns after it).
-            QStringLiteral("SELECT n, 'qbound-preview' AS tag FROM generate_series(1, 3) AS n"));
+            QStringLiteral("SELECT n, 'qbound-preview' AS tag FROM generate_series(1, 3) AS n"), 2);
         QVERIFY(!report.isEmpty());
         QVERIFY2(m_session.open(report, m_session.folder(), QStringLiteral("MAIN Body"), &error),
                  qPrintable(error));
@@ -238,7 +238,10 @@ private Q_SLOTS:
         const QString report = writeReport(
             QStringLiteral("viewer.vor"),
             QStringLiteral("SELECT n FROM qbound_viewer_rows, "
-                           "(SELECT pg_sleep(s) FROM qbound_input_hold) AS w ORDER BY n"));
+                           "(SELECT pg_sleep(s) FROM qbound_input_hold) AS w ORDER BY n"),
+            // The time the test has to stop the server process before the server's own
+            // statement timeout ends the query.
+            5);
         QVERIFY(!report.isEmpty());
         QVERIFY2(m_session.launch(ViewerProgram, {report}, m_session.folder(), &error),
                  qPrintable(error));
