@@ -9,6 +9,7 @@
 #include "report/SqlText.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
+#include "widgets/MessageBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -220,21 +221,25 @@ QTreeWidgetItem* QueryBuilder::Fields(const QString& name) const
 
 void QueryBuilder::openConnection(ado::Connection& conn) const
 {
-    conn.setFileFolder(m_fileFolder);
-    conn.open(Connection());
+    if (m_open)
+        m_open(conn, Connection());
+    else
+        conn.open(Connection());
 }
 
 void QueryBuilder::EstablishConnection(const QString& connection, const QString& query,
-                                       int maxFields, int minFields, const QString& fileFolder)
+                                       int maxFields, int minFields, ConnectionOpener open)
 {
     const QString text = vb::trimBlanks(connection);
     if (text.isEmpty())
         return;
     const dialogkit::WaitCursor wait;
     ado::Connection conn;
-    conn.setFileFolder(fileFolder);
     try {
-        conn.open(text);
+        if (open)
+            open(conn, text);
+        else
+            conn.open(text);
     } catch (const vb::Error& e) {
         errorReport(holderCaption(), e);
         return;
@@ -267,7 +272,7 @@ void QueryBuilder::EstablishConnection(const QString& connection, const QString&
         if (!LoadTables(conn))
             return;
         m_connection = text;
-        m_fileFolder = fileFolder;
+        m_open = std::move(open);
         // Shown without its password; the string itself is kept for the connections.
         txtConnection->setText(ado::ConnectionString::parse(text).toDisplayString());
         if (maxFields > 0)
@@ -368,19 +373,26 @@ bool QueryBuilder::LoadTables(ado::Connection& connection)
     m_busy = false;
 
     std::shared_ptr<ado::Recordset> rs;
+    // Why the list failed when the database can give one (it did not answer in time, the
+    // connection broke): said rather than that it cannot.
+    QString reason;
     try {
         rs = connection.openSchema(
             adSchemaTables,
             m_ownerFilter ? QStringList{QString(), UnquoteSqlName(m_owner), QString(), QString()}
                           : QStringList{});
-    } catch (const vb::Error&) {
+    } catch (const vb::Error& e) {
         rs.reset();
+        if (e.number() != ado::err::NotCapable)
+            reason = e.description();
     }
     if (!rs) {
+        const QString unable = QStringLiteral(
+            "Unable to retrieve the list of the tables\r\nWrite your query manually");
         askUser(m_ask,
-                QStringLiteral("DB does not support OpenSchema\r\nUnable to retrieve the list of "
-                               "the tables\r\nWrite your query manually"),
-                64, Caption);
+                reason.isEmpty() ? QStringLiteral("DB does not support OpenSchema\r\n") + unable
+                                 : messageWithReason(unable, reason),
+                reason.isEmpty() ? 64 : 48, Caption);
         return false;
     }
     if (rs->eof()) {

@@ -6,6 +6,7 @@
 #include "widgets/DialogKit.h"
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -34,12 +35,16 @@ public:
     // Write a field whose shown text differs from its column as "column AS text".
     bool fUseFieldCapsInQuery = false;
 
-    // Connects, lists the tables and reads `query` back. Limits 0 mean none. A database
-    // file the string names relative is looked for in `fileFolder` first (for a
-    // report's connection: Vorbook::ConnectionFolder), by every connection the builder
+    // Opens a new connection on a connection string. For a report's string the report's
+    // own way (frmQueryBuilder::Init): its folder for a database file named relative, its
+    // time-outs.
+    using ConnectionOpener =
+        std::function<void(ado::Connection& connection, const QString& connectionString)>;
+    // Connects, lists the tables and reads `query` back. Limits 0 mean none. Every
+    // connection the builder opens is opened by `open`; without one, as a new Connection
     // opens.
     void EstablishConnection(const QString& connection, const QString& query, int maxFields,
-                             int minFields, const QString& fileFolder = QString());
+                             int minFields, ConnectionOpener open = {});
     void SelectTable(const QString& name);
 
     QString Connection() const;
@@ -95,7 +100,7 @@ private:
     QString sqlName(const QString& name) const { return SqlName(name, m_dialect); }
 
     QString m_connection; // the string in use, once the tables were listed
-    QString m_fileFolder;
+    ConnectionOpener m_open;
     SqlDialect m_dialect = SqlDialect::Generic;
     QString m_fields;
     QString m_orderBy;

@@ -1,6 +1,7 @@
 #include "dialogs/frmQueryBuilder.h"
 
 #include "dialogs/QueryBuilder.h"
+#include "platform/ado/Connection.h"
 #include "report/Vorbook.h"
 #include "widgets/DialogKit.h"
 #include "widgets/MessageBox.h"
@@ -44,8 +45,20 @@ bool frmQueryBuilder::Init(const Vorbook& report, const QString& query, int maxF
                            int minFields)
 {
     sQuery.clear();
-    ctlQBuilder->EstablishConnection(report.ConnectionString(), query, maxFields, minFields,
-                                     report.ConnectionFolder());
+    // Each connection the builder opens is the report's kind: a database file named
+    // relative is found as the report finds it, and every wait is bounded by the report's
+    // time-outs.
+    const QString folder = report.ConnectionFolder();
+    const int connectionTimeout = report.iConnectionTimeout;
+    const int commandTimeout = report.iCommandTimeout;
+    ctlQBuilder->EstablishConnection(
+        report.ConnectionString(), query, maxFields, minFields,
+        [folder, connectionTimeout, commandTimeout](ado::Connection& c, const QString& text) {
+            c.setFileFolder(folder);
+            c.setConnectionTimeout(connectionTimeout);
+            c.setCommandTimeout(commandTimeout);
+            c.open(text);
+        });
     return !ctlQBuilder->Connection().isEmpty();
 }
 

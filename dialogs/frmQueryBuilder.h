@@ -17,7 +17,8 @@ public:
 
     // True when the builder connected and listed the tables (else it said why).
     bool Init(const QString& connection, const QString& query, int maxFields, int minFields);
-    // The same over a report's connection, its database found as the report finds it.
+    // The same over a report's connection, its database found as the report finds it and
+    // each wait bounded by the report's time-outs.
     bool Init(const Vorbook& report, const QString& query, int maxFields, int minFields);
     void setAsk(DialogAsk ask);
 

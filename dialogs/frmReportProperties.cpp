@@ -3,6 +3,7 @@
 #include "common/Helpers.h"
 #include "dialogs/DialogParts.h"
 #include "output/PaperSize.h"
+#include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/settings/Settings.h"
 #include "platform/vb/Error.h"
@@ -341,10 +342,8 @@ void frmReportProperties::Init(Vorbook* report)
         txtPreferredPrinter->setCurrentIndex(0);
         txtPreferredPrinter->setEditText(
             report->PreferredPrinter.isEmpty() ? DefaultEntry : report->PreferredPrinter);
-        if (report->iConnectionTimeout < 1)
-            report->iConnectionTimeout = 30;
-        if (report->iCommandTimeout < 1)
-            report->iCommandTimeout = 30;
+        report->iConnectionTimeout = ado::boundedTimeout(report->iConnectionTimeout);
+        report->iCommandTimeout = ado::boundedTimeout(report->iCommandTimeout);
         txtConnectionTimeout->setText(QString::number(report->iConnectionTimeout));
         txtCommandTimeout->setText(QString::number(report->iCommandTimeout));
         cbOrientation->setCurrentIndex(
@@ -368,8 +367,8 @@ void frmReportProperties::Init(Vorbook* report)
         cmdUpdate->setText(QStringLiteral("OK"));
         setWindowTitle(QStringLiteral("New Report Properties"));
         txtPreferredPrinter->setCurrentIndex(0);
-        txtConnectionTimeout->setText(QStringLiteral("30"));
-        txtCommandTimeout->setText(QStringLiteral("30"));
+        txtConnectionTimeout->setText(QString::number(ado::DefaultTimeout));
+        txtCommandTimeout->setText(QString::number(ado::DefaultTimeout));
         cbTargetDevice->setCurrentIndex(0);
         cbOrientation->setCurrentIndex(0);
         const qint32 paper =
@@ -473,12 +472,8 @@ void frmReportProperties::SetProperties()
     const QString printer = txtPreferredPrinter->currentText();
     r->PreferredPrinter = printer == DefaultEntry ? QString() : printer;
     // The time-outs first: setting the connection string reconnects with them.
-    r->iConnectionTimeout = whole(txtConnectionTimeout, 30);
-    if (r->iConnectionTimeout < 1)
-        r->iConnectionTimeout = 30;
-    r->iCommandTimeout = whole(txtCommandTimeout, 30);
-    if (r->iCommandTimeout < 1)
-        r->iCommandTimeout = 30;
+    r->iConnectionTimeout = ado::boundedTimeout(whole(txtConnectionTimeout, ado::DefaultTimeout));
+    r->iCommandTimeout = ado::boundedTimeout(whole(txtCommandTimeout, ado::DefaultTimeout));
     // A string that does not open is kept all the same, and the rest is still written:
     // the report is left without a connection, which its next use reports.
     try {

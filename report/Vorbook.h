@@ -244,12 +244,13 @@ public:
     void setConnectionString(const QString& spConnectionString);
     void OpenConnection(bool fpOnDemand);
     // The open connection, connecting first when asked (errors then ignored); null
-    // when there is none.
+    // when there is none. A connection a bound cut (ado::Connection::isDead) counts as
+    // none: it is dropped, and connected again when asked.
     ado::Connection* dbData(bool fpEstablishIfNothing);
     // Why the last connection made on demand failed; none after one succeeded.
     const std::optional<vb::Error>& connectFailure() const { return m_connectFailure; }
-    // Whether a connection is open; never connects.
-    bool HasConnection() const { return m_connection != nullptr; }
+    // Whether a connection is open (a cut one is none); never connects.
+    bool HasConnection() const;
     static QString DetectDbType(ado::Connection* connection);
     std::shared_ptr<ado::Recordset> OpenRS(const QString& spSql, int ipCursorType, int ipLockType);
     // A group's query for the walk: a read-only client cursor, with fpStreamRows one

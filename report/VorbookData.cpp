@@ -1,3 +1,4 @@
+#include "platform/ado/Ado.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
@@ -33,10 +34,8 @@ void Vorbook::OpenConnection(bool fpOnDemand)
     std::shared_ptr<ado::Connection> connection;
     if (!sConnectionString.isEmpty()) {
         connection = std::make_shared<ado::Connection>();
-        if (iConnectionTimeout < 1)
-            iConnectionTimeout = 30;
-        if (iCommandTimeout < 1)
-            iCommandTimeout = 30;
+        iConnectionTimeout = ado::boundedTimeout(iConnectionTimeout);
+        iCommandTimeout = ado::boundedTimeout(iCommandTimeout);
         connection->setConnectionTimeout(iConnectionTimeout);
         connection->setCommandTimeout(iCommandTimeout);
         connection->setFileFolder(ConnectionFolder());
@@ -94,6 +93,17 @@ void Vorbook::OpenConnection(bool fpOnDemand)
 
 ado::Connection* Vorbook::dbData(bool fpEstablishIfNothing)
 {
+    if (m_connection && m_connection->isDead()) {
+        // A bound on a wait cut the connection: it counts as none, so the next query (of
+        // this run, or of the next: a refresh, another automation run) connects again.
+        std::shared_ptr<ado::Connection> dead = std::move(m_connection);
+        try {
+            dead->close();
+        } catch (const vb::Error& e) {
+            // It is dropped either way.
+            qCDebug(lcModel) << "closing the cut connection failed:" << e.what();
+        }
+    }
     if (!m_connection && (fpEstablishIfNothing || !sXmlDataSource.isEmpty())) {
         try {
             OpenConnection(true);
@@ -104,6 +114,11 @@ ado::Connection* Vorbook::dbData(bool fpEstablishIfNothing)
         }
     }
     return m_connection.get();
+}
+
+bool Vorbook::HasConnection() const
+{
+    return m_connection && !m_connection->isDead();
 }
 
 QString Vorbook::DBType() const
@@ -171,9 +186,9 @@ std::shared_ptr<ado::Recordset> Vorbook::openRecordset(const QString& spSql, int
     if (!sXmlDataSource.isEmpty()) {
         // The server behind the source runs what it is sent: one statement, as here.
         ado::singleStatement(spSql, sqlSyntax(), QStringLiteral("OpenXMLSource"));
-        // Bounded as a query on the connection is: a timeout below 1 is 30 seconds.
+        // Bounded as a query on the connection is.
         XmlSourceOptions options;
-        options.timeoutSeconds = iCommandTimeout < 1 ? 30 : iCommandTimeout;
+        options.timeoutSeconds = ado::boundedTimeout(iCommandTimeout);
         return OpenXmlSource(sXmlDataSource, sConnectionString, spSql, options);
     }
     auto rs = std::make_shared<ado::Recordset>();

@@ -47,6 +47,16 @@ QString standardText(int number)
 
 } // namespace
 
+QString queryTimeoutText()
+{
+    return QStringLiteral("Query timeout expired");
+}
+
+QString connectionTimeoutText()
+{
+    return QStringLiteral("Connection timeout expired");
+}
+
 vb::Error error(int number, const QString& source, const QString& description)
 {
     return vb::Error(number, source, description.isEmpty() ? standardText(number) : description);

@@ -109,6 +109,19 @@ constexpr int NoBackwardFetch = static_cast<int>(0x80040E24u);   // forward-only
 constexpr int MultipleStepError = static_cast<int>(0x80040E21u); // value not accepted by a field
 } // namespace err
 
+// What a connection waits for its database unless told otherwise, in seconds, and what a
+// time-out below 1 second is taken as: however a time-out is set (a report file, the
+// report dialog, a script, a Connection's ConnectionTimeout or CommandTimeout), every wait
+// on a database stays bounded.
+constexpr int DefaultTimeout = 30;
+constexpr int boundedTimeout(int seconds)
+{
+    return seconds < 1 ? DefaultTimeout : seconds;
+}
+// What a query, and a connect, that reached its bound fail with.
+QString queryTimeoutText();
+QString connectionTimeoutText();
+
 // Late-bound calls of these objects count their arguments as the type library does:
 // too few raise 450.
 constexpr automation::CallRules memberRules{.countArguments = true};

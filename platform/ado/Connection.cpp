@@ -48,16 +48,17 @@ void Connection::setConnectionTimeout(int seconds)
 {
     if (m_session)
         throw error(err::ObjectOpen, QStringLiteral("Connection.ConnectionTimeout"));
-    if (seconds < 0)
-        throw error(err::ArgumentsWrong, QStringLiteral("Connection.ConnectionTimeout"));
-    m_connectionTimeout = seconds;
+    m_connectionTimeout = boundedTimeout(seconds);
 }
 
 void Connection::setCommandTimeout(int seconds)
 {
-    if (seconds < 0)
-        throw error(err::ArgumentsWrong, QStringLiteral("Connection.CommandTimeout"));
-    m_commandTimeout = seconds;
+    m_commandTimeout = boundedTimeout(seconds);
+}
+
+bool Connection::isDead() const
+{
+    return m_session && m_session->isDead();
 }
 
 QString Connection::provider() const
@@ -106,7 +107,7 @@ void Connection::open(const QString& connectionString, const QString& userId,
         DriverSetup setup = resolveProvider(cs, userId.isEmpty() ? QString() : userId,
                                             password.isEmpty() ? QString() : password,
                                             m_connectionTimeout, m_fileFolder, m_oracleDriver);
-        m_session = std::make_shared<Session>(std::move(setup));
+        m_session = std::make_shared<Session>(std::move(setup), m_connectionTimeout);
         m_errors.clear();
     } catch (const vb::Error& e) {
         recordError(e);
@@ -163,6 +164,8 @@ std::shared_ptr<Recordset> Connection::openSchema(int schema, const QStringList&
     const QString source = QStringLiteral("Connection.OpenSchema");
     if (!m_session)
         throw error(err::ObjectClosed, source);
+    if (m_session->isDead())
+        throw error(err::ConnectionInvalid, source);
     if (schema != adSchemaTables)
         throw error(err::NotCapable, source);
     const QString catalog = restrictions.value(0);
@@ -208,10 +211,13 @@ std::shared_ptr<Recordset> Connection::openSchema(int schema, const QStringList&
                    rows.end());
     } else {
         QString problem;
+        // The drivers give a table list no time-out of their own.
+        const Session::QueryBound bound(*m_session, m_commandTimeout);
         if (!native::odbcTables(m_session->database(), catalog, schemaName, tableName, tableType,
                                 &rows, &problem)) {
-            const vb::Error e = problem.isEmpty()
-                                    ? error(err::NotCapable, source)
+            const vb::Error e =
+                bound.expired()     ? error(err::ProviderError, source, queryTimeoutText())
+                : problem.isEmpty() ? error(err::NotCapable, source)
                                     : error(err::ProviderError, source, m_session->scrub(problem));
             recordError(e);
             throw e;

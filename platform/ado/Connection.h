@@ -30,6 +30,9 @@ public:
     QString connectionString() const { return m_connectionString; }
     // Only while closed (3705 otherwise).
     void setConnectionString(const QString& text);
+    // Seconds each wait on the database is bounded by: connecting, and each call once
+    // connected. A value below 1 is taken as 30 (boundedTimeout), as everywhere a time-out
+    // is set; the getters give the bound in use.
     int connectionTimeout() const { return m_connectionTimeout; }
     void setConnectionTimeout(int seconds);
     int commandTimeout() const { return m_commandTimeout; }
@@ -44,6 +47,9 @@ public:
     QString provider() const;
     void setProvider(const QString& provider);
     int state() const;
+    // Whether a bound cut the open connection (Session::QueryBound): it answers nothing any
+    // more, and a new one must be opened.
+    bool isDead() const;
 
     // Opens with the given string (or the stored one); a user id or password given
     // here (not empty) wins over the string's. Errors rise as vb::Error and are kept

@@ -9,6 +9,7 @@
 #include "platform/vb/Text.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -61,11 +62,6 @@ bool isEmptyResultQuery(const QString& sql)
     return balanced(m.captured(2));
 }
 
-QString timeoutText()
-{
-    return QStringLiteral("Query timeout expired");
-}
-
 // Runs `sql` on `query` as it is written, within `timeout` seconds (0: no limit).
 bool runStatement(QSqlQuery& query, const Session& session, const QString& sql, int timeout,
                   bool* timedOut)
@@ -84,7 +80,7 @@ bool runStatement(QSqlQuery& query, const Session& session, const QString& sql, 
     native::odbcSetQueryTimeout(session.database(), timeout);
     const Session::QueryBound bound(session, timeout);
     const bool ran = query.exec(sql);
-    *timedOut = !ran && bound.fired();
+    *timedOut = !ran && bound.expired();
     return ran;
 }
 
@@ -102,7 +98,7 @@ bool readRows(QSqlQuery& query, const Session& session, int timeout, const std::
         ++rows;
     }
     const bool failed = query.lastError().isValid();
-    *timedOut = failed && bound.fired();
+    *timedOut = failed && bound.expired();
     return !failed;
 }
 
@@ -151,7 +147,7 @@ vb::Variant Field::value() const
     // The path of reading loops: on a current record, read it straight.
     if (const Recordset* r = m_recordset) {
         if (r->m_mode == Recordset::Mode::Forward && r->m_onRow)
-            return valueFromDatabase(r->m_query->value(m_index), m_info.type);
+            return r->forwardValue(m_index);
         if (r->m_mode == Recordset::Mode::Client && r->m_pos >= 0 && r->m_pos < r->m_rowCount)
             return r->cell(m_index);
     }
@@ -465,7 +461,27 @@ Recordset::~Recordset()
 {
     m_fields->detach();
     m_fields->m_recordset = nullptr;
+    dropQuery();
+}
+
+void Recordset::dropQuery()
+{
+    if (!m_query)
+        return;
+    // A driver may wait on its server as it lets go of a statement (what the server has
+    // still to send is read or cancelled).
+    const Session::QueryBound bound(*m_session, m_timeout);
     m_query.reset();
+}
+
+vb::Variant Recordset::forwardValue(int column) const
+{
+    // A driver may read a value from its server as it is asked for it.
+    const Session::QueryBound bound(*m_session, m_timeout);
+    const QVariant value = m_query->value(column);
+    if (!value.isValid() && bound.expired())
+        throw error(err::CommandError, QStringLiteral("Field.Value"), queryTimeoutText());
+    return valueFromDatabase(value, m_fields->m_fields[std::size_t(column)]->m_info.type);
 }
 
 void Recordset::checkOpen(const char* member) const
@@ -505,8 +521,7 @@ quint64 Recordset::moveSerial() const
 vb::Variant Recordset::cell(int column) const
 {
     if (m_mode == Mode::Forward)
-        return valueFromDatabase(m_query->value(column),
-                                 m_fields->m_fields[std::size_t(column)]->m_info.type);
+        return forwardValue(column);
     if (m_streaming)
         return m_window[std::size_t((m_pos - m_windowFirst) * m_fields->count() + column)];
     return m_cells[std::size_t(m_pos * m_fields->count() + column)];
@@ -568,7 +583,8 @@ void Recordset::fetchForward()
     if (m_onRow) {
         ++m_rowNumber;
     } else if (m_query->lastError().isValid()) {
-        const QString text = bound.fired() ? timeoutText() : queryError(*m_query, *m_session);
+        const QString text =
+            bound.expired() ? queryTimeoutText() : queryError(*m_query, *m_session);
         throw error(err::CommandError, QStringLiteral("Recordset.MoveNext"), text);
     }
 }
@@ -592,7 +608,7 @@ void Recordset::fetchStreamed(const char* member)
     m_streamDone = true;
     if (m_query->lastError().isValid())
         throw error(err::CommandError, src(member),
-                    bound.fired() ? timeoutText() : queryError(*m_query, *m_session));
+                    bound.expired() ? queryTimeoutText() : queryError(*m_query, *m_session));
 }
 
 void Recordset::readAllRows(const char* member)
@@ -608,12 +624,12 @@ void Recordset::readAllRows(const char* member)
     m_rowCount = 0;
     bool timedOut = false;
     if (!readRows(*m_query, *m_session, m_timeout, types, m_cells, m_rowCount, &timedOut)) {
-        const QString text = timedOut ? timeoutText() : queryError(*m_query, *m_session);
+        const QString text = timedOut ? queryTimeoutText() : queryError(*m_query, *m_session);
         close();
         throw error(err::CommandError, src(member), text);
     }
     m_streaming = false;
-    m_query.reset();
+    dropQuery();
     m_session.reset();
     m_pos = std::min(m_pos, m_rowCount);
 }
@@ -623,7 +639,7 @@ void Recordset::rerun(const char* member)
     bool timedOut = false;
     if (!runStatement(*m_query, *m_session, m_executed, m_timeout, &timedOut))
         throw error(err::CommandError, src(member),
-                    timedOut ? timeoutText() : queryError(*m_query, *m_session));
+                    timedOut ? queryTimeoutText() : queryError(*m_query, *m_session));
 }
 
 void Recordset::execForward(const char* member)
@@ -710,9 +726,19 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
     // string and ":30" in '10:30' for a parameter).
     const QString sql = singleStatement(source, session->sqlSyntax(), where);
     const int timeout = connection ? connection->commandTimeout() : 0;
+    // A connection a bound cut answers nothing: the caller connects again.
+    if (session->isDead())
+        throw error(err::ConnectionInvalid, where);
 
     auto query = std::make_unique<QSqlQuery>(session->database());
     query->setForwardOnly(true);
+    // Letting go of the statement on the way out is bounded as the rest (see dropQuery).
+    const auto release = qScopeGuard([&] {
+        if (!query)
+            return;
+        const Session::QueryBound bound(*session, timeout);
+        query.reset();
+    });
     std::vector<FieldInfo> infos;
     QList<native::ColumnDesc> columns;
     bool described = false;
@@ -725,29 +751,33 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
             const Session::QueryBound bound(*session, timeout);
             described =
                 native::odbcDescribeText(session->database(), sql, timeout, &columns, &problem);
-            timedOut = !described && bound.fired();
+            timedOut = !described && bound.expired();
         }
         if (timedOut)
-            throw error(err::CommandError, where, timeoutText());
+            throw error(err::CommandError, where, queryTimeoutText());
         if (!problem.isEmpty())
             throw error(err::CommandError, where, session->errorText(problem));
     }
     if (!described) {
         bool timedOut = false;
         if (!runStatement(*query, *session, sql, timeout, &timedOut)) {
-            if (timedOut)
-                throw error(err::CommandError, where, timeoutText());
-            const QString text = queryError(*query, *session);
+            const QString text = timedOut ? queryTimeoutText() : queryError(*query, *session);
             // The PostgreSQL driver keeps the failed result until its cursor is closed.
-            if (!session->isSQLite())
+            if (!session->isSQLite()) {
+                const Session::QueryBound bound(*session, timeout);
                 native::odbcCloseCursor(*query);
+            }
             throw error(err::CommandError, where, text);
         }
         QString problem;
-        if (session->isSQLite())
+        if (session->isSQLite()) {
             native::sqliteDescribe(*query, &columns);
-        else if (!native::odbcDescribe(*query, &columns, &problem) && !problem.isEmpty())
-            throw error(err::CommandError, where, session->scrub(problem));
+        } else {
+            const Session::QueryBound bound(*session, timeout);
+            if (!native::odbcDescribe(*query, &columns, &problem) && !problem.isEmpty())
+                throw error(err::CommandError, where,
+                            bound.expired() ? queryTimeoutText() : session->scrub(problem));
+        }
     }
     for (const native::ColumnDesc& c : columns)
         infos.push_back(session->isSQLite() ? fieldFromSqlite(c) : fieldFromOdbc(c));
@@ -812,7 +842,7 @@ void Recordset::openOn(const std::shared_ptr<Session>& session, Connection* conn
         types.push_back(f.type);
     bool timedOut = false;
     if (!readRows(*query, *session, timeout, types, m_cells, m_rowCount, &timedOut)) {
-        const QString text = timedOut ? timeoutText() : queryError(*query, *session);
+        const QString text = timedOut ? queryTimeoutText() : queryError(*query, *session);
         m_cells.clear();
         m_rowCount = 0;
         m_fields->reset({});
@@ -827,7 +857,7 @@ void Recordset::close()
 {
     checkOpen("Recordset.Close");
     ++m_moves;
-    m_query.reset();
+    dropQuery();
     m_session.reset();
     m_cells.clear();
     m_rowCount = 0;

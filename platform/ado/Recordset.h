@@ -249,6 +249,10 @@ private:
     void readAllRows(const char* member);
     quint64 moveSerial() const;
     vb::Variant cell(int column) const;
+    // Forward-only cursor: a column of the current row, read within the time-out.
+    vb::Variant forwardValue(int column) const;
+    // Lets go of the statement within the time-out.
+    void dropQuery();
     void setCell(int column, const vb::Variant& value);
 
     std::shared_ptr<Session> m_session; // before m_query: the query goes first

@@ -2,6 +2,7 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/ado/Native.h"
+#include "platform/ado/QueryWatchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,14 +11,7 @@
 #include <QSqlQuery>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
-#include <dirent.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <optional>
 
 namespace ado {
 
@@ -59,171 +53,40 @@ QString accessFileProblem(const QString& provider, const QString& path)
     return QStringLiteral("%1: the database file \"%2\" could not be opened.").arg(provider, shown);
 }
 
-// The sockets this process holds: each descriptor with what /proc names it by
-// ("socket:[INODE]"), so that a descriptor closed and reused meanwhile is told apart.
-std::vector<std::pair<int, QByteArray>> openSockets()
-{
-    std::vector<std::pair<int, QByteArray>> out;
-    DIR* dir = ::opendir("/proc/self/fd");
-    if (!dir)
-        return out;
-    while (const dirent* entry = ::readdir(dir)) {
-        bool ok = false;
-        const int fd = QByteArray(entry->d_name).toInt(&ok);
-        if (!ok)
-            continue;
-        char target[64] = {};
-        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-        const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
-        if (n > 0 && QByteArray(target, n).startsWith("socket:"))
-            out.emplace_back(fd, QByteArray(target, n));
-    }
-    ::closedir(dir);
-    return out;
-}
-
 } // namespace
-
-// The session's thread that ends a query past its bound (see Session::QueryBound). Its
-// steps run under its lock, which the query's end takes too: nothing is cancelled or cut
-// once the query has ended.
-class QueryWatchdog
-{
-public:
-    using Clock = std::chrono::steady_clock;
-
-    QueryWatchdog(void* spareStatement, std::vector<std::pair<int, QByteArray>> sockets)
-        : m_spare(spareStatement), m_sockets(std::move(sockets)), m_thread([this] { run(); })
-    {}
-    ~QueryWatchdog()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_quit = true;
-        }
-        m_wake.notify_all();
-        m_thread.join();
-    }
-    QueryWatchdog(const QueryWatchdog&) = delete;
-    QueryWatchdog& operator=(const QueryWatchdog&) = delete;
-
-    quint64 arm(int seconds)
-    {
-        quint64 ticket = 0;
-        bool wake = false;
-        {
-            std::lock_guard lock(m_mutex);
-            ticket = ++m_ticket;
-            m_armed = true;
-            m_stage = Stage::Waiting;
-            m_deadline = Clock::now() + std::chrono::seconds(seconds);
-            // A thread waiting for a later moment wakes then and waits on: a query per
-            // row (a cursor's next row) wakes it no more than once per bound.
-            wake = m_idle || m_deadline < m_waitingUntil;
-        }
-        if (wake)
-            m_wake.notify_all();
-        return ticket;
-    }
-    void disarm(quint64 ticket)
-    {
-        std::lock_guard lock(m_mutex);
-        if (ticket == m_ticket)
-            m_armed = false;
-    }
-    bool fired(quint64 ticket)
-    {
-        std::lock_guard lock(m_mutex);
-        return ticket == m_ticket && m_stage != Stage::Waiting;
-    }
-
-private:
-    enum class Stage
-    {
-        Waiting,
-        Cancelled,
-        Cut
-    };
-    // What is left to a cancelled statement before the connection is cut.
-    static constexpr std::chrono::seconds CancelGrace{1};
-
-    void run()
-    {
-        std::unique_lock lock(m_mutex);
-        while (!m_quit) {
-            if (!m_armed || m_stage == Stage::Cut) {
-                m_idle = true;
-                m_wake.wait(lock);
-                m_idle = false;
-                continue;
-            }
-            if (Clock::now() < m_deadline) {
-                m_waitingUntil = m_deadline;
-                m_wake.wait_until(lock, m_waitingUntil);
-                continue;
-            }
-            if (m_stage == Stage::Waiting) {
-                m_stage = Stage::Cancelled;
-                native::odbcCancel(m_spare);
-                m_deadline = Clock::now() + CancelGrace;
-                continue;
-            }
-            // The server does not answer even a cancel: the driver's wait for it ends
-            // with its connection.
-            m_stage = Stage::Cut;
-            for (const auto& [fd, name] : m_sockets) {
-                char target[64] = {};
-                const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
-                const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
-                if (n > 0 && QByteArray(target, n) == name)
-                    ::shutdown(fd, SHUT_RDWR);
-            }
-        }
-    }
-
-    void* m_spare;
-    std::vector<std::pair<int, QByteArray>> m_sockets;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_quit = false;
-    bool m_armed = false;
-    bool m_idle = false;
-    Clock::time_point m_waitingUntil;
-    quint64 m_ticket = 0;
-    Stage m_stage = Stage::Waiting;
-    Clock::time_point m_deadline;
-    std::thread m_thread; // last: it starts once the rest is set up
-};
 
 Session::QueryBound::QueryBound(const Session& session, int seconds)
 {
-    if (seconds <= 0 || session.isSQLite())
+    if (seconds <= 0 || !session.m_watchdog)
         return;
-    if (!session.m_watchdog)
-        session.m_watchdog =
-            std::make_unique<QueryWatchdog>(session.m_spareStatement, session.m_sockets);
     m_watchdog = session.m_watchdog.get();
-    m_ticket = m_watchdog->arm(seconds);
+    m_deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    m_ticket = m_watchdog->arm(seconds, &m_nested);
 }
 
 Session::QueryBound::~QueryBound()
 {
-    if (m_watchdog)
+    if (m_watchdog && !m_nested)
         m_watchdog->disarm(m_ticket);
 }
 
-bool Session::QueryBound::fired() const
+bool Session::QueryBound::expired() const
 {
-    return m_watchdog && m_watchdog->fired(m_ticket);
+    return m_watchdog &&
+           (m_watchdog->fired(m_ticket) || std::chrono::steady_clock::now() >= m_deadline);
 }
 
-Session::Session(DriverSetup setup) : m_setup(std::move(setup))
+Session::Session(DriverSetup setup, int connectionTimeout)
+    : m_setup(std::move(setup)), m_connectionTimeout(connectionTimeout)
 {
     static std::atomic<int> counter{0};
     m_name = QStringLiteral("vorlane-ado-%1").arg(++counter);
     const QString source = QStringLiteral("Connection.Open");
+    if (!isSQLite())
+        m_watchdog = std::make_unique<QueryWatchdog>();
     QString failure;
     {
+        const QueryBound bound(*this, m_connectionTimeout);
         QSqlDatabase db = QSqlDatabase::addDatabase(
             isSQLite() ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), m_name);
         if (!db.isValid()) {
@@ -236,13 +99,17 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
             const std::vector<std::pair<int, QByteArray>> before =
                 isSQLite() ? std::vector<std::pair<int, QByteArray>>() : openSockets();
             if (!db.open()) {
-                failure = openErrorText(db.lastError());
+                failure = bound.expired() ? connectionTimeoutText() : openErrorText(db.lastError());
             } else if (!isSQLite()) {
+                std::vector<std::pair<int, QByteArray>> opened;
                 for (auto& socket : openSockets()) {
                     if (std::find(before.begin(), before.end(), socket) == before.end())
-                        m_sockets.push_back(std::move(socket));
+                        opened.push_back(std::move(socket));
                 }
+                m_watchdog->setSockets(std::move(opened));
                 m_spareStatement = native::odbcSpareStatement(db);
+                if (void* spare = m_spareStatement)
+                    m_watchdog->setCancel([spare] { native::odbcCancel(spare); });
             } else {
                 native::sqliteConfine(db, &m_refusal);
                 // SQLite opens any file lazily; reading its schema tells a database
@@ -252,12 +119,17 @@ Session::Session(DriverSetup setup) : m_setup(std::move(setup))
                     failure = errorText(probe.lastError());
             }
         }
+        if (failure.isEmpty()) {
+            learnSqlSyntax();
+            // A server that stopped answering as it was asked is no use.
+            if (bound.expired())
+                failure = connectionTimeoutText();
+        }
     }
     if (!failure.isEmpty()) {
-        QSqlDatabase::removeDatabase(m_name);
+        release();
         throw error(err::ProviderError, source, scrub(failure));
     }
-    learnSqlSyntax();
 }
 
 void Session::learnSqlSyntax()
@@ -320,13 +192,40 @@ QString Session::errorText(const QString& databaseText) const
 
 Session::~Session()
 {
-    m_watchdog.reset();
-    native::odbcFreeStatement(m_spareStatement);
+    release();
+}
+
+void Session::release()
+{
+    std::optional<QueryBound> bound;
+    if (m_watchdog) {
+        // The spare statement goes: no cancel may use it any more.
+        m_watchdog->dropCancel();
+        bound.emplace(*this, m_connectionTimeout);
+        native::odbcFreeStatement(m_spareStatement);
+        m_spareStatement = nullptr;
+        if (m_watchdog->cut() && database().isOpen()) {
+            // A cut connection is never handed back to the driver manager: one that pools
+            // connections would hand it out again, as alive when its driver does not know
+            // better (the PostgreSQL driver does not, once a table list met the cut). Its
+            // socket is shut down already; it keeps some memory until the program ends.
+            bound.reset();
+            m_watchdog.reset();
+            return;
+        }
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         db.close();
     }
+    bound.reset();
     QSqlDatabase::removeDatabase(m_name);
+    m_watchdog.reset();
+}
+
+bool Session::isDead() const
+{
+    return m_watchdog && m_watchdog->cut();
 }
 
 QSqlDatabase Session::database() const
@@ -338,6 +237,8 @@ QString Session::dbmsName() const
 {
     if (!m_setup.dbmsName.isEmpty())
         return m_setup.dbmsName;
+    // Some drivers ask their server.
+    const QueryBound bound(*this, m_connectionTimeout);
     return native::odbcInfo(database(), native::Info::DbmsName);
 }
 
@@ -349,14 +250,17 @@ QString Session::dbmsVersion() const
             return q.value(0).toString();
         return {};
     }
+    const QueryBound bound(*this, m_connectionTimeout);
     return native::odbcInfo(database(), native::Info::DbmsVersion);
 }
 
 QString Session::userName() const
 {
     QString user;
-    if (!isSQLite() && m_setup.dbmsName.isEmpty())
+    if (!isSQLite() && m_setup.dbmsName.isEmpty()) {
+        const QueryBound bound(*this, m_connectionTimeout);
         user = native::odbcInfo(database(), native::Info::UserName);
+    }
     return user.isEmpty() ? m_setup.userName : user;
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,7 +23,10 @@ class Session
 {
 public:
     // Opens the database; raises a provider error (with secrets scrubbed) on failure.
-    explicit Session(DriverSetup setup);
+    // Every wait on the server as it connects (the driver's connect, the questions asked
+    // of the new connection) is bounded by `connectionTimeout` seconds together; past it
+    // the open fails with connectionTimeoutText().
+    Session(DriverSetup setup, int connectionTimeout);
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -30,6 +34,8 @@ public:
     QSqlDatabase database() const;
     const DriverSetup& setup() const { return m_setup; }
     bool isSQLite() const { return m_setup.backend == DriverSetup::Backend::SQLite; }
+    // Whether a bound cut the connection (see QueryBound): it answers nothing any more.
+    bool isDead() const;
 
     QString dbmsName() const;
     // How the database reads SQL text, learnt when it was opened.
@@ -44,15 +50,15 @@ public:
     QString errorText(const QSqlError& error) const;
     QString errorText(const QString& databaseText) const;
 
-    // Bounds one query on an ODBC connection (its statement and the reading of its rows)
-    // by `seconds` (none for 0, or on SQLite, which has a deadline of its own), where the
-    // driver's own query timeout does not end it: a driver without one (the SQLite ODBC
-    // driver), or a server that no longer answers at all (a frozen server process, which
-    // takes no cancel request either). From a thread of the session's own, at the bound
-    // the connection's running statement is cancelled (SQLCancel on a spare statement of
-    // the connection), and a second later the sockets the driver opened as it connected
-    // are shut down, which ends any wait for the server; the call then returns failed,
-    // fired() says why, and the connection is of no more use.
+    // Bounds a call that waits on an ODBC connection's server (a statement, the reading of
+    // its rows, a table list, a question about the database) by `seconds` (none for 0, or
+    // on SQLite, which has a deadline of its own), where the driver's own query timeout
+    // does not end it: a driver without one (the SQLite ODBC driver), a call the driver
+    // gives none (a table list), or a server that no longer answers at all (a frozen
+    // server process, which takes no cancel request either). At the bound the session's
+    // QueryWatchdog asks the driver to cancel (SQLCancel on a spare statement of the
+    // connection) and a second later shuts down the sockets the call waits on, which ends
+    // any wait for the server; the call then returns failed and the connection is dead.
     class QueryBound
     {
     public:
@@ -60,25 +66,30 @@ public:
         ~QueryBound();
         QueryBound(const QueryBound&) = delete;
         QueryBound& operator=(const QueryBound&) = delete;
-        // Whether the bound was reached.
-        bool fired() const;
+        // Whether the call reached its bound: the watchdog fired, or the call lasted past
+        // it (a server's own statement timeout, which counts from later, ended it first).
+        bool expired() const;
 
     private:
         QueryWatchdog* m_watchdog = nullptr;
         quint64 m_ticket = 0;
+        bool m_nested = false; // inside a bound of the same thread, which covers it
+        std::chrono::steady_clock::time_point m_deadline;
     };
 
 private:
+    // The connection and its spare statement let go, each wait bounded.
+    void release();
     void learnSqlSyntax();
     // The message of a failed open: as errorText, or for a database file (SQLite, Jet)
     // the driver would not open, what is wrong with the file, by its name.
     QString openErrorText(const QSqlError& error) const;
 
     DriverSetup m_setup;
+    int m_connectionTimeout = 0;
     QString m_name;
-    void* m_spareStatement = nullptr;                  // ODBC: what a bound cancels
-    std::vector<std::pair<int, QByteArray>> m_sockets; // opened as the driver connected
-    mutable std::unique_ptr<QueryWatchdog> m_watchdog; // made by the first bound
+    void* m_spareStatement = nullptr;          // ODBC: what a bound cancels
+    std::unique_ptr<QueryWatchdog> m_watchdog; // ODBC: ends waits past their bound
     QString m_refusal; // what SQLite last refused (see native::sqliteConfine)
     SqlSyntax m_syntax;
 };

@@ -17,6 +17,7 @@
 #include "report/VorSection.h"
 #include "report/Vorbook.h"
 #include "tests/dialogs/DialogLayout.h"
+#include "tests/support/HeldProcess.h"
 #include "tests/support/ReportFixtures.h"
 
 #include <QApplication>
@@ -155,6 +156,7 @@ private Q_SLOTS:
     void noConnectionSaysWhy();
     void postgresTablesAndOwnerToggle();
     void postgresQuotedNames();
+    void postgresTableListEndsAtTheBound();
     void closingBracketsInNames();
     void tableNameThatReadsAsSql();
     void reportDatabaseFromAnyFolder();
@@ -558,6 +560,34 @@ void TestQueryDialogs::postgresTablesAndOwnerToggle()
     QCOMPARE(bare.ctlQBuilder->TableName(), QStringLiteral("public.qb_orders"));
     QCOMPARE(tags(bare.ctlQBuilder->lvwFields, true), QStringList{"id"});
     QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
+}
+
+// The server of the builder's connection stops answering once the connection is open
+// (its server process stopped): the table list ends at the connection's bound and says
+// why, and the builder shows nothing.
+void TestQueryDialogs::postgresTableListEndsAtTheBound()
+{
+    if (!havePostgres())
+        QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
+    m_asked.clear();
+    std::unique_ptr<testsupport::HeldProcess> held;
+    frmQueryBuilder dlg;
+    dlg.setAsk(m_ask);
+    dlg.ctlQBuilder->EstablishConnection(
+        postgresString(), QString(), 0, 0, [&](ado::Connection& c, const QString& text) {
+            c.setCommandTimeout(1);
+            c.open(text);
+            ado::Recordset rs;
+            rs.open(QStringLiteral("SELECT pg_backend_pid()"), c, ado::adOpenStatic);
+            held = std::make_unique<testsupport::HeldProcess>(vb::toLong(rs.value(0)));
+        });
+    QVERIFY2(held && held->held(), "the server process of the builder was not stopped");
+    QVERIFY2(!held->letGoAtLimit(), "the list ended only once the server process went on");
+    QCOMPARE(m_asked, QStringList{QStringLiteral(
+                          "Query Builder|48|Unable to retrieve the list of the tables\r\n"
+                          "Write your query manually\n\nQuery timeout expired")});
+    QCOMPARE(dlg.ctlQBuilder->Connection(), QString());
+    QCOMPARE(dlg.ctlQBuilder->lvwTables->topLevelItemCount(), 0);
 }
 
 void TestQueryDialogs::postgresQuotedNames()

@@ -351,7 +351,7 @@ void TestProvider::unreadableFileIsNamed()
     {
         const WithoutReadOverride user;
         try {
-            Session session(setup);
+            Session session(setup, 15);
             QFAIL("opened a file that cannot be read");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), err::ProviderError);

@@ -859,7 +859,8 @@ void TestRecordset::oneStatementOnly()
     QCOMPARE(vb::toLong(kept.value(0)), 7);
 }
 
-// The command time-out holds on the server too, where the driver makes the statement.
+// The command time-out holds on the server too, where the driver makes the statement;
+// the server's own message for it is not shown, the query's time-out is.
 void TestRecordset::serverStatementTimesOut()
 {
     if (!havePostgres())
@@ -874,10 +875,10 @@ void TestRecordset::serverStatementTimesOut()
             QFAIL("a statement ran past its time-out");
         } catch (const vb::Error& e) {
             QCOMPARE(e.number(), err::CommandError);
-            QVERIFY2(e.description().contains(QLatin1String("timeout")),
-                     qPrintable(e.description()));
+            QCOMPARE(e.description(), QStringLiteral("Query timeout expired"));
         }
     }
+    // 0 is 30 seconds, not 1 second left behind.
     c.setCommandTimeout(0);
     Recordset rs;
     rs.open(QStringLiteral("SELECT 2 AS n FROM (SELECT pg_sleep(1.5)) AS s"), c);
