@@ -191,9 +191,11 @@ private Q_SLOTS:
         const QByteArray bytes = readBytes(dataPath(file));
         QString got = outcome(withValue(bytes, tag, occurrence, text));
         const QString expected = outcome(withValue(bytes, tag, occurrence, same));
-        // An error names the text it could not take.
+        // An error names the text it could not take, and the column after that text.
         got.replace(QString::fromLatin1(text), QString::fromLatin1(same));
-        QCOMPARE(got, expected);
+        const QRegularExpression column(QStringLiteral(", column \\d+\\)"));
+        QCOMPARE(QString(got).replace(column, QStringLiteral(")")),
+                 QString(expected).replace(column, QStringLiteral(")")));
     }
 };
 
