@@ -527,6 +527,53 @@ private Q_SLOTS:
         QVERIFY(!vortest::pdfGlyphs(pdf).contains(0U));
     }
 
+    // The viewer's Print to PDF of a field turned a quarter: its text reads back whole and
+    // its ink lies inside its box (10, 5 - 190, 153 mm on the page).
+    void printToPdfOfATurnedField()
+    {
+        const QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<REPORT>\r\n<Name>Turned</Name>"
+            "\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>160</Height>\r\n<OBJECTS>\r\n"
+            "<OBJECT><ObjectType>0</ObjectType><Name>T</Name><Value>Plain 42 Latin</Value>"
+            "<X1>10</X1><Y1>5</Y1><X2>190</X2><Y2>153</Y2><FontName>Arial</FontName>"
+            "<FontSize>42</FontSize><FontAngle>900</FontAngle></OBJECT>\r\n"
+            "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
+        const QString report = m_dir.filePath(QStringLiteral("turned.vor"));
+        {
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        const QString pdf = m_dir.filePath(QStringLiteral("turned.pdf"));
+        QFile::remove(pdf);
+        m_pdfAnswer = pdf;
+
+        ViewerServices services;
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(report);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview);
+        preview->button(QStringLiteral("print"))->trigger();
+        QCOMPARE(m_messages, QStringList{preview->windowTitle() +
+                                         QStringLiteral("|The report was written to ") + pdf});
+        QCOMPARE(vortest::pdfText(pdf).simplified(), QStringLiteral("Plain 42 Latin"));
+        const QImage page = vortest::pdfPageImage(pdf, 1, 72);
+        QVERIFY(!page.isNull());
+        // At 72 dpi a point is a pixel: the box is 28.3, 14.2 - 538.6, 433.7.
+        const QRect box(QPoint(28, 14), QPoint(539, 434));
+        int inside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 200) {
+                    QVERIFY2(box.contains(x, y),
+                             qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+                    ++inside;
+                }
+        QVERIFY(inside > 500);
+    }
+
     void moveInTwips()
     {
         Viewer v;
