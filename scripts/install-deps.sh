@@ -28,6 +28,9 @@ packages=(
   # One face of each kind of font file for the PDF writer's font-kind test (tst_pdffonts).
   fonts-liberation2 fonts-wqy-zenhei fonts-urw-base35 fonts-cantarell fonts-inter-variable
   fonts-terminus-otb
+  # A face with the Indic, Arabic and Hebrew scripts as TrueType and as CFF OpenType, for
+  # the shaped text the PDF writer's tests print (tst_pdffonts).
+  fonts-freefont-ttf fonts-freefont-otf
   # A FUSE folder for the tests of saving where a file system has no unnamed files.
   bindfs
   # libacl: a save that cannot keep a file's owner gives the owner an ACL entry instead.
