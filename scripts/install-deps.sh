@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
   qt6-declarative-dev libgl-dev
   libpugixml-dev libsodium-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev
+  # ICU's character properties: the columns the text export gives a character.
+  libicu-dev
   # The XML data source's reader (a time limit on the whole reply, bounded framing).
   libcurl4-openssl-dev
   unixodbc unixodbc-dev odbc-postgresql tdsodbc odbc-mdbtools

@@ -574,6 +574,76 @@ private Q_SLOTS:
         QVERIFY(inside > 500);
     }
 
+    // The viewer's text export of a table whose cells hold ideographs, full-width letters,
+    // an emoji, a tab and a line feed: each row a line, and each column starting in the
+    // same place on every line of a monospaced view (the ideographs, full-width letters
+    // and emoji taking two columns each).
+    void textExportOfATable()
+    {
+        // Three columns: 0-21 mm (10 characters), 21-42 mm and 42-84 mm; rows of one line,
+        // 3 mm apart.
+        const QStringList cells{"Name",
+                                "City",
+                                "Note",
+                                "\u738B\u5C0F\u660E",
+                                "\u6771\u4EAC",
+                                "a\tb",
+                                "Zo\u00EB \U0001F600",
+                                "\u0130zmir",
+                                "first\nsecond",
+                                "\uFF21\uFF22\uFF23",
+                                "K\u00F6ln",
+                                "end"};
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<REPORT>\r\n<Name>Table"
+                         "</Name>\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>20</Height>"
+                         "\r\n<OBJECTS>\r\n";
+        for (int i = 0; i < cells.size(); ++i) {
+            const int x1 = (i % 3) * 21;
+            const int x2 = i % 3 == 2 ? 84 : x1 + 21;
+            const int y1 = (i / 3) * 3;
+            QString value;
+            for (const QChar c : cells[i])
+                value += c == u'\t' || c == u'\n' ? QStringLiteral("&#%1;").arg(c.unicode())
+                                                  : QString(c).toHtmlEscaped();
+            xml += "<OBJECT><ObjectType>0</ObjectType><Name>C" + QByteArray::number(i) +
+                   "</Name><Value>" + value.toUtf8() + "</Value><X1>" + QByteArray::number(x1) +
+                   "</X1><Y1>" + QByteArray::number(y1) + "</Y1><X2>" + QByteArray::number(x2) +
+                   "</X2><Y2>" + QByteArray::number(y1) + "</Y2></OBJECT>\r\n";
+        }
+        xml += "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
+        const QString report = m_dir.filePath(QStringLiteral("table.vor"));
+        {
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        QStringList opened;
+        ViewerServices services;
+        services.preview.openTextViewer = [&opened](const QString& path) {
+            opened << path;
+            return true;
+        };
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(report);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview);
+        preview->button(QStringLiteral("textpage"))->trigger();
+        QCOMPARE(opened.size(), 1);
+        QFile f(opened.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        // Columns 1, 11 and 21; every line as wide as the widest, 25 columns.
+        const QStringList expected{
+            QStringLiteral("Name      City      Note "),
+            QStringLiteral("\u738B\u5C0F\u660E    \u6771\u4EAC      a b  "),
+            QStringLiteral("Zo\u00EB \U0001F600    \u0130zmir     first"),
+            QStringLiteral("\uFF21\uFF22\uFF23    K\u00F6ln      end  "),
+        };
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+
     void moveInTwips()
     {
         Viewer v;
