@@ -173,7 +173,8 @@ Measured measureText(const VorField& f, const gdi::DrawingDevice& d, const Layou
     if (!f.IsGrowing() || text.isEmpty())
         return m;
     const int p = o.DrawStyle == 5 ? 0 : qMax(1, roundLong(o.DrawWidth * scaleOf(f)));
-    gdi::TextLayout layout = gdi::LayOutText(d.hdc(), text, l.rect.right - l.rect.left, l.flags);
+    gdi::TextLayout layout =
+        gdi::LayOutText(d.hdc(), text, gdi::TextLayoutWidth(d.hdc(), l.rect), l.flags);
     const int h = layout.height();
     if (h > 0) {
         const double tpp = d.TwipsPerPixelY();
@@ -464,7 +465,8 @@ void VorField::PrintTo(gdi::DrawingDevice& destination, qint32& PrintX, qint32& 
     // The lines measured for the frame are drawn as they are when the device prints
     // the text as it is.
     if (!lines || lines->lines.isEmpty() || out != text)
-        lines = gdi::LayOutText(destination.hdc(), out, l.rect.right - l.rect.left, l.flags);
+        lines = gdi::LayOutText(destination.hdc(), out,
+                                gdi::TextLayoutWidth(destination.hdc(), l.rect), l.flags);
     gdi::DrawTextLayout(destination.hdc(), *lines, l.rect);
 }
 

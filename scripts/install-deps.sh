@@ -8,6 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-odbc libqt6opengl6-dev
   qt6-declarative-dev libgl-dev
   libpugixml-dev libsodium-dev libharfbuzz-dev zlib1g-dev libfontconfig-dev
+  # ICU's character properties: the columns the text export gives a character.
+  libicu-dev
   # The XML data source's reader (a time limit on the whole reply, bounded framing).
   libcurl4-openssl-dev
   # The certificates of the XML data source tests' TLS servers, made as they start.
@@ -30,6 +32,9 @@ packages=(
   # One face of each kind of font file for the PDF writer's font-kind test (tst_pdffonts).
   fonts-liberation2 fonts-wqy-zenhei fonts-urw-base35 fonts-cantarell fonts-inter-variable
   fonts-terminus-otb
+  # A face with the Indic, Arabic and Hebrew scripts as TrueType and as CFF OpenType, for
+  # the shaped text the PDF writer's tests print (tst_pdffonts).
+  fonts-freefont-ttf fonts-freefont-otf
   # A FUSE folder for the tests of saving where a file system has no unnamed files.
   bindfs
   # libacl: a save that cannot keep a file's owner gives the owner an ACL entry instead.

@@ -1145,13 +1145,33 @@ void DeviceContext::drawLongLine(int x, int y, const QString& text, const QRect*
 void DeviceContext::drawRun(int x, int y, const QString& text, int width, const QRect* clip,
                             bool underlineAt, int underlinePos)
 {
+    drawRun(QPointF(x, y), text, width, clip, underlineAt, underlinePos);
+}
+
+void DeviceContext::drawTurnedAt(const QPointF& origin, const QString& text, int width,
+                                 const QRect* clip, bool underlineAt, int underlinePos)
+{
+    if (text.isEmpty() || !m_surface)
+        return;
+    drawRun(origin, text, width, clip, underlineAt, underlinePos);
+}
+
+void DeviceContext::drawRun(const QPointF& origin, const QString& text, int width,
+                            const QRect* clip, bool underlineAt, int underlinePos)
+{
     QPaintDevice* device = m_surface->paintDevice();
     const QFont& f = m_font->qfont(device);
     const Font::Cell& cell = m_font->cell(device);
     const int height = cell.ascent + cell.descent;
     const double angle = m_font->logFont.lfEscapement / 10.0;
+    // Unturned text starts on a whole pixel; turned text where its line's turn puts it.
+    const int x = qRound(origin.x());
+    const int y = qRound(origin.y());
     QTransform t;
-    t.translate(x, y);
+    if (angle == 0)
+        t.translate(x, y);
+    else
+        t.translate(origin.x(), origin.y());
     t.rotate(-angle);
     QRect bounds = t.mapRect(QRect(0, 0, width, height)).adjusted(-2, -2, 2, 2);
     if (clip)

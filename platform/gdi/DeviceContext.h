@@ -333,6 +333,11 @@ public:
     // The same for a text already measured: width is its advance in the font.
     void drawTextAt(int x, int y, const QString& text, int width, const QRect* clip,
                     bool underlineAt = false, int underlinePos = -1);
+    // Draws a line of text already measured (width is its advance) turned by the
+    // font's escapement about origin, the top-left corner of its cell, which need not
+    // stand on a whole pixel: DrawText places each line of a turned text so.
+    void drawTurnedAt(const QPointF& origin, const QString& text, int width, const QRect* clip,
+                      bool underlineAt = false, int underlinePos = -1);
     void stretchFrom(const QRect& dest, const QImage& source, const QRect& src, quint32 rop);
     // Draws with QPainter through the surface and the mix mode, for callers that lay
     // out their own content (rich text). bounds limits the pixels a mix mode changes.
@@ -348,6 +353,8 @@ private:
                       int underlinePos);
     void drawRun(int x, int y, const QString& text, int width, const QRect* clip, bool underlineAt,
                  int underlinePos);
+    void drawRun(const QPointF& origin, const QString& text, int width, const QRect* clip,
+                 bool underlineAt, int underlinePos);
     void markDrawn(const QRect& r)
     {
         if (m_surface)

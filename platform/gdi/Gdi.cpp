@@ -3,6 +3,11 @@
 #include "platform/gdi/DeviceContext.h"
 
 #include <QFontMetrics>
+#include <QTransform>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
 
 namespace gdi {
 
@@ -473,7 +478,63 @@ template <typename Use> void forEachParagraph(const QString& text, Use use)
     }
 }
 
+// A turn of the text, from an escapement in tenths of a degree counter-clockwise:
+// degrees, and the cosine and sine, exact at the right angles so that text turned a
+// quarter stands exactly upright.
+struct Turn
+{
+    double degrees = 0;
+    double cos = 1;
+    double sin = 0;
+};
+
+Turn turnOf(int escapement)
+{
+    const int tenths = ((escapement % 3600) + 3600) % 3600;
+    switch (tenths) {
+    case 0:
+        return {0, 1, 0};
+    case 900:
+        return {90, 0, 1};
+    case 1800:
+        return {180, -1, 0};
+    case 2700:
+        return {270, 0, -1};
+    default: {
+        const double radians = qDegreesToRadians(tenths / 10.0);
+        return {tenths / 10.0, std::cos(radians), std::sin(radians)};
+    }
+    }
+}
+
+int escapementOf(HDC hdc)
+{
+    return hdc && hdc->font() ? hdc->font()->logFont.lfEscapement % 3600 : 0;
+}
+
 } // namespace
+
+int TextLayoutWidth(HDC hdc, const RECT& rect)
+{
+    const int width = rect.right - rect.left;
+    const int escapement = escapementOf(hdc);
+    if (escapement == 0 || !hdc->surface())
+        return width;
+    const Turn turn = turnOf(escapement);
+    const double c = std::abs(turn.cos);
+    const double s = std::abs(turn.sin);
+    const double height = rect.bottom - rect.top;
+    if (s == 0)
+        return width;
+    if (c == 0)
+        return std::max(0, int(height));
+    // A line of one line's height turned by the angle covers w·c + h·s across and
+    // w·s + h·c down; the longest that the rectangle holds both ways.
+    const Font::Cell& cell = hdc->font()->cell(hdc->surface()->paintDevice());
+    const double line = cell.ascent + cell.descent;
+    const double longest = std::min((width - line * s) / c, (height - line * c) / s);
+    return longest > 0 ? int(std::floor(longest)) : 0;
+}
 
 TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format)
 {
@@ -524,6 +585,55 @@ TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format)
     return layout;
 }
 
+namespace {
+
+// The lines of a layout turned about their middle, the box they then cover placed in the
+// rectangle by the layout's flags (see DrawText).
+void drawTurned(HDC hdc, const TextLayout& layout, const RECT& rect, const Turn& turn,
+                const QRect* clip)
+{
+    const unsigned format = layout.format;
+    const double width = layout.widest;
+    const double height = layout.height();
+    const double c = std::abs(turn.cos);
+    const double s = std::abs(turn.sin);
+    const double across = width * c + height * s;
+    const double down = width * s + height * c;
+    double left = rect.left;
+    if (format & DT_CENTER)
+        left = (rect.left + rect.right - across) / 2;
+    else if (format & DT_RIGHT)
+        left = rect.right - across;
+    double top = rect.top;
+    if (format & DT_VCENTER)
+        top = (rect.top + rect.bottom - down) / 2;
+    else if (format & DT_BOTTOM)
+        top = rect.bottom - down;
+    // From the lines' own frame (their top-left corner at 0, 0) to the device's.
+    QTransform toDevice;
+    toDevice.translate(left + across / 2, top + down / 2);
+    toDevice.rotate(-turn.degrees);
+    toDevice.translate(-width / 2, -height / 2);
+    double y = 0;
+    for (const TextLayout::Line& l : layout.lines) {
+        double x = 0;
+        if (format & DT_CENTER)
+            x = (width - l.width) / 2;
+        else if (format & DT_RIGHT)
+            x = width - l.width;
+        int offset = 0;
+        for (const TextLayout::Segment& seg : l.segments) {
+            const int under = l.underline - offset;
+            hdc->drawTurnedAt(toDevice.map(QPointF(x + seg.x, y)), seg.text, seg.width, clip,
+                              under >= 0 && under < seg.text.size(), under);
+            offset += int(seg.text.size()) + 1;
+        }
+        y += layout.lineHeight;
+    }
+}
+
+} // namespace
+
 int DrawTextLayout(HDC hdc, const TextLayout& layout, const RECT& rect)
 {
     if (!hdc || !hdc->surface())
@@ -545,6 +655,12 @@ int DrawTextLayout(HDC hdc, const TextLayout& layout, const RECT& rect)
     const bool clipped = !(format & DT_NOCLIP);
     if (clipped && clip.isEmpty())
         return single && (format & (DT_VCENTER | DT_BOTTOM)) ? y0 - rect.top + lineHeight : height;
+    if (const int escapement = escapementOf(hdc); escapement != 0) {
+        drawTurned(hdc, layout, rect, turnOf(escapement), clipped ? &clip : nullptr);
+        if (single && (format & (DT_VCENTER | DT_BOTTOM)))
+            return y0 - rect.top + lineHeight;
+        return height;
+    }
     const int maxWidth = rect.right - rect.left;
     int y = y0;
     for (const TextLayout::Line& l : layout.lines) {
@@ -571,7 +687,7 @@ int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format)
 {
     if (!hdc || !rect || !hdc->surface())
         return 0;
-    const TextLayout layout = LayOutText(hdc, text, rect->right - rect->left, format);
+    const TextLayout layout = LayOutText(hdc, text, TextLayoutWidth(hdc, *rect), format);
     if (format & DT_CALCRECT) {
         rect->right = rect->left + layout.widest;
         rect->bottom = rect->top + layout.height();

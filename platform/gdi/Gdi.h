@@ -251,7 +251,18 @@ bool GetTextExtentPoint32(HDC hdc, const QString& text, SIZE* size);
 // Lays out and draws (or with DT_CALCRECT only measures) text in a rectangle.
 // Returns the height of the text, or with DT_VCENTER / DT_BOTTOM the offset from
 // the rectangle's top to the bottom of the text; 0 on failure.
+//
+// Text in a font turned by its escapement is laid out as it is unturned, its lines as
+// wide as the longest line that fits the rectangle turned (TextLayoutWidth), and turned
+// about the middle of its lines. The box the turned lines then cover stands in the
+// rectangle where the flags put it: left, centred or right, and at the top, in the
+// middle or at the bottom (DT_VCENTER and DT_BOTTOM apply to every turned text, as it
+// has no first line at the top). Each line keeps its alignment among the others.
 int DrawText(HDC hdc, const QString& text, RECT* rect, unsigned format);
+// The width lines are laid out to in the rectangle with the context's font: the
+// rectangle's own width, or for a turned font the longest line of one line's height
+// that fits inside the rectangle turned (0 when none does).
+int TextLayoutWidth(HDC hdc, const RECT& rect);
 
 // Text cut into lines and measured for the context's font, a width and DrawText's
 // flags: what DrawText draws. Code that measures a text before drawing it (to size a
@@ -280,8 +291,9 @@ struct TextLayout
     int height() const { return int(lines.size()) * lineHeight; }
 };
 TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format);
-// Draws a layout into the rectangle with the flags it was made with; returns what
-// DrawText returns.
+// Draws a layout into the rectangle with the flags it was made with, turned as DrawText
+// turns it; returns what DrawText returns. A layout for a turned font is made with
+// TextLayoutWidth's width of the rectangle.
 int DrawTextLayout(HDC hdc, const TextLayout& layout, const RECT& rect);
 bool BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, quint32 rop);
 bool StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int sx, int sy, int swidth,

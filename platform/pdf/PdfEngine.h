@@ -15,6 +15,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -198,7 +199,12 @@ private:
         QStringView text;
         std::span<const GlyphText> clusters;
         bool oneEach = false;
+        bool rightToLeft = false; // the run is written right to left
     };
+    // The text of a run whose clusters are known, when some cluster has several glyphs or
+    // the glyphs stand out of the text's order: its clusters' characters in the text's
+    // order. None otherwise.
+    static std::optional<QString> spannedText(const RunText& shows);
     // Writes the glyphs, but those that show only characters no font draws. The font they
     // were written with; none when nothing was written.
     EmbeddedFont* writeRun(const QPointF& origin, const QRawFont& raw,

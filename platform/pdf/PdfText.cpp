@@ -32,6 +32,34 @@ void appendGlyph(std::string& out, quint32 glyph)
 // The slant of an italic made from an upright face, as FreeType slants it for Qt.
 constexpr double kOblique = 0.2126;
 
+// Whether the shaper may draw the character in a cluster of several glyphs, or put its
+// glyphs elsewhere than in the text's order: a mark, a letter of a script written right
+// to left, or of a script whose letters join, reorder or stack (Arabic, Hebrew, the
+// Indic scripts, Thai …). Letters of the alphabets and the ideographs come one glyph
+// each, in order.
+bool shapedInClusters(char32_t c)
+{
+    if (c < 0x300)
+        return false;
+    if (QChar::isMark(c))
+        return true;
+    switch (QChar::script(c)) {
+    case QChar::Script_Common:
+    case QChar::Script_Latin:
+    case QChar::Script_Greek:
+    case QChar::Script_Cyrillic:
+    case QChar::Script_Armenian:
+    case QChar::Script_Georgian:
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+    case QChar::Script_Bopomofo:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 void Engine::drawTextItem(const QPointF& p, const QTextItem& textItem)
@@ -278,14 +306,20 @@ Engine::Clusters Engine::clustersNeeded(const QList<QGlyphRun>& runs, QStringVie
     // ligature that stood for its presentation form), or some characters have no glyph
     // written (.notdef, boxes drawn without a face), and the clusters tell which.
     bool strays = false;
+    bool shaped = false;
     quint64 characters = 0;
     anyCharacter(text, [&](char32_t c) {
         if (drawnByNoFont(c))
             strays = true;
         else
             characters += characterSum(c);
+        shaped = shaped || shapedInClusters(c);
         return false;
     });
+    // Where the shaper may give a character several glyphs or put glyphs out of the
+    // text's order, what each glyph was drawn for before tells nothing of this line.
+    if (shaped)
+        return Clusters::All;
     quint64 told = 0;
     for (const QGlyphRun& run : runs) {
         const QList<quint32> glyphs = run.glyphIndexes();
@@ -323,11 +357,26 @@ void Engine::writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QS
 {
     for (qsizetype r = 0; r < runs.size(); ++r) {
         const QGlyphRun& run = runs[r];
-        const QList<quint32> glyphs = run.glyphIndexes();
-        const QList<QPointF> positions = run.positions();
+        QList<quint32> glyphs = run.glyphIndexes();
+        QList<QPointF> positions = run.positions();
         RunText runText;
         if (size_t(r) < shows.runs.size())
             runText = {text, shows.runs[size_t(r)]};
+        runText.rightToLeft = run.isRightToLeft();
+        const std::span<const GlyphText> clusters = runText.clusters; // in the run's order
+        // A run of right-to-left text comes in the text's order, each glyph left of the
+        // one before. It is written from the left, as it stands on the page: readers take
+        // a page's characters in that order and turn right-to-left text back themselves.
+        std::vector<GlyphText> reversed;
+        if (runText.rightToLeft && glyphs.size() > 1 && positions.size() == glyphs.size() &&
+            positions.constFirst().x() > positions.constLast().x()) {
+            std::reverse(glyphs.begin(), glyphs.end());
+            std::reverse(positions.begin(), positions.end());
+            if (!runText.clusters.empty()) {
+                reversed.assign(runText.clusters.rbegin(), runText.clusters.rend());
+                runText.clusters = reversed;
+            }
+        }
         EmbeddedFont* written =
             writeRun(origin, run.rawFont(), glyphs, positions, transform, runText);
         // Glyphs whose clusters are not known show what the face's character map says.
@@ -336,9 +385,8 @@ void Engine::writeShaped(const QPointF& origin, const QList<QGlyphRun>& runs, QS
         // Qt lays the characters common to all scripts (digits, punctuation, spaces,
         // signs) out in the run of the letters beside them: where those have no face,
         // the run has none, and what a face has is drawn on its own.
-        if (font && !runText.clusters.empty() && !hasFace(run.rawFont()) &&
-            m_fonts->anyFaceInstalled())
-            writeFacedCharacters(origin, run, text, transform, runText.clusters, *font);
+        if (font && !clusters.empty() && !hasFace(run.rawFont()) && m_fonts->anyFaceInstalled())
+            writeFacedCharacters(origin, run, text, transform, clusters, *font);
     }
 }
 
@@ -481,6 +529,35 @@ std::shared_ptr<const Engine::Stretch> Engine::layOutStretch(QStringView text, c
     return laid;
 }
 
+std::optional<QString> Engine::spannedText(const RunText& shows)
+{
+    if (shows.oneEach || shows.clusters.empty())
+        return std::nullopt;
+    // The clusters the glyphs show, each once; whether some has several glyphs or comes
+    // before one written earlier.
+    std::vector<std::pair<qsizetype, qsizetype>> clusters;
+    bool spanned = false;
+    for (const GlyphText& t : shows.clusters) {
+        if (t.length == 0 || t.from < 0 || t.from + t.length > shows.text.size())
+            return std::nullopt;
+        if (!clusters.empty() && clusters.back() == std::pair(t.from, t.length)) {
+            spanned = true;
+            continue;
+        }
+        if (!clusters.empty() && t.from < clusters.back().first)
+            spanned = true;
+        clusters.emplace_back(t.from, t.length);
+    }
+    if (!spanned)
+        return std::nullopt;
+    std::sort(clusters.begin(), clusters.end());
+    clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
+    QString text;
+    for (const auto& [from, length] : clusters)
+        text += shows.text.sliced(from, length);
+    return text;
+}
+
 EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
                                std::span<const quint32> glyphs, std::span<const QPointF> positions,
                                const QTransform& transform, const RunText& shows)
@@ -557,7 +634,7 @@ EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
             if (keptGlyphs.empty())
                 return font;
             return writeRun(origin, raw, keptGlyphs, keptPositions, transform,
-                            {shows.text, keptTexts});
+                            {shows.text, keptTexts, false, shows.rightToLeft});
         }
     }
     EmbeddedFont& font = m_fonts->font(raw, glyphs);
@@ -580,7 +657,41 @@ EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
     bool inHex = false;
     const double perUnit = size / 1000.0;
     const bool plain = !font.obliqued && transform.type() <= QTransform::TxTranslate;
+    // Where the shaper drew a cluster with several glyphs or put glyphs out of the text's
+    // order (a vowel sign before its consonant, a vowel in two parts around it, marks), a
+    // reader takes the characters from a span around the glyphs, whole and in the order
+    // they were typed, whatever each glyph shows on its own. A run written left to right
+    // is one span: a reader places a span's characters across the box from its first
+    // glyph to the end of its last, and a cluster whose last glyph is a mark set back
+    // over its base would leave a gap that reads as a blank. A run written right to left
+    // has a span for each such cluster, so that a reader orders the clusters as they
+    // stand on the page.
+    const std::optional<QString> runText = shows.rightToLeft ? std::nullopt : spannedText(shows);
+    if (runText) {
+        m_content += "/Span <</ActualText ";
+        QByteArray actual;
+        appendTextString(actual, *runText);
+        m_content.append(actual.constData(), size_t(actual.size()));
+        m_content += ">> BDC\n";
+    }
+    // The end of a cluster's span while its glyphs are written; 0 outside one.
+    std::size_t spanEnd = 0;
+    const auto clusterEnd = [&](std::size_t i) {
+        std::size_t end = i + 1;
+        if (runText || !clustered || shows.clusters[i].length == 0)
+            return end;
+        const GlyphText& first = shows.clusters[i];
+        while (end < glyphs.size() && shows.clusters[end].from == first.from &&
+               shows.clusters[end].length == first.length)
+            ++end;
+        return end;
+    };
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        if (spanEnd != 0 && i == spanEnd) {
+            m_content += inHex ? ">] TJ\nEMC\n[" : "] TJ\nEMC\n[";
+            inHex = false;
+            spanEnd = 0;
+        }
         const QPointF at = origin + positions[i];
         if (!open || std::abs(at.y() - baseY) > 0.001) {
             if (open)
@@ -617,13 +728,28 @@ EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
             inHex = false;
             penX -= shift * perUnit;
         }
+        if (spanEnd == 0) {
+            if (const std::size_t end = clusterEnd(i); end - i > 1) {
+                const GlyphText& cluster = shows.clusters[i];
+                if (inHex)
+                    m_content += '>';
+                m_content += "] TJ\n/Span <</ActualText ";
+                QByteArray actual;
+                appendTextString(actual,
+                                 shows.text.sliced(cluster.from, cluster.length).toString());
+                m_content.append(actual.constData(), size_t(actual.size()));
+                m_content += ">> BDC\n[";
+                inHex = false;
+                spanEnd = end;
+            }
+        }
         const quint32 glyph = glyphs[i];
         penX += font.use(glyph) * perUnit;
         // The first characters a glyph is drawn for are what the font's character map
         // reads it back as; where it is drawn for others, they are marked as what it shows
         // here.
         const std::optional<QStringView> text = textAt(i);
-        if (text && font.told(glyph) && font.showsOther(glyph, *text)) {
+        if (!runText && spanEnd == 0 && text && font.told(glyph) && font.showsOther(glyph, *text)) {
             if (inHex)
                 m_content += '>';
             m_content += "] TJ\n/Span <</ActualText ";
@@ -644,7 +770,8 @@ EmbeddedFont* Engine::writeRun(const QPointF& origin, const QRawFont& raw,
         if (text && !font.told(glyph))
             font.draws(glyph, *text);
     }
-    m_content += inHex ? ">] TJ\nET\n" : "] TJ\nET\n";
+    m_content += inHex ? ">] TJ\n" : "] TJ\n";
+    m_content += spanEnd != 0 || runText ? "EMC\nET\n" : "ET\n";
     return &font;
 }
 

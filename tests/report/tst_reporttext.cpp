@@ -13,8 +13,9 @@
 
 namespace {
 
-// Fills a page store from field rows "page x1 y1 x2 y2 multiline halign valign visible|text";
-// pages are made as the rows name them.
+// Fills a page store from field rows "page x1 y1 x2 y2 multiline halign valign visible|text",
+// with the field's Expand Tabs as an optional tenth number; pages are made as the rows name
+// them. "\\n" in a row's text is CR LF.
 void fill(VorPages& store, const QStringList& rows)
 {
     for (const QString& row : rows) {
@@ -33,6 +34,7 @@ void fill(VorPages& store, const QStringList& rows)
         field->HorzAlign = n.at(6).toInt();
         field->VertAlign = n.at(7).toInt();
         o.Visible = n.at(8).toInt();
+        field->ExpandTabs = n.size() > 9 ? n.at(9).toInt() : 0;
         // As a page copy holds it: the value and its computed value.
         const QString value = QString(text).replace(QLatin1String("\\n"), QLatin1String("\r\n"));
         field->setValue(value);
@@ -114,8 +116,8 @@ private Q_SLOTS:
         // edge, where a line wraps or where a field is centred, and marks take no column
         // of their own, so the columns after them stay where they are.
         QTest::newRow("surrogate pair at the edge")
-            << QStringList{QStringLiteral("1 0 0 11 0 0 0 0 1|abcd\U0001F600xyz")}
-            << QStringList{QStringLiteral("abcd\U0001F600")};
+            << QStringList{QStringLiteral("1 0 0 11 0 0 0 0 1|abcd\U0001D49Cxyz")}
+            << QStringList{QStringLiteral("abcd\U0001D49C")};
         QTest::newRow("combining mark at the edge")
             << QStringList{QStringLiteral("1 0 0 11 0 0 0 0 1|abcde\u0301xyz")}
             << QStringList{QStringLiteral("abcde\u0301")};
@@ -124,16 +126,79 @@ private Q_SLOTS:
                            QStringLiteral("1 11 0 22 0 0 0 0 1|XY")}
             << QStringList{QStringLiteral("e\u0301e\u0323\u0302   XY")};
         QTest::newRow("flag and modified emoji at the edge")
-            << QStringList{QStringLiteral("1 0 0 4 0 0 0 0 1|\U0001F1F9\U0001F1F7"
+            << QStringList{QStringLiteral("1 0 0 8 0 0 0 0 1|\U0001F1F9\U0001F1F7"
                                           "\U0001F44D\U0001F3FDx")}
             << QStringList{QStringLiteral("\U0001F1F9\U0001F1F7\U0001F44D\U0001F3FD")};
         QTest::newRow("wrap between whole characters")
             << QStringList{QStringLiteral("1 0 0 4 0 1 0 0 1|a\U0001F600b\u0301cd")}
-            << QStringList{QStringLiteral("a\U0001F600"), QStringLiteral("b\u0301c"),
-                           QStringLiteral("d ")};
+            << QStringList{QStringLiteral("a "), QStringLiteral("\U0001F600"),
+                           QStringLiteral("b\u0301c"), QStringLiteral("d ")};
         QTest::newRow("centred by whole characters")
             << QStringList{QStringLiteral("1 0 0 10 0 0 1 0 1|\U0001F600e\u0301")}
-            << QStringList{QStringLiteral("  \U0001F600e\u0301")};
+            << QStringList{QStringLiteral(" \U0001F600e\u0301")};
+
+        // A character takes the columns a terminal gives it: two for the wide and
+        // full-width characters and the emoji, so what stands after them stays in its
+        // column. A wide character is never cut in half: at a field's edge it is left
+        // out, in a wrapped line it goes to the next.
+        QTest::newRow("ideographs take two columns")
+            << QStringList{QStringLiteral("1 0 0 10 0 0 0 0 1|\u6F22\u5B57ab"),
+                           QStringLiteral("1 11 0 22 0 0 0 0 1|XY")}
+            << QStringList{QStringLiteral("\u6F22\u5B57aXY")};
+        QTest::newRow("kana, Hangul and full-width forms take two")
+            << QStringList{QStringLiteral("1 0 0 13 0 0 0 0 1|\u30AB\uD55C\uFF21"),
+                           QStringLiteral("1 13 0 22 0 0 0 0 1|X")}
+            << QStringList{QStringLiteral("\u30AB\uD55C\uFF21X")};
+        QTest::newRow("emoji take two, text-style signs one")
+            << QStringList{QStringLiteral("1 0 0 13 0 0 0 0 1|\U0001F600\u2764\uFE0F\u2764"),
+                           QStringLiteral("1 13 0 22 0 0 0 0 1|X")}
+            << QStringList{QStringLiteral("\U0001F600\u2764\uFE0F\u2764 X")};
+        QTest::newRow("keycap and sign made emoji take two")
+            << QStringList{QStringLiteral("1 0 0 13 0 0 0 0 1|#\uFE0F\u20E3\u00A9\uFE0F\u00A9"),
+                           QStringLiteral("1 13 0 22 0 0 0 0 1|X")}
+            << QStringList{QStringLiteral("#\uFE0F\u20E3\u00A9\uFE0F\u00A9 X")};
+        QTest::newRow("wide character not cut at the edge")
+            << QStringList{QStringLiteral("1 0 0 10 0 0 0 0 1|ab\u6F22\u5B57"),
+                           QStringLiteral("1 11 0 22 0 0 0 0 1|X")}
+            << QStringList{QStringLiteral("ab\u6F22 X")};
+        QTest::newRow("wide characters wrapped whole")
+            << QStringList{QStringLiteral("1 0 0 6 0 1 0 0 1|a\u6F22\u5B57b")}
+            << QStringList{QStringLiteral("a\u6F22"), QStringLiteral("\u5B57b")};
+        QTest::newRow("wide character wider than the field left out")
+            << QStringList{QStringLiteral("1 0 0 2 0 1 0 0 1|\u6F22a")}
+            << QStringList{QStringLiteral("a")};
+        QTest::newRow("wide character centred by its columns")
+            << QStringList{QStringLiteral("1 0 0 10 0 0 1 0 1|\u6F22")}
+            << QStringList{QStringLiteral("  \u6F22")};
+        QTest::newRow("wide character needs both columns free")
+            << QStringList{QStringLiteral("1 2 0 4 0 0 0 0 1|X"),
+                           QStringLiteral("1 0 0 4 0 0 0 0 1|\u6F22")}
+            << QStringList{QStringLiteral(" X")};
+
+        // A value's line breaks end its lines as CR LF does, whichever they are; a tab
+        // is a blank, or with Expand Tabs blanks up to the next stop of 8 columns; what
+        // shows nothing (control and format characters) is left out; marks with no
+        // character before them stand on a blank.
+        QTest::newRow("every line break ends a line")
+            << QStringList{QStringLiteral("1 0 0 4 0 1 0 0 1|A\nB\rC\u2028D\u2029E\u0085F\vG\fH"
+                                          "\r\nI")}
+            << QStringList{"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+        QTest::newRow("one-line field keeps the first line of any break")
+            << QStringList{QStringLiteral("1 0 0 4 0 0 0 0 1|A\nB"),
+                           QStringLiteral("1 0 3 4 3 0 0 0 1|C\u2028D")}
+            << QStringList{"A", "C"};
+        QTest::newRow("tab is a blank") << QStringList{QStringLiteral("1 0 0 21 0 0 0 0 1|A\tB\tC")}
+                                        << QStringList{QStringLiteral("A B C")};
+        QTest::newRow("tab to the next stop with Expand Tabs")
+            << QStringList{QStringLiteral("1 0 0 42 0 0 0 0 1 1|A\tB\u6F22\tC")}
+            << QStringList{QStringLiteral("A       B\u6F22     C")};
+        QTest::newRow("control and format characters left out")
+            << QStringList{QStringLiteral("1 0 0 21 0 0 0 0 1|A\u001B[1mB\u0007\u00ADC\u200BD"
+                                          "\u202EE\u007F\u0090F")}
+            << QStringList{QStringLiteral("A[1mBCDEF")};
+        QTest::newRow("mark with nothing before it stands on a blank")
+            << QStringList{QStringLiteral("1 0 0 4 0 1 0 0 1|\u0301x\n\u0301")}
+            << QStringList{QStringLiteral(" \u0301x"), QStringLiteral(" \u0301 ")};
         Q_UNUSED(blank100);
     }
 
@@ -178,13 +243,13 @@ private Q_SLOTS:
     void writesWholeCharacters()
     {
         VorPages store;
-        fill(store, {QStringLiteral("1 0 0 11 0 0 0 0 1|abcd\U0001F600xyz")});
+        fill(store, {QStringLiteral("1 0 0 11 0 0 0 0 1|abcd\U0001D49Cxyz")});
         QString path;
         ReportToText(&store, path);
         QVERIFY(!path.isEmpty());
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QStringLiteral("abcd\U0001F600\r\n").toUtf8());
+        QCOMPARE(f.readAll(), QStringLiteral("abcd\U0001D49C\r\n").toUtf8());
     }
 
     void doesNotFollowLinks()

@@ -163,6 +163,23 @@ inline QList<uint> pdfGlyphs(const QString& pdf)
     return glyphs;
 }
 
+// The texts of the marked-content spans that give what their glyphs show
+// (/Span <</ActualText <FEFF…>>> BDC), in the order the pages draw them.
+inline QStringList pdfActualTexts(const QString& pdf)
+{
+    QStringList texts;
+    static const QRegularExpression span(QStringLiteral("/ActualText <FEFF([0-9A-Fa-f]*)>"));
+    for (const QString& page : pdfPageContents(pdf))
+        for (const QRegularExpressionMatch& m : span.globalMatch(page)) {
+            const QString digits = m.captured(1);
+            QString text;
+            for (qsizetype i = 0; i + 4 <= digits.size(); i += 4)
+                text += QChar(char16_t(digits.mid(i, 4).toUShort(nullptr, 16)));
+            texts << text;
+        }
+    return texts;
+}
+
 // A page of a PDF as pixels, through pdftoppm; a null image when it cannot be made.
 inline QImage pdfPageImage(const QString& pdf, int page, int dpi)
 {

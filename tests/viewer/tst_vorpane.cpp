@@ -527,6 +527,123 @@ private Q_SLOTS:
         QVERIFY(!vortest::pdfGlyphs(pdf).contains(0U));
     }
 
+    // The viewer's Print to PDF of a field turned a quarter: its text reads back whole and
+    // its ink lies inside its box (10, 5 - 190, 153 mm on the page).
+    void printToPdfOfATurnedField()
+    {
+        const QByteArray xml =
+            "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<REPORT>\r\n<Name>Turned</Name>"
+            "\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>160</Height>\r\n<OBJECTS>\r\n"
+            "<OBJECT><ObjectType>0</ObjectType><Name>T</Name><Value>Plain 42 Latin</Value>"
+            "<X1>10</X1><Y1>5</Y1><X2>190</X2><Y2>153</Y2><FontName>Arial</FontName>"
+            "<FontSize>42</FontSize><FontAngle>900</FontAngle></OBJECT>\r\n"
+            "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
+        const QString report = m_dir.filePath(QStringLiteral("turned.vor"));
+        {
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        const QString pdf = m_dir.filePath(QStringLiteral("turned.pdf"));
+        QFile::remove(pdf);
+        m_pdfAnswer = pdf;
+
+        ViewerServices services;
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(report);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview);
+        preview->button(QStringLiteral("print"))->trigger();
+        QCOMPARE(m_messages, QStringList{preview->windowTitle() +
+                                         QStringLiteral("|The report was written to ") + pdf});
+        QCOMPARE(vortest::pdfText(pdf).simplified(), QStringLiteral("Plain 42 Latin"));
+        const QImage page = vortest::pdfPageImage(pdf, 1, 72);
+        QVERIFY(!page.isNull());
+        // At 72 dpi a point is a pixel: the box is 28.3, 14.2 - 538.6, 433.7.
+        const QRect box(QPoint(28, 14), QPoint(539, 434));
+        int inside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 200) {
+                    QVERIFY2(box.contains(x, y),
+                             qPrintable(QStringLiteral("ink at %1, %2").arg(x).arg(y)));
+                    ++inside;
+                }
+        QVERIFY(inside > 500);
+    }
+
+    // The viewer's text export of a table whose cells hold ideographs, full-width letters,
+    // an emoji, a tab and a line feed: each row a line, and each column starting in the
+    // same place on every line of a monospaced view (the ideographs, full-width letters
+    // and emoji taking two columns each).
+    void textExportOfATable()
+    {
+        // Three columns: 0-21 mm (10 characters), 21-42 mm and 42-84 mm; rows of one line,
+        // 3 mm apart.
+        const QStringList cells{"Name",
+                                "City",
+                                "Note",
+                                "\u738B\u5C0F\u660E",
+                                "\u6771\u4EAC",
+                                "a\tb",
+                                "Zo\u00EB \U0001F600",
+                                "\u0130zmir",
+                                "first\nsecond",
+                                "\uFF21\uFF22\uFF23",
+                                "K\u00F6ln",
+                                "end"};
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<REPORT>\r\n<Name>Table"
+                         "</Name>\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>20</Height>"
+                         "\r\n<OBJECTS>\r\n";
+        for (int i = 0; i < cells.size(); ++i) {
+            const int x1 = (i % 3) * 21;
+            const int x2 = i % 3 == 2 ? 84 : x1 + 21;
+            const int y1 = (i / 3) * 3;
+            QString value;
+            for (const QChar c : cells[i])
+                value += c == u'\t' || c == u'\n' ? QStringLiteral("&#%1;").arg(c.unicode())
+                                                  : QString(c).toHtmlEscaped();
+            xml += "<OBJECT><ObjectType>0</ObjectType><Name>C" + QByteArray::number(i) +
+                   "</Name><Value>" + value.toUtf8() + "</Value><X1>" + QByteArray::number(x1) +
+                   "</X1><Y1>" + QByteArray::number(y1) + "</Y1><X2>" + QByteArray::number(x2) +
+                   "</X2><Y2>" + QByteArray::number(y1) + "</Y2></OBJECT>\r\n";
+        }
+        xml += "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
+        const QString report = m_dir.filePath(QStringLiteral("table.vor"));
+        {
+            QFile f(report);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(xml);
+        }
+        QStringList opened;
+        ViewerServices services;
+        services.preview.openTextViewer = [&opened](const QString& path) {
+            opened << path;
+            return true;
+        };
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(report);
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        QVERIFY(preview);
+        preview->button(QStringLiteral("textpage"))->trigger();
+        QCOMPARE(opened.size(), 1);
+        QFile f(opened.first());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        // Columns 1, 11 and 21; every line as wide as the widest, 25 columns.
+        const QStringList expected{
+            QStringLiteral("Name      City      Note "),
+            QStringLiteral("\u738B\u5C0F\u660E    \u6771\u4EAC      a b  "),
+            QStringLiteral("Zo\u00EB \U0001F600    \u0130zmir     first"),
+            QStringLiteral("\uFF21\uFF22\uFF23    K\u00F6ln      end  "),
+        };
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+    }
+
     void moveInTwips()
     {
         Viewer v;

@@ -8,6 +8,9 @@
 #include <QPainter>
 #include <QRegion>
 #include <QTest>
+#include <QtMath>
+
+#include <cmath>
 
 using namespace gdi;
 
@@ -136,6 +139,8 @@ private Q_SLOTS:
     void longLinesInRuns_data();
     void longLinesInRuns();
     void rotatedText();
+    void drawTextTurnedStandsInItsRectangle_data();
+    void drawTextTurnedStandsInItsRectangle();
     void deviceCaps();
     void memoryContextAndStretchBlt();
     void deleteObjectRefusesSelected();
@@ -995,6 +1000,89 @@ void TestGdi::rotatedText()
     const QRect d = down.ink();
     QVERIFY(d.right() <= 152 && d.bottom() <= 152);
     QVERIFY(qAbs(d.width() - a.width()) <= 2);
+}
+
+// DrawText of a turned font: the lines turned about their middle, the box they cover
+// placed in the rectangle by the flags, whatever the angle. Drawn without a clip, so a
+// line placed outside shows there.
+void TestGdi::drawTextTurnedStandsInItsRectangle_data()
+{
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<QString>("text");
+    const QList<int> angles{1, 450, 900, 1350, 1800, 2250, 2700, 3150, 3599};
+    const struct
+    {
+        const char* name;
+        unsigned flags;
+    } placements[] = {{"top left", DT_SINGLELINE},
+                      {"middle", DT_SINGLELINE | DT_CENTER | DT_VCENTER},
+                      {"bottom right", DT_SINGLELINE | DT_RIGHT | DT_BOTTOM},
+                      {"lines, centred", DT_WORDBREAK | DT_CENTER}};
+    for (const int angle : angles)
+        for (const auto& p : placements)
+            QTest::addRow("%d, %s", angle, p.name)
+                << angle << p.flags
+                << ((p.flags & DT_WORDBREAK) ? QStringLiteral("alpha beta gamma\r\ndelta epsilon")
+                                             : QStringLiteral("Turned text"));
+}
+
+void TestGdi::drawTextTurnedStandsInItsRectangle()
+{
+    QFETCH(int, angle);
+    QFETCH(unsigned, flags);
+    QFETCH(QString, text);
+    // Wider than the text is long, yet narrower than the unturned lines would be tall
+    // once wrapped to its width: turned lines wrap to their own length.
+    const RECT r{60, 60, 330, 260};
+    const QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+
+    Canvas flat(400, 320);
+    SetBkMode(&flat.dc, TRANSPARENT);
+    Selected f0(&flat.dc, CreateFontIndirect(dejavu(-18)));
+    RECT unturned = r;
+    DrawText(&flat.dc, text, &unturned, flags | DT_NOCLIP);
+    const QRect flatInk = flat.ink();
+
+    Canvas c(400, 320);
+    SetBkMode(&c.dc, TRANSPARENT);
+    Selected f(&c.dc, CreateFontIndirect(dejavu(-18, angle)));
+    RECT turned = r;
+    DrawText(&c.dc, text, &turned, flags | DT_NOCLIP);
+    const QRect ink = c.ink();
+    const QString seen = QStringLiteral("ink %1,%2 %3x%4 in %5,%6 %7x%8")
+                             .arg(ink.x())
+                             .arg(ink.y())
+                             .arg(ink.width())
+                             .arg(ink.height())
+                             .arg(rect.x())
+                             .arg(rect.y())
+                             .arg(rect.width())
+                             .arg(rect.height());
+    QVERIFY2(!ink.isEmpty(), qPrintable(seen));
+    // A glyph's ink may stand a pixel past its advance, as it does unturned.
+    QVERIFY2(rect.adjusted(-1, -1, 1, 1).contains(ink), qPrintable(seen));
+    // All of the text: its ink, turned, covers about what it covers unturned.
+    const double radians = qDegreesToRadians(angle / 10.0);
+    const double c0 = std::abs(std::cos(radians));
+    const double s0 = std::abs(std::sin(radians));
+    const double across = flatInk.width() * c0 + flatInk.height() * s0;
+    QVERIFY2(std::abs(ink.width() - across) <= 0.15 * across + 6, qPrintable(seen));
+    // Placed as the flags say, with room for the cell around the ink (and for the empty
+    // corners a shorter line leaves in the turned box of several lines).
+    const int room = (flags & DT_WORDBREAK) ? 30 : 14;
+    if (flags & DT_CENTER)
+        QVERIFY2(std::abs(ink.center().x() - rect.center().x()) <= room, qPrintable(seen));
+    else if (flags & DT_RIGHT)
+        QVERIFY2(rect.right() - ink.right() <= room, qPrintable(seen));
+    else
+        QVERIFY2(ink.left() - rect.left() <= room, qPrintable(seen));
+    if (flags & DT_VCENTER)
+        QVERIFY2(std::abs(ink.center().y() - rect.center().y()) <= room, qPrintable(seen));
+    else if (flags & DT_BOTTOM)
+        QVERIFY2(rect.bottom() - ink.bottom() <= room, qPrintable(seen));
+    else
+        QVERIFY2(ink.top() - rect.top() <= room, qPrintable(seen));
 }
 
 void TestGdi::deviceCaps()

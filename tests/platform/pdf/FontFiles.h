@@ -28,6 +28,12 @@ inline const QString kInterVariable =
     QStringLiteral("/usr/share/fonts/truetype/inter-vf/Inter-roman.var.ttf");
 inline const QString kTerminus =
     QStringLiteral("/usr/share/fonts/opentype/terminus/terminus-normal.otb");
+// A face with the Indic, Arabic and Hebrew scripts, as TrueType and as OpenType with CFF
+// outlines.
+inline const QString kFreeSerif =
+    QStringLiteral("/usr/share/fonts/truetype/freefont/FreeSerif.ttf");
+inline const QString kFreeSerifOpenType =
+    QStringLiteral("/usr/share/fonts/opentype/freefont/FreeSerif.otf");
 // A CFF2 variable font of our own (tests/data/fonts/README says how it was made).
 inline const QString kCff2Variable = QStringLiteral(VOR_TEST_DATA_DIR "/fonts/CantarellCFF2.otf");
 

@@ -159,6 +159,8 @@ private Q_SLOTS:
     void initTestCase();
     void textReadsBack_data();
     void textReadsBack();
+    void clustersOfSeveralGlyphsReadInTheirOrder_data();
+    void clustersOfSeveralGlyphsReadInTheirOrder();
     void charactersNoFontDrawsAreLeftOut_data();
     void charactersNoFontDrawsAreLeftOut();
     void charactersNoInstalledFaceHas_data();
@@ -249,6 +251,56 @@ void TestPdf::textReadsBack()
     const QString read = squeezed(vortest::pdfText(path));
     QCOMPARE(read, expected);
     QCOMPARE(embeddedFonts(path), fonts);
+}
+
+// Glyphs the shaper drew for clusters of several characters, or several glyphs for one
+// cluster: a reader is given each such cluster's characters whole and in the order they
+// were typed, in a span around its glyphs. A line written left to right is one span; in a
+// line written right to left each such cluster has its own, the line's glyphs written
+// from the left as they stand. Drawn twice, as a report draws the same text on every
+// page: the second time the glyphs' texts are known, and the spans are written again.
+void TestPdf::clustersOfSeveralGlyphsReadInTheirOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("spans");
+    QTest::addColumn<QString>("read"); // what pdftotext reads
+    const QString accents = QStringLiteral("q\u0301 x\u0323\u0302 e\u0301\u0302");
+    QTest::newRow("marks on Latin letters") << accents << QStringList{accents} << accents;
+    // Poppler turns a span's characters around with the line; read whole, pointed
+    // Hebrew and vowelled Arabic come back with each mark before its letter.
+    QTest::newRow("pointed Hebrew")
+        << QStringLiteral("\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD")
+        << QStringList{QStringLiteral("\u05D5\u05B9"), QStringLiteral("\u05E9\u05B8\u05C1")}
+        << QString();
+    QTest::newRow("vowelled Arabic")
+        << QStringLiteral("\u0645\u064F\u062D\u064E\u0645\u064E\u0651\u062F")
+        << QStringList{QStringLiteral("\u0645\u064E\u0651"), QStringLiteral("\u062D\u064E"),
+                       QStringLiteral("\u0645\u064F")}
+        << QString();
+    QTest::newRow("Hebrew without points")
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD") << QStringList{}
+        << QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+}
+
+void TestPdf::clustersOfSeveralGlyphsReadInTheirOrder()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, spans);
+    QFETCH(QString, read);
+    const QString path = m_dir.filePath(QStringLiteral("clusters.pdf"));
+    {
+        Document doc(path);
+        QPainter p(&doc.device);
+        ShapedLine line(text, testFont(QStringLiteral("DejaVu Sans")), &doc.device);
+        auto* engine = static_cast<pdf::Engine*>(p.paintEngine());
+        const QTextLine shapedAs = line.layout.lineAt(0);
+        for (const int y : {300, 600})
+            engine->drawGlyphRuns(QPointF(300, y), shapedAs.glyphRuns(), text, Qt::black,
+                                  QTransform(), nullptr, &shapedAs);
+    }
+    QCOMPARE(vortest::pdfActualTexts(path), spans + spans);
+    if (!read.isEmpty())
+        QCOMPARE(squeezed(vortest::pdfText(path)), read + QLatin1Char(' ') + read);
 }
 
 // Characters no font draws among letters, in a short line and in one long enough that

@@ -20,6 +20,8 @@
 #include <QTextLayout>
 #include <QtEndian>
 
+#include <cstring>
+
 using namespace fontfiles;
 
 namespace {
@@ -764,6 +766,103 @@ private Q_SLOTS:
         const QList<vortest::PdfFont> fonts = vortest::pdfFonts(pdf);
         QCOMPARE(fonts.size(), 1);
         QVERIFY(fonts.first().name.contains(QLatin1String("DejaVuSans")));
+    }
+
+    // Names in the scripts the shaper draws with glyphs out of the text's order, in
+    // clusters of several glyphs or right to left, one field each, printed through vorrun
+    // with one face of each kind of file that has the script: pdftotext reads each back as
+    // the field's text (less the direction marks it puts around right-to-left lines),
+    // every vowel sign with its consonant and no blank inside a word.
+    void shapedNamesCopyBack_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("names");
+
+        const QString trueType = QStringLiteral("CID TrueType");
+        const QString cff = QStringLiteral("CID Type 0C");
+        const QList<std::pair<const char*, QStringList>> scripts{
+            // A vowel sign after its consonant and one drawn before it; conjuncts.
+            {"Devanagari",
+             {QStringLiteral("\u0930\u093E\u091C\u0947\u0936 \u0915\u0941\u092E\u093E\u0930"),
+              QStringLiteral("\u0915\u093F\u0930\u0923 \u0936\u0930\u094D\u092E\u093E")}},
+            // A vowel sign before its consonant, one in two parts around it, a virama.
+            {"Tamil",
+             {QStringLiteral("\u0B9A\u0BC6\u0BA9\u0BCD\u0BA9\u0BC8"),
+              QStringLiteral("\u0B9A\u0BC6\u0BA8\u0BCD\u0BA4\u0BBF\u0BB2\u0BCD "
+                             "\u0B95\u0BC1\u0BAE\u0BBE\u0BB0\u0BCD"),
+              QStringLiteral("\u0B95\u0BCB\u0BAA\u0BBE\u0BB2\u0BCD")}},
+            // A vowel in two parts, a sign before its consonant, stacked conjuncts.
+            {"Bengali",
+             {QStringLiteral("\u09B8\u09CC\u09AE\u09BF\u09A4\u09CD\u09B0 "
+                             "\u099A\u099F\u09CD\u099F\u09CB\u09AA\u09BE\u09A7\u09CD"
+                             "\u09AF\u09BE\u09AF\u09BC")}},
+            {"Arabic",
+             {QStringLiteral("\u0645\u062D\u0645\u062F \u0639\u0628\u062F "
+                             "\u0627\u0644\u0644\u0647")}},
+            {"Hebrew", {QStringLiteral("\u05D9\u05D5\u05E1\u05E3 \u05DB\u05D4\u05DF")}},
+        };
+        const struct
+        {
+            const char* kind;
+            QString file;
+            QString family;
+            QString type;
+            bool hasScript(const char* script) const
+            {
+                // DejaVu Sans has the right-to-left scripts, not the Indic ones.
+                return file != kDejaVu || !strcmp(script, "Arabic") || !strcmp(script, "Hebrew");
+            }
+        } faces[] = {
+            {"TrueType", kFreeSerif, QStringLiteral("FreeSerif"), trueType},
+            {"OpenType with CFF outlines", kFreeSerifOpenType, QStringLiteral("FreeSerif"), cff},
+            {"TrueType, DejaVu", kDejaVu, QStringLiteral("DejaVu Sans"), trueType}};
+        for (const auto& [script, names] : scripts)
+            for (const auto& face : faces)
+                if (face.hasScript(script))
+                    QTest::addRow("%s, %s", script, face.kind)
+                        << face.file << face.family << face.type << names;
+    }
+
+    void shapedNamesCopyBack()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, family);
+        QFETCH(QString, type);
+        QFETCH(QStringList, names);
+        QVERIFY2(QFile::exists(file),
+                 qPrintable(file + " is missing: run scripts/install-deps.sh"));
+        const QString dir = m_dir.filePath(
+            QString::fromLatin1(QTest::currentDataTag())
+                .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("-")));
+        QDir().mkpath(dir);
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\r\n<REPORT>\r\n<Name>Names"
+                         "</Name>\r\n<GROUP>\r\n<Name>MAIN</Name>\r\n<BODY>\r\n<Height>80</Height>"
+                         "\r\n<OBJECTS>\r\n";
+        for (int i = 0; i < names.size(); ++i)
+            xml += "<OBJECT><ObjectType>0</ObjectType><Name>N" + QByteArray::number(i) +
+                   "</Name><Value>" + names[i].toHtmlEscaped().toUtf8() +
+                   "</Value><X1>10</X1><Y1>" + QByteArray::number(5 + 15 * i) +
+                   "</Y1><X2>190</X2><Y2>" + QByteArray::number(15 + 15 * i) +
+                   "</Y2><FontName>Arial</FontName><FontSize>16</FontSize></OBJECT>\r\n";
+        xml += "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
+        const QString report = QDir(dir).filePath(QStringLiteral("names.vor"));
+        QVERIFY(writeFile(report, xml));
+        const QString pdf = QDir(dir).filePath(QStringLiteral("names.pdf"));
+        const Run r = run(vorrun(), {report, QStringLiteral("--pdf"), pdf},
+                          writeFontConfig(dir, file, -1, family));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QList<vortest::PdfFont> fonts = vortest::pdfFonts(pdf);
+        QCOMPARE(fonts.size(), 1);
+        QCOMPARE(fonts.first().type, type);
+        QVERIFY(fonts.first().unicode);
+
+        QStringList lines = vortest::pdfText(pdf).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString& line : lines)
+            line.remove(QRegularExpression(QStringLiteral("[\u202A-\u202E\f]")));
+        lines.removeAll(QString());
+        QCOMPARE(lines, names);
     }
 
     // A font file fontconfig and Qt take but whose glyphs are damaged: its program cannot
