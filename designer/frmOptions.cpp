@@ -148,11 +148,7 @@ void frmOptions::SetClicked()
         for (QLineEdit* box : {txtHeight[i], txtWidth[i]}) {
             if (normaliseSize(box->text()))
                 continue;
-            ShowMessage(dialognumbers::refusal(dialognumbers::numberBoxCaption(box) +
-                                               QStringLiteral(" must be numeric!")),
-                        MsgStyle::Exclamation, windowTitle(), this);
-            box->setFocus();
-            box->selectAll();
+            dialognumbers::refuseBox(this, box);
             return;
         }
     }

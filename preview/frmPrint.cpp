@@ -3,7 +3,6 @@
 #include "platform/vb/Convert.h"
 #include "widgets/DialogKit.h"
 #include "widgets/DialogNumbers.h"
-#include "widgets/MessageBox.h"
 #include "widgets/VorSpin.h"
 
 #include <QCheckBox>
@@ -96,11 +95,7 @@ frmPrint::frmPrint(QWidget* owner) : QDialog(owner)
                 box == txtPageFrom ? chkPageFrom->isChecked() : chkPageTo->isChecked();
             if (!ticked || typedPage(box->text()))
                 continue;
-            ShowMessage(dialognumbers::refusal(dialognumbers::numberBoxCaption(box) +
-                                               QStringLiteral(" must be numeric!")),
-                        MsgStyle::Exclamation, windowTitle(), this);
-            box->setFocus();
-            box->selectAll();
+            dialognumbers::refuseBox(this, box);
             return;
         }
         m_result = true;

@@ -5,6 +5,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Error.h"
 #include "platform/vb/SaveFile.h"
+#include "platform/vb/Text.h"
 #include "report/Logging.h"
 #include "report/Vorbook.h"
 
@@ -61,31 +62,13 @@ QString fieldText(VorField& field)
     return field.FormattedValue();
 }
 
-// A line break in a value: CR LF, CR, LF, a vertical tab, a form feed, NEL, or the line
-// and paragraph separators. Each ends a line of the field's text as CR LF does.
-bool breaksLine(QChar c)
-{
-    switch (c.unicode()) {
-    case u'\n':
-    case u'\v':
-    case u'\f':
-    case u'\r':
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The lines of a field's text, split at every line break (a CR LF pair is one).
 QStringList textLines(const QString& text)
 {
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!breaksLine(text[i]))
+        if (!vb::isLineBreak(text[i]))
             continue;
         lines << text.mid(start, i - start);
         if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')

@@ -2,7 +2,9 @@
 
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
+#include "widgets/MessageBox.h"
 
+#include <QLineEdit>
 #include <QVariant>
 #include <QWidget>
 #include <cmath>
@@ -127,6 +129,14 @@ QString expectedForm()
 QString refusal(const QString& message)
 {
     return message + u'\n' + expectedForm();
+}
+
+void refuseBox(QWidget* dialog, QLineEdit* box)
+{
+    ShowMessage(refusal(numberBoxCaption(box) + QStringLiteral(" must be numeric!")),
+                MsgStyle::Exclamation, dialog->windowTitle(), dialog);
+    box->setFocus();
+    box->selectAll();
 }
 
 void markNumberBox(QWidget* box, const QString& caption)

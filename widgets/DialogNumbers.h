@@ -4,6 +4,7 @@
 #include <QString>
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 // Numbers a person types are read by one rule, wherever they are typed (every number
@@ -39,6 +40,11 @@ QString expectedForm();
 // The message that refuses a box's text: `message` (the box's own, naming the box)
 // and, on a line of its own, the expected form.
 QString refusal(const QString& message);
+
+// Refuses what the number box `box` of `dialog` holds: "<caption> must be numeric!" and
+// the expected form, over the dialog and under its title; then the box has the focus,
+// its text selected, for the user to mend.
+void refuseBox(QWidget* dialog, QLineEdit* box);
 
 // The kit's number boxes: a box (a line of text, a spin box) marked as one a person
 // types a number into, and `caption`, the name its messages give it. Every place that

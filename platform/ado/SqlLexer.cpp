@@ -3,6 +3,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/Provider.h"
+#include "platform/vb/Text.h"
 
 #include <algorithm>
 #include <optional>
@@ -53,22 +54,6 @@ QChar closerOf(QChar open)
         return u'>';
     default:
         return open;
-    }
-}
-
-bool isLineEnd(QChar c)
-{
-    switch (c.unicode()) {
-    case '\n':
-    case '\r':
-    case '\v':
-    case '\f':
-    case 0x85:
-    case 0x2028:
-    case 0x2029:
-        return true;
-    default:
-        return false;
     }
 }
 
@@ -764,7 +749,7 @@ QString SqlLexer::fit(QStringView value, QChar next) const
     case St::LineComment: {
         QString v = value.toString();
         for (QChar& c : v) {
-            if (isLineEnd(c))
+            if (vb::isLineBreak(c))
                 c = u' ';
         }
         return v;

@@ -20,6 +20,24 @@ QString lcase(const QString& s);
 QChar foldChar(QChar c);
 QString foldCase(const QString& s);
 
+// A character that ends a line wherever text is laid out or read as lines: LF, CR, a
+// vertical tab, a form feed, NEL, and the line and paragraph separators.
+constexpr bool isLineBreak(QChar c)
+{
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case u'\v':
+    case u'\f':
+    case 0x85:
+    case 0x2028:
+    case 0x2029:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Comparison without regard to case: <0, 0, >0.
 int compareText(const QString& a, const QString& b);
 bool equalsText(const QString& a, const QString& b);
