@@ -6,21 +6,16 @@
 // the next run is the next Preview (F5) of the same report; in the viewer, the report
 // opened again (Ctrl+O).
 #include "objects/VorField.h"
-#include "platform/ado/ConnectionString.h"
 #include "platform/protect/Protect.h"
 #include "report/ReportFile.h"
 #include "report/VorDataSet.h"
 #include "tests/designer/DesignerSession.h"
 #include "tests/support/HeldProcess.h"
 #include "tests/support/PrintFixtures.h"
+#include "tests/support/TestPostgres.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTest>
-#include <QThread>
 
 #include <optional>
 
@@ -29,76 +24,6 @@ using namespace xinput;
 namespace {
 
 const QString ViewerProgram = QStringLiteral(VOR_BUILD_DIR "/viewer/vorpane");
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool havePostgres()
-{
-    return !env("VOR_TEST_PG_HOST").isEmpty() && !env("VOR_TEST_PG_PORT").isEmpty();
-}
-
-QString postgresString()
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
-                          "Database=%3;User ID=%4;Password=%5")
-        .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-             env("VOR_TEST_PG_USER"),
-             ado::ConnectionString::quoteValue(env("VOR_TEST_PG_PASSWORD")));
-}
-
-// The test's own connection to the server, beside the program's.
-class Observer
-{
-public:
-    Observer()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name());
-        db.setDatabaseName(
-            QStringLiteral(
-                "DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
-                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
-        if (!db.open())
-            qWarning("%s", qPrintable(db.lastError().text()));
-    }
-    ~Observer() { QSqlDatabase::removeDatabase(name()); }
-    Observer(const Observer&) = delete;
-    Observer& operator=(const Observer&) = delete;
-
-    bool run(const QStringList& statements)
-    {
-        QSqlQuery q(QSqlDatabase::database(name()));
-        for (const QString& s : statements) {
-            if (!q.exec(s)) {
-                qWarning("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
-                return false;
-            }
-        }
-        return true;
-    }
-    // The server process whose last statement holds `marker` and is in `state`; 0 when
-    // there is none within a minute.
-    qint64 serving(const QString& marker, const QString& state)
-    {
-        QSqlQuery q(QSqlDatabase::database(name()));
-        const QDeadlineTimer bound(60000);
-        while (!bound.hasExpired()) {
-            if (q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE state = '%1' AND "
-                                      "query LIKE '%%2%' AND pid <> pg_backend_pid()")
-                           .arg(state, marker)) &&
-                q.next())
-                return q.value(0).toLongLong();
-            QThread::msleep(50);
-        }
-        return 0;
-    }
-
-private:
-    static QString name() { return QStringLiteral("observer"); }
-};
 
 } // namespace
 
@@ -117,7 +42,7 @@ class TestQueryBoundInput : public QObject
             return {};
         protect::setKeyFolder(keys);
         printfixtures::OneBody f;
-        f.report.sConnectionString = postgresString();
+        f.report.sConnectionString = testpg::connectionString();
         f.report.iCommandTimeout = seconds;
         f.group->DataSourceType = 1; // its own query
         f.group->GroupDataSet().AddData(QStringLiteral("q"), sql);
@@ -172,9 +97,9 @@ class TestQueryBoundInput : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!havePostgres())
+        if (!testpg::available())
             return;
-        Observer server;
+        testpg::Observer server;
         QVERIFY(server.run({QStringLiteral("DROP TABLE IF EXISTS qbound_viewer_rows"),
                             QStringLiteral("CREATE TABLE qbound_viewer_rows (n INTEGER)"),
                             QStringLiteral("INSERT INTO qbound_viewer_rows VALUES (1), (2), (3)"),
@@ -188,7 +113,7 @@ private Q_SLOTS:
     // the next preview ends at the bound; the one after connects again.
     void designerPreviewConnectsAgain()
     {
-        if (!havePostgres())
+        if (!testpg::available())
             QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
         QString error;
         QVERIFY2(m_session.start(&error), qPrintable(error));
@@ -207,7 +132,7 @@ private Q_SLOTS:
         QVERIFY2(m_session.waitUntil([&] { return !waitForThreePagesShown(); }),
                  "the first preview did not close");
 
-        Observer server;
+        testpg::Observer server;
         testsupport::HeldProcess held(
             server.serving(QStringLiteral("qbound-preview"), QStringLiteral("idle")));
         QVERIFY2(held.held(), "the server process of the designer's connection was not stopped");
@@ -226,13 +151,13 @@ private Q_SLOTS:
     // the bound; the report opened again (Ctrl+O, its path, Enter) connects again.
     void viewerOpensAgain()
     {
-        if (!havePostgres())
+        if (!testpg::available())
             QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
         QString error;
         QVERIFY2(m_session.start(&error), qPrintable(error));
         // The first run's query waits (a minute) until the test has stopped its server
         // process; the runs after it do not wait.
-        Observer server;
+        testpg::Observer server;
         QVERIFY(server.run({QStringLiteral("DELETE FROM qbound_input_hold"),
                             QStringLiteral("INSERT INTO qbound_input_hold VALUES (60)")}));
         const QString report = writeReport(

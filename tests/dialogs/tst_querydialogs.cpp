@@ -19,6 +19,7 @@
 #include "tests/dialogs/DialogLayout.h"
 #include "tests/support/HeldProcess.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/TestPostgres.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,24 +38,6 @@
 #include <QtTest>
 
 namespace {
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool havePostgres()
-{
-    return !env("VOR_TEST_PG_HOST").isEmpty() && !env("VOR_TEST_PG_PORT").isEmpty();
-}
-
-QString postgresString()
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
-                          "Database=%3;User ID=%4;Password=%5")
-        .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-             env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD"));
-}
 
 bool run(QSqlDatabase& db, const QStringList& statements)
 {
@@ -94,8 +77,9 @@ bool onPostgres(const QStringList& statements)
         db.setDatabaseName(
             QStringLiteral(
                 "DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
-                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
+                .arg(testpg::env("VOR_TEST_PG_HOST"), testpg::env("VOR_TEST_PG_PORT"),
+                     testpg::env("VOR_TEST_PG_DB"), testpg::env("VOR_TEST_PG_USER"),
+                     testpg::env("VOR_TEST_PG_PASSWORD")));
         if (!db.open())
             qWarning("%s", qPrintable(db.lastError().text()));
         done = db.isOpen() && run(db, statements);
@@ -521,7 +505,7 @@ void TestQueryDialogs::noConnectionSaysWhy()
 
 void TestQueryDialogs::postgresTablesAndOwnerToggle()
 {
-    if (!havePostgres())
+    if (!testpg::available())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     QVERIFY(onPostgres({"DROP VIEW IF EXISTS qb_view", "DROP TABLE IF EXISTS qb_orders",
                         "CREATE TABLE qb_orders (id INTEGER, customer VARCHAR(30))",
@@ -529,7 +513,7 @@ void TestQueryDialogs::postgresTablesAndOwnerToggle()
     m_asked.clear();
     frmQueryBuilder dlg;
     dlg.setAsk(m_ask);
-    QVERIFY(dlg.Init(postgresString(),
+    QVERIFY(dlg.Init(testpg::connectionString(),
                      QStringLiteral("SELECT customer FROM public.qb_orders ORDER BY customer"), 0,
                      0));
     QueryBuilder* b = dlg.ctlQBuilder;
@@ -556,7 +540,8 @@ void TestQueryDialogs::postgresTablesAndOwnerToggle()
     // A statement that names the table without its owner is read back as well.
     frmQueryBuilder bare;
     bare.setAsk(m_ask);
-    QVERIFY(bare.Init(postgresString(), QStringLiteral("SELECT id FROM qb_orders"), 0, 0));
+    QVERIFY(
+        bare.Init(testpg::connectionString(), QStringLiteral("SELECT id FROM qb_orders"), 0, 0));
     QCOMPARE(bare.ctlQBuilder->TableName(), QStringLiteral("public.qb_orders"));
     QCOMPARE(tags(bare.ctlQBuilder->lvwFields, true), QStringList{"id"});
     QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'\n')));
@@ -567,14 +552,14 @@ void TestQueryDialogs::postgresTablesAndOwnerToggle()
 // why, and the builder shows nothing.
 void TestQueryDialogs::postgresTableListEndsAtTheBound()
 {
-    if (!havePostgres())
+    if (!testpg::available())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     m_asked.clear();
     std::unique_ptr<testsupport::HeldProcess> held;
     frmQueryBuilder dlg;
     dlg.setAsk(m_ask);
     dlg.ctlQBuilder->EstablishConnection(
-        postgresString(), QString(), 0, 0, [&](ado::Connection& c, const QString& text) {
+        testpg::connectionString(), QString(), 0, 0, [&](ado::Connection& c, const QString& text) {
             c.setCommandTimeout(1);
             c.open(text);
             ado::Recordset rs;
@@ -592,7 +577,7 @@ void TestQueryDialogs::postgresTableListEndsAtTheBound()
 
 void TestQueryDialogs::postgresQuotedNames()
 {
-    if (!havePostgres())
+    if (!testpg::available())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     QVERIFY(onPostgres({"DROP TABLE IF EXISTS \"qb Quoted\"",
                         "CREATE TABLE \"qb Quoted\" (id INTEGER, \"unit price\" NUMERIC(8,2), "
@@ -602,7 +587,7 @@ void TestQueryDialogs::postgresQuotedNames()
     m_asked.clear();
     frmQueryBuilder dlg;
     dlg.setAsk(m_ask);
-    QVERIFY(dlg.Init(postgresString(), QString(), 0, 0));
+    QVERIFY(dlg.Init(testpg::connectionString(), QString(), 0, 0));
     QueryBuilder* b = dlg.ctlQBuilder;
     const QString table = QStringLiteral("public.\"qb Quoted\"");
     QVERIFY2(tags(b->lvwTables).contains(table), qPrintable(tags(b->lvwTables).join(u' ')));
@@ -620,11 +605,11 @@ void TestQueryDialogs::postgresQuotedNames()
                                          "public.\"qb Quoted\" WHERE \"order\" > 1 "
                                          "ORDER BY \"order\"");
     QCOMPARE(dlg.sQuery, built);
-    QCOMPARE(rowsOf(built, postgresString()), (QStringList{"Beta|3.25|5", "Alfa|2.5|7"}));
+    QCOMPARE(rowsOf(built, testpg::connectionString()), (QStringList{"Beta|3.25|5", "Alfa|2.5|7"}));
     // Read back: the same table, ticks and order.
     frmQueryBuilder again;
     again.setAsk(m_ask);
-    QVERIFY(again.Init(postgresString(), built, 0, 0));
+    QVERIFY(again.Init(testpg::connectionString(), built, 0, 0));
     QCOMPARE(again.ctlQBuilder->TableName(), table);
     QCOMPARE(tags(again.ctlQBuilder->lvwFields, true),
              (QStringList{"\"unit price\"", "\"order\"", "\"CustName\""}));

@@ -7,6 +7,7 @@
 // loading with a file), no trace, log or data source file appears, no database is made,
 // and the run fails with a message that names the key refused.
 #include "platform/ado/Provider.h"
+#include "tests/support/TestPostgres.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,16 +25,6 @@ namespace {
 QString vorrun()
 {
     return QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun");
-}
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool havePostgres()
-{
-    return !env("VOR_TEST_PG_HOST").isEmpty() && !env("VOR_TEST_PG_PORT").isEmpty();
 }
 
 // Text for an element of a report file (windows-1254): markup escaped, every character
@@ -206,12 +197,14 @@ void TestOdbcStrings::smuggledKeys_data()
     };
 
     const QString sqlite = QStringLiteral("SQLite3");
-    const QString pgHost = havePostgres() ? env("VOR_TEST_PG_HOST") : QStringLiteral("127.0.0.1");
-    const QString pgPort = havePostgres() ? env("VOR_TEST_PG_PORT") : QStringLiteral("1");
+    const QString pgHost =
+        testpg::available() ? testpg::env("VOR_TEST_PG_HOST") : QStringLiteral("127.0.0.1");
+    const QString pgPort =
+        testpg::available() ? testpg::env("VOR_TEST_PG_PORT") : QStringLiteral("1");
     const QString pgBase =
         QStringLiteral("Driver={%1};Server=%2;Port=%3;Database=%4;UID=%5;PWD=%6;")
-            .arg(QStringLiteral("%1"), pgHost, pgPort, env("VOR_TEST_PG_DB"),
-                 env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD"));
+            .arg(QStringLiteral("%1"), pgHost, pgPort, testpg::env("VOR_TEST_PG_DB"),
+                 testpg::env("VOR_TEST_PG_USER"), testpg::env("VOR_TEST_PG_PASSWORD"));
 
     // The SQLite driver: its own keys, then the driver manager's.
     QList<Smuggled> sqliteKeys{
@@ -264,7 +257,7 @@ void TestOdbcStrings::smuggledKeys_data()
              true},
         };
         pgKeys += managerKeys(pg);
-        if (wide && havePostgres())
+        if (wide && testpg::available())
             QTest::addRow("%s, nothing hidden", qPrintable(pg)) << pg << pgBase.arg(pg) << ""
                                                                 << "pg";
         for (const Form& form : Forms) {

@@ -7,7 +7,6 @@
 // returns rows.
 #include "objects/VorField.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/ConnectionString.h"
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 #include "report/ReportFile.h"
@@ -17,89 +16,15 @@
 #include "tests/support/PrintFixtures.h"
 #include "tests/support/ReportFixtures.h"
 #include "tests/support/ReportRunner.h"
+#include "tests/support/TestPostgres.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 using namespace printfixtures;
 
 namespace {
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool havePostgres()
-{
-    return !env("VOR_TEST_PG_HOST").isEmpty() && !env("VOR_TEST_PG_PORT").isEmpty();
-}
-
-QString postgresString()
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
-                          "Database=%3;User ID=%4;Password=%5")
-        .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-             env("VOR_TEST_PG_USER"),
-             ado::ConnectionString::quoteValue(env("VOR_TEST_PG_PASSWORD")));
-}
-
-// A connection of the test's own to the server, beside the report's.
-class Observer
-{
-public:
-    Observer()
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), name());
-        db.setDatabaseName(
-            QStringLiteral(
-                "DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
-                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
-        if (!db.open())
-            qWarning("%s", qPrintable(db.lastError().text()));
-    }
-    ~Observer() { QSqlDatabase::removeDatabase(name()); }
-    Observer(const Observer&) = delete;
-    Observer& operator=(const Observer&) = delete;
-
-    bool run(const QStringList& statements)
-    {
-        QSqlQuery q(QSqlDatabase::database(name()));
-        for (const QString& s : statements) {
-            if (!q.exec(s)) {
-                qWarning("%s: %s", qPrintable(s), qPrintable(q.lastError().text()));
-                return false;
-            }
-        }
-        return true;
-    }
-    // The server process running a statement that holds `marker`, once one does; 0 when
-    // none does within a minute.
-    qint64 runningOne(const QString& marker)
-    {
-        QSqlQuery q(QSqlDatabase::database(name()));
-        const QDeadlineTimer bound(60000);
-        while (!bound.hasExpired()) {
-            if (q.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE state = 'active' "
-                                      "AND query LIKE '%%1%' AND pid <> pg_backend_pid()")
-                           .arg(marker)) &&
-                q.next())
-                return q.value(0).toLongLong();
-            QThread::msleep(50);
-        }
-        return 0;
-    }
-
-private:
-    static QString name() { return QStringLiteral("observer"); }
-};
 
 qint64 backendPid(ado::Connection& c)
 {
@@ -133,9 +58,9 @@ private:
 void TestQueryBounds::initTestCase()
 {
     testsupport::setUpEnvironment(m_dir);
-    if (!havePostgres())
+    if (!testpg::available())
         return;
-    Observer server;
+    testpg::Observer server;
     QVERIFY(server.run({QStringLiteral("DROP TABLE IF EXISTS qbound_rows"),
                         QStringLiteral("CREATE TABLE qbound_rows (n INTEGER)"),
                         QStringLiteral("INSERT INTO qbound_rows VALUES (1), (2), (3)")}));
@@ -221,7 +146,7 @@ void TestQueryBounds::everyWayOfSettingATimeoutIsBounded()
 // vorrun ends with "Query timeout expired" 30 seconds on, long before its own --timeout.
 void TestQueryBounds::scriptsZeroIsBoundedAsTheHelpSays()
 {
-    if (!havePostgres())
+    if (!testpg::available())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     const QString path =
         saveReport(QStringLiteral("script-zero.vor"), QString(),
@@ -229,7 +154,7 @@ void TestQueryBounds::scriptsZeroIsBoundedAsTheHelpSays()
                    QStringLiteral("VorT.dbData(True).CommandTimeout = 0"), 3);
     QProcess vorrun;
     vorrun.start(QStringLiteral(VOR_BUILD_DIR "/tests/support/vorrun"),
-                 {path, QStringLiteral("--connection"), postgresString(),
+                 {path, QStringLiteral("--connection"), testpg::connectionString(),
                   QStringLiteral("--timeout"), QStringLiteral("80")});
     QVERIFY(vorrun.waitForStarted());
     const auto end = qScopeGuard([&] {
@@ -238,8 +163,8 @@ void TestQueryBounds::scriptsZeroIsBoundedAsTheHelpSays()
             vorrun.waitForFinished();
         }
     });
-    Observer server;
-    const qint64 pid = server.runningOne(QStringLiteral("qbound-script-zero"));
+    testpg::Observer server;
+    const qint64 pid = server.serving(QStringLiteral("qbound-script-zero"));
     QVERIFY2(pid > 0, "vorrun's query did not reach the server");
     testsupport::HeldProcess held(pid, std::chrono::seconds(120));
     QVERIFY2(held.held(), "the server process of the query was not stopped");
@@ -255,14 +180,14 @@ void TestQueryBounds::scriptsZeroIsBoundedAsTheHelpSays()
 // (the stopped process still stopped) and reads its rows.
 void TestQueryBounds::nextRunConnectsAgain()
 {
-    if (!havePostgres())
+    if (!testpg::available())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     const QString path =
         saveReport(QStringLiteral("again.vor"), QString(),
                    QStringLiteral("SELECT n FROM qbound_rows ORDER BY n"), QString(), 1);
     vortest::ReportRunner runner;
     runner.load(path);
-    runner.connect(postgresString());
+    runner.connect(testpg::connectionString());
     const auto shown = [&] {
         QStringList texts;
         for (const vortest::PageCopy& c : runner.copies())

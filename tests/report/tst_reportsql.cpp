@@ -13,6 +13,7 @@
 #include "report/VorGroup.h"
 #include "report/Vorbook.h"
 #include "tests/support/ReportFixtures.h"
+#include "tests/support/TestPostgres.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,25 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool havePostgres()
-{
-    return !env("VOR_TEST_PG_HOST").isEmpty() && !env("VOR_TEST_PG_PORT").isEmpty();
-}
-
-QString postgresString(const QString& extra = QString())
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
-                          "Database=%3;User ID=%4;Password=%5%6")
-        .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-             env("VOR_TEST_PG_USER"),
-             ado::ConnectionString::quoteValue(env("VOR_TEST_PG_PASSWORD")), extra);
-}
 
 // The tables have names of their own on the shared server; "<C>", "<S>" and "<T2>" in
 // a query stand for them.
@@ -128,15 +110,16 @@ void TestReportSql::initTestCase()
         QVERIFY(run(db, statements));
     }
     QSqlDatabase::removeDatabase(QStringLiteral("s"));
-    if (!havePostgres())
+    if (!testpg::available())
         return;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("p"));
         db.setDatabaseName(
             QStringLiteral(
                 "DRIVER={PostgreSQL Unicode};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")
-                .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-                     env("VOR_TEST_PG_USER"), env("VOR_TEST_PG_PASSWORD")));
+                .arg(testpg::env("VOR_TEST_PG_HOST"), testpg::env("VOR_TEST_PG_PORT"),
+                     testpg::env("VOR_TEST_PG_DB"), testpg::env("VOR_TEST_PG_USER"),
+                     testpg::env("VOR_TEST_PG_PASSWORD")));
         QVERIFY2(db.open(), qPrintable(db.lastError().text()));
         QStringList statements;
         for (const QString& s : tables)
@@ -148,16 +131,16 @@ void TestReportSql::initTestCase()
 
 std::unique_ptr<Vorbook> TestReportSql::report(const QString& backend)
 {
-    if (backend != QLatin1String("sqlite") && !havePostgres())
+    if (backend != QLatin1String("sqlite") && !testpg::available())
         return nullptr;
     auto r = std::make_unique<Vorbook>();
     if (backend == QLatin1String("sqlite"))
         r->sConnectionString = QStringLiteral("Provider=SQLite;Data Source=") + m_sqlite;
     else if (backend == QLatin1String("postgresql"))
-        r->sConnectionString = postgresString();
+        r->sConnectionString = testpg::connectionString();
     else // the server as it was before standard_conforming_strings, for this connection
-        r->sConnectionString =
-            postgresString(QStringLiteral(";ConnSettings=SET standard_conforming_strings=off"));
+        r->sConnectionString = testpg::connectionString(
+            QStringLiteral(";ConnSettings=SET standard_conforming_strings=off"));
     ReportParameters& p = r->Parameters();
     const auto text = [&](const char* name, const QString& value) {
         p.Add(QLatin1String(name), value, QStringLiteral("T"), {}, {}, false, true);

@@ -11,6 +11,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/vb/Convert.h"
 #include "tests/support/HeldProcess.h"
+#include "tests/support/TestPostgres.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -34,25 +35,6 @@
 using namespace ado;
 
 namespace {
-
-QString env(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool havePostgres()
-{
-    return !env("VOR_TEST_PG_HOST").isEmpty() && !env("VOR_TEST_PG_PORT").isEmpty();
-}
-
-QString postgresString(const QString& extra = QString())
-{
-    return QStringLiteral("Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=%1;Port=%2;"
-                          "Database=%3;User ID=%4;Password=%5%6")
-        .arg(env("VOR_TEST_PG_HOST"), env("VOR_TEST_PG_PORT"), env("VOR_TEST_PG_DB"),
-             env("VOR_TEST_PG_USER"), ConnectionString::quoteValue(env("VOR_TEST_PG_PASSWORD")),
-             extra);
-}
 
 // The server process that serves the connection.
 qint64 backendPid(Connection& c)
@@ -314,11 +296,11 @@ void TestQueryBound::stoppedServerEndsEveryWait()
 {
     QFETCH(QString, extra);
     QFETCH(Call, call);
-    if (!havePostgres())
+    if (!testpg::available())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     Connection c;
     c.setCommandTimeout(1);
-    c.open(postgresString(extra));
+    c.open(testpg::connectionString(extra));
     const qint64 pid = backendPid(c);
     Recordset cursor;
     if (!call) {
@@ -342,7 +324,7 @@ void TestQueryBound::stoppedServerEndsEveryWait()
              QStringLiteral("The connection cannot be used to perform this operation. It is "
                             "either closed or invalid in this context."));
     Connection next;
-    next.open(postgresString());
+    next.open(testpg::connectionString());
     QVERIFY(backendPid(next) != pid);
 }
 
@@ -350,17 +332,17 @@ void TestQueryBound::stoppedServerEndsEveryWait()
 // connection, long before this one) is cut all the same, and is not handed out again.
 void TestQueryBound::pooledConnectionIsCut()
 {
-    if (!havePostgres())
+    if (!testpg::available())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     qint64 first = 0;
     {
         Connection earlier;
-        earlier.open(postgresString());
+        earlier.open(testpg::connectionString());
         first = backendPid(earlier);
     }
     Connection c;
     c.setCommandTimeout(1);
-    c.open(postgresString());
+    c.open(testpg::connectionString());
     const qint64 pid = backendPid(c);
     QCOMPARE(pid, first); // pooled: the same server process, over the same socket
     testsupport::HeldProcess held(pid);
@@ -374,7 +356,7 @@ void TestQueryBound::pooledConnectionIsCut()
     QVERIFY(c.isDead());
     c.close();
     Connection next;
-    next.open(postgresString());
+    next.open(testpg::connectionString());
     QVERIFY(backendPid(next) != pid);
 }
 
@@ -384,10 +366,10 @@ void TestQueryBound::pooledConnectionIsCut()
 // gets a connection that answers.
 void TestQueryBound::connectEndsAtItsBound()
 {
-    if (!havePostgres())
+    if (!testpg::available())
         QSKIP("VOR_TEST_PG_* not set: no PostgreSQL server for this run");
     // A string of its own, so that the pool holds one connection for it: this one.
-    const QString text = postgresString(QStringLiteral(";Fetch=99"));
+    const QString text = testpg::connectionString(QStringLiteral(";Fetch=99"));
     qint64 pid = 0;
     {
         Connection earlier;
