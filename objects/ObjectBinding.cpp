@@ -157,8 +157,9 @@ const automation::MemberTable& VorObject::members()
                   "Boolean"),
             typed(M::method<&objectIsPointInSizeIcon>("IsPointInSizeIcon", {"X", "Y", "code"}),
                   "Boolean", {"Long", "Long", "String"}),
-            typed(M::method<&objectSaveNew>("SaveNew", {"opDefObj", "fpDefaults"}), "String",
-                  {"VorObject", "Boolean"}),
+            automation::builds(
+                typed(M::method<&objectSaveNew>("SaveNew", {"opDefObj", "fpDefaults"}), "String",
+                      {"VorObject", "Boolean"})),
         });
     return table;
 }
@@ -507,7 +508,7 @@ const automation::MemberTable& VorObjects::members()
                                                                {"X1", "Y1", "X2", "Y2", "Shift"}),
                   ""),
             typed(M::method<&objectsHitTest>("HitTest", {"X", "Y"}), "VorObject"),
-            typed(M::method<&VorObjects::SaveNew>("SaveNew"), "String"),
+            automation::builds(typed(M::method<&VorObjects::SaveNew>("SaveNew"), "String")),
             typed(M::method<&VorObjects::CalcCrossValues>("CalcCrossValues", {"ForValue"}), ""),
         },
         QString(), M::enumerator<&objectsEnumerate>());
