@@ -257,11 +257,13 @@ const automation::MemberTable& VorField::members()
             typed(M::get<&IVorObject::ParentSection>("ParentSection"), "VorSection"),
             typed(M::get<&IVorObject::ParentReport>("ParentReport"), "Vorbook"),
             typed(M::get<&concreteInner>("VorObj"), "VorObject"),
-            typed(M::get<&VorField::CalcValue>("CalcValue"), ""),
+            automation::builds(typed(M::get<&VorField::CalcValue>("CalcValue"), "")),
             M::let<&VorField::setCalcValue>("CalcValue"),
             typed(M::get<&VorField::CalcHeight>("CalcHeight"), "Long"),
-            typed(M::get<&VorField::FormattedValue>("FormattedValue"), "String"),
-            typed(M::method<&VorField::CalculateValue>("CalculateValue"), "String"),
+            automation::builds(
+                typed(M::get<&VorField::FormattedValue>("FormattedValue"), "String")),
+            automation::builds(
+                typed(M::method<&VorField::CalculateValue>("CalculateValue"), "String")),
             typed(M::method<&VorField::Reset>("Reset"), ""),
             // Beyond the script editor's reference document.
             VOR_CONCRETE_DBDATA,
