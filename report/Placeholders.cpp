@@ -42,7 +42,9 @@ template <typename ValueOf>
 QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where, ValueOf&& valueOf)
 {
     // A view of what is left, so that a text of many placeholders is not copied for
-    // each; of a reference of its own, as a value may change the text it came from.
+    // each; of a reference of its own (no copy of the characters), as working out a
+    // value may change the text it came from, a field's value say.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const QString held = text;
     QStringView rest = held;
     for (;;) {
