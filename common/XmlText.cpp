@@ -21,27 +21,77 @@ QString dateValueText(vb::Date d)
     return QLocale::c().toString(dt, pattern);
 }
 
+// "~amp;" stands for "&" in the program's files: it is written as "&amp;" too, so a
+// value holding it reads back with "&" there.
+constexpr QStringView TildeAmp = u"~amp;";
+
 } // namespace
+
+QString XmlValueText(const vb::Variant& value)
+{
+    if (value.isBool())
+        return std::get<bool>(value.storage()) ? QStringLiteral("1") : QStringLiteral("0");
+    if (value.isDate())
+        return dateValueText(std::get<vb::Date>(value.storage()));
+    return vb::toString(value);
+}
+
+qsizetype XmlLineLength(const QString& tag, QStringView text, bool fClose)
+{
+    qsizetype length = 1 + tag.size() + 1 + text.size() + 2; // <tag>text CR LF
+    if (fClose)
+        length += 2 + tag.size() + 1; // </tag>
+    for (const QChar c : text) {
+        if (c == u'&')
+            length += 4; // &amp;
+        else if (c == u'<' || c == u'>')
+            length += 3; // &lt; &gt;
+    }
+    return length;
+}
+
+void XmlWriteLine(QString& out, const QString& tag, QStringView text, bool fClose)
+{
+    out += u'<';
+    out += tag;
+    out += u'>';
+    qsizetype plain = 0; // where the run of characters written as they are starts
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        QStringView entity;
+        qsizetype skip = 1;
+        if (c == u'&') {
+            entity = u"&amp;";
+        } else if (c == u'<') {
+            entity = u"&lt;";
+        } else if (c == u'>') {
+            entity = u"&gt;";
+        } else if (c == u'~' && text.sliced(i).startsWith(TildeAmp)) {
+            entity = u"&amp;";
+            skip = TildeAmp.size();
+        } else {
+            continue;
+        }
+        out += text.sliced(plain, i - plain);
+        out += entity;
+        i += skip - 1;
+        plain = i + 1;
+    }
+    out += text.sliced(plain);
+    if (fClose) {
+        out += u"</";
+        out += tag;
+        out += u'>';
+    }
+    out += u"\r\n";
+}
 
 QString XmlElement(const QString& tag, const vb::Variant& value, bool fClose)
 {
-    QString text;
-    if (value.isBool()) {
-        text = std::get<bool>(value.storage()) ? QStringLiteral("1") : QStringLiteral("0");
-    } else if (value.isDate()) {
-        text = dateValueText(std::get<vb::Date>(value.storage()));
-    } else {
-        text = vb::toString(value);
-        // The order matters: a "~amp;" already in the text ends up as "&amp;" too.
-        text.replace(QLatin1String("&"), QLatin1String("~amp;"));
-        text.replace(QLatin1String("<"), QLatin1String("&lt;"));
-        text.replace(QLatin1String(">"), QLatin1String("&gt;"));
-        text.replace(QLatin1String("~amp;"), QLatin1String("&amp;"));
-    }
-    QString line = QLatin1Char('<') + tag + QLatin1Char('>') + text;
-    if (fClose)
-        line += QLatin1String("</") + tag + QLatin1Char('>');
-    line += QLatin1String("\r\n");
+    const QString text = XmlValueText(value);
+    QString line;
+    line.reserve(XmlLineLength(tag, text, fClose));
+    XmlWriteLine(line, tag, text, fClose);
     return line;
 }
 

@@ -5,11 +5,30 @@
 #include "platform/xml/Dom.h"
 
 #include <QString>
+#include <QStringView>
 
 // One line of XML: "<tag>", the value as escaped text, "</tag>" when fClose, then CR LF.
 // Booleans are written "1"/"0", dates as dd/mm/yyyy hh:nn:ss with the locale's
 // separators. The value is turned into text first, so Null raises 94.
 QString XmlElement(const QString& tag, const vb::Variant& value, bool fClose);
+
+// XmlElement in two steps, for a caller that must know the size of a line before it is
+// made: the text of the value (Null raises 94), the length of the line for that text,
+// counted without making it, and the line written at the end of `out` in one pass.
+QString XmlValueText(const vb::Variant& value);
+qsizetype XmlLineLength(const QString& tag, QStringView text, bool fClose);
+void XmlWriteLine(QString& out, const QString& tag, QStringView text, bool fClose);
+
+// XmlElement's line added to a text builder (automation::BudgetedText): the builder is
+// asked for room first (`out.grow(characters)`, which may refuse by raising, the text
+// unchanged), then the line is written into `out.text()` (a QString&).
+template <class Builder>
+void XmlAppendElement(Builder& out, const QString& tag, const vb::Variant& value, bool fClose)
+{
+    const QString text = XmlValueText(value);
+    out.grow(XmlLineLength(tag, text, fClose));
+    XmlWriteLine(out.text(), tag, text, fClose);
+}
 
 // The text of the element that `path` selects below `node`: all its text and CDATA,
 // that of the elements inside it included, in document order; comments and processing

@@ -157,8 +157,9 @@ const automation::MemberTable& VorObject::members()
                   "Boolean"),
             typed(M::method<&objectIsPointInSizeIcon>("IsPointInSizeIcon", {"X", "Y", "code"}),
                   "Boolean", {"Long", "Long", "String"}),
-            typed(M::method<&objectSaveNew>("SaveNew", {"opDefObj", "fpDefaults"}), "String",
-                  {"VorObject", "Boolean"}),
+            automation::builds(
+                typed(M::method<&objectSaveNew>("SaveNew", {"opDefObj", "fpDefaults"}), "String",
+                      {"VorObject", "Boolean"})),
         });
     return table;
 }
@@ -256,11 +257,13 @@ const automation::MemberTable& VorField::members()
             typed(M::get<&IVorObject::ParentSection>("ParentSection"), "VorSection"),
             typed(M::get<&IVorObject::ParentReport>("ParentReport"), "Vorbook"),
             typed(M::get<&concreteInner>("VorObj"), "VorObject"),
-            typed(M::get<&VorField::CalcValue>("CalcValue"), ""),
+            automation::builds(typed(M::get<&VorField::CalcValue>("CalcValue"), "")),
             M::let<&VorField::setCalcValue>("CalcValue"),
             typed(M::get<&VorField::CalcHeight>("CalcHeight"), "Long"),
-            typed(M::get<&VorField::FormattedValue>("FormattedValue"), "String"),
-            typed(M::method<&VorField::CalculateValue>("CalculateValue"), "String"),
+            automation::builds(
+                typed(M::get<&VorField::FormattedValue>("FormattedValue"), "String")),
+            automation::builds(
+                typed(M::method<&VorField::CalculateValue>("CalculateValue"), "String")),
             typed(M::method<&VorField::Reset>("Reset"), ""),
             // Beyond the script editor's reference document.
             VOR_CONCRETE_DBDATA,
@@ -507,7 +510,7 @@ const automation::MemberTable& VorObjects::members()
                                                                {"X1", "Y1", "X2", "Y2", "Shift"}),
                   ""),
             typed(M::method<&objectsHitTest>("HitTest", {"X", "Y"}), "VorObject"),
-            typed(M::method<&VorObjects::SaveNew>("SaveNew"), "String"),
+            automation::builds(typed(M::method<&VorObjects::SaveNew>("SaveNew"), "String")),
             typed(M::method<&VorObjects::CalcCrossValues>("CalcCrossValues", {"ForValue"}), ""),
         },
         QString(), M::enumerator<&objectsEnumerate>());

@@ -172,24 +172,24 @@ void VorField::Destroy()
     }
 }
 
-QString VorField::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
+void VorField::saveTo(automation::BudgetedText& out, const IVorObject& opDefObj, bool fpDefaults)
 {
     const auto* def = dynamic_cast<const VorField*>(&opDefObj);
     if (!def)
         throw vb::Error::runtime(vb::err::TypeMismatch);
     const QString tag = fpDefaults ? QStringLiteral("FIELDDEFAULTS") : QStringLiteral("OBJECT");
-    QString s = XmlElement(tag, QString(), false);
+    XmlAppendElement(out, tag, QString(), false);
     auto put = [&](const char* t, const vb::Variant& v) {
-        s += XmlElement(QString::fromLatin1(t), v, true);
+        XmlAppendElement(out, QString::fromLatin1(t), v, true);
     };
     auto num = [&](const char* t, qint32 v) { put(t, vb::Variant::fromLong(v)); };
     if (fpDefaults) {
-        s += VorObj().SaveNew(def->VorObj(), true);
+        VorObj().saveTo(out, def->VorObj(), true);
     } else {
         num("ObjectType", 0);
         if (FieldType != fieldtype::Constant)
             num("FieldType", FieldType);
-        s += VorObj().SaveNew(def->VorObj(), false);
+        VorObj().saveTo(out, def->VorObj(), false);
         put("Value", m_value);
         if (!TextFormat.isEmpty())
             put("TextFormat", TextFormat);
@@ -242,8 +242,7 @@ QString VorField::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
     if (all || RaisePostEventParameter != def->RaisePostEventParameter ||
         !RaisePostEventParameter.isEmpty())
         put("RaisePostEventParameter", RaisePostEventParameter);
-    s += XmlElement(QLatin1Char('/') + tag, QString(), false);
-    return s;
+    XmlAppendElement(out, QLatin1Char('/') + tag, QString(), false);
 }
 
 void VorField::LoadNew(const xml::Node& dNode, bool fpDefaults)

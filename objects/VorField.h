@@ -77,7 +77,8 @@ public:
     VorObject& VorObj() override;
     using IVorObject::VorObj;
     void LoadNew(const xml::Node& dNode, bool fpDefaults) override;
-    QString SaveNew(const IVorObject& opDefObj, bool fpDefaults) override;
+    void saveTo(automation::BudgetedText& out, const IVorObject& opDefObj,
+                bool fpDefaults) override;
     void DupplicateTo(IVorObject& target, bool fpCopyName) override;
     void Destroy() override;
     std::shared_ptr<IVorObject> create() const override { return std::make_shared<VorField>(); }

@@ -13,6 +13,10 @@ QString VorField::FormattedValue()
     if (FieldType == fieldtype::Picture)
         return value; // a picture path
 
+    // Each text made from the value is charged to the bound of the script that asked
+    // for it before it is made: as long as the value and the format together at most,
+    // or the value with each of its line breaks turned into the separator.
+    automation::MemoryCharge made(VorObj().memoryBudget());
     const QString format = vb::trimBlanks(TextFormat);
     if (!format.isEmpty()) {
         const QString f = vb::ucase(format);
@@ -25,8 +29,11 @@ QString VorField::FormattedValue()
             QString separator = vb::ucase(vb::ltrimBlanks(TextFormat)).mid(4);
             if (separator.isEmpty())
                 separator = QStringLiteral(" ");
+            const qsizetype breaks = value.count(QLatin1String("\r\n"));
+            made.add(automation::textBytes(value.size() + breaks * (separator.size() - 2)));
             value = JoinLines(value, separator);
         } else {
+            made.add(automation::textBytes(value.size() + TextFormat.size()));
             try {
                 // The value is data: "0.5" from a column or the file is one half on every
                 // desktop; text in the desktop's notation reads as that.
@@ -37,5 +44,8 @@ QString VorField::FormattedValue()
             }
         }
     }
-    return CaseFormat != 0 ? ConvertCase(value, CaseFormat) : value;
+    if (CaseFormat == 0)
+        return value;
+    made.add(automation::textBytes(value.size()));
+    return ConvertCase(value, CaseFormat);
 }

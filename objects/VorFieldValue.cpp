@@ -25,10 +25,10 @@ namespace {
 // The placeholder expansion on behalf of the field's group; a field outside any group
 // has nothing to expand against.
 QString expandFieldText(Vorbook& report, VorGroup* group, const QString& text, bool sql,
-                        quint8& state)
+                        quint8& state, const std::shared_ptr<automation::MemoryBudget>& budget)
 {
     if (group)
-        return ExpandFieldText(report, *group, text, sql, state);
+        return ExpandFieldText(report, *group, text, sql, state, budget);
     state = 1;
     return text;
 }
@@ -42,10 +42,11 @@ QString evalSpecialValue(Vorbook& report, VorGroup* group, const QString& token,
 }
 
 QString expandSpecialValues(Vorbook& report, VorGroup* group, const QString& text,
-                            TextLanguage language, quint8& state)
+                            TextLanguage language, quint8& state,
+                            const std::shared_ptr<automation::MemoryBudget>& budget = {})
 {
     if (group)
-        return ExpandSpecialValues(report, *group, text, language, state);
+        return ExpandSpecialValues(report, *group, text, language, state, budget);
     state = 1;
     return text;
 }
@@ -156,7 +157,8 @@ QString VorField::CalculateValue()
         break;
     case fieldtype::Query: {
         quint8 state = 0;
-        const QString sql = expandFieldText(*report, groupOf(*this), m_value, true, state);
+        const QString sql =
+            expandFieldText(*report, groupOf(*this), m_value, true, state, VorObj().memoryBudget());
         m_calcValue = FieldQueryValue(report->dbData(false), sql);
         break;
     }
@@ -198,8 +200,11 @@ void VorField::expandValue(Vorbook& report)
     quint8 state = 1;
     m_valueState = 1; // as the expansion leaves it when a token fails
 
+    // What a script asks for is charged to its bound as it is made (LiteralTracker).
+    const std::shared_ptr<automation::MemoryBudget>& budget = VorObj().memoryBudget();
     std::vector<ValuePart> parts;
-    LiteralTracker tokens(valueLanguage()), columns(valueLanguage()), fields(valueLanguage());
+    LiteralTracker tokens(valueLanguage(), {}, budget), columns(valueLanguage(), {}, budget),
+        fields(valueLanguage(), {}, budget);
     auto flush = [&] {
         const QString literal = tokens.take();
         if (!literal.isEmpty())
@@ -207,7 +212,9 @@ void VorField::expandValue(Vorbook& report)
                 {expandColumnsAndFields(report, group, literal, columns, fields), false});
     };
 
-    QString rest = m_value;
+    // A view of what is left, so that a value of many tokens is not copied for each.
+    const QString value = m_value;
+    QStringView rest = value;
     for (;;) {
         const qsizetype open = rest.indexOf(QLatin1Char('@'));
         if (open < 0)
@@ -215,8 +222,8 @@ void VorField::expandValue(Vorbook& report)
         const qsizetype close = rest.indexOf(QLatin1Char('@'), open + 1);
         if (close < 0)
             break;
-        tokens.write(QStringView(rest).left(open));
-        const QString name = rest.mid(open + 1, close - open - 1);
+        tokens.write(rest.left(open));
+        const QString name = rest.mid(open + 1, close - open - 1).toString();
         rest = rest.mid(close + 1);
         if (!name.isEmpty()) {
             quint8 tokenState = 1;
@@ -238,9 +245,15 @@ void VorField::expandValue(Vorbook& report)
     flush();
 
     m_parts = std::move(parts);
-    m_calcValue.clear();
-    for (const ValuePart& p : m_parts)
-        m_calcValue += p.deferred ? QLatin1Char('@') + p.text + QLatin1Char('@') : p.text;
+    automation::BudgetedText joined(budget);
+    for (const ValuePart& p : m_parts) {
+        if (p.deferred)
+            joined.append(u"@");
+        joined.append(p.text);
+        if (p.deferred)
+            joined.append(u"@");
+    }
+    m_calcValue = joined.take();
     m_valueState = state;
     if (state != 2)
         m_parts.clear();
@@ -281,19 +294,19 @@ bool VorField::columnsValue(Vorbook& report)
     }
     if (!m_piecesFit)
         return false;
-    QString value;
+    automation::BudgetedText value(VorObj().memoryBudget());
     for (const ColumnPiece& piece : m_pieces) {
         if (!piece.column) {
-            value += piece.text;
+            value.append(piece.text);
             continue;
         }
         const QString v = ParseQueryFields(report, *group, piece.text);
         if (v.contains(QLatin1Char('{')))
             return false;
-        value += v;
+        value.append(v);
     }
     m_parts.clear();
-    m_calcValue = value;
+    m_calcValue = value.take();
     return true;
 }
 
@@ -324,9 +337,10 @@ bool VorField::partsMatch() const
 QString VorField::finishValue(Vorbook& report)
 {
     VorGroup* group = groupOf(*this);
+    const std::shared_ptr<automation::MemoryBudget>& budget = VorObj().memoryBudget();
     QString text;
     if (partsMatch()) {
-        LiteralTracker where(valueLanguage());
+        LiteralTracker where(valueLanguage(), {}, budget);
         for (const ValuePart& p : m_parts) {
             if (p.deferred) {
                 quint8 tokenState = 1;
@@ -340,7 +354,7 @@ QString VorField::finishValue(Vorbook& report)
     } else {
         // Something else (an add-in) replaced the value: expand it as it stands.
         quint8 state = 1;
-        text = expandSpecialValues(report, group, m_calcValue, valueLanguage(), state);
+        text = expandSpecialValues(report, group, m_calcValue, valueLanguage(), state, budget);
     }
     if (FieldType != fieldtype::Expression)
         return text;

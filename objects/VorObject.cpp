@@ -360,13 +360,19 @@ void VorObject::LoadNew(const xml::Node& dNode, bool /*fpRestoreState*/)
 
 QString VorObject::SaveNew(const VorObject& opDefObj, bool fpDefaults)
 {
+    automation::BudgetedText out(memoryBudget());
+    saveTo(out, opDefObj, fpDefaults);
+    return out.take();
+}
+
+void VorObject::saveTo(automation::BudgetedText& out, const VorObject& opDefObj, bool fpDefaults)
+{
     setName(vb::trimBlanks(Name));
-    QString s;
     auto num = [&](const char* tag, qint32 v) {
-        s += XmlElement(QString::fromLatin1(tag), vb::Variant::fromLong(v), true);
+        XmlAppendElement(out, QString::fromLatin1(tag), vb::Variant::fromLong(v), true);
     };
     if (!Name.isEmpty())
-        s += XmlElement(QStringLiteral("Name"), Name, true);
+        XmlAppendElement(out, QStringLiteral("Name"), Name, true);
     if (X1 != 0)
         num("X1", X1);
     if (Y1 != 0)
@@ -390,11 +396,17 @@ QString VorObject::SaveNew(const VorObject& opDefObj, bool fpDefaults)
     if (fpDefaults || DrawWidth != opDefObj.DrawWidth)
         num("DrawWidth", DrawWidth);
     if (ExtentedProperties && !fpDefaults) {
-        s += XmlElement(QStringLiteral("ExtentedProperties"), QString(), false);
-        s += ExtentedProperties->SaveNew();
-        s += XmlElement(QStringLiteral("/ExtentedProperties"), QString(), false);
+        XmlAppendElement(out, QStringLiteral("ExtentedProperties"), QString(), false);
+        ExtentedProperties->saveTo(out);
+        XmlAppendElement(out, QStringLiteral("/ExtentedProperties"), QString(), false);
     }
-    return s;
+}
+
+QString IVorObject::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
+{
+    automation::BudgetedText out(memoryBudget());
+    saveTo(out, opDefObj, fpDefaults);
+    return out.take();
 }
 
 void VorObject::DupplicateTo(VorObject& target, bool fpCopyName) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
+#include "platform/automation/MemoryBudget.h"
 
 #include "output/VorPageItem.h"
 #include "platform/vb/Variant.h"
@@ -24,8 +25,9 @@ class DrawingDevice;
 // The state every report object shares: geometry in whole millimetres, pen and
 // brush, visibility, selection, extension properties, and the common part of the
 // object's file element. Fields, rich-text objects and shapes each hold one and
-// forward to it (see IVorObject).
-class VorObject : public vb::Object, public automation::Described
+// forward to it (see IVorObject). It keeps the budget of the script engine that
+// first reaches it (or its object), for the texts it builds for scripts.
+class VorObject : public vb::Object, public automation::Described, public automation::BudgetHolder
 {
 public:
     VorObject() = default;
@@ -110,7 +112,11 @@ public:
     void ApplyPen(gdi::DrawingDevice& device);
 
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
+    // The common part of the object's element, built within the bound of the script
+    // that asked for it: raises "Out of memory" (7) where it would pass it.
     QString SaveNew(const VorObject& opDefObj, bool fpDefaults);
+    // The same part added to `out`, charged to out's budget as it grows.
+    void saveTo(automation::BudgetedText& out, const VorObject& opDefObj, bool fpDefaults);
     void DupplicateTo(VorObject& target, bool fpCopyName) const;
     void Destroy();
     // Script binding
@@ -127,7 +133,7 @@ private:
 // The interface every report object implements by forwarding to its inner VorObject.
 // Copies placed on pages are report objects too, so the page store holds them as
 // page items.
-class IVorObject : public vb::Object, public VorPageItem
+class IVorObject : public vb::Object, public VorPageItem, public automation::BudgetedObject
 {
 public:
     enum class Kind
@@ -144,7 +150,21 @@ public:
 
     virtual bool IsPointIn(qint32 X, qint32 Y, bool fpIsShape);
     virtual void LoadNew(const xml::Node& dNode, bool fpRestoreState) = 0;
-    virtual QString SaveNew(const IVorObject& opDefObj, bool fpDefaults) = 0;
+    // The object's element of the file (with fpDefaults the defaults' element), built
+    // within the bound of the script that asked for it, as VorObject::SaveNew.
+    QString SaveNew(const IVorObject& opDefObj, bool fpDefaults);
+    // The same element added to `out`, charged to out's budget as it grows.
+    virtual void saveTo(automation::BudgetedText& out, const IVorObject& opDefObj,
+                        bool fpDefaults) = 0;
+    // The budget is the inner object's: one for both.
+    void setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget) override
+    {
+        VorObj().setMemoryBudget(std::move(budget));
+    }
+    const std::shared_ptr<automation::MemoryBudget>& memoryBudget() const
+    {
+        return VorObj().memoryBudget();
+    }
     // Raises 13 when the target is of another class (after copying the common state).
     virtual void DupplicateTo(IVorObject& target, bool fpCopyName) = 0;
     void Destroy() override = 0;

@@ -751,7 +751,14 @@ void VorObjects::LoadObjectNode(const xml::Node& node, int position, bool fpRest
 
 QString VorObjects::SaveNew()
 {
-    QString s = XmlElement(QStringLiteral("OBJECTS"), QString(), false);
+    automation::BudgetedText out(memoryBudget());
+    saveTo(out);
+    return out.take();
+}
+
+void VorObjects::saveTo(automation::BudgetedText& out)
+{
+    XmlAppendElement(out, QStringLiteral("OBJECTS"), QString(), false);
     Vorbook* report = ParentReport();
     int i = 0;
     for (const auto& o : m_objects) {
@@ -760,16 +767,15 @@ QString VorObjects::SaveNew()
             continue;
         switch (o->kind()) {
         case IVorObject::Kind::Field:
-            s += o->SaveNew(report->fieldDefaults(), false);
+            o->saveTo(out, report->fieldDefaults(), false);
             break;
         case IVorObject::Kind::RTF:
-            s += o->SaveNew(report->rtfDefaults(), false);
+            o->saveTo(out, report->rtfDefaults(), false);
             break;
         case IVorObject::Kind::Shape:
-            s += o->SaveNew(report->shapeDefaults(), false);
+            o->saveTo(out, report->shapeDefaults(), false);
             break;
         }
     }
-    s += XmlElement(QStringLiteral("/OBJECTS"), QString(), false);
-    return s;
+    XmlAppendElement(out, QStringLiteral("/OBJECTS"), QString(), false);
 }

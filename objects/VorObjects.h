@@ -102,7 +102,11 @@ public:
     void Clear();
     void Destroy();
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
+    // The OBJECTS element, built within the bound of the script that asked for it:
+    // raises "Out of memory" (7) where it would pass it.
     QString SaveNew();
+    // The same element added to `out`, charged to out's budget as it grows.
+    void saveTo(automation::BudgetedText& out);
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;

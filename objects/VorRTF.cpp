@@ -98,28 +98,27 @@ void VorRTF::LoadNew(const xml::Node& dNode, bool fpRestoreState)
     EvaluateValue = readSwitch(dNode, "EvaluateValue", EvaluateValue);
 }
 
-QString VorRTF::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
+void VorRTF::saveTo(automation::BudgetedText& out, const IVorObject& opDefObj, bool fpDefaults)
 {
     const auto* def = dynamic_cast<const VorRTF*>(&opDefObj);
     if (!def)
         throw vb::Error::runtime(vb::err::TypeMismatch);
     const QString tag = fpDefaults ? QStringLiteral("RTFDEFAULTS") : QStringLiteral("OBJECT");
-    QString s = XmlElement(tag, QString(), false);
+    XmlAppendElement(out, tag, QString(), false);
     if (!fpDefaults)
-        s += XmlElement(QStringLiteral("ObjectType"), vb::Variant::fromLong(2), true);
-    s += VorObj().SaveNew(def->VorObj(), fpDefaults);
+        XmlAppendElement(out, QStringLiteral("ObjectType"), vb::Variant::fromLong(2), true);
+    VorObj().saveTo(out, def->VorObj(), fpDefaults);
     if (!fpDefaults && !Value.isEmpty())
-        s += XmlElement(QStringLiteral("Value"), Value, true);
+        XmlAppendElement(out, QStringLiteral("Value"), Value, true);
     auto sw = [&](const char* t, qint32 v, qint32 d) {
         if (fpDefaults || v != d)
-            s += XmlElement(QString::fromLatin1(t), vb::Variant::fromLong(v), true);
+            XmlAppendElement(out, QString::fromLatin1(t), vb::Variant::fromLong(v), true);
     };
     sw("CanExpand", CanExpand, def->CanExpand);
     sw("CanShrink", CanShrink, def->CanShrink);
     sw("CanSplit", CanSplit, def->CanSplit);
     sw("EvaluateValue", EvaluateValue, def->EvaluateValue);
-    s += XmlElement(QLatin1Char('/') + tag, QString(), false);
-    return s;
+    XmlAppendElement(out, QLatin1Char('/') + tag, QString(), false);
 }
 
 void VorRTF::DupplicateTo(IVorObject& target, bool fpCopyName)

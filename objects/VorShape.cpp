@@ -72,22 +72,23 @@ void VorShape::LoadNew(const xml::Node& dNode, bool fpRestoreState)
             QStringLiteral("the shape takes ExtendTo, %1, from ExtendWithSection").arg(ExtendTo));
 }
 
-QString VorShape::SaveNew(const IVorObject& opDefObj, bool fpDefaults)
+void VorShape::saveTo(automation::BudgetedText& out, const IVorObject& opDefObj, bool fpDefaults)
 {
     const QString tag = fpDefaults ? QStringLiteral("SHAPEDEFAULTS") : QStringLiteral("OBJECT");
-    QString s = XmlElement(tag, QString(), false);
+    XmlAppendElement(out, tag, QString(), false);
     if (fpDefaults) {
-        s += VorObj().SaveNew(opDefObj.VorObj(), true);
+        VorObj().saveTo(out, opDefObj.VorObj(), true);
     } else {
-        s += XmlElement(QStringLiteral("ObjectType"), vb::Variant::fromLong(1), true);
-        s += VorObj().SaveNew(opDefObj.VorObj(), false);
+        XmlAppendElement(out, QStringLiteral("ObjectType"), vb::Variant::fromLong(1), true);
+        VorObj().saveTo(out, opDefObj.VorObj(), false);
         if (ShapeType != 0)
-            s += XmlElement(QStringLiteral("ShapeType"), vb::Variant::fromLong(ShapeType), true);
+            XmlAppendElement(out, QStringLiteral("ShapeType"), vb::Variant::fromLong(ShapeType),
+                             true);
         if (ExtendTo != 0)
-            s += XmlElement(QStringLiteral("ExtendTo"), vb::Variant::fromLong(ExtendTo), true);
+            XmlAppendElement(out, QStringLiteral("ExtendTo"), vb::Variant::fromLong(ExtendTo),
+                             true);
     }
-    s += XmlElement(QLatin1Char('/') + tag, QString(), false);
-    return s;
+    XmlAppendElement(out, QLatin1Char('/') + tag, QString(), false);
 }
 
 void VorShape::DupplicateTo(IVorObject& target, bool fpCopyName)

@@ -155,15 +155,21 @@ void PropertyCache::renumber()
 
 QString PropertyCache::SaveNew() const
 {
-    QString out;
+    automation::BudgetedText out(m_charge.budget());
+    saveTo(out);
+    return out.take();
+}
+
+void PropertyCache::saveTo(automation::BudgetedText& out) const
+{
+    const vb::Variant none{QString()};
     for (const ItemPtr& item : m_items) {
-        out += XmlElement(QStringLiteral("ITEM"), vb::Variant(QString()), false);
-        out += XmlElement(QStringLiteral("NAME"), vb::Variant(item->Name()), true);
-        out += XmlElement(QStringLiteral("VALUE"), item->Value(), true);
-        out += XmlElement(QStringLiteral("DATATYPE"), vb::Variant(item->DataType()), true);
-        out += XmlElement(QStringLiteral("/ITEM"), vb::Variant(QString()), false);
+        XmlAppendElement(out, QStringLiteral("ITEM"), none, false);
+        XmlAppendElement(out, QStringLiteral("NAME"), vb::Variant(item->Name()), true);
+        XmlAppendElement(out, QStringLiteral("VALUE"), item->Value(), true);
+        XmlAppendElement(out, QStringLiteral("DATATYPE"), vb::Variant(item->DataType()), true);
+        XmlAppendElement(out, QStringLiteral("/ITEM"), none, false);
     }
-    return out;
 }
 
 void PropertyCache::LoadNew(const xml::Node& dNode, bool fpClearItems)
@@ -300,7 +306,7 @@ const automation::MemberTable& PropertyCache::members()
             M::method<&PropertyCache::Clear>("Clear"),
             M::method<&cacheRemove>("Remove", {"vpIndex"}),
             M::method<&cacheItemExists>("ItemExists", {"vpIndex"}),
-            M::method<&PropertyCache::SaveNew>("SaveNew"),
+            automation::builds(M::method<&PropertyCache::SaveNew>("SaveNew")),
             M::method<&cacheLoadNew>("LoadNew",
                                      {Param("dNode").as("Object"), optional("fpClearItems", true)}),
             M::method<&cacheCopyFrom>("CopyFrom", {Param("pSrcProp").as("PropertyCache"),

@@ -44,8 +44,11 @@ public:
     void Remove(const vb::Variant& vpIndex);
 
     // The ITEM fragment: NAME, VALUE and DATATYPE of every item, CR LF line ends.
-    // Raises when a value has no text form (Null).
+    // Raises when a value has no text form (Null), and "Out of memory" (7) where the
+    // text a script asked for would pass its engine's bound.
     QString SaveNew() const;
+    // The same fragment added to `out`, charged to out's budget as it grows.
+    void saveTo(automation::BudgetedText& out) const;
     // Reads the ITEM children of dNode (a null node stands for Nothing). Values come
     // back as text.
     void LoadNew(const xml::Node& dNode, bool fpClearItems = true);

@@ -41,7 +41,12 @@ vb::Error placeholderError(const char* source, const QString& description)
 template <typename ValueOf>
 QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where, ValueOf&& valueOf)
 {
-    QString rest = text;
+    // A view of what is left, so that a text of many placeholders is not copied for
+    // each; of a reference of its own (no copy of the characters), as working out a
+    // value may change the text it came from, a field's value say.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
+    const QString held = text;
+    QStringView rest = held;
     for (;;) {
         const qsizetype o = rest.indexOf(open);
         if (o < 0)
@@ -49,8 +54,8 @@ QString scan(const QString& text, QChar open, QChar close, LiteralTracker& where
         const qsizetype c = rest.indexOf(close, o + 1);
         if (c < 0)
             break;
-        where.write(QStringView(rest).left(o));
-        const QString name = rest.mid(o + 1, c - o - 1);
+        where.write(rest.left(o));
+        const QString name = rest.mid(o + 1, c - o - 1).toString();
         rest = rest.mid(c + 1);
         const QChar next = rest.isEmpty() ? QChar() : rest.at(0);
         if (!name.isEmpty())
@@ -172,19 +177,27 @@ QString evalSpecial(Vorbook& report, VorGroup& group, const QString& token, quin
 
 } // namespace
 
+void LiteralTracker::chargeSql(qsizetype characters)
+{
+    m_taken.add(2 * automation::textBytes(characters) - 2 * automation::AllocationOverhead);
+}
+
 void LiteralTracker::write(QStringView text)
 {
     if (m_language == TextLanguage::Sql) {
+        chargeSql(text.size());
         m_sql.write(text);
         return;
     }
-    m_text += text;
+    m_text.append(text);
     feed(text);
 }
 
 void LiteralTracker::put(const QString& value, QChar next)
 {
     if (m_language == TextLanguage::Sql) {
+        // Every quote of the value may be doubled where it lands.
+        chargeSql(2 * value.size() + 2);
         m_sql.put(value, next);
         return;
     }
@@ -212,7 +225,7 @@ QString LiteralTracker::take()
 {
     if (m_language == TextLanguage::Sql)
         return m_sql.finish();
-    return std::exchange(m_text, QString());
+    return m_text.take(m_taken);
 }
 
 void LiteralTracker::feed(QStringView text)
@@ -317,25 +330,30 @@ QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
 }
 
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
-                        quint8& state)
+                        quint8& state, const std::shared_ptr<automation::MemoryBudget>& budget)
 {
     const TextLanguage language = sqlContext ? TextLanguage::Sql : TextLanguage::Plain;
     const ado::SqlSyntax syntax = sqlContext ? report.sqlSyntax() : ado::SqlSyntax();
-    QString s = ExpandSpecialValues(report, group, text, language, state);
-    LiteralTracker columns(language, syntax);
+    QString s = ExpandSpecialValues(report, group, text, language, state, budget);
+    // Charged again while the passes below read it, as it was while it was made.
+    automation::MemoryCharge first(budget);
+    first.add(automation::textBytes(s.capacity()));
+    LiteralTracker columns(language, syntax, budget);
     s = ExpandQueryFields(report, group, s, columns);
-    LiteralTracker fields(language, syntax);
+    first.clear();
+    LiteralTracker fields(language, syntax, budget);
     return ExpandReportFieldValues(report, group, s, fields);
 }
 
 QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text,
-                            TextLanguage language, quint8& state)
+                            TextLanguage language, quint8& state,
+                            const std::shared_ptr<automation::MemoryBudget>& budget)
 {
     const bool fFinal = state == 1;
     const bool fRepeat = state > 0;
     const bool sqlContext = language == TextLanguage::Sql;
     state = 1;
-    LiteralTracker where(language, sqlContext ? report.sqlSyntax() : ado::SqlSyntax());
+    LiteralTracker where(language, sqlContext ? report.sqlSyntax() : ado::SqlSyntax(), budget);
     return scan(text, u'@', u'@', where, [&](const QString& name, bool inside, bool asWritten) {
         return evalSpecial(report, group, name, state, sqlContext, fFinal, fRepeat, inside,
                            asWritten);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/ado/SqlLexer.h"
+#include "platform/automation/MemoryBudget.h"
 
 #include <QString>
 #include <QStringView>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class VorGroup;
@@ -48,11 +50,16 @@ enum class TextLanguage
 // looks like. VBScript: inside a "..." literal " is doubled, inside a #date# literal #
 // is left out, inside a ' comment line ends become blanks. Outside those a value goes
 // in as it stands: a fragment of the text.
+// With a budget (a text a script asked for, a field's value say), what it writes is
+// charged to the budget before it is written, and stays charged until the tracker
+// goes, the texts taken from it included: a text that would pass the script's bound
+// raises "Out of memory" (7) before it is built.
 class LiteralTracker
 {
 public:
-    explicit LiteralTracker(TextLanguage language, ado::SqlSyntax syntax = {})
-        : m_language(language), m_sql(syntax)
+    explicit LiteralTracker(TextLanguage language, ado::SqlSyntax syntax = {},
+                            std::shared_ptr<automation::MemoryBudget> budget = {})
+        : m_language(language), m_text(budget), m_taken(std::move(budget)), m_sql(syntax)
     {}
     TextLanguage language() const { return m_language; }
     // Text written as it stands.
@@ -80,9 +87,14 @@ private:
     };
     void feed(QStringView text);
 
+    // Before `characters` more go to the SQL writer: charged twice, as the writer keeps
+    // the text it reads beside the one it finishes.
+    void chargeSql(qsizetype characters);
+
     TextLanguage m_language;
-    Where m_where = Where::Code; // VBScript
-    QString m_text;              // VBScript and plain text
+    Where m_where = Where::Code;      // VBScript
+    automation::BudgetedText m_text;  // VBScript and plain text
+    automation::MemoryCharge m_taken; // what the texts taken and the SQL written took
     ado::SqlWriter m_sql;
 };
 
@@ -104,10 +116,13 @@ using ParameterLookup = std::function<std::optional<ParameterText>(const QString
 QString SubstituteParameters(const QString& sql, const ParameterLookup& lookup,
                              const QString& dbType, ado::SqlSyntax syntax = {});
 
+// With a budget, the texts made are charged to it as LiteralTracker charges them.
 QString ExpandFieldText(Vorbook& report, VorGroup& group, const QString& text, bool sqlContext,
-                        quint8& state);
+                        quint8& state,
+                        const std::shared_ptr<automation::MemoryBudget>& budget = {});
 QString ExpandSpecialValues(Vorbook& report, VorGroup& group, const QString& text,
-                            TextLanguage language, quint8& state);
+                            TextLanguage language, quint8& state,
+                            const std::shared_ptr<automation::MemoryBudget>& budget = {});
 QString EvalSpecialValue(Vorbook& report, VorGroup& group, const QString& token, quint8& state,
                          bool sqlContext, bool fFinal, bool fRepeat, bool numbersAsWritten = false);
 // The column and field passes on a text, or on a piece of one: `where` follows the

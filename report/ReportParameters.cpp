@@ -313,37 +313,43 @@ int ReportParameters::CountVisible(bool fpVisible) const
 
 QString ReportParameters::SaveNew()
 {
+    automation::BudgetedText out(memoryBudget());
+    saveTo(out);
+    return out.take();
+}
+
+void ReportParameters::saveTo(automation::BudgetedText& out) const
+{
     if (m_params.empty())
-        return {};
-    QString s = XmlElement(QStringLiteral("PARAMS"), QString(), false);
+        return;
+    XmlAppendElement(out, QStringLiteral("PARAMS"), QString(), false);
     int order = 0;
     for (const auto& p : m_params) {
-        s += XmlElement(QStringLiteral("PARAM"), QString(), false);
-        s += XmlElement(QStringLiteral("Order"), vb::Variant::fromLong(++order), true);
-        s += XmlElement(QStringLiteral("Name"), p->Name, true);
+        XmlAppendElement(out, QStringLiteral("PARAM"), QString(), false);
+        XmlAppendElement(out, QStringLiteral("Order"), vb::Variant::fromLong(++order), true);
+        XmlAppendElement(out, QStringLiteral("Name"), p->Name, true);
         if (!trimmed(p->Caption).isEmpty())
-            s += XmlElement(QStringLiteral("Caption"), p->Caption, true);
+            XmlAppendElement(out, QStringLiteral("Caption"), p->Caption, true);
         const QString value = p->storedValue();
         if (!trimmed(value).isEmpty())
-            s += XmlElement(QStringLiteral("Value"), value, true);
+            XmlAppendElement(out, QStringLiteral("Value"), value, true);
         const QString values = p->Values();
         if (!values.isEmpty())
-            s += XmlElement(QStringLiteral("Values"), values, true);
+            XmlAppendElement(out, QStringLiteral("Values"), values, true);
         if (p->DataType() != u"T")
-            s += XmlElement(QStringLiteral("Type"), p->DataType(), true);
+            XmlAppendElement(out, QStringLiteral("Type"), p->DataType(), true);
         if (p->Required)
-            s += XmlElement(QStringLiteral("Required"), vb::Variant::fromLong(1), true);
+            XmlAppendElement(out, QStringLiteral("Required"), vb::Variant::fromLong(1), true);
         if (!p->Visible)
-            s += XmlElement(QStringLiteral("Visible"), vb::Variant::fromLong(0), true);
+            XmlAppendElement(out, QStringLiteral("Visible"), vb::Variant::fromLong(0), true);
         if (p->ExtentedProperties) {
-            s += XmlElement(QStringLiteral("ExtentedProperties"), QString(), false);
-            s += p->ExtentedProperties->SaveNew();
-            s += XmlElement(QStringLiteral("/ExtentedProperties"), QString(), false);
+            XmlAppendElement(out, QStringLiteral("ExtentedProperties"), QString(), false);
+            p->ExtentedProperties->saveTo(out);
+            XmlAppendElement(out, QStringLiteral("/ExtentedProperties"), QString(), false);
         }
-        s += XmlElement(QStringLiteral("/PARAM"), QString(), false);
+        XmlAppendElement(out, QStringLiteral("/PARAM"), QString(), false);
     }
-    s += XmlElement(QStringLiteral("/PARAMS"), QString(), false);
-    return s;
+    XmlAppendElement(out, QStringLiteral("/PARAMS"), QString(), false);
 }
 
 void ReportParameters::LoadNew(const xml::Node& dNode)

@@ -103,7 +103,11 @@ public:
     // ignored); null when absent.
     ReportParameterDefPtr Item(const vb::Variant& vpIndex) const;
 
+    // The PARAMS element (empty without parameters), built within the bound of the
+    // script that asked for it: raises "Out of memory" (7) where it would pass it.
     QString SaveNew();
+    // The same element added to `out`, charged to out's budget as it grows.
+    void saveTo(automation::BudgetedText& out) const;
     void LoadNew(const xml::Node& dNode);
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,

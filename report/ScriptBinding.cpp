@@ -322,7 +322,7 @@ const automation::MemberTable& Vorbook::members()
             M::let<&Vorbook::setConnectionString>("ConnectionString"),
             typed(M::method<&Vorbook::OpenConnection>("OpenConnection", {"fpOnDemand"}), ""),
             typed(M::method<&Vorbook::ApplyCharacterMap>("ApplyCharacterMap", {"text"}), "String"),
-            typed(M::method<&Vorbook::SaveNew>("SaveNew"), "String"),
+            automation::builds(typed(M::method<&Vorbook::SaveNew>("SaveNew"), "String")),
             typed(M::method<&Vorbook::NextRunTimeSectionID>("NextRunTimeSectionID"), "Long"),
             typed(M::method<&bookRaiseCalculateFieldValue>(
                       "RaiseCalculateFieldValue",
@@ -418,7 +418,7 @@ const automation::MemberTable& VorGroup::members()
                                                                  {"ipSectionType"}),
                   ""),
             typed(M::method<&VorGroup::InitAddins>("InitAddins"), ""),
-            typed(M::method<&VorGroup::SaveNew>("SaveNew"), "String"),
+            automation::builds(typed(M::method<&VorGroup::SaveNew>("SaveNew"), "String")),
         });
     return table;
 }
@@ -543,7 +543,7 @@ const automation::MemberTable& VorSection::members()
             typed(M::method<&VorSection::NextHorizontalPosition>("NextHorizontalPosition"),
                   "Boolean"),
             typed(M::method<&VorSection::CalcCrossValues>("CalcCrossValues", {"ForValue"}), ""),
-            typed(M::method<&VorSection::SaveNew>("SaveNew"), "String"),
+            automation::builds(typed(M::method<&VorSection::SaveNew>("SaveNew"), "String")),
         });
     return table;
 }
@@ -675,7 +675,7 @@ const automation::MemberTable& ReportParameters::members()
                   {"ReportParameterDef"}),
             typed(M::method<&paramsListOp<&ReportParameters::MoveDown>>("MoveDown", {"param"}), "",
                   {"ReportParameterDef"}),
-            typed(M::method<&ReportParameters::SaveNew>("SaveNew"), "String"),
+            automation::builds(typed(M::method<&ReportParameters::SaveNew>("SaveNew"), "String")),
         });
     return table;
 }

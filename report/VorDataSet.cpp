@@ -151,7 +151,9 @@ void VorData::OpenRS(bool fpForSchemaAccess)
         }
     } else {
         quint8 state = 0;
-        const QString sql = ExpandFieldText(*report, *group, sQuery, true, state);
+        // The query a script opens is charged to its bound as it is expanded.
+        const QString sql =
+            ExpandFieldText(*report, *group, sQuery, true, state, ParentList->memoryBudget());
         rs = report->OpenGroupRS(sql, rerunnable(sql));
     }
     m_rs = std::move(rs);

@@ -202,22 +202,29 @@ std::unique_ptr<VorGroup> VorGroup::Destroy()
 
 QString VorGroup::SaveNew()
 {
-    QString s = XmlElement(QStringLiteral("GROUP"), QString(), false);
+    automation::BudgetedText out(memoryBudget());
+    saveTo(out);
+    return out.take();
+}
+
+void VorGroup::saveTo(automation::BudgetedText& out)
+{
+    XmlAppendElement(out, QStringLiteral("GROUP"), QString(), false);
     auto text = [&](const char* tag, const QString& v) {
-        s += XmlElement(QString::fromLatin1(tag), v, true);
+        XmlAppendElement(out, QString::fromLatin1(tag), v, true);
     };
     auto num = [&](const char* tag, qint32 v) {
-        s += XmlElement(QString::fromLatin1(tag), vb::Variant::fromLong(v), true);
+        XmlAppendElement(out, QString::fromLatin1(tag), vb::Variant::fromLong(v), true);
     };
     text("Name", m_name);
     if (DataSourceType != 0)
         num("DataSourceType", DataSourceType);
     for (int i = 1; i <= m_dataSet->Count(); ++i) {
         const auto data = m_dataSet->GetData(vb::Variant::fromLong(i));
-        s += XmlElement(QStringLiteral("Data"), QString(), false);
+        XmlAppendElement(out, QStringLiteral("Data"), QString(), false);
         text("Name", data->sName);
         text("Query", data->sQuery);
-        s += XmlElement(QStringLiteral("/Data"), QString(), false);
+        XmlAppendElement(out, QStringLiteral("/Data"), QString(), false);
     }
     if (!m_groupByFields.isEmpty())
         text("GroupByFields", m_groupByFields);
@@ -235,16 +242,15 @@ QString VorGroup::SaveNew()
         text("CrossTabFieldItem", CrossTabCellsField);
     if (!m_body) {
         if (m_header)
-            s += m_header->SaveNew();
+            m_header->saveTo(out);
         if (m_footer)
-            s += m_footer->SaveNew();
+            m_footer->saveTo(out);
     } else {
-        s += m_body->SaveNew();
+        m_body->saveTo(out);
     }
     if (m_subGroup)
-        s += m_subGroup->SaveNew();
-    s += XmlElement(QStringLiteral("/GROUP"), QString(), false);
-    return s;
+        m_subGroup->saveTo(out);
+    XmlAppendElement(out, QStringLiteral("/GROUP"), QString(), false);
 }
 
 void VorGroup::LoadNew(const xml::Node& dNode, bool fpRestoreState)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
+#include "platform/automation/MemoryBudget.h"
 
 #include "platform/vb/Collection.h"
 #include "platform/vb/Variant.h"
@@ -18,8 +19,9 @@ class MemberTable;
 }
 
 // One level of the report's group chain: a header, its sub-group and a footer, or,
-// for the innermost group, one body.
-class VorGroup : public vb::Object, public automation::Described
+// for the innermost group, one body. It keeps the budget of the script engine that
+// first reaches it, for the texts it builds for scripts.
+class VorGroup : public vb::Object, public automation::Described, public automation::BudgetHolder
 {
 public:
     VorGroup();
@@ -84,7 +86,11 @@ public:
     std::unique_ptr<VorGroup> Destroy();
 
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
+    // The element, built within the bound of the script that asked for it: raises
+    // "Out of memory" (7) where it would pass it.
     QString SaveNew();
+    // The same element added to `out`, charged to out's budget as it grows.
+    void saveTo(automation::BudgetedText& out);
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,
                        std::span<vb::Variant> args) override;

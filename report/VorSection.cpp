@@ -323,6 +323,13 @@ void VorSection::LoadNew(const xml::Node& dNode, bool fpRestoreState)
 
 QString VorSection::SaveNew()
 {
+    automation::BudgetedText out(memoryBudget());
+    saveTo(out);
+    return out.take();
+}
+
+void VorSection::saveTo(automation::BudgetedText& out)
+{
     if (m_repeatCount < 2 || m_repeatWidth < 1) {
         m_repeatCount = 1;
         m_repeatWidth = 0;
@@ -341,14 +348,13 @@ QString VorSection::SaveNew()
     default:
         break;
     }
-    QString s;
     if (!tag.isEmpty())
-        s += XmlElement(tag, QString(), false);
+        XmlAppendElement(out, tag, QString(), false);
     auto num = [&](const char* t, qint32 v) {
-        s += XmlElement(QString::fromLatin1(t), vb::Variant::fromLong(v), true);
+        XmlAppendElement(out, QString::fromLatin1(t), vb::Variant::fromLong(v), true);
     };
     if (m_menus)
-        s += m_menus->SaveNew();
+        m_menus->saveTo(out);
     if (m_visible != 1)
         num("IsVisible", m_visible);
     if (m_aligned != 0)
@@ -367,13 +373,12 @@ QString VorSection::SaveNew()
     if (m_repeatWidth != 0)
         num("RepeatWidth", m_repeatWidth);
     if (!Script.isEmpty())
-        s += XmlElement(QStringLiteral("Script"), Script, true);
+        XmlAppendElement(out, QStringLiteral("Script"), Script, true);
     if (!PreScript.isEmpty())
-        s += XmlElement(QStringLiteral("PreScript"), PreScript, true);
-    s += VorObjs().SaveNew();
+        XmlAppendElement(out, QStringLiteral("PreScript"), PreScript, true);
+    VorObjs().saveTo(out);
     if (!tag.isEmpty())
-        s += XmlElement(QLatin1Char('/') + tag, QString(), false);
-    return s;
+        XmlAppendElement(out, QLatin1Char('/') + tag, QString(), false);
 }
 
 void VorSection::Destroy()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/automation/MemberTable.h"
+#include "platform/automation/MemoryBudget.h"
 
 #include "platform/vb/Variant.h"
 #include "platform/xml/Dom.h"
@@ -19,8 +20,9 @@ namespace automation {
 class MemberTable;
 }
 
-// One band of a group: its header, body or footer.
-class VorSection : public vb::Object, public automation::Described
+// One band of a group: its header, body or footer. It keeps the budget of the script
+// engine that first reaches it, for the texts it builds for scripts.
+class VorSection : public vb::Object, public automation::Described, public automation::BudgetHolder
 {
 public:
     VorSection();
@@ -94,7 +96,11 @@ public:
     void setRunTimeSectionID(qint32 id) { m_runTimeSectionID = id; }
 
     void LoadNew(const xml::Node& dNode, bool fpRestoreState);
+    // The element, built within the bound of the script that asked for it: raises
+    // "Out of memory" (7) where it would pass it.
     QString SaveNew();
+    // The same element added to `out`, charged to out's budget as it grows.
+    void saveTo(automation::BudgetedText& out);
     void Destroy();
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,

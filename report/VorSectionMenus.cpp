@@ -133,25 +133,31 @@ bool VorSectionMenus::MoveDown(const QString& spMenuType, const QString& spName)
 
 QString VorSectionMenus::SaveNew() const
 {
+    automation::BudgetedText out(memoryBudget());
+    saveTo(out);
+    return out.take();
+}
+
+void VorSectionMenus::saveTo(automation::BudgetedText& out) const
+{
     if (Count() == 0)
-        return {};
-    QString s = XmlElement(QStringLiteral("MENUS"), QString(), false);
+        return;
+    XmlAppendElement(out, QStringLiteral("MENUS"), QString(), false);
     for (int i = 1; i <= Count(); ++i) {
         const auto& e = m_items.item(i);
-        s += XmlElement(QStringLiteral("Menu"), QString(), false);
-        s += XmlElement(QStringLiteral("MenuType"), e->MenuType, true);
-        s += XmlElement(QStringLiteral("Name"), e->Name, true);
+        XmlAppendElement(out, QStringLiteral("Menu"), QString(), false);
+        XmlAppendElement(out, QStringLiteral("MenuType"), e->MenuType, true);
+        XmlAppendElement(out, QStringLiteral("Name"), e->Name, true);
         if (!vb::trimBlanks(e->MenuCaption).isEmpty())
-            s += XmlElement(QStringLiteral("MenuCaption"), e->MenuCaption, true);
+            XmlAppendElement(out, QStringLiteral("MenuCaption"), e->MenuCaption, true);
         if (!vb::trimBlanks(e->Value).isEmpty())
-            s += XmlElement(QStringLiteral("Value"), e->Value, true);
+            XmlAppendElement(out, QStringLiteral("Value"), e->Value, true);
         if (e->ValueFromField != 0)
-            s += XmlElement(QStringLiteral("ValueFromField"),
-                            vb::Variant::fromLong(e->ValueFromField), true);
-        s += XmlElement(QStringLiteral("/Menu"), QString(), false);
+            XmlAppendElement(out, QStringLiteral("ValueFromField"),
+                             vb::Variant::fromLong(e->ValueFromField), true);
+        XmlAppendElement(out, QStringLiteral("/Menu"), QString(), false);
     }
-    s += XmlElement(QStringLiteral("/MENUS"), QString(), false);
-    return s;
+    XmlAppendElement(out, QStringLiteral("/MENUS"), QString(), false);
 }
 
 void VorSectionMenus::LoadNew(const xml::Node& dNode)

@@ -51,7 +51,9 @@ public:
     bool ItemExists(const QString& spMenuType, const QString& spName) const;
     bool MoveUp(const QString& spMenuType, const QString& spName);
     bool MoveDown(const QString& spMenuType, const QString& spName);
+    // The MENUS element (empty without menus), charged as ReportParameters::SaveNew.
     QString SaveNew() const;
+    void saveTo(automation::BudgetedText& out) const;
     void LoadNew(const xml::Node& dNode);
     // Script binding
     vb::Variant invoke(const QString& name, vb::CallType type,

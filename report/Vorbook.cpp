@@ -298,19 +298,18 @@ void Vorbook::AddAddin(const QString& spClassName)
     }
 }
 
-QString Vorbook::saveAddins() const
+void Vorbook::saveAddins(automation::BudgetedText& out) const
 {
     if (!m_addins || m_addins->isEmpty())
-        return {};
-    QString s = XmlElement(QStringLiteral("ADDINS"), QString(), false);
+        return;
+    XmlAppendElement(out, QStringLiteral("ADDINS"), QString(), false);
     for (int i = 1; i <= m_addins->count(); ++i) {
-        s += XmlElement(QStringLiteral("ADDIN"), QString(), false);
-        s += XmlElement(QStringLiteral("NAME"),
-                        m_addins->item(i)->Item(QStringLiteral("NAME"))->Value(), true);
-        s += XmlElement(QStringLiteral("/ADDIN"), QString(), false);
+        XmlAppendElement(out, QStringLiteral("ADDIN"), QString(), false);
+        XmlAppendElement(out, QStringLiteral("NAME"),
+                         m_addins->item(i)->Item(QStringLiteral("NAME"))->Value(), true);
+        XmlAppendElement(out, QStringLiteral("/ADDIN"), QString(), false);
     }
-    s += XmlElement(QStringLiteral("/ADDINS"), QString(), false);
-    return s;
+    XmlAppendElement(out, QStringLiteral("/ADDINS"), QString(), false);
 }
 
 void Vorbook::loadAddins(const xml::Node& node)
@@ -347,12 +346,21 @@ void Vorbook::XmlDataSourceFromAddins()
 
 QString Vorbook::buildText()
 {
-    QString s;
+    automation::BudgetedText out(memoryBudget());
+    saveTo(out);
+    return out.take();
+}
+
+void Vorbook::saveTo(automation::BudgetedText& out)
+{
+    out.append(kDeclaration);
+    out.append(u"\r\n");
+    XmlAppendElement(out, QStringLiteral("REPORT"), QString(), false);
     auto text = [&](const char* tag, const QString& v) {
-        s += XmlElement(QString::fromLatin1(tag), v, true);
+        XmlAppendElement(out, QString::fromLatin1(tag), v, true);
     };
     auto num = [&](const char* tag, qint32 v) {
-        s += XmlElement(QString::fromLatin1(tag), vb::Variant::fromLong(v), true);
+        XmlAppendElement(out, QString::fromLatin1(tag), vb::Variant::fromLong(v), true);
     };
     text("Name", Name);
     if (!sConnectionString.isEmpty())
@@ -406,16 +414,14 @@ QString Vorbook::buildText()
         text("PreScriptObject", PreScriptObject);
     if (!PagePostScript.isEmpty())
         text("PagePostScript", PagePostScript);
-    s += m_parameters->SaveNew();
-    s += fieldDefaults().SaveNew(*fieldDefaults().create(), true);
-    s += shapeDefaults().SaveNew(*shapeDefaults().create(), true);
-    s += rtfDefaults().SaveNew(*rtfDefaults().create(), true);
-    s += saveAddins();
+    m_parameters->saveTo(out);
+    fieldDefaults().saveTo(out, *fieldDefaults().create(), true);
+    shapeDefaults().saveTo(out, *shapeDefaults().create(), true);
+    rtfDefaults().saveTo(out, *rtfDefaults().create(), true);
+    saveAddins(out);
     if (m_firstGroup)
-        s += m_firstGroup->SaveNew();
-    s += XmlElement(QStringLiteral("/REPORT"), QString(), false);
-    return kDeclaration + QStringLiteral("\r\n") +
-           XmlElement(QStringLiteral("REPORT"), QString(), false) + s;
+        m_firstGroup->saveTo(out);
+    XmlAppendElement(out, QStringLiteral("/REPORT"), QString(), false);
 }
 
 QString Vorbook::SaveNew()
@@ -423,6 +429,10 @@ QString Vorbook::SaveNew()
     try {
         return buildText();
     } catch (const vb::Error& e) {
+        // The bound of the script that asked for the text is no fault of the report:
+        // the script hears of it at its line, as of any value it cannot make.
+        if (e.number() == vb::err::OutOfMemory)
+            throw;
         ReportError(QStringLiteral("Error Saving Report"), QStringLiteral("Report.Save"), true, e,
                     m_services->messagePresenter);
     } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 
 #include "platform/ado/SqlLexer.h"
 #include "platform/automation/MemberTable.h"
+#include "platform/automation/MemoryBudget.h"
 
 #include "platform/vb/Collection.h"
 #include "platform/vb/Variant.h"
@@ -43,8 +44,13 @@ class MemberTable;
 }
 
 // The root of one report: its settings, the group chain, parameters, default
-// objects, add-ins and the designer's undo and redo stacks, with the report file.
-class Vorbook : public QObject, public vb::Object, public automation::Described
+// objects, add-ins and the designer's undo and redo stacks, with the report file. It
+// keeps the budget of the script engine that first reaches it, for the texts it builds
+// for scripts.
+class Vorbook : public QObject,
+                public vb::Object,
+                public automation::Described,
+                public automation::BudgetHolder
 {
     Q_OBJECT
 public:
@@ -167,10 +173,13 @@ public:
                                   QString& value,
                                   std::shared_ptr<PropertyCache>& opExtendedProperties);
 
-    // The whole report file; empty (and the error reported) on failure.
+    // The whole report file; empty (and the error reported) on failure. A script that
+    // asks for more than its bound gets "Out of memory" (7), nothing built, instead.
     QString SaveNew();
     // The same text, raising the error instead (for callers that report it themselves).
     QString buildText();
+    // The same text added to `out`, charged to out's budget as it grows.
+    void saveTo(automation::BudgetedText& out);
     // Reads a report file text. A fresh load takes effect only when the whole text
     // was read: text that does not parse, a root element that is not REPORT or a
     // value that cannot be read leave the report as it was, and give false with the
@@ -283,7 +292,7 @@ private:
     // Logs each group whose name the file gives breaks the rule of group names.
     void warnOfGroupNames() const;
     void takeReport(Vorbook& from);
-    QString saveAddins() const;
+    void saveAddins(automation::BudgetedText& out) const;
     void loadAddins(const xml::Node& node);
     // Takes the XML data source the first of the report's add-ins names (its
     // XmlDataSource property), while the report has none.

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace ado {
 
@@ -203,11 +204,20 @@ vb::Variant Field::getChunk(qint32 size)
         m_chunkSerial = serial;
         m_chunkOffset = 0;
     }
+    // The piece is charged to the bound of the script that asked for it before it is
+    // made; the value it comes from is not copied.
+    automation::MemoryCharge made(rs.memoryBudget());
     if (v.isArray()) {
-        const QByteArray bytes = bytesOf(v);
-        if (m_chunkOffset > 0 && m_chunkOffset >= bytes.size())
+        const std::vector<vb::Variant> empty;
+        const std::vector<vb::Variant>& bytes = v.array() ? v.array()->data : empty;
+        const qint64 total = qint64(bytes.size());
+        if (m_chunkOffset > 0 && m_chunkOffset >= total)
             return vb::Variant::null();
-        const QByteArray piece = bytes.mid(m_chunkOffset, size);
+        const qint64 count = std::clamp<qint64>(total - m_chunkOffset, 0, size);
+        made.add(count * qint64(sizeof(vb::Variant)) + automation::AllocationOverhead);
+        QByteArray piece(count, Qt::Uninitialized);
+        for (qint64 i = 0; i < count; ++i)
+            piece[i] = char(vb::toByte(bytes[std::size_t(m_chunkOffset + i)]));
         m_chunkOffset += piece.size();
         return byteArray(piece);
     }
@@ -216,6 +226,7 @@ vb::Variant Field::getChunk(qint32 size)
     const QString text = vb::toText(v);
     if (m_chunkOffset > 0 && m_chunkOffset >= text.size())
         return vb::Variant::null();
+    made.add(automation::textBytes(std::clamp<qsizetype>(text.size() - m_chunkOffset, 0, size)));
     const QString piece = text.mid(m_chunkOffset, size);
     m_chunkOffset += piece.size();
     return vb::Variant(piece);
@@ -279,7 +290,7 @@ const automation::MemberTable& Field::members()
             M::let<&Field::setNumericScale>("NumericScale", {Param("value").as("Byte")}),
             M::get<&Field::attributes>("Attributes"),
             M::get<&Field::actualSize>("ActualSize"),
-            M::method<&Field::getChunk>("GetChunk", {"Length"}),
+            automation::builds(M::method<&Field::getChunk>("GetChunk", {"Length"})),
             // An assignment is stored at once (Update has nothing left to write), so
             // the value before changes and the stored one are the value itself.
             M::get<&Field::value>("OriginalValue"),
@@ -442,6 +453,11 @@ const automation::MemberTable& Fields::members()
 std::shared_ptr<Fields> Recordset::fieldsRef() const
 {
     return keepingRecordset(this, m_fields);
+}
+
+const std::shared_ptr<automation::MemoryBudget>& Recordset::memoryBudget() const
+{
+    return m_fields->m_charge.budget();
 }
 
 void Recordset::setMemoryBudget(std::shared_ptr<automation::MemoryBudget> budget)

@@ -248,6 +248,8 @@ private:
     // Runs the query again and reads every row, keeping the position.
     void readAllRows(const char* member);
     quint64 moveSerial() const;
+    // The budget of the script engine that reached the recordset, or none.
+    const std::shared_ptr<automation::MemoryBudget>& memoryBudget() const;
     vb::Variant cell(int column) const;
     // Forward-only cursor: a column of the current row, read within the time-out.
     vb::Variant forwardValue(int column) const;

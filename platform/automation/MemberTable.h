@@ -59,6 +59,10 @@ struct MemberInfo
     // Makes its object hold one more thing (an item, a row, a page, an object): what
     // the memory bound on scripts must see charged.
     bool adds = false;
+    // Builds a text from what its object holds (its XML, a value with its placeholders
+    // filled in), which the memory bound on scripts must see charged before it is
+    // built (BudgetedText).
+    bool builds = false;
 
     int requiredCount() const;
 };
@@ -106,6 +110,13 @@ struct MemberEntry
 inline MemberEntry adds(MemberEntry e)
 {
     e.info.adds = true;
+    return e;
+}
+
+// The entry of a member that builds a text (MemberInfo::builds).
+inline MemberEntry builds(MemberEntry e)
+{
+    e.info.builds = true;
     return e;
 }
 

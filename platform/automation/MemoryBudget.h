@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/vb/Error.h"
+
+#include <QString>
+#include <QStringView>
 #include <QtGlobal>
 #include <algorithm>
 #include <memory>
@@ -70,6 +74,20 @@ public:
             m_budget->giveBack(m_bytes);
         m_bytes = 0;
     }
+    // Takes over what `other` took, from the same budget (or `other`'s budget, when
+    // this one has none yet): it is given back with the rest of this charge.
+    void merge(MemoryCharge&& other) noexcept
+    {
+        if (!other.m_budget)
+            return;
+        if (!m_budget)
+            m_budget = other.m_budget;
+        if (m_budget != other.m_budget) {
+            other.clear();
+            return;
+        }
+        m_bytes += std::exchange(other.m_bytes, 0);
+    }
 
 private:
     std::shared_ptr<MemoryBudget> m_budget;
@@ -87,6 +105,25 @@ public:
 
 protected:
     ~BudgetedObject() = default;
+};
+
+// An object that only keeps the budget it is handed, for members that build texts for
+// scripts from what it holds (BudgetedText). It keeps the first budget it is given.
+class BudgetHolder : public BudgetedObject
+{
+public:
+    void setMemoryBudget(std::shared_ptr<MemoryBudget> budget) override
+    {
+        if (!m_budget)
+            m_budget = std::move(budget);
+    }
+    const std::shared_ptr<MemoryBudget>& memoryBudget() const { return m_budget; }
+
+protected:
+    ~BudgetHolder() = default;
+
+private:
+    std::shared_ptr<MemoryBudget> m_budget;
 };
 
 // A list a host makes and hands to scripts (parameters, menus, items, pages): what it
@@ -126,5 +163,92 @@ inline qint64 textBytes(qsizetype characters)
 {
     return qint64(characters) * 2 + AllocationOverhead;
 }
+
+// A text an object builds for a script from what it holds (its XML, a value with its
+// placeholders filled in): before the text grows, the room it grows to is charged to
+// the budget, so a text that would pass the bound raises "Out of memory" (7) before it
+// is built, with nothing more allocated. What it took is given back when the text is
+// taken (the engine counts the text it hands a script from there) or dropped. Without
+// a budget it charges nothing.
+class BudgetedText
+{
+public:
+    BudgetedText() = default;
+    explicit BudgetedText(std::shared_ptr<MemoryBudget> budget) : m_charge(std::move(budget)) {}
+
+    const std::shared_ptr<MemoryBudget>& budget() const { return m_charge.budget(); }
+
+    // Room for `characters` more, charged before it is allocated. Raises 7, the text
+    // unchanged, when they do not fit.
+    void grow(qsizetype characters)
+    {
+        const qsizetype needed = m_text.size() + characters;
+        if (characters <= 0 || needed <= m_text.capacity())
+            return;
+        // A text that keeps growing takes half as much again, so that adding its
+        // pieces costs time in proportion to its length; where that does not fit, just
+        // what it needs.
+        const qsizetype room = std::max(needed, m_text.capacity() + m_text.capacity() / 2);
+        if (room > needed) {
+            try {
+                reserveCharged(room);
+                return;
+            } catch (const vb::Error& e) {
+                // Not a failure yet: the text is refused only when what it needs does
+                // not fit either, which raises the same error below.
+                if (e.number() != vb::err::OutOfMemory)
+                    throw;
+            }
+        }
+        reserveCharged(needed);
+    }
+    void append(QStringView piece)
+    {
+        grow(piece.size());
+        m_text += piece;
+    }
+    // The text, to write what grow() made room for.
+    QString& text() { return m_text; }
+    qsizetype size() const { return m_text.size(); }
+
+    // The text built, its room given back to the budget.
+    QString take()
+    {
+        squeeze();
+        m_charge.clear();
+        return std::exchange(m_text, QString());
+    }
+    // The text built, for a caller that keeps it while it builds more from it (a piece
+    // of a longer text): what it takes stays charged, in `keeper`.
+    QString take(MemoryCharge& keeper)
+    {
+        squeeze();
+        keeper.merge(std::move(m_charge));
+        return std::exchange(m_text, QString());
+    }
+
+private:
+    // A text with much room left over gives it back: the engine counts the room of a
+    // text it is handed.
+    void squeeze()
+    {
+        if (m_text.capacity() > m_text.size() + m_text.size() / 8) {
+            m_text.squeeze();
+            const qint64 spare = m_charge.bytes() - textBytes(m_text.capacity());
+            if (spare > 0)
+                m_charge.remove(spare);
+        }
+    }
+    // Charges room for that many characters, then reserves it. Raises 7, charging
+    // nothing, when it does not fit.
+    void reserveCharged(qsizetype room)
+    {
+        m_charge.add(textBytes(room) - m_charge.bytes());
+        m_text.reserve(room);
+    }
+
+    QString m_text;
+    MemoryCharge m_charge;
+};
 
 } // namespace automation

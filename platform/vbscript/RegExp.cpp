@@ -241,20 +241,20 @@ const automation::MemberTable& RegExp::members()
 {
     using M = automation::Members<RegExp>;
     static const automation::MemberTable table(
-        QStringLiteral("IRegExp2"),
-        {
-            M::get<&RegExp::pattern>("Pattern"),
-            M::let<&RegExp::setPattern>("Pattern"),
-            M::get<&RegExp::ignoreCase>("IgnoreCase"),
-            M::let<&RegExp::setIgnoreCase>("IgnoreCase"),
-            M::get<&RegExp::global>("Global"),
-            M::let<&RegExp::setGlobal>("Global"),
-            M::get<&RegExp::multiline>("Multiline"),
-            M::let<&RegExp::setMultiline>("Multiline"),
-            M::method<&RegExp::Test>("Test", {"sourceString"}),
-            M::method<&RegExp::Execute>("Execute", {"sourceString"}),
-            M::method<&RegExp::Replace>("Replace", {"sourceString", "replaceVar"}),
-        });
+        QStringLiteral("IRegExp2"), {
+                                        M::get<&RegExp::pattern>("Pattern"),
+                                        M::let<&RegExp::setPattern>("Pattern"),
+                                        M::get<&RegExp::ignoreCase>("IgnoreCase"),
+                                        M::let<&RegExp::setIgnoreCase>("IgnoreCase"),
+                                        M::get<&RegExp::global>("Global"),
+                                        M::let<&RegExp::setGlobal>("Global"),
+                                        M::get<&RegExp::multiline>("Multiline"),
+                                        M::let<&RegExp::setMultiline>("Multiline"),
+                                        M::method<&RegExp::Test>("Test", {"sourceString"}),
+                                        M::method<&RegExp::Execute>("Execute", {"sourceString"}),
+                                        automation::builds(M::method<&RegExp::Replace>(
+                                            "Replace", {"sourceString", "replaceVar"})),
+                                    });
     return table;
 }
 

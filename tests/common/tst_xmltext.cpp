@@ -71,6 +71,15 @@ void TestXmlText::xmlElement_data()
                              << "<NAME>a&lt;b&gt;&amp;c</NAME>\r\n";
     QTest::newRow("tilde amp becomes amp")
         << "V" << vb::Variant(QStringLiteral("x~amp;y")) << true << false << "<V>x&amp;y</V>\r\n";
+    // Written in one pass, as the replacements one after the other wrote them.
+    QTest::newRow("tilde amp beside amps") << "V" << vb::Variant(QStringLiteral("~&amp;~amp;&"))
+                                           << true << false << "<V>~&amp;amp;&amp;&amp;</V>\r\n";
+    QTest::newRow("tilde amp cut by an amp") << "V" << vb::Variant(QStringLiteral("~am&p;~~amp;"))
+                                             << true << false << "<V>~am&amp;p;~&amp;</V>\r\n";
+    QTest::newRow("tilde amp unfinished")
+        << "V" << vb::Variant(QStringLiteral("a~amp")) << true << false << "<V>a~amp</V>\r\n";
+    QTest::newRow("tilde amp between markup") << "V" << vb::Variant(QStringLiteral("<~amp;>"))
+                                              << true << false << "<V>&lt;&amp;&gt;</V>\r\n";
     QTest::newRow("entity text escaped again")
         << "V" << vb::Variant(QStringLiteral("&lt;")) << true << false << "<V>&amp;lt;</V>\r\n";
     QTest::newRow("quotes and controls stay") << "V" << vb::Variant(QStringLiteral("\"'\x01\r\n"))
@@ -101,6 +110,11 @@ void TestXmlText::xmlElement()
     if (turkish)
         vb::setLocale(vb::Locale::turkish());
     QCOMPARE(XmlElement(tag, value, close), expected);
+    // The length a builder is charged for before the line is made is the line's.
+    QCOMPARE(XmlLineLength(tag, XmlValueText(value), close), expected.size());
+    QString after = QStringLiteral("kept");
+    XmlWriteLine(after, tag, XmlValueText(value), close);
+    QCOMPARE(after, QStringLiteral("kept") + expected);
 }
 
 void TestXmlText::xmlElementNullRaises()

@@ -6,6 +6,7 @@
 #include "platform/vb/Convert.h"
 #include "platform/vb/Locale.h"
 #include "platform/vbscript/ScriptControl.h"
+#include "platform/vbscript/ScriptMemory.h"
 #include "propcache/PropertyCache.h"
 
 #include <QtTest>
@@ -133,6 +134,7 @@ private Q_SLOTS:
     void memoryIsBounded();
     void memoryIsGivenBack_data();
     void memoryIsGivenBack();
+    void builtTextsAreChargedBeforeTheyGrow();
     void outOfMemoryIsTrappable();
     void failedAllocationNamesTheLine();
     void interruptInClassTerminate_data();
@@ -438,6 +440,13 @@ void TestLimits::memoryIsBounded_data()
         << 3;
     QTest::newRow("texts of one statement")
         << QStringLiteral("x = 1\na = Array(Space(750000), Space(750000), Space(750000))") << 2;
+    // Texts a host object builds for the script: escaping makes a megabyte of values
+    // five megabytes of XML, refused before it is built.
+    QTest::newRow("the XML of a PropertyCache")
+        << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                          "For i = 1 To 10 : c.Add \"k\" & i, String(50000, \"&\") : Next\n"
+                          "s = c.SaveNew")
+        << 3;
     QTest::newRow("RegExp.Replace")
         << QStringLiteral("Set r = New RegExp : r.Pattern = \"x\"\nReDim a(100)\n"
                           "For i = 0 To 100\n a(i) = r.Replace(Space(250000), \"y\")\nNext")
@@ -520,6 +529,10 @@ void TestLimits::memoryIsGivenBack_data()
         << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
                           "For j = 1 To 100\n For i = 1 To 1000 : c.Add \"k\" & i, i : Next\n"
                           " c.Clear\nNext");
+    QTest::newRow("the XML of a PropertyCache, made and dropped")
+        << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                          "c.Add \"k\", String(50000, \"&\")\n"
+                          "For i = 1 To 50 : s = c.SaveNew : Next");
     QTest::newRow("items made for a miss")
         << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
                           "For i = 1 To 100000 : Set x = c.Item(\"none\" & i) : Next");
@@ -546,6 +559,39 @@ void TestLimits::memoryIsGivenBack()
                  QStringLiteral("ok"));
         sc.Reset();
     }
+}
+
+// A text an object builds for a script takes its room from the bound before it grows,
+// half as much again while that fits and just what it needs where only that does; a
+// piece that does not fit leaves the text as it was; the room goes back when the text
+// is taken.
+void TestLimits::builtTextsAreChargedBeforeTheyGrow()
+{
+    vbs::ScriptMemory memory;
+    memory.setLimit(MiB);
+    const qint64 idle = memory.held();
+    automation::BudgetedText text(
+        std::shared_ptr<automation::MemoryBudget>(std::shared_ptr<void>(), &memory));
+    text.append(QString(300000, u'a'));
+    QCOMPARE(memory.held() - idle, automation::textBytes(text.text().capacity()));
+    text.append(QString(10000, u'b')); // room for 450,000
+    QCOMPARE(text.text().capacity(), 450000);
+    text.append(QString(150000, u'c')); // 675,000 would not fit: 460,000
+    QCOMPARE(text.size(), 460000);
+    QCOMPARE(memory.held() - idle, automation::textBytes(text.text().capacity()));
+    const qint64 charged = memory.held();
+    try {
+        text.append(QString(70000, u'd'));
+        QFAIL("no error");
+    } catch (const vb::Error& e) {
+        QCOMPARE(e.number(), vb::err::OutOfMemory);
+    }
+    QCOMPARE(text.size(), 460000);
+    QVERIFY(text.text().endsWith(u'c'));
+    QCOMPARE(memory.held(), charged);
+    const QString made = text.take();
+    QCOMPARE(made.size(), 460000);
+    QCOMPARE(memory.held(), idle);
 }
 
 void TestLimits::outOfMemoryIsTrappable()

@@ -1,10 +1,12 @@
 // The bound on what a run's script values hold, as a process meets it: vbsrun runs each
-// way a script can make memory pile up under `--memory-limit 256`, in an address space
-// of its own size, and the run must end with "Out of memory" (7) at the line that asked
-// for more, neither aborting (an allocation failure that left the engine) nor holding
-// far more than the bound (memory the bound did not count). Under On Error Resume Next
-// the same error is trapped and the script goes on.
+// way a script can make memory pile up under `--memory-limit` (64 MiB, see
+// tests/support/MemoryBound.h), in an address space four times that size, and the run
+// must end with "Out of memory" (7) at the line that asked for more, neither aborting
+// (an allocation failure that left the engine) nor holding far more than the bound
+// (memory the bound did not count). Under On Error Resume Next the same error is
+// trapped and the script goes on.
 
+#include "tests/support/MemoryBound.h"
 #include "tests/support/Sanitizer.h"
 
 #include <QProcess>
@@ -14,18 +16,14 @@
 
 namespace {
 
+using testsupport::childrenPeakMiB;
+using testsupport::MiB;
 using testsupport::UnderSanitizer;
 
-constexpr qint64 MiB = 1024 * 1024;
-// Under the sanitizers, which run several times slower, a quarter of it fills soon
-// enough to show the same.
-constexpr qint64 BoundMiB = UnderSanitizer ? 64 : 256;
-// The process may hold its own few megabytes, the allocator's slack and the value
-// being made beside what the bound counts; far past that, something was not counted.
-constexpr qint64 PeakMiB = BoundMiB * 3 / 2;
+const qint64 BoundMiB = testsupport::memoryBoundMiB();
 // Memory the bound did not count runs into this before the machine's: the allocation
 // that fails then must not abort the process.
-constexpr qint64 AddressSpaceMiB = 1024;
+const qint64 AddressSpaceMiB = 4 * BoundMiB;
 constexpr int TimeoutMs = 240'000;
 
 struct Outcome
@@ -67,15 +65,6 @@ Outcome runScript(const QString& code)
     return o;
 }
 
-// The largest resident set of the children waited for so far, in MiB: a row whose run
-// passes the peak fails, and so does each row after it.
-qint64 childrenPeakMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return qint64(usage.ru_maxrss) / 1024;
-}
-
 // The code as a string literal of the language.
 QString literal(const QString& code)
 {
@@ -91,10 +80,21 @@ class TestMemory : public QObject
 {
     Q_OBJECT
 
+    // vbsrun's own resident set, running a script that holds next to nothing.
+    qint64 m_baselineMiB = 0;
+
 private Q_SLOTS:
+    void initTestCase();
     void everyWayStopsAtTheBound_data();
     void everyWayStopsAtTheBound();
 };
+
+void TestMemory::initTestCase()
+{
+    const Outcome idle = runScript(QStringLiteral("x = 1"));
+    QVERIFY2(idle.finished && idle.exitCode == 0, qPrintable(idle.errors));
+    m_baselineMiB = childrenPeakMiB();
+}
 
 void TestMemory::everyWayStopsAtTheBound_data()
 {
@@ -194,6 +194,13 @@ void TestMemory::everyWayStopsAtTheBound_data()
                           " Set a(i) = CreateObject(\"Vorlanelib.PropertyCache\")\n"
                           " a(i).CopyFrom c\nNext")
         << QList<int>{5, 6};
+    // Half the bound in values that escaping makes five times as long.
+    QTest::newRow("the XML of a PropertyCache")
+        << QStringLiteral("Set c = CreateObject(\"Vorlanelib.PropertyCache\")\n"
+                          "For i = 1 To 100 : c.Add \"k\" & i, String(%1, \"&\") : Next\n"
+                          "s = c.SaveNew")
+               .arg(BoundMiB * MiB / 400)
+        << QList<int>{3};
     QTest::newRow("PropertyItem objects")
         << QStringLiteral("ReDim a(2000000)\nFor i = 0 To 2000000\n"
                           " Set a(i) = CreateObject(\"Vorlanelib.PropertyItem\")\nNext")
@@ -221,9 +228,15 @@ void TestMemory::everyWayStopsAtTheBound()
     const QRegularExpressionMatch m = errorLine.match(stopped.lines.at(0));
     QVERIFY2(m.hasMatch(), qPrintable(stopped.lines.at(0)));
     QVERIFY2(lines.contains(m.captured(1).toInt()), qPrintable(stopped.lines.at(0)));
+    // Beside what the process holds of its own, the bound and half as much again: the
+    // allocator's slack and the value being made; far past that, something was not
+    // counted.
+    const qint64 peakMiB = m_baselineMiB + BoundMiB * 3 / 2;
     if (!UnderSanitizer)
-        QVERIFY2(childrenPeakMiB() <= PeakMiB,
-                 qPrintable(QStringLiteral("peak %1 MiB").arg(childrenPeakMiB())));
+        QVERIFY2(
+            childrenPeakMiB() <= peakMiB,
+            qPrintable(
+                QStringLiteral("peak %1 MiB, at most %2").arg(childrenPeakMiB()).arg(peakMiB)));
 
     // Trapped: the script goes on after the statement that failed (and logs what it
     // has, as the values it made still fill the bound).
