@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -339,7 +340,6 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
     try {
         if (!ConfirmSaveChanges())
             return false;
-        m_xmlEdit = fpXMLEdit;
         if (spFileName.isEmpty() && spXML.isEmpty()) {
             if (m_services.openFileName)
                 spFileName = m_services.openFileName(owner(), QStringLiteral("*.vor"));
@@ -372,7 +372,10 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
                 MsgStyle::Exclamation, QStringLiteral("Vorbook.LoadNew"));
             return false;
         }
+        // Where saves go follows the report taken: a report that was not opened leaves
+        // the one kept saving as before.
         takeReport(std::move(report));
+        m_xmlEdit = fpXMLEdit;
         m_report->setFileName(spXML.isEmpty() ? spFileName : QString());
         VorGroup* g = m_report->FirstGroup();
         while (g && g->SubGroup())
@@ -397,7 +400,7 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
 bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, bool fpXMLEdit)
 {
     try {
-        m_xmlEdit = fpXMLEdit;
+        // The report kept is asked about, and saved, as it was opened.
         if (!ConfirmSaveChanges())
             return false;
         auto report = makeReport();
@@ -414,6 +417,7 @@ bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, 
             return false;
         dialogkit::WaitCursor wait;
         takeReport(std::move(report));
+        m_xmlEdit = fpXMLEdit;
         // The report's one group, with its body.
         AddGroupBands(m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr));
         m_sbHorz->show();
@@ -973,6 +977,14 @@ void frmDesigner::EndGesture()
             }
     }
     RemoveGuides();
+}
+
+bool frmDesigner::gestureHeld() const
+{
+    if (m_editor && m_editor->gesture() != editing::Gesture::None)
+        return true;
+    return std::any_of(m_bands.cbegin(), m_bands.cend(),
+                       [](const VorGroupSection* b) { return b && b->fResizing; });
 }
 
 void frmDesigner::bandMenu(VorGroupSection*)
