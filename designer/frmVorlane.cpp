@@ -42,6 +42,10 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
     m_childCounter = 0;
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(palette().brush(QPalette::Dark));
+    // A report window that lies partly outside the workspace (the main window was made
+    // smaller) stays within reach, its title bar's buttons too: the workspace scrolls.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     // After the workspace: its designer windows go before the actions they use.
     m_actions = new DesignerActions(this);

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
@@ -925,6 +926,98 @@ private Q_SLOTS:
                                 .arg(before.width())
                                 .arg(before.height())));
         contentInside(QStringLiteral("restored"));
+    }
+
+    // The main window made smaller with its frame's lower right grip than the report
+    // window in it, which is not maximised: the workspace shows scroll bars, and its
+    // horizontal one taken to its right end shows the report window's right edge, whose
+    // title bar's close button, clicked, closes the report.
+    void narrowedWorkspaceScrollsToTheReport()
+    {
+        startDesigner(QStringLiteral("sales.vor"));
+        if (QTest::currentTestFailed())
+            return;
+        const TopWindow main = m_session.mainWindow();
+        A11yTree& tree = m_session.tree();
+        // The report window, and the workspace around it.
+        std::pair<QRect, int> report;
+        QRect workspace;
+        QVERIFY2(m_session.waitUntil([&] {
+            report = reportWindow(QStringLiteral("Sales (sales.vor)"));
+            const std::optional<Accessible> app = tree.application(m_session.pid());
+            const QList<Accessible> pane =
+                app ? tree.find(
+                          *app,
+                          [&](const Accessible& a) { return tree.roleName(a) == u"layered pane"; })
+                    : QList<Accessible>();
+            workspace = pane.isEmpty() ? QRect() : tree.extents(pane.last());
+            return report.first.isValid() && workspace.isValid();
+        }),
+                 "no report window in a workspace");
+        // Where the report's window stands in the workspace.
+        const int top = report.first.top() - workspace.top();
+        const int titleBar = report.second - report.first.top();
+        const bool saveEnabled = [&] {
+            const QList<Accessible> save = m_session.findNamed(QStringLiteral("Save"));
+            return !save.isEmpty() && tree.enabled(save.last());
+        }();
+        QVERIFY2(saveEnabled, "Save is not enabled with the report open");
+
+        const QRect frame = m_session.x().frame(main);
+        const QPoint grip = frame.bottomRight() - QPoint(2, 2);
+        const QPoint to = grip - QPoint(frame.width() / 2, frame.height() / 3);
+        XServer& x = m_session.x();
+        x.moveTo(grip);
+        x.press(1);
+        // The window manager takes the drag in its own time: the pointer goes on moving
+        // by a pixel until the frame follows it, and only then is the button released.
+        int step = 0;
+        const bool followed = m_session.waitUntil([&] {
+            x.moveTo(to + QPoint(0, ++step % 2));
+            return m_session.x().frame(main).width() < frame.width() * 2 / 3;
+        });
+        x.release(1);
+        QVERIFY2(followed, "the frame's grip did not make the main window narrower");
+        QRect narrowed;
+        QVERIFY2(m_session.waitUntil([&] {
+            const std::optional<Accessible> app = tree.application(m_session.pid());
+            const QList<Accessible> pane =
+                app ? tree.find(
+                          *app,
+                          [&](const Accessible& a) { return tree.roleName(a) == u"layered pane"; })
+                    : QList<Accessible>();
+            narrowed = pane.isEmpty() ? QRect() : tree.extents(pane.last());
+            return narrowed.isValid() && narrowed.right() < report.first.right();
+        }),
+                 "the workspace did not become narrower than the report window");
+        m_session.moment(QStringLiteral("narrowed"));
+
+        // The workspace's scroll bars, along its lower and right edges (the accessibility
+        // tree does not show them): the horizontal one clicked left of its right arrow,
+        // a page to the right, until the report's close button is where the right end of
+        // the workspace's view puts it, and it closes the report.
+        const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int viewRight = narrowed.right() - bar;
+        const QRect shown(viewRight - report.first.width() + 1, narrowed.top() + top,
+                          report.first.width(), report.first.height());
+        const QPoint close =
+            minimiseButton(shown, shown.top() + titleBar) + 2 * QPoint(titleBar - 4 - 6 + 2, 0);
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+            for (int page = 0; page < 3; ++page)
+                x.click(QPoint(viewRight - 2 * bar, narrowed.bottom() - bar / 2));
+            m_session.moment(QStringLiteral("scrolled"));
+            x.click(close);
+            closed = m_session.waitUntil(
+                [&] {
+                    const QList<Accessible> save = m_session.findNamed(QStringLiteral("Save"));
+                    return !save.isEmpty() && !tree.enabled(save.last());
+                },
+                5000);
+        }
+        m_session.moment(QStringLiteral("closed"));
+        QVERIFY2(closed, "the report window's close button is out of reach in the narrowed "
+                         "workspace");
     }
 
     // The help window beside a modal dialog, whichever opened first: F1 in the designer
