@@ -268,7 +268,7 @@ void frmScriptEditor::readFromFile()
 {
     if (!m_editable)
         return;
-    const QString path = m_fileAsk(false, tr("Open QivoForm Definition"), m_fileName);
+    const QString path = m_fileAsk(false, tr("Read Text From File"), m_fileName);
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty())
         return;
     try {
