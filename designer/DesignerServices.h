@@ -39,7 +39,11 @@ struct DesignerDialogs
     std::function<void(QWidget* owner, Vorbook& report)> fieldDefaults;
     std::function<void(QWidget* owner, Vorbook& report)> shapeDefaults;
     std::function<void(QWidget* owner, Vorbook& report)> parameters;
-    std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band)> insertQueryFields;
+    // Calls `added` after each insertion, while the dialog stays open for more: the
+    // window shows the fields it selected.
+    std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band,
+                       const std::function<void()>& added)>
+        insertQueryFields;
 };
 
 // What the designer program hands to its windows, built once by its main()

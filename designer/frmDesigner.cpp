@@ -1427,7 +1427,9 @@ void frmDesigner::runCommand(DesignerCommand command)
         break;
     case C::InsertQueryFields:
         if (m_active && m_report && m_services.dialogs.insertQueryFields) {
-            m_services.dialogs.insertQueryFields(owner(), *m_report, *m_active);
+            // The status bar counts the fields each Add selected while the dialog stays.
+            m_services.dialogs.insertQueryFields(owner(), *m_report, *m_active,
+                                                 [this] { ShowSelection(); });
             ShowSelection();
         }
         break;

@@ -240,9 +240,8 @@ class TestDesignerCommands : public QObject
         d.fieldDefaults = [this](QWidget*, Vorbook&) { m_calls << "field defaults"; };
         d.shapeDefaults = [this](QWidget*, Vorbook&) { m_calls << "shape defaults"; };
         d.parameters = [this](QWidget*, Vorbook&) { m_calls << "parameters"; };
-        d.insertQueryFields = [this](QWidget*, Vorbook&, VorGroupSection&) {
-            m_calls << "query fields";
-        };
+        d.insertQueryFields = [this](QWidget*, Vorbook&, VorGroupSection&,
+                                     const std::function<void()>&) { m_calls << "query fields"; };
         f->main = std::make_unique<frmVorlane>(s);
         f->main->resize(900, 700);
         f->main->show();
