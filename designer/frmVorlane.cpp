@@ -154,7 +154,11 @@ void frmVorlane::listWindows(QMenu* windows)
         windows->addSeparator()->setObjectName(QStringLiteral("mnuWinListSep"));
     for (int i = 0; i < subs.size(); ++i) {
         QMdiSubWindow* sub = subs[i];
-        QAction* a = windows->addAction(QStringLiteral("&%1 ").arg(i + 1) + sub->windowTitle());
+        // The first nine take their digit as access key; a title's own "&" is shown.
+        const QString number =
+            i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
+        QAction* a = windows->addAction(
+            number + QString(sub->windowTitle()).replace(u'&', QLatin1String("&&")));
         a->setProperty("window", i);
         a->setCheckable(true);
         a->setChecked(sub == m_mdi->activeSubWindow());

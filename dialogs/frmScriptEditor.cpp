@@ -68,7 +68,8 @@ frmScriptEditor::frmScriptEditor(QWidget* parent) : QDialog(parent), m_ask(messa
     add(file, "mnuClose", tr("&Close"), QKeySequence(), &frmScriptEditor::closeCommand);
 
     QMenu* edit = bar->addMenu(tr("&Edit"));
-    m_tagMenu = edit->addMenu(tr("Insert &Tag"));
+    // Cut has T.
+    m_tagMenu = edit->addMenu(tr("&Insert Tag"));
     m_tagMenu->menuAction()->setObjectName("mnuTag");
     m_tagSeparator = edit->addSeparator();
     ScriptEditor* e = m_editor;
