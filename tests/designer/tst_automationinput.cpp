@@ -93,13 +93,6 @@ class TestAutomationInput : public QObject
         return m_session.window([&](const TopWindow& w) { return w.id != m_main.id; });
     }
 
-    // Whether a menu of the program is on the screen.
-    bool popupShown()
-    {
-        const QList<TopWindow> all = m_session.x().windows(m_session.pid());
-        return std::any_of(all.begin(), all.end(), [](const TopWindow& w) { return w.popup; });
-    }
-
     // The caption of the report's window, once one starts with `start`; empty when none
     // does in time.
     QString reportCaption(const QString& start)
@@ -174,39 +167,6 @@ class TestAutomationInput : public QObject
         QVERIFY(m_session.focus(m_main));
     }
 
-    // Whether the band captioned `band` has the keyboard focus: the designer's sign that
-    // a click on it was taken and it is the active band.
-    bool bandActive(const QString& band)
-    {
-        const QList<Accessible> chain = m_session.findNamed(band);
-        return chain.size() >= 2 && m_session.tree().focused(chain.at(chain.size() - 2));
-    }
-
-    // Clicks the text box beside `label` and, once it has the keys, types `value` over
-    // what it holds; true once the box shows it.
-    bool typeInto(const QString& label, const QString& value)
-    {
-        A11yTree& tree = m_session.tree();
-        QRect box;
-        if (!m_session.waitUntil([&] { return (box = m_session.boxBeside(label)).isValid(); }))
-            return false;
-        m_session.x().click(box.center());
-        const auto boxFocused = [&] {
-            const std::optional<Accessible> app = tree.application(m_session.pid());
-            return app && !tree.find(*app,
-                                     [&](const Accessible& a) {
-                                         return tree.roleName(a) == u"text" &&
-                                                tree.extents(a) == box && tree.focused(a);
-                                     })
-                               .isEmpty();
-        };
-        if (!m_session.waitUntil(boxFocused))
-            return false;
-        m_session.x().key(QStringLiteral("ctrl+a"));
-        m_session.x().type(value);
-        return m_session.waitUntil([&] { return m_session.textBeside(label) == value; });
-    }
-
     // The row's window opened by the user's keys (its menu, or the grip held); the
     // window, or for a menu and the grip the main window. None when it did not come.
     std::optional<TopWindow> openWindow(Kind kind, const QString& band, const QString& keys)
@@ -229,23 +189,17 @@ class TestAutomationInput : public QObject
                 return std::nullopt;
             return m_main;
         }
-        if (!band.isEmpty() && (!m_session.clickWidget(band) ||
-                                !m_session.waitUntil([&] { return bandActive(band); })))
+        if (!band.isEmpty() && !m_session.activateBand(band))
             return std::nullopt;
+        // A key, or a menu's key and its item's.
         const QStringList sequence = keys.split(u' ');
-        if (!m_session.keysTo(m_main, sequence.first()))
+        if (sequence.size() == 2 ? !m_session.menuKeys(m_main, sequence[0], sequence[1])
+                                 : !m_session.keysTo(m_main, sequence[0]))
             return std::nullopt;
-        for (qsizetype i = 1; i <= sequence.size(); ++i) {
-            // An item's key goes to its menu once the menu is open.
-            if (kind == Kind::Dialog && i == sequence.size())
-                break;
-            if (!m_session.waitUntil([&] { return popupShown(); }))
-                return std::nullopt;
-            if (i < sequence.size())
-                m_session.x().key(sequence.at(i));
-        }
         if (kind == Kind::Menu)
-            return m_main;
+            return m_session.waitUntil([&] { return m_session.popupShown(); })
+                       ? std::optional<TopWindow>(m_main)
+                       : std::nullopt;
         std::optional<TopWindow> dialog;
         if (!m_session.waitUntil([&] {
                 dialog = otherWindow();
@@ -268,7 +222,7 @@ class TestAutomationInput : public QObject
         }
         if (kind == Kind::Menu) {
             x.key(QStringLiteral("Escape"));
-            return m_session.waitUntil([&] { return !popupShown(); });
+            return m_session.waitUntil([&] { return !m_session.popupShown(); });
         }
         if (label.isEmpty() && leave == u"close box") {
             x.requestClose(window);
@@ -276,7 +230,7 @@ class TestAutomationInput : public QObject
             if (!m_session.keysTo(window, leave))
                 return false;
         } else {
-            if (!typeInto(label, value))
+            if (!m_session.typeInto(label, value))
                 return false;
             x.key(QStringLiteral("Return"));
         }
@@ -313,7 +267,8 @@ class TestAutomationInput : public QObject
             if (!shown)
                 return true;
             if (shown->title.startsWith(u"New Report Properties")) {
-                if (!m_session.focus(*shown) || !typeInto(QStringLiteral("Name :"), newName)) {
+                if (!m_session.focus(*shown) ||
+                    !m_session.typeInto(QStringLiteral("Name :"), newName)) {
                     why = QStringLiteral("no name typed into New Report Properties");
                     return false;
                 }

@@ -213,8 +213,8 @@ class TestDesignerDesktop : public QObject
     // File > Exit, with the keys, and the program ends of itself.
     void exitDesigner()
     {
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("x"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("x")));
         QVERIFY2(m_session.waitForExit(), "File > Exit did not end the designer");
     }
 
@@ -368,20 +368,18 @@ class TestDesignerDesktop : public QObject
     std::optional<Accessible> shownPopup()
     {
         std::optional<Accessible> popup;
-        m_session.waitUntil(
-            [&] {
-                A11yTree& tree = m_session.tree();
-                const std::optional<Accessible> app = tree.application(m_session.pid());
-                if (!app)
-                    return false;
-                const QList<Accessible> chain = tree.find(*app, [&](const Accessible& a) {
-                    return tree.roleName(a) == u"popup menu" && tree.extents(a).width() > 0;
-                });
-                if (!chain.isEmpty())
-                    popup = chain.last();
-                return popup.has_value();
-            },
-            5000);
+        m_session.waitUntil([&] {
+            A11yTree& tree = m_session.tree();
+            const std::optional<Accessible> app = tree.application(m_session.pid());
+            if (!app)
+                return false;
+            const QList<Accessible> chain = tree.find(*app, [&](const Accessible& a) {
+                return tree.roleName(a) == u"popup menu" && tree.extents(a).width() > 0;
+            });
+            if (!chain.isEmpty())
+                popup = chain.last();
+            return popup.has_value();
+        });
         return popup;
     }
 
@@ -541,14 +539,6 @@ class TestDesignerDesktop : public QObject
         m_walk.stuck << w.title + QStringLiteral(": did not close");
     }
 
-    // Whether a menu of the program is on the screen: a window of its own that the
-    // window manager does not frame.
-    bool popupShown()
-    {
-        const QList<TopWindow> all = m_session.x().windows(m_session.pid());
-        return std::any_of(all.begin(), all.end(), [](const TopWindow& o) { return o.popup; });
-    }
-
     // Whether `tab` of `window` is the current one, its page shown: Qt marks the current
     // tab of a tab bar as focused.
     bool tabCurrent(const Accessible& window, const Control& tab)
@@ -567,9 +557,12 @@ class TestDesignerDesktop : public QObject
     // (the recent reports, the kinds of object to select) opens no window.
     void walkMenu(const TopWindow& w, const Control& opener, int button, int depth)
     {
-        // A window that has just opened may take the first click for itself.
+        // The window has the keys first: openbox may take a click on a window it has
+        // not yet activated for itself.
         auto popUp = [&]() -> std::optional<Accessible> {
             for (int attempt = 0; attempt < 2; ++attempt) {
+                if (!m_session.focus(w))
+                    return std::nullopt;
                 m_session.x().click(opener.place.center(), button);
                 if (std::optional<Accessible> popup = shownPopup())
                     return popup;
@@ -590,7 +583,7 @@ class TestDesignerDesktop : public QObject
                 items << tree.name(item);
         }
         m_session.x().key(QStringLiteral("Escape"));
-        if (!m_session.waitUntil([&] { return !popupShown(); }, 5000)) {
+        if (!m_session.waitUntil([&] { return !m_session.popupShown(); })) {
             m_walk.stuck << QStringLiteral("%1: Escape left the menu of \"%2\" open")
                                 .arg(w.title, opener.name);
             return;
@@ -642,10 +635,14 @@ class TestDesignerDesktop : public QObject
         m_walk.walked.insert(menu.name);
         for (int item = 1; item <= ScriptMenuItems && isOpen(w); ++item) {
             handleNew(depth, bareTitle(w));
+            if (!m_session.focus(w))
+                return;
             m_session.x().click(box.place.center(), 3);
-            const bool shown = m_session.waitUntil([&] { return popupShown(); }, 5000);
-            if (!shown)
-                continue;
+            // The items' keys go to the menu once it is open.
+            if (!m_session.waitUntil([&] { return m_session.popupShown(); })) {
+                m_walk.stuck << QStringLiteral("%1: the script box popped up no menu").arg(w.title);
+                return;
+            }
             for (int down = 0; down < item; ++down)
                 m_session.x().key(QStringLiteral("Down"));
             m_session.x().key(QStringLiteral("Return"));
@@ -674,7 +671,7 @@ class TestDesignerDesktop : public QObject
                 return;
             if (!tabs.isEmpty()) {
                 m_session.x().click(tabs[page].place.center());
-                if (!m_session.waitUntil([&] { return tabCurrent(*window, tabs[page]); }, 5000)) {
+                if (!m_session.waitUntil([&] { return tabCurrent(*window, tabs[page]); })) {
                     m_walk.stuck << QStringLiteral("%1: a click on the tab \"%2\" did not show it")
                                         .arg(w.title, tabs[page].name);
                     return;
@@ -767,7 +764,7 @@ private Q_SLOTS:
             QRect now;
             // The window manager may place the frame a moment after the window shows.
             m_session.waitUntil(
-                [&] { return (now = m_session.x().frame(m_session.mainWindow())) == frame; }, 5000);
+                [&] { return (now = m_session.x().frame(m_session.mainWindow())) == frame; });
             m_session.moment(QStringLiteral("start-%1").arg(start));
             QVERIFY2(now == frame,
                      qPrintable(QStringLiteral("start %1 put the window at %2,%3 %4x%5, the "
@@ -903,7 +900,7 @@ private Q_SLOTS:
         // Restore, from the window menu of the report's icon at the menu bar's left end
         // (a menu the accessibility tree does not show): its key R.
         m_session.x().click(QPoint(menuBar.left() + menuBar.height() / 2, menuBar.center().y()));
-        QVERIFY2(m_session.waitUntil([&] { return popupShown(); }, 5000),
+        QVERIFY2(m_session.waitUntil([&] { return m_session.popupShown(); }),
                  "the report's icon popped up no window menu");
         m_session.x().key(QStringLiteral("r"));
         QVERIFY2(m_session.waitUntil([&] { return m_session.mainWindow().title == u"Vorlane"; }),
@@ -913,7 +910,7 @@ private Q_SLOTS:
         mainOnScreen(QStringLiteral("restored"));
         QRect after;
         m_session.waitUntil(
-            [&] { return (after = m_session.x().frame(m_session.mainWindow())) == before; }, 5000);
+            [&] { return (after = m_session.x().frame(m_session.mainWindow())) == before; });
         QVERIFY2(after == before,
                  qPrintable(QStringLiteral("restored, the main window is at %1,%2 %3x%4, "
                                            "before at %5,%6 %7x%8")
@@ -1127,7 +1124,7 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
         }
-        QVERIFY(m_session.clickWidget(band));
+        QVERIFY(m_session.activateBand(band));
         m_session.keysTo(m_session.mainWindow(), key);
         QVERIFY2(waitForWindow(dialog),
                  qPrintable(QStringLiteral("%1 on the band \"%2\" opened no window \"%3\"")
@@ -1203,7 +1200,7 @@ private Q_SLOTS:
         // The body's objects selected: the commands on objects are enabled. Openbox holds
         // a click while it focuses the window the click is on, and keys go on meanwhile:
         // Ctrl+A goes again until the status bar counts the objects it selected.
-        QVERIFY(m_session.clickWidget(BodyCaption));
+        QVERIFY(m_session.activateBand(BodyCaption));
         const auto selected = [&] {
             return !m_session
                         .nameMatching([](const QString& n) {
@@ -1235,11 +1232,16 @@ private Q_SLOTS:
             // The command as a user gives it: from its menu, or the toolbar's key.
             std::optional<Accessible> within = window;
             if (!menu.isEmpty()) {
+                // The menu bar is the designer window's again, and enabled, once the
+                // program has closed what the command before opened.
                 Control bar;
-                for (const Control& c : controlsOf(*window, {QStringLiteral("menu item")}))
-                    if (c.name == menu)
-                        bar = c;
-                QVERIFY2(bar.place.isValid(), qPrintable(u"no menu " + menu));
+                QVERIFY2(m_session.waitUntil([&] {
+                    for (const Control& c : controlsOf(*window, {QStringLiteral("menu item")}))
+                        if (c.name == menu)
+                            bar = c;
+                    return bar.place.isValid();
+                }),
+                         qPrintable(u"no menu " + menu));
                 m_session.keysTo(main, QStringLiteral("Escape"));
                 m_session.x().click(bar.place.center());
                 within = shownPopup();
@@ -1592,8 +1594,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         // File > Open, the second report's name typed, Enter.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("o"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("o")));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
         m_session.keysTo(*open, QStringLiteral("ctrl+a"));
@@ -1617,8 +1619,10 @@ private Q_SLOTS:
                                                "%1 shown")
                                     .arg(names[i])));
         }
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+w"));
-        m_session.x().key(QStringLiteral("a"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+w"),
+                                   QStringLiteral("a")));
+        QVERIFY2(m_session.waitUntil([&] { return !m_session.popupShown(); }),
+                 "Windows > Arrange Icons left the menu open");
         m_session.moment(QStringLiteral("minimised"));
 
         // The report chosen from the Windows menu.
@@ -1634,8 +1638,8 @@ private Q_SLOTS:
             m_session.moment(QStringLiteral("menu"));
             m_session.x().click(at.center());
         } else {
-            m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+w"));
-            m_session.x().key(QString::number(chosen));
+            QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+w"),
+                                       QString::number(chosen)));
         }
         QVERIFY2(m_session.waitUntil([&] { return m_session.canvas(bands[k]).height() > 120; }),
                  qPrintable(QStringLiteral("Windows > %1 left the report minimised").arg(item)));
@@ -1676,8 +1680,8 @@ private Q_SLOTS:
                  qPrintable(error));
 
         // File > Open, the front report's name typed, Enter.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("o"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("o")));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
         m_session.keysTo(*open, QStringLiteral("ctrl+a"));
@@ -1688,9 +1692,10 @@ private Q_SLOTS:
         }),
                  "the Open dialog opened no window with a \"Category Header\" band");
 
-        QVERIFY(m_session.clickWidget(QStringLiteral("Category Header")));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
-        m_session.x().key(QStringLiteral("d"));
+        // The header's band is the current one before Delete Group acts on its group.
+        QVERIFY(m_session.activateBand(QStringLiteral("Category Header")));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+r"),
+                                   QStringLiteral("d")));
         std::optional<TopWindow> question;
         const unsigned long mainId = m_session.mainWindow().id;
         QVERIFY2(m_session.waitUntil([&] {
@@ -1753,8 +1758,8 @@ private Q_SLOTS:
         };
         const QStringList before = entries();
 
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("o"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("o")));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
         // The folder of the reports, typed into the name box; then keep.vor, found in the

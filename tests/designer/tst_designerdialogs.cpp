@@ -22,8 +22,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTreeWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
