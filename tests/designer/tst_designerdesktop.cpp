@@ -975,16 +975,23 @@ private Q_SLOTS:
         });
         x.release(1);
         QVERIFY2(followed, "the frame's grip did not make the main window narrower");
-        QRect narrowed;
-        QVERIFY2(m_session.waitUntil([&] {
+        // The workspace as the program lays it out.
+        const auto workspaceNow = [&] {
             const std::optional<Accessible> app = tree.application(m_session.pid());
             const QList<Accessible> pane =
                 app ? tree.find(
                           *app,
                           [&](const Accessible& a) { return tree.roleName(a) == u"layered pane"; })
                     : QList<Accessible>();
-            narrowed = pane.isEmpty() ? QRect() : tree.extents(pane.last());
-            return narrowed.isValid() && narrowed.right() < report.first.right();
+            return pane.isEmpty() ? QRect() : tree.extents(pane.last());
+        };
+        // The program has taken the window manager's last size once its workspace ends
+        // where the window does.
+        QRect narrowed;
+        QVERIFY2(m_session.waitUntil([&] {
+            narrowed = workspaceNow();
+            return narrowed.isValid() && narrowed.right() < report.first.right() &&
+                   qAbs(narrowed.right() - m_session.x().geometry(main).right()) <= 2;
         }),
                  "the workspace did not become narrower than the report window");
         m_session.moment(QStringLiteral("narrowed"));
@@ -994,16 +1001,23 @@ private Q_SLOTS:
         // a page to the right, until the report's close button is where the right end of
         // the workspace's view puts it, and it closes the report.
         const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const int viewRight = narrowed.right() - bar;
-        const QRect shown(viewRight - report.first.width() + 1, narrowed.top() + top,
-                          report.first.width(), report.first.height());
-        const QPoint close =
-            minimiseButton(shown, shown.top() + titleBar) + 2 * QPoint(titleBar - 4 - 6 + 2, 0);
         bool closed = false;
         for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+            const QRect now = workspaceNow();
+            if (now.isValid())
+                narrowed = now;
+            const int viewRight = narrowed.right() - bar;
+            const QRect shown(viewRight - report.first.width() + 1, narrowed.top() + top,
+                              report.first.width(), report.first.height());
+            const QPoint close =
+                minimiseButton(shown, shown.top() + titleBar) + 2 * QPoint(titleBar - 4 - 6 + 2, 0);
             for (int page = 0; page < 3; ++page)
                 x.click(QPoint(viewRight - 2 * bar, narrowed.bottom() - bar / 2));
             m_session.moment(QStringLiteral("scrolled"));
+            // Onto the button as a hand moves there: the title bar lights the button the
+            // pointer comes over, and a press takes the lit one.
+            x.moveTo(close - QPoint(titleBar, 0));
+            x.moveTo(close - QPoint(2, 0));
             x.click(close);
             closed = m_session.waitUntil(
                 [&] {
