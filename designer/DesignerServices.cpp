@@ -70,7 +70,7 @@ FieldSizeDefaults fieldSizes(const DataTypeDefaults* defaults)
 } // namespace
 
 DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
-                                std::shared_ptr<MessageBoxServices> messageBox)
+                                const std::shared_ptr<MessageBoxServices>& messageBox)
 {
     DialogServices dialogs = standardDialogServices();
     if (messageBox)

@@ -86,7 +86,7 @@ using FieldDefaultsSource = std::function<const DataTypeDefaults*()>;
 // sizes from `defaults`. A box a dialog shows belongs to that dialog; one shown for no
 // window belongs to `messageBox`'s owner (none given: to no window).
 DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
-                                std::shared_ptr<MessageBoxServices> messageBox = {});
+                                const std::shared_ptr<MessageBoxServices>& messageBox = {});
 
 // The Save As dialog of reports: the chosen path with ".vor" added when the name had no
 // extension, empty when cancelled. It asks before it replaces a file, naming the file the
