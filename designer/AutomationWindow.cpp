@@ -1,5 +1,6 @@
 #include "designer/AutomationWindow.h"
 
+#include "common/ErrorReport.h"
 #include "designer/frmDesigner.h"
 #include "designer/frmVorlane.h"
 #include "widgets/MessageBox.h"
@@ -8,6 +9,7 @@
 #include <QDBusConnection>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QThread>
 
 // The window's error messages: held back while a command for the client runs, to the
 // program's presenter otherwise. Shared with the window, which may outlive its host.
@@ -81,9 +83,11 @@ bool AutomationWindow::command(const std::function<bool()>& run, QString& failur
     m_held->holding = wasHolding;
 
     if (!done) {
+        // The client reads the text as lines: an error report's lone CR between its
+        // source and its description, and CR LF, end a line as LF does.
         QStringList texts;
         for (const HeldMessages::Message& m : mine)
-            texts << m.text;
+            texts << withLineBreaks(m.text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
         failure = texts.join(QLatin1Char('\n'));
     }
     if (!mine.isEmpty()) {
@@ -160,9 +164,15 @@ void AutomationWindow::Unload()
         delete m_window;
 }
 
-bool AutomationWindow::mustWait() const
+bool AutomationWindow::busy() const
 {
-    return QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    // The program's main loop is the first: a loop inside it is the wait of code that
+    // holds what it works on (a dialog's, a menu's, a fetch's). A menu of the menu bar
+    // and a dialog shown without a loop of its own count as well.
+    if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return true;
+    return m_window && m_window->gestureHeld();
 }
 
 int serveAutomation(QApplication& app, frmVorlane& main)

@@ -29,7 +29,7 @@ public:
     void Show() override;
     void ShowMainWindow() override;
     void Unload() override;
-    bool mustWait() const override;
+    bool busy() const override;
 
     frmDesigner* window() const;
 

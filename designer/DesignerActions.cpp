@@ -61,7 +61,8 @@ const CommandRow commandRows[] = {
     {C::SelectAllLines, "mnuSelectAll3", "&Lines", none, nullptr, nullptr},
     {C::SelectAllRectangles, "mnuSelectAll4", "&Rectangles", none, nullptr, nullptr},
     {C::SelectAllCircles, "mnuSelectAll5", "&Circles", none, nullptr, nullptr},
-    {C::SelectAllRtfs, "mnuSelectAll6", "RT&Fs", none, nullptr, nullptr},
+    // Each item of a menu has an access key of its own: F is the fields'.
+    {C::SelectAllRtfs, "mnuSelectAll6", "R&TFs", none, nullptr, nullptr},
     {C::SendToBack, "mnuSendToBack", "Send To &Back", none, nullptr, nullptr},
     {C::BringToFront, "mnuBringToFront", "Bring To &Front", none, nullptr, nullptr},
 
@@ -69,7 +70,8 @@ const CommandRow commandRows[] = {
      nullptr, nullptr},
     {C::FieldDefaults, "mnuFieldDefaults", "&Field Defaults...", none, nullptr, nullptr},
     {C::ShapeDefaults, "mnuShapeDefaults", "&Shape Defaults...", none, nullptr, nullptr},
-    {C::ReportParameters, "mnuReportParameters", "P&arameters...", Qt::CTRL | Qt::Key_P, nullptr,
+    // A is the Add-Ins'.
+    {C::ReportParameters, "mnuReportParameters", "Pa&rameters...", Qt::CTRL | Qt::Key_P, nullptr,
      nullptr},
     {C::Addins, "mnuReportAddins", "&Add-Ins...", none, nullptr, nullptr},
     {C::EstablishConnection, "mnuEstablishConnection", "Establish &Connection",

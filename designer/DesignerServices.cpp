@@ -70,7 +70,7 @@ FieldSizeDefaults fieldSizes(const DataTypeDefaults* defaults)
 } // namespace
 
 DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
-                                std::shared_ptr<MessageBoxServices> messageBox)
+                                const std::shared_ptr<MessageBoxServices>& messageBox)
 {
     DialogServices dialogs = standardDialogServices();
     if (messageBox)
@@ -111,12 +111,13 @@ DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
     d.parameters = [parameters](QWidget* owner, Vorbook& report) {
         ShowReportParameters(report, owner, parameters);
     };
-    d.insertQueryFields = [dialogs, defaults = std::move(defaults)](QWidget* owner, Vorbook& report,
-                                                                    VorGroupSection& band) {
+    d.insertQueryFields = [dialogs, defaults = std::move(defaults)](
+                              QWidget* owner, Vorbook& report, VorGroupSection& band,
+                              const std::function<void()>& added) {
         VorObjects* objs = band.Canvas()->VorObjs();
         if (!objs)
             return;
-        InsertQueryFields(report, *objs, owner, {}, fieldSizes(defaults ? defaults() : nullptr),
+        InsertQueryFields(report, *objs, owner, added, fieldSizes(defaults ? defaults() : nullptr),
                           [dialogs](const QString& topic) { dialogHelp(dialogs, topic); });
     };
     return d;

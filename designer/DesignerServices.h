@@ -39,7 +39,11 @@ struct DesignerDialogs
     std::function<void(QWidget* owner, Vorbook& report)> fieldDefaults;
     std::function<void(QWidget* owner, Vorbook& report)> shapeDefaults;
     std::function<void(QWidget* owner, Vorbook& report)> parameters;
-    std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band)> insertQueryFields;
+    // Calls `added` after each insertion, while the dialog stays open for more: the
+    // window shows the fields it selected.
+    std::function<void(QWidget* owner, Vorbook& report, VorGroupSection& band,
+                       const std::function<void()>& added)>
+        insertQueryFields;
 };
 
 // What the designer program hands to its windows, built once by its main()
@@ -82,7 +86,7 @@ using FieldDefaultsSource = std::function<const DataTypeDefaults*()>;
 // sizes from `defaults`. A box a dialog shows belongs to that dialog; one shown for no
 // window belongs to `messageBox`'s owner (none given: to no window).
 DesignerDialogs designerDialogs(FieldDefaultsSource defaults,
-                                std::shared_ptr<MessageBoxServices> messageBox = {});
+                                const std::shared_ptr<MessageBoxServices>& messageBox = {});
 
 // The Save As dialog of reports: the chosen path with ".vor" added when the name had no
 // extension, empty when cancelled. It asks before it replaces a file, naming the file the

@@ -38,7 +38,8 @@ QStringList RecentList::captions() const
     QStringList out;
     const QStringList p = paths();
     for (int i = 0; i < p.size(); ++i)
-        out << QStringLiteral("&") + QString::number(i + 1) + QStringLiteral(" ") + p[i];
+        out << QStringLiteral("&") + QString::number(i + 1) + QStringLiteral(" ") +
+                   QString(p[i]).replace(u'&', QLatin1String("&&"));
     return out;
 }
 

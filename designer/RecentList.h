@@ -19,7 +19,8 @@ public:
     int count() const { return int(m_tags.size()); }
     // The paths in use, in order (up to the first free item).
     QStringList paths() const;
-    // "&1 path", "&2 path", ... for the paths in use.
+    // "&1 path", "&2 path", ... for the paths in use, as menu items: an "&" of a path is
+    // doubled, so that the menu shows it rather than taking the letter after it as a key.
     QStringList captions() const;
     bool enabled() const { return m_enabled; }
 

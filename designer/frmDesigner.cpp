@@ -39,6 +39,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -344,7 +345,6 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
     try {
         if (!ConfirmSaveChanges())
             return false;
-        m_xmlEdit = fpXMLEdit;
         if (spFileName.isEmpty() && spXML.isEmpty()) {
             if (m_services.openFileName)
                 spFileName = m_services.openFileName(owner(), QStringLiteral("*.vor"));
@@ -377,7 +377,10 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
                 MsgStyle::Exclamation, QStringLiteral("Vorbook.LoadNew"));
             return false;
         }
+        // Where saves go follows the report taken: a report that was not opened leaves
+        // the one kept saving as before.
         takeReport(std::move(report));
+        m_xmlEdit = fpXMLEdit;
         m_report->setFileName(spXML.isEmpty() ? spFileName : QString());
         VorGroup* g = m_report->FirstGroup();
         while (g && g->SubGroup())
@@ -402,7 +405,7 @@ bool frmDesigner::OpenReport(QString& spFileName, QString& spXML, bool fpXMLEdit
 bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, bool fpXMLEdit)
 {
     try {
-        m_xmlEdit = fpXMLEdit;
+        // The report kept is asked about, and saved, as it was opened.
         if (!ConfirmSaveChanges())
             return false;
         auto report = makeReport();
@@ -419,6 +422,7 @@ bool frmDesigner::NewReport(const QString& spName, const QString& spConnection, 
             return false;
         dialogkit::WaitCursor wait;
         takeReport(std::move(report));
+        m_xmlEdit = fpXMLEdit;
         // The report's one group, with its body.
         AddGroupBands(m_report->InsertNewGroup(QStringLiteral("MAIN"), nullptr));
         m_sbHorz->show();
@@ -978,6 +982,14 @@ void frmDesigner::EndGesture()
     RemoveGuides();
 }
 
+bool frmDesigner::gestureHeld() const
+{
+    if (m_editor && m_editor->gesture() != editing::Gesture::None)
+        return true;
+    return std::any_of(m_bands.cbegin(), m_bands.cend(),
+                       [](const VorGroupSection* b) { return b && b->fResizing; });
+}
+
 void frmDesigner::bandMenu(VorGroupSection*)
 {
     QMenu* menu = editMenu();
@@ -1418,7 +1430,9 @@ void frmDesigner::runCommand(DesignerCommand command)
         break;
     case C::InsertQueryFields:
         if (m_active && m_report && m_services.dialogs.insertQueryFields) {
-            m_services.dialogs.insertQueryFields(owner(), *m_report, *m_active);
+            // The status bar counts the fields each Add selected while the dialog stays.
+            m_services.dialogs.insertQueryFields(owner(), *m_report, *m_active,
+                                                 [this] { ShowSelection(); });
             ShowSelection();
         }
         break;

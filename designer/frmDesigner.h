@@ -126,6 +126,9 @@ public:
     // marks the report changed), and the guide line that follows the pointer goes.
     // Called wherever such a window opens, and when the focus leaves for one.
     void EndGesture();
+    // A mouse button is held in the window: an editing gesture or a band's height grip
+    // is under way, and its release is still to come.
+    bool gestureHeld() const;
 
     // Window layout (also after a band changed height).
     void LayoutBands(bool fpUpdateScroll);

@@ -42,6 +42,10 @@ frmVorlane::frmVorlane(DesignerServices services, QWidget* parent)
     m_childCounter = 0;
     m_mdi = new QMdiArea(this);
     m_mdi->setBackground(palette().brush(QPalette::Dark));
+    // A report window that lies partly outside the workspace (the main window was made
+    // smaller) stays within reach, its title bar's buttons too: the workspace scrolls.
+    m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     // After the workspace: its designer windows go before the actions they use.
     m_actions = new DesignerActions(this);
@@ -150,7 +154,11 @@ void frmVorlane::listWindows(QMenu* windows)
         windows->addSeparator()->setObjectName(QStringLiteral("mnuWinListSep"));
     for (int i = 0; i < subs.size(); ++i) {
         QMdiSubWindow* sub = subs[i];
-        QAction* a = windows->addAction(QStringLiteral("&%1 ").arg(i + 1) + sub->windowTitle());
+        // The first nine take their digit as access key; a title's own "&" is shown.
+        const QString number =
+            i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1);
+        QAction* a = windows->addAction(
+            number + QString(sub->windowTitle()).replace(u'&', QLatin1String("&&")));
         a->setProperty("window", i);
         a->setCheckable(true);
         a->setChecked(sub == m_mdi->activeSubWindow());

@@ -111,6 +111,13 @@ frmReportParameters::frmReportParameters(QWidget* parent, ParameterDialogService
             cmdDelete->setEnabled(true);
     });
     connect(lvwParams, &QTreeWidget::itemDoubleClicked, this, [this] { cmdEdit_Click(); });
+    // The row the list shows as current is the selected one: the list makes its first
+    // row current when the focus comes in, without selecting it, and Edit would then
+    // refuse the row it shows.
+    connect(lvwParams, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* row) {
+        if (row && !row->isSelected())
+            row->setSelected(true);
+    });
 }
 
 void frmReportParameters::Init(Vorbook& report)
@@ -220,6 +227,8 @@ void frmReportParameters::cmdDelete_Click()
     if (def)
         m_report->Parameters().Remove(def);
     delete row;
+    // No row is current, so none shows as one, until the user picks one.
+    lvwParams->setCurrentItem(nullptr);
     m_report->setIsDirty(true);
     cmdDelete->setEnabled(false);
 }

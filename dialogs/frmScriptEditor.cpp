@@ -68,7 +68,8 @@ frmScriptEditor::frmScriptEditor(QWidget* parent) : QDialog(parent), m_ask(messa
     add(file, "mnuClose", tr("&Close"), QKeySequence(), &frmScriptEditor::closeCommand);
 
     QMenu* edit = bar->addMenu(tr("&Edit"));
-    m_tagMenu = edit->addMenu(tr("Insert &Tag"));
+    // Cut has T.
+    m_tagMenu = edit->addMenu(tr("&Insert Tag"));
     m_tagMenu->menuAction()->setObjectName("mnuTag");
     m_tagSeparator = edit->addSeparator();
     ScriptEditor* e = m_editor;
@@ -268,7 +269,7 @@ void frmScriptEditor::readFromFile()
 {
     if (!m_editable)
         return;
-    const QString path = m_fileAsk(false, tr("Open QivoForm Definition"), m_fileName);
+    const QString path = m_fileAsk(false, tr("Read Text From File"), m_fileName);
     if (path.isEmpty() || QFileInfo(path).fileName().isEmpty())
         return;
     try {

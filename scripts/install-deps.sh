@@ -22,7 +22,7 @@ packages=(
   sqlite3 libsqlite3-dev
   poppler-utils qpdf
   dbus dbus-x11 libdbus-1-dev
-  xvfb xauth libxtst-dev
+  xvfb xauth libxtst-dev libxfixes-dev
   # The window manager of the real-input tests that need one (tests/designer).
   openbox
   fonts-dejavu-core

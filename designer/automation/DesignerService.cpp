@@ -90,6 +90,26 @@ int DesignerService::heldBy(const QString& client) const
     return n;
 }
 
+int DesignerService::waitingCalls(const QString& client) const
+{
+    qsizetype n = 0;
+    for (const DesignerInstance* instance : m_instances)
+        n += instance->client() == client ? qsizetype(instance->m_waiting.size()) : 0;
+    return int(n);
+}
+
+qsizetype DesignerService::waitingChars(const QString& client) const
+{
+    qsizetype n = 0;
+    for (const DesignerInstance* instance : m_instances) {
+        if (instance->client() != client)
+            continue;
+        for (const DesignerInstance::WaitingCall& call : instance->m_waiting)
+            n += call.chars;
+    }
+    return n;
+}
+
 QDBusObjectPath DesignerService::Create()
 {
     if (!calledFromDBus())
@@ -178,8 +198,10 @@ DesignerInstance::CallScope::~CallScope()
 DesignerInstance::DesignerInstance(DesignerService& service, QString client, QString path,
                                    std::unique_ptr<DesignerWindowHost> window)
     : m_service(service), m_client(std::move(client)), m_path(std::move(path)),
-      m_window(std::move(window))
+      m_window(std::move(window)), m_retry(new QTimer(this))
 {
+    m_retry->setInterval(WaitRetryMsec);
+    connect(m_retry, &QTimer::timeout, this, &DesignerInstance::runWaiting);
     m_window->closed = [this] { windowClosed(); };
     m_window->saveReport = [this](QString& xml, bool& saved) {
         // Handled even without an owner: such a window never writes a file.
@@ -205,6 +227,9 @@ void DesignerInstance::detachWindow()
 void DesignerInstance::retire()
 {
     m_retired = true;
+    answerAllWaiting({{},
+                      QDBusError::errorString(QDBusError::UnknownObject),
+                      QStringLiteral("The Designer was released")});
     if (m_calls == 0)
         finishLater(0);
 }
@@ -220,7 +245,7 @@ void DesignerInstance::finish()
         return;
     // Unloading under a dialog would take the window from the code that waits for the
     // dialog; and a client's release must not close what the user is answering.
-    if (m_window && m_window->mustWait()) {
+    if (m_window && m_window->busy()) {
         finishLater(WaitRetryMsec);
         return;
     }
@@ -239,6 +264,7 @@ bool DesignerInstance::IsClosed()
     CallScope call(*this);
     if (!callerAllowed())
         return false;
+    enqueue(false, 0, [this] { return Outcome{{!m_window}, {}, {}}; });
     return !m_window;
 }
 
@@ -318,17 +344,127 @@ void DesignerInstance::dropClosedWindowLater()
         Qt::QueuedConnection);
 }
 
-void DesignerInstance::fail(const QString& why)
+DesignerInstance::Outcome DesignerInstance::failed(const QString& why)
 {
-    if (calledFromDBus())
-        sendErrorReply(QDBusError::Failed, why);
+    return {{}, QDBusError::errorString(QDBusError::Failed), why};
 }
 
-DesignerWindowHost* DesignerInstance::liveWindow()
+DesignerInstance::Outcome DesignerInstance::windowGone()
+{
+    return failed(QStringLiteral("The Designer's window has been closed"));
+}
+
+void DesignerInstance::enqueue(bool changesReport, qsizetype chars, std::function<Outcome()> run)
+{
+    if (!calledFromDBus()) {
+        run();
+        return;
+    }
+    const bool mustWait =
+        !m_waiting.empty() || m_running || (changesReport && m_window && m_window->busy());
+    if (mustWait && (m_service.waitingCalls(m_client) >= MaxWaitingCalls ||
+                     m_service.waitingChars(m_client) + chars > MaxWaitingChars)) {
+        sendErrorReply(QString::fromLatin1(BusyError),
+                       QStringLiteral("The Designer's window is busy, and this client's calls "
+                                      "that wait for it hold all they may"));
+        return;
+    }
+    setDelayedReply(true);
+    m_waiting.push_back(
+        {message(), changesReport, QDeadlineTimer(m_service.m_busyWait), chars, std::move(run)});
+    runWaiting();
+}
+
+void DesignerInstance::runWaiting()
+{
+    while (!m_waiting.empty()) {
+        WaitingCall& next = m_waiting.front();
+        // A call of this Designer that runs (its dialog is open) holds up the ones after
+        // it; their waits end all the same.
+        if (m_running || (next.changesReport && m_window && m_window->busy())) {
+            if (!next.deadline.hasExpired())
+                break;
+            const QDBusMessage late = next.message;
+            m_waiting.pop_front();
+            answer(late, {{},
+                          QString::fromLatin1(BusyError),
+                          QStringLiteral("The Designer's window is busy: a dialog or a menu is "
+                                         "open, or a mouse button is held; nothing was changed")});
+            continue;
+        }
+        WaitingCall call = std::move(next);
+        m_waiting.pop_front();
+        CallScope scope(*this);
+        m_running = true;
+        const Outcome outcome = call.run();
+        m_running = false;
+        answer(call.message, outcome);
+    }
+    if (m_waiting.empty())
+        m_retry->stop();
+    else if (!m_retry->isActive())
+        m_retry->start();
+}
+
+void DesignerInstance::answer(const QDBusMessage& call, const Outcome& outcome)
+{
+    // A client that sent the call without asking for an answer gets none.
+    if (!call.isReplyRequired())
+        return;
+    const QDBusMessage reply = outcome.errorName.isEmpty()
+                                   ? call.createReply(outcome.values)
+                                   : call.createErrorReply(outcome.errorName, outcome.errorText);
+    if (!m_service.m_connection.send(reply))
+        qCDebug(lcAutomation) << "answer not sent to" << m_client;
+}
+
+void DesignerInstance::answerAllWaiting(const Outcome& outcome)
+{
+    m_retry->stop();
+    const std::deque<WaitingCall> waiting = std::exchange(m_waiting, {});
+    for (const WaitingCall& call : waiting)
+        answer(call.message, outcome);
+}
+
+DesignerInstance::Outcome DesignerInstance::openReport(const QString& fileName)
 {
     if (!m_window)
-        fail(QStringLiteral("The Designer's window has been closed"));
-    return m_window.get();
+        return windowGone();
+    QString failure;
+    if (!m_window->OpenReport(fileName, QString(), false, failure))
+        return failed(failure.isEmpty() ? QStringLiteral("The report was not opened") : failure);
+    return {};
+}
+
+DesignerInstance::Outcome DesignerInstance::openReportByXml(const QString& xml,
+                                                            const QString& ownerPath)
+{
+    if (!m_window)
+        return windowGone();
+    QString failure;
+    if (!m_window->OpenReport(QString(), xml, !ownerPath.isEmpty(), failure))
+        return failed(failure.isEmpty() ? QStringLiteral("The report was not opened") : failure);
+    setOwner(ownerPath);
+    return {};
+}
+
+DesignerInstance::Outcome DesignerInstance::newReport(const QString& name,
+                                                      const QString& connection,
+                                                      const QString& ownerPath)
+{
+    if (!m_window)
+        return windowGone();
+    // Held while it may show a dialog: the window can close meanwhile.
+    DesignerWindowHost* window = m_window.get();
+    window->ShowMainWindow();
+    QString failure;
+    const bool made = window->NewReport(name, connection, !ownerPath.isEmpty(), failure);
+    if (made)
+        setOwner(ownerPath);
+    // The user's cancelling is an answer: false.
+    if (!made && !failure.isEmpty())
+        return failed(failure);
+    return {{made}, {}, {}};
 }
 
 void DesignerInstance::OpenReport(const QString& fileName)
@@ -336,10 +472,7 @@ void DesignerInstance::OpenReport(const QString& fileName)
     CallScope call(*this);
     if (!callerAllowed() || !withinLimit(fileName, MaxTextLength, "file name"))
         return;
-    DesignerWindowHost* window = liveWindow();
-    QString failure;
-    if (window && !window->OpenReport(fileName, QString(), false, failure))
-        fail(failure.isEmpty() ? QStringLiteral("The report was not opened") : failure);
+    enqueue(true, fileName.size(), [this, fileName] { return openReport(fileName); });
 }
 
 bool DesignerInstance::NewReport(const QString& name, const QString& connection,
@@ -350,17 +483,10 @@ bool DesignerInstance::NewReport(const QString& name, const QString& connection,
         !withinLimit(connection, MaxTextLength, "connection string") ||
         !ownerPathAllowed(ownerPath))
         return false;
-    setOwner(ownerPath);
-    DesignerWindowHost* window = liveWindow();
-    if (!window)
-        return false;
-    window->ShowMainWindow();
-    QString failure;
-    const bool made = window->NewReport(name, connection, !m_ownerPath.isEmpty(), failure);
-    // The user's cancelling is an answer: false.
-    if (!made && !failure.isEmpty())
-        fail(failure);
-    return made;
+    // Answered when it has run.
+    enqueue(true, name.size() + connection.size() + ownerPath.size(),
+            [this, name, connection, ownerPath] { return newReport(name, connection, ownerPath); });
+    return false;
 }
 
 void DesignerInstance::OpenReportbyXML(const QString& xml, const QString& ownerPath)
@@ -369,11 +495,8 @@ void DesignerInstance::OpenReportbyXML(const QString& xml, const QString& ownerP
     if (!callerAllowed() || !withinLimit(xml, MaxXmlLength, "XML text") ||
         !ownerPathAllowed(ownerPath))
         return;
-    setOwner(ownerPath);
-    DesignerWindowHost* window = liveWindow();
-    QString failure;
-    if (window && !window->OpenReport(QString(), xml, !m_ownerPath.isEmpty(), failure))
-        fail(failure.isEmpty() ? QStringLiteral("The report was not opened") : failure);
+    enqueue(true, xml.size() + ownerPath.size(),
+            [this, xml, ownerPath] { return openReportByXml(xml, ownerPath); });
 }
 
 void DesignerInstance::Show()
@@ -381,8 +504,12 @@ void DesignerInstance::Show()
     CallScope call(*this);
     if (!callerAllowed())
         return;
-    if (DesignerWindowHost* window = liveWindow())
-        window->Show();
+    enqueue(false, 0, [this] {
+        if (!m_window)
+            return windowGone();
+        m_window->Show();
+        return Outcome{};
+    });
 }
 
 void DesignerInstance::Release()

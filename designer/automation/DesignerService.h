@@ -2,16 +2,21 @@
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 
 class QDBusServiceWatcher;
+class QTimer;
 
 // The designer as a D-Bus session service: other programs create a Designer to open a
 // report file, to edit a report given as XML text, or to create a new report, each in
@@ -23,15 +28,27 @@ class QDBusServiceWatcher;
 // path; the instance (interface "org.vorlane.Designer1") may be called only by the
 // client that created it, and lives until that client calls Release or leaves the bus.
 // An owner is the calling client plus an object path it names; an empty path is no
-// owner. The owner is called on "org.vorlane.DesignerOwner1": ReportSaved(s xml) and
-// ReportClosed(), without waiting for an answer and ignoring any error.
+// owner. The owner a call names takes the place of the one before once the call has
+// opened or made its report; a call that fails leaves the one before. The owner is called on
+// "org.vorlane.DesignerOwner1": ReportSaved(s xml) and ReportClosed(), without waiting for an
+// answer and ignoring any error.
 //
 // One client never holds up the others: a call the window fails (a report it cannot
 // open) is answered at once with an error (org.freedesktop.DBus.Error.Failed) carrying
 // the window's message, which the user sees after that, and so is a call on a Designer
 // whose window has closed; texts over their limit are refused unread; a client holds at most
 // MaxDesignersPerClient Designers. A released Designer goes once no call of its own and
-// no dialog of the program is running any more.
+// nothing that holds its window's report (a dialog, a menu, a held mouse button) is
+// running any more.
+//
+// A call that opens, creates or replaces the report (OpenReport, OpenReportbyXML,
+// NewReport) never runs while the window is busy: a dialog or a menu of the program is
+// open, a wait of its code runs, or a mouse button is held in the window. The code that
+// opened the dialog holds the report the call would replace. The call waits, with the
+// program going on, and runs once the window is free; still busy after BusyWaitMsec, it
+// is answered with BusyError and changes nothing. The calls of one Designer are answered
+// in the order they came, Release aside, which is answered at once. A modal dialog holds
+// the whole program, whichever window opened it: while one is open every window is busy.
 namespace designer_automation {
 
 inline constexpr const char* ServiceName = "org.vorlane.Designer";
@@ -49,6 +66,16 @@ inline constexpr qsizetype MaxXmlLength = 16 * 1024 * 1024;
 inline constexpr qsizetype MaxTextLength = 64 * 1024;
 // Designers one client (one bus connection) may hold at a time.
 inline constexpr int MaxDesignersPerClient = 64;
+// The error of a call the window was too busy for, and how long such a call waits first:
+// inside the 25 s a bus caller waits for an answer unless it asks for longer, so that a
+// caller that waits the usual time hears the outcome rather than giving up on a call
+// that still runs.
+inline constexpr const char* BusyError = "org.vorlane.Designer.Error.Busy";
+inline constexpr int BusyWaitMsec = 20000;
+// What the calls of one client that wait for a busy window may hold: so many calls, and
+// texts of so many characters together. A call past either is answered BusyError at once.
+inline constexpr int MaxWaitingCalls = 16;
+inline constexpr qsizetype MaxWaitingChars = MaxXmlLength;
 
 // What an instance needs of its designer window. The window is made hidden, outside the
 // main window's list of desktop windows; it reports its closing through `closed` (once)
@@ -75,9 +102,11 @@ public:
     // Closes the window, asking to save unsaved changes as a user's close would. A window
     // the user keeps open stays in the program as a window of its own.
     virtual void Unload() = 0;
-    // True while the window must not be unloaded: a dialog of the program is open, and
-    // the code that opened it runs until it closes.
-    virtual bool mustWait() const = 0;
+    // True while the window's report must be neither replaced nor closed: a dialog or a
+    // menu of the program is open, or a wait of its code runs (the code that opened it
+    // holds the report until it ends), or a mouse button is held in the window (its
+    // release goes on with the gesture).
+    virtual bool busy() const = 0;
 
     // Set by the instance: raised once when the window has closed, and for each save of
     // an XML-edited report (`saved` set true means no file is to be written).
@@ -101,6 +130,9 @@ public:
 
     // Registers the factory object and, unless `claimName` is false, the bus name.
     bool registerOn(bool claimName = true);
+    // How long a call waits for a busy window before it is answered BusyError (ms;
+    // BusyWaitMsec unless set; 0 answers at once).
+    void setBusyWait(int msec) { m_busyWait = msec; }
     // The Designers that still exist: those clients hold and those released but not
     // gone yet.
     int instanceCount() const { return int(m_instances.size() + m_released.size()); }
@@ -118,9 +150,13 @@ private:
     void clientGone(const QString& client);
     void finished(DesignerInstance* instance);
     int heldBy(const QString& client) const;
+    // The calls of `client` that wait, and the characters of their texts.
+    int waitingCalls(const QString& client) const;
+    qsizetype waitingChars(const QString& client) const;
 
     QDBusConnection m_connection;
     WindowFactory m_windows;
+    int m_busyWait = BusyWaitMsec;
     QDBusServiceWatcher* m_watcher;
     QHash<QString, DesignerInstance*> m_instances; // held by clients, by object path
     QSet<DesignerInstance*> m_released;            // released, not gone yet
@@ -154,6 +190,24 @@ public Q_SLOTS:
     void Release();
 
 private:
+    // What a call answers: its values, or an error.
+    struct Outcome
+    {
+        QVariantList values;
+        QString errorName;
+        QString errorText;
+    };
+    // A call that waits for its turn: the calls before it, and for one that changes the
+    // report, a window that is not busy.
+    struct WaitingCall
+    {
+        QDBusMessage message;
+        bool changesReport = false;
+        QDeadlineTimer deadline;
+        qsizetype chars = 0;
+        std::function<Outcome()> run;
+    };
+
     // Counts a bus call running on the instance: a released instance waits for it.
     class CallScope
     {
@@ -168,10 +222,20 @@ private:
     };
 
     bool callerAllowed();
-    // Answers the running bus call with org.freedesktop.DBus.Error.Failed and `why`.
-    void fail(const QString& why);
-    // The window, or null after answering that it has closed.
-    DesignerWindowHost* liveWindow();
+    static Outcome failed(const QString& why);
+    static Outcome windowGone();
+    // Takes the running bus call in turn: it runs when the calls before it have been
+    // answered and, when it changes the report, the window is not busy; its answer is
+    // sent then. `chars`: the length of its texts.
+    void enqueue(bool changesReport, qsizetype chars, std::function<Outcome()> run);
+    // Runs or answers what waits, as far as it can now.
+    void runWaiting();
+    void answer(const QDBusMessage& call, const Outcome& outcome);
+    // Answers every waiting call with `outcome`.
+    void answerAllWaiting(const Outcome& outcome);
+    Outcome openReport(const QString& fileName);
+    Outcome openReportByXml(const QString& xml, const QString& ownerPath);
+    Outcome newReport(const QString& name, const QString& connection, const QString& ownerPath);
     bool withinLimit(const QString& text, qsizetype limit, const char* what);
     bool ownerPathAllowed(const QString& ownerPath);
     void setOwner(const QString& ownerPath);
@@ -191,6 +255,9 @@ private:
     std::unique_ptr<DesignerWindowHost> m_window;
     std::unique_ptr<DesignerWindowHost> m_closedWindow; // deleted after its close returned
     QString m_ownerPath;                                // empty: no owner
+    std::deque<WaitingCall> m_waiting;
+    QTimer* m_retry;        // looks again while calls wait
+    bool m_running = false; // a waiting call runs (it may show a dialog)
     int m_calls = 0;
     bool m_retired = false;
     bool m_finishing = false;

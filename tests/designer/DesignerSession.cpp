@@ -417,6 +417,113 @@ bool DesignerSession::keysTo(const TopWindow& w, const QString& combination)
     return true;
 }
 
+bool DesignerSession::popupShown() const
+{
+    const QList<TopWindow> all = m_x.windows(pid());
+    return std::any_of(all.begin(), all.end(), [](const TopWindow& w) { return w.popup; });
+}
+
+bool DesignerSession::menuKeys(const TopWindow& w, const QString& opener, const QString& item)
+{
+    if (!keysTo(w, opener))
+        return false;
+    if (!waitUntil([&] { return popupShown(); })) {
+        qWarning("%s opened no menu in \"%s\"; \"%s\" not typed", qPrintable(opener),
+                 qPrintable(w.title), qPrintable(item));
+        return false;
+    }
+    m_x.key(item);
+    return true;
+}
+
+bool DesignerSession::bandActive(const QString& band)
+{
+    // The caption's parent is the band.
+    const QList<Accessible> chain = findNamed(band);
+    return chain.size() >= 2 && m_tree.focused(chain.at(chain.size() - 2));
+}
+
+bool DesignerSession::activateBand(const QString& band)
+{
+    if (!clickWidget(band))
+        return false;
+    if (waitUntil([&] { return bandActive(band); }))
+        return true;
+    qWarning("a click on the band \"%s\" did not make it the current one", qPrintable(band));
+    return false;
+}
+
+bool DesignerSession::boxFocused(const QRect& box)
+{
+    const std::optional<Accessible> app = m_tree.application(pid());
+    return app && !m_tree
+                       .find(*app,
+                             [&](const Accessible& a) {
+                                 return m_tree.roleName(a) == u"text" && m_tree.extents(a) == box &&
+                                        m_tree.focused(a);
+                             })
+                       .isEmpty();
+}
+
+bool DesignerSession::clickIntoBox(const QRect& box)
+{
+    m_x.click(box.center());
+    if (waitUntil([&] { return boxFocused(box); }))
+        return true;
+    qWarning("a click into the text box at %d,%d did not give it the keys", box.x(), box.y());
+    return false;
+}
+
+bool DesignerSession::chooseRow(const QString& name)
+{
+    if (!clickWidget(name))
+        return false;
+    if (waitUntil([&] {
+            const QList<Accessible> chain = findNamed(name);
+            return !chain.isEmpty() && m_tree.selected(chain.last());
+        }))
+        return true;
+    qWarning("a click on the row \"%s\" did not select it", qPrintable(name));
+    return false;
+}
+
+bool DesignerSession::typeInto(const QString& label, const QString& text)
+{
+    QRect box;
+    if (!waitUntil([&] { return (box = boxBeside(label)).isValid(); })) {
+        qWarning("no box beside \"%s\"", qPrintable(label));
+        return false;
+    }
+    if (!clickIntoBox(box))
+        return false;
+    m_x.key(QStringLiteral("ctrl+a"));
+    m_x.type(text);
+    QString shown;
+    if (waitUntil([&] { return (shown = textBeside(label)) == text; }))
+        return true;
+    qWarning("the box beside \"%s\" shows \"%s\" after \"%s\" was typed", qPrintable(label),
+             qPrintable(shown), qPrintable(text));
+    return false;
+}
+
+bool DesignerSession::armTool(const QString& button)
+{
+    QRect r;
+    if (!waitUntil([&] { return (r = place(findNamed(button))).isValid(); })) {
+        qWarning("no enabled \"%s\" on the screen", qPrintable(button));
+        return false;
+    }
+    // The cursor over the button, before and after the click.
+    m_x.moveTo(r.center());
+    const unsigned long before = m_x.cursorSerial();
+    m_x.click(r.center());
+    if (waitUntil([&] { return m_x.cursorSerial() != before; }))
+        return true;
+    qWarning("a click on \"%s\" did not change the pointer's cursor: no tool armed",
+             qPrintable(button));
+    return false;
+}
+
 QByteArray DesignerSession::save(const QString& path, const QByteArray& before)
 {
     keysTo(mainWindow(), QStringLiteral("ctrl+s"));

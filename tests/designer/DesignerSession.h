@@ -144,6 +144,36 @@ public:
     // Keys to `w` once it has the focus (`focus`); false, with nothing typed, when it
     // does not get it.
     bool keysTo(const TopWindow& w, const QString& combination);
+    // Whether a menu of the program (a window the window manager does not frame) is on
+    // the screen.
+    bool popupShown() const;
+    // A menu item chosen by its keys: `opener` ("alt+f") to `w`, and `item` ("o") once
+    // the menu it opens is on the screen, the program's sign that it took the opener;
+    // typed sooner, the item's key would go to the window instead. False, with a warning
+    // naming the step and nothing more typed, when the menu does not come in time.
+    bool menuKeys(const TopWindow& w, const QString& opener, const QString& item);
+    // Clicks the caption of the band `band` and waits until the band has the keys: the
+    // designer's sign that the click was taken and the band is the current one, which
+    // the commands that follow act on. False, with a warning, when it does not come.
+    bool activateBand(const QString& band);
+    // Whether the band captioned `band` has the keyboard focus.
+    bool bandActive(const QString& band);
+    // Clicks the text box beside `label` (boxBeside) and, once it has the keys, types
+    // `text` over what it holds; true once the box shows it, false with a warning
+    // naming the step that did not come.
+    bool typeInto(const QString& label, const QString& text);
+    // Whether the text box at `box` has the keyboard focus.
+    bool boxFocused(const QRect& box);
+    // Clicks the text box at `box` and waits until it has the keys; false, with a
+    // warning, when it does not get them.
+    bool clickIntoBox(const QRect& box);
+    // Clicks the row `name` of a list and waits until the list shows it selected, the
+    // row that the keys that follow act on; false, with a warning, when it is not.
+    bool chooseRow(const QString& name);
+    // Clicks the toolbar button `button` ("New Field") and waits until the pointer's
+    // cursor changes: the program's sign that the drawing tool is armed, which the drag
+    // that follows draws with. False, with a warning, when it does not change.
+    bool armTool(const QString& button);
     // Saves with Ctrl+S in the main window and returns the file at `path` once it is no
     // longer `before`; empty when it stays so.
     QByteArray save(const QString& path, const QByteArray& before);

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace xinput {
 
@@ -445,6 +446,18 @@ void XServer::requestClose(const TopWindow& window)
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_dpy, window.id, False, NoEventMask, &e);
     sync();
+}
+
+unsigned long XServer::cursorSerial() const
+{
+    if (!m_dpy)
+        return 0;
+    XFixesCursorImage* image = XFixesGetCursorImage(m_dpy);
+    if (!image)
+        return 0;
+    const unsigned long serial = image->cursor_serial;
+    XFree(image);
+    return serial;
 }
 
 QImage XServer::grab() const

@@ -94,6 +94,9 @@ public:
 
     // What the screen shows.
     QImage grab() const;
+    // The serial number of the pointer's cursor as the screen shows it: it changes when
+    // a program shows another cursor (the crosshair of a drawing tool, say).
+    unsigned long cursorSerial() const;
 
 private:
     void fakeKey(unsigned long keysym, bool down);

@@ -24,6 +24,8 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollBar>
@@ -821,6 +823,51 @@ private Q_SLOTS:
         Q_EMIT d->band(0)->MouseMove(0, 0, 12.5f, -3.25f);
         setDecimalSep(before);
         QCOMPARE(d->panelText(2), text);
+    }
+
+    // The main window made narrower and lower than a report window that is not
+    // maximised: the workspace shows scroll bars, and scrolled to their ends it shows
+    // the window's right and bottom edges, its title bar's buttons included. Made large
+    // again, the scroll bars go.
+    void narrowedWorkspaceScrollsToItsWindows()
+    {
+        DesignerFixture f;
+        QVERIFY(f.main->OpenReport(copyExample()));
+        QMdiArea* area = f.main->workspace();
+        QMdiSubWindow* sub = area->activeSubWindow();
+        QVERIFY(sub && !sub->isMaximized());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(!area->verticalScrollBar()->isVisible());
+        const QSize whole = sub->size();
+
+        f.main->resize(f.main->width() / 2, f.main->height() / 2);
+        QScrollBar* across = area->horizontalScrollBar();
+        QScrollBar* down = area->verticalScrollBar();
+        QTRY_VERIFY(across->isVisible() && down->isVisible());
+        QCOMPARE(sub->size(), whole);
+        const QRect view = area->viewport()->rect();
+        const auto describe = [&] {
+            const QRect g = sub->geometry();
+            return QStringLiteral("the window at %1,%2 %3x%4 in a view of %5x%6")
+                .arg(g.x())
+                .arg(g.y())
+                .arg(g.width())
+                .arg(g.height())
+                .arg(view.width())
+                .arg(view.height());
+        };
+        // The top right corner, with the title bar's buttons.
+        across->setValue(across->maximum());
+        down->setValue(down->minimum());
+        QTRY_VERIFY2(view.contains(sub->geometry().topRight() + QPoint(-4, 4)),
+                     qPrintable(describe()));
+        // The bottom right corner.
+        down->setValue(down->maximum());
+        QTRY_VERIFY2(view.contains(sub->geometry().bottomRight() - QPoint(4, 4)),
+                     qPrintable(describe()));
+
+        f.main->resize(f.main->width() * 2 + 200, f.main->height() * 2 + 200);
+        QTRY_VERIFY(!across->isVisible() && !down->isVisible());
     }
 
     void openSaveAndRevert()

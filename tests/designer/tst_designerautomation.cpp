@@ -1,11 +1,14 @@
 #include "designer/AutomationWindow.h"
 #include "designer/automation/DesignerService.h"
+#include "dialogs/frmReportProperties.h"
 #include "report/ReportFile.h"
 #include "report/Vorbook.h"
 #include "tests/designer/BusClient.h"
 #include "tests/designer/DesignerFixture.h"
 
 #include <QDBusPendingCall>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <optional>
 
@@ -257,6 +260,61 @@ private Q_SLOTS:
         QDBusConnection::disconnectFromBus(QStringLiteral("keeper"));
     }
 
+    // A client's call that replaces the report comes while the user's Report Properties
+    // dialog is open over it: it waits, the report stays the dialog's, and its Update
+    // writes into that report. Once the dialog has closed the call runs: the question
+    // to save names the name the dialog gave, and the client's report takes its place.
+    void replacingWaitsForTheDialog()
+    {
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("a"));
+        const QString path = create(client);
+        call(client, path, DesignerInterface, "OpenReportbyXML",
+             {reportXml(QStringLiteral("Sales")), QString()});
+        call(client, path, DesignerInterface, "Show");
+        QPointer<frmDesigner> window = m_windows.last()->window();
+        QTRY_VERIFY(window && window->isVisible());
+
+        QDBusPendingCall pending = QDBusPendingCall::fromError(QDBusError());
+        bool answeredWhileOpen = true;
+        QString nameWhileOpen;
+        InsideModal step(
+            [](QWidget* w) {
+                return w->windowTitle().contains(QStringLiteral("Report Properties"));
+            },
+            [&](QWidget* w) {
+                pending =
+                    client.asyncCall(methodCall(m_server->baseService(), path, "OpenReportbyXML",
+                                                {reportXml(QStringLiteral("Stock")), QString()}),
+                                     120000);
+                // The service looks again every tenth of a second.
+                QTest::qWait(500);
+                answeredWhileOpen = pending.isFinished();
+                nameWhileOpen = window ? window->Vorlane()->Name : QString();
+                auto* dialog = static_cast<frmReportProperties*>(w);
+                dialog->txtName->setText(QStringLiteral("Sales2"));
+                // Update asks for a connection string when there is none.
+                dialog->txtConnection->setText(QStringLiteral("Provider=SQLite;Data Source=s.db"));
+                dialog->cmdUpdate->click();
+            });
+        m_fixture->messages.clear();
+        m_fixture->answers = {QStringLiteral("No")};
+        window->action(QStringLiteral("mnuReportProperties"))->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(step.done, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(pending.isFinished(), 30000);
+        QVERIFY2(!pending.isError(), qPrintable(pending.error().message()));
+        QVERIFY(!answeredWhileOpen);
+        QCOMPARE(nameWhileOpen, QStringLiteral("Sales"));
+        QVERIFY2(m_fixture->messages.size() == 1, qPrintable(m_fixture->messages.join(u'|')));
+        QVERIFY2(m_fixture->messages[0].contains(QStringLiteral("Report 'Sales2' was changed")),
+                 qPrintable(m_fixture->messages[0]));
+        QVERIFY(window);
+        QCOMPARE(window->Vorlane()->Name, QStringLiteral("Stock"));
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+    }
+
     // The client releases a Designer whose shown window the user changed; the user
     // answers Cancel and keeps the window. From then on it is an ordinary window of the
     // workspace: Save writes the file the user picks, Save All includes it, the client's
@@ -371,6 +429,12 @@ private Q_SLOTS:
         QVERIFY(pending.isError());
         QCOMPARE(pending.error().name(), QStringLiteral("org.freedesktop.DBus.Error.Failed"));
         QVERIFY2(pending.error().message().contains(shown), qPrintable(pending.error().message()));
+        // Read as lines: no CR left to run the error's source into its description.
+        QVERIFY2(!pending.error().message().contains(u'\r'), qPrintable(pending.error().message()));
+        if (method == u"OpenReport")
+            QVERIFY2(pending.error().message().contains(
+                         QStringLiteral("frmDesigner.OpenReport\nFile not found: ")),
+                     qPrintable(pending.error().message()));
         QVERIFY(!secondPath.isEmpty());
         // The window failed to open a report, but it is there.
         QCOMPARE(call(first, path, DesignerInterface, "IsClosed").arguments().value(0).toBool(),

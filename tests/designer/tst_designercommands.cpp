@@ -6,6 +6,7 @@
 #include "designer/DesignerActions.h"
 #include "designer/frmObjectsList.h"
 #include "dialogs/frmSS.h"
+#include "dialogs/frmScriptEditor.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
 #include "objects/VorShape.h"
@@ -17,12 +18,16 @@
 #include "report/Vorbook.h"
 #include "tests/designer/DesignerFixture.h"
 #include "tests/dialogs/DialogLayout.h"
+#include "viewer/frmViewer.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -74,6 +79,31 @@ public:
 private:
     int m_fd;
 };
+
+// The items of `items` (and of their submenus, each on its own) whose access keys clash
+// within their menu, named by `where`.
+QStringList keyClashes(const QString& where, const QList<QAction*>& items)
+{
+    QStringList out;
+    QHash<int, QString> taken;
+    for (const QAction* a : items) {
+        if (a->isSeparator())
+            continue;
+        // Hidden items count: they show in another state (Add-Ins with add-ins).
+        const QKeySequence key = QKeySequence::mnemonic(a->text());
+        if (!key.isEmpty()) {
+            const int k = key[0].key();
+            if (taken.contains(k))
+                out << QStringLiteral("%1: \"%2\" and \"%3\"")
+                           .arg(where, taken.value(k), a->text());
+            else
+                taken.insert(k, a->text());
+        }
+        if (a->menu())
+            out << keyClashes(where + QStringLiteral(" > ") + a->text(), a->menu()->actions());
+    }
+    return out;
+}
 
 // The items the rule table covers, in the order of its expected flags; "btn:" names a
 // key of the main window's toolbar.
@@ -240,9 +270,8 @@ class TestDesignerCommands : public QObject
         d.fieldDefaults = [this](QWidget*, Vorbook&) { m_calls << "field defaults"; };
         d.shapeDefaults = [this](QWidget*, Vorbook&) { m_calls << "shape defaults"; };
         d.parameters = [this](QWidget*, Vorbook&) { m_calls << "parameters"; };
-        d.insertQueryFields = [this](QWidget*, Vorbook&, VorGroupSection&) {
-            m_calls << "query fields";
-        };
+        d.insertQueryFields = [this](QWidget*, Vorbook&, VorGroupSection&,
+                                     const std::function<void()>&) { m_calls << "query fields"; };
         f->main = std::make_unique<frmVorlane>(s);
         f->main->resize(900, 700);
         f->main->show();
@@ -1533,6 +1562,63 @@ private Q_SLOTS:
         QVERIFY(d->Vorlane()->IsDirty());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), checkedIn);
+    }
+
+    // Every menu of the program's windows gives each of its items an access key of its
+    // own, or none: the menu bar's titles, each menu and submenu of the designer's and
+    // of the main window's own, the Windows menu listing more than nine windows, the
+    // recent reports, the script window's menus and the viewer's. A window's title or a
+    // path that holds "&" shows it, and takes no key from it.
+    void menusGiveEachItemItsOwnKey()
+    {
+        DesignerFixture f;
+        for (int i = 0; i < 11; ++i)
+            QVERIFY(f.main->NewReport());
+        frmDesigner* ampersand = f.active();
+        ampersand->Vorlane()->Name = QStringLiteral("R&D");
+        ampersand->SetReportDirty(false);
+        f.main->AddToRecentList(QStringLiteral("/reports/P&L.vor"), false);
+        f.main->AddToRecentList(m_dir.filePath(QStringLiteral("sales.vor")), false);
+        const DesignerActions& actions = f.main->actions();
+        Q_EMIT actions.windowsMenu()->aboutToShow();
+
+        QStringList clashes;
+        const auto bar = [&](const QString& where, const QList<QMenu*>& menus) {
+            QList<QAction*> titles;
+            for (QMenu* m : menus)
+                titles << m->menuAction();
+            clashes << keyClashes(where, titles);
+        };
+        bar(QStringLiteral("designer"), actions.designerMenus());
+        bar(QStringLiteral("main window"), actions.mainMenus());
+        frmScriptEditor script;
+        script.Init(QStringLiteral("Body"), QString(), true,
+                    QList<QPair<QString, QString>>{{QStringLiteral("[A]"), QStringLiteral("&A")},
+                                                   {QStringLiteral("[B]"), QStringLiteral("&B")}});
+        frmViewer viewer;
+        QList<QMenu*> scriptMenus;
+        for (QAction* a : script.findChild<QMenuBar*>()->actions())
+            scriptMenus << a->menu();
+        bar(QStringLiteral("script window"), scriptMenus);
+        QList<QMenu*> viewerMenus;
+        for (QAction* a : viewer.menuBar()->actions())
+            viewerMenus << a->menu();
+        bar(QStringLiteral("viewer"), viewerMenus);
+        QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(u'\n')));
+
+        // The Windows menu: the digits 1 to 9 as keys, no key after them; the title's
+        // "&" shown.
+        QStringList listed;
+        for (const QAction* a : actions.windowsMenu()->actions())
+            if (a->property("window").isValid())
+                listed << a->text();
+        QCOMPARE(listed.size(), 11);
+        QVERIFY2(listed.at(0).startsWith(QStringLiteral("&1 ")), qPrintable(listed.at(0)));
+        QVERIFY2(listed.at(8).startsWith(QStringLiteral("&9 ")), qPrintable(listed.at(8)));
+        QVERIFY2(listed.at(9).startsWith(QStringLiteral("10 ")), qPrintable(listed.at(9)));
+        QCOMPARE(listed.at(10), QStringLiteral("11 R&&D (New Report)"));
+        const QMenu* recent = actions.recentMenu();
+        QCOMPARE(recent->actions().value(1)->text(), QStringLiteral("&2 /reports/P&&L.vor"));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSettings>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
@@ -212,8 +213,8 @@ class TestDesignerDesktop : public QObject
     // File > Exit, with the keys, and the program ends of itself.
     void exitDesigner()
     {
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("x"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("x")));
         QVERIFY2(m_session.waitForExit(), "File > Exit did not end the designer");
     }
 
@@ -367,20 +368,18 @@ class TestDesignerDesktop : public QObject
     std::optional<Accessible> shownPopup()
     {
         std::optional<Accessible> popup;
-        m_session.waitUntil(
-            [&] {
-                A11yTree& tree = m_session.tree();
-                const std::optional<Accessible> app = tree.application(m_session.pid());
-                if (!app)
-                    return false;
-                const QList<Accessible> chain = tree.find(*app, [&](const Accessible& a) {
-                    return tree.roleName(a) == u"popup menu" && tree.extents(a).width() > 0;
-                });
-                if (!chain.isEmpty())
-                    popup = chain.last();
-                return popup.has_value();
-            },
-            5000);
+        m_session.waitUntil([&] {
+            A11yTree& tree = m_session.tree();
+            const std::optional<Accessible> app = tree.application(m_session.pid());
+            if (!app)
+                return false;
+            const QList<Accessible> chain = tree.find(*app, [&](const Accessible& a) {
+                return tree.roleName(a) == u"popup menu" && tree.extents(a).width() > 0;
+            });
+            if (!chain.isEmpty())
+                popup = chain.last();
+            return popup.has_value();
+        });
         return popup;
     }
 
@@ -540,14 +539,6 @@ class TestDesignerDesktop : public QObject
         m_walk.stuck << w.title + QStringLiteral(": did not close");
     }
 
-    // Whether a menu of the program is on the screen: a window of its own that the
-    // window manager does not frame.
-    bool popupShown()
-    {
-        const QList<TopWindow> all = m_session.x().windows(m_session.pid());
-        return std::any_of(all.begin(), all.end(), [](const TopWindow& o) { return o.popup; });
-    }
-
     // Whether `tab` of `window` is the current one, its page shown: Qt marks the current
     // tab of a tab bar as focused.
     bool tabCurrent(const Accessible& window, const Control& tab)
@@ -566,9 +557,12 @@ class TestDesignerDesktop : public QObject
     // (the recent reports, the kinds of object to select) opens no window.
     void walkMenu(const TopWindow& w, const Control& opener, int button, int depth)
     {
-        // A window that has just opened may take the first click for itself.
+        // The window has the keys first: openbox may take a click on a window it has
+        // not yet activated for itself.
         auto popUp = [&]() -> std::optional<Accessible> {
             for (int attempt = 0; attempt < 2; ++attempt) {
+                if (!m_session.focus(w))
+                    return std::nullopt;
                 m_session.x().click(opener.place.center(), button);
                 if (std::optional<Accessible> popup = shownPopup())
                     return popup;
@@ -589,7 +583,7 @@ class TestDesignerDesktop : public QObject
                 items << tree.name(item);
         }
         m_session.x().key(QStringLiteral("Escape"));
-        if (!m_session.waitUntil([&] { return !popupShown(); }, 5000)) {
+        if (!m_session.waitUntil([&] { return !m_session.popupShown(); })) {
             m_walk.stuck << QStringLiteral("%1: Escape left the menu of \"%2\" open")
                                 .arg(w.title, opener.name);
             return;
@@ -641,10 +635,14 @@ class TestDesignerDesktop : public QObject
         m_walk.walked.insert(menu.name);
         for (int item = 1; item <= ScriptMenuItems && isOpen(w); ++item) {
             handleNew(depth, bareTitle(w));
+            if (!m_session.focus(w))
+                return;
             m_session.x().click(box.place.center(), 3);
-            const bool shown = m_session.waitUntil([&] { return popupShown(); }, 5000);
-            if (!shown)
-                continue;
+            // The items' keys go to the menu once it is open.
+            if (!m_session.waitUntil([&] { return m_session.popupShown(); })) {
+                m_walk.stuck << QStringLiteral("%1: the script box popped up no menu").arg(w.title);
+                return;
+            }
             for (int down = 0; down < item; ++down)
                 m_session.x().key(QStringLiteral("Down"));
             m_session.x().key(QStringLiteral("Return"));
@@ -673,7 +671,7 @@ class TestDesignerDesktop : public QObject
                 return;
             if (!tabs.isEmpty()) {
                 m_session.x().click(tabs[page].place.center());
-                if (!m_session.waitUntil([&] { return tabCurrent(*window, tabs[page]); }, 5000)) {
+                if (!m_session.waitUntil([&] { return tabCurrent(*window, tabs[page]); })) {
                     m_walk.stuck << QStringLiteral("%1: a click on the tab \"%2\" did not show it")
                                         .arg(w.title, tabs[page].name);
                     return;
@@ -766,7 +764,7 @@ private Q_SLOTS:
             QRect now;
             // The window manager may place the frame a moment after the window shows.
             m_session.waitUntil(
-                [&] { return (now = m_session.x().frame(m_session.mainWindow())) == frame; }, 5000);
+                [&] { return (now = m_session.x().frame(m_session.mainWindow())) == frame; });
             m_session.moment(QStringLiteral("start-%1").arg(start));
             QVERIFY2(now == frame,
                      qPrintable(QStringLiteral("start %1 put the window at %2,%3 %4x%5, the "
@@ -902,7 +900,7 @@ private Q_SLOTS:
         // Restore, from the window menu of the report's icon at the menu bar's left end
         // (a menu the accessibility tree does not show): its key R.
         m_session.x().click(QPoint(menuBar.left() + menuBar.height() / 2, menuBar.center().y()));
-        QVERIFY2(m_session.waitUntil([&] { return popupShown(); }, 5000),
+        QVERIFY2(m_session.waitUntil([&] { return m_session.popupShown(); }),
                  "the report's icon popped up no window menu");
         m_session.x().key(QStringLiteral("r"));
         QVERIFY2(m_session.waitUntil([&] { return m_session.mainWindow().title == u"Vorlane"; }),
@@ -912,7 +910,7 @@ private Q_SLOTS:
         mainOnScreen(QStringLiteral("restored"));
         QRect after;
         m_session.waitUntil(
-            [&] { return (after = m_session.x().frame(m_session.mainWindow())) == before; }, 5000);
+            [&] { return (after = m_session.x().frame(m_session.mainWindow())) == before; });
         QVERIFY2(after == before,
                  qPrintable(QStringLiteral("restored, the main window is at %1,%2 %3x%4, "
                                            "before at %5,%6 %7x%8")
@@ -925,6 +923,112 @@ private Q_SLOTS:
                                 .arg(before.width())
                                 .arg(before.height())));
         contentInside(QStringLiteral("restored"));
+    }
+
+    // The main window made smaller with its frame's lower right grip than the report
+    // window in it, which is not maximised: the workspace shows scroll bars, and its
+    // horizontal one taken to its right end shows the report window's right edge, whose
+    // title bar's close button, clicked, closes the report.
+    void narrowedWorkspaceScrollsToTheReport()
+    {
+        startDesigner(QStringLiteral("sales.vor"));
+        if (QTest::currentTestFailed())
+            return;
+        const TopWindow main = m_session.mainWindow();
+        A11yTree& tree = m_session.tree();
+        // The report window, and the workspace around it.
+        std::pair<QRect, int> report;
+        QRect workspace;
+        QVERIFY2(m_session.waitUntil([&] {
+            report = reportWindow(QStringLiteral("Sales (sales.vor)"));
+            const std::optional<Accessible> app = tree.application(m_session.pid());
+            const QList<Accessible> pane =
+                app ? tree.find(
+                          *app,
+                          [&](const Accessible& a) { return tree.roleName(a) == u"layered pane"; })
+                    : QList<Accessible>();
+            workspace = pane.isEmpty() ? QRect() : tree.extents(pane.last());
+            return report.first.isValid() && workspace.isValid();
+        }),
+                 "no report window in a workspace");
+        // Where the report's window stands in the workspace.
+        const int top = report.first.top() - workspace.top();
+        const int titleBar = report.second - report.first.top();
+        const bool saveEnabled = [&] {
+            const QList<Accessible> save = m_session.findNamed(QStringLiteral("Save"));
+            return !save.isEmpty() && tree.enabled(save.last());
+        }();
+        QVERIFY2(saveEnabled, "Save is not enabled with the report open");
+
+        const QRect frame = m_session.x().frame(main);
+        const QPoint grip = frame.bottomRight() - QPoint(2, 2);
+        const QPoint to = grip - QPoint(frame.width() / 2, frame.height() / 3);
+        XServer& x = m_session.x();
+        x.moveTo(grip);
+        x.press(1);
+        // The window manager takes the drag in its own time: the pointer goes on moving
+        // by a pixel until the frame follows it, and only then is the button released.
+        int step = 0;
+        const bool followed = m_session.waitUntil([&] {
+            x.moveTo(to + QPoint(0, ++step % 2));
+            return m_session.x().frame(main).width() < frame.width() * 2 / 3;
+        });
+        x.release(1);
+        QVERIFY2(followed, "the frame's grip did not make the main window narrower");
+        // The workspace as the program lays it out.
+        const auto workspaceNow = [&] {
+            const std::optional<Accessible> app = tree.application(m_session.pid());
+            const QList<Accessible> pane =
+                app ? tree.find(
+                          *app,
+                          [&](const Accessible& a) { return tree.roleName(a) == u"layered pane"; })
+                    : QList<Accessible>();
+            return pane.isEmpty() ? QRect() : tree.extents(pane.last());
+        };
+        // The program has taken the window manager's last size once its workspace ends
+        // where the window does.
+        QRect narrowed;
+        QVERIFY2(m_session.waitUntil([&] {
+            narrowed = workspaceNow();
+            return narrowed.isValid() && narrowed.right() < report.first.right() &&
+                   qAbs(narrowed.right() - m_session.x().geometry(main).right()) <= 2;
+        }),
+                 "the workspace did not become narrower than the report window");
+        m_session.moment(QStringLiteral("narrowed"));
+
+        // The workspace's scroll bars, along its lower and right edges (the accessibility
+        // tree does not show them): the horizontal one clicked left of its right arrow,
+        // a page to the right, until the report's close button is where the right end of
+        // the workspace's view puts it, and it closes the report.
+        const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        bool closed = false;
+        for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
+            const QRect now = workspaceNow();
+            if (now.isValid())
+                narrowed = now;
+            const int viewRight = narrowed.right() - bar;
+            const QRect shown(viewRight - report.first.width() + 1, narrowed.top() + top,
+                              report.first.width(), report.first.height());
+            const QPoint close =
+                minimiseButton(shown, shown.top() + titleBar) + 2 * QPoint(titleBar - 4 - 6 + 2, 0);
+            for (int page = 0; page < 3; ++page)
+                x.click(QPoint(viewRight - 2 * bar, narrowed.bottom() - bar / 2));
+            m_session.moment(QStringLiteral("scrolled"));
+            // Onto the button as a hand moves there: the title bar lights the button the
+            // pointer comes over, and a press takes the lit one.
+            x.moveTo(close - QPoint(titleBar, 0));
+            x.moveTo(close - QPoint(2, 0));
+            x.click(close);
+            closed = m_session.waitUntil(
+                [&] {
+                    const QList<Accessible> save = m_session.findNamed(QStringLiteral("Save"));
+                    return !save.isEmpty() && !tree.enabled(save.last());
+                },
+                5000);
+        }
+        m_session.moment(QStringLiteral("closed"));
+        QVERIFY2(closed, "the report window's close button is out of reach in the narrowed "
+                         "workspace");
     }
 
     // The help window beside a modal dialog, whichever opened first: F1 in the designer
@@ -1034,7 +1138,7 @@ private Q_SLOTS:
             if (QTest::currentTestFailed())
                 return;
         }
-        QVERIFY(m_session.clickWidget(band));
+        QVERIFY(m_session.activateBand(band));
         m_session.keysTo(m_session.mainWindow(), key);
         QVERIFY2(waitForWindow(dialog),
                  qPrintable(QStringLiteral("%1 on the band \"%2\" opened no window \"%3\"")
@@ -1110,7 +1214,7 @@ private Q_SLOTS:
         // The body's objects selected: the commands on objects are enabled. Openbox holds
         // a click while it focuses the window the click is on, and keys go on meanwhile:
         // Ctrl+A goes again until the status bar counts the objects it selected.
-        QVERIFY(m_session.clickWidget(BodyCaption));
+        QVERIFY(m_session.activateBand(BodyCaption));
         const auto selected = [&] {
             return !m_session
                         .nameMatching([](const QString& n) {
@@ -1142,11 +1246,16 @@ private Q_SLOTS:
             // The command as a user gives it: from its menu, or the toolbar's key.
             std::optional<Accessible> within = window;
             if (!menu.isEmpty()) {
+                // The menu bar is the designer window's again, and enabled, once the
+                // program has closed what the command before opened.
                 Control bar;
-                for (const Control& c : controlsOf(*window, {QStringLiteral("menu item")}))
-                    if (c.name == menu)
-                        bar = c;
-                QVERIFY2(bar.place.isValid(), qPrintable(u"no menu " + menu));
+                QVERIFY2(m_session.waitUntil([&] {
+                    for (const Control& c : controlsOf(*window, {QStringLiteral("menu item")}))
+                        if (c.name == menu)
+                            bar = c;
+                    return bar.place.isValid();
+                }),
+                         qPrintable(u"no menu " + menu));
                 m_session.keysTo(main, QStringLiteral("Escape"));
                 m_session.x().click(bar.place.center());
                 within = shownPopup();
@@ -1499,8 +1608,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed())
             return;
         // File > Open, the second report's name typed, Enter.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("o"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("o")));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
         m_session.keysTo(*open, QStringLiteral("ctrl+a"));
@@ -1524,8 +1633,10 @@ private Q_SLOTS:
                                                "%1 shown")
                                     .arg(names[i])));
         }
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+w"));
-        m_session.x().key(QStringLiteral("a"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+w"),
+                                   QStringLiteral("a")));
+        QVERIFY2(m_session.waitUntil([&] { return !m_session.popupShown(); }),
+                 "Windows > Arrange Icons left the menu open");
         m_session.moment(QStringLiteral("minimised"));
 
         // The report chosen from the Windows menu.
@@ -1541,8 +1652,8 @@ private Q_SLOTS:
             m_session.moment(QStringLiteral("menu"));
             m_session.x().click(at.center());
         } else {
-            m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+w"));
-            m_session.x().key(QString::number(chosen));
+            QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+w"),
+                                       QString::number(chosen)));
         }
         QVERIFY2(m_session.waitUntil([&] { return m_session.canvas(bands[k]).height() > 120; }),
                  qPrintable(QStringLiteral("Windows > %1 left the report minimised").arg(item)));
@@ -1583,8 +1694,8 @@ private Q_SLOTS:
                  qPrintable(error));
 
         // File > Open, the front report's name typed, Enter.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("o"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("o")));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
         m_session.keysTo(*open, QStringLiteral("ctrl+a"));
@@ -1595,9 +1706,10 @@ private Q_SLOTS:
         }),
                  "the Open dialog opened no window with a \"Category Header\" band");
 
-        QVERIFY(m_session.clickWidget(QStringLiteral("Category Header")));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
-        m_session.x().key(QStringLiteral("d"));
+        // The header's band is the current one before Delete Group acts on its group.
+        QVERIFY(m_session.activateBand(QStringLiteral("Category Header")));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+r"),
+                                   QStringLiteral("d")));
         std::optional<TopWindow> question;
         const unsigned long mainId = m_session.mainWindow().id;
         QVERIFY2(m_session.waitUntil([&] {
@@ -1660,8 +1772,8 @@ private Q_SLOTS:
         };
         const QStringList before = entries();
 
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("o"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("o")));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
         // The folder of the reports, typed into the name box; then keep.vor, found in the

@@ -5,6 +5,7 @@
 #include "dialogs/frmFieldProperties.h"
 #include "dialogs/frmGroupProperties.h"
 #include "dialogs/frmParameters.h"
+#include "dialogs/frmQueryFields.h"
 #include "dialogs/frmReportProperties.h"
 #include "objects/VorField.h"
 #include "objects/VorObjects.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 const QString examples = QStringLiteral(VOR_TEST_DATA_DIR "/../../examples/");
@@ -193,6 +195,45 @@ private Q_SLOTS:
         QCOMPARE(price->HorzAlign, 2);
         QCOMPARE(name->TextFormat, nameFormat);
         QCOMPARE(name->HorzAlign, nameAlign);
+    }
+
+    // Insert Query Fields stays open for more after each Add: the fields it inserted
+    // are selected, and the status bar counts them at once, not when the dialog closes.
+    void insertedQueryFieldsCountedAtOnce()
+    {
+        for (const char* file : {"products.vor", "example.sqlite"}) {
+            const QString target = m_dir.filePath(QString::fromLatin1(file));
+            QFile::remove(target);
+            QVERIFY(QFile::copy(examples + QString::fromLatin1(file), target));
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        ProgramFixture f;
+        QVERIFY(f.main->OpenReport(m_dir.filePath(QStringLiteral("products.vor"))));
+        frmDesigner* d = f.active();
+        VorGroupSection* body = d->band(0);
+        f.focus(body);
+        QCOMPARE(d->panelText(1), QStringLiteral("0 Objects Selected"));
+        const qint16 before = body->Canvas()->VorObjs()->SelCount();
+        QString counted;
+        qint16 selected = -1;
+        int ticked = 0;
+        whenShown<frmQueryFields>(f.main.get(), [&](frmQueryFields* dlg) {
+            // The first group of the chain that has a query.
+            for (int g = 0; g < dlg->lvwGroups->topLevelItemCount() &&
+                            dlg->lvwFields->topLevelItemCount() == 0;
+                 ++g)
+                dlg->lvwGroups->setCurrentItem(dlg->lvwGroups->topLevelItem(g));
+            for (int i = 0; i < dlg->lvwFields->topLevelItemCount() && ticked < 4; ++i, ++ticked)
+                dlg->lvwFields->topLevelItem(i)->setCheckState(0, Qt::Checked);
+            dlg->cmdAdd->click();
+            counted = d->panelText(1);
+            selected = body->Canvas()->VorObjs()->SelCount();
+            dlg->cmdClose->click();
+        });
+        d->action(QStringLiteral("mnuInsertQueryFields"))->trigger();
+        QVERIFY(ticked >= 2);
+        QCOMPARE(selected, qint16(before + ticked));
+        QCOMPARE(counted, QStringLiteral("%1 Objects Selected").arg(selected));
     }
 
     void groupPropertiesFromTheBandMenu()

@@ -180,7 +180,7 @@ private Q_SLOTS:
         // Right of the fixture's fields, near the band's top.
         const QPoint at = band.topLeft() + QPoint(500, 30);
 
-        QVERIFY(m_session.clickWidget(QStringLiteral("New Field")));
+        QVERIFY(m_session.armTool(QStringLiteral("New Field")));
         x.drag(at, at + QPoint(40, 10));
         const QByteArray original = fileBytes(path(QStringLiteral("sales.vor")));
         const QByteArray drawn = m_session.save(path(QStringLiteral("sales.vor")), original);
@@ -202,15 +202,8 @@ private Q_SLOTS:
                  "a double click on the field opened no Field Properties");
         m_session.moment(QStringLiteral("properties"));
         // A new name, so that Update has something to write, then Update.
-        QRect nameBox;
-        QVERIFY2(m_session.waitUntil([&] {
-            return (nameBox = m_session.boxBeside(QStringLiteral("Name:"))).isValid();
-        }),
-                 "Field Properties has no Name box");
         QVERIFY(m_session.focus(*dialog));
-        x.click(nameBox.center());
-        x.key(QStringLiteral("ctrl+a"));
-        x.type(QStringLiteral("Renamed"));
+        QVERIFY(m_session.typeInto(QStringLiteral("Name:"), QStringLiteral("Renamed")));
         x.key(QStringLiteral("alt+u"));
         QVERIFY2(m_session.waitUntil(
                      [&] { return !m_session.titled(QStringLiteral("Field Properties")); }),
@@ -345,6 +338,9 @@ private Q_SLOTS:
         x.press(1);
         x.moveTo(at(band, 150, 20));
         x.moveTo(at(band, 170, 35));
+        // F3 opens the properties of the band the press made the current one.
+        QVERIFY2(m_session.waitUntil([&] { return m_session.bandActive(BodyCaption); }),
+                 "the press did not make the body the current band");
         m_session.moment(QStringLiteral("rubber-band"));
         x.key(QStringLiteral("F3"));
         const std::optional<TopWindow> dialog = opened(QStringLiteral("MAIN Body Properties"));
@@ -530,8 +526,13 @@ private Q_SLOTS:
         XServer& x = m_session.x();
         const QRect band = openFixture(QStringLiteral("sales.vor"));
         QVERIFY(band.isValid());
-        // A rubber band from the band's top-left corner over both fields.
+        // A rubber band from the band's top-left corner over both fields; Align Left once
+        // the status bar counts them.
         x.drag(band.topLeft() + QPoint(3, 3), band.topLeft() + QPoint(560, band.height() - 4));
+        QVERIFY2(m_session.waitUntil([&] {
+            return !m_session.findNamed(QStringLiteral("2 Objects Selected")).isEmpty();
+        }),
+                 "the rubber band did not select both fields");
         QVERIFY(m_session.clickWidget(QStringLiteral("Align Left")));
         // The command has run once it can be undone.
         QVERIFY2(m_session.waitUntil([&] {
@@ -575,8 +576,8 @@ private Q_SLOTS:
         writeFile(QStringLiteral("sales.vor"), kept);
         QVERIFY(openFixture(QStringLiteral("draft.vor")).isValid());
 
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+f"));
-        x.key(QStringLiteral("a"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("a")));
         std::optional<TopWindow> dialog;
         QVERIFY2(m_session.waitUntil([&] {
             return (dialog = m_session.titled(QStringLiteral("Save As"))).has_value();
@@ -635,8 +636,8 @@ private Q_SLOTS:
         QVERIFY2(m_session.open(file, m_session.folder(), window, &error), qPrintable(error));
         m_session.moment(QStringLiteral("opened"));
 
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
-        x.key(QStringLiteral("i"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+r"),
+                                   QStringLiteral("i")));
         const std::optional<TopWindow> input = opened(QStringLiteral("Insert Group"));
         QVERIFY2(input, "Report > Insert Group... opened no Insert Group box");
         m_session.moment(QStringLiteral("input"));
@@ -663,7 +664,9 @@ private Q_SLOTS:
         // The band made the active one, as a user clicks it, then the field tool.
         QRect canvas = m_session.canvas(band);
         x.click(at(canvas, 100, 15));
-        QVERIFY(m_session.clickWidget(QStringLiteral("New Field")));
+        QVERIFY2(m_session.waitUntil([&] { return m_session.bandActive(band); }),
+                 qPrintable(QStringLiteral("a click did not make %1 the current band").arg(band)));
+        QVERIFY(m_session.armTool(QStringLiteral("New Field")));
         x.drag(at(canvas, 20, 5), at(canvas, 60, 12));
         const QByteArray saved = m_session.save(file, fileBytes(file));
         QVERIFY2(!saved.isEmpty(), "Ctrl+S wrote nothing after the field was drawn");
@@ -706,8 +709,8 @@ private Q_SLOTS:
     {
         XServer& x = m_session.x();
         QVERIFY(openFixture(QStringLiteral("sales.vor")).isValid());
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("alt+r"));
-        x.key(QStringLiteral("i"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+r"),
+                                   QStringLiteral("i")));
         const std::optional<TopWindow> input = opened(QStringLiteral("Insert Group"));
         QVERIFY2(input, "Report > Insert Group... opened no Insert Group box");
         QVERIFY(m_session.focus(*input));
@@ -843,6 +846,8 @@ private Q_SLOTS:
             m_session.waitUntil([&] { return (band = m_session.canvas(BodyCaption)).isValid(); }),
             "the MAIN Body band is not shown");
         x.click(band.topLeft() + QPoint(3, 3));
+        QVERIFY2(m_session.waitUntil([&] { return m_session.bandActive(BodyCaption); }),
+                 "a click did not make MAIN Body the current band");
         m_session.keysTo(m_session.mainWindow(), key);
         std::optional<TopWindow> owner;
         QVERIFY2(
@@ -909,6 +914,8 @@ private Q_SLOTS:
         QVERIFY(band.isValid());
         const QString pattern = path(QStringLiteral("*.txt"));
         x.click(band.topLeft() + QPoint(3, 3));
+        QVERIFY2(m_session.waitUntil([&] { return m_session.bandActive(BodyCaption); }),
+                 "a click did not make MAIN Body the current band");
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3"));
         const QString dialog = QStringLiteral("MAIN Body Properties");
         std::optional<TopWindow> owner;

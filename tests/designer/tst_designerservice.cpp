@@ -4,9 +4,12 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
 #include <QDBusReply>
+#include <QScopeGuard>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -36,7 +39,7 @@ struct Window : DesignerWindowHost
     }
     void Show() override { log << QStringLiteral("Show"); }
     void ShowMainWindow() override { log << QStringLiteral("ShowMainWindow"); }
-    bool mustWait() const override { return false; }
+    bool busy() const override { return isBusy; }
     void Unload() override
     {
         log << QStringLiteral("Unload");
@@ -56,6 +59,8 @@ struct Window : DesignerWindowHost
     // The commands fail (with `refusal` as what the window says; none: the user
     // cancelled).
     bool refuse = false;
+    // A dialog or a menu is open, or a button held.
+    bool isBusy = false;
     QString refusal;
 };
 
@@ -251,6 +256,182 @@ private Q_SLOTS:
         call(client, path, DesignerInterface, "Release");
         QTRY_COMPARE(m_service->instanceCount(), 0);
         QDBusConnection::disconnectFromBus(QStringLiteral("k"));
+    }
+
+    // A call that opens, makes or replaces the report waits while the window is busy (a
+    // dialog, a menu, a held button): the window is not asked, nothing is answered, and
+    // the calls sent after it (Show, IsClosed) wait behind it. Once the window is free
+    // they run in the order they came, and each is answered.
+    void busyWindowMakesReportCallsWait_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("OpenReport") << "OpenReport" << QVariantList{QStringLiteral("/r/a.vor")}
+                                    << "OpenReport(/r/a.vor,,0)";
+        QTest::newRow("OpenReportbyXML")
+            << "OpenReportbyXML" << QVariantList{QStringLiteral("<REPORT/>"), QStringLiteral("/o")}
+            << "OpenReport(,<REPORT/>,1)";
+        QTest::newRow("NewReport")
+            << "NewReport" << QVariantList{QStringLiteral("Sales"), QString(), QString()}
+            << "NewReport(Sales,,0)";
+    }
+    void busyWindowMakesReportCallsWait()
+    {
+        QFETCH(QString, method);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, asked);
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("a"));
+        const QString path = create(client);
+        QVERIFY(!path.isEmpty());
+        Window* window = m_windows.last();
+        window->isBusy = true;
+        const auto send = [&](const char* name, const QVariantList& arguments) {
+            QDBusMessage m = QDBusMessage::createMethodCall(m_server->baseService(), path,
+                                                            QString::fromLatin1(DesignerInterface),
+                                                            QString::fromLatin1(name));
+            m.setArguments(arguments);
+            return client.asyncCall(m, 120000);
+        };
+        QDBusPendingCall changing = send(method.toLatin1().constData(), args);
+        QDBusPendingCall show = send("Show", {});
+        QDBusPendingCall closed = send("IsClosed", {});
+        // The service looks again every tenth of a second: several looks find it busy.
+        QTest::qWait(500);
+        QVERIFY(!changing.isFinished());
+        QVERIFY(!show.isFinished());
+        QVERIFY(!closed.isFinished());
+        QVERIFY2(m_log.isEmpty(), qPrintable(m_log.join(u' ')));
+
+        window->isBusy = false;
+        QTRY_VERIFY(changing.isFinished() && show.isFinished() && closed.isFinished());
+        QVERIFY2(!changing.isError(), qPrintable(changing.error().message()));
+        QVERIFY(!show.isError());
+        QCOMPARE(closed.reply().arguments().value(0).toBool(), false);
+        const QStringList expected = method == u"NewReport"
+                                         ? QStringList{"ShowMainWindow", asked, "Show"}
+                                         : QStringList{asked, "Show"};
+        QCOMPARE(m_log, expected);
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("a"));
+    }
+
+    // A window still busy when the wait ends: the call is answered with the busy error
+    // and changes nothing; the owner it named is not taken. So is a call past what one
+    // client's waiting calls may hold, at once. Calls that do not change the report
+    // (Show, IsClosed) do not wait for the window.
+    void busyWindowAnswersBusy()
+    {
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("b"));
+        Owner owner;
+        QVERIFY(client.registerObject(QStringLiteral("/owner"), &owner,
+                                      QDBusConnection::ExportAllSlots));
+        const QString path = create(client);
+        Window* window = m_windows.last();
+        window->isBusy = true;
+        m_service->setBusyWait(0);
+        const auto restore = qScopeGuard([this] { m_service->setBusyWait(BusyWaitMsec); });
+        const QString busy = QString::fromLatin1(BusyError);
+        QCOMPARE(call(client, path, DesignerInterface, "OpenReport", {QStringLiteral("/r/a.vor")})
+                     .errorName(),
+                 busy);
+        QCOMPARE(call(client, path, DesignerInterface, "OpenReportbyXML",
+                      {QStringLiteral("<REPORT/>"), QStringLiteral("/owner")})
+                     .errorName(),
+                 busy);
+        QCOMPARE(call(client, path, DesignerInterface, "NewReport",
+                      {QStringLiteral("Sales"), QString(), QStringLiteral("/owner")})
+                     .errorName(),
+                 busy);
+        QCOMPARE(call(client, path, DesignerInterface, "Show").type(), QDBusMessage::ReplyMessage);
+        QVERIFY(!boolOf(isClosed(client, path)));
+        QCOMPARE(m_log, QStringList{"Show"});
+        // The owner named by the refused calls is none of the window's: its closing is
+        // told to nobody.
+        window->closed();
+        QTRY_VERIFY(boolOf(isClosed(client, path)));
+        QCoreApplication::processEvents();
+        QVERIFY(owner.calls.isEmpty());
+
+        // A long wait again: the client's waiting calls are bounded.
+        m_service->setBusyWait(120000);
+        const QString second = create(client);
+        m_windows.last()->isBusy = true;
+        QList<QDBusPendingCall> waiting;
+        for (int i = 0; i < MaxWaitingCalls; ++i) {
+            QDBusMessage m = QDBusMessage::createMethodCall(m_server->baseService(), second,
+                                                            QString::fromLatin1(DesignerInterface),
+                                                            QStringLiteral("OpenReport"));
+            m.setArguments({QStringLiteral("/r/%1.vor").arg(i)});
+            waiting << client.asyncCall(m, 120000);
+        }
+        const QDBusMessage over =
+            call(client, second, DesignerInterface, "OpenReport", {QStringLiteral("/r/x.vor")});
+        QCOMPARE(over.errorName(), busy);
+        for (const QDBusPendingCall& c : std::as_const(waiting))
+            QVERIFY(!c.isFinished());
+        // Released: the waiting calls are answered, none of them ran.
+        call(client, second, DesignerInterface, "Release");
+        QTRY_VERIFY(std::all_of(waiting.cbegin(), waiting.cend(),
+                                [](const QDBusPendingCall& c) { return c.isFinished(); }));
+        m_windows.last()->isBusy = false;
+        for (const QDBusPendingCall& c : std::as_const(waiting))
+            QCOMPARE(c.error().type(), QDBusError::UnknownObject);
+        QVERIFY2(!m_log.join(u' ').contains(QStringLiteral("OpenReport")),
+                 qPrintable(m_log.join(u' ')));
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("b"));
+    }
+
+    // A call whose report the window did not open leaves the owner as it was: the
+    // window's closing goes to the owner of the report it still holds, or to none.
+    void failedCallKeepsTheOwner()
+    {
+        QDBusConnection client =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("c"));
+        Owner first;
+        Owner second;
+        QVERIFY(client.registerObject(QStringLiteral("/first"), &first,
+                                      QDBusConnection::ExportAllSlots));
+        QVERIFY(client.registerObject(QStringLiteral("/second"), &second,
+                                      QDBusConnection::ExportAllSlots));
+        const QString path = create(client);
+        Window* window = m_windows.last();
+        window->refuse = true;
+        window->refusal = QStringLiteral("Not a report");
+        QCOMPARE(call(client, path, DesignerInterface, "OpenReportbyXML",
+                      {QStringLiteral("nothing"), QStringLiteral("/first")})
+                     .errorName(),
+                 QStringLiteral("org.freedesktop.DBus.Error.Failed"));
+        window->refuse = false;
+        QCOMPARE(call(client, path, DesignerInterface, "OpenReportbyXML",
+                      {QStringLiteral("<REPORT/>"), QStringLiteral("/second")})
+                     .type(),
+                 QDBusMessage::ReplyMessage);
+        window->refuse = true;
+        call(client, path, DesignerInterface, "OpenReportbyXML",
+             {QStringLiteral("nothing"), QStringLiteral("/first")});
+        call(client, path, DesignerInterface, "NewReport",
+             {QStringLiteral("Sales"), QString(), QStringLiteral("/first")});
+        window->refusal.clear();
+        // Cancelled by the user: no report made, the owner stays.
+        QCOMPARE(call(client, path, DesignerInterface, "NewReport",
+                      {QStringLiteral("Sales"), QString(), QStringLiteral("/first")})
+                     .arguments()
+                     .value(0)
+                     .toBool(),
+                 false);
+        window->closed();
+        QTRY_COMPARE(second.calls, QStringList{"ReportClosed"});
+        QCoreApplication::processEvents();
+        QVERIFY(first.calls.isEmpty());
+        call(client, path, DesignerInterface, "Release");
+        QTRY_COMPARE(m_service->instanceCount(), 0);
+        QDBusConnection::disconnectFromBus(QStringLiteral("c"));
     }
 
     // Another client may neither call nor read someone else's Designer.

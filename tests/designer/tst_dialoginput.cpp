@@ -160,15 +160,12 @@ class TestDialogInput : public QObject
             qPrintable(error));
     }
 
-    // Clicks into the box beside `label` and types `text` over what it holds.
+    // Clicks into the box beside `label` and, once it has the keys, types `text` over
+    // what it holds.
     void typeInto(const QString& label, const QString& text)
     {
-        QRect box;
-        QVERIFY2(m_session.waitUntil([&] { return (box = m_session.boxBeside(label)).isValid(); }),
-                 qPrintable(QStringLiteral("no box beside \"%1\"").arg(label)));
-        m_session.x().click(box.center());
-        m_session.x().key(QStringLiteral("ctrl+a"));
-        m_session.x().type(text);
+        QVERIFY2(m_session.typeInto(label, text),
+                 qPrintable(QStringLiteral("\"%1\" not typed beside \"%2\"").arg(text, label)));
     }
 
     // Presses `tab` ("Tab", "shift+Tab") until the control named `name` (in the window
@@ -230,7 +227,7 @@ class TestDialogInput : public QObject
     std::optional<Accessible> openDialog(const QString& band, const QString& key,
                                          const QString& title)
     {
-        if (!band.isEmpty() && !m_session.clickWidget(band))
+        if (!band.isEmpty() && !m_session.activateBand(band))
             return std::nullopt;
         m_session.keysTo(m_session.mainWindow(), key);
         return waitForWindow(title);
@@ -343,7 +340,7 @@ class TestDialogInput : public QObject
     QString openDialogWithBox(const QString& dialog)
     {
         if (dialog == u"group" || dialog == u"group script") {
-            if (!m_session.clickWidget(LongBand))
+            if (!m_session.activateBand(LongBand))
                 return QString();
             m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
             if (!waitForWindow(LongGroup))
@@ -355,7 +352,7 @@ class TestDialogInput : public QObject
         if (dialog == u"parameter") {
             m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
             if (!waitForWindow(QStringLiteral("Report Parameters List")) ||
-                !m_session.clickWidget(QStringLiteral("RegionOfTheSalesTerritoryAskedNo2")))
+                !m_session.chooseRow(QStringLiteral("RegionOfTheSalesTerritoryAskedNo2")))
                 return QString();
             m_session.x().key(QStringLiteral("Return"));
             const QString title = QStringLiteral("Report Parameter Definition");
@@ -507,7 +504,7 @@ private Q_SLOTS:
                  qPrintable(error));
 
         // The group of the customers, by a click on its header band, and its dialog.
-        QVERIFY(m_session.clickWidget(QStringLiteral("Customers Header")));
+        QVERIFY(m_session.activateBand(QStringLiteral("Customers Header")));
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
         const std::optional<Accessible> group =
             waitForWindow(QStringLiteral("VorGroup (Customers) Properties"));
@@ -610,8 +607,8 @@ private Q_SLOTS:
     void enterInNewReportProperties()
     {
         openFixture(QStringLiteral("sales.vor"));
-        m_session.x().key(QStringLiteral("alt+f"));
-        m_session.x().key(QStringLiteral("n"));
+        QVERIFY(m_session.menuKeys(m_session.mainWindow(), QStringLiteral("alt+f"),
+                                   QStringLiteral("n")));
         QVERIFY2(m_session.waitForFocus(QStringLiteral("New Report Properties")),
                  "File > New opened no New Report Properties");
         typeInto(QStringLiteral("Connection :"), QStringLiteral("keys"));
@@ -640,7 +637,7 @@ private Q_SLOTS:
         QVERIFY(!original.isEmpty());
 
         // The group: F2 on its band, Tab to Update, Enter.
-        QVERIFY(m_session.clickWidget(QStringLiteral("MAIN Body")));
+        QVERIFY(m_session.activateBand(QStringLiteral("MAIN Body")));
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
         QVERIFY2(m_session.waitForFocus(QStringLiteral("VorGroup (MAIN) Properties")),
                  "F2 opened no properties of the MAIN group");
@@ -691,7 +688,7 @@ private Q_SLOTS:
         const std::optional<TopWindow> list =
             m_session.waitForFocus(QStringLiteral("Report Parameters List"));
         QVERIFY2(list, "Ctrl+P opened no Report Parameters List");
-        QVERIFY(m_session.clickWidget(QStringLiteral("Region")));
+        QVERIFY(m_session.chooseRow(QStringLiteral("Region")));
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(m_session.waitForFocus(QStringLiteral("Report Parameter Definition")),
                  "Enter on the parameter opened no Report Parameter Definition");
@@ -982,7 +979,7 @@ private Q_SLOTS:
         QRect box;
         QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, text)).isValid(); }),
                  qPrintable(QStringLiteral("no box holding \"%1\" in %2").arg(text, window)));
-        m_session.x().click(box.center());
+        QVERIFY(m_session.clickIntoBox(box));
         m_session.x().key(QStringLiteral("ctrl+End"));
         if (keys == u"menu") {
             // The box's own context menu, and its Paste by the item's letter: the menu
@@ -1064,7 +1061,7 @@ private Q_SLOTS:
         QRect box;
         QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, shown)).isValid(); }),
                  qPrintable(QStringLiteral("no box holding \"%1\" in %2").arg(shown, window)));
-        m_session.x().click(box.center());
+        QVERIFY(m_session.clickIntoBox(box));
         m_session.x().key(select);
         m_session.x().key(QStringLiteral("ctrl+v"));
         const bool pasted =
@@ -1127,7 +1124,7 @@ private Q_SLOTS:
         QRect box;
         QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, shown)).isValid(); }),
                  qPrintable(QStringLiteral("no box holding \"%1\"").arg(shown)));
-        m_session.x().click(box.center());
+        QVERIFY(m_session.clickIntoBox(box));
         m_session.x().key(QStringLiteral("ctrl+End"));
         m_session.x().key(QStringLiteral("ctrl+v"));
         const QString expected = shown + QStringLiteral("then Bold end");
@@ -1173,7 +1170,7 @@ private Q_SLOTS:
         QRect box;
         QVERIFY2(m_session.waitUntil([&] { return (box = boxHolding(window, caption)).isValid(); }),
                  "no box holding the caption");
-        m_session.x().click(box.center());
+        QVERIFY(m_session.clickIntoBox(box));
         m_session.x().key(QStringLiteral("End"));
         for (int i = 0; i < 3; ++i)
             m_session.x().key(QStringLiteral("shift+Left"));
@@ -1225,7 +1222,7 @@ private Q_SLOTS:
             qPrintable(error));
 
         // The group: F2 on its band, Enter.
-        QVERIFY(m_session.clickWidget(LongBand));
+        QVERIFY(m_session.activateBand(LongBand));
         m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
         QVERIFY2(waitForWindow(LongGroup), "F2 opened no properties of the group");
         m_session.moment(QStringLiteral("group"));
@@ -1263,7 +1260,7 @@ private Q_SLOTS:
         const std::optional<Accessible> parameters =
             waitForWindow(QStringLiteral("Report Parameters List"));
         QVERIFY2(parameters, "Ctrl+P opened no Report Parameters List");
-        QVERIFY(m_session.clickWidget(QStringLiteral("RegionOfTheSalesTerritoryAskedNo2")));
+        QVERIFY(m_session.chooseRow(QStringLiteral("RegionOfTheSalesTerritoryAskedNo2")));
         m_session.x().key(QStringLiteral("Return"));
         const std::optional<Accessible> definition =
             waitForWindow(QStringLiteral("Report Parameter Definition"));

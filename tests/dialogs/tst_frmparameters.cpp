@@ -110,6 +110,7 @@ private Q_SLOTS:
 
     void listAddEditMoveDelete();
     void listRowChosenByKeys();
+    void listRowShownCurrentIsSelected();
     void definitionChecksAndQuery();
     void definitionValueChecked_data();
     void definitionValueChecked();
@@ -723,6 +724,47 @@ void TestFrmParameters::listRowChosenByKeys()
     list.cmdDelete->click();
     QVERIFY(!r->Parameters().Item(vb::Variant(name)));
     QCOMPARE(list.lvwParams->topLevelItemCount(), 7);
+}
+
+// The list of one parameter gets the focus: the row it then shows as current is the
+// selected one, and Edit edits it. After a deletion no row shows as current.
+void TestFrmParameters::listRowShownCurrentIsSelected()
+{
+    Vorbook r;
+    r.InitNewReport();
+    r.Parameters().Add(QStringLiteral("Only"), QStringLiteral("1"), QStringLiteral("T"), {}, {},
+                       false, true);
+    ParameterDialogServices services;
+    services.ask = m_ask;
+    frmReportParameters list(nullptr, services);
+    list.Init(r);
+    int edited = 0;
+    list.runDefinition = [&edited](frmReportParameter& d) {
+        ++edited;
+        QCOMPARE(d.txtParameterName->text(), QStringLiteral("Only"));
+    };
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    list.lvwParams->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list.lvwParams->currentItem());
+    QVERIFY(list.lvwParams->currentItem()->isSelected());
+    QVERIFY(list.cmdDelete->isEnabled());
+    m_asked.clear();
+    list.cmdEdit->click();
+    QCOMPARE(edited, 1);
+    QVERIFY2(m_asked.isEmpty(), qPrintable(m_asked.join(u'|')));
+
+    r.Parameters().Add(QStringLiteral("Second"), QStringLiteral("2"), QStringLiteral("T"), {}, {},
+                       false, true);
+    list.AddItem(*r.Parameters().Item(vb::Variant(QStringLiteral("Second"))));
+    list.cmdDelete->click();
+    QCOMPARE(list.lvwParams->topLevelItemCount(), 1);
+    QVERIFY(!list.lvwParams->currentItem());
+    QVERIFY(list.lvwParams->selectedItems().isEmpty());
+    m_asked.clear();
+    list.cmdEdit->click();
+    QCOMPARE(edited, 1);
+    QCOMPARE(m_asked, QStringList{"|48|First select an item!"});
 }
 
 void TestFrmParameters::definitionChecksAndQuery()

@@ -268,8 +268,11 @@ void TestFrmScriptEditor::fileCommands()
     w.Init("Files", "one", true);
     const QString path = m_dir.filePath("script.txt");
     QStringList initialNames;
-    w.setFileAsk([&](bool, const QString&, const QString& name) {
+    // Each dialog's title names what it does to a text file.
+    QStringList titles;
+    w.setFileAsk([&](bool, const QString& title, const QString& name) {
         initialNames << name;
+        titles << title;
         return path;
     });
     w.writeToFile();
@@ -290,6 +293,8 @@ void TestFrmScriptEditor::fileCommands()
     w.writeToFile();
     QVERIFY(w.isModified()); // writing a file does not clear the mark
     QCOMPARE(initialNames, QStringList({QString(), path, path}));
+    QCOMPARE(titles,
+             QStringList({"Write Text To File", "Read Text From File", "Write Text To File"}));
     w.Init("Files", "", true);
     QCOMPARE(w.currentFileName(), QString());
 
