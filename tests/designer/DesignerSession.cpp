@@ -445,7 +445,9 @@ bool DesignerSession::bandActive(const QString& band)
 
 bool DesignerSession::activateBand(const QString& band)
 {
-    if (!clickWidget(band))
+    // The designer to the front first, as a user would bring it from the task bar: another
+    // window of the program (the help) may lie over the band where the click goes.
+    if (!focus(mainWindow()) || !clickWidget(band))
         return false;
     if (waitUntil([&] { return bandActive(band); }))
         return true;
