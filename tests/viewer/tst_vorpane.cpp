@@ -103,6 +103,48 @@ private:
         return s;
     }
 
+    // Opens the report `xml` (written as `name`.vor) in the viewer and prints it to
+    // `name`.pdf through the print dialog and the PDF file chooser; the PDF's path, or an
+    // empty text (with the test failed) when the viewer said anything but that it wrote it.
+    QString printToPdf(const QByteArray& xml, const QString& name)
+    {
+        const QString report = m_dir.filePath(name + QStringLiteral(".vor"));
+        {
+            QFile f(report);
+            if (!f.open(QIODevice::WriteOnly) || f.write(xml) != xml.size()) {
+                QTest::qFail("the report could not be written", __FILE__, __LINE__);
+                return {};
+            }
+        }
+        const QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
+        QFile::remove(pdf);
+        m_pdfAnswer = pdf;
+
+        ViewerServices services;
+        frmViewer w(nullptr, services);
+        w.show();
+        w.OpenFile(report);
+        if (!m_messages.isEmpty()) {
+            QTest::qFail(qPrintable(m_messages.join(u'\n')), __FILE__, __LINE__);
+            return {};
+        }
+        QPointer<frmPreview> preview = w.Viewer1->preview();
+        if (!preview) {
+            QTest::qFail("the viewer shows no preview", __FILE__, __LINE__);
+            return {};
+        }
+        preview->button(QStringLiteral("print"))->trigger();
+        const QStringList written{preview->windowTitle() +
+                                  QStringLiteral("|The report was written to ") + pdf};
+        if (m_messages != written) {
+            QTest::qFail(
+                qPrintable(QStringLiteral("the viewer said \"%1\"").arg(m_messages.join(u'\n'))),
+                __FILE__, __LINE__);
+            return {};
+        }
+        return pdf;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -459,26 +501,9 @@ private Q_SLOTS:
             y += 10;
         }
         xml += "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
-        const QString report = m_dir.filePath(QStringLiteral("names.vor"));
-        {
-            QFile f(report);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(xml);
-        }
-        const QString pdf = m_dir.filePath(QStringLiteral("names.pdf"));
-        QFile::remove(pdf);
-        m_pdfAnswer = pdf;
-
-        ViewerServices services;
-        frmViewer w(nullptr, services);
-        w.show();
-        w.OpenFile(report);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
-        QPointer<frmPreview> preview = w.Viewer1->preview();
-        QVERIFY(preview);
-        preview->button(QStringLiteral("print"))->trigger();
-        QCOMPARE(m_messages, QStringList{preview->windowTitle() +
-                                         QStringLiteral("|The report was written to ") + pdf});
+        const QString pdf = printToPdf(xml, QStringLiteral("names"));
+        if (pdf.isEmpty())
+            return;
         const QString expected =
             letters.isEmpty() ? QString() : QStringList(3, letters).join(QLatin1Char(' '));
         // In the order drawn: the gaps they leave would make columns of the lines.
@@ -499,28 +524,14 @@ private Q_SLOTS:
     void printToPdfOfCommonCharactersBesideUnfontedText()
     {
         QFETCH(QString, unfonted);
-        const QString report = m_dir.filePath(QStringLiteral("common.vor"));
-        {
-            QFile f(report);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(vortest::commonCharactersReport(unfonted));
-        }
-        const QStringList copies = vortest::vorrunTexts(report);
+        const QString pdf =
+            printToPdf(vortest::commonCharactersReport(unfonted), QStringLiteral("common"));
+        if (pdf.isEmpty())
+            return;
+        // vorrun's copies of the report the viewer printed.
+        const QStringList copies =
+            vortest::vorrunTexts(m_dir.filePath(QStringLiteral("common.vor")));
         QCOMPARE(copies.size(), 8);
-        const QString pdf = m_dir.filePath(QStringLiteral("common.pdf"));
-        QFile::remove(pdf);
-        m_pdfAnswer = pdf;
-
-        ViewerServices services;
-        frmViewer w(nullptr, services);
-        w.show();
-        w.OpenFile(report);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
-        QPointer<frmPreview> preview = w.Viewer1->preview();
-        QVERIFY(preview);
-        preview->button(QStringLiteral("print"))->trigger();
-        QCOMPARE(m_messages, QStringList{preview->windowTitle() +
-                                         QStringLiteral("|The report was written to ") + pdf});
         const QString differs = vortest::compareReadBack(
             vortest::pdfText(pdf, {QStringLiteral("-raw")}), copies, unfonted);
         QVERIFY2(differs.isEmpty(), qPrintable(differs));
@@ -538,26 +549,9 @@ private Q_SLOTS:
             "<X1>10</X1><Y1>5</Y1><X2>190</X2><Y2>153</Y2><FontName>Arial</FontName>"
             "<FontSize>42</FontSize><FontAngle>900</FontAngle></OBJECT>\r\n"
             "</OBJECTS>\r\n</BODY>\r\n</GROUP>\r\n</REPORT>\r\n";
-        const QString report = m_dir.filePath(QStringLiteral("turned.vor"));
-        {
-            QFile f(report);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(xml);
-        }
-        const QString pdf = m_dir.filePath(QStringLiteral("turned.pdf"));
-        QFile::remove(pdf);
-        m_pdfAnswer = pdf;
-
-        ViewerServices services;
-        frmViewer w(nullptr, services);
-        w.show();
-        w.OpenFile(report);
-        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
-        QPointer<frmPreview> preview = w.Viewer1->preview();
-        QVERIFY(preview);
-        preview->button(QStringLiteral("print"))->trigger();
-        QCOMPARE(m_messages, QStringList{preview->windowTitle() +
-                                         QStringLiteral("|The report was written to ") + pdf});
+        const QString pdf = printToPdf(xml, QStringLiteral("turned"));
+        if (pdf.isEmpty())
+            return;
         QCOMPARE(vortest::pdfText(pdf).simplified(), QStringLiteral("Plain 42 Latin"));
         const QImage page = vortest::pdfPageImage(pdf, 1, 72);
         QVERIFY(!page.isNull());
