@@ -279,6 +279,42 @@ bool noMoreThan(const QString& after, const QString& before)
     return true;
 }
 
+// A folder everybody may write, for files of other owners: in a temporary folder of the
+// test's file system (which keeps ACLs), or with `acls` false on a FUSE mount that keeps
+// no extended attributes, where a file can hold no ACL.
+struct SharedFolder
+{
+    QTemporaryDir top;
+    std::optional<testsupport::FuseFolder> fuse;
+    QString path;
+    QString why; // why make() made none where the test did not fail
+
+    // False when there is none: the test failed, or (a FUSE mount that cannot be used)
+    // `why` says why it is skipped.
+    bool make(bool acls)
+    {
+        if (acls) {
+            path = top.filePath(QStringLiteral("shared"));
+            if (::chmod(QFile::encodeName(top.path()).constData(), 0755) != 0 ||
+                !QDir().mkdir(path)) {
+                QTest::qFail("no folder could be made to share", __FILE__, __LINE__);
+                return false;
+            }
+        } else {
+            fuse.emplace(QStringList{QStringLiteral("--xattr-none")});
+            if (!fuse->isUsable()) {
+                why = fuse->why();
+                return false;
+            }
+            path = fuse->path();
+        }
+        if (::chmod(QFile::encodeName(path).constData(), 0777) == 0)
+            return true;
+        QTest::qFail("the shared folder could not be opened to everybody", __FILE__, __LINE__);
+        return false;
+    }
+};
+
 } // namespace
 
 class TestSaveFile : public QObject
@@ -901,20 +937,13 @@ private Q_SLOTS:
         constexpr uid_t relown = 1001, relwri = 1000, relrdMember = 1003, relwriMate = 1004,
                         stranger = 1005;
         constexpr gid_t relrd = 1050, relwriGroup = 1000;
-        QTemporaryDir top;
-        std::optional<testsupport::FuseFolder> fuse;
-        QString folder;
-        if (acls) {
-            QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
-            folder = top.filePath(QStringLiteral("shared"));
-            QVERIFY(QDir().mkdir(folder));
-        } else {
-            fuse.emplace(QStringList{QStringLiteral("--xattr-none")});
-            if (!fuse->isUsable())
-                QSKIP(qPrintable(fuse->why()));
-            folder = fuse->path();
+        SharedFolder shared;
+        if (!shared.make(acls)) {
+            if (!QTest::currentTestFailed())
+                QSKIP(qPrintable(shared.why));
+            return;
         }
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString folder = shared.path;
         const QString path = QDir(folder).filePath(QStringLiteral("r.vor"));
         const QByteArray file = QFile::encodeName(path);
         writeBytes(path, "old");
@@ -1372,20 +1401,13 @@ private Q_SLOTS:
         const QString owner = ownerInGroup ? QStringLiteral("ownermem") : QStringLiteral("owner");
         const QString saver = saverInGroup ? QStringLiteral("savermem") : QStringLiteral("saver");
 
-        QTemporaryDir top;
-        std::optional<testsupport::FuseFolder> fuse;
-        QString folder;
-        if (acls) {
-            QCOMPARE(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
-            folder = top.filePath(QStringLiteral("shared"));
-            QVERIFY(QDir().mkdir(folder));
-        } else {
-            fuse.emplace(QStringList{QStringLiteral("--xattr-none")});
-            if (!fuse->isUsable())
-                QSKIP(qPrintable(fuse->why()));
-            folder = fuse->path();
+        SharedFolder shared;
+        if (!shared.make(acls)) {
+            if (!QTest::currentTestFailed())
+                QSKIP(qPrintable(shared.why));
+            return;
         }
-        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString folder = shared.path;
         const QString path = QDir(folder).filePath(QStringLiteral("r.vor"));
         const QByteArray file = QFile::encodeName(path);
         writeBytes(path, "old");
