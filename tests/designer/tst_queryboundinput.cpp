@@ -188,8 +188,8 @@ private Q_SLOTS:
         }),
                  qPrintable(QStringLiteral("Ctrl+O opened no Open dialog (the windows: \"%1\")")
                                 .arg(m_session.windowTitles())));
-        QVERIFY(m_session.keysTo(*open, QStringLiteral("ctrl+a")));
-        m_session.x().type(report);
+        QVERIFY(m_session.focus(*open));
+        QVERIFY(m_session.typeInto(QStringLiteral("File name:"), report));
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY(waitForThreePages(QStringLiteral("the viewer")));
         QVERIFY(held.held());
