@@ -673,7 +673,7 @@ private Q_SLOTS:
         m_session.moment(QStringLiteral("saved"));
         const QMap<QString, Place> objects = objectsIn(saved);
         QVERIFY2(objects.size() == 1, saved.constData());
-        const QString field = objects.firstKey();
+        const QString& field = objects.firstKey();
         const Place place = objects.first();
 
         // Closed (nothing to ask: it is saved) and started again on the file.
@@ -687,7 +687,8 @@ private Q_SLOTS:
                                      bands.join(QStringLiteral("\", \"")))));
         m_session.moment(QStringLiteral("reopened"));
         // The field is where it was drawn: a click inside it shows it in the status bar.
-        canvas = m_session.canvas(band);
+        QVERIFY2(m_session.waitUntil([&] { return (canvas = m_session.canvas(band)).isValid(); }),
+                 qPrintable(QStringLiteral("opened again, the %1 band is not shown").arg(band)));
         x.click(at(canvas, place.X1 + 2, place.Y1 + 2));
         const QString info =
             QStringLiteral("Field (%1) = L,T:(%2; %3)").arg(field).arg(place.X1).arg(place.Y1);
