@@ -584,8 +584,8 @@ private Q_SLOTS:
         }),
                  "File > Save As opened no dialog");
         m_session.moment(QStringLiteral("dialog"));
-        QVERIFY(m_session.keysTo(*dialog, QStringLiteral("ctrl+a")));
-        x.type(QStringLiteral("sales"));
+        QVERIFY(m_session.focus(*dialog));
+        QVERIFY(m_session.typeInto(QStringLiteral("File name:"), QStringLiteral("sales")));
         m_session.moment(QStringLiteral("typed"));
         x.key(QStringLiteral("Return"));
 
@@ -961,8 +961,8 @@ private Q_SLOTS:
         QVERIFY2(stillOpen(*write), "Enter in the opened dialog closed it");
 
         // "*.txt" typed into the name box and Enter.
-        QVERIFY(m_session.keysTo(*write, QStringLiteral("ctrl+a")));
-        x.type(QStringLiteral("*.txt"));
+        QVERIFY(m_session.focus(*write));
+        QVERIFY(m_session.typeInto(QStringLiteral("File name:"), QStringLiteral("*.txt")));
         x.key(QStringLiteral("Return"));
         std::optional<TopWindow> refusal;
         QVERIFY2(m_session.waitUntil([&] {
