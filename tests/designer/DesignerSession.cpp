@@ -97,12 +97,18 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
 {
     if (!launch(Program, {report}, workingFolder, error))
         return false;
-    if (!waitUntil([&] { return titled(QStringLiteral("Vorlane")) && !findNamed(band).isEmpty(); },
-                   2 * Patience)) {
+    // The window the wait found is the one given the focus, not one looked up again a
+    // moment later.
+    std::optional<TopWindow> main;
+    if (!waitUntil(
+            [&] {
+                return (main = titled(QStringLiteral("Vorlane"))) && !findNamed(band).isEmpty();
+            },
+            2 * Patience)) {
         *error = QStringLiteral("the designer showed no band \"%1\" for %2").arg(band, report);
         return false;
     }
-    if (!focus(mainWindow())) {
+    if (!focus(*main)) {
         *error = QStringLiteral("the designer's window did not take the keyboard focus");
         return false;
     }
