@@ -97,12 +97,15 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
 {
     if (!launch(Program, {report}, workingFolder, error))
         return false;
-    // The window the wait found is the one given the focus, not one looked up again a
+    // The window that shows the band, not the first one titled Vorlane: the splash has
+    // that title too, and its X window may still be on the screen when the band is in
+    // the tree. The window found is the one given the focus, not one looked up again a
     // moment later.
     std::optional<TopWindow> main;
     if (!waitUntil(
             [&] {
-                return (main = titled(QStringLiteral("Vorlane"))) && !findNamed(band).isEmpty();
+                return (main = windowShowing([&](const QString& n) { return n == band; })) &&
+                       main->title.startsWith(QStringLiteral("Vorlane"));
             },
             2 * Patience)) {
         *error = QStringLiteral("the designer showed no band \"%1\" for %2").arg(band, report);
@@ -523,27 +526,29 @@ bool DesignerSession::typeIntoList(const QString& label, const QString& text,
 }
 
 std::optional<TopWindow>
+DesignerSession::windowShowing(const std::function<bool(const QString&)>& says)
+{
+    // The window is told by where it is: another may have its title.
+    const std::optional<Accessible> app = m_tree.application(pid());
+    if (!app)
+        return std::nullopt;
+    for (const Accessible& w : m_tree.children(*app)) {
+        const QRect at = m_tree.extents(w);
+        if (!at.isValid() ||
+            m_tree.find(w, [&](const Accessible& a) { return says(m_tree.name(a)); }).isEmpty())
+            continue;
+        return window([&](const TopWindow& t) { return m_x.geometry(t) == at; });
+    }
+    return std::nullopt;
+}
+
+std::optional<TopWindow>
 DesignerSession::waitForFocusSaying(const std::function<bool(const QString&)>& says,
                                     const QString& what)
 {
-    // The window is told by where it is: a message box may have the title of the
-    // dialog it stands over.
     std::optional<TopWindow> shown;
-    const bool focused = waitUntil([&] {
-        shown.reset();
-        const std::optional<Accessible> app = m_tree.application(pid());
-        if (!app)
-            return false;
-        for (const Accessible& w : m_tree.children(*app)) {
-            const QRect at = m_tree.extents(w);
-            if (!at.isValid() ||
-                m_tree.find(w, [&](const Accessible& a) { return says(m_tree.name(a)); }).isEmpty())
-                continue;
-            shown = window([&](const TopWindow& t) { return m_x.geometry(t) == at; });
-            return shown && m_x.focusedWindow() == shown->id;
-        }
-        return false;
-    });
+    const bool focused = waitUntil(
+        [&] { return (shown = windowShowing(says)) && m_x.focusedWindow() == shown->id; });
     if (focused)
         return shown;
     if (shown)

@@ -176,6 +176,9 @@ public:
                       const std::optional<Accessible>& within = {});
     // The text the box of an editable list shows.
     QString listText(const Accessible& list);
+    // The shown window that holds an object whose name `says` accepts, told by its place
+    // on the screen (windows may share a title); none while there is none.
+    std::optional<TopWindow> windowShowing(const std::function<bool(const QString&)>& says);
     // The window that shows a text `says` accepts (a message box, say), once it is the
     // one with the keyboard focus: the program gives a window it opens the focus in its
     // own time, and a key sent sooner goes to the window beneath, which may well have
