@@ -97,12 +97,21 @@ bool DesignerSession::open(const QString& report, const QString& workingFolder, 
 {
     if (!launch(Program, {report}, workingFolder, error))
         return false;
-    if (!waitUntil([&] { return titled(QStringLiteral("Vorlane")) && !findNamed(band).isEmpty(); },
-                   2 * Patience)) {
+    // The window that shows the band, not the first one titled Vorlane: the splash has
+    // that title too, and its X window may still be on the screen when the band is in
+    // the tree. The window found is the one given the focus, not one looked up again a
+    // moment later.
+    std::optional<TopWindow> main;
+    if (!waitUntil(
+            [&] {
+                return (main = windowShowing([&](const QString& n) { return n == band; })) &&
+                       main->title.startsWith(QStringLiteral("Vorlane"));
+            },
+            2 * Patience)) {
         *error = QStringLiteral("the designer showed no band \"%1\" for %2").arg(band, report);
         return false;
     }
-    if (!focus(mainWindow())) {
+    if (!focus(*main)) {
         *error = QStringLiteral("the designer's window did not take the keyboard focus");
         return false;
     }
@@ -326,13 +335,14 @@ QRect DesignerSession::canvas(const QString& band)
     return largest;
 }
 
-std::optional<Accessible> DesignerSession::boxObjectBeside(const QString& label)
+std::optional<Accessible> DesignerSession::objectBeside(const QString& label, const QString& role,
+                                                        const std::optional<Accessible>& within)
 {
     // The label itself, not the box it names (which takes its name).
-    const std::optional<Accessible> app = m_tree.application(pid());
-    if (!app)
+    const std::optional<Accessible> root = within ? within : m_tree.application(pid());
+    if (!root)
         return std::nullopt;
-    const QList<Accessible> chain = m_tree.find(*app, [&](const Accessible& a) {
+    const QList<Accessible> chain = m_tree.find(*root, [&](const Accessible& a) {
         return m_tree.name(a) == label && m_tree.roleName(a) == u"label";
     });
     if (chain.size() < 2)
@@ -343,7 +353,7 @@ std::optional<Accessible> DesignerSession::boxObjectBeside(const QString& label)
     for (const Accessible& part : m_tree.children(chain[chain.size() - 2])) {
         const QRect r = m_tree.extents(part);
         if (r.left() < at.right() || r.center().y() < at.top() || r.center().y() > at.bottom() ||
-            m_tree.roleName(part) != u"text")
+            m_tree.roleName(part) != role)
             continue;
         if (!box || r.left() < boxRect.left()) {
             box = part;
@@ -355,13 +365,13 @@ std::optional<Accessible> DesignerSession::boxObjectBeside(const QString& label)
 
 QRect DesignerSession::boxBeside(const QString& label)
 {
-    const std::optional<Accessible> box = boxObjectBeside(label);
+    const std::optional<Accessible> box = objectBeside(label, QStringLiteral("text"));
     return box ? m_tree.extents(*box) : QRect();
 }
 
 QString DesignerSession::textBeside(const QString& label)
 {
-    const std::optional<Accessible> box = boxObjectBeside(label);
+    const std::optional<Accessible> box = objectBeside(label, QStringLiteral("text"));
     return box ? m_tree.text(*box) : QString();
 }
 
@@ -453,6 +463,102 @@ bool DesignerSession::activateBand(const QString& band)
         return true;
     qWarning("a click on the band \"%s\" did not make it the current one", qPrintable(band));
     return false;
+}
+
+std::optional<Accessible> DesignerSession::listBeside(const QString& label,
+                                                      const std::optional<Accessible>& within)
+{
+    return objectBeside(label, QStringLiteral("combo box"), within);
+}
+
+QString DesignerSession::listText(const Accessible& list)
+{
+    // The box one types into is the list's text child.
+    for (const Accessible& part : m_tree.children(list)) {
+        if (m_tree.roleName(part) == u"text")
+            return m_tree.text(part);
+    }
+    return QString();
+}
+
+bool DesignerSession::clickIntoList(const QString& label, const std::optional<Accessible>& within)
+{
+    std::optional<Accessible> list;
+    QRect r;
+    if (!waitUntil([&] {
+            return (list = listBeside(label, within)) && (r = m_tree.extents(*list)).isValid();
+        })) {
+        qWarning("no editable list beside \"%s\"", qPrintable(label));
+        return false;
+    }
+    // The box, left of the arrow that drops the list down.
+    m_x.click(QPoint(r.left() + r.width() / 3, r.center().y()));
+    const auto hasKeys = [&] {
+        if (m_tree.focused(*list))
+            return true;
+        const QList<Accessible> parts = m_tree.children(*list);
+        return std::any_of(parts.begin(), parts.end(), [&](const Accessible& part) {
+            return m_tree.roleName(part) == u"text" && m_tree.focused(part);
+        });
+    };
+    if (waitUntil(hasKeys))
+        return true;
+    qWarning("a click into the list beside \"%s\" did not give it the keys", qPrintable(label));
+    return false;
+}
+
+bool DesignerSession::typeIntoList(const QString& label, const QString& text,
+                                   const std::optional<Accessible>& within)
+{
+    if (!clickIntoList(label, within))
+        return false;
+    m_x.key(QStringLiteral("ctrl+a"));
+    m_x.type(text);
+    QString shown;
+    if (waitUntil([&] {
+            const std::optional<Accessible> list = listBeside(label, within);
+            return list && (shown = listText(*list)) == text;
+        }))
+        return true;
+    qWarning("the list beside \"%s\" shows \"%s\" after \"%s\" was typed", qPrintable(label),
+             qPrintable(shown), qPrintable(text));
+    return false;
+}
+
+std::optional<TopWindow>
+DesignerSession::windowShowing(const std::function<bool(const QString&)>& says)
+{
+    // The window is told by where it is: another may have its title.
+    const std::optional<Accessible> app = m_tree.application(pid());
+    if (!app)
+        return std::nullopt;
+    for (const Accessible& w : m_tree.children(*app)) {
+        const QRect at = m_tree.extents(w);
+        if (!at.isValid() ||
+            m_tree.find(w, [&](const Accessible& a) { return says(m_tree.name(a)); }).isEmpty())
+            continue;
+        return window([&](const TopWindow& t) { return m_x.geometry(t) == at; });
+    }
+    return std::nullopt;
+}
+
+std::optional<TopWindow>
+DesignerSession::waitForFocusSaying(const std::function<bool(const QString&)>& says,
+                                    const QString& what)
+{
+    std::optional<TopWindow> shown;
+    const bool focused = waitUntil(
+        [&] { return (shown = windowShowing(says)) && m_x.focusedWindow() == shown->id; });
+    if (focused)
+        return shown;
+    if (shown)
+        qWarning("the window saying %s (\"%s\") is shown without the keyboard focus (the "
+                 "windows: %s)",
+                 qPrintable(what), qPrintable(shown->title), qPrintable(windowTitles()));
+    else
+        qWarning("no window says %s (the windows: %s)", qPrintable(what),
+                 qPrintable(windowTitles()));
+    return std::nullopt;
 }
 
 bool DesignerSession::boxFocused(const QRect& box)

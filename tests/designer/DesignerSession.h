@@ -162,6 +162,30 @@ public:
     // `text` over what it holds; true once the box shows it, false with a warning
     // naming the step that did not come.
     bool typeInto(const QString& label, const QString& text);
+    // The editable list (a box with a drop-down list of values) a label names, as
+    // `boxBeside` finds a text box, in `within` when given; none when there is none.
+    std::optional<Accessible> listBeside(const QString& label,
+                                         const std::optional<Accessible>& within = {});
+    // Clicks into the box of the editable list beside `label` (left of its arrow) and
+    // waits until it has the keys; false, with a warning, when it does not get them.
+    bool clickIntoList(const QString& label, const std::optional<Accessible>& within = {});
+    // Clicks into that list's box and, once it has the keys, types `text` over what it
+    // holds; true once the box shows it, false with a warning naming the step that did
+    // not come.
+    bool typeIntoList(const QString& label, const QString& text,
+                      const std::optional<Accessible>& within = {});
+    // The text the box of an editable list shows.
+    QString listText(const Accessible& list);
+    // The shown window that holds an object whose name `says` accepts, told by its place
+    // on the screen (windows may share a title); none while there is none.
+    std::optional<TopWindow> windowShowing(const std::function<bool(const QString&)>& says);
+    // The window that shows a text `says` accepts (a message box, say), once it is the
+    // one with the keyboard focus: the program gives a window it opens the focus in its
+    // own time, and a key sent sooner goes to the window beneath, which may well have
+    // the same title. None, with a warning naming `what`, when that does not come in
+    // time.
+    std::optional<TopWindow> waitForFocusSaying(const std::function<bool(const QString&)>& says,
+                                                const QString& what);
     // Whether the text box at `box` has the keyboard focus.
     bool boxFocused(const QRect& box);
     // Clicks the text box at `box` and waits until it has the keys; false, with a
@@ -187,7 +211,10 @@ public:
     void failureShot();
 
 private:
-    std::optional<Accessible> boxObjectBeside(const QString& label);
+    // The object of role `role` on the line of the label `label`, the nearest one to its
+    // right, in `within` when given.
+    std::optional<Accessible> objectBeside(const QString& label, const QString& role,
+                                           const std::optional<Accessible>& within = {});
     // The environment of a program on the session's X server and bus.
     QProcessEnvironment programEnvironment() const;
 

@@ -341,6 +341,14 @@ QList<TopWindow> XServer::windows(qint64 pid) const
         const ::Window client = a.override_redirect ? children[i] : clientIn(m_dpy, children[i]);
         if (!client || ownerOf(m_dpy, client) != pid)
             continue;
+        // A window the program has hidden stays in its frame, which shows on, until the
+        // window manager has taken the frame down: in its own time, long on a busy
+        // machine. Only a window shown itself counts (the designer's splash, hidden as
+        // its main window of the same title comes, is not taken for that).
+        XWindowAttributes own;
+        if (client != children[i] &&
+            (!XGetWindowAttributes(m_dpy, client, &own) || own.map_state != IsViewable))
+            continue;
         TopWindow w;
         w.id = client;
         w.title = propertyText(m_dpy, client, nameAtom, utf8);

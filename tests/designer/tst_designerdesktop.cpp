@@ -1128,18 +1128,18 @@ private Q_SLOTS:
                                     .arg(link, after.left(60), m_session.windowTitles())));
         };
         if (helpFirst) {
-            m_session.keysTo(m_session.mainWindow(), QStringLiteral("F1"));
+            QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F1")));
             // The link is below the contents' picture: a page further down.
             const std::optional<TopWindow> help = waitForWindow(helpTitle);
             QVERIFY2(help, "F1 opened no help window");
-            m_session.keysTo(*help, QStringLiteral("Next"));
+            QVERIFY(m_session.keysTo(*help, QStringLiteral("Next")));
             follow(QStringLiteral("Your first report"),
                    QStringLiteral("This walk-through makes a product list"));
             if (QTest::currentTestFailed())
                 return;
         }
         QVERIFY(m_session.activateBand(band));
-        m_session.keysTo(m_session.mainWindow(), key);
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), key));
         QVERIFY2(waitForWindow(dialog),
                  qPrintable(QStringLiteral("%1 on the band \"%2\" opened no window \"%3\"")
                                 .arg(key, band, dialog)));
@@ -1154,7 +1154,7 @@ private Q_SLOTS:
                 shown,
                 qPrintable(QStringLiteral("\"%1\" opened no window \"%2\"").arg(opener, over)));
             m_session.moment(over);
-            m_session.keysTo(*shown, QStringLiteral("Escape"));
+            QVERIFY(m_session.keysTo(*shown, QStringLiteral("Escape")));
             QVERIFY2(m_session.waitUntil([&] { return !m_session.titledAs(over); }),
                      qPrintable(QStringLiteral("Escape left \"%1\" open").arg(over)));
         }
@@ -1224,7 +1224,7 @@ private Q_SLOTS:
         };
         bool all = false;
         for (int attempt = 0; attempt < 3 && !all; ++attempt) {
-            m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+a"));
+            QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+a")));
             all = m_session.waitUntil(selected, 5000);
         }
         QVERIFY2(all, "Ctrl+A in the body selected nothing: the status bar counts no objects");
@@ -1256,7 +1256,7 @@ private Q_SLOTS:
                     return bar.place.isValid();
                 }),
                          qPrintable(u"no menu " + menu));
-                m_session.keysTo(main, QStringLiteral("Escape"));
+                QVERIFY(m_session.keysTo(main, QStringLiteral("Escape")));
                 m_session.x().click(bar.place.center());
                 within = shownPopup();
                 QVERIFY2(within, qPrintable(QStringLiteral("the %1 menu did not open").arg(menu)));
@@ -1362,7 +1362,7 @@ private Q_SLOTS:
         } else {
             QVERIFY2(m_session.open(report, m_session.folder(), BodyCaption, &error),
                      qPrintable(error));
-            m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5"));
+            QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5")));
         }
         std::optional<TopWindow> prompt;
         QVERIFY2(m_session.waitUntil([&] {
@@ -1376,7 +1376,7 @@ private Q_SLOTS:
                  "the prompt shows no box for From");
         // The box for From has the focus as the prompt opens. No click first: openbox
         // holds a click while it focuses the window, and the keys could overtake it.
-        m_session.keysTo(*prompt, QStringLiteral("End"));
+        QVERIFY(m_session.keysTo(*prompt, QStringLiteral("End")));
         m_session.x().key(QStringLiteral("shift+Home"));
         m_session.x().type(QStringLiteral("Kitchen"));
         QString typed;
@@ -1402,7 +1402,7 @@ private Q_SLOTS:
         } else if (way == u"close request") {
             m_session.x().requestClose(*prompt);
         } else if (way == u"Escape") {
-            m_session.keysTo(*prompt, QStringLiteral("Escape"));
+            QVERIFY(m_session.keysTo(*prompt, QStringLiteral("Escape")));
         } else {
             const std::optional<Accessible> window = accessibleOf(*prompt);
             QVERIFY2(window, "the prompt is not in the accessibility tree");
@@ -1484,7 +1484,7 @@ private Q_SLOTS:
         } else {
             QVERIFY2(m_session.open(report, m_session.folder(), BodyCaption, &error),
                      qPrintable(error));
-            m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5"));
+            QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5")));
         }
         std::optional<TopWindow> run;
         QVERIFY2(m_session.waitUntil([&] {
@@ -1497,7 +1497,7 @@ private Q_SLOTS:
                                 .arg(m_session.windowTitles())));
         m_session.moment(QStringLiteral("preview"));
         // Send to Printer (F5), and OK in the print dialog for all pages.
-        m_session.keysTo(*run, QStringLiteral("F5"));
+        QVERIFY(m_session.keysTo(*run, QStringLiteral("F5")));
         std::optional<TopWindow> print;
         QVERIFY2(m_session.waitUntil([&] {
             return (print = m_session.titledAs(QStringLiteral("Print"))).has_value();
@@ -1506,7 +1506,7 @@ private Q_SLOTS:
                                            "windows: \"%1\")")
                                 .arg(m_session.windowTitles())));
         // Every page: the dialog offers the current one first.
-        m_session.keysTo(*print, QStringLiteral("alt+u"));
+        QVERIFY(m_session.keysTo(*print, QStringLiteral("alt+u")));
         // Unticked, the last page box says End.
         QVERIFY2(m_session.waitUntil([&] {
             A11yTree& tree = m_session.tree();
@@ -1530,7 +1530,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("OK in the print dialog asked for no PDF file (the "
                                            "windows: \"%1\")")
                                 .arg(m_session.windowTitles())));
-        m_session.keysTo(*file, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*file, QStringLiteral("Return")));
         // The report's four pages, one category a page.
         int pages = -1;
         QVERIFY2(m_session.waitUntil([&] { return (pages = vortest::pdfPageCount(pdf)) == 4; }),
@@ -1612,8 +1612,8 @@ private Q_SLOTS:
                                    QStringLiteral("o")));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
-        m_session.keysTo(*open, QStringLiteral("ctrl+a"));
-        m_session.x().type(path(files[1]));
+        QVERIFY(m_session.focus(*open));
+        QVERIFY(m_session.typeInto(QStringLiteral("File name:"), path(files[1])));
         m_session.x().key(QStringLiteral("Return"));
         selectRegion(bands[1]);
         if (QTest::currentTestFailed())
@@ -1698,8 +1698,9 @@ private Q_SLOTS:
                                    QStringLiteral("o")));
         const std::optional<TopWindow> open = waitForWindow(QStringLiteral("Open"));
         QVERIFY2(open, "File > Open opened no Open dialog");
-        m_session.keysTo(*open, QStringLiteral("ctrl+a"));
-        m_session.x().type(path(QStringLiteral("front.vor")));
+        QVERIFY(m_session.focus(*open));
+        QVERIFY(
+            m_session.typeInto(QStringLiteral("File name:"), path(QStringLiteral("front.vor"))));
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(m_session.waitUntil([&] {
             return !m_session.findNamed(QStringLiteral("Category Header")).isEmpty();
@@ -1719,7 +1720,7 @@ private Q_SLOTS:
         }),
                  "Report > Delete Group asked nothing");
         m_session.moment(QStringLiteral("question"));
-        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY(m_session.keysTo(*question, QStringLiteral("y")));
         QVERIFY2(m_session.waitUntil([&] {
             return !m_session.window([&](const TopWindow& w) { return w.id == question->id; });
         }),
@@ -1778,8 +1779,9 @@ private Q_SLOTS:
         QVERIFY2(open, "File > Open opened no Open dialog");
         // The folder of the reports, typed into the name box; then keep.vor, found in the
         // list by its name, clicked there, which makes it the list's current entry.
-        m_session.keysTo(*open, QStringLiteral("ctrl+a"));
-        m_session.x().type(m_session.folder() + QLatin1Char('/'));
+        QVERIFY(m_session.focus(*open));
+        QVERIFY(m_session.typeInto(QStringLiteral("File name:"),
+                                   m_session.folder() + QLatin1Char('/')));
         m_session.x().key(QStringLiteral("Return"));
         A11yTree& tree = m_session.tree();
         // The entry of the dialog's list named `name`; none while it is not shown.

@@ -314,7 +314,7 @@ private Q_SLOTS:
                                 .arg(describe(now))));
 
         // One Undo: back where the press found it.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+z"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+z")));
         const QByteArray undone = m_session.save(file, dragged);
         QVERIFY2(!undone.isEmpty(), "Ctrl+S wrote nothing after Undo");
         QCOMPARE(objectsIn(undone).value(QStringLiteral("Region")), (Place{20, 6, 60, 12}));
@@ -445,7 +445,7 @@ private Q_SLOTS:
                  "closing the window neither asked nor closed");
         QVERIFY2(question, "the designer closed without asking to save the new height");
         m_session.moment(QStringLiteral("question"));
-        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY(m_session.keysTo(*question, QStringLiteral("y")));
         QVERIFY2(m_session.waitUntil([&] { return !m_session.running(); }),
                  "the designer did not close after Yes");
         QVERIFY2(fileBytes(file).contains("<Height>50</Height>"),
@@ -513,7 +513,7 @@ private Q_SLOTS:
                                                            "save the new height")));
         m_session.moment(QStringLiteral("question"));
         x.release(1);
-        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY(m_session.keysTo(*question, QStringLiteral("y")));
         QVERIFY2(
             m_session.waitUntil([&] { return fileBytes(file).contains("<Height>50</Height>"); }),
             "Yes did not save the body's height of 50 mm");
@@ -555,7 +555,7 @@ private Q_SLOTS:
                                                      "the aligned fields (its caption was \"%1\")")
                                           .arg(caption)));
         m_session.moment(QStringLiteral("question"));
-        m_session.keysTo(*question, QStringLiteral("y"));
+        QVERIFY(m_session.keysTo(*question, QStringLiteral("y")));
         QVERIFY2(m_session.waitUntil([&] { return !m_session.running(); }),
                  "the designer did not close after Yes");
         const QMap<QString, Place> saved = objectsIn(fileBytes(path(QStringLiteral("sales.vor"))));
@@ -584,8 +584,8 @@ private Q_SLOTS:
         }),
                  "File > Save As opened no dialog");
         m_session.moment(QStringLiteral("dialog"));
-        m_session.keysTo(*dialog, QStringLiteral("ctrl+a"));
-        x.type(QStringLiteral("sales"));
+        QVERIFY(m_session.focus(*dialog));
+        QVERIFY(m_session.typeInto(QStringLiteral("File name:"), QStringLiteral("sales")));
         m_session.moment(QStringLiteral("typed"));
         x.key(QStringLiteral("Return"));
 
@@ -608,11 +608,11 @@ private Q_SLOTS:
         m_session.moment(QStringLiteral("question"));
         // No (Escape): the report is not replaced; then the dialog, if it is still
         // there for another name, is cancelled.
-        m_session.keysTo(*question, QStringLiteral("Escape"));
+        QVERIFY(m_session.keysTo(*question, QStringLiteral("Escape")));
         QVERIFY2(m_session.waitUntil([&] { return !isOpen(question->id); }),
                  "the question did not go away");
         if (isOpen(dialog->id)) {
-            m_session.keysTo(*dialog, QStringLiteral("Escape"));
+            QVERIFY(m_session.keysTo(*dialog, QStringLiteral("Escape")));
             QVERIFY2(m_session.waitUntil([&] { return !isOpen(dialog->id); }),
                      "Escape did not close the Save As dialog");
         }
@@ -673,7 +673,7 @@ private Q_SLOTS:
         m_session.moment(QStringLiteral("saved"));
         const QMap<QString, Place> objects = objectsIn(saved);
         QVERIFY2(objects.size() == 1, saved.constData());
-        const QString field = objects.firstKey();
+        const QString& field = objects.firstKey();
         const Place place = objects.first();
 
         // Closed (nothing to ask: it is saved) and started again on the file.
@@ -687,7 +687,8 @@ private Q_SLOTS:
                                      bands.join(QStringLiteral("\", \"")))));
         m_session.moment(QStringLiteral("reopened"));
         // The field is where it was drawn: a click inside it shows it in the status bar.
-        canvas = m_session.canvas(band);
+        QVERIFY2(m_session.waitUntil([&] { return (canvas = m_session.canvas(band)).isValid(); }),
+                 qPrintable(QStringLiteral("opened again, the %1 band is not shown").arg(band)));
         x.click(at(canvas, place.X1 + 2, place.Y1 + 2));
         const QString info =
             QStringLiteral("Field (%1) = L,T:(%2; %3)").arg(field).arg(place.X1).arg(place.Y1);
@@ -730,7 +731,7 @@ private Q_SLOTS:
                                            "(windows: %2)")
                                 .arg(why, m_session.windowTitles())));
         m_session.moment(QStringLiteral("refused"));
-        m_session.keysTo(*box, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*box, QStringLiteral("Return")));
         QVERIFY2(m_session.waitUntil([&] {
             return !m_session.window([&](const TopWindow& w) { return w.id == box->id; });
         }),
@@ -753,8 +754,8 @@ private Q_SLOTS:
         m_session.moment(QStringLiteral("kept"));
 
         // The name mended in the box.
-        m_session.keysTo(*input, QStringLiteral("End"));
-        m_session.keysTo(*input, QStringLiteral("shift+Home"));
+        QVERIFY(m_session.keysTo(*input, QStringLiteral("End")));
+        QVERIFY(m_session.keysTo(*input, QStringLiteral("shift+Home")));
         x.type(QStringLiteral("Sales2026"));
         x.key(QStringLiteral("Return"));
         QVERIFY2(m_session.waitUntil([&] {
@@ -848,7 +849,7 @@ private Q_SLOTS:
         x.click(band.topLeft() + QPoint(3, 3));
         QVERIFY2(m_session.waitUntil([&] { return m_session.bandActive(BodyCaption); }),
                  "a click did not make MAIN Body the current band");
-        m_session.keysTo(m_session.mainWindow(), key);
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), key));
         std::optional<TopWindow> owner;
         QVERIFY2(
             m_session.waitUntil([&] { return (owner = m_session.titledAs(dialog)).has_value(); }),
@@ -893,7 +894,7 @@ private Q_SLOTS:
             }),
                      qPrintable(QStringLiteral("\"%1\" did not close").arg(title)));
         }
-        m_session.keysTo(*owner, QStringLiteral("Escape"));
+        QVERIFY(m_session.keysTo(*owner, QStringLiteral("Escape")));
         QVERIFY2(m_session.waitUntil([&] {
             return !m_session.window([&](const TopWindow& w) { return w.id == owner->id; });
         }),
@@ -916,7 +917,7 @@ private Q_SLOTS:
         x.click(band.topLeft() + QPoint(3, 3));
         QVERIFY2(m_session.waitUntil([&] { return m_session.bandActive(BodyCaption); }),
                  "a click did not make MAIN Body the current band");
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3")));
         const QString dialog = QStringLiteral("MAIN Body Properties");
         std::optional<TopWindow> owner;
         QVERIFY2(
@@ -943,7 +944,7 @@ private Q_SLOTS:
         }),
                  "a double click in the Pre Script box opened no script window");
 
-        m_session.keysTo(*script, QStringLiteral("ctrl+w"));
+        QVERIFY(m_session.keysTo(*script, QStringLiteral("ctrl+w")));
         std::optional<TopWindow> write;
         QVERIFY2(m_session.waitUntil([&] {
             return (write = m_session.titledAs(QStringLiteral("Write Text To File"))).has_value();
@@ -954,14 +955,14 @@ private Q_SLOTS:
             return m_session.window([&](const TopWindow& t) { return t.id == w.id; }).has_value();
         };
         // Enter as the dialog opens.
-        m_session.keysTo(*write, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*write, QStringLiteral("Return")));
         QTest::qWait(500);
         QVERIFY2(!QFile::exists(pattern), "Enter in the opened dialog wrote a file named *.txt");
         QVERIFY2(stillOpen(*write), "Enter in the opened dialog closed it");
 
         // "*.txt" typed into the name box and Enter.
-        m_session.keysTo(*write, QStringLiteral("ctrl+a"));
-        x.type(QStringLiteral("*.txt"));
+        QVERIFY(m_session.focus(*write));
+        QVERIFY(m_session.typeInto(QStringLiteral("File name:"), QStringLiteral("*.txt")));
         x.key(QStringLiteral("Return"));
         std::optional<TopWindow> refusal;
         QVERIFY2(m_session.waitUntil([&] {
@@ -976,7 +977,7 @@ private Q_SLOTS:
                                 .arg(m_session.windowTitles())));
         QVERIFY2(!QFile::exists(pattern), "\"*.txt\" and Enter wrote a file named *.txt");
         m_session.moment(QStringLiteral("refused"));
-        m_session.keysTo(*refusal, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*refusal, QStringLiteral("Return")));
         QVERIFY2(m_session.waitUntil([&] { return !stillOpen(*refusal); }),
                  "Enter did not close the box that refused \"*.txt\"");
         QVERIFY2(stillOpen(*write), "the refusal closed the Write Text To File dialog");

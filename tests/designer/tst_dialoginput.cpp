@@ -407,7 +407,7 @@ private Q_SLOTS:
                  qPrintable(error));
         const TopWindow main = m_session.mainWindow();
 
-        m_session.keysTo(main, QStringLiteral("F5"));
+        QVERIFY(m_session.keysTo(main, QStringLiteral("F5")));
         std::optional<TopWindow> box;
         QVERIFY2(m_session.waitUntil([&] {
             box = m_session.window(
@@ -422,7 +422,7 @@ private Q_SLOTS:
                                            "\"%1\")")
                                 .arg(m_session.windowTitles())));
         m_session.moment(QStringLiteral("failed"));
-        m_session.keysTo(*box, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*box, QStringLiteral("Return")));
         QVERIFY2(m_session.waitUntil([&] {
             return !m_session.window([&](const TopWindow& w) { return w.id == box->id; });
         }),
@@ -430,7 +430,7 @@ private Q_SLOTS:
 
         QVERIFY(addTables(path(QStringLiteral("reports/example.sqlite")),
                           {QStringLiteral("CREATE VIEW products_new AS SELECT * FROM products")}));
-        m_session.keysTo(main, QStringLiteral("F5"));
+        QVERIFY(m_session.keysTo(main, QStringLiteral("F5")));
         std::optional<TopWindow> preview;
         QVERIFY2(m_session.waitUntil([&] {
             return (preview = m_session.window([](const TopWindow& w) {
@@ -445,7 +445,7 @@ private Q_SLOTS:
                  qPrintable(preview->title));
         m_session.moment(QStringLiteral("preview"));
 
-        m_session.keysTo(*preview, QStringLiteral("F5"));
+        QVERIFY(m_session.keysTo(*preview, QStringLiteral("F5")));
         const std::optional<TopWindow> print = [&] {
             std::optional<TopWindow> w;
             m_session.waitUntil(
@@ -453,7 +453,7 @@ private Q_SLOTS:
             return w;
         }();
         QVERIFY2(print, "F5 in the preview opened no Print dialog");
-        m_session.keysTo(*print, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*print, QStringLiteral("Return")));
         const std::optional<TopWindow> file = [&] {
             std::optional<TopWindow> w;
             m_session.waitUntil([&] {
@@ -464,7 +464,7 @@ private Q_SLOTS:
         QVERIFY2(file, "Print asked for no PDF file");
         // The dialog starts at the report's folder, under the report's name.
         const QString pdf = path(QStringLiteral("reports/products.pdf"));
-        m_session.keysTo(*file, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*file, QStringLiteral("Return")));
         std::optional<TopWindow> written;
         QVERIFY2(m_session.waitUntil([&] {
             written = m_session.window([&](const TopWindow& w) {
@@ -475,7 +475,7 @@ private Q_SLOTS:
         }),
                  qPrintable(QStringLiteral("no PDF was written (the windows: \"%1\")")
                                 .arg(m_session.windowTitles())));
-        m_session.keysTo(*written, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*written, QStringLiteral("Return")));
 
         QProcess text;
         text.start(QStringLiteral("pdftotext"),
@@ -505,7 +505,7 @@ private Q_SLOTS:
 
         // The group of the customers, by a click on its header band, and its dialog.
         QVERIFY(m_session.activateBand(QStringLiteral("Customers Header")));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2")));
         const std::optional<Accessible> group =
             waitForWindow(QStringLiteral("VorGroup (Customers) Properties"));
         QVERIFY2(group, "F2 opened no properties of the Customers group");
@@ -638,7 +638,7 @@ private Q_SLOTS:
 
         // The group: F2 on its band, Tab to Update, Enter.
         QVERIFY(m_session.activateBand(QStringLiteral("MAIN Body")));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2")));
         QVERIFY2(m_session.waitForFocus(QStringLiteral("VorGroup (MAIN) Properties")),
                  "F2 opened no properties of the MAIN group");
         QVERIFY2(tabTo(QStringLiteral("Update"), QStringLiteral("Tab"),
@@ -684,7 +684,7 @@ private Q_SLOTS:
                  "Escape did not close Field Properties");
 
         // The parameter: Ctrl+P, Enter edits the first one, Tab to Update, Enter.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p")));
         const std::optional<TopWindow> list =
             m_session.waitForFocus(QStringLiteral("Report Parameters List"));
         QVERIFY2(list, "Ctrl+P opened no Report Parameters List");
@@ -699,7 +699,7 @@ private Q_SLOTS:
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(waitClosed(QStringLiteral("Report Parameter Definition")),
                  "Enter on Update did not close the parameter definition");
-        m_session.keysTo(*list, QStringLiteral("Escape"));
+        QVERIFY(m_session.keysTo(*list, QStringLiteral("Escape")));
         QVERIFY2(waitClosed(QStringLiteral("Report Parameters List")),
                  "Escape did not close the parameter list");
 
@@ -916,6 +916,12 @@ private Q_SLOTS:
         const QByteArray before = fileBytes(path(QStringLiteral("sales.vor")));
         QVERIFY(openFieldProperties(amountField()));
         m_session.moment(QStringLiteral("opened"));
+        // No click: the name box has the keys as the dialog opens.
+        QVERIFY2(m_session.waitUntil([&] {
+            const QRect name = m_session.boxBeside(QStringLiteral("Name:"));
+            return name.isValid() && m_session.boxFocused(name);
+        }),
+                 "Field Properties opened with the keys elsewhere than in its name box");
         m_session.x().key(QStringLiteral("ctrl+a"));
         m_session.x().type(QStringLiteral("Renamed"));
         m_session.x().key(QStringLiteral("Return"));
@@ -1223,7 +1229,7 @@ private Q_SLOTS:
 
         // The group: F2 on its band, Enter.
         QVERIFY(m_session.activateBand(LongBand));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2")));
         QVERIFY2(waitForWindow(LongGroup), "F2 opened no properties of the group");
         m_session.moment(QStringLiteral("group"));
         m_session.x().key(QStringLiteral("Return"));
@@ -1235,7 +1241,7 @@ private Q_SLOTS:
 
         // The section (F3), its menu list and the entry's definition, each confirmed.
         const QString section = LongBand + QStringLiteral(" Properties");
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3")));
         const std::optional<Accessible> sectionWindow = waitForWindow(section);
         QVERIFY2(sectionWindow, "F3 opened no properties of the body");
         QVERIFY(m_session.clickWidget(QStringLiteral("Menus"), sectionWindow));
@@ -1256,7 +1262,7 @@ private Q_SLOTS:
         QVERIFY2(waitClosed(section), "Update did not close the section's properties");
 
         // The parameter: Ctrl+P, Enter on it, Update.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("ctrl+p")));
         const std::optional<Accessible> parameters =
             waitForWindow(QStringLiteral("Report Parameters List"));
         QVERIFY2(parameters, "Ctrl+P opened no Report Parameters List");
@@ -1274,7 +1280,7 @@ private Q_SLOTS:
                  "Close did not close the parameter list");
 
         // The report: F6, Update.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F6"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F6")));
         const std::optional<Accessible> report = waitForWindow(QStringLiteral("Report Properties"));
         QVERIFY2(report, qPrintable(QStringLiteral("F6 opened no report properties; windows: ") +
                                     m_session.windowTitles()));
@@ -1342,6 +1348,14 @@ private Q_SLOTS:
                             .isEmpty();
             });
         };
+        // Enter to the window saying `part`, once it has the keys.
+        const auto answerMessage = [&](const QString& part) {
+            if (!m_session.waitForFocusSaying([&](const QString& n) { return n.contains(part); },
+                                              u'"' + part + u'"'))
+                return false;
+            m_session.x().key(QStringLiteral("Return"));
+            return true;
+        };
         const auto messageGone = [&](const QString& part) {
             return m_session.waitUntil([&] {
                 return m_session.nameMatching([&](const QString& n) { return n.contains(part); })
@@ -1367,9 +1381,11 @@ private Q_SLOTS:
                                              "1.250,5 or 1250,5.")),
                  "Left 2.6 on a Turkish desktop was not refused with the form 1.250,5");
         m_session.moment(QStringLiteral("left refused"));
-        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY(answerMessage(QStringLiteral("Left must be numeric!")));
         QVERIFY2(messageGone(QStringLiteral("Left must be numeric!")),
                  "Enter did not close the refusal");
+        QVERIFY2(m_session.waitForFocus(QStringLiteral("Field Properties")),
+                 "Field Properties did not take the keys back from the refusal");
         typeInto(QStringLiteral("Left:"), QStringLiteral("2,6"));
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(waitClosed(QStringLiteral("Field Properties")),
@@ -1382,7 +1398,7 @@ private Q_SLOTS:
                  QStringLiteral("103"));
 
         // The prompt of a preview.
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5"));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F5")));
         QVERIFY2(waitForWindow(QStringLiteral("Report Parameters")),
                  "F5 showed no parameter prompt");
         typeInto(QStringLiteral("Limit"), QStringLiteral("1250.5"));
@@ -1392,9 +1408,11 @@ private Q_SLOTS:
         QVERIFY2(messageShown(QStringLiteral("Type a number in the form 1.250,5 or 1250,5.")),
                  "the prompt's refusal does not show the form 1.250,5");
         m_session.moment(QStringLiteral("prompt refused"));
-        m_session.x().key(QStringLiteral("Return"));
+        QVERIFY(answerMessage(QStringLiteral("'Limit' must be numeric !")));
         QVERIFY2(messageGone(QStringLiteral("'Limit' must be numeric !")),
                  "Enter did not close the prompt's refusal");
+        QVERIFY2(m_session.waitForFocus(QStringLiteral("Report Parameters")),
+                 "the parameter prompt did not take the keys back from the refusal");
         typeInto(QStringLiteral("Limit"), QStringLiteral("1.250,5"));
         m_session.x().key(QStringLiteral("Return"));
         std::optional<TopWindow> preview;

@@ -76,47 +76,25 @@ class TestListInput : public QObject
         return m_session.waitUntil([&] { return !m_session.titled(title).has_value(); });
     }
 
-    // The editable list a label names in `window`: on the label's line, the nearest one
-    // to its right; where its box is on the screen (its left part, left of the arrow),
-    // empty while there is none.
-    QRect listBeside(const QString& window, const QString& label)
-    {
-        A11yTree& tree = m_session.tree();
-        const std::optional<Accessible> w = m_session.windowObject(window);
-        if (!w)
-            return {};
-        const QList<Accessible> chain = tree.find(*w, [&](const Accessible& a) {
-            return tree.name(a) == label && tree.roleName(a) == u"label";
-        });
-        if (chain.size() < 2)
-            return {};
-        const QRect at = tree.extents(chain.last());
-        QRect best;
-        for (const Accessible& part : tree.children(chain[chain.size() - 2])) {
-            const QRect r = tree.extents(part);
-            if (tree.roleName(part) != u"combo box" || r.left() < at.right() ||
-                r.center().y() < at.top() || r.center().y() > at.bottom())
-                continue;
-            if (!best.isValid() || r.left() < best.left())
-                best = r;
-        }
-        return best.isValid() ? QRect(best.topLeft(), QSize(best.width() * 2 / 3, best.height()))
-                              : QRect();
-    }
-
-    // Clicks into the box of the list beside `label` and types `text` over what it holds
-    // (`text` empty: pastes the clipboard over it instead).
+    // Clicks into the box of the list beside `label` in the window titled `window` and,
+    // once it has the keys, types `text` over what it holds, until the box shows it
+    // (`text` empty: pastes the clipboard over it instead). What did not come, empty
+    // when all did.
     QString typeIntoList(const QString& window, const QString& label, const QString& text)
     {
-        QRect box;
-        if (!m_session.waitUntil([&] { return (box = listBeside(window, label)).isValid(); }))
-            return QStringLiteral("no list beside \"%1\" in %2").arg(label, window);
-        m_session.x().click(box.center());
+        std::optional<Accessible> w;
+        if (!m_session.waitUntil([&] { return (w = m_session.windowObject(window)).has_value(); }))
+            return QStringLiteral("no window %1").arg(window);
+        if (!text.isEmpty())
+            return m_session.typeIntoList(label, text, w)
+                       ? QString()
+                       : QStringLiteral("\"%1\" not typed into the list beside \"%2\" in %3")
+                             .arg(text, label, window);
+        if (!m_session.clickIntoList(label, w))
+            return QStringLiteral("the list beside \"%1\" in %2 did not take the keys")
+                .arg(label, window);
         m_session.x().key(QStringLiteral("ctrl+a"));
-        if (text.isEmpty())
-            m_session.x().key(QStringLiteral("ctrl+v"));
-        else
-            m_session.x().type(text);
+        m_session.x().key(QStringLiteral("ctrl+v"));
         return QString();
     }
 
@@ -142,15 +120,16 @@ class TestListInput : public QObject
     Menus openMenuEntry(int row)
     {
         Menus m;
-        if (!m_session.clickWidget(Footer))
+        if (!m_session.activateBand(Footer) ||
+            !m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3")))
             return m;
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F3"));
         if (!(m.section = waitForWindow(Footer + QStringLiteral(" Properties"))) ||
             !m_session.clickWidget(QStringLiteral("Menus"), m.section) ||
             !(m.list = waitForWindow(QStringLiteral("Section Menu List"))))
             return m;
-        for (int i = 0; i < row; ++i)
-            m_session.x().key(QStringLiteral("Down"));
+        // The entry's row chosen, then Enter on it.
+        if (!m_session.chooseRow(row == 0 ? QStringLiteral("card") : QStringLiteral("note")))
+            return m;
         m_session.x().key(QStringLiteral("Return"));
         if (!waitForWindow(Definition))
             m.list.reset();
@@ -202,8 +181,8 @@ private Q_SLOTS:
         QVERIFY2(!original.isEmpty(), "the designer did not open lists.vor");
         QVERIFY(original.contains("<Query>  SELECT customer, total FROM customers ORDER BY "
                                   "customer  </Query>"));
-        QVERIFY(m_session.clickWidget(QStringLiteral("Customers Header")));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        QVERIFY(m_session.activateBand(QStringLiteral("Customers Header")));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2")));
         QVERIFY2(waitForWindow(GroupTitle), "F2 opened no properties of the group Customers");
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY2(waitClosed(GroupTitle), "Enter did not close the group's properties");
@@ -341,8 +320,8 @@ private Q_SLOTS:
         QVERIFY2(!original.isEmpty(), "the designer did not open lists.vor");
         QVERIFY(original.contains("Customer\xA0Label"));
 
-        QVERIFY(m_session.clickWidget(QStringLiteral("Customers Header")));
-        m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2"));
+        QVERIFY(m_session.activateBand(QStringLiteral("Customers Header")));
+        QVERIFY(m_session.keysTo(m_session.mainWindow(), QStringLiteral("F2")));
         const std::optional<Accessible> group = waitForWindow(GroupTitle);
         QVERIFY2(group, "F2 opened no properties of the group Customers");
         m_session.x().key(QStringLiteral("alt+w"));
@@ -356,15 +335,25 @@ private Q_SLOTS:
             return !box.isEmpty() && (script = tree.extents(box.last())).isValid();
         }),
                  "Alt+W showed no script box holding the group's script");
-        m_session.x().click(script.center());
+        QVERIFY(m_session.clickIntoBox(script));
         m_session.x().key(QStringLiteral("ctrl+h"));
-        QVERIFY2(waitForWindow(QStringLiteral("Find")), "Ctrl+H opened no Find dialog");
-        m_session.x().type(QStringLiteral("Customer "));
-        m_session.x().key(QStringLiteral("alt+w"));
-        m_session.x().type(QStringLiteral("Client "));
-        const std::optional<Accessible> find = m_session.windowObject(QStringLiteral("Find"));
-        QVERIFY(find);
+        const std::optional<Accessible> find = waitForWindow(QStringLiteral("Find"));
+        QVERIFY2(find, "Ctrl+H opened no Find dialog");
+        QVERIFY(m_session.typeIntoList(QStringLiteral("Find What:"), QStringLiteral("Customer "),
+                                       find));
+        QVERIFY(m_session.typeIntoList(QStringLiteral("Replace With:"), QStringLiteral("Client "),
+                                       find));
         QVERIFY(m_session.clickWidget(QStringLiteral("Replace All"), find));
+        // The script box shows the replacement before the dialog is left.
+        QVERIFY2(m_session.waitUntil([&] {
+            return !tree.find(*group,
+                              [&](const Accessible& a) {
+                                  return tree.roleName(a) == u"text" &&
+                                         tree.text(a).contains(QStringLiteral("Client Total"));
+                              })
+                        .isEmpty();
+        }),
+                 "Replace All replaced nothing in the script box");
         m_session.moment(QStringLiteral("replaced"));
         QVERIFY(m_session.clickWidget(QStringLiteral("Cancel"), find));
         QVERIFY2(waitClosed(QStringLiteral("Find")), "Cancel did not close the Find dialog");

@@ -72,26 +72,31 @@ class TestQueryBoundInput : public QObject
         return run;
     }
 
-    // The box titled `title` that says the run ended at its bound, once it shows; it is
-    // answered with Return. False when none shows.
+    // The box titled `title` that says the run ended at its bound, once it shows with the
+    // keyboard focus; it is answered with Return. False when none shows, or it stays.
+    // The box is known by its text: the window it stands over may have its title.
     bool timeoutAnswered(const QString& title)
     {
-        std::optional<TopWindow> box;
-        const auto says = [](const QString& name) {
-            return name.contains(QStringLiteral("Query timeout expired"));
-        };
-        if (!m_session.waitUntil([&] {
-                return (box = m_session.titledAs(title)).has_value() &&
-                       !m_session.nameMatching(says).isEmpty();
-            })) {
-            qWarning("no box \"%s\" says \"Query timeout expired\" (the windows: \"%s\")",
-                     qPrintable(title), qPrintable(m_session.windowTitles()));
+        const std::optional<TopWindow> box = m_session.waitForFocusSaying(
+            [](const QString& name) {
+                return name.contains(QStringLiteral("Query timeout expired"));
+            },
+            QStringLiteral("\"Query timeout expired\""));
+        if (!box)
+            return false;
+        if (!box->title.startsWith(title)) {
+            qWarning("the box saying \"Query timeout expired\" is titled \"%s\", not \"%s\"",
+                     qPrintable(box->title), qPrintable(title));
             return false;
         }
         m_session.moment(QStringLiteral("timeout"));
-        if (!m_session.keysTo(*box, QStringLiteral("Return")))
-            return false;
-        return m_session.waitUntil([&] { return !m_session.titledAs(title).has_value(); });
+        m_session.x().key(QStringLiteral("Return"));
+        if (m_session.waitUntil([&] {
+                return !m_session.window([&](const TopWindow& w) { return w.id == box->id; });
+            }))
+            return true;
+        qWarning("Return did not close the box saying \"Query timeout expired\"");
+        return false;
     }
 
 private Q_SLOTS:
@@ -188,8 +193,8 @@ private Q_SLOTS:
         }),
                  qPrintable(QStringLiteral("Ctrl+O opened no Open dialog (the windows: \"%1\")")
                                 .arg(m_session.windowTitles())));
-        QVERIFY(m_session.keysTo(*open, QStringLiteral("ctrl+a")));
-        m_session.x().type(report);
+        QVERIFY(m_session.focus(*open));
+        QVERIFY(m_session.typeInto(QStringLiteral("File name:"), report));
         m_session.x().key(QStringLiteral("Return"));
         QVERIFY(waitForThreePages(QStringLiteral("the viewer")));
         QVERIFY(held.held());

@@ -172,20 +172,20 @@ private Q_SLOTS:
                                 .arg(m_session.windowTitles())));
         // Send to Printer (F5), the Print dialog's OK, the file it offers (the report's
         // name), and Yes to replacing it.
-        m_session.keysTo(*main, QStringLiteral("F5"));
+        QVERIFY(m_session.keysTo(*main, QStringLiteral("F5")));
         std::optional<TopWindow> dialog;
         QVERIFY2(m_session.waitUntil([&] {
             return (dialog = m_session.titledAs(QStringLiteral("Print"))).has_value();
         }),
                  qPrintable(QStringLiteral("F5 opened no Print dialog (the windows: \"%1\")")
                                 .arg(m_session.windowTitles())));
-        m_session.keysTo(*dialog, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*dialog, QStringLiteral("Return")));
         QVERIFY2(m_session.waitUntil([&] {
             return (dialog = m_session.titledAs(QStringLiteral("Print to PDF File"))).has_value();
         }),
                  qPrintable(QStringLiteral("no file dialog for the PDF (the windows: \"%1\")")
                                 .arg(m_session.windowTitles())));
-        m_session.keysTo(*dialog, QStringLiteral("Return"));
+        QVERIFY(m_session.keysTo(*dialog, QStringLiteral("Return")));
         // The question has the file dialog's title.
         const unsigned long fileDialog = dialog->id;
         QVERIFY2(m_session.waitUntil([&] {
@@ -198,7 +198,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("no question before the PDF is replaced (the windows: "
                                            "\"%1\")")
                                 .arg(m_session.windowTitles())));
-        m_session.keysTo(*dialog, QStringLiteral("alt+y"));
+        QVERIFY(m_session.keysTo(*dialog, QStringLiteral("alt+y")));
         QVERIFY2(heldWhileWriting(fuse.path(), name, old),
                  "the viewer could not be held while it wrote the PDF");
         terminateAndCheck(fuse.path(), name, old);
