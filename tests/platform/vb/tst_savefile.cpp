@@ -78,10 +78,10 @@ Owner ownerOf(const QString& path)
     return {st.st_uid, st.st_gid};
 }
 
-// Runs `save` in a child process as user `uid` with the groups `groups` (the first its
-// primary group): "" when it saved, else "NUMBER DESCRIPTION" of what it raised. Needs
-// root.
-QString savedAs(uid_t uid, const std::vector<gid_t>& groups, const std::function<void()>& save)
+// Runs `work` in a child process that is user `uid` with the groups `groups` (the first
+// its primary group) and gives back what it returned; "<cannot become the user>" when
+// the child could not become that user. Needs root.
+QString asUser(uid_t uid, const std::vector<gid_t>& groups, const std::function<QByteArray()>& work)
 {
     int pipe[2];
     if (::pipe(pipe) != 0)
@@ -90,16 +90,12 @@ QString savedAs(uid_t uid, const std::vector<gid_t>& groups, const std::function
     if (child == 0) {
         ::close(pipe[0]);
         QByteArray result;
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(groups.front()) != 0 ||
-            ::setuid(uid) != 0) {
+        if (groups.empty() || ::setgroups(groups.size(), groups.data()) != 0 ||
+            ::setresgid(groups.front(), groups.front(), groups.front()) != 0 ||
+            ::setresuid(uid, uid, uid) != 0)
             result = "<cannot become the user>";
-        } else {
-            try {
-                save();
-            } catch (const vb::Error& e) {
-                result = QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
-            }
-        }
+        else
+            result = work();
         if (::write(pipe[1], result.constData(), size_t(result.size())) != result.size())
             ::_exit(2);
         ::_exit(0);
@@ -117,51 +113,49 @@ QString savedAs(uid_t uid, const std::vector<gid_t>& groups, const std::function
     return QString::fromUtf8(result);
 }
 
+// Runs `save` in a child process as user `uid` with the groups `groups` (the first its
+// primary group): "" when it saved, else "NUMBER DESCRIPTION" of what it raised. Needs
+// root.
+QString savedAs(uid_t uid, const std::vector<gid_t>& groups, const std::function<void()>& save)
+{
+    return asUser(uid, groups, [&]() -> QByteArray {
+        try {
+            save();
+        } catch (const vb::Error& e) {
+            return QByteArray::number(e.number()) + ' ' + e.description().toUtf8();
+        }
+        return QByteArray();
+    });
+}
+
+// What the process may do with the file `file`: "r" and "w" for what it may open the file
+// for, "-" for what it may not; with `content`, the content it read after ':'.
+QByteArray openAccess(const QByteArray& file, bool content)
+{
+    QByteArray read;
+    const int r = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
+    if (r >= 0) {
+        char buffer[256];
+        for (ssize_t n; content && (n = ::read(r, buffer, sizeof buffer)) > 0;)
+            read.append(buffer, n);
+        ::close(r);
+    }
+    const int w = ::open(file.constData(), O_WRONLY | O_CLOEXEC);
+    if (w >= 0)
+        ::close(w);
+    QByteArray result = QByteArray(r >= 0 ? "r" : "-") + (w >= 0 ? "w" : "-");
+    if (content)
+        result += ':' + read;
+    return result;
+}
+
 // What user `uid` (group `gid`, no other groups) may do with the file at `path`, asked
-// by opening it in a child process that is that user: "r" and "w" for what it may open
-// the file for, "-" for what it may not, the content it read after ':'. Needs root.
+// by opening it in a child process that is that user: openAccess with the content.
+// Needs root.
 QString accessAs(uid_t uid, gid_t gid, const QString& path)
 {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return QStringLiteral("<no pipe>");
     const QByteArray file = QFile::encodeName(path);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        QByteArray result;
-        if (::setgroups(1, &gid) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0) {
-            result = "<cannot become the user>";
-        } else {
-            QByteArray content;
-            const int r = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
-            if (r >= 0) {
-                char buffer[256];
-                for (ssize_t n; (n = ::read(r, buffer, sizeof buffer)) > 0;)
-                    content.append(buffer, n);
-                ::close(r);
-            }
-            const int w = ::open(file.constData(), O_WRONLY | O_CLOEXEC);
-            if (w >= 0)
-                ::close(w);
-            result = QByteArray(r >= 0 ? "r" : "-") + (w >= 0 ? "w" : "-") + ':' + content;
-        }
-        if (::write(pipe[1], result.constData(), size_t(result.size())) != result.size())
-            ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    QByteArray result;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, n);
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("<the child failed>");
-    return QString::fromUtf8(result);
+    return asUser(uid, {gid}, [&] { return openAccess(file, true); });
 }
 
 // How a child process that ran `body` ended: "signal N" or "exit N".
@@ -224,7 +218,7 @@ bool setAttribute(const QString& path, const char* name, const QByteArray& value
 }
 
 // What a real user (with every group the system's user database gives it) may do with
-// the file at `path`, as accessAs says it. Needs root.
+// the file at `path`, as openAccess says it. Needs root.
 QString accessOfUser(const testsupport::TestAccounts& accounts, const QString& key,
                      const QString& path)
 {
@@ -232,42 +226,8 @@ QString accessOfUser(const testsupport::TestAccounts& accounts, const QString& k
     const uid_t uid = accounts.uid(key);
     if (groups.empty() || uid == uid_t(-1))
         return QStringLiteral("<no such user>");
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return QStringLiteral("<no pipe>");
     const QByteArray file = QFile::encodeName(path);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        QByteArray result;
-        if (::setgroups(groups.size(), groups.data()) != 0 ||
-            ::setresgid(groups.front(), groups.front(), groups.front()) != 0 ||
-            ::setresuid(uid, uid, uid) != 0) {
-            result = "<cannot become the user>";
-        } else {
-            const int r = ::open(file.constData(), O_RDONLY | O_CLOEXEC);
-            if (r >= 0)
-                ::close(r);
-            const int w = ::open(file.constData(), O_WRONLY | O_CLOEXEC);
-            if (w >= 0)
-                ::close(w);
-            result = QByteArray(r >= 0 ? "r" : "-") + (w >= 0 ? "w" : "-");
-        }
-        if (::write(pipe[1], result.constData(), size_t(result.size())) != result.size())
-            ::_exit(2);
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    QByteArray result;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        result.append(buffer, n);
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("<the child failed>");
-    return QString::fromUtf8(result);
+    return asUser(uid, groups, [&] { return openAccess(file, false); });
 }
 
 // Whether access `after` ("rw", "r-", ...) gives nothing that `before` did not.
