@@ -491,7 +491,8 @@ qint32 numberedData(QStringView tag)
 
 Place objectPlace(const xml::Node& object)
 {
-    const double type = XmlStoredNumber(XmlNodeText(object, QStringLiteral("ObjectType"), QString()));
+    const double type =
+        XmlStoredNumber(XmlNodeText(object, QStringLiteral("ObjectType"), QString()));
     if (type == 1)
         return Place::Shape;
     if (type == 2)
