@@ -936,24 +936,45 @@ private Q_SLOTS:
             return;
         const TopWindow main = m_session.mainWindow();
         A11yTree& tree = m_session.tree();
-        // The report window, and the workspace around it.
-        std::pair<QRect, int> report;
-        QRect workspace;
-        QVERIFY2(m_session.waitUntil([&] {
-            report = reportWindow(QStringLiteral("Sales (sales.vor)"));
+        const QString title = QStringLiteral("Sales (sales.vor)");
+        // The workspace as the program lays it out.
+        const auto workspacePane = [&]() -> std::optional<Accessible> {
             const std::optional<Accessible> app = tree.application(m_session.pid());
             const QList<Accessible> pane =
                 app ? tree.find(
                           *app,
                           [&](const Accessible& a) { return tree.roleName(a) == u"layered pane"; })
                     : QList<Accessible>();
-            workspace = pane.isEmpty() ? QRect() : tree.extents(pane.last());
-            return report.first.isValid() && workspace.isValid();
+            return pane.isEmpty() ? std::nullopt : std::optional<Accessible>(pane.last());
+        };
+        const auto workspaceNow = [&] {
+            const std::optional<Accessible> pane = workspacePane();
+            return pane ? tree.extents(*pane) : QRect();
+        };
+        // The report window among the workspace's children, and the top of its designer
+        // (the bottom of its title bar). Read there rather than by a search of the whole
+        // tree, which passes over a window that the workspace shows only in part.
+        const auto reportNow = [&]() -> std::pair<QRect, int> {
+            const std::optional<Accessible> pane = workspacePane();
+            if (!pane)
+                return {};
+            for (const Accessible& w : tree.children(*pane)) {
+                if (!tree.name(w).startsWith(title))
+                    continue;
+                const QRect whole = tree.extents(w);
+                const QList<Accessible> inside = tree.children(w);
+                const QRect designer = inside.isEmpty() ? QRect() : tree.extents(inside.first());
+                return {whole, designer.isValid() ? designer.top() : whole.bottom()};
+            }
+            return {};
+        };
+        // The report window, and the workspace around it.
+        std::pair<QRect, int> report;
+        QVERIFY2(m_session.waitUntil([&] {
+            report = reportWindow(title);
+            return report.first.isValid() && workspaceNow().isValid();
         }),
                  "no report window in a workspace");
-        // Where the report's window stands in the workspace.
-        const int top = report.first.top() - workspace.top();
-        const int titleBar = report.second - report.first.top();
         const bool saveEnabled = [&] {
             const QList<Accessible> save = m_session.findNamed(QStringLiteral("Save"));
             return !save.isEmpty() && tree.enabled(save.last());
@@ -975,16 +996,6 @@ private Q_SLOTS:
         });
         x.release(1);
         QVERIFY2(followed, "the frame's grip did not make the main window narrower");
-        // The workspace as the program lays it out.
-        const auto workspaceNow = [&] {
-            const std::optional<Accessible> app = tree.application(m_session.pid());
-            const QList<Accessible> pane =
-                app ? tree.find(
-                          *app,
-                          [&](const Accessible& a) { return tree.roleName(a) == u"layered pane"; })
-                    : QList<Accessible>();
-            return pane.isEmpty() ? QRect() : tree.extents(pane.last());
-        };
         // The program has taken the window manager's last size once its workspace ends
         // where the window does.
         QRect narrowed;
@@ -998,8 +1009,10 @@ private Q_SLOTS:
 
         // The workspace's scroll bars, along its lower and right edges (the accessibility
         // tree does not show them): the horizontal one clicked left of its right arrow,
-        // a page to the right, until the report's close button is where the right end of
-        // the workspace's view puts it, and it closes the report.
+        // a page to the right, until the report window's right edge is inside the view.
+        // Its close button is then clicked where the window now stands, as the tree
+        // reports it, and closes the report. Each attempt is logged, so that a failure
+        // says where the window and the workspace were.
         const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         bool closed = false;
         for (int attempt = 0; attempt < 5 && !closed; ++attempt) {
@@ -1007,16 +1020,30 @@ private Q_SLOTS:
             if (now.isValid())
                 narrowed = now;
             const int viewRight = narrowed.right() - bar;
-            const QRect shown(viewRight - report.first.width() + 1, narrowed.top() + top,
-                              report.first.width(), report.first.height());
-            const QPoint close =
-                minimiseButton(shown, shown.top() + titleBar) + 2 * QPoint(titleBar - 4 - 6 + 2, 0);
             for (int page = 0; page < 3; ++page)
                 x.click(QPoint(viewRight - 2 * bar, narrowed.bottom() - bar / 2));
+            std::pair<QRect, int> shown;
+            const bool inView = m_session.waitUntil(
+                [&] {
+                    shown = reportNow();
+                    // At the view's right end, beside the vertical scroll bar or, when
+                    // the workspace shows none, at the workspace's own edge.
+                    return shown.first.isValid() && shown.first.right() <= narrowed.right() &&
+                           shown.first.right() > viewRight - 2 * bar;
+                },
+                3000);
+            qInfo().nospace() << "attempt " << attempt + 1 << ": workspace " << narrowed
+                              << ", report window " << shown.first
+                              << (inView ? "" : " (its right edge not at the view's)");
             m_session.moment(QStringLiteral("scrolled"));
+            if (!inView)
+                continue;
+            const int side = shown.second - shown.first.top() - 4 - 6;
+            const QPoint close =
+                minimiseButton(shown.first, shown.second) + 2 * QPoint(side + 2, 0);
             // Onto the button as a hand moves there: the title bar lights the button the
             // pointer comes over, and a press takes the lit one.
-            x.moveTo(close - QPoint(titleBar, 0));
+            x.moveTo(close - QPoint(shown.second - shown.first.top(), 0));
             x.moveTo(close - QPoint(2, 0));
             x.click(close);
             closed = m_session.waitUntil(
