@@ -274,7 +274,7 @@ const automation::MemberTable& VorField::members()
             VOR_VAR(VorField, ExcelCol, "Long"),
             VOR_VAR(VorField, IsPrintingComplete, "Boolean"),
             VOR_VAR(VorField, HeightOfPrintedPart, "Long"),
-            typed(M::method<&splitFirstPart<VorField>>("Split"), "String"),
+            automation::builds(typed(M::method<&splitFirstPart<VorField>>("Split"), "String")),
             typed(M::method<&VorField::CalcCrossValue>("CalcCrossValue", {"columnValue"}), ""),
         });
     return table;

@@ -173,16 +173,21 @@ Measured measureText(const VorField& f, const gdi::DrawingDevice& d, const Layou
     if (!f.IsGrowing() || text.isEmpty())
         return m;
     const int p = o.DrawStyle == 5 ? 0 : qMax(1, roundLong(o.DrawWidth * scaleOf(f)));
-    gdi::TextLayout layout =
-        gdi::LayOutText(d.hdc(), text, gdi::TextLayoutWidth(d.hdc(), l.rect), l.flags);
-    const int h = layout.height();
+    const int width = gdi::TextLayoutWidth(d.hdc(), l.rect);
+    // Where only the height is asked for (a split measures its text many times over),
+    // the lines are counted, not kept.
+    int h = 0;
+    if (lines) {
+        *lines = gdi::LayOutText(d.hdc(), text, width, l.flags);
+        h = lines->height();
+    } else {
+        h = gdi::TextLayoutHeight(d.hdc(), text, width, l.flags);
+    }
     if (h > 0) {
         const double tpp = d.TwipsPerPixelY();
         m.calculated = roundLong((h + 2 * p) * tpp / vb::TwipsPerMillimetre);
         m.box = roundLong((h + p) * tpp / vb::TwipsPerMillimetre);
     }
-    if (lines)
-        *lines = std::move(layout);
     return m;
 }
 
@@ -342,6 +347,12 @@ QString VorField::Split(bool continuing)
     HeightOfPrintedPart = m.calculated;
     if (m.calculated <= avail)
         return QString();
+    // The texts the split makes (the part printed, kept as the value and the calculated
+    // value, and the rest it returns; while it measures, one piece at a time) come to
+    // at most twice the text: charged to the bound of the script that asked for them
+    // before any is made.
+    automation::MemoryCharge made(VorObj().memoryBudget());
+    made.add(2 * automation::textBytes(text.size()));
 
     const qsizetype n = text.size();
     qsizetype lo = 0, hi = n;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gdi {
 
@@ -536,53 +537,90 @@ int TextLayoutWidth(HDC hdc, const RECT& rect)
     return longest > 0 ? int(std::floor(longest)) : 0;
 }
 
-TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format)
+namespace {
+
+// What a layout of the text is made from: its text up to a NUL, how it is measured, and
+// its line height.
+struct LayoutBasis
 {
-    TextLayout layout;
-    layout.format = format;
-    if (!hdc || !hdc->surface())
-        return layout;
-    const Measure measure(*hdc->font(), hdc->surface()->paintDevice(), format & DT_EXPANDTABS);
+    QString body;
+    Measure measure;
+    int lineHeight = 0;
+};
+
+LayoutBasis layoutBasis(HDC hdc, const QString& text, unsigned format)
+{
+    LayoutBasis basis{
+        text, Measure(*hdc->font(), hdc->surface()->paintDevice(), format & DT_EXPANDTABS), 0};
+    const Font::Cell& cell = hdc->font()->cell(hdc->surface()->paintDevice());
+    basis.lineHeight = cell.ascent + cell.descent;
+    if (format & DT_EXTERNALLEADING)
+        basis.lineHeight += std::max(0, basis.measure.metrics().leading());
+    const qsizetype nul = basis.body.indexOf(QChar(0));
+    if (nul >= 0)
+        basis.body.truncate(nul);
+    return basis;
+}
+
+// Hands each line DrawText makes of `body`, in order, to `line` with the character its
+// "&" marked (-1: none).
+template <typename Line>
+void forEachLine(const QString& body, const Measure& measure, int width, unsigned format, Line line)
+{
     const bool single = format & DT_SINGLELINE;
     const bool wordBreak = (format & DT_WORDBREAK) && !single;
-    const Font::Cell& cell = hdc->font()->cell(hdc->surface()->paintDevice());
-    layout.lineHeight = cell.ascent + cell.descent;
-    if (format & DT_EXTERNALLEADING)
-        layout.lineHeight += std::max(0, measure.metrics().leading());
-
-    layout.body = text;
-    const qsizetype nul = layout.body.indexOf(QChar(0));
-    if (nul >= 0)
-        layout.body.truncate(nul);
-
-    auto addLine = [&](const QString& s, int underline) {
-        TextLayout::Line line;
-        line.segments = measure.segments(s);
-        line.width = line.segments.constLast().x + line.segments.constLast().width;
-        line.underline = underline;
-        layout.widest = std::max(layout.widest, line.width);
-        layout.lines.append(std::move(line));
-    };
     auto addParagraph = [&](const QString& para) {
         const TextLine stripped = (format & DT_NOPREFIX) ? TextLine{para, -1} : stripPrefix(para);
         if (!wordBreak) {
-            addLine(stripped.text, stripped.underline);
+            line(stripped.text, stripped.underline);
             return;
         }
         for (const Span& l : wrap(stripped.text, measure, width)) {
             int underline = -1;
             if (stripped.underline >= l.start && stripped.underline < l.start + l.length)
                 underline = int(stripped.underline - l.start);
-            addLine(l.length == stripped.text.size() ? stripped.text
-                                                     : stripped.text.mid(l.start, l.length),
-                    underline);
+            line(l.length == stripped.text.size() ? stripped.text
+                                                  : stripped.text.mid(l.start, l.length),
+                 underline);
         }
     };
     if (single)
-        addParagraph(QString(layout.body).remove(u'\r').remove(u'\n'));
+        addParagraph(QString(body).remove(u'\r').remove(u'\n'));
     else
-        forEachParagraph(layout.body, addParagraph);
+        forEachParagraph(body, addParagraph);
+}
+
+} // namespace
+
+TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format)
+{
+    TextLayout layout;
+    layout.format = format;
+    if (!hdc || !hdc->surface())
+        return layout;
+    LayoutBasis basis = layoutBasis(hdc, text, format);
+    layout.lineHeight = basis.lineHeight;
+    layout.body = std::move(basis.body);
+    const Measure& measure = basis.measure;
+    forEachLine(layout.body, measure, width, format, [&](const QString& s, int underline) {
+        TextLayout::Line line;
+        line.segments = measure.segments(s);
+        line.width = line.segments.constLast().x + line.segments.constLast().width;
+        line.underline = underline;
+        layout.widest = std::max(layout.widest, line.width);
+        layout.lines.append(std::move(line));
+    });
     return layout;
+}
+
+int TextLayoutHeight(HDC hdc, const QString& text, int width, unsigned format)
+{
+    if (!hdc || !hdc->surface())
+        return 0;
+    const LayoutBasis basis = layoutBasis(hdc, text, format);
+    qint64 lines = 0;
+    forEachLine(basis.body, basis.measure, width, format, [&](const QString&, int) { ++lines; });
+    return int(std::min<qint64>(lines * basis.lineHeight, std::numeric_limits<int>::max()));
 }
 
 namespace {

@@ -291,6 +291,9 @@ struct TextLayout
     int height() const { return int(lines.size()) * lineHeight; }
 };
 TextLayout LayOutText(HDC hdc, const QString& text, int width, unsigned format);
+// The height of LayOutText's layout of the text, found without keeping its lines: for
+// a measure of a long text, whose layout would take a few hundred bytes a line.
+int TextLayoutHeight(HDC hdc, const QString& text, int width, unsigned format);
 // Draws a layout into the rectangle with the flags it was made with, turned as DrawText
 // turns it; returns what DrawText returns. A layout for a turned font is made with
 // TextLayoutWidth's width of the rectangle.

@@ -158,6 +158,15 @@ Case building(const QString& typeName, const QString& member)
                          "o.TextFormat = \"NOCR\" & String(100, \"-\")\ns = o.FormattedValue")
               .arg(BoundBytes / 64),
           4}},
+        // A growing field's calculated value of half the bound, lines far past a page's
+        // end, split: its pieces come to as much again.
+        {QStringLiteral("VorField.Split"),
+         {QStringLiteral("Set o = VorS.VorObjs.Item(1)\n"
+                         "o.MultiLine = 1 : o.NoClip = 1 : VorS.IsAutoSize = 1\n"
+                         "o.CalcValue = Replace(String(%1, \"!\"), \"!\", \"xxxxxx\" & vbCrLf)\n"
+                         "s = o.Split")
+              .arg(BoundBytes / 4 / 8),
+          4}},
         {QStringLiteral("Field.GetChunk"),
          {QStringLiteral("Set r = VorT.OpenRS(\"SELECT 1 AS a\", 3, 3)\n"
                          "r.Close : r.Fields.Append \"b\", 203, %1 : r.Open\n"
@@ -359,10 +368,10 @@ void TestScriptMemory::everyTextBuildingMemberIsMarked()
 {
     static const QRegularExpression building(
         QStringLiteral("^(Save.*|Export.*|Join.*|Replace|GetChunk|CalcValue|CalculateValue|"
-                       "Formatted.*|.*Xml|.*Text)$"),
+                       "Formatted.*|.*Xml|.*Text|Split)$"),
         QRegularExpression::CaseInsensitiveOption);
     const QStringList apart{QStringLiteral("VorRTF.CalculateValue"),
-                            QStringLiteral("VorRTF.CalcValue")};
+                            QStringLiteral("VorRTF.CalcValue"), QStringLiteral("VorRTF.Split")};
     QStringList unmarked;
     for (const automation::MemberTable* table : scriptTables())
         for (const automation::MemberEntry& e : table->members()) {

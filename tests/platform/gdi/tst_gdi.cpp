@@ -664,6 +664,8 @@ void TestGdi::wrappedLayouts()
     const TextLayout layout = LayOutText(&c.dc, text, width, flags);
     QCOMPARE(layout.height(), height);
     QCOMPARE(layout.widest, widest);
+    // The height alone, counted without keeping the lines.
+    QCOMPARE(TextLayoutHeight(&c.dc, text, width, flags), height);
 }
 
 void TestGdi::layoutDrawsWhatDrawTextDraws()
