@@ -187,13 +187,16 @@ class TestDesignerDesktop : public QObject
     // Empty while it is not shown.
     std::pair<QRect, int> reportWindow(const QString& title)
     {
-        A11yTree& tree = m_session.tree();
         const QList<Accessible> chain =
             m_session.findNamed([&](const QString& n) { return n.startsWith(title); });
-        if (chain.isEmpty())
-            return {};
-        const QRect whole = tree.extents(chain.last());
-        const QList<Accessible> inside = tree.children(chain.last());
+        return chain.isEmpty() ? std::pair<QRect, int>() : reportWindowPlace(chain.last());
+    }
+    // Where the report window `w` stands, and the top of its designer.
+    std::pair<QRect, int> reportWindowPlace(const Accessible& w)
+    {
+        A11yTree& tree = m_session.tree();
+        const QRect whole = tree.extents(w);
+        const QList<Accessible> inside = tree.children(w);
         const QRect designer = inside.isEmpty() ? QRect() : tree.extents(inside.first());
         return {whole, designer.isValid() ? designer.top() : whole.bottom()};
     }
@@ -959,12 +962,8 @@ private Q_SLOTS:
             if (!pane)
                 return {};
             for (const Accessible& w : tree.children(*pane)) {
-                if (!tree.name(w).startsWith(title))
-                    continue;
-                const QRect whole = tree.extents(w);
-                const QList<Accessible> inside = tree.children(w);
-                const QRect designer = inside.isEmpty() ? QRect() : tree.extents(inside.first());
-                return {whole, designer.isValid() ? designer.top() : whole.bottom()};
+                if (tree.name(w).startsWith(title))
+                    return reportWindowPlace(w);
             }
             return {};
         };
